@@ -1,0 +1,15 @@
+# qv_library(NAME DEPS ...): one static library per source folder, made of every .cpp below it.
+# Sources are globbed so that a unit can be added without touching its siblings' build files.
+function(qv_library name)
+  cmake_parse_arguments(QV "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${QV_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${QV_DEPS})
+  endif()
+endfunction()
