@@ -432,7 +432,7 @@ profile_storage::load_result file_profile_storage::load(const std::string& root)
   using state = load_result::state;
   if (m_folder.empty()) return {};  // nowhere to keep settings: every value reads as its default
   const auto path = path_for(root);
-  if (path.empty()) return {state::unreadable, {}, "the settings root has no valid file name"};
+  if (path.empty()) return {};  // nothing can be stored under such a root; save says why
 
   // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

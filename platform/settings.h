@@ -58,9 +58,11 @@ inline constexpr std::string_view k_section_window_size = "window size";
 
 // Bounds on what a settings file may hold; anything larger is damage, not a reason to allocate.
 inline constexpr std::size_t k_profile_max_file_bytes = 1u << 20;
-inline constexpr std::size_t k_profile_max_line_bytes = 1u << 16;
-inline constexpr std::size_t k_profile_max_name_bytes = 255;      // section and key names
-inline constexpr std::size_t k_profile_max_string_bytes = 1u << 14;  // escaped, it still fits a line
+inline constexpr std::size_t k_profile_max_line_bytes = 1u << 17;
+inline constexpr std::size_t k_profile_max_name_bytes = 255;         // section and key names
+inline constexpr std::size_t k_profile_max_string_bytes = 1u << 14;  // stored texts
+// An escape takes at most 4 bytes per byte, so the longest key with the longest text fits a line.
+static_assert(4 * (k_profile_max_name_bytes + k_profile_max_string_bytes) + 3 <= k_profile_max_line_bytes);
 
 // Receives one line of text per problem worth telling the user about.
 using warning_sink = std::function<void(const std::string&)>;
