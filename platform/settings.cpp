@@ -493,11 +493,16 @@ bool file_profile_storage::save(const std::string& root, std::string_view text, 
     return false;
   }
 
-  std::error_code ec;
-  std::filesystem::create_directories(m_folder.parent_path(), ec);
-  if (::mkdir(m_folder.c_str(), k_profile_folder_mode) != 0 && errno != EEXIST) {
-    error = "cannot create " + m_folder.string() + ": " + errno_text(errno);
-    return false;
+  // Missing folders are made private, as the base directory specification asks.
+  std::filesystem::path partial;
+  for (const auto& part : m_folder) {
+    partial /= part;
+    struct stat info {};
+    if (::stat(partial.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (::mkdir(partial.c_str(), k_profile_folder_mode) != 0 && errno != EEXIST) {
+      error = "cannot create " + partial.string() + ": " + errno_text(errno);
+      return false;
+    }
   }
 
   // The temporary file sits beside the target, so the rename cannot cross file systems.
@@ -581,37 +586,47 @@ std::string profile_store::get_string(std::string_view section, std::string_view
 }
 
 bool profile_store::write_int(std::string_view section, std::string_view key, std::int32_t value) {
-  return write_value(section, key, value);
+  return write_values(section, {{std::string(key), value}});
 }
 
 bool profile_store::write_string(std::string_view section, std::string_view key, std::string_view value) {
-  if (value.size() > k_profile_max_string_bytes) {
-    m_warn("setting \"" + std::string(key) + "\" not saved: its text is longer than " +
-           std::to_string(k_profile_max_string_bytes) + " bytes");
-    return false;
-  }
-  return write_value(section, key, std::string(value));
+  return write_values(section, {{std::string(key), std::string(value)}});
 }
 
-bool profile_store::write_value(std::string_view section, std::string_view key, profile_value value) {
+bool profile_store::valid_value(std::string_view section, std::string_view key, const profile_value& value) {
   if (!valid_name(section) || !valid_name(key)) {
     m_warn("setting not saved: section and key names must have 1 to " + std::to_string(k_profile_max_name_bytes) +
            " bytes");
     return false;
   }
+  const auto* text = std::get_if<std::string>(&value);
+  if (text && text->size() > k_profile_max_string_bytes) {
+    m_warn("setting \"" + std::string(key) + "\" not saved: its text is longer than " +
+           std::to_string(k_profile_max_string_bytes) + " bytes");
+    return false;
+  }
+  return true;
+}
+
+bool profile_store::write_values(std::string_view section,
+                                 const std::vector<std::pair<std::string, profile_value>>& values) {
   std::lock_guard lock(m_mutex);
+  for (const auto& [key, value] : values)
+    if (!valid_value(section, key, value)) return false;
+  if (values.empty()) return true;
+  const std::string what = values.size() == 1 ? "setting \"" + values.front().first + "\"" : "settings of \"" + std::string(section) + "\"";
+
   refresh();  // keep what another instance wrote since we loaded
   if (m_seen.status == profile_storage::load_result::state::unreadable) {
-    m_warn("setting \"" + std::string(key) + "\" not saved: " + m_storage->describe(m_root) +
-           " exists but cannot be read, and is left as it is");
+    m_warn(what + " not saved: " + m_storage->describe(m_root) + " exists but cannot be read, and is left as it is");
     return false;
   }
   profile_document updated = m_document;
-  updated.set(section, key, std::move(value));
+  for (const auto& [key, value] : values) updated.set(section, key, value);
   std::string text = updated.to_text();
   std::string error;
   if (!m_storage->save(m_root, text, error)) {
-    m_warn("setting \"" + std::string(key) + "\" not saved in " + m_storage->describe(m_root) + ": " + error);
+    m_warn(what + " not saved in " + m_storage->describe(m_root) + ": " + error);
     return false;
   }
   m_document = std::move(updated);
@@ -627,10 +642,13 @@ std::unique_ptr<profile_store> g_profile;
 }  // namespace
 
 std::unique_ptr<profile_store> make_user_profile(std::string root) {
-  if (std::getenv("QV_TESTING") != nullptr)
-    return std::make_unique<profile_store>(std::move(root), std::make_shared<memory_profile_storage>());
+  if (std::getenv("QV_TESTING") != nullptr) return make_memory_profile(std::move(root));
   return std::make_unique<profile_store>(
       std::move(root), std::make_shared<file_profile_storage>(user_profile_folder().value_or(std::filesystem::path())));
+}
+
+std::unique_ptr<profile_store> make_memory_profile(std::string root, warning_sink warn) {
+  return std::make_unique<profile_store>(std::move(root), std::make_shared<memory_profile_storage>(), std::move(warn));
 }
 
 profile_store& profile() {

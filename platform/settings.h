@@ -20,7 +20,9 @@
 // to a temporary file in the same folder, which is fsync'ed and renamed over the old one. The
 // program writes settings only at a handful of moments (a toggle, a dialog's OK, shut-down), so
 // the cost is small, nothing is lost if the program is killed later, there is no flush that a
-// caller could forget, and re-reading first keeps the keys another running instance wrote.
+// caller could forget, and re-reading first keeps the keys another running instance wrote (two
+// instances writing in the same instant are not locked against each other: the later file wins).
+// An owner that saves a whole section at once uses write_values: one replacement for all of it.
 // Reads are served from the copy loaded at the first access.
 //
 // Damage. A file that cannot be understood in part reads as defaults for those parts, with one
@@ -177,7 +179,8 @@ using environment_lookup = std::function<const char*(const char*)>;
 std::optional<std::filesystem::path> user_profile_folder(const environment_lookup& getenv);
 std::optional<std::filesystem::path> user_profile_folder();
 
-// The settings of one root. Thread-safe; reads and writes are serialised.
+// The settings of one root. Thread-safe; reads and writes are serialised. The warning sink is
+// called with the store locked, so it must not use the store.
 class profile_store {
  public:
   profile_store(std::string root, std::shared_ptr<profile_storage> storage,
@@ -191,11 +194,14 @@ class profile_store {
   // the reason went to the warning sink and the old value stays.
   bool write_int(std::string_view section, std::string_view key, std::int32_t value);
   bool write_string(std::string_view section, std::string_view key, std::string_view value);
+  // Writes many values of one section with a single file replacement (all or none), for owners
+  // that save a whole section at once, such as the import/export options at exit.
+  bool write_values(std::string_view section, const std::vector<std::pair<std::string, profile_value>>& values);
 
  private:
   // Brings the cached document up to the stored text; warns once per distinct damaged text.
   void refresh();
-  bool write_value(std::string_view section, std::string_view key, profile_value value);
+  bool valid_value(std::string_view section, std::string_view key, const profile_value& value);
 
   std::string m_root;
   std::shared_ptr<profile_storage> m_storage;
@@ -208,6 +214,9 @@ class profile_store {
 
 // A store for `root` in the user's settings folder (or in memory when QV_TESTING is set).
 std::unique_ptr<profile_store> make_user_profile(std::string root);
+// A store that keeps its settings in memory only, for tests of the code that uses profile().
+std::unique_ptr<profile_store> make_memory_profile(std::string root = std::string(k_profile_root),
+                                                   warning_sink warn = stderr_warning);
 
 // The process-wide store that the rest of the program reads and writes; made at first use for the
 // normal-mode root. The application installs the host-mode store at start-up in host mode.

@@ -17,7 +17,8 @@ namespace qv::platform {
 
 enum class message_buttons { ok, ok_cancel, yes_no, yes_no_cancel, retry_cancel };
 
-// The icon of a message box, which is also the kind of alert sound a beep plays.
+// The icon of a message box, which is also the kind of alert sound a beep plays: error is the stop
+// sound of a refused command, information the asterisk sound, none the plain beep.
 enum class message_icon { none, error, question, warning, information };
 
 enum class message_answer { ok, cancel, yes, no, retry };

@@ -177,11 +177,33 @@ TEST_F(SettingsTest, WritesKeepWhatAnotherInstanceWroteMeanwhile) {
   EXPECT_EQ(fresh->get_int(k_section, "B", 0), 2);
 }
 
-TEST_F(SettingsTest, SettingsFolderIsPrivate) {
-  ASSERT_TRUE(store()->write_int(k_section, "Zoom", 200));
-  struct stat info {};
-  ASSERT_EQ(::stat(m_folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+TEST_F(SettingsTest, MissingFoldersAreCreatedPrivate) {
+  const fs::path deep = m_temp / "home" / ".config" / "Quorvelix";
+  profile_store s(k_root, std::make_shared<file_profile_storage>(deep), sink());
+  ASSERT_TRUE(s.write_int(k_section, "Zoom", 200));
+  for (const fs::path& p : {deep, deep.parent_path(), deep.parent_path().parent_path()}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(p.c_str(), &info), 0) << p;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << p;
+  }
+}
+
+TEST_F(SettingsTest, SectionWrittenAtOnceIsOneReplacementOfAllOrNothing) {
+  auto s = store();
+  ASSERT_TRUE(s->write_int(k_section, "Zoom", 200));
+  const std::vector<std::pair<std::string, profile_value>> options = {
+      {"CompactFormat", 1}, {"ConvertFileMacroFormat", std::string("{DOCNAME}")}, {"ConvertFileNextNumber", 1}};
+  ASSERT_TRUE(s->write_values("ImpExpOptions", options));
+  auto fresh = store();
+  EXPECT_EQ(fresh->get_int("ImpExpOptions", "CompactFormat", 0), 1);
+  EXPECT_EQ(fresh->get_string("ImpExpOptions", "ConvertFileMacroFormat", ""), "{DOCNAME}");
+  EXPECT_EQ(fresh->get_int(k_section, "Zoom", 0), 200);
+
+  // One bad value refuses the whole set, and nothing of it is written.
+  const std::string before = read_file(file());
+  EXPECT_FALSE(s->write_values("ImpExpOptions", {{"CompactFormat", 0}, {"", 5}}));
+  EXPECT_EQ(read_file(file()), before);
+  EXPECT_EQ(s->get_int("ImpExpOptions", "CompactFormat", 9), 1);
 }
 
 TEST(ProfileFileName, KeepsEveryRootInsideTheFolderAndApart) {
