@@ -399,7 +399,7 @@ std::optional<std::filesystem::path> user_profile_folder(const environment_looku
   auto absolute = [](const char* value) -> std::optional<std::filesystem::path> {
     if (value == nullptr || *value == '\0') return std::nullopt;
     std::filesystem::path p(value);
-    if (!p.is_absolute()) return std::nullopt;  // the base directory specification ignores relative paths
+    if (!p.is_absolute()) return std::nullopt;  // XDG base directories must be absolute
     return p;
   };
   if (auto config = absolute(getenv("XDG_CONFIG_HOME"))) return *config / k_profile_folder_name;
@@ -493,7 +493,7 @@ bool file_profile_storage::save(const std::string& root, std::string_view text, 
     return false;
   }
 
-  // Missing folders are made private, as the base directory specification asks.
+  // Missing folders are made private, as XDG base directories should be.
   std::filesystem::path partial;
   for (const auto& part : m_folder) {
     partial /= part;
@@ -614,7 +614,8 @@ bool profile_store::write_values(std::string_view section,
   for (const auto& [key, value] : values)
     if (!valid_value(section, key, value)) return false;
   if (values.empty()) return true;
-  const std::string what = values.size() == 1 ? "setting \"" + values.front().first + "\"" : "settings of \"" + std::string(section) + "\"";
+  const std::string what = values.size() == 1 ? "setting \"" + values.front().first + "\""
+                                               : "settings of \"" + std::string(section) + "\"";
 
   refresh();  // keep what another instance wrote since we loaded
   if (m_seen.status == profile_storage::load_result::state::unreadable) {
