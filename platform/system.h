@@ -1,0 +1,64 @@
+// Folders, dates and small value helpers that the whole program shares.
+//
+// The user-data folder holds the user's own files (style sets, clips, colours, autosaved
+// documents). It lives in the XDG data folder: $XDG_DATA_HOME when that is an absolute path,
+// else $HOME/.local/share, followed by "Quorvelix User Data v7". Folder paths are handed out as
+// text ending with a '/', so that callers can append a file name directly.
+//
+// Number formatting here is independent of the C locale (integers only).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::platform {
+
+inline constexpr std::string_view k_user_data_folder_name = "Quorvelix User Data v7";
+inline constexpr std::string_view k_stylesets_folder_name = "StyleSets";
+inline constexpr std::string_view k_user_data_folder_message =
+    "Can not create [Quorvelix User Data v7] folder! \nPlease make sure that you have the right privilege to "
+    "create a folder in the current location.";
+
+// The folder under which the user-data folder is made, from the environment as `getenv` reports
+// it; nullopt when neither XDG_DATA_HOME nor HOME gives an absolute path.
+using system_environment = std::function<const char*(const char*)>;
+std::optional<std::filesystem::path> user_data_base_folder(const system_environment& getenv);
+
+// Overrides where the user-data folder is made (tests point it at a temporary folder); an empty
+// path goes back to the environment. Resets the "message shown" flag.
+void set_user_data_base_folder(const std::filesystem::path& base);
+
+// The user-data folder, created when missing, with a trailing '/'. On failure: false, out empty,
+// and the message above shown once per run.
+bool get_user_data_folder(std::string& out);
+
+// The style-set folder with a trailing '/': `user_folder` when it holds more than two characters
+// and names an existing folder (the user's choice in the import/export options), otherwise
+// "StyleSets/" in the user-data folder, created when missing. False with out empty on failure.
+bool get_stylesets_folder(std::string& out, std::string_view user_folder = {});
+
+// The local time as "%d, %d, %4d, %02d:%02d:%02d" (month, day, year, hour, minute, second).
+std::string format_date_mdy(const std::tm& local);
+std::string format_current_date();
+
+// x + 0.5 truncated toward zero, so that negative halves round toward zero (-2.5 gives -2).
+// Values beyond the int range give the nearest representable int.
+int round_to_int(float x);
+
+// Windows-1252 codes 128-159 to their Unicode values (0 for the five undefined codes); any other
+// code is returned unchanged.
+int map_c1_char(int code);
+// The inverse: a Unicode value that some code 128-159 maps to gives that code; values below 128,
+// 160-255 and values not in the map are returned unchanged.
+int unmap_c1_char(int value);
+
+// Byte comparison of a and b with the ASCII letters A-Z taken as lower case: 0 when equal, -1 or 1
+// otherwise. Compares in place, so it needs no memory and cannot fail; a null text counts as "".
+int compare_nocase(const char* a, const char* b);
+
+}  // namespace qv::platform
