@@ -305,7 +305,7 @@ def make_font(family, style, set_name, outlines, metrics, licence, text_codes):
         lsb = getattr(g, "xMin", 0) if g.numberOfContours else 0
         metrics_table[name] = (advances[name][0], lsb)
     fb.setupHorizontalMetrics(metrics_table)
-    ascent, descent, line_gap, win_ascent, win_descent = metrics
+    ascent, descent, line_gap = metrics["ascent"], metrics["descent"], metrics["line_gap"]
     fb.setupHorizontalHeader(ascent=ascent, descent=-descent, lineGap=line_gap)
     bold, italic = "Bold" in style, "Italic" in style
     copyright, licence_text, licence_url = licence
@@ -329,7 +329,9 @@ def make_font(family, style, set_name, outlines, metrics, licence, text_codes):
         usWeightClass=700 if bold else 400,
         fsSelection=fs_selection,
         sTypoAscender=ascent, sTypoDescender=-descent, sTypoLineGap=line_gap,
-        usWinAscent=win_ascent, usWinDescent=win_descent,
+        usWinAscent=ascent, usWinDescent=descent,
+        xAvgCharWidth=metrics["avg_width"], sxHeight=metrics["x_height"], sCapHeight=metrics["cap_height"],
+        version=4,
         achVendID="QVPR",
         ulCodePageRange1=(1 << 0) if text_codes else ((1 << 0) | (1 << 31)),
         ulUnicodeRange1=1 if text_codes else 0,
@@ -358,8 +360,12 @@ def set_metrics(builder, set_name):
     src = builder.load(builder.table.sources[key]["Regular"])
     k = UNITS_PER_EM / src.upem
     hhea, os2 = src.font["hhea"], src.font["OS/2"]
-    return (round(hhea.ascent * k), round(-hhea.descent * k), round(hhea.lineGap * k),
-            round(os2.usWinAscent * k), round(os2.usWinDescent * k))
+    # The Windows ascent and descent (what GDI-style text metrics report) are the hhea ones, so
+    # that every backend sees one line height; some math sources give far taller Windows values.
+    return {"ascent": round(hhea.ascent * k), "descent": round(-hhea.descent * k),
+            "line_gap": round(hhea.lineGap * k), "avg_width": round(os2.xAvgCharWidth * k),
+            "x_height": round(getattr(os2, "sxHeight", 0) * k),
+            "cap_height": round(getattr(os2, "sCapHeight", 0) * k)}
 
 
 def combined_licence(sources):
