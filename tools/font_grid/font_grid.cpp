@@ -7,6 +7,7 @@
 // Unicode charmap. Codes without a glyph are left grey.
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
   font.reset();
   surface.reset();
   cairo_debug_reset_static_data();
+  FcFini();  // the labels' font came through fontconfig
   if (!written) {
     std::fprintf(stderr, "font_grid: cannot write %s\n", argv[2]);
     return 1;
