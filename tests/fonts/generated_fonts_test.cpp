@@ -55,6 +55,7 @@ struct symbol_row {
   int index;
   std::string name;
   int slot;
+  int spacing_class;
   int code;
 };
 
@@ -81,7 +82,8 @@ const tables& load_tables() {
     }
     for (const auto& cols : read_tsv(table_dir + "/symbols.tsv")) {
       if (cols.at(0) == "index") continue;
-      r.symbols.push_back({std::stoi(cols.at(0)), cols.at(1), std::stoi(cols.at(2)), std::stoi(cols.at(4))});
+      r.symbols.push_back({std::stoi(cols.at(0)), cols.at(1), std::stoi(cols.at(2)), std::stoi(cols.at(3)),
+                           std::stoi(cols.at(4))});
     }
     for (const auto& cols : read_tsv(font_dir + "/manifest.tsv")) r.files[{cols.at(1), cols.at(2)}] = cols.at(0);
     return r;
@@ -228,6 +230,79 @@ TEST_F(generated_fonts, every_symbol_of_the_table_has_a_glyph_in_its_slot) {
   }
   for (auto& [family, face] : faces)
     if (face) FT_Done_Face(face);
+}
+
+TEST(symbol_table, rows_fit_the_documented_rows_and_classes) {
+  const auto& symbols = load_tables().symbols;
+  ASSERT_EQ(symbols.size(), 716u);
+  std::map<int, int> per_class;
+  for (const auto& s : symbols) ++per_class[s.spacing_class];
+  EXPECT_EQ(per_class, (std::map<int, int>{{0, 276}, {3, 72}, {4, 312}, {9, 56}}));
+
+  // The Greek letters are exactly the alphabetic rows, all in the Greek slot.
+  const std::set<int> greek = {0,   2,   5,   7,   10,  11,  14,  16,  18,  19,  27,  28,  29,  30,
+                               32,  33,  34,  36,  41,  44,  45,  48,  52,  53,  673, 57,  81,  133,
+                               163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376, 391,
+                               400, 418, 458, 460, 498, 501, 503, 504, 507, 512, 528, 530, 674, 675};
+  for (const auto& s : symbols) {
+    EXPECT_EQ(greek.count(s.index) == 1, s.spacing_class == 9) << s.name;
+    if (greek.count(s.index)) {
+      EXPECT_EQ(s.slot, 4) << s.name;
+    }
+  }
+
+  struct known {
+    int index;
+    const char* name;
+    int slot;
+    int code;
+  };
+  const std::vector<known> rows = {
+      {228, "\\int", 9, 35},           {229, "\\integralbt", 9, 101},  {230, "\\integralex", 9, 100},
+      {231, "\\integraltp", 9, 99},    {346, "\\oint", 9, 36},         {450, "\\sum", 9, 33},
+      {529, "\\xint", 15, 33},         {367, "\\parenleftbt", 9, 76},  {369, "\\parenlefttp", 9, 74},
+      {370, "\\parenrightbt", 9, 80},  {372, "\\parenrighttp", 9, 78}, {282, "\\lparen", 12, 93},
+      {410, "\\rparen", 12, 103},      {244, "\\lbracket", 13, 53},    {395, "\\rbracket", 13, 63},
+      {243, "\\lbrace", 12, 33},       {394, "\\rbrace", 12, 43},      {266, "\\lfloor", 14, 53},
+      {397, "\\rfloor", 14, 63},       {245, "\\lceil", 13, 93},       {396, "\\rceil", 13, 103},
+      {242, "\\lbbracket", 14, 33},    {393, "\\rbbracket", 14, 43},   {531, "\\lopenbracket", 14, 93},
+      {535, "\\ropenbracket", 14, 103}, {665, "\\circlearrowleftcenter", 5, 110},
+      {666, "\\circlearrowrightcenter", 5, 111}, {187, "\\equal", 3, 61}, {291, "\\minus", 3, 45},
+      {378, "\\plus", 3, 43},          {715, "\\shortrightarrow", 5, -1},
+  };
+  for (const auto& r : rows) {
+    const auto& s = symbols.at(r.index);
+    EXPECT_EQ(s.name, r.name);
+    EXPECT_EQ(s.slot, r.slot) << r.name;
+    if (r.code >= 0) {
+      EXPECT_EQ(s.code, r.code) << r.name;
+    }
+  }
+}
+
+// Glyph names are the PostScript names the EPS writer shows a code by, so that an embedded font
+// answers a glyph-name show with the glyph of that code.
+TEST_F(generated_fonts, glyph_names_follow_the_eps_names_of_the_codes) {
+  struct probe {
+    const char* family;
+    int code;
+    const char* name;
+  };
+  const std::vector<probe> probes = {
+      {"REVizeruvOdi", 40, "parenleft"}, {"REVizeruvOdi", 97, "a"},        {"REVizeruvOdi", 128, "Euro"},
+      {"REVizeruvOdi", 151, "emdash"},   {"REVizeruvOdi", 164, "currency"}, {"REVizeruvOdi", 208, "Eth"},
+      {"REVizeruvOdi", 233, "eacute"},   {"QVArrow", 33, "exclam"},        {"QVVariableA", 93, "bracketright"},
+  };
+  for (const auto& p : probes) {
+    FT_Face face = open(p.family, "Regular");
+    if (!face) continue;
+    char name[64] = {};
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(p.code));
+    ASSERT_NE(index, 0u) << p.family << " " << p.code;
+    ASSERT_EQ(FT_Get_Glyph_Name(face, index, name, sizeof name), 0);
+    EXPECT_STREQ(name, p.name) << p.family << " code " << p.code;
+    FT_Done_Face(face);
+  }
 }
 
 TEST_F(generated_fonts, fixed_codes_of_the_sum_and_integral_shapes_exist) {
