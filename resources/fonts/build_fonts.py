@@ -45,6 +45,7 @@ FIXED_FONT_DATE = 3786825600
 ITALIC_SLANT = 0.2           # synthetic italic: x += slant * y
 FAKE_BOLD_SHIFT_EM = 0.025   # synthetic bold: outline drawn twice, this far apart
 CU2QU_MAX_ERR_EM = 0.001
+COMBINING_MARGIN_EM = 0.05
 FONT_VERSION = "Version 7.500"
 SOURCE_DIRS = ("/usr/share/fonts", "/usr/share/texmf/fonts")
 # Windows-1252 leaves these undefined; the EPS writer has no name for them.
@@ -198,14 +199,22 @@ class Builder:
         glyph = src.glyphs[name]
         k = UNITS_PER_EM / src.upem
         sx, sy = scale[0] * k, scale[1] * k
+        bounds_pen = BoundsPen(src.glyphs)
+        glyph.draw(bounds_pen)
+        bounds = bounds_pen.bounds
         # Scaled variants grow about the middle of the ink, so they stay on the math axis.
         dy = 0.0
-        if scale[1] != 1.0:
-            bp = BoundsPen(src.glyphs)
-            glyph.draw(bp)
-            if bp.bounds:
-                mid = (bp.bounds[1] + bp.bounds[3]) / 2
-                dy = mid * k - mid * sy
+        if bounds and scale[1] != 1.0:
+            mid = (bounds[1] + bounds[3]) / 2
+            dy = mid * k - mid * sy
+        advance = glyph.width * sx
+        x0 = 0.0
+        if bounds and advance <= 0:
+            # Combining marks (used as accents) have no advance in their source: give them their
+            # ink width and a margin on both sides, so that the editor can measure and place them.
+            margin = COMBINING_MARGIN_EM * UNITS_PER_EM
+            x0 = margin - bounds[0] * sx
+            advance = (bounds[2] - bounds[0]) * sx + 2 * margin
         recorded = DecomposingRecordingPen(src.glyphs)
         glyph.draw(recorded)
         tt_pen = TTGlyphPen(None)
@@ -214,8 +223,8 @@ class Builder:
             # Cubic (CFF) sources are converted to quadratic curves and turned to TrueType direction.
             target = (Cu2QuPen(tt_pen, CU2QU_MAX_ERR_EM * UNITS_PER_EM, reverse_direction=True)
                       if src.is_cff else tt_pen)
-            recorded.replay(TransformPen(target, (sx, 0, slant * sy, sy, dx, dy)))
-        advance = round(glyph.width * sx + (shifts[-1] if fake_bold else 0))
+            recorded.replay(TransformPen(target, (sx, 0, slant * sy, sy, x0 + dx, dy)))
+        advance = round(advance + shifts[-1])
         return tt_pen.glyph(), advance
 
     def build_set(self, set_name, style):

@@ -191,9 +191,10 @@ TEST_F(generated_fonts, every_code_of_every_face_reaches_a_real_glyph_through_bo
         const ink g = ink_of(face, code);
         EXPECT_TRUE(g.found) << "code " << code;
         EXPECT_EQ(symbol_index, FT_Get_Char_Index(face, code)) << "code " << code;
+        // Every glyph advances the pen, combining accents included: the editor places by advance.
+        EXPECT_GT(face->glyph->metrics.horiAdvance, 0) << "code " << code;
         if (space_codes.count(code)) {
           EXPECT_EQ(g.points, 0);
-          EXPECT_GT(face->glyph->metrics.horiAdvance, 0);
         } else {
           EXPECT_GT(g.points, 0) << "code " << code << " has an empty outline";
         }
