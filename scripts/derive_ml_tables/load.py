@@ -45,7 +45,7 @@ for m in re.finditer(r'\{input:"((?:[^"\\]|\\.)*)",\s*tag:"(\w+)",\s*output:"((?
     AM.append((inp,out,tex))
 # symbol font: cp->byte (Unicode's Adobe Symbol mapping as shipped in perl's Encode)
 SYM={}
-out=subprocess.run(['perl','-MEncode','-e','for $b (0x20..0xFF){ $c=decode("symbol",chr($b),1); printf("%x %x\\n",$b,ord($c)) if length($c)==1 }'],capture_output=True,text=True).stdout
+out=subprocess.run(['perl','-MEncode','-e','for $b (0x20..0xFF){ $c=decode("symbol",chr($b)); printf("%x %x\\n",$b,ord($c)) if length($c)==1 && ord($c)!=0xFFFD }'],capture_output=True,text=True).stdout
 for l in out.split('\n'):
     if l.strip():
         b,c=l.split(); SYM.setdefault(int(c,16),int(b,16))
