@@ -164,6 +164,35 @@ TEST(MlTables, EveryUnicodeMapsBackToItsRow)
     EXPECT_EQ(index, cml_symbol_table().size());
 }
 
+// The editor's own symbol catalogue numbers its symbols by TeX name; wherever a converter glyph has a catalogue
+// entry of the same name, the converter's symbol id is that entry's index.
+TEST(MlTables, SymbolIdsFollowTheCatalogue)
+{
+    std::ifstream in(std::string(QV_RESOURCE_DIR) + "/convert/ml_symbol_core_names.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    std::set<int32_t> ids;
+    int matched = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int32_t id = 0, index = 0;
+        std::string glyph;
+        fields >> id >> glyph >> index;
+        ASSERT_TRUE(fields) << line;
+        ids.insert(id);
+        ASSERT_NE(first_symbol_row(id), nullptr) << id;
+        EXPECT_STREQ(first_symbol_row(id)->glyph, glyph.c_str());
+        if (index >= 0) {
+            EXPECT_EQ(index, id) << glyph;
+            ++matched;
+        }
+    }
+    EXPECT_EQ(ids.size(), 714u);
+    EXPECT_GT(matched, 680);
+}
+
 TEST(MlTables, ReverseScanTieBreak)
 {
     const CMlSymbolRow fixture[] = {
