@@ -17,7 +17,10 @@ PK=[(0,'fontmath',core),
     (64,'wasysym',pkgnames([T+'/tex/latex/wasysym/wasysym.sty'])),
     (16,'txfonts',pkgnames([T+'/tex/latex/txfonts/txfonts.sty'])),
     (32,'pxfonts',pkgnames([T+'/tex/latex/pxfonts/pxfonts.sty']))]
+# Commands that build a construct from arguments rather than print a symbol.
+NOT_SYMBOLS={'root'}
 def latex_of(name):
+    if name in NOT_SYMBOLS: return None
     for mask,src,s in PK:
         if name in s: return '\\'+name,mask,src
     return None
@@ -139,7 +142,7 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #       use 1, or 2 for ASCII characters; numeric = no entity name, "#x" form with use 2.
 #   l = latex: \\glyph when a package defines it (fontmath.ltx/latex.ltx core 0, amssymb/amsfonts/amsmath 1,
 #       latexsym 4, wasysym 64, txfonts 16, pxfonts 32, first in that order), else a unicode-math alias of the same
-#       character that such a package defines; none = "?".
+#       character that such a package defines; none = "?" (also for \\root, which is no symbol).
 #   m = mtef: adobe-symbol = the character's byte in the Adobe Symbol encoding (Unicode's mapping, as in perl Encode),
 #       typeface 4 small Greek, 5 capital Greek, 6 symbol; version-5 character = the Unicode; none = FF FF FF FF 00.
 #   a = asciimath: mathjax-asciimath = MathJax 2.7 AsciiMath input symbol with that output (the one whose TeX name is
@@ -152,5 +155,5 @@ with open(OUT+'ml_symbol_table.tsv','w') as f:
     for r in out:
         s=r['src']; src=','.join('%s:%s'%(k,s[k]) for k in 'uelmasx')
         f.write('\t'.join([str(r['id']),r['glyph'],('U+%04X'%r['u']) if r['u'] else '0',str(r['pref']),str(r['euse']),r['entity'],r['latex'],str(r['mask']),''.join('%02X'%b for b in r['mtef']),r['ascii'],r['speech'],r['mma'],src])+'\n')
-import json; json.dump(out,open('/tmp/derive/sym.json','w'))
+import json; json.dump(out,open('/tmp/ml_symbol_rows.json','w'))
 print(sum(1 for r in out if r['u']==0),'rows without unicode')

@@ -48,7 +48,7 @@ for enc,mask in (('ot1',0),('oms',0),('oml',0),('t1',2048),('ts1',1024)):
     for m in re.finditer(r'\\DeclareUnicodeCharacter\{([0-9A-F]+)\}\{(.*)\}\s*$',open(p,encoding='latin-1').read(),re.M):
         DFU.setdefault(int(m.group(1),16),(m.group(2),mask,enc+'enc.dfu'))
 import json
-sym=json.load(open('/tmp/derive/sym.json'))
+sym=json.load(open('/tmp/ml_symbol_rows.json'))
 MATH={}
 for r in sym:
     if r['u'] and r['latex']!='?' and r['pref']: MATH.setdefault(r['u'],(r['latex'],r['mask'],'symbol-table'))
@@ -95,10 +95,7 @@ with open(OUT+'ml_letter_tables.tsv','w') as f:
                 u=UN['MATHEMATICAL %s CAPITAL %s'%(style,c)]; pu=p; p+=1
             f.write('%s\t%s\tU+%04X\tU+%04X\t%s%s\t1\n'%(tab,c,u,pu,c,suf))
 # core name map
-t=open('/tmp/derive/p1107.md').read()
-core=[]
-for m in re.finditer(r'^\d+-\d+: (.*)$',t,re.M):
-    core+=re.findall(r'"\\\\?([^"]*)"',m.group(1))
+core=[l.rstrip('\n') for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'catalogue_names.txt')) if not l.startswith('#')]
 print('core names',len(core))
 with open(OUT+'ml_symbol_core_names.tsv','w') as f:
     f.write('# The editor\'s built-in symbol catalogue (716 entries, TeX names in index order), as a check list:\n# symbol id of the converter table -> the catalogue index with the same TeX name (-1 none).\n# Columns: id, glyph, catalogue index.\n')
