@@ -30,7 +30,7 @@ GREEK=set('alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu
 def unicode_of(g):
     if g in MAN: return MAN[g],'ucd-name'
     if g.endswith('_L') : return None
-    for key,d,src in (('up'+g,UM,'unicode-math'),(g,UM,'unicode-math'),(g,MJ,'mathjax-tex'),(g,E3,'w3c-mathml3')):
+    for key,d,src in ((('up'+g) if g.lower().removeprefix('var') in GREEK else '',UM,'unicode-math'),(g,UM,'unicode-math'),(g,MJ,'mathjax-tex'),(g,E3,'w3c-mathml3')):
         if key in d: return d[key],src
     if g in AGL and not (0xE000<=AGL[g]<=0xF8FF): return AGL[g],'agl'
     return None
@@ -120,7 +120,7 @@ setg(idx_of(4),mask=1,ascii='cap',mma='intersection')
 n2=idx_of(198,1)
 if out[n2]['latex']=='\\geq': out[n2]['latex']='\\ge'; out[n2]['src']['l']='fontmath(second-row)'
 # preferred: the first row of each Unicode, unless another row is named below
-PREFER={0x2190:248,0x2209:321}
+PREFER={0x2190:248,0x2209:321,0x2323:426}
 firstrow={}
 for n,r in enumerate(out):
     if r['u']: firstrow.setdefault(r['u'],n)
