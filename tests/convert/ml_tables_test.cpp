@@ -128,6 +128,28 @@ TEST(MlTables, TellingSymbolRows)
     EXPECT_EQ(first_symbol_row(378)->entity_use, 2);
 }
 
+// Well-known characters of filled rows, by glyph name: a guard against a wrong source match.
+TEST(MlTables, FilledUnicodeSpotChecks)
+{
+    const std::map<std::string, int32_t> expected = {
+        {"in", 0x2208}, {"int", 0x222B}, {"downarrow", 0x2193}, {"updownarrow", 0x2195}, {"P", 0x00B6},
+        {"S", 0x00A7}, {"neq", 0x2260}, {"leq", 0x2264}, {"geq", 0x2265}, {"sum", 0x2211}, {"nabla", 0x2207},
+        {"forall", 0x2200}, {"exists", 0x2203}, {"emptyset", 0x2205}, {"Omega", 0x03A9}, {"times", 0x00D7},
+        {"pm", 0x00B1}, {"cdot", 0x22C5}, {"ldots", 0x2026}, {"euro", 0x20AC}, {"equal", 0x003D},
+        {"minus", 0x2212}, {"plus", 0x002B}, {"varepsilon", 0x03B5}, {"varphi", 0x03C6}, {"aleph", 0x2135},
+        {"subseteq", 0x2286}, {"otimes", 0x2297}, {"mapsto", 0x21A6}, {"Rightarrow", 0x21D2}, {"prime", 0x2032},
+    };
+    std::set<std::string> seen;
+    for (const CMlSymbolRow& row : cml_symbol_table()) {
+        auto it = expected.find(row.glyph);
+        if (it == expected.end())
+            continue;
+        seen.insert(row.glyph);
+        EXPECT_EQ(row.unicode, it->second) << row.glyph;
+    }
+    EXPECT_EQ(seen.size(), expected.size());
+}
+
 // Each Unicode value has exactly one preferred row, and the reverse look-up lands on it; rows without a
 // character are exactly those the data file says no Unicode character shows.
 TEST(MlTables, EveryUnicodeMapsBackToItsRow)
