@@ -46,7 +46,8 @@ for enc,mask in (('ot1',0),('oms',0),('oml',0),('t1',2048),('ts1',1024)):
     p=T+'/tex/latex/base/%senc.dfu'%enc
     if not os.path.exists(p): continue
     for m in re.finditer(r'\\DeclareUnicodeCharacter\{([0-9A-F]+)\}\{(.*)\}\s*$',open(p,encoding='latin-1').read(),re.M):
-        DFU.setdefault(int(m.group(1),16),(m.group(2),mask,enc+'enc.dfu'))
+        # \@tabacckludge is LaTeX's internal spelling of an accent command that also works in tabbing.
+        DFU.setdefault(int(m.group(1),16),(m.group(2).replace('\\@tabacckludge','\\'),mask,enc+'enc.dfu'))
 import json
 sym=json.load(open('/tmp/ml_symbol_rows.json'))
 MATH={}
@@ -61,7 +62,7 @@ with open(OUT+'ml_character_table.tsv','w') as f:
 # U+221E, U+2260 are the product's own. Filled fields (source column):
 #   bytes: cp1252 / mac-roman = Unicode's vendor mapping tables as carried by Python's codecs (cp1252, mac_roman).
 #   latex: the text command of LaTeX's own UTF-8 input definitions (ot1enc/omsenc.dfu mask 0, t1enc.dfu 2048 "fontenc",
-#     ts1enc.dfu 1024 "textcomp"); for mathematical characters the symbol table's command; "?" when neither has one.
+#     ts1enc.dfu 1024 "textcomp"; \\@tabacckludge written as the plain accent); for mathematical characters the symbol table's command; "?" when neither has one.
 #   entity_use: 1 for an entity name, 2 for the "#x" form. value16: 0 (not read). plain: "?" unless given.
 ''')
     for u,e in crows:
