@@ -85,6 +85,7 @@ for r in out:
     m=re.match(r'GREEK (SMALL|CAPITAL) LETTER (\w+)$',nm)
     if m: sp=('capital ' if m.group(1)=='CAPITAL' else '')+m.group(2).lower()
     elif nm: sp=nm.lower()
+    sp=sp.replace('lamda','lambda')  # Unicode spells the letter without b
     if len(sp)>29: sp='?'
     r['speech']=sp; r['src']['s']='ucd-name' if sp!='?' else 'none'
     r['mma']='?'; r['src']['x']='none'

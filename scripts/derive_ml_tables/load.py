@@ -1,6 +1,7 @@
 # Loads the public references the converter tables are filled from. Run once by hand, not by the build:
-# the .deb files of w3c-sgml-lib, libjs-mathjax, texlive-base, texlive-latex-base, texlive-latex-extra,
-# texlive-fonts-recommended are unpacked with "dpkg-deb -x" into /tmp/ext; unicode-data is installed.
+# the .deb files of w3c-sgml-lib, libjs-mathjax, texlive-base, texlive-latex-base, texlive-latex-recommended,
+# texlive-latex-extra and texlive-fonts-recommended are unpacked with "dpkg-deb -x" into /tmp/ext; unicode-data is installed.
+# Run: python3 derive.py && python3 derive_small.py   (writes resources/convert/*.tsv)
 import re, glob, os, subprocess, collections
 T='/tmp/ext/usr/share/texlive/texmf-dist'
 W='/tmp/ext/usr/share/xml/w3c-sgml-lib/schema/dtd'
