@@ -144,8 +144,10 @@ protected:
     bool owns_values_;
 
 private:
+    // The sign bit is dropped so that negative hashes still pick a bucket in range.
+    static constexpr std::uint32_t hash_bits = 0x7FFFFFFFu;
     static std::uint32_t bucket_index(std::int32_t hash, std::uint32_t n) {
-        return (static_cast<std::uint32_t>(hash) & 0x7FFFFFFFu) % n;
+        return (static_cast<std::uint32_t>(hash) & hash_bits) % n;
     }
     std::uint32_t bucket_of(std::int32_t hash) const { return bucket_index(hash, bucket_count_); }
 

@@ -332,7 +332,11 @@ bool mystring_less(const mystring& a, const mystring& b) { return mystring_compa
 bool mystring_greater(const mystring& a, const mystring& b) { return mystring_compare(a, b) > 0; }
 
 bool mystring_equal_cstr(const mystring& a, const char* text) {
-    return mystring_equal(a, mystring(text));
+    // Same answer as comparing with a temporary string, without allocating one: class-name tests
+    // run through here all the time.
+    if (text == nullptr) return a.length() == 0;
+    const std::size_t n = std::strlen(text);
+    return n == a.length() && (n == 0 || std::memcmp(a.data(), text, n) == 0);
 }
 
 bool mystring_not_equal_cstr(const mystring& a, const char* text) {
