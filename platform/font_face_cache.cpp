@@ -40,10 +40,8 @@ constexpr int default_char_height = 12;
 constexpr int max_ppem = 16384;
 // Weights from this one up choose (or simulate) a bold face.
 constexpr int bold_weight_threshold = 600;
-// Slant of a simulated italic, tan(12 degrees) in 16.16.
-constexpr FT_Fixed oblique_shear = 0x366A;
-// A simulated bold thickens the outline by 1/24 of the em.
-constexpr int embolden_divisor = 24;
+// Slant of a simulated italic in 16.16.
+constexpr FT_Fixed oblique_shear = static_cast<FT_Fixed>(simulated_italic_slant * 65536.0 + 0.5);
 // Symbol-encoded fonts put their 8-bit codes at U+F000 + code.
 constexpr FT_ULong symbol_code_base = 0xF000;
 
@@ -76,6 +74,7 @@ struct face_file {
 };
 
 struct font_instance {
+    face_choice choice;
     FT_Face face = nullptr;
     FT_Size size = nullptr;
     bool symbol = false;
@@ -330,7 +329,8 @@ struct font_face_cache::impl {
         if (!inst->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         inst->embolden = embolden;
         inst->oblique = oblique;
-        inst->embolden_strength = embolden ? FT_Pos{ppem} * 64 / embolden_divisor : 0;
+        inst->choice = face_choice{file.path, file.index, ppem, double(x_ppem) / (double(ppem) * 64), embolden, oblique};
+        inst->embolden_strength = embolden ? FT_Pos{ppem} * 64 / simulated_bold_divisor : 0;
 
         text_metrics& tm = inst->metrics;
         tm.ascent = std::max(1, mul_div_round(win_ascent, ppem, upem));
@@ -470,12 +470,10 @@ std::vector<std::string> font_face_cache::installed_families() {
     return {names.begin(), names.end()};
 }
 
-std::string font_face_cache::resolved_file(const logical_font& font) {
+std::optional<face_choice> font_face_cache::resolve_face(const logical_font& font) {
     font_instance* inst = impl_->instance_for(font);
-    if (!inst) return {};
-    for (const auto& [key, face] : impl_->open_faces)
-        if (face == inst->face) return key.first;
-    return {};
+    if (!inst) return std::nullopt;
+    return inst->choice;
 }
 
 std::size_t font_face_cache::cached_glyph_count() const { return impl_->glyph_count; }

@@ -26,7 +26,9 @@ logical_font request(std::string face, int height, int weight = font_weight_norm
     return f;
 }
 
-std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string file_name(const std::optional<face_choice>& choice) {
+    return choice ? std::filesystem::path(choice->file).filename().string() : "";
+}
 
 // Design numbers of a face read straight from FreeType, to check our metrics against.
 struct design_numbers {
@@ -113,13 +115,13 @@ TEST_F(SystemFonts, WindowsFacesResolveToLiberation) {
         {"Liberation Sans", 400, false, "LiberationSans-Regular.ttf"},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(file_name(fonts.resolved_file(request(r.face, -20, r.weight, r.italic))), r.file) << r.face;
+        EXPECT_EQ(file_name(fonts.resolve_face(request(r.face, -20, r.weight, r.italic))), r.file) << r.face;
 }
 
 TEST_F(SystemFonts, AbsentFaceFallsBackToDefaultSerifWithNonZeroMetrics) {
     for (const char* face : {"No Such Face Anywhere", ""}) {
         auto lf = request(face, -32);
-        EXPECT_EQ(file_name(fonts.resolved_file(lf)), "LiberationSerif-Regular.ttf") << face;
+        EXPECT_EQ(file_name(fonts.resolve_face(lf)), "LiberationSerif-Regular.ttf") << face;
         auto tm = fonts.measure_text(lf);
         EXPECT_EQ(tm, fonts.measure_text(request("Times New Roman", -32)));
         EXPECT_GT(tm.ascent, 0);
@@ -228,7 +230,7 @@ TEST_F(SystemFonts, CachedResultsEqualFreshMeasurements) {
 
 TEST_F(SystemFonts, ProductFolderComesFirstAndSymbolCodesMapToF000) {
     auto lf = request("QVTest Symbol", -1000);
-    EXPECT_EQ(file_name(fonts.resolved_file(lf)), "QVTestSymbol.ttf");
+    EXPECT_EQ(file_name(fonts.resolve_face(lf)), "QVTestSymbol.ttf");
     auto tm = fonts.measure_text(lf);
     EXPECT_EQ(tm.ascent, 800);
     EXPECT_EQ(tm.descent, 200);
@@ -253,6 +255,14 @@ TEST_F(SystemFonts, ProductFolderComesFirstAndSymbolCodesMapToF000) {
 }
 
 TEST_F(SystemFonts, MissingStylesAreSimulated) {
+    auto choice = fonts.resolve_face(request("QVTest Symbol", -1000, 700, true));
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->simulated_bold);
+    EXPECT_TRUE(choice->simulated_italic);
+    EXPECT_EQ(choice->ppem, 1000);
+    auto real = fonts.resolve_face(request("Times New Roman", -10, 700, true));
+    ASSERT_TRUE(real);
+    EXPECT_FALSE(real->simulated_bold || real->simulated_italic) << "Liberation has every style";
     auto regular = *fonts.measure_glyph(request("QVTest Symbol", -1000), 'M');
     auto bold = *fonts.measure_glyph(request("QVTest Symbol", -1000, 700), 'M');
     auto italic = *fonts.measure_glyph(request("QVTest Symbol", -1000, 400, true), 'M');
