@@ -143,6 +143,11 @@ TEST_F(SystemFonts, TextMetricsFollowTheDesignNumbers) {
         EXPECT_EQ(tm.ave_char_width, std::lround(double(d.avg_width) * ppem / d.upem)) << ppem;
         EXPECT_GE(tm.external_leading, 0);
         EXPECT_GT(tm.max_char_width, tm.ave_char_width);
+        // FreeType's own scaled line metrics of the face agree to within rounding.
+        ASSERT_EQ(FT_Set_Pixel_Sizes(d.face, 0, ppem), 0);
+        EXPECT_NEAR(tm.ascent, d.face->size->metrics.ascender / 64.0, 1.0) << ppem;
+        EXPECT_NEAR(tm.descent, -d.face->size->metrics.descender / 64.0, 1.0) << ppem;
+        EXPECT_NEAR(tm.max_char_width, d.face->size->metrics.max_advance / 64.0, 1.0) << ppem;
     }
     // A positive height asks for the cell height.
     for (int cell : {16, 40, 400}) {
