@@ -267,21 +267,36 @@ TEST_F(RealFonts, EditorFaceMinusTakesTheWidthOfM) {
     EXPECT_LT(hyphen.box.bottom - hyphen.box.top, em.box.bottom - em.box.top);
 }
 
-// With the generated fonts of the build: the relation face's minus is as wide as its "M".
-TEST(GeneratedFonts, RelationMinusTakesTheWidthOfM) {
+// With the generated fonts of the build: a minus is as wide as the face's "M" whatever the face; 209
+// is that minus only in the editor's "QV" faces and the em dash elsewhere.
+TEST(GeneratedFonts, DashesInTheEditorFaces) {
     auto fonts = std::make_shared<qv::platform::font_face_cache>(qv::platform::font_dir());
     if (!fonts->is_font_available("QVRelation")) GTEST_SKIP() << "generated fonts not built";
     with_display_fonts installed{fonts};
-    auto minus = make_char("QVRelation", 0, 12, 465);
-    auto em = make_char("QVRelation", 0, 12, 'M');
-    auto hyphen = make_char("QVRelation", 0, 12, '-');
-    for (auto* c : {&minus, &em, &hyphen}) c->measure(3200);
-    EXPECT_EQ(minus.code, 465);
-    EXPECT_GT(em.advance, 0);
-    EXPECT_EQ(minus.advance, em.advance);
-    EXPECT_EQ(minus.box.right, em.box.right);
-    EXPECT_EQ(minus.box.top, hyphen.box.top);
-    EXPECT_EQ(minus.box.bottom, hyphen.box.bottom);
+    struct row {
+        const char* face;
+        std::uint16_t code, width_of, drawn_as;
+    };
+    const row rows[] = {
+        {"QVRelation", 465, 'M', '-'},
+        {"REVizeruvOdi", 465, 'M', '-'},
+        {"QVa Century", 209, 'M', '-'},
+        {"QVa Century", 208, 'n', '-'},
+        {"REVizeruvOdi", 209, 151, 151},
+        {"REVizeruvOdi", 208, 150, 150},
+    };
+    for (const auto& r : rows) {
+        auto c = make_char(r.face, 0, 12, r.code);
+        auto wide = make_char(r.face, 0, 12, r.width_of);
+        auto drawn = make_char(r.face, 0, 12, r.drawn_as);
+        for (auto* x : {&c, &wide, &drawn}) x->measure(3200);
+        EXPECT_EQ(c.code, r.code);
+        EXPECT_GT(wide.advance, 0) << r.face;
+        EXPECT_EQ(c.advance, wide.advance) << r.face << " " << r.code;
+        EXPECT_EQ(c.box.right, wide.box.right) << r.face << " " << r.code;
+        EXPECT_EQ(c.box.top, drawn.box.top) << r.face << " " << r.code;
+        EXPECT_EQ(c.box.bottom, drawn.box.bottom) << r.face << " " << r.code;
+    }
 }
 
 TEST_F(RealFonts, TimesCode209IsTheEmDashAtItsOwnWidth) {
