@@ -15,7 +15,8 @@ namespace {
 
 constexpr int glyphs_per_iteration = 10000;
 constexpr float layout_scale = 3200;
-constexpr std::array faces = {"Times New Roman", "Arial", "Courier New"};
+// System stand-ins and generated editor faces (the default serif stands in when those were not built).
+constexpr std::array faces = {"Times New Roman", "Arial", "Courier New", "QVRelation", "REVizeruvOdi"};
 constexpr std::array sizes = {8.0f, 10.0f, 12.0f, 18.0f, 24.0f};
 constexpr const char* serif_file = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 

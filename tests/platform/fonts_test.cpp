@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iconv.h>
 
 #include <ft2build.h>
@@ -66,6 +67,21 @@ TEST(FaceName, CutToItsFirst31Bytes) {
     display_dc dc(std::make_shared<font_face_cache>(test_font_dir));
     dc.select_font(request(forty, -12));
     EXPECT_EQ(dc.selected_font().face_name.size(), max_face_name_bytes);
+}
+
+TEST(FontDir, SetFolderThenEnvironmentThenBuildFolder) {
+    set_font_dir({});
+    unsetenv("QV_FONT_DIR");
+    const auto fallback = font_dir();
+    EXPECT_FALSE(fallback.empty()) << "the build's font folder";
+    setenv("QV_FONT_DIR", "/tmp/from-env", 1);
+    EXPECT_EQ(font_dir(), "/tmp/from-env");
+    set_font_dir(test_font_dir);
+    EXPECT_EQ(font_dir(), test_font_dir);
+    set_font_dir({});
+    EXPECT_EQ(font_dir(), "/tmp/from-env");
+    unsetenv("QV_FONT_DIR");
+    EXPECT_EQ(font_dir(), fallback);
 }
 
 TEST(Cp1252, AgreesWithIconvOnEveryAssignedCode) {
