@@ -285,6 +285,11 @@ struct font_face_cache::impl {
         bool bold = request.weight >= bold_weight_threshold;
         auto file = resolve(cut_face_name(request.face_name), bold, request.italic);
         FT_Face face = file ? open_face(*file) : nullptr;
+        if (!face && !request.face_name.empty()) {
+            // A file that named itself but cannot be read: measured with the default serif face instead.
+            file = resolve({}, bold, request.italic);
+            face = file ? open_face(*file) : nullptr;
+        }
         font_instance* inst = face ? make_instance(face, *file, request, bold) : nullptr;
         by_request.emplace(request, inst);
         return inst;

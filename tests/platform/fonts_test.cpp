@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -304,6 +305,19 @@ TEST_F(SystemFonts, AvailabilityAndFamilies) {
     EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end());
     for (const char* f : {"Times New Roman", "Arial", "Courier New", "Liberation Serif", "QVTest Symbol"})
         EXPECT_NE(std::find(families.begin(), families.end(), f), families.end()) << f;
+}
+
+TEST(ProductFolder, FaceWhoseFileVanishedFallsBackToTheDefaultSerif) {
+    auto dir = std::filesystem::temp_directory_path() / ("qv_fonts_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(test_font_dir / "QVTestSymbol.ttf", dir / "QVTestSymbol.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    font_face_cache fonts(dir);
+    EXPECT_TRUE(fonts.is_font_available("QVTest Symbol"));  // the folder is scanned now
+    std::filesystem::remove_all(dir);
+    auto lf = request("QVTest Symbol", -40);
+    EXPECT_EQ(file_name(fonts.resolve_face(lf)), "LiberationSerif-Regular.ttf");
+    EXPECT_EQ(fonts.measure_text(lf), fonts.measure_text(request("Times New Roman", -40)));
 }
 
 TEST_F(SystemFonts, HugeAndZeroHeightsStayBounded) {
