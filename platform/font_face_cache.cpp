@@ -57,6 +57,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// |v| bounded by max_ppem, without overflowing for the most negative int.
+int bounded_magnitude(int v) { return v < 0 ? (v < -max_ppem ? max_ppem : -v) : std::min(v, max_ppem); }
+
 int fixed_to_int_round(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 
 // v x num / den rounded half up, for non-negative num and positive den.
@@ -303,15 +306,15 @@ struct font_face_cache::impl {
 
         int ppem = default_char_height;
         if (request.height < 0)
-            ppem = request.height < -max_ppem ? max_ppem : -request.height;
+            ppem = bounded_magnitude(request.height);
         else if (request.height > 0)
-            ppem = mul_div_round(std::min(request.height, max_ppem), upem, cell);
+            ppem = mul_div_round(bounded_magnitude(request.height), upem, cell);
         ppem = std::clamp(ppem, 1, max_ppem);
 
         // A requested average width stretches the face horizontally so that its average width is that.
         FT_F26Dot6 x_ppem = FT_F26Dot6{ppem} * 64;
         if (request.width != 0) {
-            long long want = std::min(std::abs(request.width), max_ppem);
+            long long want = bounded_magnitude(request.width);
             x_ppem = static_cast<FT_F26Dot6>(std::clamp<long long>(want * upem * 64 / avg_width, 64,
                                                                    FT_F26Dot6{max_ppem} * 64));
         }
@@ -408,13 +411,12 @@ font_face_cache::~font_face_cache() = default;
 text_metrics font_face_cache::measure_text(const logical_font& font) {
     if (font_instance* inst = impl_->instance_for(font)) return inst->metrics;
     // No face at all on this system: plain proportions of the requested height, never zero.
-    int h = font.height < 0 ? -font.height : font.height > 0 ? font.height : default_char_height;
-    h = std::clamp(h, 1, max_ppem);
+    int h = font.height != 0 ? std::max(1, bounded_magnitude(font.height)) : default_char_height;
     text_metrics tm;
     tm.ascent = std::max(1, h * 4 / 5);
     tm.descent = h - tm.ascent;
     tm.height = h;
-    tm.ave_char_width = std::max(1, font.width != 0 ? std::min(std::abs(font.width), max_ppem) : h / 2);
+    tm.ave_char_width = std::max(1, font.width != 0 ? bounded_magnitude(font.width) : h / 2);
     tm.max_char_width = tm.ave_char_width;
     return tm;
 }

@@ -108,6 +108,7 @@ TEST_F(MeasuringRules, LogicalFontFollowsTheCell) {
         {"Times New Roman", 1, 10.5f, 100.0f, -11, 700, false},   // half rounds up
         {"Times New Roman", 2, 10.49f, 100.0f, -10, 400, true},
         {"Times New Roman", 3 | 4, 1.0f, 150.0f, -2, 700, true},  // other face bits are ignored
+        {"Times New Roman", 0, 1.0e30f, 3200.0f, -1000000, 400, false},  // bounded, not overflowed
     };
     for (const auto& r : rows) {
         auto c = make_char(r.name, r.face, r.size, 'g');

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iconv.h>
@@ -321,10 +322,13 @@ TEST(ProductFolder, FaceWhoseFileVanishedFallsBackToTheDefaultSerif) {
 }
 
 TEST_F(SystemFonts, HugeAndZeroHeightsStayBounded) {
-    for (int h : {0, -1, 1, -1000000, 1000000}) {
-        auto tm = fonts.measure_text(request("Times New Roman", h));
+    for (int h : {0, -1, 1, -1000000, 1000000, INT_MIN, INT_MAX}) {
+        auto lf = request("Times New Roman", h);
+        lf.width = h;
+        auto tm = fonts.measure_text(lf);
         EXPECT_GT(tm.height, 0) << h;
         EXPECT_GT(tm.ave_char_width, 0) << h;
+        EXPECT_TRUE(fonts.measure_glyph(lf, 'M')) << h;
     }
 }
 
