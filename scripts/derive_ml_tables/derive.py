@@ -1,0 +1,160 @@
+import os; exec(open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'load.py')).read())
+import codecs
+OUT='/work/wt/notation/resources/convert/'
+os.makedirs(OUT,exist_ok=True)
+rows=[[g if g!='allsetminus' else 'smallsetminus',int(i)] for g,i in rows]
+def pkgnames(files):
+    s=set()
+    for f in files:
+        txt=open(f,encoding='latin-1').read()
+        for m in re.finditer(r'\\(?:DeclareMath(?:Symbol|Delimiter|Accent|Radical)|re@DeclareMath\w+|newcommand|renewcommand|DeclareRobustCommand|def|let|providecommand|gdef|edef)\*?\s*\{?\\([A-Za-z]+)',txt):
+            s.add(m.group(1))
+    return s
+core=pkgnames([T+'/tex/latex/base/fontmath.ltx']) | (pkgnames([T+'/tex/latex/base/latex.ltx']) & (set(UM)|set(MJ)|{'ldots','cdots','vdots','ddots','dag','ddag','S','P','pounds'}))
+PK=[(0,'fontmath',core),
+    (1,'amssymb',pkgnames([T+'/tex/latex/amsfonts/amssymb.sty',T+'/tex/latex/amsfonts/amsfonts.sty',T+'/tex/latex/amsmath/amsmath.sty'])),
+    (4,'latexsym',pkgnames([T+'/tex/latex/base/latexsym.sty'])),
+    (64,'wasysym',pkgnames([T+'/tex/latex/wasysym/wasysym.sty'])),
+    (16,'txfonts',pkgnames([T+'/tex/latex/txfonts/txfonts.sty'])),
+    (32,'pxfonts',pkgnames([T+'/tex/latex/pxfonts/pxfonts.sty']))]
+# Commands that build a construct from arguments rather than print a symbol.
+NOT_SYMBOLS={'root'}
+def latex_of(name):
+    if name in NOT_SYMBOLS: return None
+    for mask,src,s in PK:
+        if name in s: return '\\'+name,mask,src
+    return None
+UN={n:int(c,16) for c,n in ((l.split(';')[0],l.split(';')[1]) for l in open('/usr/share/unicode/UnicodeData.txt'))}
+MAN={l.split('\t')[0]:UN[l.rstrip('\n').split('\t')[1]] for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'manual.tsv'))}
+GREEK=set('alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau upsilon phi chi psi omega'.split())
+def unicode_of(g):
+    if g in MAN: return MAN[g],'ucd-name'
+    if g.endswith('_L') : return None
+    for key,d,src in ((('up'+g) if g.lower().removeprefix('var') in GREEK else '',UM,'unicode-math'),(g,UM,'unicode-math'),(g,MJ,'mathjax-tex'),(g,E3,'w3c-mathml3')):
+        if key in d: return d[key],src
+    if g in AGL and not (0xE000<=AGL[g]<=0xF8FF): return AGL[g],'agl'
+    return None
+# given values (id -> dict by row occurrence)
+GIVEN_OP={187:0x3D,378:0x2B,291:0x2212}
+# first pass unicode
+out=[]; seen_first={}
+for n,(g,i) in enumerate(rows):
+    r=dict(id=i,glyph=g,src={})
+    u=None
+    if i in GIVEN_OP: u=(GIVEN_OP[i],'operator-table' if i!=291 else 'ucd-name')
+    if u is None: u=unicode_of(g)
+    if u is None and g.endswith('_L'):
+        base=unicode_of(g[:-2])
+        if base: u=(base[0],'base-glyph')
+    if u is None: r['u']=0; r['src']['u']='none'
+    else: r['u']=u[0]; r['src']['u']=u[1]
+    out.append(r)
+# entity
+def entity_for(cp,g):
+    if cp==0: return '?',2,'none'
+    names=[n for n,c,f in E3order if c==cp]
+    if g in names: nm=g
+    elif names: nm=names[0]
+    else: return '#x%x'%cp,2,'numeric'
+    return nm,(2 if cp<0x80 else 1),'w3c-mathml3'
+for r in out:
+    r['entity'],r['euse'],r['src']['e']=entity_for(r['u'],r['glyph'])
+    l=latex_of(r['glyph'])
+    if l is None and r['u'] and not r['glyph'].endswith('_L'):
+        for alias in UMbycp.get(r['u'],[]):
+            l=latex_of(alias)
+            if l: break
+    if l: r['latex'],r['mask'],r['src']['l']=l
+    else: r['latex'],r['mask'],r['src']['l']='?',0,'none'
+    cp=r['u']
+    if cp in SYM:
+        name=UCDname.get(cp,'')
+        tf=4 if 'GREEK SMALL' in name or ('GREEK' in name and 'SYMBOL' in name) else 5 if 'GREEK CAPITAL' in name else 6
+        r['mtef']=[tf,SYM[cp],tf,cp&0xFF,cp>>8]; r['src']['m']='adobe-symbol'
+    else: r['mtef']=[0xFF,0xFF,0xFF,0xFF,0x00]; r['src']['m']='none'
+    am=[a for a in AM if cp and a[1]==chr(cp)]
+    pick=None
+    for a in am:
+        if a[2]==r['glyph']: pick=a; break
+    if pick is None:
+        al=[a for a in am if a[0].isalpha()]
+        pick=(al or am or [None])[0]
+    r['ascii']=pick[0] if pick else '?'; r['src']['a']='mathjax-asciimath' if pick else 'none'
+    nm=UCDname.get(cp,'') if cp else ''
+    sp='?'
+    m=re.match(r'GREEK (SMALL|CAPITAL) LETTER (\w+)$',nm)
+    if m: sp=('capital ' if m.group(1)=='CAPITAL' else '')+m.group(2).lower()
+    elif nm: sp=nm.lower()
+    sp=sp.replace('lamda','lambda')  # Unicode spells the letter without b
+    if len(sp)>29: sp='?'
+    r['speech']=sp; r['src']['s']='ucd-name' if sp!='?' else 'none'
+    r['mma']='?'; r['src']['x']='none'
+# given telling rows
+def setg(idx,**kw):
+    r=out[idx]
+    for k,v in kw.items():
+        r[k]=v; r['src'][{'u':'u','entity':'e','euse':'e','latex':'l','mask':'l','ascii':'a','speech':'s','mma':'x'}[k]]='given'
+def idx_of(i,occ=0):
+    return [n for n,r in enumerate(out) if r['id']==i][occ]
+# capital Greek letters with Latin look-alikes: first row quoted Latin letter, second the Greek name
+LAT={'Alpha':'A','Beta':'B','Chi':'X','Epsilon':'E','Eta':'H','Iota':'I','Kappa':'K','Mu':'M','Nu':'N','Rho':'P','Tau':'T','Zeta':'Z'}
+for n,r in enumerate(out):
+    if r['glyph'] in LAT:
+        first = n==idx_of(r['id'],0)
+        setg(n,entity=r['glyph'],euse=1,latex='\\'+r['glyph'],mask=0,ascii=('"%s"'%LAT[r['glyph']]) if first else r['glyph'],speech='capital '+r['glyph'].lower(),mma='capital '+r['glyph'].lower())
+for n,r in enumerate(out):
+    if r['glyph'] in LAT and r['glyph']!='Alpha':
+        for k in r['src']:
+            if r['src'][k]=='given' and k!='u': r['src'][k]='given-pattern'
+setg(idx_of(57),entity='alpha',latex='\\alpha',mask=0,ascii='alpha',speech='alpha',mma='alpha')
+setg(idx_of(227),entity='infin',latex='\\infty',mask=0,ascii='oo',speech='infinite',mma='\\[Infinity]')
+for k,lt in ((0,'\\leq'),(1,'\\le')): setg(idx_of(257,k),latex=lt,mask=0,ascii='le',speech='less than or equal to',mma='\\[LessEqual]')
+setg(idx_of(401,0),latex='\\rightarrow',mask=0,speech='right arrow',ascii='rarr',mma='\\[RightArrow]')
+setg(idx_of(401,1),latex='\\to',mask=0,speech='to',ascii='rarr',mma='\\[RightArrow]')
+setg(idx_of(373),entity='part',latex='\\partial',ascii='del',speech='partial',mma='\\[PartialD]')
+setg(idx_of(378),euse=2,latex='?',mask=0,ascii='+',speech='plus',mma='+')
+setg(idx_of(464),entity='times',latex='\\times',ascii='xx',mma='\\[Times]')
+for k in (0,1): setg(idx_of(304,k),ascii='!=',speech='not equals',mma='!=')
+setg(idx_of(3),mask=129,ascii='?',speech='?',mma='\\[HumpDownHump]')
+setg(idx_of(4),mask=1,ascii='cap',mma='intersection')
+# by analogy with leq's two rows: geq's second row is \ge
+n2=idx_of(198,1)
+if out[n2]['latex']=='\\geq': out[n2]['latex']='\\ge'; out[n2]['src']['l']='fontmath(second-row)'
+# preferred: the first row of each Unicode, unless another row is named below
+PREFER={0x2190:248,0x2209:321,0x2323:426}
+firstrow={}
+for n,r in enumerate(out):
+    if r['u']: firstrow.setdefault(r['u'],n)
+for cp,i in PREFER.items(): firstrow[cp]=idx_of(i)
+for n,r in enumerate(out): r['pref']=1 if r['u'] and firstrow[r['u']]==n else 0
+hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as shipped).
+# Columns (tab separated): id, glyph, unicode, preferred, entity_use, entity, latex, latex_mask,
+#   mtef (v3 typeface, v3 char, v5 typeface, v5 char low, v5 char high; hex), asciimath, speech, mathematica, source.
+# "?" = no value in that notation. Ids, glyph names and row order, and the values of the telling rows
+# (id 0 Alpha, applied as a pattern to the other capital Greek look-alikes (given-pattern), 3, 4, 57, 187, 227, 257, 291, 304, 373, 378, 401, 464) are the product's own.
+# The "source" column says where each other field came from:
+#   u = unicode:  unicode-math = unicode-math-table.tex (TeX Live, \\name or \\upname); mathjax-tex = MathJax 2.7 TeX input
+#       tables (jax.js, AMSsymbols.js, AMSmath.js); w3c-mathml3 = W3C MathML 3 entity sets (w3c-sgml-lib) by glyph name;
+#       agl = Adobe Glyph List (glyphlist.txt, private-use values ignored); ucd-name = UnicodeData.txt character chosen by
+#       name for the glyph's meaning; base-glyph = a large variant takes its base glyph's character; operator-table;
+#       none = no Unicode character shows this glyph (Unicode 0).
+#   e = entity: w3c-mathml3 = first name for the character in the ISO/MathML 3 entity sets (isonum, isopub, isotech,
+#       isogrk3, isoams*, isobox, isodia, isolat*, isomfrk/opf/scr, mmlextra, mmlalias), the glyph name when it is one;
+#       use 1, or 2 for ASCII characters; numeric = no entity name, "#x" form with use 2.
+#   l = latex: \\glyph when a package defines it (fontmath.ltx/latex.ltx core 0, amssymb/amsfonts/amsmath 1,
+#       latexsym 4, wasysym 64, txfonts 16, pxfonts 32, first in that order), else a unicode-math alias of the same
+#       character that such a package defines; none = "?" (also for \\root, which is no symbol).
+#   m = mtef: adobe-symbol = the character's byte in the Adobe Symbol encoding (Unicode's mapping, as in perl Encode),
+#       typeface 4 small Greek, 5 capital Greek, 6 symbol; version-5 character = the Unicode; none = FF FF FF FF 00.
+#   a = asciimath: mathjax-asciimath = MathJax 2.7 AsciiMath input symbol with that output (the one whose TeX name is
+#       the glyph, else the first alphabetic one, else the first).
+#   s = speech: ucd-name = the Unicode character name in lower case ("capital x"/"x" for Greek letters), "?" when longer
+#       than 29 characters.  x = mathematica: only the product's given texts; "?" elsewhere.
+'''
+with open(OUT+'ml_symbol_table.tsv','w') as f:
+    f.write(hdr)
+    for r in out:
+        s=r['src']; src=','.join('%s:%s'%(k,s[k]) for k in 'uelmasx')
+        f.write('\t'.join([str(r['id']),r['glyph'],('U+%04X'%r['u']) if r['u'] else '0',str(r['pref']),str(r['euse']),r['entity'],r['latex'],str(r['mask']),''.join('%02X'%b for b in r['mtef']),r['ascii'],r['speech'],r['mma'],src])+'\n')
+import json; json.dump(out,open('/tmp/ml_symbol_rows.json','w'))
+print(sum(1 for r in out if r['u']==0),'rows without unicode')
