@@ -5,6 +5,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -19,6 +20,7 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
 
 #include <algorithm>
 
@@ -43,6 +45,7 @@ const char kCtxXmlException[] = "CMlXMLDocument::CreateByXML XML Exception";
 const char kCtxDomException[] = "CMlXMLDocument::CreateByXML DOM Exception";
 const char kCtxTooLarge[] = "CMlXMLDocument::CreateByXML Document too large";
 const char kCtxTooDeep[] = "CMlXMLDocument::CreateByXML Elements nested too deeply";
+const char kCtxBothSubsets[] = "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused";
 const char kCtxEntityDecl[] = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
 const char kCtxExternal[] = "CMlXMLDocument::CreateByXML External DTD or entity refused";
 const char kCtxExpansion[] = "CMlXMLDocument::CreateByXML Entity expansion limit exceeded";
@@ -149,11 +152,49 @@ struct CMlXMLRefusal {
     const char* context;
 };
 
+// The bundled entity set, parsed once into a DTD grammar that every parse of outside text reuses. The layer
+// keeps its own reference on the XML platform for as long as the grammar lives (to the end of the process).
+class CMlEntityGrammar {
+public:
+    static XMLGrammarPool* Pool()
+    {
+        static CMlEntityGrammar instance;
+        return instance.pool_;
+    }
+
+    CMlEntityGrammar(const CMlEntityGrammar&) = delete;
+    CMlEntityGrammar& operator=(const CMlEntityGrammar&) = delete;
+
+private:
+    CMlEntityGrammar()
+    {
+        XMLPlatformUtils::Initialize();
+        pool_ = new XMLGrammarPoolImpl(XMLPlatformUtils::fgMemoryManager);
+        {
+            XercesDOMParser loader(nullptr, XMLPlatformUtils::fgMemoryManager, pool_);
+            loader.setDisableDefaultEntityResolution(true);
+            const std::string_view set = cml_mathml_entity_set();
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(set.data()), set.size(), kBundledEntitySetId,
+                                     false);
+            loader.loadGrammar(source, Grammar::DTDGrammarType, true);
+        }
+        pool_->lockPool();
+    }
+
+    ~CMlEntityGrammar()
+    {
+        delete pool_;
+        XMLPlatformUtils::Terminate();
+    }
+
+    XMLGrammarPool* pool_ = nullptr;
+};
+
 // The DOM parser for outside text. Named entities come only from the bundled entity set, which stands in for
 // whatever external DTD the document names; nothing named by the text is ever opened.
 class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
 public:
-    CMlSafeDOMParser()
+    CMlSafeDOMParser() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool())
     {
         setValidationScheme(Val_Always);
         setDoNamespaces(true);
@@ -161,6 +202,7 @@ public:
         setLoadSchema(false);
         setCreateEntityReferenceNodes(false);
         setIncludeIgnorableWhitespace(true);
+        useCachedGrammarInParse(true);
         setXMLEntityResolver(this);
         setDisableDefaultEntityResolution(true);
         security_.setEntityExpansionLimit(kCmlMaxEntityExpansions);
@@ -171,27 +213,25 @@ public:
     bool Failed() const { return fatal_ || undeclared_entity_; }
     bool ExpansionLimitHit() const { return expansion_limit_; }
 
+    // Whatever external DTD the document names is answered with the bundled set (its system id finds the cached
+    // grammar). Entity declarations of the document are refused before any reference to them can be scanned, so
+    // no other external entity can be asked for.
     InputSource* resolveEntity(XMLResourceIdentifier* resource) override
     {
-        if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity || !external_subset_due_)
+        if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity)
             throw CMlXMLRefusal{kCtxExternal};
-        external_subset_due_ = false;
         const std::string_view set = cml_mathml_entity_set();
         return new MemBufInputSource(reinterpret_cast<const XMLByte*>(set.data()), set.size(), kBundledEntitySetId,
                                      false);
     }
 
+    // The shared grammar cannot take declarations of a document's own; a document with both refuses clearly.
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
                      const bool has_int_subset, const bool has_ext_subset) override
     {
+        if (has_int_subset && system_id && *system_id)
+            throw CMlXMLRefusal{kCtxBothSubsets};
         XercesDOMParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
-        external_subset_due_ = !has_int_subset;
-    }
-
-    void endIntSubset() override
-    {
-        XercesDOMParser::endIntSubset();
-        external_subset_due_ = true;
     }
 
     // Entities come from the bundled set only; declarations in the document itself (where entity bombs and
@@ -241,7 +281,6 @@ public:
 private:
     SecurityManager security_;
     CMlQuietErrorHandler quiet_;
-    bool external_subset_due_ = false;
     int depth_ = 0;
     bool fatal_ = false;
     bool undeclared_entity_ = false;

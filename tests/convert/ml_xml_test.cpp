@@ -179,21 +179,28 @@ TEST_F(XmlTest, EntityDeclarationsOfTheDocumentAreRefused)
         laughs += "\">";
     }
     laughs += "]><math><mi>&lol9;</mi></math>";
-    const std::string documents[] = {
-        "<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>",
-        "<!DOCTYPE math [<!ENTITY % p SYSTEM \"" + secret.Url() + "\"> %p;]><math/>",
-        "<!DOCTYPE math SYSTEM \"MATHML.DTD\" [<!ENTITY alpha \"LEAKED\">]><math><mi>&alpha;</mi></math>",
-        laughs,
+    const std::string refused = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>", refused},
+        {"<!DOCTYPE math [<!ENTITY % p SYSTEM \"" + secret.Url() + "\"> %p;]><math/>", refused},
+        {laughs, refused},
+        {"<!DOCTYPE math SYSTEM \"MATHML.DTD\" [<!ENTITY alpha \"LEAKED\">]><math><mi>&alpha;</mi></math>",
+         "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused"},
     };
-    for (const std::string& text : documents) {
+    for (const auto& [text, message] : cases) {
         CMlError::GetInstance().Reset();
         const auto start = std::chrono::steady_clock::now();
         CMlXMLDocument document;
         EXPECT_FALSE(document.CreateByXML(text)) << text;
         EXPECT_EQ(Code(), 2);
-        EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Entity declarations in the document are refused") << text;
+        EXPECT_EQ(Message(), message) << text;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
+
+    // Declarations other than entities may stay in a document without an external DTD.
+    CMlXMLDocument document;
+    EXPECT_TRUE(document.CreateByXML("<!DOCTYPE math [<!ATTLIST mi mathvariant CDATA #IMPLIED>]><math><mi>x</mi></math>"))
+        << Message();
 }
 
 TEST_F(XmlTest, EntityExpansionsAreLimited)
