@@ -260,6 +260,15 @@ TEST_F(XmlTest, NestingDepthIsLimited)
     EXPECT_FALSE(document.CreateByXML("<a>" + nested(kCmlMaxXmlElementDepth) + "<b/></a>"));
 }
 
+TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
+{
+    std::string text = "<math>";
+    text.resize(kCmlMaxXmlTextBytes + 1, ' ');
+    CMlXMLDocument document;
+    EXPECT_FALSE(document.CreateByXML(text));
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Document too large");
+}
+
 TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront)
 {
     CMlXMLDocument document;
