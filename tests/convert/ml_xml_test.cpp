@@ -71,6 +71,26 @@ TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged)
     }
 }
 
+TEST_F(XmlTest, DefaultNamespaceRoundTripsUnchanged)
+{
+    const std::string math = "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>&#945;</mi><mo>&lt;</mo></math>";
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByXML(kDoctype + math)) << Message();
+    EXPECT_EQ(document.GetXML(false), "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>\xCE\xB1</mi><mo>&lt;</mo></math>");
+}
+
+TEST_F(XmlTest, DocumentsNest)
+{
+    CMlXMLDocument outer;
+    ASSERT_TRUE(outer.CreateByRoot("outer", ""));
+    {
+        CMlXMLDocument inner;
+        ASSERT_TRUE(inner.CreateByRoot("inner", ""));
+        outer.GetRootElement().AppendChild(outer.ImportNode(inner.GetRootElement(), true));
+    }
+    EXPECT_EQ(outer.GetXML(false), "<outer><inner/></outer>");
+}
+
 TEST_F(XmlTest, BuiltPrefixedDocumentSerialisesAndParsesBack)
 {
     std::string written;
