@@ -60,3 +60,8 @@ void myvm_pc::free(void* ptr) {
 void myvm_pc::set_display_dc(std::unique_ptr<qv::platform::display_dc> dc) {
     dc_ = std::move(dc);
 }
+
+qv::platform::display_dc* myvm_pc::display_dc() const {
+    if (!dc_) dc_ = qv::platform::make_display_dc();
+    return dc_.get();
+}

@@ -34,12 +34,14 @@ public:
     // Ignores null and the marker values callers use for "never allocated" or "already freed".
     void free(void* ptr) override;
 
-    // The device context on which the core measures text; installed by the font layer.
+    // The device context on which the core measures text. One installed here (tests install one over
+    // their own fonts) replaces the current one; installing null goes back to the default, the
+    // FreeType-backed context made on first use.
     void set_display_dc(std::unique_ptr<qv::platform::display_dc> dc);
-    qv::platform::display_dc* display_dc() const { return dc_.get(); }
+    qv::platform::display_dc* display_dc() const;
 
 private:
-    std::unique_ptr<qv::platform::display_dc> dc_;
+    mutable std::unique_ptr<qv::platform::display_dc> dc_;
 };
 
 // Constant-initialised, so it exists before any other static object and is destroyed after them.

@@ -80,7 +80,9 @@ TEST(Myvm, OwnsTheInstalledDisplayContext) {
     int destroyed = 0;
     {
         myvm_pc vm;
-        EXPECT_EQ(vm.display_dc(), nullptr);
+        auto* made = vm.display_dc();
+        ASSERT_NE(made, nullptr) << "a default context is made when none was installed";
+        EXPECT_EQ(vm.display_dc(), made);
         auto dc = std::make_unique<counting_dc>(destroyed);
         auto* raw = dc.get();
         vm.set_display_dc(std::move(dc));
@@ -89,6 +91,18 @@ TEST(Myvm, OwnsTheInstalledDisplayContext) {
         EXPECT_EQ(destroyed, 1);  // the replaced one
     }
     EXPECT_EQ(destroyed, 2);  // and the last one with the allocator
+}
+
+TEST(Myvm, InstallingNullGoesBackToTheDefaultContext) {
+    int destroyed = 0;
+    myvm_pc vm;
+    vm.set_display_dc(std::make_unique<counting_dc>(destroyed));
+    vm.set_display_dc(nullptr);
+    EXPECT_EQ(destroyed, 1);
+    auto* dc = vm.display_dc();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dynamic_cast<counting_dc*>(dc), nullptr);
+    EXPECT_GT(dc->get_text_metrics().ascent, 0) << "the default context measures real fonts";
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Converter error and warning holders: every converter reports through these two process-wide records so that a
+// node deep in a converter tree can report without a path back to the caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One instance of T per process, made on first use and kept to the end of the process.
+template <class T>
+class CMlSingleton {
+public:
+    static T& GetInstance()
+    {
+        static T instance;
+        return instance;
+    }
+
+protected:
+    CMlSingleton() = default;
+    CMlSingleton(const CMlSingleton&) = delete;
+    CMlSingleton& operator=(const CMlSingleton&) = delete;
+};
+
+// The last error reported during a converter call: a code (see GetCodeText) and the reporter's context text.
+class CMlError : public CMlSingleton<CMlError> {
+public:
+    virtual ~CMlError() = default;
+
+    void Reset();
+    // The last report wins.
+    void Set(int code, const std::string& message);
+    int GetCode() const { return code_; }
+    std::string GetMessage() const { return message_; }
+    std::string GetCodeText() const;
+
+private:
+    int code_ = 0;
+    std::string message_;
+};
+
+// The remarks of a converter call, in the order they were made.
+class CMlWarning : public CMlSingleton<CMlWarning> {
+public:
+    // Subject and message keep at most this many characters (they were fixed 256-byte fields).
+    static constexpr std::size_t kMaxTextLength = 255;
+
+    struct Record {
+        std::string subject;
+        std::string message;
+    };
+
+    virtual ~CMlWarning() = default;
+
+    void Clear();
+    void Add(const std::string& subject, const std::string& message);
+    void AddNumber(const std::string& subject, int number);
+    // Every record as "subject : message" and a line end; empty for no records.
+    std::string GetText() const;
+    const std::vector<Record>& GetRecords() const { return records_; }
+
+private:
+    std::vector<Record> records_;
+};
+
+void cml_report_error(int code, const std::string& context);
+void cml_add_warning(const std::string& subject, const std::string& message);
+void cml_add_warning_number(const std::string& subject, int number);

@@ -1,0 +1,188 @@
+// The XML document layer: small value-like handles over the Xerces-C DOM through which converters build, read and
+// serialise XML. Every name and text crosses this layer as an 8-bit UTF-8 std::string.
+#pragma once
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMNode;
+class DOMNodeList;
+class DOMLSSerializer;
+XERCES_CPP_NAMESPACE_END
+
+class CMlXMLNodeList;
+
+// Limits on outside XML text; larger or deeper input is refused with a parse error.
+constexpr std::size_t kCmlMaxXmlTextBytes = 32u * 1024u * 1024u;
+constexpr int kCmlMaxXmlElementDepth = 1000;
+// Named entity references expanded in one document (the bundled set has one reference per character).
+constexpr std::size_t kCmlMaxEntityExpansions = 100000;
+
+// A library wide string made from an 8-bit UTF-8 string. Bytes that are not valid UTF-8 stand for themselves
+// (as Latin-1), so that any byte string crosses the layer without an exception.
+class xmlch_string {
+public:
+    explicit xmlch_string(const std::string& text);
+    const XMLCh* get() const { return text_.c_str(); }
+
+private:
+    std::basic_string<XMLCh> text_;
+};
+
+// An 8-bit UTF-8 string made from a library wide string. A value that starts with INVISIBLE TIMES (U+2062)
+// yields the empty string: readers treat such a text node as no text at all.
+class xml_narrow_string {
+public:
+    explicit xml_narrow_string(const XMLCh* text);
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// UTF-16 to UTF-8 without the U+2062 rule; unpaired surrogates become U+FFFD.
+std::string cml_xml_to_utf8(const XMLCh* text);
+
+class CMlXMLNode {
+public:
+    // DOM node types as the library numbers them.
+    enum NodeType {
+        kElement = 1, kAttribute, kText, kCData, kEntityReference, kEntity, kProcessingInstruction, kComment,
+        kDocument, kDocumentType, kDocumentFragment, kNotation
+    };
+
+    CMlXMLNode() = default;
+    explicit CMlXMLNode(xercesc::DOMNode* node) : node_(node) {}
+    virtual ~CMlXMLNode() = default;
+    CMlXMLNode(const CMlXMLNode&) = default;
+    CMlXMLNode& operator=(const CMlXMLNode&) = default;
+
+    bool IsNull() const { return node_ == nullptr; }
+    xercesc::DOMNode* GetDOMNode() const { return node_; }
+
+    int GetNodeType() const;
+    // The name without the process-wide read-name prefix (cml_xml_set_name_prefix) when it starts with it.
+    std::string GetNodeName() const;
+    std::string GetNodeValue() const;
+    bool HasNonAsciiValue() const;
+    // Walks the value one character at a time from position (16-bit units), skipping characters up to 32.
+    // Returns true at the end of the value (outputs unchanged). Otherwise gives the character's code (a
+    // surrogate pair is taken as one character), whether it is above 126 and its UTF-8 text (empty for
+    // U+2062), moves position past it and returns false.
+    bool GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text, std::size_t& position) const;
+
+    CMlXMLNodeList GetChildNodes() const;
+    CMlXMLNode GetParentNode() const;
+    CMlXMLNode GetPreviousSibling() const;
+
+    void AppendChild(const CMlXMLNode& child);
+    void InsertBefore(const CMlXMLNode& new_node, const CMlXMLNode& reference);
+    void PrependChild(const CMlXMLNode& new_node);
+    bool RemoveChild(const CMlXMLNode& child);
+
+protected:
+    xercesc::DOMNode* node_ = nullptr;
+};
+
+class CMlXMLElement : public CMlXMLNode {
+public:
+    CMlXMLElement() = default;
+    explicit CMlXMLElement(xercesc::DOMNode* element) : CMlXMLNode(element) {}
+
+    void SetAttribute(const std::string& name, const std::string& value);
+    bool HasAttribute(const std::string& name) const;
+    std::string GetAttribute(const std::string& name) const;
+    // The first 16-bit character of the value, 0 when the attribute is absent or empty.
+    unsigned int GetAttributeChar(const std::string& name) const;
+};
+
+class CMlXMLText : public CMlXMLNode {
+public:
+    CMlXMLText() = default;
+    explicit CMlXMLText(xercesc::DOMNode* text) : CMlXMLNode(text) {}
+};
+
+class CMlXMLComment : public CMlXMLNode {
+public:
+    CMlXMLComment() = default;
+    explicit CMlXMLComment(xercesc::DOMNode* comment) : CMlXMLNode(comment) {}
+};
+
+class CMlXMLEntityReference : public CMlXMLNode {
+public:
+    CMlXMLEntityReference() = default;
+    explicit CMlXMLEntityReference(xercesc::DOMNode* reference) : CMlXMLNode(reference) {}
+};
+
+class CMlXMLNodeList {
+public:
+    CMlXMLNodeList() = default;
+    explicit CMlXMLNodeList(xercesc::DOMNodeList* list) : list_(list) {}
+    virtual ~CMlXMLNodeList() = default;
+    CMlXMLNodeList(const CMlXMLNodeList&) = default;
+    CMlXMLNodeList& operator=(const CMlXMLNodeList&) = default;
+
+    std::size_t GetLength() const;
+    CMlXMLNode Item(std::size_t index) const;
+
+private:
+    xercesc::DOMNodeList* list_ = nullptr;
+};
+
+// One XML document. Owns every node created in it; handles taken from it are valid while it lives.
+class CMlXMLDocument {
+public:
+    CMlXMLDocument();
+    virtual ~CMlXMLDocument();
+    CMlXMLDocument(const CMlXMLDocument&) = delete;
+    CMlXMLDocument& operator=(const CMlXMLDocument&) = delete;
+
+    bool CreateByRoot(const std::string& root_name, const std::string& namespace_uri);
+    // Parses outside text. The document's DTD is always the bundled MathML entity set (never a file or address
+    // named by the text); entity declarations of the text itself, external entities and documents past the
+    // size, depth or entity-expansion limits are refused with a parse error.
+    bool CreateByXML(const std::string& xml);
+    CMlXMLElement GetRootElement();
+    // The document element serialised as UTF-8, without an XML declaration.
+    std::string GetXML(bool pretty);
+
+    void SetElementPrefix(const std::string& prefix);
+    CMlXMLElement CreateElement(const std::string& name);
+    CMlXMLText CreateTextNode(const std::string& text);
+    CMlXMLEntityReference CreateEntityReference(const std::string& name);
+    CMlXMLComment CreateComment(const std::string& text);
+    CMlXMLNode ImportNode(const CMlXMLNode& node, bool deep);
+
+private:
+    void ReleaseDocument();
+
+    xercesc::DOMDocument* document_ = nullptr;
+    std::string element_prefix_;
+    bool platform_initialised_ = false;
+};
+
+// The read-name prefix ("m:", "mml:" or empty) that GetNodeName removes; process-wide, one read at a time.
+void cml_xml_set_name_prefix(const std::string& prefix);
+
+// A DOM serialiser for handing document fragments on as UTF-8.
+class cml_dom_writer {
+public:
+    cml_dom_writer() = default;
+    ~cml_dom_writer();
+    cml_dom_writer(const cml_dom_writer&) = delete;
+    cml_dom_writer& operator=(const cml_dom_writer&) = delete;
+
+    bool create();
+    std::string write_to_string(const CMlXMLNode& node);
+    void reset();
+    // A new NUL-terminated UTF-8 buffer, or null when no UTF-8 transcoder can be made.
+    static std::unique_ptr<char[]> to_utf8(const XMLCh* text);
+
+private:
+    xercesc::DOMLSSerializer* writer_ = nullptr;
+};
