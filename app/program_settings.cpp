@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/myfont.h"
+
 namespace qv::app {
 
 namespace {
@@ -54,7 +56,7 @@ void load_program_settings(qv::platform::profile_store& store, ceqn_program_valu
     values.check_newer = 1;
     const int quality = store.get_int(k_section_settings, k_antialiasing_key, k_quality_proof);
     const bool is_byte = quality >= 0 && quality <= std::numeric_limits<std::uint8_t>::max();
-    values.font_quality = static_cast<std::uint8_t>(is_byte ? quality : k_quality_proof);
+    set_font_quality(static_cast<std::uint8_t>(is_byte ? quality : k_quality_proof));
     values.caret_underline = 1;
 }
 
@@ -76,10 +78,10 @@ int toggle_program_flag(qv::platform::profile_store& store, ceqn_program_values&
     return values.*e.field;
 }
 
-bool set_antialiasing_off(qv::platform::profile_store& store, ceqn_program_values& values, bool off) {
+bool set_antialiasing_off(qv::platform::profile_store& store, bool off) {
     const int quality = off ? k_quality_nonantialiased : k_quality_proof;
     if (!store.write_int(k_section_settings, k_antialiasing_key, quality)) return false;
-    values.font_quality = static_cast<std::uint8_t>(quality);
+    set_font_quality(static_cast<std::uint8_t>(quality));
     return true;
 }
 

@@ -13,7 +13,8 @@
 
 namespace qv::app {
 
-// Loads every value from the store's section "QVSetting", each with its default.
+// Loads every value from the store's section "QVSetting", each with its default; the font quality
+// goes to the font layer.
 void load_program_settings(qv::platform::profile_store& store, ceqn_program_values& values);
 void load_program_settings();
 
@@ -42,7 +43,8 @@ std::string_view program_flag_key(program_flag flag);
 bool set_program_flag(qv::platform::profile_store& store, ceqn_program_values& values, program_flag flag, int value);
 // Flips a 0/1 flag (the display toggles); answers the new value.
 int toggle_program_flag(qv::platform::profile_store& store, ceqn_program_values& values, program_flag flag);
-// "Turn Off Anti-Aliasing for Text": stores 3 when on, 2 when off.
-bool set_antialiasing_off(qv::platform::profile_store& store, ceqn_program_values& values, bool off);
+// "Turn Off Anti-Aliasing for Text": stores 3 when on, 2 when off, and makes it the quality of
+// every font made from now on (font_quality, core/myfont.h).
+bool set_antialiasing_off(qv::platform::profile_store& store, bool off);
 
 }  // namespace qv::app

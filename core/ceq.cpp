@@ -51,6 +51,8 @@ void ceq::reset_layout(std::int32_t new_size_level) {
     const bool fixed_style = (style & ceq_style_fixed_bit) != 0;
     if (!fixed_style) {
         style = 0;
+        cell.name.clear();
+        cell.face = 0;
     }
     flags = (flags & CEQ_RESET_KEEP_MASK) | CEQ_NEW_FLAGS;
     if (fixed_style) flags |= CEQ_HAS_STYLE;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/ceq_info.h"
+#include "core/mychar.h"
 #include "core/myobj.h"
 #include "core/mypoint.h"
 #include "core/myrect.h"
@@ -93,7 +94,8 @@ public:
     bool equals(const myobj* other) const override;
     std::int32_t hash() const override { return id; }
 
-    // Back to the state of a fresh node (see the flag constants); keeps a fixed-font style.
+    // Back to the state of a fresh node (see the flag constants); a node in a fixed-font style
+    // keeps its style and its cell's font name and face.
     void reset_layout(std::int32_t new_size_level);
     void set_flag(std::uint32_t bits, bool on);
     bool has_flag(std::uint32_t bits) const { return (flags & bits) != 0; }
@@ -120,6 +122,8 @@ public:
     float param = 0.0f;
     std::uint32_t flags = CEQ_NEW_FLAGS;
     std::uint8_t visited = 0;
+    // Font name, face bits, point size, metrics, character code and glyph box of the node's text.
+    mychar cell;
     ceq* next = nullptr;
     ceq* previous = nullptr;
     ceq* parent = nullptr;

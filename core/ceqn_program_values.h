@@ -2,7 +2,8 @@
 // Program-wide values that the equation model, its readers and writers and the painter read. The
 // application loads them from the program settings at start-up and keeps them current when the
 // user changes them (app/program_settings); the core only reads them, so that it does not depend
-// on the application. The defaults are the settings' own defaults.
+// on the application. The defaults are the settings' own defaults. The font quality
+// ("AntiAliasingOFF") is kept by the font layer (font_quality in core/myfont.h).
 
 #include <cstdint>
 #include <string>
@@ -34,8 +35,6 @@ struct ceqn_program_values {
     int show_multiline_center_line = 0;
     int show_nesting_level = 0;
     int show_nudged_parts = 0;
-    // "AntiAliasingOFF": the quality of every font the painter makes.
-    std::uint8_t font_quality = 2;
     // Caret drawn as an underline (flipped by a view command).
     int caret_underline = 1;
     // "SColorInGray": colours are painted as their grey.

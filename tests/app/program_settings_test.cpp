@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/myfont.h"
+
 namespace {
 
 using namespace qv::app;
@@ -20,7 +22,7 @@ TEST(ProgramSettings, DefaultsWhenNothingIsStored) {
     ceqn_program_values values;
     values.western = 7;
     values.check_missing_font = 0;
-    values.font_quality = 9;
+    set_font_quality(9);
     load_program_settings(*store, values);
     EXPECT_EQ(values.western, 1);
     EXPECT_EQ(values.show_root_baseline, 0);
@@ -34,7 +36,7 @@ TEST(ProgramSettings, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(values.show_bounds, 0);
     EXPECT_EQ(values.show_nudged_parts, 0);
     EXPECT_EQ(values.color_in_gray, 0);
-    EXPECT_EQ(values.font_quality, 2);
+    EXPECT_EQ(font_quality(), 2);
     EXPECT_EQ(values.caret_underline, 1);
 }
 
@@ -59,14 +61,14 @@ TEST(ProgramSettings, StoredValuesReachTheCoreValues) {
     EXPECT_EQ(values.show_bounds, 1);
     EXPECT_EQ(values.show_multiline_center_line, 1);
     EXPECT_EQ(values.color_in_gray, 1);
-    EXPECT_EQ(values.font_quality, 3);
+    EXPECT_EQ(font_quality(), 3);
 }
 
 TEST(ProgramSettings, AFontQualityOutsideAByteFallsBackToTheDefault) {
     auto store = store_with({{"AntiAliasingOFF", 1000}});
     ceqn_program_values values;
     load_program_settings(*store, values);
-    EXPECT_EQ(values.font_quality, 2);
+    EXPECT_EQ(font_quality(), 2);
 }
 
 TEST(ProgramSettings, TogglesWriteThroughAndKeepValueAndStoreTogether) {
@@ -84,17 +86,17 @@ TEST(ProgramSettings, TogglesWriteThroughAndKeepValueAndStoreTogether) {
     EXPECT_EQ(values.western, 0);
     EXPECT_EQ(store->get_int(k_section_settings, "Western", -1), 0);
 
-    EXPECT_TRUE(set_antialiasing_off(*store, values, true));
-    EXPECT_EQ(values.font_quality, 3);
+    EXPECT_TRUE(set_antialiasing_off(*store, true));
+    EXPECT_EQ(font_quality(), 3);
     EXPECT_EQ(store->get_int(k_section_settings, "AntiAliasingOFF", -1), 3);
-    EXPECT_TRUE(set_antialiasing_off(*store, values, false));
+    EXPECT_TRUE(set_antialiasing_off(*store, false));
     EXPECT_EQ(store->get_int(k_section_settings, "AntiAliasingOFF", -1), 2);
 
     // What was written is what the next start-up loads.
     ceqn_program_values reloaded;
     load_program_settings(*store, reloaded);
     EXPECT_EQ(reloaded.western, 0);
-    EXPECT_EQ(reloaded.font_quality, 2);
+    EXPECT_EQ(font_quality(), 2);
 }
 
 }  // namespace

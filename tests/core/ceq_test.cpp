@@ -70,7 +70,11 @@ TEST(CeqNode, ResetLayoutKeepsOnlyFixedFontStyles) {
         n->param = 2.5f;
         n->flags = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_COLOR | CEQ_LAID_OUT | CEQ_PAINTED | CEQ_HAS_EXTRA |
                    CEQ_UNDERLINE | CEQ_TEX_SUBTREE;
+        n->cell.name = "Arial";
+        n->cell.face = 3;
         n->reset_layout(2);
+        EXPECT_EQ(n->cell.name.length(), c.has_style_after ? 5u : 0u) << c.style;
+        EXPECT_EQ(n->cell.face, c.has_style_after ? 3 : 0) << c.style;
         EXPECT_EQ(n->style, c.expected_style) << c.style;
         EXPECT_EQ(n->size_level, 2);
         EXPECT_EQ(n->spacing_class, 0);
