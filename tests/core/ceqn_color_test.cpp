@@ -245,6 +245,27 @@ TEST_F(MergeTest, PastedColourWithAUsedNameIsAddedUnderANumberedName) {
     ceq_free_tree(box);
 }
 
+TEST_F(MergeTest, ASecondColourOfAUsedNameBecomesNameDash2) {
+    ceqn eq;
+    std::int32_t id = 0;
+    ASSERT_TRUE(eq.colors.add(rgb_colour("Ink", 1, 2, 3), &id));
+    ceqn_color_table pasted;
+    color_unit_t foreign = rgb_colour("Ink", 3, 2, 1);
+    foreign.id = 128;  // the same id as ours, but another colour
+    ASSERT_TRUE(pasted.add_with_id(foreign));
+    ceq* c = ceq_new(ceq_kind_char, 0, 'x');
+    c->color = 128;
+    eq.merge_colors(pasted, c);
+    EXPECT_EQ(c->color, 129);
+    EXPECT_STREQ(colour_of(eq.colors, 129).name, "Ink - 2");
+    EXPECT_STREQ(colour_of(eq.colors, 128).name, "Ink");
+    // The pasted list now names the id the colour has here.
+    color_unit_t updated{};
+    ASSERT_TRUE(pasted.get(0, &updated));
+    EXPECT_EQ(updated.id, 129);
+    ceq_free_tree(c);
+}
+
 TEST_F(MergeTest, NumberedNameOfALongNameFitsItsBuffer) {
     ceqn eq;
     const std::string long_name(63, 'n');
