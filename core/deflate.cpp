@@ -72,6 +72,17 @@ inline unsigned reverse_bits(unsigned v, unsigned len) {
   return r;
 }
 
+inline uint16_t load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // One Huffman code: per symbol its length and its bits already reversed for the LSB-first stream.
 template <unsigned N>
 struct huffman_code {
@@ -170,7 +181,7 @@ class mydeflate {
         length_(length),
         sink_(sink),
         head_(new uint32_t[hash_size]()),
-        prev_(new uint32_t[window_size]()),
+        prev_(new uint16_t[window_size]()),
         sym_distance_(new uint16_t[symbol_buffer_size]),
         sym_length_or_literal_(new uint8_t[symbol_buffer_size]),
         stage_(new unsigned char[deflate_stage_size + stage_slack]) {}
@@ -183,7 +194,8 @@ class mydeflate {
                         data_[pos + 2]) &
                        hash_mask;
     const uint32_t old = head_[h];
-    prev_[pos & window_mask] = old;
+    const size_t step = pos - old;  // old is no_position (0) when the chain is empty: the step leaves the window
+    prev_[pos & window_mask] = static_cast<uint16_t>(std::min<size_t>(step, UINT16_MAX));
     head_[h] = static_cast<uint32_t>(pos);
     return old;
   }
@@ -236,7 +248,7 @@ class mydeflate {
   size_t length_;
   mydeflate_sink& sink_;
   std::unique_ptr<uint32_t[]> head_;
-  std::unique_ptr<uint32_t[]> prev_;
+  std::unique_ptr<uint16_t[]> prev_;
   std::unique_ptr<uint16_t[]> sym_distance_;
   std::unique_ptr<uint8_t[]> sym_length_or_literal_;
   unsigned sym_count_ = 0;
@@ -256,34 +268,45 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
   if (best_len >= max_len) return max_len;
   unsigned chain = prev_length >= good_length ? max_chain >> 2 : max_chain;
   const unsigned nice = std::min(nice_length, max_len);
-  const size_t limit = pos > max_distance ? pos - max_distance : no_position;
-  const uint8_t* scan = data_ + pos;
+  const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
+  const uint8_t* const base = data_;
+  const uint16_t* const prev = prev_.get();
+  const uint8_t* const scan = base + pos;
+  // A candidate must agree on the first two bytes and on the two ending one past the best length.
+  const uint16_t scan_start = load16(scan);
+  uint16_t scan_end = load16(scan + best_len - 1);
   uint32_t cur = candidate;
-  do {
-    const uint8_t* match = data_ + cur;
-    if (match[best_len] != scan[best_len] || match[best_len - 1] != scan[best_len - 1] || match[0] != scan[0] ||
-        match[1] != scan[1])
-      continue;
-    unsigned len = 2;
-    while (len + 8 <= max_len) {
-      uint64_t a, b;
-      std::memcpy(&a, scan + len, 8);
-      std::memcpy(&b, match + len, 8);
-      const uint64_t diff = a ^ b;
-      if (diff) {
-        len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
-        goto compared;
+  size_t best_start = match_start;
+  for (;;) {
+    const uint8_t* match = base + cur;
+    if (load16(match + best_len - 1) == scan_end && load16(match) == scan_start) {
+      unsigned len = 2;
+      for (;;) {
+        if (len + 8 > max_len) {
+          while (len < max_len && scan[len] == match[len]) ++len;
+          break;
+        }
+        const uint64_t diff = load64(scan + len) ^ load64(match + len);
+        if (diff) {
+          len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
+          break;
+        }
+        len += 8;
       }
-      len += 8;
+      if (len > best_len) {
+        best_start = cur;
+        best_len = len;
+        if (len >= nice) break;
+        scan_end = load16(scan + best_len - 1);
+      }
     }
-    while (len < max_len && scan[len] == match[len]) ++len;
-  compared:
-    if (len > best_len) {
-      match_start = cur;
-      best_len = len;
-      if (len >= nice) break;
-    }
-  } while ((cur = prev_[cur & window_mask]) > limit && --chain != 0);
+    // Links hold the step back to the previous position with the same hash; a step that leaves the
+    // window (or the saturated step of a cut link) ends the chain.
+    const uint32_t step = prev[cur & window_mask];
+    if (step >= cur - limit || --chain == 0) break;
+    cur -= step;
+  }
+  match_start = best_start;
   return best_len;
 }
 
