@@ -47,6 +47,18 @@ TEST(Deflate, SizeStaysCloseToZlibLevelSix) {
   }
 }
 
+// Where no Huffman tree is built (fixed codes, stored blocks), the level-6 encoder's decisions show
+// byte for byte: lazy matching, the too-far rule for 3-byte matches, block ends and block choice.
+TEST(Deflate, SameStreamAsZlibLevelSixWhereNoTreeIsBuilt) {
+  for (const auto& s : samples()) {
+    const std::string name = s.name;
+    if (name != "empty" && name != "one_byte" && name != "short_text" && name != "random_binary" &&
+        name != "repeat_beyond_window" && name != "far_trigrams" && name != "all_byte_values")
+      continue;
+    EXPECT_EQ(deflate_bytes(s.data), zlib_deflate_raw(s.data, 6)) << s.name;
+  }
+}
+
 TEST(Deflate, IncompressibleDataCostsOnlyStoredBlockHeaders) {
   const bytes in = random_bytes(300000, 11);
   const bytes stream = deflate_bytes(in);
