@@ -377,10 +377,10 @@ void mydeflate::send_stored(size_t start, size_t count, bool last) {
   do {
     const size_t n = std::min<size_t>(count, max_stored_length);
     const bool final_piece = last && n == count;
-    put((final_piece ? 1u : 0u) | (block_stored << 1), 3);
+    put((final_piece ? 1u : 0u) | (block_stored << final_flag_bits), block_header_bits);
     align();
-    put(n, 16);
-    put(~n & 0xFFFF, 16);
+    put(n, stored_length_bits);
+    put(~n & stored_length_mask, stored_length_bits);
     drain();
     flush_stage();
     if (n) sink_.write(data_ + start, n);
@@ -401,7 +401,7 @@ void mydeflate::flush_block(size_t end, bool last) {
   unsigned hlit = literal_length_symbols;
   while (hlit > first_length_symbol && lit.bits[hlit - 1] == 0) --hlit;
   unsigned hdist = distance_symbols;
-  while (hdist > 1 && dist.bits[hdist - 1] == 0) --hdist;
+  while (hdist > min_distance_codes && dist.bits[hdist - 1] == 0) --hdist;
 
   // Code lengths of both codes as one sequence, run-length coded with symbols 16, 17 and 18.
   uint8_t lengths[literal_length_symbols + distance_symbols];
@@ -423,21 +423,24 @@ void mydeflate::flush_block(size_t end, bool last) {
     while (i + run < total && lengths[i + run] == v) ++run;
     i += run;
     if (v == 0) {
-      while (run >= 11) {
-        const unsigned n = std::min(run, 138u);
-        emit(repeat_zero_long, n - 11);
+      const repeat_code_t& lng = repeat_code(repeat_zero_long);
+      const repeat_code_t& shrt = repeat_code(repeat_zero_short);
+      while (run >= lng.min_count) {
+        const unsigned n = std::min(run, lng.max_count);
+        emit(repeat_zero_long, n - lng.min_count);
         run -= n;
       }
-      if (run >= 3) {
-        emit(repeat_zero_short, run - 3);
+      if (run >= shrt.min_count) {
+        emit(repeat_zero_short, run - shrt.min_count);
         run = 0;
       }
     } else {
+      const repeat_code_t& rep = repeat_code(repeat_previous);
       emit(v, 0);
       --run;
-      while (run >= 3) {
-        const unsigned n = std::min(run, 6u);
-        emit(repeat_previous, n - 3);
+      while (run >= rep.min_count) {
+        const unsigned n = std::min(run, rep.max_count);
+        emit(repeat_previous, n - rep.min_count);
         run -= n;
       }
     }
@@ -446,16 +449,17 @@ void mydeflate::flush_block(size_t end, bool last) {
   huffman_code<code_length_symbols> cl;
   build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data());
   unsigned hclen = code_length_symbols;
-  while (hclen > 4 && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
+  while (hclen > min_code_length_codes && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
 
   // Sizes in bits of the three choices.
   uint64_t extra_bits = 0;
   for (unsigned c = 0; c < length_codes; ++c) extra_bits += uint64_t(literal_freq_[first_length_symbol + c]) * length_extra[c];
   for (unsigned c = 0; c < distance_symbols; ++c) extra_bits += uint64_t(distance_freq_[c]) * distance_extra[c];
-  uint64_t dynamic_bits = 3 + 5 + 5 + 4 + 3 * hclen + extra_bits;
+  uint64_t dynamic_bits =
+      block_header_bits + hlit_bits + hdist_bits + hclen_bits + code_length_bits * hclen + extra_bits;
   for (unsigned s = 0; s < code_length_symbols; ++s) dynamic_bits += uint64_t(cl_freq[s]) * cl.bits[s];
-  dynamic_bits += 2 * cl_freq[repeat_previous] + 3 * cl_freq[repeat_zero_short] + 7 * cl_freq[repeat_zero_long];
-  uint64_t fixed_bits = 3 + extra_bits;
+  for (unsigned s = repeat_previous; s <= repeat_zero_long; ++s) dynamic_bits += uint64_t(cl_freq[s]) * repeat_code(s).extra_bits;
+  uint64_t fixed_bits = block_header_bits + extra_bits;
   for (unsigned s = 0; s < literal_length_symbols; ++s) {
     dynamic_bits += uint64_t(literal_freq_[s]) * lit.bits[s];
     fixed_bits += uint64_t(literal_freq_[s]) * fixed_literal_length_bits(s);
@@ -469,7 +473,7 @@ void mydeflate::flush_block(size_t end, bool last) {
   const uint64_t best_bytes = std::min(dynamic_bytes, fixed_bytes);
   const unsigned final_bit = last ? 1u : 0u;
 
-  if (stored_len + 4 <= best_bytes) {
+  if (stored_len + stored_lengths_size <= best_bytes) {
     send_stored(block_start_, stored_len, last);
   } else if (fixed_bytes == best_bytes) {
     static const huffman_code<fixed_literal_length_symbols> fixed_lit = [] {
@@ -484,26 +488,25 @@ void mydeflate::flush_block(size_t end, bool last) {
       assign_codes(c.bits.data(), fixed_distance_symbols, c.code.data());
       return c;
     }();
-    put(final_bit | (block_fixed << 1), 3);
+    put(final_bit | (block_fixed << final_flag_bits), block_header_bits);
     send_symbols(fixed_lit, fixed_dist);
   } else {
     assign_codes(lit.bits.data(), literal_length_symbols, lit.code.data());
     assign_codes(dist.bits.data(), distance_symbols, dist.code.data());
     assign_codes(cl.bits.data(), code_length_symbols, cl.code.data());
-    put(final_bit | (block_dynamic << 1), 3);
-    put(hlit - first_length_symbol, 5);
-    put(hdist - 1, 5);
-    put(hclen - 4, 4);
+    put(final_bit | (block_dynamic << final_flag_bits), block_header_bits);
+    put(hlit - first_length_symbol, hlit_bits);
+    put(hdist - min_distance_codes, hdist_bits);
+    put(hclen - min_code_length_codes, hclen_bits);
     drain();
     for (unsigned i = 0; i < hclen; ++i) {
-      put(cl.bits[code_length_order[i]], 3);
+      put(cl.bits[code_length_order[i]], code_length_bits);
       drain();
     }
-    static constexpr uint8_t repeat_extra_bits[3] = {2, 3, 7};
     for (unsigned i = 0; i < rle_count; ++i) {
       const unsigned s = rle_symbol[i];
       put(cl.code[s], cl.bits[s]);
-      if (s >= repeat_previous) put(rle_extra[i], repeat_extra_bits[s - repeat_previous]);
+      if (s >= repeat_previous) put(rle_extra[i], repeat_code(s).extra_bits);
       drain();
     }
     send_symbols(lit, dist);

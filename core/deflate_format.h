@@ -22,8 +22,25 @@ constexpr unsigned max_stored_length = 65535;
 
 enum block_type : unsigned { block_stored = 0, block_fixed = 1, block_dynamic = 2, block_reserved = 3 };
 
+// Field widths of the block headers.
+constexpr unsigned final_flag_bits = 1;
+constexpr unsigned block_type_bits = 2;
+constexpr unsigned block_header_bits = final_flag_bits + block_type_bits;
+constexpr unsigned stored_length_bits = 16;
+constexpr unsigned stored_length_mask = 0xFFFF;
+constexpr unsigned stored_lengths_size = 4;  // LEN and its complement NLEN
+constexpr unsigned hlit_bits = 5, hdist_bits = 5, hclen_bits = 4;
+constexpr unsigned code_length_bits = 3;  // each length of the code-length code
+constexpr unsigned min_distance_codes = 1;
+constexpr unsigned min_code_length_codes = 4;
+
 // Code-length symbols 16 (repeat previous 3-6), 17 (zeros 3-10) and 18 (zeros 11-138).
 constexpr unsigned repeat_previous = 16, repeat_zero_short = 17, repeat_zero_long = 18;
+struct repeat_code_t {
+  unsigned min_count, max_count, extra_bits;
+};
+constexpr repeat_code_t repeat_codes[3] = {{3, 6, 2}, {3, 10, 3}, {11, 138, 7}};
+constexpr const repeat_code_t& repeat_code(unsigned symbol) { return repeat_codes[symbol - repeat_previous]; }
 
 constexpr uint16_t length_base[length_codes] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};

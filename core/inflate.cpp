@@ -230,10 +230,10 @@ bool myinflate::grow(size_t needed) {
 
 bool myinflate::stored_block() {
   take(bit_count_ & 7);
-  if (bit_count_ < 32 && !refill()) return false;
-  const uint32_t len = take(16);
-  const uint32_t nlen = take(16);
-  if (len != (~nlen & 0xFFFF)) return false;
+  if (bit_count_ < 2 * stored_length_bits && !refill()) return false;
+  const uint32_t len = take(stored_length_bits);
+  const uint32_t nlen = take(stored_length_bits);
+  if (len != (~nlen & stored_length_mask)) return false;
   // Hand back the whole bytes still in the bit buffer: the data is copied straight from the input.
   in_pos_ -= bit_count_ / 8;
   bit_buffer_ = 0;
@@ -248,14 +248,14 @@ bool myinflate::stored_block() {
 
 bool myinflate::dynamic_tables() {
   if (!refill()) return false;
-  const unsigned hlit = take(5) + first_length_symbol;
-  const unsigned hdist = take(5) + 1;
-  const unsigned hclen = take(4) + 4;
+  const unsigned hlit = take(hlit_bits) + first_length_symbol;
+  const unsigned hdist = take(hdist_bits) + min_distance_codes;
+  const unsigned hclen = take(hclen_bits) + min_code_length_codes;
   if (hlit > literal_length_symbols || hdist > distance_symbols) return false;
   uint8_t cl_lengths[code_length_symbols] = {};
   for (unsigned i = 0; i < hclen; ++i) {
-    if (bit_count_ < 3 && !refill()) return false;
-    cl_lengths[code_length_order[i]] = static_cast<uint8_t>(take(3));
+    if (bit_count_ < code_length_bits && !refill()) return false;
+    cl_lengths[code_length_order[i]] = static_cast<uint8_t>(take(code_length_bits));
   }
   uint32_t cl_table[code_length_table_size];
   if (!build_table(cl_lengths, code_length_symbols, code_length_primary_bits, code_kind::code_lengths,
@@ -274,16 +274,13 @@ bool myinflate::dynamic_tables() {
       lengths[i++] = static_cast<uint8_t>(symbol);
       continue;
     }
-    unsigned value = 0, repeat;
+    unsigned value = 0;
     if (symbol == repeat_previous) {
       if (i == 0) return false;
       value = lengths[i - 1];
-      repeat = 3 + take(2);
-    } else if (symbol == repeat_zero_short) {
-      repeat = 3 + take(3);
-    } else {
-      repeat = 11 + take(7);
     }
+    const repeat_code_t& code = repeat_code(symbol);
+    const unsigned repeat = code.min_count + take(code.extra_bits);
     if (repeat > total - i) return false;
     std::fill_n(lengths + i, repeat, static_cast<uint8_t>(value));
     i += repeat;
@@ -349,9 +346,9 @@ bool myinflate::run(size_t& consumed) {
   update_limits();
   bool last;
   do {
-    if (bit_count_ < 3 && !refill()) return false;
-    last = take(1);
-    const unsigned type = take(2);
+    if (bit_count_ < block_header_bits && !refill()) return false;
+    last = take(final_flag_bits);
+    const unsigned type = take(block_type_bits);
     bool ok;
     switch (type) {
       case block_stored:
