@@ -7,9 +7,9 @@
 namespace {
 
 constexpr uint32_t crc_polynomial = 0xEDB88320u;
-// Eight bytes per step: table k gives the CRC contribution of a byte that still has k bytes after it
-// inside the step, so one step costs eight look-ups and no dependency between them.
-constexpr int crc_slices = 8;
+// Sixteen bytes per step: table k gives the CRC contribution of a byte that still has k bytes after it
+// inside the step, so one step costs sixteen independent look-ups.
+constexpr int crc_slices = 16;
 
 using crc_tables_t = std::array<std::array<uint32_t, 256>, crc_slices>;
 
@@ -32,20 +32,20 @@ constexpr crc_tables_t crc_tables = make_crc_tables();
 uint32_t crc32_update(uint32_t crc, const void* data, size_t length) {
   const auto* p = static_cast<const unsigned char*>(data);
   uint32_t c = ~crc;
-  while (length >= 8) {
-    uint32_t lo, hi;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + 4, 4);
-    if constexpr (std::endian::native == std::endian::big) {
-      lo = __builtin_bswap32(lo);
-      hi = __builtin_bswap32(hi);
+  while (length >= crc_slices) {
+    uint32_t w[4];
+    std::memcpy(w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+      for (auto& x : w) x = __builtin_bswap32(x);
+    w[0] ^= c;
+    c = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int k = crc_slices - 1 - 4 * i;
+      c ^= crc_tables[k][w[i] & 0xFF] ^ crc_tables[k - 1][(w[i] >> 8) & 0xFF] ^
+           crc_tables[k - 2][(w[i] >> 16) & 0xFF] ^ crc_tables[k - 3][w[i] >> 24];
     }
-    lo ^= c;
-    c = crc_tables[7][lo & 0xFF] ^ crc_tables[6][(lo >> 8) & 0xFF] ^ crc_tables[5][(lo >> 16) & 0xFF] ^
-        crc_tables[4][lo >> 24] ^ crc_tables[3][hi & 0xFF] ^ crc_tables[2][(hi >> 8) & 0xFF] ^
-        crc_tables[1][(hi >> 16) & 0xFF] ^ crc_tables[0][hi >> 24];
-    p += 8;
-    length -= 8;
+    p += crc_slices;
+    length -= crc_slices;
   }
   while (length--) c = (c >> 8) ^ crc_tables[0][(c ^ *p++) & 0xFF];
   return ~c;

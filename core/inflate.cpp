@@ -306,6 +306,12 @@ bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance)
       take(entry_length(e));
       if (out_.size >= safe_end_ && !grow(1)) return false;
       out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
+      // The refill left room for a second literal straight away (15 + 15 bits).
+      e = literal[bit_buffer_ & literal_mask];
+      if (entry_op_of(e) == op_literal && out_.size < safe_end_) {
+        take(entry_length(e));
+        out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
+      }
       continue;
     }
     if (!(op & op_base)) {
