@@ -16,10 +16,12 @@
 namespace {
 
 using bytes = std::vector<unsigned char>;
-constexpr size_t sample_size = 4u << 20;
+constexpr size_t sample_size = 4u << 20;  // bytes of each kind of data
 constexpr int zlib_level = 6;
 constexpr int raw_window_bits = -15;
 constexpr int zlib_mem_level = 8;
+// Magic, length field and CRC around the stream: sizes compare streams only.
+constexpr size_t packed_overhead = 10;
 
 // Equation text: keywords, numbers, CR line ends.
 bytes qvf_like_text() {
@@ -53,10 +55,12 @@ bytes binary_ish() {
   return b;
 }
 
+constexpr int qvf_sample = 0, binary_sample = 1;
+
 const bytes& sample(int which) {
   static const bytes text = qvf_like_text();
   static const bytes binary = binary_ish();
-  return which == 0 ? text : binary;
+  return which == qvf_sample ? text : binary;
 }
 
 // zlib's side of a pack: raw deflate level 6 plus the CRC the block carries.
@@ -96,7 +100,7 @@ double seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(benchmark::State& state, double ours, double zlib, size_t ours_size, size_t zlib_size) {
+void report(benchmark::State& state, int which, double ours, double zlib, size_t ours_size, size_t zlib_size) {
   const double runs = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = 1000 * ours / runs;
   state.counters["zlib_ms"] = 1000 * zlib / runs;
@@ -104,11 +108,11 @@ void report(benchmark::State& state, double ours, double zlib, size_t ours_size,
   state.counters["ours_packed"] = static_cast<double>(ours_size);
   state.counters["zlib_packed"] = static_cast<double>(zlib_size);
   state.counters["size_ratio"] = static_cast<double>(ours_size) / static_cast<double>(zlib_size);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * sample(static_cast<int>(state.range(0))).size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * sample(which).size()));
 }
 
-void BM_Pack(benchmark::State& state) {
-  const bytes& in = sample(static_cast<int>(state.range(0)));
+void BM_Pack(benchmark::State& state, int which) {
+  const bytes& in = sample(which);
   bytes zout;
   double ours = 0, zlib = 0;
   size_t ours_size = 0, zlib_size = 0;
@@ -122,12 +126,11 @@ void BM_Pack(benchmark::State& state) {
     });
     zlib += seconds([&] { zlib_size = zlib_pack(in, zout); });
   }
-  // The block adds ten bytes of header and CRC to the stream.
-  report(state, ours, zlib, ours_size - 10, zlib_size);
+  report(state, which, ours, zlib, ours_size - packed_overhead, zlib_size);
 }
 
-void BM_Unpack(benchmark::State& state) {
-  const bytes& in = sample(static_cast<int>(state.range(0)));
+void BM_Unpack(benchmark::State& state, int which) {
+  const bytes& in = sample(which);
   uint32_t block_size = 0;
   packed_buffer* block = pack_block(in.data(), static_cast<uint32_t>(in.size()), &block_size);
   bytes zstream;
@@ -146,11 +149,13 @@ void BM_Unpack(benchmark::State& state) {
       if (!zlib_unpack(zstream, zsize, zout)) state.SkipWithError("zlib inflate failed");
     });
   }
-  report(state, ours, zlib, block_size - 10, zsize);
+  report(state, which, ours, zlib, block_size - packed_overhead, zsize);
   free_packed_buffer(block);
 }
 
-BENCHMARK(BM_Pack)->Arg(0)->Arg(1)->ArgNames({"binary"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Unpack)->Arg(0)->Arg(1)->ArgNames({"binary"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pack, qvf_text, qvf_sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pack, binary, binary_sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Unpack, qvf_text, qvf_sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Unpack, binary, binary_sample)->Unit(benchmark::kMillisecond);
 
 }  // namespace
