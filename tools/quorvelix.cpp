@@ -1,10 +1,14 @@
 // Command-line front end: the program's headless jobs.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/packed_block.h"
 
 namespace {
 
@@ -16,7 +20,7 @@ bool read_file(const char* path, std::vector<char>& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: quorvelix info FILE.qvf\n");
+  std::fprintf(stderr, "usage: quorvelix info FILE.qvf\n       quorvelix pack-check FILE\n");
   return 2;
 }
 
@@ -32,10 +36,62 @@ int job_info(const char* path) {
   return 0;
 }
 
+struct packed_buffer_deleter {
+  void operator()(packed_buffer* b) const { free_packed_buffer(b); }
+};
+using packed_ptr = std::unique_ptr<packed_buffer, packed_buffer_deleter>;
+
+// Packs the file, unpacks the block again and checks that the data and the ten trailing zero bytes
+// come back.
+int job_pack_check(const char* path) {
+  std::vector<char> bytes;
+  if (!read_file(path, bytes)) {
+    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
+    return 1;
+  }
+  if (bytes.size() > packed_block_max_length - packed_length_bias) {
+    std::fprintf(stderr, "quorvelix: %s is too large to pack (%zu bytes)\n", path, bytes.size());
+    return 1;
+  }
+  const auto length = static_cast<uint32_t>(bytes.size());
+  uint32_t packed_size = 0;
+  packed_ptr packed(pack_block(bytes.data(), length, &packed_size));
+  if (!packed) {
+    std::fprintf(stderr, "quorvelix: packing %s failed\n", path);
+    return 1;
+  }
+  const double ratio = length ? static_cast<double>(packed_size) / length : 0.0;
+  std::printf("%s: %u bytes, packed %u bytes, ratio %.3f\n", path, length, packed_size, ratio);
+
+  uint32_t unpacked_size = 0;
+  packed_ptr unpacked(unpack_block(packed->bytes, packed_size, &unpacked_size));
+  if (!unpacked) {
+    std::fprintf(stderr, "quorvelix: unpacking the block of %s failed\n", path);
+    return 1;
+  }
+  if (unpacked_size != length + packed_length_bias) {
+    std::fprintf(stderr, "quorvelix: unpacked size %u, expected %u\n", unpacked_size, length + packed_length_bias);
+    return 1;
+  }
+  if (length && std::memcmp(unpacked->bytes, bytes.data(), length) != 0) {
+    std::fprintf(stderr, "quorvelix: unpacked data differ from %s\n", path);
+    return 1;
+  }
+  for (uint32_t i = length; i < unpacked_size; ++i) {
+    if (unpacked->bytes[i] != 0) {
+      std::fprintf(stderr, "quorvelix: byte %u after the data is not zero\n", i);
+      return 1;
+    }
+  }
+  std::printf("round trip ok\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   if (std::strcmp(argv[1], "info") == 0) return job_info(argv[2]);
+  if (std::strcmp(argv[1], "pack-check") == 0) return job_pack_check(argv[2]);
   return usage();
 }

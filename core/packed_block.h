@@ -1,0 +1,28 @@
+// Packed block: a byte sequence in compressed form, as carried by pictures, the clipboard and the
+// host link. Layout (integers little-endian): 0x1F 0x8B, uint32 data length + 10, a raw deflate
+// stream (RFC 1951), uint32 CRC-32 of the data. Bytes after the CRC are ignored.
+#pragma once
+
+#include <cstdint>
+
+// Holder of a result; holder and byte array come from the C heap and always carry one spare zero
+// byte beyond the reported size. Release with free_packed_buffer.
+struct packed_buffer {
+  char* bytes;
+};
+
+// The length field counts ten bytes beyond the data: unpacked text is followed by ten zero bytes.
+constexpr uint32_t packed_length_bias = 10;
+// Largest length field accepted: the field comes from outside, and nothing we pack is near this size.
+constexpr uint32_t packed_block_max_length = 64u * 1024 * 1024;
+
+// Packs `length` bytes. *out_size is the block length on success. Null when memory runs out or when
+// length + 10 exceeds packed_block_max_length.
+packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size);
+
+// Checks and expands a block of `length` bytes. On success the buffer holds the data followed by zero
+// bytes and *out_size is the length field (data length + 10). On any failure null, *out_size 0.
+packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size);
+
+// Frees the byte array and the holder; nothing for null.
+void free_packed_buffer(packed_buffer* buffer);
