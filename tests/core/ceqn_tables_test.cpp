@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_tsv.h"
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -12,20 +14,7 @@
 
 namespace {
 
-std::vector<std::vector<std::string>> read_tsv(const std::string& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cols;
-        std::stringstream ss(line);
-        std::string col;
-        while (std::getline(ss, col, '\t')) cols.push_back(col);
-        rows.push_back(cols);
-    }
-    return rows;
-}
+using qv::test::read_tsv;
 
 const std::string resource_dir = QV_RESOURCE_DIR;
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_tsv.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,20 +32,7 @@ constexpr unsigned symbol_cmap_base = 0xF000;
 constexpr int series_length = 10;
 const std::set<int> space_codes = {32, 160};  // space and no-break space
 
-std::vector<std::vector<std::string>> read_tsv(const std::string& path) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    rows.push_back(cols);
-  }
-  return rows;
-}
+using qv::test::read_tsv;
 
 struct face_entry {
   std::string family;
