@@ -20,7 +20,7 @@ constexpr double flatten_tolerance = 0.05;
 constexpr std::uint8_t covered_alpha = 128;
 // Coordinates are kept within this range before they reach cairo or the line stepper, so that
 // outside input cannot overflow the integer arithmetic.
-constexpr double coordinate_limit = 1 << 24;
+constexpr double coordinate_limit = 1 << 22;
 
 double bounded(double v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
 int to_pixel(double v) { return static_cast<int>(std::floor(bounded(v) + 0.5)); }
@@ -173,25 +173,42 @@ pixel_rect points_box(const std::vector<polyline_pixels>& lines) {
 }
 
 // Steps a one-pixel line from `a` towards `b`, leaving out `b`; `phase` counts the pixels stepped so
-// that a dotted line keeps its rhythm across its segments.
+// that a dotted line keeps its rhythm across its segments. Only the steps whose major coordinate falls
+// in the coverage box are walked: the error term at the first of them is computed, not stepped to.
 void step_line(coverage& cov, pixel_point a, pixel_point b, bool dotted, int& phase) {
-    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
-    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
-    const long long steps = std::max(dx, dy);
-    long long x = a.x, y = a.y;
-    long long err = (dx >= dy ? dx : dy) / 2;
-    for (long long i = 0; i < steps; ++i) {
-        if (!dotted || (phase / dot_run) % 2 == 0) cov.set(static_cast<int>(x), static_cast<int>(y));
-        phase = (phase + 1) % (2 * dot_run);
-        if (dx >= dy) {
-            x += sx;
-            err -= dy;
-            if (err < 0) y += sy, err += dx;
-        } else {
-            y += sy;
-            err -= dx;
-            if (err < 0) x += sx, err += dy;
+    const long long adx = std::llabs(static_cast<long long>(b.x) - a.x), ady = std::llabs(static_cast<long long>(b.y) - a.y);
+    const bool x_major = adx >= ady;
+    // Major axis (m) and minor axis (n), as seen along the line.
+    const long long major = x_major ? adx : ady, minor = x_major ? ady : adx;
+    const long long m0 = x_major ? a.x : a.y, n0 = x_major ? a.y : a.x;
+    const int sm = (x_major ? b.x > a.x : b.y > a.y) ? 1 : -1;
+    const int sn = (x_major ? b.y > a.y : b.x > a.x) ? 1 : -1;
+    const long long lo = x_major ? cov.box().left : cov.box().top, hi = x_major ? cov.box().right : cov.box().bottom;
+    const long long steps = major;
+    const int start_phase = phase;
+    phase = static_cast<int>((start_phase + steps) % (2 * dot_run));
+    long long first = sm > 0 ? lo - m0 : m0 - hi + 1;
+    long long last = sm > 0 ? hi - m0 : m0 - lo + 1;
+    first = std::max(first, 0LL);
+    last = std::min(last, steps);
+    if (first >= last) return;
+
+    const long long err0 = major / 2;
+    // Minor steps taken before step i: the error term stays in [0, major).
+    auto wraps = [&](long long i) { return minor == 0 ? 0 : (i * minor - err0 + major - 1) / major; };
+    long long k = wraps(first);
+    long long err = err0 - first * minor + k * major;
+    long long m = m0 + sm * first, n = n0 + sn * k;
+    for (long long i = first; i < last; ++i) {
+        if (!dotted || ((start_phase + i) / dot_run) % 2 == 0) {
+            if (x_major)
+                cov.set(static_cast<int>(m), static_cast<int>(n));
+            else
+                cov.set(static_cast<int>(n), static_cast<int>(m));
         }
+        m += sm;
+        err -= minor;
+        if (err < 0) n += sn, err += major;
     }
 }
 
@@ -394,15 +411,19 @@ void memory_dc::fill_region(const region& rgn, const brush& b) {
     if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
     region device = rgn;
     device.offset(-window_origin().x, -window_origin().y);
-    const pixel_rect box = device.bounds().intersect(bitmap_->bounds());
-    if (box.is_empty()) return;
-    coverage cov(box);
+    const pixel_rect clip = bitmap_->bounds();
+    const std::uint32_t color = b.color.pixel();
+    const rop2 mode = current_rop2();
+    bitmap_->flush();
+    // The rectangles of a region are disjoint: every pixel is mixed once.
     for (const auto& r : device.rects()) {
-        const pixel_rect part = r.intersect(box);
-        for (int y = part.top; y < part.bottom; ++y)
-            for (int x = part.left; x < part.right; ++x) cov.set(x, y);
+        const pixel_rect part = r.intersect(clip);
+        for (int y = part.top; y < part.bottom; ++y) {
+            std::uint32_t* row = bitmap_->row(y);
+            for (int x = part.left; x < part.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, color, row[x]);
+        }
     }
-    mix(*bitmap_, cov, nullptr, current_rop2(), b.color);
+    bitmap_->mark_dirty();
 }
 
 void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs) {

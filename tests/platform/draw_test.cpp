@@ -182,6 +182,39 @@ TEST(Lines, DottedPenPaintsRunsOfThreeAcrossSegments) {
     EXPECT_EQ(seen, "###...");
 }
 
+TEST(Lines, LinesCutAtTheEdgesKeepTheirPixelsAndDots) {
+    // The same lines on a bitmap that holds them whole and on one that shows only a window of them.
+    struct line_case {
+        pixel_point from, to;
+        pen_style style;
+    };
+    const line_case cases[] = {
+        {{-100, -50}, {200, 120}, pen_style::solid}, {{150, 7}, {-90, 30}, pen_style::dot},
+        {{13, -70}, {40, 200}, pen_style::dot},      {{-3, 90}, {70, -17}, pen_style::solid},
+    };
+    for (const auto& lc : cases) {
+        bitmap whole(400, 400);
+        whole.fill(rgb_white);
+        memory_dc big;
+        big.select_bitmap(&whole);
+        big.set_window_origin({-150, -150});
+        canvas part;
+        for (draw_context* dc : {static_cast<draw_context*>(&big), static_cast<draw_context*>(&part.dc)}) {
+            dc->select_pen({lc.style, 1, rgb_black});
+            dc->move_to(lc.from);
+            dc->line_to(lc.to);
+        }
+        for (int y = 0; y < canvas_h; ++y)
+            for (int x = 0; x < canvas_w; ++x)
+                ASSERT_EQ(part.bm.pixel(x, y), whole.pixel(x + 150, y + 150)) << x << "," << y;
+    }
+    canvas c;
+    c.dc.select_pen(black_pen);
+    c.dc.move_to({-4000000, 10});
+    c.dc.line_to({4000000, 10});
+    EXPECT_EQ(c.painted().size(), std::size_t(canvas_w));
+}
+
 TEST(Lines, WidePenIsThatWideAcrossTheLine) {
     canvas c;
     c.dc.select_pen({pen_style::solid, 3, rgb_black});
