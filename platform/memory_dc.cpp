@@ -420,6 +420,10 @@ void memory_dc::fill_region(const region& rgn, const brush& b) {
         const pixel_rect part = r.intersect(clip);
         for (int y = part.top; y < part.bottom; ++y) {
             std::uint32_t* row = bitmap_->row(y);
+            if (mode == rop2::copy_pen) {
+                std::fill(row + part.left, row + part.right, color);
+                continue;
+            }
             for (int x = part.left; x < part.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, color, row[x]);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -95,6 +96,40 @@ TEST(TextPainting, InkLiesInTheMeasuredGlyphBox) {
                                       baseline - gm->origin_y + int(gm->black_box_y)};
             expect_near_box(p.ink(), measured, std::string(gc.face) + " " + char(gc.code) + " " + std::to_string(size));
         }
+    }
+}
+
+TEST(GlyphOutlines, ControlBoxRoundedOutIsTheMeasuredBox) {
+    // The outline handed to painting is the measured one, simulated styles and stretched widths included.
+    struct outline_case {
+        logical_font font;
+        std::uint16_t code;
+    };
+    logical_font stretched = request("Arial", -30);
+    stretched.width = 40;
+    const outline_case cases[] = {
+        {request("Times New Roman", -19), 'g'},
+        {request("REVizeruvOdi", -33, font_weight_bold, true), 'k'},
+        {request("QVRelation", -50), '<'},
+        {stretched, 'm'},
+        {request("Times New Roman", -24), 0x3A9},  // a double-byte code: Greek capital omega
+    };
+    auto& fonts = *product_fonts();
+    for (const auto& oc : cases) {
+        const auto gm = fonts.measure_glyph(oc.font, oc.code);
+        const auto outline = fonts.outline_glyph(oc.font, oc.code);
+        ASSERT_TRUE(gm && outline) << oc.font.face_name;
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const auto& s : outline->segments) {
+            const int n = s.kind == glyph_outline::step::cubic ? 3 : s.kind == glyph_outline::step::close ? 0 : 1;
+            for (int i = 0; i < n; ++i)
+                x0 = std::min(x0, s.p[i][0]), x1 = std::max(x1, s.p[i][0]), y0 = std::min(y0, s.p[i][1]),
+                y1 = std::max(y1, s.p[i][1]);
+        }
+        EXPECT_EQ(int(std::floor(x0)), gm->origin_x) << oc.font.face_name;
+        EXPECT_EQ(int(std::ceil(y1)), gm->origin_y) << oc.font.face_name;
+        EXPECT_EQ(int(std::ceil(x1) - std::floor(x0)), int(gm->black_box_x)) << oc.font.face_name;
+        EXPECT_EQ(int(std::ceil(y1) - std::floor(y0)), int(gm->black_box_y)) << oc.font.face_name;
     }
 }
 
