@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -216,14 +217,25 @@ TEST(Lines, LinesCutAtTheEdgesKeepTheirPixelsAndDots) {
 }
 
 TEST(Lines, WidePenIsThatWideAcrossTheLine) {
-    canvas c;
-    c.dc.select_pen({pen_style::solid, 3, rgb_black});
-    c.dc.move_to({10, 20});
-    c.dc.line_to({40, 20});
-    int across = 0;
-    for (int y = 0; y < canvas_h; ++y) across += c.bm.pixel(25, y) == rgb_black;
-    EXPECT_EQ(across, 3);
-    EXPECT_EQ(c.bm.pixel(25, 20), rgb_black);
+    for (int width : {2, 3, 4, 5, 8}) {
+        canvas h;
+        h.dc.select_pen({pen_style::solid, width, rgb_black});
+        h.dc.move_to({10, 20});
+        h.dc.line_to({40, 20});
+        canvas v;
+        v.dc.select_pen({pen_style::solid, width, rgb_black});
+        v.dc.move_to({30, 5});
+        v.dc.line_to({30, 40});
+        int across_h = 0, across_v = 0;
+        for (int y = 0; y < canvas_h; ++y) across_h += h.bm.pixel(25, y) == rgb_black;
+        for (int x = 0; x < canvas_w; ++x) across_v += v.bm.pixel(x, 22) == rgb_black;
+        EXPECT_EQ(across_h, width);
+        EXPECT_EQ(across_v, width);
+        EXPECT_EQ(h.bm.pixel(25, 20), rgb_black);
+        EXPECT_EQ(v.bm.pixel(30, 22), rgb_black);
+        // Round ends reach past the end points by about half the width.
+        EXPECT_NEAR(box_of(h.painted()).right, 41 + width / 2, 1) << width;
+    }
 }
 
 TEST(Shapes, FillRectCoversExactlyItsPixels) {
@@ -271,6 +283,32 @@ TEST(Shapes, FiguresStayInsideTheirBounds) {
     EXPECT_EQ(inked.top, 4);
     EXPECT_LE(inked.right, 24);
     EXPECT_LE(inked.bottom, 24);
+}
+
+TEST(Shapes, RoundedCornersAndArcs) {
+    canvas c;
+    c.dc.select_pen(black_pen);
+    c.dc.select_brush(black_brush);
+    c.dc.round_rect({5, 6, 45, 36}, 20, 16);
+    EXPECT_EQ(box_of(c.painted()), (pixel_rect{5, 6, 45, 36}));
+    for (pixel_point corner : {pixel_point{6, 7}, pixel_point{43, 7}, pixel_point{6, 34}, pixel_point{43, 34}})
+        EXPECT_EQ(c.bm.pixel(corner.x, corner.y), rgb_white) << corner.x << "," << corner.y;
+    EXPECT_EQ(c.bm.pixel(25, 20), rgb_black);
+
+    // A quarter arc turning clockwise on the screen from the right to the bottom of its centre.
+    canvas a;
+    a.dc.select_pen(black_pen);
+    draw_path quarter;
+    quarter.arc(20, 20, 10, 10, 0, std::numbers::pi / 2);
+    a.dc.stroke_path(quarter);
+    const pixel_rect inked = box_of(a.painted());
+    EXPECT_EQ(inked.top, 20);
+    EXPECT_EQ(inked.right, 31);
+    EXPECT_EQ(inked.bottom, 31);
+    EXPECT_EQ(a.bm.pixel(20, 30), rgb_white) << "the end point itself is left out";
+    EXPECT_LE(inked.left, 21);
+    EXPECT_EQ(a.bm.pixel(30, 20), rgb_black);
+    EXPECT_EQ(a.bm.pixel(27, 27), rgb_black) << "the middle of the arc";
 }
 
 TEST(Shapes, FillModeDecidesTheInsideOfAStar) {
