@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -282,6 +283,123 @@ ink_box outline_box(const glyph_outline& outline) {
 
 }  // namespace
 
+namespace {
+
+// One glyph rasterized at the pen position (0, 0): its mask and where the mask's top-left corner lies.
+struct glyph_raster {
+    cairo_surface_t* mask = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct glyph_key {
+    logical_font font;
+    std::uint16_t code;
+    bool smooth;
+    bool operator==(const glyph_key&) const = default;
+};
+
+struct glyph_key_hash {
+    std::size_t operator()(const glyph_key& k) const {
+        std::size_t h = std::hash<std::string>{}(k.font.face_name);
+        for (int v : {k.font.height, k.font.width, k.font.weight, int(k.font.italic), int(k.font.char_set),
+                      int(k.font.quality), int(k.font.pitch_and_family), int(k.code), int(k.smooth)})
+            h = h * 1000003u ^ std::hash<int>{}(v);
+        return h;
+    }
+};
+
+// Past this many glyphs the cache starts over.
+constexpr std::size_t max_cached_rasters = 4096;
+// Rasters are kept for glyphs up to this size; bigger ones are rasterized for each call.
+constexpr double max_cached_side = 512;
+
+}  // namespace
+
+struct memory_dc::glyph_cache {
+    std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
+    glyph_raster scratch;  // the last glyph too big to keep
+
+    ~glyph_cache() {
+        clear();
+        release(scratch);
+    }
+    static void release(glyph_raster& g) {
+        if (g.mask) cairo_surface_destroy(g.mask);
+        g = {};
+    }
+    void clear() {
+        for (auto& [key, g] : rasters) release(g);
+        rasters.clear();
+    }
+
+    // The glyph's raster, or nothing for a code without an outline or ink.
+    const glyph_raster* find(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
+        glyph_key key{font, code, smooth};
+        if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
+        glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
+        if (g.mask && (g.width > max_cached_side || g.height > max_cached_side)) {
+            release(scratch);
+            scratch = g;
+            return &scratch;
+        }
+        if (rasters.size() >= max_cached_rasters) clear();
+        auto& stored = rasters.emplace(std::move(key), g).first->second;
+        return stored.mask ? &stored : nullptr;
+    }
+
+    static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
+        auto outline = fonts.outline_glyph(font, code);
+        if (!outline) return {};
+        const ink_box ink = outline_box(*outline);
+        if (!(ink.x1 > ink.x0 || ink.y1 > ink.y0)) return {};
+        glyph_raster g;
+        // One pixel of margin for the anti-aliased edge.
+        g.left = static_cast<int>(std::floor(bounded(ink.x0))) - 1;
+        g.top = static_cast<int>(std::floor(bounded(-ink.y1))) - 1;
+        g.width = static_cast<int>(std::ceil(bounded(ink.x1))) + 1 - g.left;
+        g.height = static_cast<int>(std::ceil(bounded(-ink.y0))) + 1 - g.top;
+        if (g.width > max_bitmap_side || g.height > max_bitmap_side) return {};
+        g.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, g.width, g.height);
+        if (cairo_surface_status(g.mask) != CAIRO_STATUS_SUCCESS) {
+            release(g);
+            return {};
+        }
+        cairo_t* cr = cairo_create(g.mask);
+        cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_set_tolerance(cr, flatten_tolerance);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        const double dx = -g.left, dy = -g.top;
+        for (const auto& s : outline->segments) {
+            switch (s.kind) {
+            case glyph_outline::step::move:
+                cairo_move_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy);
+                break;
+            case glyph_outline::step::line:
+                cairo_line_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy);
+                break;
+            case glyph_outline::step::cubic:
+                cairo_curve_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy, s.p[1][0] + dx, -s.p[1][1] + dy, s.p[2][0] + dx,
+                               -s.p[2][1] + dy);
+                break;
+            case glyph_outline::step::close:
+                cairo_close_path(cr);
+                break;
+            }
+        }
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(g.mask);
+        return g;
+    }
+};
+
+memory_dc::memory_dc() : glyphs_(std::make_unique<glyph_cache>()) {}
+
+memory_dc::memory_dc(std::shared_ptr<font_service> fonts)
+    : draw_context(std::move(fonts)), glyphs_(std::make_unique<glyph_cache>()) {}
+
+memory_dc::~memory_dc() = default;
+
 bitmap* memory_dc::select_bitmap(bitmap* b) { return std::exchange(bitmap_, b); }
 
 void memory_dc::move_to(pixel_point p) {
@@ -467,24 +585,26 @@ void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, gly
 }
 
 void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
-    if (!bitmap_ || !bitmap_->is_valid()) return;
-    std::vector<glyph_outline> outlines;
-    std::vector<double> pens;
-    outlines.reserve(codes.size());
-    long long pen_x = x;
+    if (!bitmap_ || !bitmap_->is_valid() || codes.empty()) return;
+    const logical_font& font = selected_font();
+    const bool smooth = font.quality != nonantialiased_quality;
+    bitmap_->mark_dirty();
+    cairo_t* cr = cairo_create(bitmap_->surface());
+    const rgb_color c = text_color();
+    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+    long long pen_x = static_cast<long long>(x) - window_origin().x;
+    const long long pen_y = static_cast<long long>(baseline_y) - window_origin().y;
     for (char16_t code : codes) {
-        auto outline = fonts().outline_glyph(selected_font(), code);
-        auto metrics = get_glyph_outline_metrics(code);
-        if (outline) {
-            outlines.push_back(std::move(*outline));
-            pens.push_back(static_cast<double>(pen_x));
+        if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
+            const long long left = pen_x + g->left, top = pen_y + g->top;
+            // Wholly outside the picture (and far enough to be outside cairo's range): nothing to paint.
+            if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0)
+                cairo_mask_surface(cr, g->mask, static_cast<double>(left), static_cast<double>(top));
         }
-        if (metrics) pen_x += metrics->cell_inc_x;
+        if (auto metrics = get_glyph_outline_metrics(code)) pen_x += metrics->cell_inc_x;
     }
-    std::vector<std::pair<const glyph_outline*, glyph_transform>> glyphs;
-    for (std::size_t i = 0; i < outlines.size(); ++i)
-        glyphs.push_back({&outlines[i], glyph_transform{1, 1, pens[i], static_cast<double>(baseline_y)}});
-    glyph_fill(glyphs);
+    cairo_destroy(cr);
+    bitmap_->flush();
 }
 
 void memory_dc::draw_glyph(std::uint16_t code, const glyph_transform& t) {

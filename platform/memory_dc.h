@@ -9,12 +9,17 @@
 
 #include "platform/draw_context.h"
 
+#include <memory>
+
 namespace qv::platform {
 
 class memory_dc final : public draw_context {
 public:
-    memory_dc() = default;
-    explicit memory_dc(std::shared_ptr<font_service> fonts) : draw_context(std::move(fonts)) {}
+    memory_dc();
+    explicit memory_dc(std::shared_ptr<font_service> fonts);
+    ~memory_dc() override;
+    memory_dc(const memory_dc&) = delete;
+    memory_dc& operator=(const memory_dc&) = delete;
 
     // Selects the bitmap to draw into (not owned; it must outlive its selection) and answers the one
     // selected before.
@@ -44,6 +49,11 @@ private:
     // centres. Pixels under the outline are painted by the pen only.
     void draw_shape(const draw_path* fill, fill_mode mode, const draw_path* outline, bool fill_with_brush);
     void glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs);
+
+    // Glyphs of text_out sit on whole pixels, so each is rasterized once per font and code and then
+    // only masked onto the picture.
+    struct glyph_cache;
+    std::unique_ptr<glyph_cache> glyphs_;
 
     bitmap* bitmap_ = nullptr;
     int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next

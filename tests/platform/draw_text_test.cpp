@@ -157,6 +157,50 @@ TEST(TextPainting, TextColourAndWindowOrigin) {
     EXPECT_EQ(p.colors(), (std::set<std::uint32_t>{rgb_white.pixel(), rgb_color{0, 0, 255}.pixel()}));
 }
 
+TEST(TextPainting, RepeatedGlyphsPaintTheSameAsTheFirstTime) {
+    // Lines that reuse what earlier lines rasterized, in another font in between, look like a line
+    // painted by a fresh context.
+    page fresh;
+    fresh.dc.select_font(request("REVizeruvOdi", -28));
+    fresh.dc.text_out(10, 40, u"fog");
+    page reused;
+    reused.dc.select_font(request("Arial", -28));
+    reused.dc.text_out(10, 180, u"fog");
+    reused.dc.select_font(request("REVizeruvOdi", -28));
+    reused.dc.text_out(10, 40, u"fog");
+    reused.dc.text_out(110, 120, u"fog");
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_EQ(reused.bm.pixel(x, y), fresh.bm.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(reused.bm.pixel(x + 100, y + 80), fresh.bm.pixel(x, y)) << x << "," << y;
+        }
+}
+
+TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
+    bitmap bm(900, 800);
+    bm.fill(rgb_white);
+    memory_dc dc(product_fonts());
+    dc.select_bitmap(&bm);
+    dc.select_font(request("Times New Roman", -700));
+    const auto gm = dc.get_glyph_outline_metrics('W');
+    ASSERT_TRUE(gm);
+    ASSERT_GT(gm->black_box_x, 512u) << "bigger than the glyphs that are kept";
+    dc.text_out(10, 640, u"W");
+    dc.text_out(10, 640, u"W");
+    pixel_rect ink{bm.width(), bm.height(), 0, 0};
+    bm.flush();
+    for (int y = 0; y < bm.height(); ++y) {
+        const std::uint32_t* row = bm.row(y);
+        for (int x = 0; x < bm.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) != rgb_white.pixel()) {
+                ink.left = std::min(ink.left, x), ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1), ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    }
+    expect_near_box(ink, {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
+                          640 - gm->origin_y + int(gm->black_box_y)}, "W at 700 pixels");
+}
+
 TEST(TextPainting, AntiAliasingFollowsTheFontQuality) {
     page smooth;
     smooth.dc.select_font(request("Times New Roman", -40, font_weight_normal, true));
