@@ -310,19 +310,15 @@ struct glyph_key_hash {
 
 // Past this many glyphs the cache starts over.
 constexpr std::size_t max_cached_rasters = 4096;
-// Rasters are kept for glyphs up to this size; bigger ones are rasterized for each call.
-constexpr double max_cached_side = 512;
+// Rasters are kept for glyphs up to this size; bigger ones are filled from their outlines each time.
+constexpr unsigned max_cached_side = 512;
 
 }  // namespace
 
 struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
-    glyph_raster scratch;  // the last glyph too big to keep
 
-    ~glyph_cache() {
-        clear();
-        release(scratch);
-    }
+    ~glyph_cache() { clear(); }
     static void release(glyph_raster& g) {
         if (g.mask) cairo_surface_destroy(g.mask);
         g = {};
@@ -337,11 +333,6 @@ struct memory_dc::glyph_cache {
         glyph_key key{font, code, smooth};
         if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
         glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
-        if (g.mask && (g.width > max_cached_side || g.height > max_cached_side)) {
-            release(scratch);
-            scratch = g;
-            return &scratch;
-        }
         if (rasters.size() >= max_cached_rasters) clear();
         auto& stored = rasters.emplace(std::move(key), g).first->second;
         return stored.mask ? &stored : nullptr;
@@ -358,7 +349,6 @@ struct memory_dc::glyph_cache {
         g.top = static_cast<int>(std::floor(bounded(-ink.y1))) - 1;
         g.width = static_cast<int>(std::ceil(bounded(ink.x1))) + 1 - g.left;
         g.height = static_cast<int>(std::ceil(bounded(-ink.y0))) + 1 - g.top;
-        if (g.width > max_bitmap_side || g.height > max_bitmap_side) return {};
         g.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, g.width, g.height);
         if (cairo_surface_status(g.mask) != CAIRO_STATUS_SUCCESS) {
             release(g);
@@ -594,17 +584,28 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
     long long pen_x = static_cast<long long>(x) - window_origin().x;
     const long long pen_y = static_cast<long long>(baseline_y) - window_origin().y;
+    std::vector<glyph_outline> large;  // glyphs too big to keep, filled from their outlines
+    std::vector<std::pair<const glyph_outline*, glyph_transform>> large_at;
     for (char16_t code : codes) {
-        if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
+        const auto metrics = get_glyph_outline_metrics(code);
+        if (metrics && (metrics->black_box_x > max_cached_side || metrics->black_box_y > max_cached_side)) {
+            if (auto outline = fonts().outline_glyph(font, code)) {
+                large.push_back(std::move(*outline));
+                large_at.push_back({nullptr, glyph_transform{1, 1, static_cast<double>(pen_x + window_origin().x),
+                                                             static_cast<double>(baseline_y)}});
+            }
+        } else if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
             const long long left = pen_x + g->left, top = pen_y + g->top;
             // Wholly outside the picture (and far enough to be outside cairo's range): nothing to paint.
             if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0)
                 cairo_mask_surface(cr, g->mask, static_cast<double>(left), static_cast<double>(top));
         }
-        if (auto metrics = get_glyph_outline_metrics(code)) pen_x += metrics->cell_inc_x;
+        if (metrics) pen_x += metrics->cell_inc_x;
     }
     cairo_destroy(cr);
     bitmap_->flush();
+    for (std::size_t i = 0; i < large.size(); ++i) large_at[i].first = &large[i];
+    glyph_fill(large_at);
 }
 
 void memory_dc::draw_glyph(std::uint16_t code, const glyph_transform& t) {
