@@ -366,7 +366,9 @@ struct font_face_cache::impl {
         return FT_Get_Char_Index(inst.face, ch);
     }
 
-    static std::optional<glyph_metrics> measure(const font_instance& inst, std::uint16_t code) {
+    // Loads the glyph unhinted into the face's slot with the simulated styles applied; measuring and
+    // painting both start here. Answers the advance, or nothing when there is no outline.
+    static std::optional<FT_Pos> load_outline(const font_instance& inst, std::uint16_t code) {
         FT_Activate_Size(inst.size);
         if (FT_Load_Glyph(inst.face, glyph_index(inst, code), FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
             return std::nullopt;
@@ -381,6 +383,14 @@ struct font_face_cache::impl {
             FT_Outline_EmboldenXY(&slot->outline, inst.embolden_strength, 0);
             advance += inst.embolden_strength;
         }
+        return advance;
+    }
+
+    static std::optional<glyph_metrics> measure(const font_instance& inst, std::uint16_t code) {
+        auto loaded = load_outline(inst, code);
+        if (!loaded) return std::nullopt;
+        FT_GlyphSlot slot = inst.face->glyph;
+        FT_Pos advance = *loaded;
         glyph_metrics gm;
         gm.cell_inc_x = fixed_to_int_round(advance);
         gm.cell_inc_y = 0;
@@ -419,6 +429,67 @@ text_metrics font_face_cache::measure_text(const logical_font& font) {
     tm.ave_char_width = std::max(1, font.width != 0 ? bounded_magnitude(font.width) : h / 2);
     tm.max_char_width = tm.ave_char_width;
     return tm;
+}
+
+namespace {
+
+// Collects a FreeType outline as pixel segments (26.6 fixed point to pixels; quadratic pieces raised to
+// the equal cubic ones).
+struct outline_collector {
+    glyph_outline out;
+    double x = 0, y = 0;
+    bool open = false;
+
+    static double px(FT_Pos v) { return static_cast<double>(v) / 64.0; }
+    void add(glyph_outline::step kind, std::initializer_list<std::pair<double, double>> pts) {
+        glyph_outline::segment seg;
+        seg.kind = kind;
+        int i = 0;
+        for (auto [a, b] : pts) seg.p[i][0] = a, seg.p[i][1] = b, ++i;
+        out.segments.push_back(seg);
+    }
+    static int move_to(const FT_Vector* to, void* user) {
+        auto& c = *static_cast<outline_collector*>(user);
+        if (c.open) c.add(glyph_outline::step::close, {});
+        c.x = px(to->x), c.y = px(to->y);
+        c.add(glyph_outline::step::move, {{c.x, c.y}});
+        c.open = true;
+        return 0;
+    }
+    static int line_to(const FT_Vector* to, void* user) {
+        auto& c = *static_cast<outline_collector*>(user);
+        c.x = px(to->x), c.y = px(to->y);
+        c.add(glyph_outline::step::line, {{c.x, c.y}});
+        return 0;
+    }
+    static int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto& c = *static_cast<outline_collector*>(user);
+        double qx = px(control->x), qy = px(control->y), ex = px(to->x), ey = px(to->y);
+        c.add(glyph_outline::step::cubic, {{c.x + 2.0 / 3.0 * (qx - c.x), c.y + 2.0 / 3.0 * (qy - c.y)},
+                                           {ex + 2.0 / 3.0 * (qx - ex), ey + 2.0 / 3.0 * (qy - ey)},
+                                           {ex, ey}});
+        c.x = ex, c.y = ey;
+        return 0;
+    }
+    static int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto& c = *static_cast<outline_collector*>(user);
+        c.x = px(to->x), c.y = px(to->y);
+        c.add(glyph_outline::step::cubic, {{px(c1->x), px(c1->y)}, {px(c2->x), px(c2->y)}, {c.x, c.y}});
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::optional<glyph_outline> font_face_cache::outline_glyph(const logical_font& font, std::uint16_t code) {
+    font_instance* inst = impl_->instance_for(font);
+    if (!inst || !impl::load_outline(*inst, code)) return std::nullopt;
+    static const FT_Outline_Funcs funcs{&outline_collector::move_to, &outline_collector::line_to,
+                                        &outline_collector::conic_to, &outline_collector::cubic_to, 0, 0};
+    outline_collector collector;
+    if (FT_Outline_Decompose(&inst->face->glyph->outline, &funcs, &collector) != 0) return std::nullopt;
+    if (collector.open) collector.add(glyph_outline::step::close, {});
+    return std::move(collector.out);
 }
 
 std::optional<glyph_metrics> font_face_cache::measure_glyph(const logical_font& font, std::uint16_t code) {

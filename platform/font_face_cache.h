@@ -34,6 +34,7 @@ public:
 
     text_metrics measure_text(const logical_font& font) override;
     std::optional<glyph_metrics> measure_glyph(const logical_font& font, std::uint16_t code) override;
+    std::optional<glyph_outline> outline_glyph(const logical_font& font, std::uint16_t code) override;
     bool is_font_available(std::string_view face_name) override;
     std::vector<std::string> installed_families() override;
 

@@ -75,6 +75,19 @@ struct glyph_metrics {
 // differ from Latin-1; the five unassigned ones map to themselves).
 char32_t cp1252_to_unicode(std::uint8_t code);
 
+// The outline of one glyph in pixels, x from the pen position and y up from the baseline: the very
+// outline whose box measure_glyph reports, so that what is painted agrees with what was measured.
+// Quadratic pieces are given as the equal cubic ones.
+struct glyph_outline {
+    enum class step : std::uint8_t { move, line, cubic, close };
+    struct segment {
+        step kind = step::move;
+        // move and line: p[0]; cubic: control points p[0], p[1] and end point p[2].
+        double p[3][2] = {};
+    };
+    std::vector<segment> segments;
+};
+
 class font_service {
 public:
     virtual ~font_service() = default;
@@ -85,6 +98,9 @@ public:
 
     // Outline metrics of an 8-bit or double-byte code; nothing when the glyph cannot be measured.
     virtual std::optional<glyph_metrics> measure_glyph(const logical_font& font, std::uint16_t code) = 0;
+
+    // Outline of the glyph that measure_glyph measures; a service without outlines paints nothing.
+    virtual std::optional<glyph_outline> outline_glyph(const logical_font&, std::uint16_t) { return std::nullopt; }
 
     // Whether a face of that name is installed (the product's fonts included).
     virtual bool is_font_available(std::string_view face_name) = 0;

@@ -1,0 +1,37 @@
+// Integer points and rectangles in device or logical pixels. A rectangle covers the pixels from its
+// left/top edge up to but not including its right/bottom edge.
+#pragma once
+
+#include <algorithm>
+
+namespace qv::platform {
+
+struct pixel_point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const pixel_point&) const = default;
+};
+
+struct pixel_rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const pixel_rect&) const = default;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool is_empty() const { return right <= left || bottom <= top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    pixel_rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    pixel_rect intersect(const pixel_rect& o) const {
+        pixel_rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+        return r.is_empty() ? pixel_rect{} : r;
+    }
+    // The same rectangle with left <= right and top <= bottom.
+    pixel_rect normalized() const {
+        return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    }
+};
+
+}  // namespace qv::platform
