@@ -12,6 +12,7 @@
 #include "core/ceqn_tables.h"
 #include "core/ceqn_values.h"
 #include "core/cunit.h"
+#include "core/myfont.h"
 #include "core/myrect.h"
 #include "core/mystring.h"
 
@@ -69,6 +70,38 @@ public:
     // The living equations and whether the shared table handle exists (for tests).
     static int living_count();
     static bool table_exists();
+
+    // Layout services (core/ceqn_layout.cpp): fonts, sizes and fixed lengths of nodes, conversions
+    // into layout units (points x scale / 100), absolute positions and bounds, and the dirty marks
+    // that tell the next layout where to start.
+    float to_layout(float points) const;
+    float cunit_to_layout(const cunit& length, float base) const;
+    float base_size_pt() const;
+    float scale_by_base_size(float value, float factor) const;
+    // A fixed layout length of kind 0-29 at a font size in layout units.
+    float dimension(int kind, float size) const;
+    void font_name_for_node(const ceq* node, mystring& out) const;
+    std::int32_t face_for_node(const ceq* node) const;
+    float font_size_pt_for_node(const ceq* node) const;
+    float font_size_for_node(const ceq* node) const;
+    void font_for_node(const ceq* node, myfont& font) const;
+    int node_center_y(ceq* node) const;
+    int fraction_level_of_ancestors(const ceq* node) const;
+    bool is_greek_node(const ceq* node) const;
+    int int_sign_advance(const ceq* node) const;
+    float fence_content_height_percent(const ceq* node) const;
+    void absolute_boxes(const ceq* node, myrect& box_out, myrect& extent_out) const;
+    void absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const;
+    void total_bounds(myrect& box_out, myrect& extent_out) const;
+    void range_bounds(const ceq* first, const ceq* last, myrect& box_out, myrect& extent_out) const;
+    void set_flag_recursive(ceq* node, std::uint32_t bits, bool on);
+    void mark_dirty_upwards(ceq* node);
+
+    // The layout pass (layout/ceqn_layout_pass.cpp, which owns the element dispatch): one node, or
+    // a subtree again after an edit (incrementally while the scale is unchanged), or always fully.
+    void layout_node(ceq* node);
+    void invalidate_node(ceq* node);
+    void invalidate_node_forced(ceq* node);
 
     ceq* root = nullptr;
     std::uint32_t scale = 0;
