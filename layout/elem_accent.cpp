@@ -1,0 +1,165 @@
+#include "layout/elem_accent.h"
+
+#include <algorithm>
+
+#include "core/ceq.h"
+#include "core/ceq_info.h"
+#include "core/ceqn.h"
+#include "core/ceqn_program_values.h"
+#include "core/ceqn_tables.h"
+#include "layout/ceqn_draw.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr int k_accent_glyphs[k_accent_code_count] = {
+    320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
+    209, 110, 70,  146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267,
+};
+constexpr int k_spacing_bar_thickness = 7;
+
+int accent_code_of(const ceq* accent) {
+    const auto* info = dynamic_cast<const cinfo_accent*>(accent->info);
+    return info != nullptr ? info->accent : -1;
+}
+
+// A bar of the accent's rectangle: a filled figure on screen, a plain line in vector output.
+void fill_bar(qv::platform::draw_context* dc, const myrect& r, qv::platform::rgb_color color) {
+    const qv::platform::pixel_rect p = to_pixel_rect(r).normalized();
+    if (p.is_empty()) return;
+    dc->fill_rect(p, qv::platform::brush{qv::platform::brush_style::solid, color});
+}
+
+myrect myrect_of(int left, int top, int right, int bottom) {
+    myrect r;
+    r.set(left, top, right, bottom);
+    return r;
+}
+
+void vector_line(qv::platform::draw_context* dc, int x0, int y0, int x1, int y1) {
+    dc->move_to({x0, y0});
+    dc->line_to({x1, y1});
+}
+
+}  // namespace
+
+const celem_accent celem_accent_instance;
+
+int accent_glyph_index(int accent_code) {
+    return accent_code >= 0 && accent_code < k_accent_code_count ? k_accent_glyphs[accent_code] : 0;
+}
+
+bool accent_is_line(int accent_code) {
+    return accent_code == k_accent_midbar || accent_code == k_accent_double_bar ||
+           accent_code == k_accent_vertical_bar || accent_code == k_accent_double_vertical_bar;
+}
+
+ceq* celem_accent::new_node(int position, int accent_code) {
+    ceq* node = ceq_new(ceq_kind_accent, position, accent_glyph_index(accent_code));
+    node->info = new cinfo_accent(accent_code);
+    return node;
+}
+
+int celem_accent::layout(ceqn* eqn, ceq* node) const {
+    if (eqn == nullptr || node == nullptr) return 0;
+    const int code = accent_code_of(node);
+    if (accent_is_line(code)) {
+        // The character's layout gives line accents their shape; they start as its box.
+        const ceq* character = node->parent;
+        if (character != nullptr) node->box = character->box;
+        const cunit* bar = eqn->spacing_unit(k_spacing_bar_thickness);
+        const float size = eqn->font_size_pt_for_node(character != nullptr ? character : node);
+        node->code = bar != nullptr ? qv::platform::round_to_int(eqn->cunit_to_layout(*bar, size)) : 0;
+        return 0;
+    }
+    eqn->font_name_for_node(node, node->cell.name);
+    node->cell.face = eqn->face_for_node(node);
+    node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(node->code)->code & 0xFFFF);
+    const float size = eqn->font_size_pt_for_node(node);
+    if (size > 0) node->cell.size = size;
+    node->cell.measure(static_cast<float>(eqn->scale));
+    const myrect g = node->cell.glyph_box();
+    node->box.set(0, 0, g.width(), g.height());
+    node->extent = node->box;
+    return 0;
+}
+
+ceq* celem_accent::write(ceqn*, mystring* out, ceq* node) const {
+    if (node == nullptr) return nullptr;
+    if (out != nullptr) {
+        out->append("\\A(");
+        out->append_int(node->subkind);
+        out->append(",");
+        out->append_int(accent_code_of(node));
+        out->append(")");
+    }
+    return node->next;
+}
+
+void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+    if (dc == nullptr || painter == nullptr || node == nullptr) return;
+    if (node->kind == ceq_kind_char) {
+        const auto* info = dynamic_cast<const cinfo_char*>(node->info);
+        if (info == nullptr) return;
+        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) draw_accent(dc, painter, node, a);
+    } else if (node->kind == ceq_kind_accent) {
+        draw_accent(dc, painter, node->parent, node);
+    }
+}
+
+void celem_accent::draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent) {
+    const ceqn* eqn = painter->equation();
+    if (dc == nullptr || eqn == nullptr || accent == nullptr) return;
+    myrect r = accent->box;
+    if (character != nullptr) r.offset(character->box.left, character->box.top);
+    const bool outline = ceqn_program().show_nudged_parts != 0;
+    if (!accent->nudge.is_zero()) {
+        if (outline) draw_nudge_outline(dc, r, accent->extent, accent, false);
+        r.offset(ceqn_nudge_offset(eqn->scale, accent->nudge.x), ceqn_nudge_offset(eqn->scale, accent->nudge.y));
+    }
+    qv::platform::rgb_color color = qv::platform::rgb_black;
+    ceqn_paint_color(eqn, accent->color, color);
+    const int code = accent_code_of(accent);
+    const int t = std::max(accent->code, 1);
+    const bool vector = is_vector_output();
+    if (code == k_accent_midbar || code == k_accent_vertical_bar) {
+        if (!vector) {
+            fill_bar(dc, r, color);
+        } else {
+            qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+            if (code == k_accent_midbar) {
+                vector_line(dc, r.left, r.top, r.right, r.top);
+            } else {
+                const int mid = (r.left + r.right) / 2;
+                vector_line(dc, mid, r.top, mid, r.bottom);
+            }
+        }
+    } else if (code == k_accent_double_bar) {
+        if (!vector) {
+            fill_bar(dc, myrect_of(r.left, r.top, r.right, r.top + t), color);
+            fill_bar(dc, myrect_of(r.left, r.bottom - t, r.right, r.bottom), color);
+        } else {
+            qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+            vector_line(dc, r.left, r.top, r.right, r.top);
+            vector_line(dc, r.left, r.bottom, r.right, r.bottom);
+        }
+    } else if (code == k_accent_double_vertical_bar) {
+        if (!vector) {
+            fill_bar(dc, myrect_of(r.left, r.top, r.left + t, r.bottom), color);
+            fill_bar(dc, myrect_of(r.right - t, r.top, r.right, r.bottom), color);
+        } else {
+            qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+            vector_line(dc, r.left, r.top, r.left, r.bottom);
+            vector_line(dc, r.right, r.top, r.right, r.bottom);
+        }
+    } else {
+        myfont font;
+        eqn->font_for_node(accent, font);
+        font.size = eqn->to_layout(font.size);
+        const qv::platform::rgb_color previous = dc->set_text_color(color);
+        painter->draw_char(dc, font, r.left - accent->cell.origin_x, r.bottom + accent->cell.glyph_box().top,
+                           accent->cell.code);
+        dc->set_text_color(previous);
+    }
+    if (!accent->nudge.is_zero() && outline) draw_nudge_outline(dc, r, accent->extent, accent, true);
+}

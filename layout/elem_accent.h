@@ -1,0 +1,41 @@
+#pragma once
+// The accent (node kind 6): a mark hanging in one of a character's five accent slots (before,
+// after, above, below, through), measured, placed and painted with its character.
+
+#include <cstdint>
+
+#include "core/ceqn_element.h"
+
+inline constexpr int k_accent_position_before = 0;
+inline constexpr int k_accent_position_after = 1;
+inline constexpr int k_accent_position_above = 2;
+inline constexpr int k_accent_position_below = 3;
+inline constexpr int k_accent_position_through = 4;
+
+// Accent codes drawn as bars rather than glyphs.
+inline constexpr int k_accent_midbar = 1;
+inline constexpr int k_accent_double_bar = 22;
+inline constexpr int k_accent_vertical_bar = 23;
+inline constexpr int k_accent_double_vertical_bar = 24;
+inline constexpr int k_accent_code_count = 30;
+
+// The symbol-table index of an accent code's glyph; 0 for the bar codes and codes outside 0-29.
+int accent_glyph_index(int accent_code);
+bool accent_is_line(int accent_code);
+
+class celem_accent : public ceqn_element {
+public:
+    constexpr celem_accent() = default;
+    // A kind-6 node at `position` with the code's glyph index as its code and a record holding the code.
+    static ceq* new_node(int position, int accent_code);
+
+    int layout(ceqn* eqn, ceq* node) const override;
+    ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    // Node: an accent, or a character whose accents are all painted.
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+
+    // Paints one accent of `character` (whose box is absolute).
+    static void draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent);
+};
+
+extern const celem_accent celem_accent_instance;

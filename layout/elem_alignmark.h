@@ -1,0 +1,17 @@
+#pragma once
+// The alignment mark (node kind 14): an invisible, zero-wide element at which the lines of a
+// multi-line box align. Written and read as "&".
+
+#include "core/ceqn_element.h"
+
+class celem_align : public ceqn_element {
+public:
+    constexpr celem_align() = default;
+    static ceq* new_node();
+
+    int layout(ceqn* eqn, ceq* node) const override;
+    ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+};
+
+extern const celem_align celem_align_instance;

@@ -1,0 +1,17 @@
+#pragma once
+// The horizontal fill (node kind 17): no width of its own; the row layout decides how far it
+// stretches.
+
+#include "core/ceqn_element.h"
+
+class celem_hfill : public ceqn_element {
+public:
+    constexpr celem_hfill() = default;
+    static ceq* new_node();
+    int layout(ceqn* eqn, ceq* node) const override;
+    int set_size_level(ceq* node, int level) const override;
+    ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+};
+
+extern const celem_hfill celem_hfill_instance;

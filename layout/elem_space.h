@@ -1,0 +1,19 @@
+#pragma once
+// The fixed space (node kind 16): one of 30 widths, code 0 being the one-point marker space.
+
+#include "core/ceqn_element.h"
+
+inline constexpr int k_space_code_count = 30;
+
+class celem_space : public ceqn_element {
+public:
+    constexpr celem_space() = default;
+    static ceq* new_node(int code);
+
+    int layout(ceqn* eqn, ceq* node) const override;
+    int set_size_level(ceq* node, int level) const override;
+    ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+};
+
+extern const celem_space celem_space_instance;
