@@ -98,7 +98,7 @@ for r in out:
         tf=4 if 'GREEK SMALL' in name or ('GREEK' in name and 'SYMBOL' in name) else 5 if 'GREEK CAPITAL' in name else 6
         r['mtef']=[tf,SYM[cp],tf,cp&0xFF,cp>>8]; r['src']['m']='adobe-symbol'
     else: r['mtef']=[0xFF,0xFF,0xFF,0xFF,0x00]; r['src']['m']='none'
-    am=[a for a in AM if cp and a[1]==chr(cp) and not variant and (a[0].isalpha() or not accent)]
+    am=[a for a in AM if cp and a[1]==chr(cp) and not variant and not accent]  # AsciiMath's accent words need a base
     pick=None
     for a in am:
         if a[2]==r['glyph']: pick=a; break
@@ -172,7 +172,8 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #       used as a symbol takes the spacing character that the MathML 2 entity sets (isodia) and the embellishment table
 #       use (acute U+00B4, bar U+00AF, breve U+02D8, check U+02C7, ddot U+00A8, dot U+02D9, grave U+0060, hat U+02C6,
 #       tilde U+02DC, H U+02DD; a wide accent that of its narrow one), or the combining mark where Unicode has no
-#       spacing form (the vector arrows U+20D7, U+20E1); base-symbol = a size, slash or drawing variant without a
+#       spacing form (the vector arrows U+20D7, U+20E1), with no LaTeX alias or AsciiMath word (those accent
+#       forms need a base); base-symbol = a size, slash or drawing variant without a
 #       character of its own takes the character of the symbol it varies and none of that character's other notations
 #       (LaTeX alias, MTEF, AsciiMath, speech), so readers keep finding the base symbol; ucd-name, none as below.
 #       Other rows: unicode-math = unicode-math-table.tex (TeX Live, \\name or \\upname); mathjax-tex = MathJax 2.7 TeX input
