@@ -64,7 +64,7 @@ void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*
     if (dc == nullptr || eqn == nullptr || node == nullptr || node->subkind == k_class_single_byte) return;
     const auto* info = dynamic_cast<const cinfo_char*>(node->info);
     const bool accented = info != nullptr && info->accents != nullptr;
-    if (accented) celem_accent_instance.draw(dc, painter, editor, node);
+    if (accented) celem_accent::instance.draw(dc, painter, editor, node);
 
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(eqn, node->color, color);

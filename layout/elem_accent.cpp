@@ -43,7 +43,7 @@ void vector_line(qv::platform::draw_context* dc, int x0, int y0, int x1, int y1)
 
 }  // namespace
 
-const celem_accent celem_accent_instance;
+const celem_accent celem_accent::instance;
 
 int accent_glyph_index(int accent_code) {
     return accent_code >= 0 && accent_code < k_accent_code_count ? k_accent_glyphs[accent_code] : 0;

@@ -26,6 +26,7 @@ bool accent_is_line(int accent_code);
 class celem_accent : public ceqn_element {
 public:
     constexpr celem_accent() = default;
+    static const celem_accent instance;
     // A kind-6 node at `position` with the code's glyph index as its code and a record holding the code.
     static ceq* new_node(int position, int accent_code);
 
@@ -38,4 +39,3 @@ public:
     static void draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent);
 };
 
-extern const celem_accent celem_accent_instance;

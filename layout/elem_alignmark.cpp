@@ -11,7 +11,7 @@ constexpr std::uint32_t k_scale_per_height = 50;
 constexpr std::uint32_t k_scale_per_half_width = 100;
 }  // namespace
 
-const celem_align celem_align_instance;
+const celem_align celem_align::instance;
 
 ceq* celem_align::new_node() { return ceq_new(ceq_kind_align, 0, 0); }
 

@@ -7,6 +7,7 @@
 class celem_align : public ceqn_element {
 public:
     constexpr celem_align() = default;
+    static const celem_align instance;
     static ceq* new_node();
 
     int layout(ceqn* eqn, ceq* node) const override;
@@ -14,4 +15,3 @@ public:
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
 
-extern const celem_align celem_align_instance;

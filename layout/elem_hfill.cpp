@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint32_t k_scale_per_fill_height = 50;
 }  // namespace
 
-const celem_hfill celem_hfill_instance;
+const celem_hfill celem_hfill::instance;
 
 ceq* celem_hfill::new_node() { return ceq_new(ceq_kind_hfill, 0, 0); }
 

@@ -7,6 +7,7 @@
 class celem_hfill : public ceqn_element {
 public:
     constexpr celem_hfill() = default;
+    static const celem_hfill instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -14,4 +15,3 @@ public:
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
 
-extern const celem_hfill celem_hfill_instance;

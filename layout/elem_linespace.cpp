@@ -2,7 +2,7 @@
 
 #include "core/ceq.h"
 
-const celem_linespace celem_linespace_instance;
+const celem_linespace celem_linespace::instance;
 
 ceq* celem_linespace::new_node(int item) { return ceq_new(ceq_kind_linespace, item, 0); }
 

@@ -12,8 +12,8 @@ inline constexpr int k_linespace_last_item = 3;
 class celem_linespace : public ceqn_element {
 public:
     constexpr celem_linespace() = default;
+    static const celem_linespace instance;
     static ceq* new_node(int item);
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
 
-extern const celem_linespace celem_linespace_instance;

@@ -46,10 +46,10 @@ void write_keyword(mystring* out, const char* keyword) {
 
 }  // namespace
 
-const celem_mathstrut celem_mathstrut_instance;
-const celem_mathstrut_ascent celem_mathstrut_ascent_instance;
-const celem_mathstrut_descent celem_mathstrut_descent_instance;
-const celem_mathstrut_h celem_mathstrut_h_instance;
+const celem_mathstrut celem_mathstrut::instance;
+const celem_mathstrut_ascent celem_mathstrut_ascent::instance;
+const celem_mathstrut_descent celem_mathstrut_descent::instance;
+const celem_mathstrut_h celem_mathstrut_h::instance;
 
 ceq* celem_mathstrut::new_node() { return ceq_new(ceq_kind_mathstrut, 0, 0); }
 ceq* celem_mathstrut_ascent::new_node() { return ceq_new(ceq_kind_mathstrut_ascent, 0, 0); }

@@ -11,6 +11,7 @@ inline constexpr int k_mathstrut_h_last_value = 5;
 class celem_mathstrut : public ceqn_element {
 public:
     constexpr celem_mathstrut() = default;
+    static const celem_mathstrut instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -21,6 +22,7 @@ public:
 class celem_mathstrut_ascent : public ceqn_element {
 public:
     constexpr celem_mathstrut_ascent() = default;
+    static const celem_mathstrut_ascent instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -31,6 +33,7 @@ public:
 class celem_mathstrut_descent : public ceqn_element {
 public:
     constexpr celem_mathstrut_descent() = default;
+    static const celem_mathstrut_descent instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -41,6 +44,7 @@ public:
 class celem_mathstrut_h : public ceqn_element {
 public:
     constexpr celem_mathstrut_h() = default;
+    static const celem_mathstrut_h instance;
     static ceq* new_node(int value);
     int layout(ceqn* eqn, ceq* node) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -48,7 +52,3 @@ public:
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
 
-extern const celem_mathstrut celem_mathstrut_instance;
-extern const celem_mathstrut_ascent celem_mathstrut_ascent_instance;
-extern const celem_mathstrut_descent celem_mathstrut_descent_instance;
-extern const celem_mathstrut_h celem_mathstrut_h_instance;

@@ -2,8 +2,8 @@
 
 #include "core/ceq.h"
 
-const celem_vphantom celem_vphantom_instance;
-const celem_hphantom celem_hphantom_instance;
+const celem_vphantom celem_vphantom::instance;
+const celem_hphantom celem_hphantom::instance;
 
 ceq* celem_vphantom::write(ceqn*, mystring* out, ceq* node) const {
     if (node == nullptr) return nullptr;

@@ -7,14 +7,14 @@
 class celem_vphantom : public ceqn_element {
 public:
     constexpr celem_vphantom() = default;
+    static const celem_vphantom instance;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
 
 class celem_hphantom : public ceqn_element {
 public:
     constexpr celem_hphantom() = default;
+    static const celem_hphantom instance;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
 
-extern const celem_vphantom celem_vphantom_instance;
-extern const celem_hphantom celem_hphantom_instance;

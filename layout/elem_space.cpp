@@ -13,7 +13,7 @@ constexpr int k_marker_space = 0;
 constexpr std::uint32_t k_mark_height_per_zoom = 2;
 }  // namespace
 
-const celem_space celem_space_instance;
+const celem_space celem_space::instance;
 
 ceq* celem_space::new_node(int code) { return ceq_new(ceq_kind_space, code, 0); }
 

@@ -8,6 +8,7 @@ inline constexpr int k_space_code_count = 30;
 class celem_space : public ceqn_element {
 public:
     constexpr celem_space() = default;
+    static const celem_space instance;
     static ceq* new_node(int code);
 
     int layout(ceqn* eqn, ceq* node) const override;
@@ -16,4 +17,3 @@ public:
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
 
-extern const celem_space celem_space_instance;

@@ -2,7 +2,7 @@
 
 #include "core/ceq.h"
 
-const celem_tab celem_tab_instance;
+const celem_tab celem_tab::instance;
 
 ceq* celem_tab::write(ceqn*, mystring* out, ceq* node) const {
     if (node == nullptr) return nullptr;

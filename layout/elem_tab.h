@@ -7,7 +7,7 @@
 class celem_tab : public ceqn_element {
 public:
     constexpr celem_tab() = default;
+    static const celem_tab instance;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
 
-extern const celem_tab celem_tab_instance;

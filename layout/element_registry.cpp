@@ -11,18 +11,32 @@
 #include "layout/elem_space.h"
 #include "layout/elem_tab.h"
 
+namespace {
+
+struct kind_entry {
+    int kind;
+    const ceqn_element* element;
+};
+
+// The node kinds whose element is built; kinds, template codes and stretchy codes are added here
+// as their classes land.
+constexpr kind_entry k_kinds[] = {
+    {ceq_kind_accent, &celem_accent::instance},
+    {ceq_kind_vphantom, &celem_vphantom::instance},
+    {ceq_kind_hphantom, &celem_hphantom::instance},
+    {ceq_kind_align, &celem_align::instance},
+    {ceq_kind_tab, &celem_tab::instance},
+    {ceq_kind_space, &celem_space::instance},
+    {ceq_kind_hfill, &celem_hfill::instance},
+    {ceq_kind_mathstrut, &celem_mathstrut::instance},
+    {ceq_kind_mathstrut_ascent, &celem_mathstrut_ascent::instance},
+    {ceq_kind_mathstrut_descent, &celem_mathstrut_descent::instance},
+    {ceq_kind_mathstrut_h, &celem_mathstrut_h::instance},
+    {ceq_kind_linespace, &celem_linespace::instance},
+};
+
+}  // namespace
+
 void qv_layout_register_elements() {
-    // Node kinds, template codes and stretchy codes are registered here as their classes land.
-    ceqn_register_kind_element(ceq_kind_accent, &celem_accent_instance);
-    ceqn_register_kind_element(ceq_kind_align, &celem_align_instance);
-    ceqn_register_kind_element(ceq_kind_space, &celem_space_instance);
-    ceqn_register_kind_element(ceq_kind_mathstrut, &celem_mathstrut_instance);
-    ceqn_register_kind_element(ceq_kind_mathstrut_ascent, &celem_mathstrut_ascent_instance);
-    ceqn_register_kind_element(ceq_kind_mathstrut_descent, &celem_mathstrut_descent_instance);
-    ceqn_register_kind_element(ceq_kind_mathstrut_h, &celem_mathstrut_h_instance);
-    ceqn_register_kind_element(ceq_kind_hfill, &celem_hfill_instance);
-    ceqn_register_kind_element(ceq_kind_tab, &celem_tab_instance);
-    ceqn_register_kind_element(ceq_kind_vphantom, &celem_vphantom_instance);
-    ceqn_register_kind_element(ceq_kind_hphantom, &celem_hphantom_instance);
-    ceqn_register_kind_element(ceq_kind_linespace, &celem_linespace_instance);
+    for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
 }

@@ -56,7 +56,7 @@ struct accented {
 TEST(Accent, LineAccentsStartAsTheCharactersBoxWithTheBarThicknessAsTheirCode) {
     for (std::uint32_t scale : {100u, 300u}) {
         accented a(scale, k_accent_double_bar);
-        celem_accent_instance.layout(&a.eqn, a.accent);
+        celem_accent::instance.layout(&a.eqn, a.accent);
         EXPECT_EQ(a.accent->code, static_cast<int>(2 * scale / 100));
         EXPECT_TRUE(a.accent->box.equals(a.character->box));
     }
@@ -82,7 +82,7 @@ TEST(Accent, DoubleBarsArePaintedAlongTheEdgesOfTheAccentsBox) {
         dc.select_bitmap(&bm);
         ceqn_draw painter;
         painter.eqn = &a.eqn;
-        celem_accent_instance.draw(&dc, &painter, nullptr, a.character);
+        celem_accent::instance.draw(&dc, &painter, nullptr, a.character);
         EXPECT_EQ(bm.pixel(r.inside_x, r.inside_y), rgb_black) << r.code;
         EXPECT_EQ(bm.pixel(r.clear_x, r.clear_y), rgb_white) << r.code;
         // Nothing outside the accent's box.
@@ -93,7 +93,7 @@ TEST(Accent, DoubleBarsArePaintedAlongTheEdgesOfTheAccentsBox) {
 
 TEST(Accent, AGlyphAccentIsMeasuredAndPaintedAtItsBox) {
     accented a(100, 8);  // \dot
-    celem_accent_instance.layout(&a.eqn, a.accent);
+    celem_accent::instance.layout(&a.eqn, a.accent);
     EXPECT_GT(a.accent->box.width(), 0);
     EXPECT_GT(a.accent->box.height(), 0);
     a.accent->box.offset(5, 2);
@@ -104,7 +104,7 @@ TEST(Accent, AGlyphAccentIsMeasuredAndPaintedAtItsBox) {
     dc.select_bitmap(&bm);
     ceqn_draw painter;
     painter.eqn = &a.eqn;
-    celem_accent_instance.draw(&dc, &painter, nullptr, a.accent);
+    celem_accent::instance.draw(&dc, &painter, nullptr, a.accent);
     int inked = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
