@@ -82,7 +82,7 @@ std::int32_t symbol_style(int index) {
 bool match_function(const char* text, std::uint32_t length, std::uint32_t pos, int& index, std::uint32_t& matched) {
     matched = 0;
     for (int i = 0; i < ceqn_function_count; ++i) {
-        mystring name(ceqn_function_at(i)->name);
+        const mystring& name = ceqn_function_at(i)->name;
         const std::uint32_t n = name.length();
         if (n == 0 || n > length - pos || n <= matched) continue;
         if (std::memcmp(text + pos, name.data(), n) != 0) continue;
