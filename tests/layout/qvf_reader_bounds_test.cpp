@@ -189,6 +189,22 @@ TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {
     ceq_free_tree(root);
 }
 
+TEST_F(QvfBounds, NumberedCharactersComeBackThroughTheCodePage) {
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\u(8364,233,0,8800,300)}"), reader);
+    ASSERT_NE(root, nullptr);
+    std::vector<int> codes;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) codes.push_back(n->code);
+    EXPECT_EQ(codes, (std::vector<int>{128, 233, '?', '?', 300}));
+    ceq_free_tree(root);
+    ceqn eqn;
+    ceq* euro = typed(128);
+    eqn.set_root(box_of({euro}));
+    mystring out;
+    ceqn_export_mgr::write_content(&eqn, &out);
+    EXPECT_EQ(text_of(out), "\\CONTENT\r{\r\\B{\\u(8364)}\r}\r");
+}
+
 TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
     for (int count : {1, 32, 33, 40}) {
         ceq* c = typed('x');
