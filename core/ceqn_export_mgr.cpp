@@ -123,9 +123,8 @@ void write_bkclr(ceqn* eqn, mystring* out) {
 }
 
 std::uint32_t box_rule_code(const ceq* n) {
-    std::uint32_t code = 0;
-    if ((n->flags & 0x40000u) != 0) code += 1;
-    if ((n->flags & 0x80000u) != 0) code += 2;
+    // The two rule bits give 1 and 2, an underline 4, or else a full-width one 8.
+    std::uint32_t code = (n->flags & CEQ_BOX_RULE) >> CEQ_BOX_RULE_SHIFT;
     if ((n->flags & CEQ_UNDERLINE) != 0) {
         code += 4;
     } else if ((n->flags & CEQ_UNDERLINE_FULL) != 0) {

@@ -37,7 +37,6 @@ constexpr int k_rule_low_bits = 0x3;
 constexpr int k_rule_underline_bits = 0xC;
 constexpr int k_rule_underline = 4;
 constexpr int k_rule_underline_full = 8;
-constexpr std::uint32_t k_rule_first_bit = 0x40000;
 // Attribute list positions.
 enum attrib_position : std::uint32_t {
     at_nudge_x, at_nudge_y, at_size, at_style, at_class, at_font, at_point_size, at_face, at_color, at_rule, at_back_color,
@@ -440,7 +439,7 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
         }
         if ((mask & (CEQ_BOX_RULE | CEQ_UNDERLINE | CEQ_UNDERLINE_FULL)) != 0 && given(at_rule)) {
             const int rule = int_arg(list, at_rule);
-            present |= static_cast<std::uint32_t>(rule & k_rule_low_bits) * k_rule_first_bit;
+            present |= static_cast<std::uint32_t>(rule & k_rule_low_bits) << CEQ_BOX_RULE_SHIFT;
             if ((rule & k_rule_underline_bits) == k_rule_underline) present |= CEQ_UNDERLINE;
             if ((rule & k_rule_underline_bits) == k_rule_underline_full) present |= CEQ_UNDERLINE_FULL;
         }
