@@ -165,8 +165,9 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
         std::int32_t char_class = celem_char_typed;
         std::int32_t code = b;
         if (b < k_double_byte_lead_limit) {
-            // A lead byte needs its trail byte inside the same argument.
-            malformed_unless(i + 1 < length);
+            // A lead byte needs its trail byte inside the same argument, and is 1-4: a NUL would
+            // make a code below 256 that no item could write back.
+            malformed_unless(b != 0 && i + 1 < length);
             code = (b << 8) | static_cast<unsigned char>(bytes[++i]);
         } else if (b == '+') {
             char_class = celem_char_symbol;

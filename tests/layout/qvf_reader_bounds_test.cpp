@@ -180,6 +180,7 @@ TEST_F(QvfBounds, AnUnsupportedStretchyCodeShowsItsMessageAndYieldsNoNode) {
 TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {
     EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(a\x01)}"))), fail_malformed_qvf);
     EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(\x01,A)}"))), fail_malformed_qvf);
+    EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(a\0A)}", 11))), fail_malformed_qvf);
     EXPECT_EQ(failure_of(with_content(std::string("\\B{\\W(\x82\xA0\x83)}"))), fail_malformed_qvf);
     ceqn_import_mgr reader;
     ceq* root = read_text(with_content(std::string("\\B{\\C(\x01" "A)\\W(\x82\\,)}")), reader);
