@@ -731,6 +731,14 @@ constexpr keyword_entry k_keywords[] = {
     {"\\A", item_reader::accent, ceq_kind_accent},
 };
 
+void free_run(ceq* first) {
+    while (first != nullptr) {
+        ceq* next = first->next;
+        ceq_free_tree(first);
+        first = next;
+    }
+}
+
 const ceqn_element* registered(int kind) {
     const ceqn_element* e = ceqn_element_for_kind(kind);
     if (e == nullptr) throw fail_malformed_qvf;
@@ -902,10 +910,14 @@ ceq* ceqn_import_mgr::read_content(int level) {
     require(next_byte() == '{');
     ceq* root = read_element(level);
     try {
+        // The root is one box (a row, several lines or a row box); anything else, or a run of
+        // characters, is no equation the writer or the layout could take.
+        require(root != nullptr && root->next == nullptr &&
+                (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox));
         skip_blanks();
         require(next_byte() == '}');
     } catch (...) {
-        ceq_free_tree(root);
+        free_run(root);
         throw;
     }
     return root;

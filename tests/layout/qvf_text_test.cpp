@@ -185,6 +185,8 @@ TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
         {"missing content", header + settings, fail_end_of_data},
         {"content without brace", header + settings + "\\CONTENT\\B{}}", fail_malformed_qvf},
         {"unclosed box", header + settings + "\\CONTENT{\\B{\\C(a)", fail_end_of_data},
+        {"characters as the root", header + settings + "\\CONTENT{\\C(ab)}", fail_malformed_qvf},
+        {"no root", header + settings + "\\CONTENT{}", fail_malformed_qvf},
         {"bad attribute number", header + settings + "\\CONTENT{\\B[,,x]{}}", fail_malformed_qvf},
         {"element not built yet", header + settings + "\\CONTENT{\\B{\\SP(3)}}", fail_malformed_qvf},
         {"template not built yet", header + settings + "\\CONTENT{\\B{\\T(6){\\B{}\\B{}}}}", fail_malformed_qvf},
