@@ -324,9 +324,11 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     const std::int32_t value = ceqn_import_mgr::parse_int(text);
                     malformed_unless(value >= 0 && value < k_code_limit);
                     std::int32_t code = qv::platform::unmap_c1_char(value);
-                    // A typed code of 256 or more is a double-byte code with a lead byte 1-4;
-                    // any other value names no character this item can hold.
-                    if (code == 0 || (code >= k_byte_limit && (code >> 8) >= static_cast<int>(k_double_byte_lead_limit))) {
+                    // A typed code of 256 or more is a double-byte code with a lead byte 1-4, and
+                    // codes below 5 are such lead bytes; any other value names no character a
+                    // typed-character item can hold.
+                    const bool lead_byte = code < static_cast<int>(k_double_byte_lead_limit);
+                    if (lead_byte || (code >= k_byte_limit && (code >> 8) >= static_cast<int>(k_double_byte_lead_limit))) {
                         code = k_question_mark;
                     }
                     ceq* n = new_node(celem_char_typed, code);

@@ -192,11 +192,11 @@ TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {
 
 TEST_F(QvfBounds, NumberedCharactersComeBackThroughTheCodePage) {
     ceqn_import_mgr reader;
-    ceq* root = read_text(with_content("\\B{\\u(8364,233,0,8800,300)}"), reader);
+    ceq* root = read_text(with_content("\\B{\\u(8364,233,0,8800,300,1)}"), reader);
     ASSERT_NE(root, nullptr);
     std::vector<int> codes;
     for (ceq* n = root->first_child; n != nullptr; n = n->next) codes.push_back(n->code);
-    EXPECT_EQ(codes, (std::vector<int>{128, 233, '?', '?', 300}));
+    EXPECT_EQ(codes, (std::vector<int>{128, 233, '?', '?', 300, '?'}));
     ceq_free_tree(root);
     ceqn eqn;
     ceq* euro = typed(128);
