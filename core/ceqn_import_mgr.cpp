@@ -179,18 +179,18 @@ void ceqn_import_mgr::free_fonts() {
 
 // ---- tokenizer ----
 
-bool ceqn_import_mgr::at_end() const { return pending_ < 0 && (stream == nullptr || stream->available() == 0); }
+bool ceqn_import_mgr::at_end() const { return pending_.empty() && (stream == nullptr || stream->available() == 0); }
 
 char ceqn_import_mgr::peek() {
-    if (pending_ >= 0) return static_cast<char>(pending_);
+    if (!pending_.empty()) return pending_.back();
     if (stream == nullptr) throw fail_end_of_data;
     return stream->peek_byte();
 }
 
 char ceqn_import_mgr::next_byte() {
-    if (pending_ >= 0) {
-        const char c = static_cast<char>(pending_);
-        pending_ = -1;
+    if (!pending_.empty()) {
+        const char c = pending_.back();
+        pending_.pop_back();
         return c;
     }
     if (stream == nullptr) throw fail_end_of_data;
@@ -206,6 +206,23 @@ std::uint32_t ceqn_import_mgr::skip_blanks() {
         next_byte();
         ++count;
     }
+}
+
+bool ceqn_import_mgr::header_goes_on() {
+    constexpr std::size_t k_look_limit = 256;
+    std::string seen;
+    bool goes_on = true;
+    while (seen.size() < k_look_limit && !at_end()) {
+        const char c = next_byte();
+        seen.push_back(c);
+        if (is_blank_byte(c)) continue;
+        if (c == '}') break;
+        goes_on = c == '\\' && !at_end() && is_letter(peek());
+        break;
+    }
+    // Put back what was looked at, the next byte last in the buffer.
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) pending_.push_back(*it);
+    return goes_on;
 }
 
 void ceqn_import_mgr::skip_blanks_to_end() {
@@ -275,10 +292,18 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
             const char second = next_byte();
             const char third = at_end() ? '\0' : peek();
             out.append(c);
-            if (static_cast<unsigned char>(third) >= 0x80 || third == ')' || third == '\0') {
+            bool literal = static_cast<unsigned char>(third) >= 0x80 || third == '\0';
+            if (third == ')' && second == '\\') {
+                // A trail byte "\" before the group's end, or a ")" escaped after a high byte
+                // (as in "caf\xe9\)"): only the first leaves a header going on after the ")".
+                next_byte();
+                literal = header_goes_on();
+                pending_.push_back(')');
+            }
+            if (literal) {
                 out.append(second);
             } else {
-                pending_ = static_cast<unsigned char>(second);
+                pending_.push_back(second);
             }
             continue;
         }
@@ -927,7 +952,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     failure = 0;
     if (in == nullptr) return nullptr;
     stream = in;
-    pending_ = -1;
+    pending_.clear();
     depth = 0;
     ceq* root = nullptr;
     try {
@@ -940,7 +965,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
         root = nullptr;
     }
     stream = nullptr;
-    pending_ = -1;
+    pending_.clear();
     return root;
 }
 
@@ -948,7 +973,7 @@ void ceqn_import_mgr::read_settings(myinputstream* in) {
     failure = 0;
     if (in == nullptr) return;
     stream = in;
-    pending_ = -1;
+    pending_.clear();
     try {
         read_header();
         read_setting_block();
@@ -956,7 +981,7 @@ void ceqn_import_mgr::read_settings(myinputstream* in) {
         failure = code;
     }
     stream = nullptr;
-    pending_ = -1;
+    pending_.clear();
 }
 
 void ceqn_import_mgr::apply_settings(ceqn& eqn, bool with_colors) const {

@@ -156,8 +156,12 @@ private:
     void free_fonts();
     // Blanks up to the end of data, without failing there.
     void skip_blanks_to_end();
-    // A byte taken back after looking two bytes ahead (read_group's double-byte rule).
-    int pending_ = -1;
+    // Whether the text after a group's closing parenthesis goes on as a header would: blanks,
+    // then a keyword or the header's closing brace, or the end of data. Looks ahead without
+    // consuming anything.
+    bool header_goes_on();
+    // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
+    std::string pending_;
 };
 
 // The alert text for a file of another version, cut to fit the message box's 1024 bytes.

@@ -37,11 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     eqn.set_root(root);
     mystring out;
     ceqn_export_mgr::write_equation(&eqn, &out);
-    // What was written reads back.
+    // What was written reads back, and writes the same text again.
     ceqn_import_mgr again;
     mybufferinputstream in2(out.data(), out.length());
     ceq* second = again.read(&in2, 0);
     if (second == nullptr) __builtin_trap();
-    ceq_free_tree(second);
+    ceqn copy;
+    again.apply_settings(copy, true);
+    copy.set_root(second);
+    mystring out2;
+    ceqn_export_mgr::write_equation(&copy, &out2);
+    if (!mystring_equal(out, out2)) __builtin_trap();
     return 0;
 }

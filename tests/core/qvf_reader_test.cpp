@@ -83,9 +83,15 @@ TEST_F(TokenizerTest, GroupsNestBracesAndKeepDoubleByteTrailBytes) {
     open(std::string("(\x82\\\x90)"));
     reader_.read_group('(', ')', out);
     EXPECT_EQ(str(out), std::string("\x82\\\x90"));
-    open(std::string("(\x82\\))"));
+    open(std::string("(\x82\\)\r\\DATE"));
     reader_.read_group('(', ')', out);
     EXPECT_EQ(str(out), std::string("\x82\\"));
+    EXPECT_EQ(reader_.peek(), '\r');
+    // Unless what follows the ")" cannot go on a header: then it was an escaped ")".
+    open(std::string("(\x82\\))\r"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82)"));
+    EXPECT_EQ(reader_.peek(), '\r');
     open(std::string("(\x82\\,x)"));
     reader_.read_group('(', ')', out);
     EXPECT_EQ(str(out), std::string("\x82,x"));

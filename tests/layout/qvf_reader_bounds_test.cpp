@@ -120,6 +120,29 @@ TEST_F(QvfBounds, NamesWithReservedCharactersComeBackWhole) {
     ceq_free_tree(root);
 }
 
+TEST_F(QvfBounds, TitlesWithAHighByteBeforeAParenthesisReadBack) {
+    for (const char* title : {"Mon caf\xe9 (noir\xe9)", "(caf\xe9) noir", "\xe9)\\x", "\x95\\"}) {
+        ceqn eqn;
+        eqn.title = title;
+        eqn.set_root(box_of({typed('a')}));
+        mystring out;
+        ceqn_export_mgr::write_equation(&eqn, &out);
+        ceqn_import_mgr reader;
+        ceq* root = read_text(text_of(out), reader);
+        ASSERT_NE(root, nullptr) << title;
+        ceq_free_tree(root);
+        EXPECT_TRUE(mystring_equal_cstr(reader.title, title)) << title;
+        EXPECT_EQ(reader.version_major, 5);
+    }
+    // A double-byte title of an older file whose last trail byte is a plain backslash.
+    ceqn_import_mgr reader;
+    ceq* root = read_text("\\INFORMATION{\\TITLE(\x95\\)\r\\VERSION(5,6,0)}\\SETTING{}\\CONTENT{\\B{}}", reader);
+    ASSERT_NE(root, nullptr);
+    ceq_free_tree(root);
+    EXPECT_TRUE(mystring_equal_cstr(reader.title, "\x95\\"));
+    EXPECT_EQ(reader.version_major, 5);
+}
+
 TEST_F(QvfBounds, TheVersionAlertShowsABoundedPartOfTheCreator) {
     const std::string creator(5000, 'M');
     const std::string text = ceqn_version_alert_text(false, creator.data(), creator.size());
