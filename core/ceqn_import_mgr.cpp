@@ -179,6 +179,11 @@ void ceqn_import_mgr::free_fonts() {
 
 // ---- tokenizer ----
 
+void ceqn_import_mgr::attach(myinputstream* in) {
+    stream = in;
+    pending_.clear();
+}
+
 bool ceqn_import_mgr::at_end() const { return pending_.empty() && (stream == nullptr || stream->available() == 0); }
 
 char ceqn_import_mgr::peek() {
@@ -951,8 +956,7 @@ ceq* ceqn_import_mgr::read_content(int level) {
 ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     failure = 0;
     if (in == nullptr) return nullptr;
-    stream = in;
-    pending_.clear();
+    attach(in);
     depth = 0;
     ceq* root = nullptr;
     try {
@@ -964,24 +968,21 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
         failure = code;
         root = nullptr;
     }
-    stream = nullptr;
-    pending_.clear();
+    attach(nullptr);
     return root;
 }
 
 void ceqn_import_mgr::read_settings(myinputstream* in) {
     failure = 0;
     if (in == nullptr) return;
-    stream = in;
-    pending_.clear();
+    attach(in);
     try {
         read_header();
         read_setting_block();
     } catch (std::uint32_t code) {
         failure = code;
     }
-    stream = nullptr;
-    pending_.clear();
+    attach(nullptr);
 }
 
 void ceqn_import_mgr::apply_settings(ceqn& eqn, bool with_colors) const {

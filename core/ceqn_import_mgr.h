@@ -74,7 +74,8 @@ public:
     // arrowheads) into an equation; with_colors also its colours and title.
     void apply_settings(ceqn& eqn, bool with_colors) const;
 
-    // Tokenizer.
+    // Tokenizer. attach starts reading a stream (null: stop), forgetting any bytes looked ahead.
+    void attach(myinputstream* in);
     std::uint32_t skip_blanks();
     static bool is_blank(const char* text);
     static bool is_blank(const mystring& text);

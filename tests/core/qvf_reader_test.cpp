@@ -21,9 +21,9 @@ protected:
     void open(const std::string& text) {
         text_ = text;
         in_ = std::make_unique<mybufferinputstream>(text_.data(), static_cast<std::uint32_t>(text_.size()));
-        reader_.stream = in_.get();
+        reader_.attach(in_.get());
     }
-    void TearDown() override { reader_.stream = nullptr; }
+    void TearDown() override { reader_.attach(nullptr); }
 
     std::string text_;
     std::unique_ptr<mybufferinputstream> in_;
