@@ -16,6 +16,7 @@ class CharBoxTest : public QvfFixture {
 protected:
     // The children of the box read from a content item.
     std::vector<ceq*> children_of(const std::string& box) {
+        ceq_free_tree(root_);
         root_ = read_text("\\INFORMATION{}\\SETTING{}\\CONTENT{" + box + "}", reader_);
         EXPECT_NE(root_, nullptr) << box << " failure " << reader_.failure;
         std::vector<ceq*> out;
