@@ -15,6 +15,7 @@
 #include "core/myinputstream.h"
 #include "core/packed_block.h"
 #include "layout/element_registry.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -168,6 +169,10 @@ int job_pack_check(const char* path) {
 int main(int argc, char** argv) {
   qv_layout_register_elements();
   ceqn_install_default_settings_reader();
+  // The import/export option that chooses the settings keywords QVF text is written with.
+  constexpr int k_compact_format_default = 1;
+  ceqn_writer_env().compact_format =
+      qv::platform::profile().get_int(qv::platform::k_section_impexp_options, "CompactFormat", k_compact_format_default);
   if (argc < 3) return usage();
   if (std::strcmp(argv[1], "qvf-check") == 0) {
     if (argc == 3) return job_qvf_check(argv[2], nullptr);
