@@ -4,6 +4,8 @@
 #include "core/ceqn_element.h"
 #include "layout/elem_accent.h"
 #include "layout/elem_alignmark.h"
+#include "layout/elem_box.h"
+#include "layout/elem_char.h"
 #include "layout/elem_hfill.h"
 #include "layout/elem_linespace.h"
 #include "layout/elem_mathstrut.h"
@@ -21,6 +23,8 @@ struct kind_entry {
 // The node kinds whose element is built; kinds, template codes and stretchy codes are added here
 // as their classes land.
 constexpr kind_entry k_kinds[] = {
+    {ceq_kind_box, &celem_box::instance},
+    {ceq_kind_char, &celem_char::instance},
     {ceq_kind_accent, &celem_accent::instance},
     {ceq_kind_vphantom, &celem_vphantom::instance},
     {ceq_kind_hphantom, &celem_hphantom::instance},
@@ -35,8 +39,13 @@ constexpr kind_entry k_kinds[] = {
     {ceq_kind_linespace, &celem_linespace::instance},
 };
 
+ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
+    return celem_box::read_box(reader, subkind, level);
+}
+
 }  // namespace
 
 void qv_layout_register_elements() {
     for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
+    ceqn_register_box_reader(read_box);
 }
