@@ -5,6 +5,9 @@
 #include "core/ceq.h"
 #include "core/ceq_info.h"
 #include "core/ceqn.h"
+#include "core/ceqn_export_mgr.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/failure_codes.h"
 #include "core/ceqn_program_values.h"
 #include "core/ceqn_tables.h"
 #include "layout/ceqn_draw.h"
@@ -84,10 +87,38 @@ int celem_accent::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
-ceq* celem_accent::write(ceqn*, mystring* out, ceq* node) const {
+ceq* celem_accent::read_element(ceqn_import_mgr* reader, int level) const {
+    if (reader == nullptr) return nullptr;
+    ceq_attrib a;
+    myclassarray<mystring> list;
+    std::int32_t position = 0, code = 0;
+    try {
+        reader->skip_blanks();
+        if (reader->peek() == '[') reader->read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR);
+        if (reader->read_arguments('(', ')', list) < 2) throw fail_malformed_qvf;
+        position = ceqn_import_mgr::int_arg(list, 0);
+        code = ceqn_import_mgr::int_arg(list, 1);
+    } catch (std::uint32_t failure) {
+        throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
+    }
+    ceq* node = new_node(position, code);
+    const auto present = static_cast<std::uint32_t>(a.present);
+    node->nudge.set(a.nudge_x, a.nudge_y);
+    node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
+    if ((present & CEQ_HAS_CLASS) != 0) node->spacing_class = a.spacing_class;
+    if ((present & CEQ_HAS_FACE) != 0) node->cell.face = a.face;
+    if ((present & CEQ_HAS_POINTSIZE) != 0 && a.point_size > 0.0f) node->cell.size = a.point_size;
+    if ((present & CEQ_HAS_COLOR) != 0) node->color = a.color;
+    node->flags |= present;
+    return node;
+}
+
+ceq* celem_accent::write(ceqn* eqn, mystring* out, ceq* node) const {
     if (node == nullptr) return nullptr;
     if (out != nullptr) {
-        out->append("\\A(");
+        out->append("\\A");
+        ceqn_export_mgr::write_attributes(eqn, out, node, k_accent_attribute_mask);
+        out->append("(");
         out->append_int(node->subkind);
         out->append(",");
         out->append_int(accent_code_of(node));

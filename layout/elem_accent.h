@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/ceq.h"
 #include "core/ceqn_element.h"
 
 inline constexpr int k_accent_position_before = 0;
@@ -22,6 +23,8 @@ inline constexpr int k_accent_code_count = 30;
 // The symbol-table index of an accent code's glyph; 0 for the bar codes and codes outside 0-29.
 int accent_glyph_index(int accent_code);
 bool accent_is_line(int accent_code);
+// Attributes an accent writes: explicit size, point size, face and colour.
+inline constexpr std::uint32_t k_accent_attribute_mask = CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
 
 class celem_accent : public ceqn_element {
 public:
@@ -31,6 +34,8 @@ public:
     static ceq* new_node(int position, int accent_code);
 
     int layout(ceqn* eqn, ceq* node) const override;
+    // An optional attribute list and "(position, code)".
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // Node: an accent, or a character whose accents are all painted.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;

@@ -25,6 +25,12 @@ int celem_align::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
+ceq* celem_align::read_element(ceqn_import_mgr*, int level) const {
+    ceq* node = new_node();
+    node->size_level = level;
+    return node;
+}
+
 ceq* celem_align::write(ceqn*, mystring* out, ceq* node) const {
     if (node == nullptr) return nullptr;
     if (out != nullptr) out->append("&");

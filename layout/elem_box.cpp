@@ -5,6 +5,7 @@
 #include "core/ceqn_import_mgr.h"
 #include "core/failure_codes.h"
 #include "core/qvf_number.h"
+#include "layout/char_painting.h"
 
 constinit const celem_box celem_box::instance;
 
@@ -134,4 +135,12 @@ ceq* celem_box::write(ceqn* eqn, mystring* out, ceq* box) const {
     ceqn_export_mgr::write_children(eqn, out, box);
     out->append('}');
     return box->next;
+}
+
+void celem_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) {
+    fill_box_background(dc, painter, editor, node);
+}
+
+void celem_box::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
+    paint_empty_box(dc, painter, editor, node);
 }

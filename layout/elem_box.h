@@ -1,9 +1,9 @@
 #pragma once
 // The box element (node kind 1): one row of content. Every template holds its arguments in boxes,
 // a multi-line box holds one box per line, and an equation's root is a box or a multi-line box.
-// Here: making a box, reading and writing its "\B" item, and passing a size level into its
-// subtree. Its row layout and painting are not built yet: until they are, the layout and draw
-// slots keep the shared bodies of ceqn_element (nothing happens).
+// Here: making a box, reading and writing its "\B" item, passing a size level into its subtree,
+// and painting an empty slot and a box's background (layout/char_painting). Its row layout is not
+// built yet: until it is, the layout slot keeps the shared body of ceqn_element (nothing happens).
 
 #include <cstdint>
 
@@ -21,8 +21,13 @@ public:
     // freed first.
     static ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level);
 
+    // Fills the node's box with its background colour (the painter calls it before the children).
+    static void fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node);
+
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    // Paints an empty box: its background and the outline of an empty slot.
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 
     static const celem_box instance;
 };

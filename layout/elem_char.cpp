@@ -10,6 +10,7 @@
 #include "core/ceqn_program_values.h"
 #include "core/ceqn_tables.h"
 #include "core/failure_codes.h"
+#include "layout/char_painting.h"
 #include "platform/system.h"
 
 constinit const celem_char celem_char::instance;
@@ -376,4 +377,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
     } catch (std::uint32_t code) {
         throw code == fail_unexpected_token ? fail_malformed_qvf : code;
     }
+}
+
+void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
+    paint_char(dc, painter, editor, node);
 }

@@ -2,9 +2,9 @@
 // The character element (node kind 5): a typed character (class 0), a single-byte character
 // (class 1, written only), a symbol of the built-in symbol table (class 2) or a double-byte
 // character (class 3). Here: making a character, reading its "\C", "\u", "\S" and "\W" items and
-// writing runs of alike characters as one item. Its measuring, painting and insertion at the
-// caret are not built yet: until they are, the layout and draw slots keep the shared bodies of
-// ceqn_element (nothing happens).
+// writing runs of alike characters as one item, and painting (layout/char_painting). Its
+// measuring and insertion at the caret are not built yet: until they are, the layout slot keeps
+// the shared body of ceqn_element (nothing happens).
 
 #include <cstdint>
 
@@ -42,6 +42,8 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     ceq* write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const override;
     ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const override;
+    // Paints the character and its accents at its absolute box.
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 
     static const celem_char instance;
 };

@@ -22,6 +22,12 @@ int celem_hfill::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
+ceq* celem_hfill::read_element(ceqn_import_mgr*, int level) const {
+    ceq* node = new_node();
+    node->size_level = level;
+    return node;
+}
+
 int celem_hfill::set_size_level(ceq*, int) const { return 0; }
 
 ceq* celem_hfill::write(ceqn*, mystring* out, ceq* node) const {

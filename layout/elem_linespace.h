@@ -14,6 +14,8 @@ public:
     constexpr celem_linespace() = default;
     static const celem_linespace instance;
     static ceq* new_node(int item);
+    // An ignored attribute list and "(item, unit, amount)"; an item above 3 is malformed.
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
 

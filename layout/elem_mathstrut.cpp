@@ -2,6 +2,9 @@
 
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/ceq_info.h"
+#include "core/failure_codes.h"
+#include "core/myclassarray.h"
 #include "layout/ceqn_draw.h"
 #include "layout/invisible_element.h"
 #include "platform/system.h"
@@ -94,6 +97,37 @@ int celem_mathstrut_h::layout(ceqn* eqn, ceq* node) const {
     node->extent.set(0, static_cast<int>(static_cast<float>(m.ascent) - 2.0f * m.point), w, m.ascent);
     node->baseline = m.ascent;
     return 0;
+}
+
+// The keyword-only struts take the reader's size level and read nothing more.
+ceq* celem_mathstrut::read_element(ceqn_import_mgr*, int level) const {
+    ceq* node = new_node();
+    node->size_level = level;
+    return node;
+}
+
+ceq* celem_mathstrut_ascent::read_element(ceqn_import_mgr*, int level) const {
+    ceq* node = new_node();
+    node->size_level = level;
+    return node;
+}
+
+ceq* celem_mathstrut_descent::read_element(ceqn_import_mgr*, int level) const {
+    ceq* node = new_node();
+    node->size_level = level;
+    return node;
+}
+
+// "(value)" after an ignored attribute list; only the palette's values 3-5 are accepted. The strut
+// keeps size level 0.
+ceq* celem_mathstrut_h::read_element(ceqn_import_mgr* reader, int) const {
+    if (reader == nullptr) return nullptr;
+    ceq_attrib ignored;
+    myclassarray<mystring> list;
+    read_invisible_arguments(reader, ignored, 0, list, 1);
+    const std::int32_t value = invisible_int_argument(list, 0);
+    if (value < k_mathstrut_h_first_value || value > k_mathstrut_h_last_value) throw fail_malformed_qvf;
+    return new_node(value);
 }
 
 int celem_mathstrut::set_size_level(ceq*, int) const { return 0; }

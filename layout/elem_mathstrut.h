@@ -14,6 +14,7 @@ public:
     static const celem_mathstrut instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
@@ -25,6 +26,7 @@ public:
     static const celem_mathstrut_ascent instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
@@ -36,6 +38,7 @@ public:
     static const celem_mathstrut_descent instance;
     static ceq* new_node();
     int layout(ceqn* eqn, ceq* node) const override;
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
@@ -47,6 +50,7 @@ public:
     static const celem_mathstrut_h instance;
     static ceq* new_node(int value);
     int layout(ceqn* eqn, ceq* node) const override;
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;

@@ -2,6 +2,9 @@
 
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/ceq_info.h"
+#include "core/failure_codes.h"
+#include "core/myclassarray.h"
 #include "layout/ceqn_draw.h"
 #include "layout/invisible_element.h"
 #include "platform/system.h"
@@ -30,6 +33,25 @@ int celem_space::layout(ceqn* eqn, ceq* node) const {
     node->extent = node->box;
     node->baseline = h;
     return 0;
+}
+
+ceq* celem_space::read_element(ceqn_import_mgr* reader, int level) const {
+    if (reader == nullptr) return nullptr;
+    ceq_attrib a;
+    myclassarray<mystring> list;
+    read_invisible_arguments(reader, a, CEQ_HAS_SIZE, list, 1);
+    const std::int32_t code = invisible_int_argument(list, 0);
+    if (code < 0 || code >= k_space_code_count) throw fail_malformed_qvf;
+    ceq* node = new_node(code);
+    node->nudge.set(a.nudge_x, a.nudge_y);
+    if ((static_cast<std::uint32_t>(a.present) & CEQ_HAS_SIZE) != 0) {
+        node->size_level = a.size_level;
+        node->flags |= CEQ_HAS_SIZE;
+    } else {
+        node->size_level = level;
+        node->flags &= ~CEQ_HAS_SIZE;
+    }
+    return node;
 }
 
 int celem_space::set_size_level(ceq*, int) const { return 0; }

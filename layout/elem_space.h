@@ -12,6 +12,8 @@ public:
     static ceq* new_node(int code);
 
     int layout(ceqn* eqn, ceq* node) const override;
+    // An optional attribute list and "(code)"; a code of 30 or more is malformed.
+    ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;

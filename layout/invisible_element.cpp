@@ -1,6 +1,8 @@
 #include "layout/invisible_element.h"
 
+#include "core/ceqn_import_mgr.h"
 #include "core/ceqn_layout.h"
+#include "core/failure_codes.h"
 #include "layout/ceqn_draw.h"
 
 namespace {
@@ -21,6 +23,26 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node) {
     m.ascent = static_cast<int>(m.font * (k_percent - m.displacement) / k_percent);
     m.descent = static_cast<int>(m.font * m.displacement / k_percent);
     return m;
+}
+
+void read_invisible_arguments(ceqn_import_mgr* reader, ceq_attrib& attrib, std::uint32_t mask,
+                              myclassarray<mystring>& list, std::uint32_t at_least) {
+    try {
+        reader->skip_blanks();
+        if (reader->peek() == '[') reader->read_attributes(attrib, mask);
+        if (reader->read_arguments('(', ')', list) < at_least) throw fail_malformed_qvf;
+        if (at_least > 0 && ceqn_import_mgr::is_blank(*ceqn_import_mgr::arg(list, 0))) throw fail_malformed_qvf;
+    } catch (std::uint32_t failure) {
+        throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
+    }
+}
+
+std::int32_t invisible_int_argument(myclassarray<mystring>& list, std::uint32_t i) {
+    try {
+        return ceqn_import_mgr::int_arg(list, i);
+    } catch (std::uint32_t failure) {
+        throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
+    }
 }
 
 bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect& out) {

@@ -24,6 +24,19 @@ bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, con
 
 inline constexpr int k_spacing_baseline_displacement = 98;
 
+class ceqn_import_mgr;
+template <class T>
+class myclassarray;
+class mystring;
+
+// Reads an optional attribute list (into `attrib`, with the attributes of `mask`) and the
+// parenthesised arguments after an element's keyword; failure 2 when fewer than `at_least` are
+// given. A malformed number inside is malformed text (2).
+void read_invisible_arguments(ceqn_import_mgr* reader, ceq_attrib& attrib, std::uint32_t mask,
+                              myclassarray<mystring>& list, std::uint32_t at_least);
+// Argument i as a "%d" number (failure 2 when malformed).
+std::int32_t invisible_int_argument(myclassarray<mystring>& list, std::uint32_t i);
+
 // An I-beam over r (a line across its top, one down its middle, one across its bottom) with the
 // pen selected in the context.
 void draw_ibeam_mark(qv::platform::draw_context* dc, const myrect& r);
