@@ -81,7 +81,7 @@ TEST_F(auto_style, typed_text_takes_styles_by_what_it_is) {
         ceqn_program().auto_style_number = c.number_rule;
         add_text(c.text);
         ceqn_auto_style_run(box);
-        EXPECT_EQ(styles(), std::string(c.styles).substr(0, std::string(c.text).size()));
+        EXPECT_EQ(styles(), c.styles);
     }
 }
 
