@@ -96,8 +96,8 @@ void ceqn::layout_node(ceq* n) {
     } else if (n->has_flag(CEQ_LAID_OUT)) {
         switch (n->kind) {
         case ceq_kind_box:
+            // The box keeps its dirty marks until its parent has placed it again.
             lay_out_by_element(this, n);
-            n->set_flag(CEQ_NEEDS_LAYOUT, false);
             break;
         case ceq_kind_hfill:
             n->box.set(n->box.left, n->box.top, n->box.left, n->box.bottom);
@@ -116,7 +116,6 @@ void ceqn::layout_node(ceq* n) {
         switch (n->kind) {
         case ceq_kind_box:
             lay_out_by_element(this, n);
-            mark_laid_out(n);
             break;
         case ceq_kind_multibox:
         case ceq_kind_rowbox:

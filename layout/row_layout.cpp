@@ -41,8 +41,8 @@ void finish_row(ceq* box, int x, int height, int baseline) {
         c->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
         c->set_flag(CEQ_LAID_OUT, true);
     }
-    box->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
-    box->set_flag(CEQ_LAID_OUT, true);
+    // The box's own marks stay until its parent has placed it: the parent's row must know that
+    // the box changed.
     if (auto* record = dynamic_cast<cinfo_box*>(box->info)) record->first_dirty = nullptr;
     box->box.set(0, 0, std::max(x, 0), height);
     box->baseline = baseline;
