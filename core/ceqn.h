@@ -81,6 +81,8 @@ public:
     // A fixed layout length of kind 0-29 at a font size in layout units.
     float dimension(int kind, float size) const;
     void font_name_for_node(const ceq* node, mystring& out) const;
+    // The same without a copy; valid until the settings or the node change.
+    const mystring& font_name_ref(const ceq* node) const;
     std::int32_t face_for_node(const ceq* node) const;
     float font_size_pt_for_node(const ceq* node) const;
     float font_size_for_node(const ceq* node) const;

@@ -20,7 +20,8 @@ void mark_laid_out(ceq* node) {
 void back_to_origin(ceq* node) { node->box.offset(-node->box.left, -node->box.top); }
 
 cinfo_box* box_record(const ceq* node) {
-    return node->kind == ceq_kind_box ? dynamic_cast<cinfo_box*>(node->info) : nullptr;
+    // Boxes always carry a cinfo_box (or none).
+    return node->kind == ceq_kind_box ? static_cast<cinfo_box*>(node->info) : nullptr;
 }
 
 ceq* phantom_content(const ceq* node) {
@@ -41,9 +42,11 @@ void incremental_pass(ceqn* eqn, ceq* n) {
     if (ceq* content = phantom_content(n)) {
         if (!content->has_flag(CEQ_LAID_OUT)) incremental_pass(eqn, content);
     }
-    for (ceq* c = start; c != nullptr; c = c->next) c->visited = 0;
+    // A child's pass reaches only its own subtree, so clearing and testing `visited` in one walk
+    // is the same as two.
     for (ceq* c = start; c != nullptr; c = c->next) {
-        if (c->visited == 0 && needs_pass(c)) incremental_pass(eqn, c);
+        c->visited = 0;
+        if (needs_pass(c)) incremental_pass(eqn, c);
     }
     eqn->layout_node(n);
 }

@@ -52,14 +52,8 @@ int spacing_at(const ceqn* eqn, int i, float points) {
     return round_to_int(eqn->cunit_to_layout(eqn->spacings[i], points));
 }
 
-void set_cell_font(const ceqn* eqn, ceq* node) {
-    eqn->font_name_for_node(node, node->cell.name);
-    node->cell.face = eqn->face_for_node(node);
-    const float points = eqn->font_size_pt_for_node(node);
-    if (points > 0) node->cell.size = points;
-}
-
-cinfo_char* char_info(ceq* n) { return dynamic_cast<cinfo_char*>(n->info); }
+// Character nodes always carry a cinfo_char (or none).
+cinfo_char* char_info(ceq* n) { return static_cast<cinfo_char*>(n->info); }
 
 std::int32_t accent_code(const ceq* accent) {
     const auto* info = dynamic_cast<const cinfo_accent*>(accent->info);
@@ -225,9 +219,20 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
             !eqn->is_greek_node(node))
             glyph = ceqn_symbol_glyph_remap(glyph);
     }
-    set_cell_font(eqn, node);
-    node->cell.code = glyph;
-    node->cell.measure(static_cast<float>(eqn->scale));
+    // A character laid out before at this scale (a new scale lays everything out afresh) keeps its
+    // metrics while it asks for the same glyph of the same font.
+    const mystring& name = eqn->font_name_ref(node);
+    const std::int32_t face = eqn->face_for_node(node);
+    const float points = eqn->font_size_pt_for_node(node);
+    const bool same_request = node->has_flag(CEQ_LAID_OUT) && node->cell.code == glyph && node->cell.face == face &&
+                              (points <= 0 || node->cell.size == points) && mystring_equal(node->cell.name, name);
+    if (!same_request) {
+        if (&name != &node->cell.name) node->cell.name = name;
+        node->cell.face = face;
+        if (points > 0) node->cell.size = points;
+        node->cell.code = glyph;
+        node->cell.measure(static_cast<float>(eqn->scale));
+    }
 
     const myrect& g = node->cell.box;  // y up: top is the ink bottom, bottom the ink top
     const int ink_top = g.bottom;

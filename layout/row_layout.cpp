@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/ceqn.h"
-#include "core/ceqn_layout.h"
 #include "layout/row_spacing.h"
 
 namespace {
@@ -26,65 +25,64 @@ row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
 bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
 bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
-// Whether a child's advance can have changed: the pair rules read the child, its neighbours and
-// whether its right neighbour is the last of the row.
-bool advance_may_change(const ceq* n) {
-    if (is_dirty(n) || dirty_or_null(n->previous)) return true;
-    const ceq* next = n->next;
-    return next == nullptr || is_dirty(next) || dirty_or_null(next->next);
-}
-
 void place_vertically(ceq* child, int baseline) { child->box.offset(0, baseline - child->baseline - child->box.top); }
 
-void finish_row(ceq* box, int x, int height, int baseline) {
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
-        c->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
-        c->set_flag(CEQ_LAID_OUT, true);
+constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
+
+// What a child adds to its row's extent: an empty box its box, anything else its ink.
+void add_to_extent(const ceq* c, myrect& u, bool& any) {
+    myrect r;
+    if (c->kind == ceq_kind_box && c->first_child == nullptr) {
+        r = c->box;
+    } else {
+        r.set(c->box.left, c->box.top + c->extent.top, c->box.right, c->box.top + c->extent.bottom);
     }
-    // The box's own marks stay until its parent has placed it: the parent's row must know that
-    // the box changed.
-    if (auto* record = dynamic_cast<cinfo_box*>(box->info)) record->first_dirty = nullptr;
-    box->box.set(0, 0, std::max(x, 0), height);
-    box->baseline = baseline;
-    ceq_extent_from_children(box);
+    if (!any) {
+        u = r;
+        any = true;
+        return;
+    }
+    u.left = std::min(u.left, r.left);
+    u.top = std::min(u.top, r.top);
+    u.right = std::max(u.right, r.right);
+    u.bottom = std::max(u.bottom, r.bottom);
 }
 
-void full_row(ceqn* eqn, ceq* box, int default_baseline) {
-    int t = default_baseline;
-    for (const ceq* c = box->first_child; c != nullptr; c = c->next) t = std::max(t, c->baseline);
+// Places the children (again): horizontally from the advances (worked out anew only where they
+// can have changed when `incremental`), vertically on baseline t where `moved` says so; the box's
+// size, baseline and extent follow. The box's own marks stay until its parent has placed it: the
+// parent's row must know that the box changed.
+void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved) {
     int x = 0;
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
-        c->box.offset(x - c->box.left, 0);
-        x += ceqn_advance_in_row(eqn, c);
-    }
     int height = 0;
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
-        place_vertically(c, t);
-        height = std::max(height, c->box.bottom);
-    }
-    finish_row(box, x, height, t);
-}
-
-void incremental_row(ceqn* eqn, ceq* box, int default_baseline) {
-    int t = default_baseline;
-    for (const ceq* c = box->first_child; c != nullptr; c = c->next) t = std::max(t, c->baseline);
-    const bool baseline_moved = t != box->baseline;
-
-    // Horizontal: untouched children keep their distance to the next one; only advances that can
-    // have changed are worked out again.
-    int x = 0;
+    myrect ink;
+    bool any = false;
+    bool previous_dirty = false;  // the marks are cleared as the walk goes on
     for (ceq* c = box->first_child; c != nullptr; c = c->next) {
         const int old_left = c->box.left;
-        const bool recompute = advance_may_change(c);
+        const bool dirty = is_dirty(c);
+        const ceq* next = c->next;
+        // The pair rules read the child, its neighbours and whether the right one is the last.
+        const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
+                               dirty_or_null(next->next);
         c->box.offset(x - old_left, 0);
-        x += recompute ? ceqn_advance_in_row(eqn, c) : c->next->box.left - old_left;
-    }
-    int height = 0;
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
-        if (baseline_moved || is_dirty(c)) place_vertically(c, t);
+        x += recompute ? ceqn_advance_in_row(eqn, c) : next->box.left - old_left;
+        if (!incremental || baseline_moved || dirty) place_vertically(c, t);
         height = std::max(height, c->box.bottom);
+        add_to_extent(c, ink, any);
+        c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+        previous_dirty = dirty;
     }
-    finish_row(box, x, height, t);
+    if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
+    box->box.set(0, 0, std::max(x, 0), height);
+    box->baseline = t;
+    box->extent = ink;
+}
+
+int largest_baseline(const ceq* box, int default_baseline) {
+    int t = default_baseline;
+    for (const ceq* c = box->first_child; c != nullptr; c = c->next) t = std::max(t, c->baseline);
+    return t;
 }
 
 }  // namespace
@@ -108,10 +106,11 @@ void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
 void ceqn_layout_row(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
     const int default_baseline = static_cast<int>(metrics_of(eqn, box).ascent);
+    const int t = largest_baseline(box, default_baseline);
     if (box->has_flag(CEQ_LAID_OUT)) {
-        incremental_row(eqn, box, default_baseline);
+        place_row(eqn, box, t, true, t != box->baseline);
     } else {
-        full_row(eqn, box, default_baseline);
+        place_row(eqn, box, t, false, true);
     }
 }
 

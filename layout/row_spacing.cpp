@@ -71,7 +71,8 @@ bool is_function(const ceq* n) { return n->style == ceqn_style_function; }
 bool in_ordinary_group(int c) { return c == class_ordinary || c == class_alphabet || c == class_numeric; }
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-const cinfo_char* char_info(const ceq* n) { return dynamic_cast<const cinfo_char*>(n->info); }
+// Character nodes always carry a cinfo_char (or none).
+const cinfo_char* char_info(const ceq* n) { return static_cast<const cinfo_char*>(n->info); }
 bool accented(const ceq* n) {
     const cinfo_char* info = n->kind == ceq_kind_char ? char_info(n) : nullptr;
     return info != nullptr && info->accents != nullptr;
