@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/ctempl_element.h"
 #include "layout_fixture.h"
 
 namespace {
@@ -197,6 +198,72 @@ TEST_F(row_spacing, zero_width_marks_are_skipped_as_neighbours) {
     EXPECT_EQ(ceqn_advance_in_row(eqn.get(), mark), 0);
     EXPECT_EQ(ceqn_advance_in_row(eqn.get(), child(0)), ceqn_pair_advance(eqn.get(), child(0), child(2)));
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), nullptr, child(0)), 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+// Template classes for the codes these tests use (their own layouts are not needed here).
+template <ctempl_code Code>
+class spacing_only_template : public ctempl_element<Code> {
+public:
+    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
+};
+
+void register_templates() {
+    static const spacing_only_template<ctempl_code::right> right;
+    static const spacing_only_template<ctempl_code::subscript> sub;
+    static const spacing_only_template<ctempl_code::superscript> sup;
+    static const spacing_only_template<ctempl_code::sqrt> root_sign;
+    for (auto [code, e] : {std::pair<int, const ceqn_element*>{2, &right}, {16, &sub}, {17, &sup}, {11, &root_sign}}) {
+        if (template_element_for_code(code) == nullptr) ceqn_register_template_element(code, e);
+    }
+}
+
+class template_spacing : public row_spacing {
+protected:
+    void SetUp() override {
+        row_spacing::SetUp();
+        register_templates();
+    }
+};
+
+TEST_F(template_spacing, after_a_script_a_letter_takes_the_script_after_gap) {
+    ceq* sup = add_template(ctempl_code_superscript, 300);
+    ceq* a = add_char(ceq_char_typed, 'a');
+    eqn->invalidate_node_forced(a);
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), sup, a), 300 + spacing(16) + a->cell.origin_x);
+    sup->subkind = ctempl_code_subscript;
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), sup, a), 300 + spacing(63) + a->cell.origin_x);
+    // A function letter takes the class gap (inner template before ordinary) or the function gap.
+    a->style = ceqn_style_function;
+    int kind = eqn->gap[8][0];
+    if (gap_length(eqn->gap[11][0]) > gap_length(kind)) kind = eqn->gap[11][0];
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), sup, a),
+              300 + std::max(gap_length(kind), a->extent.left) + a->cell.origin_x);
+}
+
+TEST_F(template_spacing, a_template_before_a_symbol_takes_the_class_gap) {
+    ceq* radical = add_template(11, 500);
+    ceq* equal = add_char(ceq_char_symbol, ceqn_symbol_equal);
+    eqn->invalidate_node_forced(equal);
+    const int y = ceqn_symbol_at(ceqn_symbol_equal)->spacing_class;
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), radical, equal),
+              500 + std::max(gap_length(eqn->gap[8][y]), equal->extent.left) + equal->cell.origin_x);
+}
+
+TEST_F(template_spacing, scripts_after_a_curved_fence_take_their_own_gaps) {
+    ceq* fence = add_template(ctempl_code_right, 400);
+    ceq* closing = ceq_new(ceq_kind_stretchy, 4, 0);  // a round closing parenthesis
+    ceq_set_children(fence, ceq_new_box(0, 0));
+    ceq_append_siblings(fence->first_child, closing);
+    ceq* sup = add_template(ctempl_code_superscript, 100);
+    eqn->spacings[115] = cunit(cunit::unit_percent, 20);
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), fence, sup), 400 + spacing(115));
+    closing->subkind = 6;  // a square bracket is not curved
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), fence, sup), 400 + spacing(89));
 }
 
 }  // namespace
