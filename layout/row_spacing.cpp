@@ -249,15 +249,16 @@ private:
 int pair_rules::tail_a(int kind) const {
     const int g = t_.gap_length(kind);
     const int w = width(l_->box);
-    const int p = t_.spacing(sp_prime_after);
     const bool prime = has_accent_at(l_, accent_after);
+    const bool r_primed_before = has_accent_at(r_, accent_before);
+    if (!accented(l_) && !r_primed_before) return ink_metric_sum(g);
+    const int p = t_.spacing(sp_prime_after);
     if (accented(l_)) {
-        if (has_accent_at(r_, accent_before)) return w + p;
+        if (r_primed_before) return w + p;
         if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(g) + (prime ? p : 0);
         return w + r_->cell.origin_x + g + (prime ? p : 0);
     }
-    if (has_accent_at(r_, accent_before)) return w + p;
-    return ink_metric_sum(g);
+    return w + p;
 }
 
 int pair_rules::tail_b(int kind, bool with_prime) const {
