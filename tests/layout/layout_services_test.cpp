@@ -237,3 +237,18 @@ TEST_F(layout_services, stretchy_glyph_fitting) {
 }
 
 }  // namespace
+
+namespace {
+
+class centre_lines : public layout_test::fixture {};
+
+TEST_F(centre_lines, characters_measure_their_cell_others_use_their_ink) {
+    ceq* c = add_char(ceq_char_typed, 'x');
+    eqn->invalidate_node_forced(root);
+    const int y = eqn->node_center_y(c);
+    EXPECT_EQ(y, c->baseline - c->cell.ascent + ((c->cell.ascent + c->cell.descent) >> 1));
+    EXPECT_EQ(eqn->node_center_y(root), root->box.top + root->extent.height() / 2);
+    EXPECT_EQ(eqn->node_center_y(nullptr), 0);
+}
+
+}  // namespace
