@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ceq_tree.h"
+#include "core/ceqn.h"
+#include "core/ceqn_export_mgr.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/myinputstream.h"
 #include "core/packed_block.h"
+#include "layout/element_registry.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -20,8 +27,78 @@ bool read_file(const char* path, std::vector<char>& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: quorvelix info FILE.qvf\n       quorvelix pack-check FILE\n");
+  std::fprintf(stderr,
+               "usage: quorvelix info FILE.qvf\n"
+               "       quorvelix pack-check FILE\n"
+               "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n");
   return 2;
+}
+
+// What a failure code of the reader means.
+const char* failure_text(std::uint32_t code) {
+  switch (code) {
+    case 1: return "out of memory";
+    case 2: return "malformed QVF text";
+    case 4: return "unexpected end of data";
+    case 5: return "malformed number";
+    default: return "read failure";
+  }
+}
+
+// Bounds what is read into memory: a QVF file of an equation is far smaller.
+constexpr std::size_t k_max_qvf_bytes = 64u << 20;
+
+// Reads a .qvf file into an equation and writes it back as QVF text (to stdout, or to a file).
+int job_qvf_check(const char* path, const char* out_path) {
+  std::vector<char> bytes;
+  if (!read_file(path, bytes)) {
+    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
+    return 1;
+  }
+  if (bytes.size() > k_max_qvf_bytes) {
+    std::fprintf(stderr, "quorvelix: %s is too large (%zu bytes)\n", path, bytes.size());
+    return 1;
+  }
+  ceqn eqn;
+  ceqn_import_mgr reader;
+  ceq* root = nullptr;
+  {
+    mybufferinputstream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    root = reader.read(&in, 0);
+  }
+  if (root == nullptr) {
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, reader.failure, failure_text(reader.failure));
+    return 1;
+  }
+  reader.apply_settings(eqn, true);
+  ceq_free_tree(eqn.root);
+  eqn.set_root(root);
+  mystring text;
+  ceqn_export_mgr::write_equation(&eqn, &text);
+  if (!ceqn_missing_fonts().empty()) {
+    std::fprintf(stderr, "quorvelix: fonts not installed: %s\n", ceqn_missing_fonts().c_str());
+  }
+  if (out_path == nullptr) {
+    std::fwrite(text.data(), 1, text.length(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // The old file stays until the new one is complete.
+  const std::string temporary = std::string(out_path) + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.length()));
+    if (!out.flush()) {
+      std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
+      std::remove(temporary.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(temporary.c_str(), out_path) != 0) {
+    std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
+    std::remove(temporary.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 int job_info(const char* path) {
@@ -90,7 +167,18 @@ int job_pack_check(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv_layout_register_elements();
+  ceqn_install_default_settings_reader();
+  // The import/export option that chooses the settings keywords QVF text is written with.
+  constexpr int k_compact_format_default = 1;
+  ceqn_writer_env().compact_format =
+      qv::platform::profile().get_int(qv::platform::k_section_impexp_options, "CompactFormat", k_compact_format_default);
   if (argc < 3) return usage();
+  if (std::strcmp(argv[1], "qvf-check") == 0) {
+    if (argc == 3) return job_qvf_check(argv[2], nullptr);
+    if (argc == 5 && std::strcmp(argv[3], "-o") == 0) return job_qvf_check(argv[2], argv[4]);
+    return usage();
+  }
   if (std::strcmp(argv[1], "info") == 0) return job_info(argv[2]);
   if (std::strcmp(argv[1], "pack-check") == 0) return job_pack_check(argv[2]);
   return usage();

@@ -409,14 +409,20 @@ def check_symbols(table, symbols_path):
                  10: ["etc"], 11: ["extra"], 12: ["variableA"], 13: ["variableB"], 14: ["variableC"],
                  15: ["variableD"]}
     remap = symbol_remap()
+    header = None
     for line_no, cols in read_rows(symbols_path):
-        if cols[0] == "index":
+        if header is None:  # the first row names the columns
+            header = cols
+            missing = {"name", "slot", "code"} - set(header)
+            if missing:
+                sys.exit("%s:%d: header lacks %s" % (symbols_path, line_no, ", ".join(sorted(missing))))
             continue
-        slot, code = int(cols[2]), int(cols[4])
+        row = dict(zip(header, cols))
+        slot, code = int(row["slot"]), int(row["code"])
         for set_name in slot_sets[slot]:
             c = remap.get(code, code) if set_name == "greek" else code
             if c not in table.sets[set_name]:
-                sys.exit("%s:%d: %s has no glyph at %d in %s" % (symbols_path, line_no, cols[1], c, set_name))
+                sys.exit("%s:%d: %s has no glyph at %d in %s" % (symbols_path, line_no, row["name"], c, set_name))
 
 
 def symbol_remap():

@@ -23,16 +23,24 @@ def fail(path, line, message):
 
 def rows_of(path):
     """(line number, fields) of every row after the header, skipping comments."""
-    header_seen = False
+    _header, rows = table_of(path)
+    return rows
+
+
+def table_of(path):
+    """The header's column names and (line number, fields) of the rows after it, skipping comments."""
+    header = None
+    rows = []
     with open(path, encoding="utf-8") as f:
         for number, text in enumerate(f, 1):
             text = text.rstrip("\n")
             if not text or text.startswith("#"):
                 continue
-            if not header_seen:
-                header_seen = True
+            if header is None:
+                header = text.split("\t")
                 continue
-            yield number, text.split("\t")
+            rows.append((number, text.split("\t")))
+    return header or [], rows
 
 
 def c_string(text, path, line):
@@ -57,16 +65,41 @@ def to_int(text, path, line, what):
         fail(path, line, "%s is not an integer: %r" % (what, text))
 
 
+SYMBOL_COLUMNS = ("index", "name", "slot", "class", "code", "source", "unicode")
+UNICODE_MAX = 0x10FFFF
+
+
+def code_point(text, path, line, what):
+    """U+XXXX as a number; "0" (no character) only where allowed by the caller."""
+    if text == "0":
+        return 0
+    if not text.startswith("U+") or not 4 <= len(text) - 2 <= 6:
+        fail(path, line, "%s must be U+XXXX: %r" % (what, text))
+    try:
+        value = int(text[2:], 16)
+    except ValueError:
+        fail(path, line, "%s must be U+XXXX: %r" % (what, text))
+    if not 0 < value <= UNICODE_MAX:
+        fail(path, line, "%s %r outside Unicode" % (what, text))
+    return value
+
+
 def read_symbols(path):
+    header, table = table_of(path)
+    missing = [c for c in SYMBOL_COLUMNS if c not in header]
+    if missing:
+        fail(path, 0, "header lacks the columns %s" % ", ".join(missing))
+    at = {c: header.index(c) for c in SYMBOL_COLUMNS}
     rows = []
-    for line, fields in rows_of(path):
-        if len(fields) < 5:
-            fail(path, line, "expected index, name, slot, class, code")
-        index = to_int(fields[0], path, line, "index")
-        name = fields[1]
-        slot = to_int(fields[2], path, line, "slot")
-        cls = to_int(fields[3], path, line, "class")
-        code = to_int(fields[4], path, line, "code")
+    for line, fields in table:
+        if len(fields) != len(header):
+            fail(path, line, "expected %d columns (%s)" % (len(header), ", ".join(header)))
+        col = {c: fields[i] for c, i in at.items()}
+        index = to_int(col["index"], path, line, "index")
+        name = col["name"]
+        slot = to_int(col["slot"], path, line, "slot")
+        cls = to_int(col["class"], path, line, "class")
+        code = to_int(col["code"], path, line, "code")
         if index != len(rows):
             fail(path, line, "index %d out of order (expected %d)" % (index, len(rows)))
         if not name.startswith("\\") or len(name) < 2:
@@ -77,6 +110,12 @@ def read_symbols(path):
             fail(path, line, "spacing class %d outside 0-%d" % (cls, CLASS_COUNT - 1))
         if not 0 <= code <= 0xFFFF:
             fail(path, line, "code %d outside 0-65535" % code)
+        # source names the glyph the fonts copy (a character or a named glyph); unicode is the meaning, kept as
+        # data for the converters' check and not compiled into the model.
+        if not (col["source"].startswith("@") and len(col["source"]) > 1):
+            if code_point(col["source"], path, line, "source") == 0:
+                fail(path, line, "source must be U+XXXX or @glyph: %r" % col["source"])
+        code_point(col["unicode"], path, line, "unicode")
         rows.append((index, slot, cls, code, c_string(name, path, line)))
     if len(rows) != SYMBOL_COUNT:
         fail(path, 0, "%d symbol rows, expected %d" % (len(rows), SYMBOL_COUNT))

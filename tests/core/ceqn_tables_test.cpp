@@ -15,21 +15,22 @@
 namespace {
 
 using qv::test::read_tsv;
+using qv::test::tsv_table;
 
 const std::string resource_dir = QV_RESOURCE_DIR;
 
 TEST(CeqnSymbols, EveryRowMatchesTheFontSymbolTable) {
-    const auto rows = read_tsv(resource_dir + "/fonts/symbols.tsv");
-    ASSERT_EQ(rows.size(), 717u);  // header and 716 rows
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const auto& cols = rows[r];
-        const int index = std::stoi(cols.at(0));
+    const tsv_table rows(resource_dir + "/fonts/symbols.tsv");
+    ASSERT_EQ(rows.size(), 716u);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int index = std::stoi(rows.at(r, "index"));
+        const std::string& name = rows.at(r, "name");
         const ceqn_symbol* s = ceqn_symbol_at(index);
         EXPECT_EQ(s->index, index);
-        EXPECT_STREQ(s->name, cols.at(1).c_str()) << index;
-        EXPECT_EQ(s->font_slot, std::stoi(cols.at(2))) << cols.at(1);
-        EXPECT_EQ(s->spacing_class, std::stoi(cols.at(3))) << cols.at(1);
-        EXPECT_EQ(s->code, std::stoi(cols.at(4))) << cols.at(1);
+        EXPECT_STREQ(s->name, name.c_str()) << index;
+        EXPECT_EQ(s->font_slot, std::stoi(rows.at(r, "slot"))) << name;
+        EXPECT_EQ(s->spacing_class, std::stoi(rows.at(r, "class"))) << name;
+        EXPECT_EQ(s->code, std::stoi(rows.at(r, "code"))) << name;
     }
 }
 

@@ -69,10 +69,10 @@ const tables& load_tables() {
         r.sets[cols.at(1)].insert(std::stoi(cols.at(2)));
       }
     }
-    for (const auto& cols : read_tsv(table_dir + "/symbols.tsv")) {
-      if (cols.at(0) == "index") continue;
-      r.symbols.push_back({std::stoi(cols.at(0)), cols.at(1), std::stoi(cols.at(2)), std::stoi(cols.at(3)),
-                           std::stoi(cols.at(4))});
+    const qv::test::tsv_table symbols(table_dir + "/symbols.tsv");
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      r.symbols.push_back({std::stoi(symbols.at(i, "index")), symbols.at(i, "name"), std::stoi(symbols.at(i, "slot")),
+                           std::stoi(symbols.at(i, "class")), std::stoi(symbols.at(i, "code"))});
     }
     for (const auto& cols : read_tsv(font_dir + "/manifest.tsv")) r.files[{cols.at(1), cols.at(2)}] = cols.at(0);
     return r;

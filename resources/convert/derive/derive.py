@@ -1,6 +1,6 @@
 import os; exec(open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'load.py')).read())
 import codecs
-OUT='/work/wt/notation/resources/convert/'
+OUT=os.path.join(os.path.dirname(os.path.abspath(__file__)),os.pardir)+os.sep
 os.makedirs(OUT,exist_ok=True)
 rows=[[g if g!='allsetminus' else 'smallsetminus',int(i)] for g,i in rows]
 def pkgnames(files):
@@ -26,6 +26,16 @@ def latex_of(name):
     return None
 UN={n:int(c,16) for c,n in ((l.split(';')[0],l.split(';')[1]) for l in open('/usr/share/unicode/UnicodeData.txt'))}
 MAN={l.split('\t')[0]:UN[l.rstrip('\n').split('\t')[1]] for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'manual.tsv'))}
+# Decided meanings (meaning.tsv): glyph -> (code point or 0, source tag); they come before every general source.
+MEANING={}
+for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'meaning.tsv')):
+    if l.startswith('#') or not l.strip(): continue
+    g,v,tag=l.rstrip('\n').split('\t')[:3]
+    cp=0 if v=='0' else int(v[2:],16)
+    assert cp==0 or cp in UCDname, (g,v)
+    assert (cp==0)==(tag=='none'), (g,v,tag)
+    MEANING[g]=(cp,tag)
+VARIANT_TAGS={'base-symbol','base-glyph'}
 GREEK=set('alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau upsilon phi chi psi omega'.split())
 def unicode_of(g):
     if g in MAN: return MAN[g],'ucd-name'
@@ -41,38 +51,54 @@ out=[]; seen_first={}
 for n,(g,i) in enumerate(rows):
     r=dict(id=i,glyph=g,src={})
     u=None
+    base_name=g[:-2] if g.endswith('_L') else None
     if i in GIVEN_OP: u=(GIVEN_OP[i],'operator-table' if i!=291 else 'ucd-name')
-    if u is None: u=unicode_of(g)
-    if u is None and g.endswith('_L'):
-        base=unicode_of(g[:-2])
-        if base: u=(base[0],'base-glyph')
+    elif g in MEANING: u=MEANING[g] if MEANING[g][0] else None
+    elif base_name in MEANING: u=(MEANING[base_name][0],'base-glyph') if MEANING[base_name][0] else None
+    else:
+        u=unicode_of(g)
+        if u is None and base_name:
+            base=unicode_of(base_name)
+            if base: u=(base[0],'base-glyph')
     if u is None: r['u']=0; r['src']['u']='none'
     else: r['u']=u[0]; r['src']['u']=u[1]
     out.append(r)
+OWN={g for g,i in rows if latex_of(g)}
+def is_variant(r):
+    """A variant (base-symbol, or the large form of one) names the base symbol's character and nothing else."""
+    if r['src']['u']=='base-symbol': return True
+    return r['src']['u']=='base-glyph' and MEANING.get(r['glyph'][:-2],(0,''))[1]=='base-symbol'
 # entity
-def entity_for(cp,g):
+def entity_for(cp,g,accent=False):
     if cp==0: return '?',2,'none'
     names=[n for n,c,f in E3order if c==cp]
+    if accent: names=[n for n,c,f in E3order if c==cp and f=='isodia.ent']+names  # the diacritic's own name
     if g in names: nm=g
     elif names: nm=names[0]
     else: return '#x%x'%cp,2,'numeric'
     return nm,(2 if cp<0x80 else 1),'w3c-mathml3'
 for r in out:
-    r['entity'],r['euse'],r['src']['e']=entity_for(r['u'],r['glyph'])
+    accent=r['src']['u']=='accent'
+    variant=is_variant(r)
+    r['entity'],r['euse'],r['src']['e']=entity_for(r['u'],r['glyph'],accent)
     l=latex_of(r['glyph'])
-    if l is None and r['u'] and not r['glyph'].endswith('_L'):
+    # An alias names the character, so it is taken only for a row that stands for the character itself, and
+    # only when no row has the command as its own (a reader looking the command up must find that row).
+    alias_ok=not variant and not accent
+    if l is None and r['u'] and not r['glyph'].endswith('_L') and alias_ok:
         for alias in UMbycp.get(r['u'],[]):
             l=latex_of(alias)
+            if l and r['glyph'] in MEANING and alias in OWN: l=None
             if l: break
     if l: r['latex'],r['mask'],r['src']['l']=l
     else: r['latex'],r['mask'],r['src']['l']='?',0,'none'
     cp=r['u']
-    if cp in SYM:
+    if cp in SYM and not variant:
         name=UCDname.get(cp,'')
         tf=4 if 'GREEK SMALL' in name or ('GREEK' in name and 'SYMBOL' in name) else 5 if 'GREEK CAPITAL' in name else 6
         r['mtef']=[tf,SYM[cp],tf,cp&0xFF,cp>>8]; r['src']['m']='adobe-symbol'
     else: r['mtef']=[0xFF,0xFF,0xFF,0xFF,0x00]; r['src']['m']='none'
-    am=[a for a in AM if cp and a[1]==chr(cp)]
+    am=[a for a in AM if cp and a[1]==chr(cp) and not variant and not accent]  # AsciiMath's accent words need a base
     pick=None
     for a in am:
         if a[2]==r['glyph']: pick=a; break
@@ -80,7 +106,7 @@ for r in out:
         al=[a for a in am if a[0].isalpha()]
         pick=(al or am or [None])[0]
     r['ascii']=pick[0] if pick else '?'; r['src']['a']='mathjax-asciimath' if pick else 'none'
-    nm=UCDname.get(cp,'') if cp else ''
+    nm=UCDname.get(cp,'') if cp and not variant else ''
     sp='?'
     m=re.match(r'GREEK (SMALL|CAPITAL) LETTER (\w+)$',nm)
     if m: sp=('capital ' if m.group(1)=='CAPITAL' else '')+m.group(2).lower()
@@ -122,9 +148,14 @@ n2=idx_of(198,1)
 if out[n2]['latex']=='\\geq': out[n2]['latex']='\\ge'; out[n2]['src']['l']='fontmath(second-row)'
 # preferred: the first row of each Unicode, unless another row is named below
 PREFER={0x2190:248,0x2209:321,0x2323:426}
+# A decided meaning does not take the reverse look-up from a row that already had the character, and a variant
+# (base-symbol) wins it only when no other row has the character.
 firstrow={}
-for n,r in enumerate(out):
-    if r['u']: firstrow.setdefault(r['u'],n)
+for rank in (0,1,2):
+    for n,r in enumerate(out):
+        decided=r['glyph'] in MEANING
+        rk=2 if r['src']['u'] in VARIANT_TAGS else 1 if decided else 0
+        if r['u'] and rank==rk: firstrow.setdefault(r['u'],n)
 for cp,i in PREFER.items(): firstrow[cp]=idx_of(i)
 for n,r in enumerate(out): r['pref']=1 if r['u'] and firstrow[r['u']]==n else 0
 hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as shipped).
@@ -133,13 +164,26 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 # "?" = no value in that notation. Ids, glyph names and row order, and the values of the telling rows
 # (id 0 Alpha, applied as a pattern to the other capital Greek look-alikes (given-pattern), 3, 4, 57, 187, 227, 257, 291, 304, 373, 378, 401, 464) are the product's own.
 # The "source" column says where each other field came from:
-#   u = unicode:  unicode-math = unicode-math-table.tex (TeX Live, \\name or \\upname); mathjax-tex = MathJax 2.7 TeX input
+#   u = unicode, the character the symbol means (the built-in symbol table's "unicode" column, resources/fonts/symbols.tsv,
+#       holds the same value for the same id; its "source" column is only the character whose glyph the fonts copy).
+#       Rows named in derive/meaning.tsv take the value decided there: w3c-mathml2 = the MathML 2 entity sets' character
+#       for the glyph's name, except where that name is an alias of another editor symbol (Diamond is \\diamond's
+#       character, check the check mark) or a stand-in a later set replaced (jmath, w3c-mathml3); accent = an accent
+#       used as a symbol takes the spacing character that the MathML 2 entity sets (isodia) and the embellishment table
+#       use (acute U+00B4, bar U+00AF, breve U+02D8, check U+02C7, ddot U+00A8, dot U+02D9, grave U+0060, hat U+02C6,
+#       tilde U+02DC, H U+02DD; a wide accent that of its narrow one), or the combining mark where Unicode has no
+#       spacing form (the vector arrows U+20D7, U+20E1), with no LaTeX alias or AsciiMath word (those accent
+#       forms need a base); base-symbol = a size, slash or drawing variant without a
+#       character of its own takes the character of the symbol it varies and none of that character's other notations
+#       (LaTeX alias, MTEF, AsciiMath, speech), so readers keep finding the base symbol; ucd-name, none as below.
+#       Other rows: unicode-math = unicode-math-table.tex (TeX Live, \\name or \\upname); mathjax-tex = MathJax 2.7 TeX input
 #       tables (jax.js, AMSsymbols.js, AMSmath.js); w3c-mathml3 = W3C MathML 3 entity sets (w3c-sgml-lib) by glyph name;
 #       agl = Adobe Glyph List (glyphlist.txt, private-use values ignored); ucd-name = UnicodeData.txt character chosen by
 #       name for the glyph's meaning; base-glyph = a large variant takes its base glyph's character; operator-table;
 #       none = no Unicode character shows this glyph (Unicode 0).
 #   e = entity: w3c-mathml3 = first name for the character in the ISO/MathML 3 entity sets (isonum, isopub, isotech,
-#       isogrk3, isoams*, isobox, isodia, isolat*, isomfrk/opf/scr, mmlextra, mmlalias), the glyph name when it is one;
+#       isogrk3, isoams*, isobox, isodia, isolat*, isomfrk/opf/scr, mmlextra, mmlalias), the glyph name when it is one,
+#       an isodia name first for accents;
 #       use 1, or 2 for ASCII characters; numeric = no entity name, "#x" form with use 2.
 #   l = latex: \\glyph when a package defines it (fontmath.ltx/latex.ltx core 0, amssymb/amsfonts/amsmath 1,
 #       latexsym 4, wasysym 64, txfonts 16, pxfonts 32, first in that order), else a unicode-math alias of the same
@@ -150,6 +194,8 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #       the glyph, else the first alphabetic one, else the first).
 #   s = speech: ucd-name = the Unicode character name in lower case ("capital x"/"x" for Greek letters), "?" when longer
 #       than 29 characters.  x = mathematica: only the product's given texts; "?" elsewhere.
+# preferred: the first row of each Unicode; a row decided in meaning.tsv only where no other row has the character,
+#   a variant only where nothing else has it.
 '''
 with open(OUT+'ml_symbol_table.tsv','w') as f:
     f.write(hdr)

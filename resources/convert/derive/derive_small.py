@@ -1,5 +1,5 @@
 import os; exec(open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'load.py')).read())
-OUT='/work/wt/notation/resources/convert/'
+OUT=os.path.join(os.path.dirname(os.path.abspath(__file__)),os.pardir)+os.sep
 T2=dict(E3); 
 def ent_cp(name,prefer2=True):
     if prefer2 and name in E2: return E2[name],'w3c-mathml2'
@@ -52,7 +52,9 @@ import json
 sym=json.load(open('/tmp/ml_symbol_rows.json'))
 MATH={}
 for r in sym:
-    if r['u'] and r['latex']!='?' and r['pref']: MATH.setdefault(r['u'],(r['latex'],r['mask'],'symbol-table'))
+    # An accent's command needs a base, so it is no spelling of the bare character.
+    if r['u'] and r['latex']!='?' and r['pref'] and r['src']['u']!='accent':
+        MATH.setdefault(r['u'],(r['latex'],r['mask'],'symbol-table'))
 GIVENC={0x20AC:('\\text{\\texteuro}',1024),0x201A:('\\quotesinglbase',2048),0x0192:('\\textit{f}',0)}
 PLAIN={0x2026:'ldots',0xB1:'+-',0x221E:'oo',0x2260:'\\[NotEqual]'}
 with open(OUT+'ml_character_table.tsv','w') as f:

@@ -1,0 +1,23 @@
+#pragma once
+// Numbers of QVF text, written and parsed the same way whatever the C locale: the writer's
+// "%g", "%.4g", "%f", "%2.1f" and "%03.3g" give the bytes C printf gives in the "C" locale, and
+// the parsers read a '.' as the decimal point.
+
+#include <cstdint>
+
+#include "core/mystring.h"
+
+// printf's conversion of v with the given conversion ('g' or 'f'), precision, minimum width and
+// '0' flag (zeros after the sign; infinities and NaNs are padded with blanks, as printf does).
+void qvf_append_number(mystring& out, double v, char conversion, int precision, int width = 0, bool zero_pad = false);
+
+// "%g" and "%.4g".
+inline void qvf_append_g(mystring& out, double v, int precision = 6) { qvf_append_number(out, v, 'g', precision); }
+// "%f".
+inline void qvf_append_f(mystring& out, double v) { qvf_append_number(out, v, 'f', 6); }
+
+// A decimal integer after an optional '-', as "%d" scans it; text after the digits is ignored.
+// False when no digit follows or the value leaves the int range.
+bool qvf_parse_int(const char* text, std::int32_t& out);
+// A decimal number ("-1.5", ".5", "3"), as "%f" scans it; false when none starts the text.
+bool qvf_parse_float(const char* text, float& out);

@@ -1,0 +1,52 @@
+// libFuzzer target: QVF text read into an equation's settings and tree, and written again. The
+// reader must answer every input with a tree or a failure code, never crash, leak or recurse
+// without bound. Whatever is written must read back. (It need not be written the same again: the
+// styles characters get while they are read depend on how their items were split, and only the
+// automatic styling run that follows a read makes them agree.)
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/ceq_tree.h"
+#include "core/ceqn.h"
+#include "core/ceqn_export_mgr.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/myinputstream.h"
+#include "layout/element_registry.h"
+
+namespace {
+
+bool no_font_lookup(const char*) { return true; }
+std::string fixed_date() { return "1, 1, 2026, 00:00:00"; }
+
+// Reads text into an equation and writes it again; false when it does not read.
+bool rewrite(const char* data, std::size_t size, mystring& out) {
+    ceqn_import_mgr reader;
+    mybufferinputstream in(data, static_cast<std::uint32_t>(size));
+    ceq* root = reader.read(&in, 0);
+    if (root == nullptr) return false;
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    eqn.set_root(root);
+    ceqn_export_mgr::write_equation(&eqn, &out);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qv_layout_register_elements();
+    ceqn_set_font_check(no_font_lookup);
+    ceqn_writer_env().current_date = fixed_date;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 20)) return 0;
+    ceqn_missing_fonts().clear();
+    mystring first;
+    if (!rewrite(reinterpret_cast<const char*>(data), size, first)) return 0;
+    mystring second;
+    if (!rewrite(first.data(), first.length(), second)) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The box element (node kind 1): one row of content. Every template holds its arguments in boxes,
+// a multi-line box holds one box per line, and an equation's root is a box or a multi-line box.
+// Here: making a box, reading and writing its "\B" item, and passing a size level into its
+// subtree. Its row layout and painting are not built yet: until they are, the layout and draw
+// slots keep the shared bodies of ceqn_element (nothing happens).
+
+#include <cstdint>
+
+#include "core/ceq.h"
+#include "core/ceqn_element.h"
+
+class celem_box : public ceqn_element {
+public:
+    constexpr celem_box() = default;
+
+    // A new box with its cinfo_box (no dirty child, zero line spaces).
+    static ceq* new_node(std::int32_t subkind, int level);
+    // An optional attribute list and a brace group of elements, as a new box. Malformed text
+    // throws 2 (a malformed number too); whatever failure ends the read, the half-built box is
+    // freed first.
+    static ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level);
+
+    int set_size_level(ceq* node, int level) const override;
+    ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+
+    static const celem_box instance;
+};

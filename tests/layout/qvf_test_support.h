@@ -1,0 +1,111 @@
+#pragma once
+// A fixed environment for QVF text tests: the element objects registered, a private style-set
+// folder, a fixed date, the writer's options and style-set name under the test's control, a font
+// check that needs no font service, and no user to answer messages.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/ceq_tree.h"
+#include "core/ceqn.h"
+#include "core/ceqn_export_mgr.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/ceqn_program_values.h"
+#include "core/model_test_support.h"
+#include "layout/elem_box.h"
+#include "layout/elem_char.h"
+#include "layout/element_registry.h"
+#include "platform/ui_services.h"
+
+namespace qvf_test {
+
+inline std::string fixed_date() { return "12, 12, 2026, 17:30:05"; }
+inline bool every_font_installed(const char*) { return true; }
+
+inline std::string text_of(const mystring& s) { return std::string(s.data() == nullptr ? "" : s.data(), s.length()); }
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string data_path(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/qvf/" + name; }
+
+class QvfFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv_layout_register_elements();
+        saved_env_ = ceqn_writer_env();
+        ceqn_writer_env().current_date = fixed_date;
+        ceqn_writer_env().compact_format = 1;
+        ceqn_writer_env().styleset_name.clear();
+        saved_check_ = ceqn_set_font_check(every_font_installed);
+        ceqn_missing_fonts().clear();
+    }
+    void TearDown() override {
+        ceqn_writer_env() = saved_env_;
+        ceqn_set_font_check(saved_check_);
+        ceqn_set_default_settings_reader(nullptr);
+        ceqn_missing_fonts().clear();
+    }
+
+    // Reads text; the root (null on failure) and the reader's failure code.
+    ceq* read_text(const std::string& text, ceqn_import_mgr& reader, int level = 0) {
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        return reader.read(&in, level);
+    }
+
+    std::uint32_t failure_of(const std::string& text) {
+        ceqn_import_mgr reader;
+        ceq* root = read_text(text, reader);
+        ceq_free_tree(root);
+        return root != nullptr ? 0 : reader.failure;
+    }
+
+    // Reads text into a fresh equation and writes it again.
+    std::string round_trip(const std::string& text) {
+        ceqn_import_mgr reader;
+        ceq* root = read_text(text, reader);
+        EXPECT_NE(root, nullptr) << "failure " << reader.failure;
+        ceqn eqn;
+        reader.apply_settings(eqn, true);
+        eqn.set_root(root);
+        mystring out;
+        ceqn_export_mgr::write_equation(&eqn, &out);
+        return text_of(out);
+    }
+
+    model_test::scoped_styleset_folder folder_;
+    qv::platform::scripted_ui_services ui_;
+    qv::platform::scoped_ui_services scoped_ui_{ui_};
+
+private:
+    ceqn_writer_environment saved_env_;
+    ceqn_font_check saved_check_ = nullptr;
+};
+
+// Builders of small trees.
+inline ceq* typed(int code) {
+    ceq* n = celem_char::new_node(celem_char_typed, code);
+    return n;
+}
+inline ceq* symbol(int index) { return celem_char::new_node(celem_char_symbol, index); }
+
+inline ceq* box_of(std::initializer_list<ceq*> children) {
+    ceq* box = celem_box::new_node(0, 0);
+    ceq* last = nullptr;
+    for (ceq* c : children) {
+        if (last == nullptr) {
+            ceq_set_children(box, c);
+        } else {
+            ceq_insert_after(last, c);
+        }
+        last = c;
+    }
+    return box;
+}
+
+}  // namespace qvf_test
