@@ -10,10 +10,7 @@
 #include "core/ceq_tree.h"
 #include "core/ceqn.h"
 #include "core/ceqn_auto_style.h"
-#include "core/ceqn_element.h"
-#include "layout/char_layout.h"
 #include "layout/element_registry.h"
-#include "layout/row_layout.h"
 
 namespace {
 
@@ -21,29 +18,8 @@ constexpr std::uint32_t layout_scale = 3200;
 constexpr int corpus_size = 32;
 constexpr int nodes_per_equation = 50;
 
-class row_element : public ceqn_element {
-public:
-    int layout(ceqn* eqn, ceq* node) const override {
-        ceqn_layout_box(eqn, node);
-        return 0;
-    }
-    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-};
-class char_element : public ceqn_element {
-public:
-    int layout(ceqn* eqn, ceq* node) const override {
-        ceqn_layout_char(eqn, node);
-        return 0;
-    }
-    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-};
-
 void register_elements() {
-    static const row_element row;
-    static const char_element character;
     qv_layout_register_elements();
-    if (ceqn_element_for_kind(ceq_kind_box) == nullptr) ceqn_register_kind_element(ceq_kind_box, &row);
-    if (ceqn_element_for_kind(ceq_kind_char) == nullptr) ceqn_register_kind_element(ceq_kind_char, &character);
 }
 
 ceq* make_char(int char_class, int code) {

@@ -1,3 +1,6 @@
+// Insertion of characters at the caret (the character element's insert operations). They live
+// with the editor because they work on its caret, selection and typing state.
+
 
 #include <memory>
 
@@ -6,20 +9,9 @@
 #include "editing/caction_blockdelete.h"
 #include "editing/ceqn_do_record.h"
 #include "editing/ceqn_editor.h"
-#include "editing/char_insert.h"
+#include "layout/elem_char.h"
 
 namespace {
-
-constexpr std::int32_t celem_char_typed = ceq_char_typed;
-constexpr std::int32_t celem_char_symbol = ceq_char_symbol;
-constexpr std::int32_t celem_char_double_byte = ceq_char_double_byte;
-
-// A character node with its (empty) record.
-ceq* new_node(std::int32_t char_class, std::int32_t code) {
-    ceq* n = ceq_new(ceq_kind_char, char_class, code);
-    n->info = new cinfo_char;
-    return n;
-}
 
 constexpr std::uint32_t font_or_face = ceqn_typing_font | ceqn_typing_face;
 
@@ -120,32 +112,32 @@ bool can_insert(const ceqn_editor* editor) { return editor != nullptr && editor-
 
 }  // namespace
 
-bool ceqn_insert_char_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code) {
+bool celem_char::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code) {
     switch (char_class) {
-    case celem_char_typed: return ceqn_insert_plain_char(editor, record, code);
-    case celem_char_symbol: return ceqn_insert_symbol(editor, record, code);
-    case celem_char_double_byte: return ceqn_insert_wide_char(editor, record, code);
+    case celem_char_typed: return insert_plain_char(editor, record, code);
+    case celem_char_symbol: return insert_symbol(editor, record, code);
+    case celem_char_double_byte: return insert_wide_char(editor, record, code);
     default: return false;
     }
 }
 
-bool ceqn_insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
+bool celem_char::insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
     if (!can_insert(editor)) return false;
     return insert_node(editor, record, new_node(celem_char_typed, code), &ceqn_do_record::set_insert_char);
 }
 
-bool ceqn_insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
+bool celem_char::insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
     if (!can_insert(editor)) return false;
     return insert_node(editor, record, new_node(celem_char_double_byte, code), &ceqn_do_record::set_insert_char);
 }
 
-bool ceqn_insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index) {
+bool celem_char::insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index) {
     if (!can_insert(editor)) return false;
     return insert_node(editor, record, new_node(celem_char_symbol, index), &ceqn_do_record::set_insert_symbol);
 }
 
-bool ceqn_insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style) {
-    if (!ceqn_insert_plain_char(editor, record, code)) return false;
+bool celem_char::insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style) {
+    if (!insert_plain_char(editor, record, code)) return false;
     ceq* node = editor->caret_after;
     node->style = style;
     node->cell.face = 0;

@@ -2,8 +2,9 @@
 // The box element (node kind 1): one row of content. Every template holds its arguments in boxes,
 // a multi-line box holds one box per line, and an equation's root is a box or a multi-line box.
 // Here: making a box, reading and writing its "\B" item, and passing a size level into its
-// subtree. Its row layout and painting are not built yet: until they are, the layout and draw
-// slots keep the shared bodies of ceqn_element (nothing happens).
+// subtree. The row layout (layout/elem_box_layout.cpp, over layout/row_layout and
+// layout/row_spacing) places the children with the spacing between neighbours. Painting is not
+// built yet: the draw slot keeps the shared body of ceqn_element (nothing happens).
 
 #include <cstdint>
 
@@ -23,6 +24,14 @@ public:
 
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+
+    // A box with children is laid out as a row, an empty one as an empty slot.
+    int layout(ceqn* eqn, ceq* node) const override;
+    static void layout_row(ceqn* eqn, ceq* box);
+    static void layout_empty(ceqn* eqn, ceq* box);
+    // The horizontal advance of a child in its row, and of node when next follows it.
+    static int advance_in_row(ceqn* eqn, const ceq* node);
+    static int pair_advance(ceqn* eqn, const ceq* node, const ceq* next);
 
     static const celem_box instance;
 };

@@ -1,4 +1,4 @@
-#include "editing/char_insert.h"
+#include "layout/elem_char.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     bool type(const char* text) {
         for (const char* p = text; *p; ++p) {
             ceqn_do_record record;
-            if (!ceqn_insert_char_at_caret(editor.get(), &record, ceq_char_typed, static_cast<unsigned char>(*p)))
+            if (!celem_char::insert_at_caret(editor.get(), &record, ceq_char_typed, static_cast<unsigned char>(*p)))
                 return false;
         }
         return true;
@@ -106,7 +106,7 @@ TEST_F(char_insert, style_and_flags_come_from_the_typing_attributes) {
         editor->typing_size_level = 1;
         editor->typing_color = 3;
         ceqn_do_record record;
-        ASSERT_TRUE(ceqn_insert_char_at_caret(editor.get(), &record, c.char_class, c.code));
+        ASSERT_TRUE(celem_char::insert_at_caret(editor.get(), &record, c.char_class, c.code));
         const ceq* n = editor->caret_after;
         EXPECT_EQ(n->subkind, c.char_class);
         EXPECT_EQ(n->style, c.style);
@@ -130,12 +130,12 @@ TEST_F(char_insert, style_and_flags_come_from_the_typing_attributes) {
 
 TEST_F(char_insert, other_classes_and_a_missing_caret_are_refused) {
     ceqn_do_record record;
-    EXPECT_FALSE(ceqn_insert_char_at_caret(editor.get(), &record, 1, 'a'));
-    EXPECT_FALSE(ceqn_insert_char_at_caret(editor.get(), &record, 4, 'a'));
+    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 1, 'a'));
+    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 4, 'a'));
     EXPECT_EQ(editor->root->first_child, nullptr);
     editor->caret_box = nullptr;
-    EXPECT_FALSE(ceqn_insert_char_at_caret(editor.get(), &record, 0, 'a'));
-    EXPECT_FALSE(ceqn_insert_char_at_caret(nullptr, &record, 0, 'a'));
+    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 0, 'a'));
+    EXPECT_FALSE(celem_char::insert_at_caret(nullptr, &record, 0, 'a'));
 }
 
 TEST_F(char_insert, a_selection_is_replaced_and_kept_for_undo) {
@@ -144,7 +144,7 @@ TEST_F(char_insert, a_selection_is_replaced_and_kept_for_undo) {
     ceq* c = a->next->next;
     editor->select_range(editor->root, a, c);  // "bc"
     ceqn_do_record record;
-    ASSERT_TRUE(ceqn_insert_char_at_caret(editor.get(), &record, ceq_char_typed, 'X'));
+    ASSERT_TRUE(celem_char::insert_at_caret(editor.get(), &record, ceq_char_typed, 'X'));
     EXPECT_EQ(codes(), "aXd");
     EXPECT_EQ(editor->selection_active, 0);
     auto* info = dynamic_cast<cinfo_do_insert_char*>(record.record());
@@ -167,7 +167,7 @@ TEST_F(char_insert, a_style_of_its_own_is_explicit) {
     editor->typing_flags = 0x40;
     editor->typing_face = 2;
     ceqn_do_record record;
-    ASSERT_TRUE(ceqn_insert_char_in_style(editor.get(), &record, 'R', 12));
+    ASSERT_TRUE(celem_char::insert_char_in_style(editor.get(), &record, 'R', 12));
     const ceq* n = editor->caret_after;
     EXPECT_EQ(n->style, 12);
     EXPECT_EQ(n->cell.face, 0);
@@ -185,7 +185,7 @@ TEST_F(typing_and_layout, typed_function_names_lay_out_like_read_ones) {
     ed.invalidate_node_forced(ed.root);
     for (char ch : std::string("sinhx+1")) {
         ceqn_do_record record;
-        ASSERT_TRUE(ceqn_insert_char_at_caret(&ed, &record, ceq_char_typed, static_cast<unsigned char>(ch)));
+        ASSERT_TRUE(celem_char::insert_at_caret(&ed, &record, ceq_char_typed, static_cast<unsigned char>(ch)));
         ed.invalidate_node(ed.root);
     }
     std::string styles;

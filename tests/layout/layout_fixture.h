@@ -14,13 +14,10 @@
 #include "core/ceq_tree.h"
 #include "core/ceqn.h"
 #include "core/ceqn_auto_style.h"
-#include "core/ceqn_element.h"
 #include "core/ceqn_layout.h"
 #include "core/ceqn_program_values.h"
 #include "core/myvm.h"
 #include "layout/element_registry.h"
-#include "layout/row_layout.h"
-#include "layout/char_layout.h"
 #include "platform/display_dc.h"
 
 namespace layout_test {
@@ -63,31 +60,8 @@ public:
     std::vector<std::string> installed_families() override { return {}; }
 };
 
-// Row layout and character layout for the box and character kinds, for as long as the library's
-// own elements for them are not registered.
-class row_element : public ceqn_element {
-public:
-    int layout(ceqn* eqn, ceq* node) const override {
-        ceqn_layout_box(eqn, node);
-        return 0;
-    }
-    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-};
-class char_element : public ceqn_element {
-public:
-    int layout(ceqn* eqn, ceq* node) const override {
-        ceqn_layout_char(eqn, node);
-        return 0;
-    }
-    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-};
-
 inline void register_elements() {
-    static const row_element row;
-    static const char_element character;
     qv_layout_register_elements();
-    if (ceqn_element_for_kind(ceq_kind_box) == nullptr) ceqn_register_kind_element(ceq_kind_box, &row);
-    if (ceqn_element_for_kind(ceq_kind_char) == nullptr) ceqn_register_kind_element(ceq_kind_char, &character);
 }
 
 constexpr std::uint32_t test_scale = 3200;
