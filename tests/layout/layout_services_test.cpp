@@ -252,3 +252,32 @@ TEST_F(centre_lines, characters_measure_their_cell_others_use_their_ink) {
 }
 
 }  // namespace
+
+namespace {
+
+class size_levels : public layout_test::fixture {};
+
+TEST_F(size_levels, a_size_level_reaches_the_subtree_and_restyles_it) {
+    add_text("sin");
+    ceq* inner = ceq_new_box(0, 0);
+    append(inner);
+    ceq* x = add_char(ceq_char_typed, 'x', inner);
+    ceq* dot = ceq_new(ceq_kind_accent, 2, 171);
+    dot->info = new cinfo_accent(8);
+    ceq_attach_accent_2(x, dot);
+    child(0)->style = 9;
+    child(0)->flags |= CEQ_HAS_STYLE;
+    eqn->invalidate_node_forced(root);
+    const int full_width = root->box.width();
+
+    ceq_apply_size_level(root, 1);
+    for (const ceq* n : {root, child(0), child(1), child(2), inner, x, dot}) EXPECT_EQ(n->size_level, 1);
+    // The explicit style went with the new level, so "sin" is a function name again.
+    EXPECT_FALSE(child(0)->has_flag(CEQ_HAS_STYLE));
+    EXPECT_EQ(child(0)->style, ceqn_style_function);
+    eqn->invalidate_node_forced(root);
+    EXPECT_LT(root->box.width(), full_width);
+    ceq_apply_size_level(nullptr, 1);
+}
+
+}  // namespace
