@@ -99,9 +99,11 @@ TEST_F(auto_style, a_function_name_shares_one_index_and_the_longest_name_wins) {
     EXPECT_EQ(length, 3);
     ASSERT_TRUE(ceqn_is_function_name(mystring("liminfx"), index, length));
     EXPECT_EQ(index, function_index("liminf"));
-    // A carried prefix counts only where the next name shares it: "sint" is "sin" and a "t".
-    ASSERT_TRUE(ceqn_is_function_name(mystring("sint"), index, length));
-    EXPECT_EQ(length, 3);
+    // A carried prefix counts only where the next name shares it: after "ln", "log" must not be
+    // taken for "lng" from its third letter alone.
+    ASSERT_TRUE(ceqn_is_function_name(mystring("lng"), index, length));
+    EXPECT_EQ(index, function_index("ln"));
+    EXPECT_EQ(length, 2);
     EXPECT_FALSE(ceqn_is_function_name(mystring("xyz"), index, length));
     EXPECT_FALSE(ceqn_is_function_name(mystring(""), index, length));
 }
