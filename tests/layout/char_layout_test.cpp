@@ -148,3 +148,40 @@ TEST_F(char_layout, greek_symbols_outside_the_greek_fonts_are_remapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twice the widths of the usual made-up fonts.
+class wide_fonts : public layout_test::formula_fonts {
+public:
+    std::optional<qv::platform::glyph_metrics> measure_glyph(const qv::platform::logical_font& f,
+                                                           std::uint16_t code) override {
+        auto g = formula_fonts::measure_glyph(f, code);
+        if (g && !g->is_blank()) {
+            g->black_box_x *= 2;
+            g->cell_inc_x *= 2;
+        }
+        return g;
+    }
+};
+
+class kept_metrics : public layout_test::fixture {};
+
+TEST_F(kept_metrics, kept_glyph_metrics_equal_a_fresh_measurement) {
+    ceq* a = add_char(ceq_char_typed, 'k');
+    eqn->invalidate_node_forced(root);
+    mychar fresh = a->cell;
+    fresh.measure(static_cast<float>(eqn->scale));
+    EXPECT_EQ(a->cell.advance, fresh.advance);
+    EXPECT_EQ(a->cell.origin_x, fresh.origin_x);
+    EXPECT_TRUE(a->cell.box.equals(fresh.box));
+    EXPECT_EQ(a->cell.ascent, fresh.ascent);
+    const int narrow = a->cell.box.width();
+
+    // Another measuring context: nothing kept from the first one is used.
+    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<wide_fonts>()));
+    eqn->invalidate_node_forced(root);
+    EXPECT_EQ(a->cell.box.width(), 2 * narrow);
+}
+
+}  // namespace
