@@ -1,6 +1,7 @@
 #include "layout/char_layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/ceqn.h"
@@ -40,9 +41,14 @@ constexpr std::pair<std::uint16_t, std::uint16_t> greek_remap[] = {
 // Glyph metrics of recent cells, by everything that decides them (font name, face, size, code,
 // scale, output quality and the measuring context): typing measures the same few glyphs again and
 // again, and a hit here skips building and hashing a font request.
+// Names are kept as plain bytes: the table outlives nothing (a static string could be freed after
+// the allocator it came from). A font request reads at most the first 31 bytes of a name; longer
+// names are measured every time.
+constexpr std::uint32_t memo_name_bytes = 32;
 struct glyph_memo_entry {
     bool used = false;
-    mystring name;
+    char name[memo_name_bytes] = {};
+    std::uint32_t name_length = 0;
     std::int32_t face = 0;
     float size = 0;
     std::uint16_t code = 0;
@@ -59,7 +65,15 @@ struct glyph_memo_entry {
 constexpr std::uint32_t glyph_memo_size = 256;  // a power of two
 glyph_memo_entry glyph_memo[glyph_memo_size];
 
+bool same_name(const glyph_memo_entry& e, const mystring& name) {
+    return e.name_length == name.length() && (e.name_length == 0 || std::memcmp(e.name, name.data(), e.name_length) == 0);
+}
+
 void measure_cell(mychar& cell, float scale) {
+    if (cell.name.length() >= memo_name_bytes) {
+        cell.measure(scale);
+        return;
+    }
     const std::uint32_t generation = the_vm.display_dc_generation();
     const std::uint8_t quality = font_quality();
     std::uint32_t h = static_cast<std::uint32_t>(cell.name.hash());
@@ -68,7 +82,7 @@ void measure_cell(mychar& cell, float scale) {
     h = h * 31u + static_cast<std::uint32_t>(cell.size * 8.0f);
     glyph_memo_entry& e = glyph_memo[h & (glyph_memo_size - 1)];
     if (e.used && e.code == cell.code && e.face == cell.face && e.size == cell.size && e.scale == scale &&
-        e.quality == quality && e.generation == generation && mystring_equal(e.name, cell.name)) {
+        e.quality == quality && e.generation == generation && same_name(e, cell.name)) {
         cell.ascent = e.ascent;
         cell.descent = e.descent;
         cell.leading = e.leading;
@@ -79,7 +93,8 @@ void measure_cell(mychar& cell, float scale) {
     }
     cell.measure(scale);
     e.used = true;
-    e.name = cell.name;
+    e.name_length = cell.name.length();
+    if (e.name_length != 0) std::memcpy(e.name, cell.name.data(), e.name_length);
     e.face = cell.face;
     e.size = cell.size;
     e.code = cell.code;
