@@ -81,6 +81,8 @@ public:
     // A fixed layout length of kind 0-29 at a font size in layout units.
     float dimension(int kind, float size) const;
     void font_name_for_node(const ceq* node, mystring& out) const;
+    // The same without a copy; valid until the settings or the node change.
+    const mystring& font_name_ref(const ceq* node) const;
     std::int32_t face_for_node(const ceq* node) const;
     float font_size_pt_for_node(const ceq* node) const;
     float font_size_for_node(const ceq* node) const;
@@ -97,8 +99,9 @@ public:
     void set_flag_recursive(ceq* node, std::uint32_t bits, bool on);
     void mark_dirty_upwards(ceq* node);
 
-    // The layout pass (layout/ceqn_layout_pass.cpp, which owns the element dispatch): one node, or
-    // a subtree again after an edit (incrementally while the scale is unchanged), or always fully.
+    // The layout pass (core/ceqn_layout_pass.cpp, through the element tables): one node, or a
+    // subtree again after an edit (incrementally while painted_scale equals scale, else fully), or
+    // always fully. Both invalidations leave painted_scale at the scale they laid out with.
     void layout_node(ceq* node);
     void invalidate_node(ceq* node);
     void invalidate_node_forced(ceq* node);

@@ -23,7 +23,10 @@ bool is_sign_code(std::int32_t c) { return std::find(std::begin(sign_codes), std
 
 bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
 
-cinfo_char* char_info(const ceq* n) { return n != nullptr ? dynamic_cast<cinfo_char*>(n->info) : nullptr; }
+// Character nodes always carry a cinfo_char (or none).
+cinfo_char* char_info(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_char ? static_cast<cinfo_char*>(n->info) : nullptr;
+}
 
 int function_of(const ceq* n) {
     const cinfo_char* info = char_info(n);
@@ -56,17 +59,21 @@ bool under_overarrow(const ceq* n) {
            t->subkind == overarrow_code;
 }
 
+// Gives a node a style and function entry; it is laid out again only when either changed (the
+// layout of a letter depends on nothing else that styling touches).
+void restyle(ceq* n, std::int32_t style, int function) {
+    if (n->style != style || function_of(n) != function) mark(n);
+    n->style = style;
+    set_function(n, function);
+}
+
 // Rules 2b-2d on a typed letter or digit; answers the node after the ones styled.
 ceq* style_typed(ceq* n) {
     const ceqn_program_values& program = ceqn_program();
     int index = 0;
     int length = 0;
     if (program.auto_style_function != 0 && ceqn_match_function_at(n, index, length) && length > 0) {
-        for (int i = 0; i < length && n != nullptr; ++i, n = n->next) {
-            n->style = ceqn_style_function;
-            set_function(n, index);
-            mark(n);
-        }
+        for (int i = 0; i < length && n != nullptr; ++i, n = n->next) restyle(n, ceqn_style_function, index);
         return n;
     }
     if (under_overarrow(n) && is_upper(n->code)) {
@@ -75,15 +82,13 @@ ceq* style_typed(ceq* n) {
         mark(n);
         return n->next;
     }
+    std::int32_t style = ceqn_style_default;
     if (is_letter(n->code) && program.auto_style_variable != 0) {
-        n->style = ceqn_style_variable;
+        style = ceqn_style_variable;
     } else if (is_digit(n->code) && program.auto_style_number != 0) {
-        n->style = ceqn_style_number;
-    } else {
-        n->style = ceqn_style_default;
+        style = ceqn_style_number;
     }
-    mark(n);
-    set_function(n, ceqn_no_function);
+    restyle(n, style, ceqn_no_function);
     return n->next;
 }
 
@@ -123,31 +128,31 @@ std::int32_t ceqn_symbol_style(std::int32_t index) {
     return ceqn_style_default;
 }
 
-bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int& length) {
-    const int n = static_cast<int>(text.length());
-    if (n == 0) return false;
-    const char first = text.char_at(0);
+namespace {
+
+// The longest built-in function name at the start of text[0..n).
+bool match_function_name(const char* text, int n, int prefix, int& index, int& length) {
+    if (n <= 0) return false;
+    const char first = text[0];
     int cur = std::max(prefix, 0);
     bool taken = false;
     for (int i = ceqn_function_index_for_char(static_cast<unsigned char>(first)); i < ceqn_function_count && cur < n;
          ++i) {
-        const mystring& name = ceqn_function_at(i)->name;
-        const int name_length = static_cast<int>(name.length());
-        if (name_length == 0 || name.char_at(0) != first || cur >= name_length) break;
+        const mystring& entry = ceqn_function_at(i)->name;
+        const char* name = entry.data();
+        const int name_length = static_cast<int>(entry.length());
+        if (name_length == 0 || name[0] != first || cur >= name_length) break;
         // The carried prefix belongs to the previous entry: it counts only when this name shares it.
         for (int k = 0; k < cur; ++k) {
-            if (name.char_at(static_cast<std::uint32_t>(k)) != text.char_at(static_cast<std::uint32_t>(k))) {
+            if (name[k] != text[k]) {
                 cur = 0;
                 break;
             }
         }
-        while (cur < n && cur < name_length) {
-            if (text.char_at(static_cast<std::uint32_t>(cur)) != name.char_at(static_cast<std::uint32_t>(cur))) break;
-            ++cur;
-        }
+        while (cur < n && cur < name_length && text[cur] == name[cur]) ++cur;
         if (cur == name_length) {
-            const bool continues_lower = cur < n && is_lower(static_cast<unsigned char>(text.char_at(cur)));
-            const bool refused = is_upper(static_cast<unsigned char>(name.char_at(0))) && continues_lower;
+            const bool continues_lower = cur < n && is_lower(static_cast<unsigned char>(text[cur]));
+            const bool refused = is_upper(static_cast<unsigned char>(name[0])) && continues_lower;
             if (!refused && (!taken || name_length > length)) {
                 index = i;
                 length = name_length;
@@ -160,18 +165,26 @@ bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int&
     return taken;
 }
 
+}  // namespace
+
+bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int& length) {
+    return match_function_name(text.data(), static_cast<int>(text.length()), prefix, index, length);
+}
+
 bool ceqn_is_function_name(mystring text, int& index, int& length) { return ceqn_match_function_name(text, 0, index, length); }
 
 bool ceqn_match_function_at(const ceq* first, int& index, int& length) {
-    mystring text;
-    const int limit = ceqn_function_max_length();
-    for (const ceq* n = first; n != nullptr && static_cast<int>(text.length()) < limit; n = n->next) {
-        if (!ceqn_is_typed_letter(n)) break;
-        text.append(static_cast<char>(n->code));
-        if (has_accents(n)) break;
+    // Names are short (the longest is kept with the tables); the letters are gathered on the stack.
+    constexpr int buffer_size = 64;
+    char text[buffer_size];
+    const int limit = std::min(ceqn_function_max_length(), buffer_size);
+    int n = 0;
+    for (const ceq* c = first; c != nullptr && n < limit; c = c->next) {
+        if (!ceqn_is_typed_letter(c)) break;
+        text[n++] = static_cast<char>(c->code);
+        if (has_accents(c)) break;
     }
-    if (text.empty()) return false;
-    return ceqn_is_function_name(text, index, length);
+    return match_function_name(text, n, 0, index, length);
 }
 
 ceq* ceqn_auto_style_run(ceq* box) {
@@ -220,10 +233,7 @@ ceq* ceqn_restyle_letter_run(ceq* box, ceq* node) {
     ceq* q = node != nullptr ? node : box->first_child;
     if (q == nullptr) return nullptr;
     if (q->has_flag(CEQ_FRESH)) {
-        while (ceqn_is_typed_letter(q->previous) && q->previous->has_flag(CEQ_FRESH)) {
-            q = q->previous;
-            mark(q);
-        }
+        while (ceqn_is_typed_letter(q->previous) && q->previous->has_flag(CEQ_FRESH)) q = q->previous;
     } else {
         if (q->kind != ceq_kind_char) return nullptr;
         if (is_explicit(q) && function_of(q) != ceqn_no_function) {
@@ -243,18 +253,15 @@ ceq* ceqn_restyle_letter_run(ceq* box, ceq* node) {
     int f;
     if (is_explicit(q) || q->style != ceqn_style_function) {
         for (int i = 0; i < limit && ceqn_is_typed_letter(q->previous) && q->previous->style != ceqn_style_function;
-             ++i) {
+             ++i)
             q = q->previous;
-            mark(q);
-        }
         f = ceqn_is_typed_letter(q->previous) ? function_of(q->previous) : ceqn_no_function;
     } else {
         f = function_of(q);
     }
-    while (ceqn_is_typed_letter(q->previous) && function_of(q->previous) == f) {
-        q = q->previous;
-        mark(q);
-    }
+    // The letters passed over are all styled again below; only those whose style changes are
+    // laid out again.
+    while (ceqn_is_typed_letter(q->previous) && function_of(q->previous) == f) q = q->previous;
     ceq* start = q;
     for (ceq* n = start; ceqn_is_typed_letter(n);) n = style_typed(n);
     return start;

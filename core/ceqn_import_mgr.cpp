@@ -922,7 +922,8 @@ ceq* ceqn_import_mgr::read_accent(int level) {
     }
     ceq* first = ceq_free_node_keep_children(box);
     const int position = accent != nullptr ? accent->subkind : -1;
-    const bool attachable = position == 0 || position == 1 || position == 2 || position == 4;
+    // Every position 0-4 has its slot; an accent below keeps the place its own layout gives it.
+    const bool attachable = position >= 0 && position < k_accent_position_count;
     if (first != nullptr && first->kind == ceq_kind_char && attachable) {
         ceq_attach_accent(first, position, accent);
     } else {

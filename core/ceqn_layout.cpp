@@ -299,86 +299,63 @@ float ceqn::dimension(int kind, float size) const {
     }
 }
 
-void ceqn::font_name_for_node(const ceq* node, mystring& out) const {
-    if (node == nullptr) {
-        out = font_names[slot_default];
-        return;
-    }
+namespace {
+
+const mystring& fixed_style_font(int i) {
+    static const mystring names[fixed_style_count] = {fixed_style_fonts[0], fixed_style_fonts[1], fixed_style_fonts[2],
+                                                      fixed_style_fonts[3], fixed_style_fonts[4]};
+    return names[i];
+}
+
+}  // namespace
+
+void ceqn::font_name_for_node(const ceq* node, mystring& out) const { out = font_name_ref(node); }
+
+const mystring& ceqn::font_name_ref(const ceq* node) const {
+    if (node == nullptr) return font_names[slot_default];
     const std::int32_t index = node->size_index();
     const int t = slot_offset(index);
     const int u = style_offset(index);
-    auto style_font = [&](int style) {
-        if (style >= 0 && style < ceqn_style_count) {
-            out = styles[style].name;
-        } else {
-            out = font_names[slot_default];
-        }
+    auto style_font = [&](int style) -> const mystring& {
+        return style >= 0 && style < ceqn_style_count ? styles[style].name : font_names[slot_default];
     };
-    auto slot_font = [&](int slot) {
-        if (slot >= 0 && slot < ceqn_font_slot_count) {
-            out = font_names[slot];
-        } else {
-            out = font_names[slot_other_kinds];
-        }
+    auto slot_font = [&](int slot) -> const mystring& {
+        return slot >= 0 && slot < ceqn_font_slot_count ? font_names[slot] : font_names[slot_other_kinds];
     };
     const bool own_font = node->has_flag(CEQ_HAS_FONT) && !node->cell.name.empty();
     switch (node->kind) {
     case ceq_kind_char:
         if (node->subkind == char_class_symbol) {
             if (node->style == style_symbol_lower_greek || node->style == style_symbol_upper_greek ||
-                node->style == style_relation) {
-                style_font(node->style + u);
-                return;
-            }
+                node->style == style_relation)
+                return style_font(node->style + u);
             const int c = node->cell.code;
-            if ((c == '+' || c == '-' || c == '=') && own_font) {
-                out = node->cell.name;
-                return;
-            }
-            slot_font(ceqn_symbol_at(node->code)->font_slot + t);
-            return;
+            if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
+            return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
         }
-        if (own_font) {
-            out = node->cell.name;
-            return;
-        }
-        if (node->code < first_plain_code || node->code > last_plain_code) {
-            style_font(style_sign + u);
-            return;
-        }
-        if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count) {
-            out = fixed_style_fonts[node->style - style_first_fixed];
-            return;
-        }
-        style_font(node->style + u);
-        return;
+        if (own_font) return node->cell.name;
+        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(style_sign + u);
+        if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
+            return fixed_style_font(node->style - style_first_fixed);
+        return style_font(node->style + u);
     case ceq_kind_accent:
-        slot_font(ceqn_symbol_at(node->code)->font_slot + t);
-        return;
+        return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
     case ceq_kind_stretchy: {
         const auto* stretch = dynamic_cast<const cinfo_stretch*>(node->info);
-        if (stretch != nullptr && stretch->variant_used != 0) {
-            slot_font(ceqn_stretchy_font_class(node->subkind) + t);
-        } else {
-            slot_font(slot_stretchy_default + t);
-        }
-        return;
+        if (stretch != nullptr && stretch->variant_used != 0) return slot_font(ceqn_stretchy_font_class(node->subkind) + t);
+        return slot_font(slot_stretchy_default + t);
     }
     case ceq_kind_largeop: {
         const auto* op = dynamic_cast<const cinfo_largeop*>(node->info);
         const int symbol = op != nullptr ? op->symbol : 0;
-        slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
-        return;
+        return slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
     }
     case ceq_kind_widesymbol:
-        slot_font(ceqn_symbol_at(node->subkind)->font_slot + t);
-        return;
+        return slot_font(ceqn_symbol_at(node->subkind)->font_slot + t);
     case ceq_kind_integral:
-        slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
-        return;
+        return slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
     default:
-        slot_font(slot_other_kinds);
-        return;
+        return slot_font(slot_other_kinds);
     }
 }
 
@@ -640,7 +617,7 @@ void ceqn::mark_dirty_upwards(ceq* node) {
                 (overhang || after->cell.origin_x < 0)) {
                 after->set_flag(CEQ_PAINTED, false);
             }
-            auto* record = dynamic_cast<cinfo_box*>(q->info);
+            auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
             if (record == nullptr) {
                 p->set_flag(CEQ_PAINTED, false);
                 p->set_flag(CEQ_NEEDS_LAYOUT, true);

@@ -52,6 +52,10 @@ int ceq_fraction_level(const ceq* node);
 bool ceq_is_script_template(const ceq* node);
 bool ceq_is_template(const ceq* node, std::int32_t code);
 
+// Gives node and its content a size level (through the elements of boxes and templates), then
+// restyles node's typed text (core/ceqn_layout_pass.cpp).
+void ceq_apply_size_level(ceq* node, std::int32_t level);
+
 // node's extent = the union over its children (see the unit for the rule per child).
 void ceq_extent_from_children(ceq* node);
 // node's box = (0, 0, largest child right, largest child bottom).

@@ -59,6 +59,7 @@ void myvm_pc::free(void* ptr) {
 
 void myvm_pc::set_display_dc(std::unique_ptr<qv::platform::display_dc> dc) {
     dc_ = std::move(dc);
+    ++dc_generation_;
 }
 
 qv::platform::display_dc* myvm_pc::display_dc() const {

@@ -3,6 +3,7 @@
 // that running out of memory is reported the same way everywhere: by throwing fail_out_of_memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace qv::platform {
@@ -39,9 +40,12 @@ public:
     // FreeType-backed context made on first use.
     void set_display_dc(std::unique_ptr<qv::platform::display_dc> dc);
     qv::platform::display_dc* display_dc() const;
+    // Counts the contexts installed: measurements kept from before a change are stale.
+    std::uint32_t display_dc_generation() const { return dc_generation_; }
 
 private:
     mutable std::unique_ptr<qv::platform::display_dc> dc_;
+    std::uint32_t dc_generation_ = 0;
 };
 
 // Constant-initialised, so it exists before any other static object and is destroyed after them.

@@ -1,9 +1,10 @@
 #pragma once
 // The box element (node kind 1): one row of content. Every template holds its arguments in boxes,
 // a multi-line box holds one box per line, and an equation's root is a box or a multi-line box.
-// Here: making a box, reading and writing its "\B" item, passing a size level into its subtree,
-// and painting an empty slot and a box's background (layout/char_painting). Its row layout is not
-// built yet: until it is, the layout slot keeps the shared body of ceqn_element (nothing happens).
+// Here: making a box, reading and writing its "\B" item, and passing a size level into its
+// subtree. The row layout (layout/elem_box_layout.cpp, over layout/row_layout and
+// layout/row_spacing) places the children with the spacing between neighbours; painting an empty
+// slot and a box's background is layout/char_painting's.
 
 #include <cstdint>
 
@@ -28,6 +29,14 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // Paints an empty box: its background and the outline of an empty slot.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+
+    // A box with children is laid out as a row, an empty one as an empty slot.
+    int layout(ceqn* eqn, ceq* node) const override;
+    static void layout_row(ceqn* eqn, ceq* box);
+    static void layout_empty(ceqn* eqn, ceq* box);
+    // The horizontal advance of a child in its row, and of node when next follows it.
+    static int advance_in_row(ceqn* eqn, const ceq* node);
+    static int pair_advance(ceqn* eqn, const ceq* node, const ceq* next);
 
     static const celem_box instance;
 };

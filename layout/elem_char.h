@@ -2,14 +2,17 @@
 // The character element (node kind 5): a typed character (class 0), a single-byte character
 // (class 1, written only), a symbol of the built-in symbol table (class 2) or a double-byte
 // character (class 3). Here: making a character, reading its "\C", "\u", "\S" and "\W" items and
-// writing runs of alike characters as one item, and painting (layout/char_painting). Its
-// measuring and insertion at the caret are not built yet: until they are, the layout slot keeps
-// the shared body of ceqn_element (nothing happens).
+// writing runs of alike characters as one item. Measuring with its accents is layout/char_layout
+// (through the layout slot, layout/elem_char_layout.cpp); insertion at the caret works on the
+// editor and lives with it (editing/char_insert.cpp); painting is layout/char_painting's.
 
 #include <cstdint>
 
 #include "core/ceq.h"
 #include "core/ceqn_element.h"
+
+class ceqn_editor;
+class ceqn_do_record;
 
 // Character classes (the subkind of a character node); the reader's class 4 is "\u", which gives
 // class-0 characters.
@@ -44,6 +47,20 @@ public:
     ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const override;
     // Paints the character and its accents at its absolute box.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+
+    // Measures the character and places its accents.
+    int layout(ceqn* eqn, ceq* node) const override;
+
+    // Insertion at the caret (editing/char_insert.cpp): a new character after the caret, replacing
+    // a selection, styled from the editor's typing attributes; the command's do-record receives
+    // the undo record. insert_at_caret takes class 0 (typed), 2 (symbol) or 3 (double-byte) and
+    // refuses any other class.
+    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code);
+    static bool insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code);
+    static bool insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index);
+    static bool insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code);
+    // A typed character given a style of its own (the blackboard, calligraphic and fraktur letters).
+    static bool insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style);
 
     static const celem_char instance;
 };

@@ -15,6 +15,7 @@
 #include "core/myinputstream.h"
 #include "core/packed_block.h"
 #include "layout/element_registry.h"
+#include "layout_job.h"
 #include "platform/settings.h"
 
 namespace {
@@ -30,7 +31,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: quorvelix info FILE.qvf\n"
                "       quorvelix pack-check FILE\n"
-               "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n");
+               "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n"
+               "       quorvelix layout FILE.qvf\n");
   return 2;
 }
 
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
     return usage();
   }
   if (std::strcmp(argv[1], "info") == 0) return job_info(argv[2]);
+  if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);
   if (std::strcmp(argv[1], "pack-check") == 0) return job_pack_check(argv[2]);
   return usage();
 }

@@ -1,0 +1,100 @@
+// libFuzzer target: QVF text read and laid out. Layout must take any tree the reader gives without
+// crashing, and after dirty marks on some of its nodes the incremental layout must place every
+// node where a layout from scratch places it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ceq_tree.h"
+#include "core/ceqn.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/myinputstream.h"
+#include "core/myvm.h"
+#include "layout/element_registry.h"
+#include "platform/display_dc.h"
+
+namespace {
+
+bool no_font_lookup(const char*) { return true; }
+
+// Metrics from the code and the size alone: fast, and the same on every machine.
+class formula_fonts : public qv::platform::font_service {
+public:
+    qv::platform::text_metrics measure_text(const qv::platform::logical_font& f) override {
+        const int px = f.height < 0 ? -f.height : 16;
+        qv::platform::text_metrics m;
+        m.ascent = px * 8 / 10;
+        m.descent = px * 2 / 10;
+        m.height = m.ascent + m.descent;
+        m.ave_char_width = px / 2;
+        return m;
+    }
+    std::optional<qv::platform::glyph_metrics> measure_glyph(const qv::platform::logical_font& f,
+                                                           std::uint16_t code) override {
+        const int px = f.height < 0 ? -f.height : 16;
+        qv::platform::glyph_metrics g;
+        g.black_box_x = static_cast<unsigned>(px * (30 + code % 7 * 8) / 100 + 1);
+        g.black_box_y = static_cast<unsigned>(px * (50 + code % 3 * 10) / 100 + 1);
+        g.origin_x = code % 2 ? px / 25 : -px / 40;
+        g.origin_y = static_cast<int>(g.black_box_y);
+        g.cell_inc_x = static_cast<int>(g.black_box_x) + px / 12;
+        return g;
+    }
+    bool is_font_available(std::string_view) override { return true; }
+    std::vector<std::string> installed_families() override { return {}; }
+};
+
+void collect(ceq* n, std::vector<ceq*>& out) {
+    for (; n != nullptr; n = n->next) {
+        out.push_back(n);
+        collect(n->first_child, out);
+    }
+}
+
+void geometry(const ceq* n, std::string& out) {
+    for (; n != nullptr; n = n->next) {
+        const int v[] = {n->box.left, n->box.top, n->box.right, n->box.bottom, n->extent.left,
+                         n->extent.top, n->extent.right, n->extent.bottom, n->baseline};
+        out.append(reinterpret_cast<const char*>(v), sizeof v);
+        geometry(n->first_child, out);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qv_layout_register_elements();
+    ceqn_set_font_check(no_font_lookup);
+    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<formula_fonts>()));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 16)) return 0;
+    ceqn_missing_fonts().clear();
+    ceqn_import_mgr reader;
+    mybufferinputstream in(data, static_cast<std::uint32_t>(size));
+    ceq* root = reader.read(&in, 0);
+    if (root == nullptr) return 0;
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    eqn.set_root(root);
+    eqn.scale = 3200;
+    eqn.invalidate_node_forced(root);
+
+    // Dirty marks on a few nodes chosen from the input's own bytes, then both kinds of layout.
+    std::vector<ceq*> nodes;
+    collect(root, nodes);
+    for (std::size_t i = 0; i < size && i < 4; ++i) eqn.mark_dirty_upwards(nodes[data[i] % nodes.size()]);
+    eqn.invalidate_node(root);
+    std::string incremental;
+    geometry(root, incremental);
+    eqn.invalidate_node_forced(root);
+    std::string full;
+    geometry(root, full);
+    if (incremental != full) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "layout_job.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/ceq_tree.h"
+#include "core/ceqn.h"
+#include "core/ceqn_import_mgr.h"
+#include "core/myinputstream.h"
+
+namespace {
+
+// A QVF file of an equation is far smaller; larger input is refused before it is read whole.
+constexpr std::uintmax_t max_qvf_bytes = 64u << 20;
+// Layout units per 100 points: 32 units per point, as the editor lays out.
+constexpr std::uint32_t layout_scale = 3200;
+
+const char* kind_name(int kind) {
+  static const char* const names[] = {"?",         "box",      "multibox", "rowbox",   "template", "char",
+                                      "accent",    "stretchy", "largeop",  "wide",     "integral", "mathstrut",
+                                      "vphantom",  "hphantom", "align",    "tab",      "space",    "hfill",
+                                      "strut-asc", "strut-desc", "strut-h", "linespace"};
+  return kind >= 1 && kind <= 21 ? names[kind] : names[0];
+}
+
+void print_node(std::FILE* out, const ceq* n, int depth) {
+  std::fprintf(out, "%*s%s %d/%d box (%d, %d, %d, %d) extent (%d, %d, %d, %d) baseline %d\n", depth * 2, "",
+               kind_name(n->kind), n->subkind, n->code, n->box.left, n->box.top, n->box.right, n->box.bottom,
+               n->extent.left, n->extent.top, n->extent.right, n->extent.bottom, n->baseline);
+  if (n->kind == ceq_kind_char) {
+    if (const auto* info = dynamic_cast<const cinfo_char*>(n->info)) {
+      for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) print_node(out, a, depth + 1);
+    }
+  }
+  for (const ceq* c = n->first_child; c != nullptr; c = c->next) print_node(out, c, depth + 1);
+}
+
+}  // namespace
+
+int job_layout(const char* path, std::FILE* out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
+    return 1;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uintmax_t>(size) > max_qvf_bytes) {
+    std::fprintf(stderr, "quorvelix: %s is too large\n", path);
+    return 1;
+  }
+  in.seekg(0);
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(bytes.data(), size)) {
+    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
+    return 1;
+  }
+  ceqn eqn;
+  ceqn_import_mgr reader;
+  ceq* root = nullptr;
+  {
+    mybufferinputstream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    root = reader.read(&stream, 0);
+  }
+  if (root == nullptr) {
+    std::fprintf(stderr, "quorvelix: %s: malformed QVF text (failure %u)\n", path, reader.failure);
+    return 1;
+  }
+  reader.apply_settings(eqn, true);
+  ceq_free_tree(eqn.root);
+  eqn.set_root(root);
+  eqn.scale = layout_scale;
+  eqn.invalidate_node_forced(root);
+  print_node(out, root, 0);
+  return std::fflush(out) == 0 ? 0 : 1;
+}
