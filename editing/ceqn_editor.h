@@ -9,6 +9,7 @@
 #include "core/mypoint.h"
 #include "core/myrect.h"
 #include "core/mystring.h"
+#include "layout/ceqn_paint_state.h"
 
 // Typing attribute bits (typing_flags), the explicit-attribute bits of a node.
 inline constexpr std::uint32_t ceqn_typing_size = CEQ_HAS_SIZE;
@@ -17,7 +18,8 @@ inline constexpr std::uint32_t ceqn_typing_font = CEQ_HAS_FONT;
 inline constexpr std::uint32_t ceqn_typing_point_size = CEQ_HAS_POINTSIZE;
 inline constexpr std::uint32_t ceqn_typing_face = CEQ_HAS_FACE;
 
-class ceqn_editor : public ceqn {
+// The caret, selection and display state that the screen painter reads come from ceqn_paint_state.
+class ceqn_editor : public ceqn, public ceqn_paint_state {
 public:
     ceqn_editor();
     ceqn_editor(const ceqn_editor&) = delete;
@@ -33,28 +35,8 @@ public:
     // A selection that holds at least one node.
     bool has_selected_nodes() const;
 
-    ceq* caret_box = nullptr;
-    ceq* caret_after = nullptr;
-
-    std::uint8_t selection_active = 0;
-    ceq* selection_start_box = nullptr;
-    ceq* selection_end_box = nullptr;
-    ceq* selection_start_node = nullptr;
-    ceq* selection_end_node = nullptr;
     std::uint8_t selection_kind = 0;
     ceq* caret_node = nullptr;
-    std::uint8_t selection_drawn = 0;
-
-    std::uint8_t caret_on = 1;
-    std::uint8_t caret_drawn = 0;
-    myrect caret_box_rect;
-    myrect caret_rect;
-    int caret_dx = 0;
-    mypoint origin;
-    mypoint painted_origin;
-    int show_max_width = 0;
-    std::uint8_t draw_invisible_marks = 1;
-    std::uint8_t show_empty_slots = 1;
 
     mystring typing_font_name;
     int typing_face = 0;

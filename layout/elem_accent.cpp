@@ -19,7 +19,6 @@ constexpr int k_accent_glyphs[k_accent_code_count] = {
     320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
     209, 110, 70,  146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267,
 };
-constexpr int k_spacing_bar_thickness = 7;
 
 int accent_code_of(const ceq* accent) {
     const auto* info = dynamic_cast<const cinfo_accent*>(accent->info);
@@ -53,8 +52,8 @@ int accent_glyph_index(int accent_code) {
 }
 
 bool accent_is_line(int accent_code) {
-    return accent_code == k_accent_midbar || accent_code == k_accent_double_bar ||
-           accent_code == k_accent_vertical_bar || accent_code == k_accent_double_vertical_bar;
+    return accent_code == caccent_midbar || accent_code == caccent_double_bar ||
+           accent_code == caccent_vertical_bar || accent_code == caccent_double_vertical_bar;
 }
 
 ceq* celem_accent::new_node(int position, int accent_code) {
@@ -64,26 +63,7 @@ ceq* celem_accent::new_node(int position, int accent_code) {
 }
 
 int celem_accent::layout(ceqn* eqn, ceq* node) const {
-    if (eqn == nullptr || node == nullptr) return 0;
-    const int code = accent_code_of(node);
-    if (accent_is_line(code)) {
-        // The character's layout gives line accents their shape; they start as its box.
-        const ceq* character = node->parent;
-        if (character != nullptr) node->box = character->box;
-        const cunit* bar = eqn->spacing_unit(k_spacing_bar_thickness);
-        const float size = eqn->font_size_pt_for_node(character != nullptr ? character : node);
-        node->code = bar != nullptr ? qv::platform::round_to_int(eqn->cunit_to_layout(*bar, size)) : 0;
-        return 0;
-    }
-    eqn->font_name_for_node(node, node->cell.name);
-    node->cell.face = eqn->face_for_node(node);
-    node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(node->code)->code & 0xFFFF);
-    const float size = eqn->font_size_pt_for_node(node);
-    if (size > 0) node->cell.size = size;
-    node->cell.measure(static_cast<float>(eqn->scale));
-    const myrect g = node->cell.glyph_box();
-    node->box.set(0, 0, g.width(), g.height());
-    node->extent = node->box;
+    ceqn_layout_accent(eqn, node);
     return 0;
 }
 
@@ -153,19 +133,19 @@ void celem_accent::draw_accent(qv::platform::draw_context* dc, ceqn_draw* painte
     const int code = accent_code_of(accent);
     const int t = std::max(accent->code, 1);
     const bool vector = is_vector_output();
-    if (code == k_accent_midbar || code == k_accent_vertical_bar) {
+    if (code == caccent_midbar || code == caccent_vertical_bar) {
         if (!vector) {
             fill_bar(dc, r, color);
         } else {
             qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
-            if (code == k_accent_midbar) {
+            if (code == caccent_midbar) {
                 vector_line(dc, r.left, r.top, r.right, r.top);
             } else {
                 const int mid = (r.left + r.right) / 2;
                 vector_line(dc, mid, r.top, mid, r.bottom);
             }
         }
-    } else if (code == k_accent_double_bar) {
+    } else if (code == caccent_double_bar) {
         if (!vector) {
             fill_bar(dc, myrect_of(r.left, r.top, r.right, r.top + t), color);
             fill_bar(dc, myrect_of(r.left, r.bottom - t, r.right, r.bottom), color);
@@ -174,7 +154,7 @@ void celem_accent::draw_accent(qv::platform::draw_context* dc, ceqn_draw* painte
             vector_line(dc, r.left, r.top, r.right, r.top);
             vector_line(dc, r.left, r.bottom, r.right, r.bottom);
         }
-    } else if (code == k_accent_double_vertical_bar) {
+    } else if (code == caccent_double_vertical_bar) {
         if (!vector) {
             fill_bar(dc, myrect_of(r.left, r.top, r.left + t, r.bottom), color);
             fill_bar(dc, myrect_of(r.right - t, r.top, r.right, r.bottom), color);

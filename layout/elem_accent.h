@@ -6,18 +6,11 @@
 
 #include "core/ceq.h"
 #include "core/ceqn_element.h"
+#include "layout/char_layout.h"
 
-inline constexpr int k_accent_position_before = 0;
-inline constexpr int k_accent_position_after = 1;
-inline constexpr int k_accent_position_above = 2;
-inline constexpr int k_accent_position_below = 3;
-inline constexpr int k_accent_position_through = 4;
+class ceqn_do_record;
 
-// Accent codes drawn as bars rather than glyphs.
-inline constexpr int k_accent_midbar = 1;
-inline constexpr int k_accent_double_bar = 22;
-inline constexpr int k_accent_vertical_bar = 23;
-inline constexpr int k_accent_double_vertical_bar = 24;
+// Positions and the bar codes are layout/char_layout's (caccent_*).
 inline constexpr int k_accent_code_count = 30;
 
 // The symbol-table index of an accent code's glyph; 0 for the bar codes and codes outside 0-29.
@@ -32,6 +25,10 @@ public:
     static const celem_accent instance;
     // A kind-6 node at `position` with the code's glyph index as its code and a record holding the code.
     static ceq* new_node(int position, int accent_code);
+    // Attaches a new accent to `character` (null: the node before the caret), which must be a
+    // character; refused while a selection is active. Defined in editing/.
+    static bool append_to_char(ceqn_editor* editor, ceqn_do_record* record, ceq* character, int position,
+                               int accent_code);
 
     int layout(ceqn* eqn, ceq* node) const override;
     // An optional attribute list and "(position, code)".

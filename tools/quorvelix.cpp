@@ -15,6 +15,7 @@
 #include "core/myinputstream.h"
 #include "core/packed_block.h"
 #include "layout/element_registry.h"
+#include "layout/equation_render.h"
 #include "layout_job.h"
 #include "platform/settings.h"
 
@@ -32,7 +33,8 @@ int usage() {
                "usage: quorvelix info FILE.qvf\n"
                "       quorvelix pack-check FILE\n"
                "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n"
-               "       quorvelix layout FILE.qvf\n");
+               "       quorvelix layout FILE.qvf\n"
+               "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n");
   return 2;
 }
 
@@ -166,6 +168,57 @@ int job_pack_check(const char* path) {
   return 0;
 }
 
+// A zoom argument: decimal digits only, within the range a picture can be rendered at.
+bool parse_zoom(const char* text, int& zoom) {
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return false;
+  int value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+  }
+  if (value < k_render_min_zoom || value > k_render_max_zoom) return false;
+  zoom = value;
+  return true;
+}
+
+// Reads a .qvf file, lays it out at the zoom and writes the picture as PNG (through a temporary
+// file, so that an old picture stays until the new one is complete).
+int job_render(const char* path, const char* out_path, int zoom) {
+  std::vector<char> bytes;
+  if (!read_file(path, bytes)) {
+    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
+    return 1;
+  }
+  if (bytes.size() > k_render_max_qvf_bytes) {
+    std::fprintf(stderr, "quorvelix: %s is too large (%zu bytes)\n", path, bytes.size());
+    return 1;
+  }
+  ceqn eqn;
+  std::uint32_t failure = 0;
+  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, failure_text(failure));
+    return 1;
+  }
+  qv::platform::bitmap picture;
+  if (!render_equation(eqn, zoom, picture)) {
+    std::fprintf(stderr, "quorvelix: %s cannot be rendered at %d %%\n", path, zoom);
+    return 1;
+  }
+  const std::string temporary = std::string(out_path) + ".tmp";
+  if (!picture.write_png(temporary)) {
+    std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
+    std::remove(temporary.c_str());
+    return 1;
+  }
+  if (std::rename(temporary.c_str(), out_path) != 0) {
+    std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
+    std::remove(temporary.c_str());
+    return 1;
+  }
+  std::printf("%s: %d x %d pixels at %d %%\n", out_path, picture.width(), picture.height(), zoom);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +235,18 @@ int main(int argc, char** argv) {
     return usage();
   }
   if (std::strcmp(argv[1], "info") == 0) return job_info(argv[2]);
+  if (std::strcmp(argv[1], "render") == 0) {
+    int zoom = 100;
+    if (argc == 4) return job_render(argv[2], argv[3], zoom);
+    if (argc == 6 && std::strcmp(argv[4], "--zoom") == 0) {
+      if (!parse_zoom(argv[5], zoom)) {
+        std::fprintf(stderr, "quorvelix: --zoom takes a percentage from %d to %d\n", k_render_min_zoom, k_render_max_zoom);
+        return 2;
+      }
+      return job_render(argv[2], argv[3], zoom);
+    }
+    return usage();
+  }
   if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);
   if (std::strcmp(argv[1], "pack-check") == 0) return job_pack_check(argv[2]);
   return usage();

@@ -23,9 +23,9 @@ TEST(Accent, NewNodesCarryTheGlyphIndexOfTheirCode) {
     };
     for (const row& r : {row{0, 320}, row{5, 388}, row{19, 176}, row{22, 0}, row{23, 0}, row{24, 0}, row{26, 283},
                          row{29, 267}, row{30, 0}, row{-1, 0}}) {
-        ceq* a = celem_accent::new_node(k_accent_position_above, r.code);
+        ceq* a = celem_accent::new_node(caccent_above, r.code);
         EXPECT_EQ(a->kind, ceq_kind_accent);
-        EXPECT_EQ(a->subkind, k_accent_position_above);
+        EXPECT_EQ(a->subkind, caccent_above);
         EXPECT_EQ(a->code, r.index) << r.code;
         ASSERT_NE(dynamic_cast<cinfo_accent*>(a->info), nullptr);
         EXPECT_EQ(dynamic_cast<cinfo_accent*>(a->info)->accent, r.code);
@@ -48,14 +48,14 @@ struct accented {
         character->info = new cinfo_char();
         ceq_set_children(row, character);
         character->box.set(0, 0, 20, 24);
-        accent = celem_accent::new_node(k_accent_position_through, accent_code);
-        ceq_attach_accent(character, k_accent_position_through, accent);
+        accent = celem_accent::new_node(caccent_through, accent_code);
+        ceq_attach_accent(character, caccent_through, accent);
     }
 };
 
 TEST(Accent, LineAccentsStartAsTheCharactersBoxWithTheBarThicknessAsTheirCode) {
     for (std::uint32_t scale : {100u, 300u}) {
-        accented a(scale, k_accent_double_bar);
+        accented a(scale, caccent_double_bar);
         celem_accent::instance.layout(&a.eqn, a.accent);
         EXPECT_EQ(a.accent->code, static_cast<int>(2 * scale / 100));
         EXPECT_TRUE(a.accent->box.equals(a.character->box));
@@ -70,8 +70,8 @@ TEST(Accent, DoubleBarsArePaintedAlongTheEdgesOfTheAccentsBox) {
         int inside_x, inside_y;  // a pixel on a bar
         int clear_x, clear_y;    // a pixel between the bars
     };
-    for (const row& r : {row{k_accent_double_bar, 40, 20, 40, 26}, row{k_accent_double_vertical_bar, 30, 26, 40, 26},
-                         row{k_accent_midbar, 40, 26, 10, 10}}) {
+    for (const row& r : {row{caccent_double_bar, 40, 20, 40, 26}, row{caccent_double_vertical_bar, 30, 26, 40, 26},
+                         row{caccent_midbar, 40, 26, 10, 10}}) {
         accented a(100, r.code);
         a.accent->box.set(0, 0, 20, 12);
         a.accent->code = 3;

@@ -92,7 +92,7 @@ TEST_F(InvisibleQvf, AnAccentHangsOnItsCharacterWithItsAttributes) {
     EXPECT_EQ(c->kind, ceq_kind_char) << c->kind;
     const auto* info = dynamic_cast<const cinfo_char*>(c->info);
     ASSERT_NE(info, nullptr);
-    const ceq* a = info->accent_slot[k_accent_position_above];
+    const ceq* a = info->accent_slot[caccent_above];
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->code, accent_glyph_index(8));
     EXPECT_EQ(dynamic_cast<const cinfo_accent*>(a->info)->accent, 8);
