@@ -124,16 +124,18 @@ TEST_F(char_layout, through_bars_span_the_ink) {
 }
 
 TEST_F(char_layout, a_character_after_a_horizontal_strut_takes_its_width) {
+    // Value 3: a strut as wide as its font size (the strut element measures it), wider than "m".
     ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 3);
-    strut->extent.set(0, 0, 2000, 10);
     append(strut);
     ceq* c = add_char(ceq_char_typed, 'm');
     eqn->invalidate_node_forced(root);
-    EXPECT_EQ(c->box.width(), 2000);
-    EXPECT_EQ(c->extent.left, (2000 - c->extent.width()) / 2);
+    const int w = strut->extent.width();
+    ASSERT_GT(w, c->extent.width());
+    EXPECT_EQ(c->box.width(), w);
+    EXPECT_EQ(c->extent.left, (w - c->extent.width()) / 2);
     strut->code = 5;
     eqn->invalidate_node_forced(root);
-    EXPECT_EQ(c->extent.right, 2000);
+    EXPECT_EQ(c->extent.right, w);
 }
 
 TEST_F(char_layout, greek_symbols_outside_the_greek_fonts_are_remapped) {

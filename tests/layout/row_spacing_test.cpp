@@ -114,12 +114,13 @@ TEST_F(row_spacing, symbol_pairs_resolve_single_operators) {
 }
 
 TEST_F(row_spacing, a_character_after_a_horizontal_strut_advances_by_the_strut) {
-    ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 0);
-    strut->extent.set(0, 0, 1000, 10);
+    // Value 3: a strut as wide as its font size (the strut element measures it).
+    ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 3);
     append(strut);
     add_text("ab");
     lay_out();
-    EXPECT_EQ(ceqn_pair_advance(eqn.get(), child(1), child(2)), 1000);
+    ASSERT_GT(strut->extent.width(), 0);
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), child(1), child(2)), strut->extent.width());
     // The strut itself, followed by a character, advances by its box width.
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), strut, child(1)), strut->box.width());
 }
