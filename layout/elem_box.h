@@ -22,6 +22,7 @@ public:
     // freed first.
     static ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level);
 
+    // Resets the box and its subtree to the level, then styles the typed text of every row again.
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 

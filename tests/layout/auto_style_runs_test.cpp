@@ -118,4 +118,33 @@ TEST_F(AutoStyleRuns, WrittenTextReadsBackAndWritesTheSameBytes) {
     EXPECT_NE(round_trip(equation("\\B{\\C(s)\\C(inx)}")).find("\\C(sin)\\C(x)"), std::string::npos);
 }
 
+TEST_F(AutoStyleRuns, PassingASizeLevelRestylesEveryRow) {
+    ceq* inner_y = typed('y');
+    inner_y->flags |= CEQ_HAS_STYLE;
+    inner_y->style = 7;
+    ceq* inner = box_of({inner_y, typed('2')});
+    ceq* root = box_of({typed('s'), typed('i'), typed('n'), typed('x'), symbol(0), typed('-'), inner});
+    ceq* fixed = typed('z');
+    fixed->style = ceq_style_fixed_bit + 1;
+    ceq_insert_after(inner, fixed);
+    root_ = root;
+
+    celem_box::instance.set_size_level(root, 3);
+
+    std::vector<ceq*> chars;
+    collect_chars(root, chars);
+    // s i n x Gamma - y 2 z
+    const int styles[] = {1, 1, 1, 2, 4, 7, 2, 6, ceq_style_fixed_bit + 1};
+    ASSERT_EQ(chars.size(), std::size(styles));
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        EXPECT_EQ(chars[i]->style, styles[i]) << i;
+        EXPECT_EQ(chars[i]->size_level, 3) << i;
+    }
+    EXPECT_EQ(function_of(chars[0]), "sin");
+    EXPECT_EQ(function_of(chars[3]), "");
+    // Its explicit style was reset with the level; the row styles it as a letter again.
+    EXPECT_FALSE(inner_y->has_flag(CEQ_HAS_STYLE));
+    EXPECT_TRUE(fixed->has_flag(CEQ_HAS_STYLE));
+}
+
 }  // namespace
