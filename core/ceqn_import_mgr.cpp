@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ceq_tree.h"
+#include "core/ceqn_auto_style.h"
 #include "core/ceqn_element.h"
 #include "core/ceqn_export_mgr.h"
 #include "core/ceqn_program_values.h"
@@ -775,6 +776,18 @@ const ceqn_element* registered(int kind) {
     return e;
 }
 
+// Styles every box of a tree just read. Each item was styled on its own as it was read, so a
+// function name split over two items, or a capital under an overarrow, only gets its style once
+// the whole row is there; after this the styles follow from the content alone and do not depend
+// on how the writer happened to split the text into items. The depth is bounded by the reader's
+// nesting limit.
+void auto_style_boxes(ceq* node) {
+    for (; node != nullptr; node = node->next) {
+        if (node->kind == ceq_kind_box) ceqn_auto_style_run(node);
+        auto_style_boxes(node->first_child);
+    }
+}
+
 }  // namespace
 
 ceq* ceqn_import_mgr::read_box(std::int32_t subkind, int level) {
@@ -965,6 +978,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
         version_alert();
         read_setting_block();
         root = read_content(level);
+        auto_style_boxes(root);
     } catch (std::uint32_t code) {
         failure = code;
         root = nullptr;

@@ -65,8 +65,8 @@ public:
     ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
     virtual ~ceqn_import_mgr();
 
-    // Header, version alert, settings and content; the root, or null on any failure (code in
-    // `failure`).
+    // Header, version alert, settings and content, whose boxes then get the automatic styling of
+    // typed text; the root, or null on any failure (code in `failure`).
     ceq* read(myinputstream* in, int level);
     // Header and settings only; failures are swallowed (code in `failure`).
     void read_settings(myinputstream* in);

@@ -1,8 +1,9 @@
 // libFuzzer target: QVF text read into an equation's settings and tree, and written again. The
 // reader must answer every input with a tree or a failure code, never crash, leak or recurse
-// without bound. Whatever is written must read back. (It need not be written the same again: the
-// styles characters get while they are read depend on how their items were split, and only the
-// automatic styling run that follows a read makes them agree.)
+// without bound. Whatever is written must read back and, from then on, write the same bytes: the
+// automatic styling that ends a read gives every row the styles of its content, whatever items it
+// was split into. (The first text written may still differ from the second: reading can change
+// content, e.g. a "+" from a "\u" item is a typed character that reads back as the symbol.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!rewrite(reinterpret_cast<const char*>(data), size, first)) return 0;
     mystring second;
     if (!rewrite(first.data(), first.length(), second)) __builtin_trap();
+    mystring third;
+    if (!rewrite(second.data(), second.length(), third)) __builtin_trap();
+    if (!mystring_equal(second, third)) __builtin_trap();
     return 0;
 }

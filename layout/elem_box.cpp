@@ -1,6 +1,7 @@
 #include "layout/elem_box.h"
 
 #include "core/ceq_tree.h"
+#include "core/ceqn_auto_style.h"
 #include "core/ceqn_export_mgr.h"
 #include "core/ceqn_import_mgr.h"
 #include "core/failure_codes.h"
@@ -120,6 +121,9 @@ int celem_box::set_size_level(ceq* box, int level) const {
                 break;
         }
     }
+    // Resetting took the children back to the plain style (fixed-font styles aside): typed text
+    // gets its automatic styles again.
+    ceqn_auto_style_run(box);
     return 0;
 }
 

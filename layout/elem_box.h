@@ -25,6 +25,7 @@ public:
     // Fills the node's box with its background colour (the painter calls it before the children).
     static void fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node);
 
+    // Resets the box and its subtree to the level, then styles the typed text of every row again.
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // Paints an empty box: its background and the outline of an empty slot.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ceq_tree.h"
+#include "core/ceqn_auto_style.h"
 #include "core/ceqn_export_mgr.h"
 #include "core/ceqn_import_mgr.h"
 #include "core/ceqn_program_values.h"
@@ -43,10 +44,6 @@ constexpr std::int32_t k_style_number = 6;
 constexpr std::int32_t k_style_sign = 7;
 constexpr std::int32_t k_style_relation = 10;
 
-constexpr int k_upper_greek[] = {0,  2,  5,  7,  10, 11, 14, 16, 18, 19, 27, 28, 29,
-                                 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53, 673};
-constexpr int k_lower_greek[] = {57,  81,  133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376,
-                                 391, 400, 418, 458, 460, 498, 501, 503, 504, 507, 512, 528, 530, 674, 675};
 constexpr int k_sign_codes[] = {'-', 208, 209, 301, 464, 465};
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -204,13 +201,10 @@ bool celem_char::is_reserved_char(int code) {
            code == '}';
 }
 
-bool celem_char::is_upper_greek_symbol(int index) {
-    return std::find(std::begin(k_upper_greek), std::end(k_upper_greek), index) != std::end(k_upper_greek);
-}
+// The Greek letters of the symbol table are the model's: automatic styling asks the same question.
+bool celem_char::is_upper_greek_symbol(int index) { return ceqn_is_upper_greek_symbol(index); }
 
-bool celem_char::is_lower_greek_symbol(int index) {
-    return std::find(std::begin(k_lower_greek), std::end(k_lower_greek), index) != std::end(k_lower_greek);
-}
+bool celem_char::is_lower_greek_symbol(int index) { return ceqn_is_lower_greek_symbol(index); }
 
 ceq* celem_char::write(ceqn*, mystring*, ceq* node) const { return node != nullptr ? node->next : nullptr; }
 
