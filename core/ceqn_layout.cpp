@@ -166,24 +166,27 @@ bool ceq_is_script_template(const ceq* node) {
            node->subkind <= ctempl_code_lsuperscript;
 }
 
+void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
+    myrect r;
+    if (child->kind == ceq_kind_box && child->first_child == nullptr) {
+        r = child->box;
+    } else {
+        r.set(child->box.left, child->box.top + child->extent.top, child->box.right,
+              child->box.top + child->extent.bottom);
+    }
+    if (!any) {
+        u = r;
+        any = true;
+    } else {
+        unite(u, r);
+    }
+}
+
 void ceq_extent_from_children(ceq* node) {
     if (node == nullptr) return;
     bool any = false;
     myrect u;
-    for (ceq* c = node->first_child; c != nullptr; c = c->next) {
-        myrect r;
-        if (c->kind == ceq_kind_box && c->first_child == nullptr) {
-            r = c->box;
-        } else {
-            r.set(c->box.left, c->box.top + c->extent.top, c->box.right, c->box.top + c->extent.bottom);
-        }
-        if (!any) {
-            u = r;
-            any = true;
-        } else {
-            unite(u, r);
-        }
-    }
+    for (const ceq* c = node->first_child; c != nullptr; c = c->next) ceq_add_child_extent(c, u, any);
     if (any) node->extent = u;
 }
 

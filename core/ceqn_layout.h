@@ -58,6 +58,9 @@ void ceq_apply_size_level(ceq* node, std::int32_t level);
 
 // node's extent = the union over its children (see the unit for the rule per child).
 void ceq_extent_from_children(ceq* node);
+// Adds what one child contributes to its parent's extent (an empty box its box, anything else
+// its ink) to the union `u`; `any` says whether `u` holds anything yet.
+void ceq_add_child_extent(const ceq* child, myrect& u, bool& any);
 // node's box = (0, 0, largest child right, largest child bottom).
 void ceq_fit_box_to_children(ceq* node);
 

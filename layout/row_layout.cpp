@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ceqn.h"
+#include "core/ceqn_layout.h"
 #include "layout/row_spacing.h"
 
 namespace {
@@ -29,25 +30,6 @@ void place_vertically(ceq* child, int baseline) { child->box.offset(0, baseline 
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
-// What a child adds to its row's extent: an empty box its box, anything else its ink.
-void add_to_extent(const ceq* c, myrect& u, bool& any) {
-    myrect r;
-    if (c->kind == ceq_kind_box && c->first_child == nullptr) {
-        r = c->box;
-    } else {
-        r.set(c->box.left, c->box.top + c->extent.top, c->box.right, c->box.top + c->extent.bottom);
-    }
-    if (!any) {
-        u = r;
-        any = true;
-        return;
-    }
-    u.left = std::min(u.left, r.left);
-    u.top = std::min(u.top, r.top);
-    u.right = std::max(u.right, r.right);
-    u.bottom = std::max(u.bottom, r.bottom);
-}
-
 // Places the children (again): horizontally from the advances (worked out anew only where they
 // can have changed when `incremental`), vertically on baseline t where `moved` says so; the box's
 // size, baseline and extent follow. The box's own marks stay until its parent has placed it: the
@@ -69,7 +51,7 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved
         x += recompute ? ceqn_advance_in_row(eqn, c) : next->box.left - old_left;
         if (!incremental || baseline_moved || dirty) place_vertically(c, t);
         height = std::max(height, c->box.bottom);
-        add_to_extent(c, ink, any);
+        ceq_add_child_extent(c, ink, any);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
         previous_dirty = dirty;
     }
