@@ -2,6 +2,8 @@
 // assembled from pieces, including piece sets whose extender cannot close the gap.
 #include <gtest/gtest.h>
 
+#include "support/ink_box.h"
+
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/myfont.h"
@@ -35,16 +37,7 @@ struct canvas {
     }
     ~canvas() { set_font_quality(font_quality_proof); }
 
-    pixel_rect ink() const {
-        pixel_rect r{bm.width(), bm.height(), 0, 0};
-        for (int y = 0; y < bm.height(); ++y)
-            for (int x = 0; x < bm.width(); ++x)
-                if (bm.pixel(x, y) != rgb_white) {
-                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-                }
-        return r.is_empty() ? pixel_rect{} : r;
-    }
+    pixel_rect ink() const { return qv::test::ink_box(bm); }
     bool row_has_ink(int y, int x0, int x1) const {
         for (int x = x0; x < x1; ++x)
             if (bm.pixel(x, y) != rgb_white) return true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ink_box.h"
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -38,17 +40,7 @@ struct page {
         bm.fill(rgb_white);
         dc.select_bitmap(&bm);
     }
-    // Box of the pixels that are not white; empty when there are none.
-    pixel_rect ink() const {
-        pixel_rect r{bm.width(), bm.height(), 0, 0};
-        for (int y = 0; y < bm.height(); ++y)
-            for (int x = 0; x < bm.width(); ++x)
-                if (bm.pixel(x, y) != rgb_white) {
-                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-                }
-        return r.is_empty() ? pixel_rect{} : r;
-    }
+    pixel_rect ink() const { return qv::test::ink_box(bm); }
     std::set<std::uint32_t> colors() const {
         std::set<std::uint32_t> out;
         for (int y = 0; y < bm.height(); ++y)
