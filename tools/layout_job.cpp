@@ -8,12 +8,11 @@
 #include "core/ceq_tree.h"
 #include "core/ceqn.h"
 #include "core/ceqn_import_mgr.h"
-#include "core/myinputstream.h"
+#include "layout/equation_render.h"
+#include "tool_io.h"
 
 namespace {
 
-// A QVF file of an equation is far smaller; larger input is refused before it is read whole.
-constexpr std::uintmax_t max_qvf_bytes = 64u << 20;
 // Layout units per 100 points: 32 units per point, as the editor lays out.
 constexpr std::uint32_t layout_scale = 3200;
 
@@ -40,36 +39,15 @@ void print_node(std::FILE* out, const ceq* n, int depth) {
 }  // namespace
 
 int job_layout(const char* path, std::FILE* out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > max_qvf_bytes) {
-    std::fprintf(stderr, "quorvelix: %s is too large\n", path);
-    return 1;
-  }
-  in.seekg(0);
-  std::vector<char> bytes(static_cast<std::size_t>(size));
-  if (!in.read(bytes.data(), size)) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
+  std::vector<char> bytes;
+  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
-  ceqn_import_mgr reader;
-  ceq* root = nullptr;
-  {
-    mybufferinputstream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    root = reader.read(&stream, 0);
-  }
-  if (root == nullptr) {
-    std::fprintf(stderr, "quorvelix: %s: malformed QVF text (failure %u)\n", path, reader.failure);
+  std::uint32_t failure = 0;
+  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
     return 1;
   }
-  reader.apply_settings(eqn, true);
-  ceq_free_tree(eqn.root);
-  eqn.set_root(root);
+  ceq* root = eqn.root;
   eqn.scale = layout_scale;
   eqn.invalidate_node_forced(root);
   print_node(out, root, 0);

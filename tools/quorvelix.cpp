@@ -17,66 +17,30 @@
 #include "layout/element_registry.h"
 #include "layout/equation_render.h"
 #include "layout_job.h"
+#include "tool_io.h"
 #include "platform/settings.h"
 
 namespace {
 
-bool read_file(const char* path, std::vector<char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 int usage() {
   std::fprintf(stderr,
-               "usage: quorvelix info FILE.qvf\n"
-               "       quorvelix pack-check FILE\n"
+               "usage: quorvelix pack-check FILE\n"
                "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n"
                "       quorvelix layout FILE.qvf\n"
                "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n");
   return 2;
 }
 
-// What a failure code of the reader means.
-const char* failure_text(std::uint32_t code) {
-  switch (code) {
-    case 1: return "out of memory";
-    case 2: return "malformed QVF text";
-    case 4: return "unexpected end of data";
-    case 5: return "malformed number";
-    default: return "read failure";
-  }
-}
-
-// Bounds what is read into memory: a QVF file of an equation is far smaller.
-constexpr std::size_t k_max_qvf_bytes = 64u << 20;
-
 // Reads a .qvf file into an equation and writes it back as QVF text (to stdout, or to a file).
 int job_qvf_check(const char* path, const char* out_path) {
   std::vector<char> bytes;
-  if (!read_file(path, bytes)) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
-  if (bytes.size() > k_max_qvf_bytes) {
-    std::fprintf(stderr, "quorvelix: %s is too large (%zu bytes)\n", path, bytes.size());
-    return 1;
-  }
+  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
-  ceqn_import_mgr reader;
-  ceq* root = nullptr;
-  {
-    mybufferinputstream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    root = reader.read(&in, 0);
-  }
-  if (root == nullptr) {
-    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, reader.failure, failure_text(reader.failure));
+  std::uint32_t failure = 0;
+  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
     return 1;
   }
-  reader.apply_settings(eqn, true);
-  ceq_free_tree(eqn.root);
-  eqn.set_root(root);
   mystring text;
   ceqn_export_mgr::write_equation(&eqn, &text);
   if (!ceqn_missing_fonts().empty()) {
@@ -86,35 +50,7 @@ int job_qvf_check(const char* path, const char* out_path) {
     std::fwrite(text.data(), 1, text.length(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  // The old file stays until the new one is complete.
-  const std::string temporary = std::string(out_path) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.length()));
-    if (!out.flush()) {
-      std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
-      std::remove(temporary.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(temporary.c_str(), out_path) != 0) {
-    std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
-    std::remove(temporary.c_str());
-    return 1;
-  }
-  return 0;
-}
-
-int job_info(const char* path) {
-  std::vector<char> bytes;
-  if (!read_file(path, bytes)) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
-  size_t lines = 0;
-  for (char c : bytes) lines += (c == '\r');
-  std::printf("%s: %zu bytes, %zu lines\n", path, bytes.size(), lines);
-  return 0;
+  return write_output_file(out_path, text.data(), text.length()) ? 0 : 1;
 }
 
 struct packed_buffer_deleter {
@@ -126,14 +62,7 @@ using packed_ptr = std::unique_ptr<packed_buffer, packed_buffer_deleter>;
 // come back.
 int job_pack_check(const char* path) {
   std::vector<char> bytes;
-  if (!read_file(path, bytes)) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
-  if (bytes.size() > packed_block_max_length - packed_length_bias) {
-    std::fprintf(stderr, "quorvelix: %s is too large to pack (%zu bytes)\n", path, bytes.size());
-    return 1;
-  }
+  if (!read_input_file(path, packed_block_max_length - packed_length_bias, bytes)) return 1;
   const auto length = static_cast<uint32_t>(bytes.size());
   uint32_t packed_size = 0;
   packed_ptr packed(pack_block(bytes.data(), length, &packed_size));
@@ -185,18 +114,11 @@ bool parse_zoom(const char* text, int& zoom) {
 // file, so that an old picture stays until the new one is complete).
 int job_render(const char* path, const char* out_path, int zoom) {
   std::vector<char> bytes;
-  if (!read_file(path, bytes)) {
-    std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-    return 1;
-  }
-  if (bytes.size() > k_render_max_qvf_bytes) {
-    std::fprintf(stderr, "quorvelix: %s is too large (%zu bytes)\n", path, bytes.size());
-    return 1;
-  }
+  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
   std::uint32_t failure = 0;
   if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
-    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, failure_text(failure));
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
     return 1;
   }
   qv::platform::bitmap picture;
@@ -210,11 +132,7 @@ int job_render(const char* path, const char* out_path, int zoom) {
     std::remove(temporary.c_str());
     return 1;
   }
-  if (std::rename(temporary.c_str(), out_path) != 0) {
-    std::fprintf(stderr, "quorvelix: cannot write %s\n", out_path);
-    std::remove(temporary.c_str());
-    return 1;
-  }
+  if (!replace_with(temporary, out_path)) return 1;
   std::printf("%s: %d x %d pixels at %d %%\n", out_path, picture.width(), picture.height(), zoom);
   return 0;
 }
@@ -234,7 +152,6 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[3], "-o") == 0) return job_qvf_check(argv[2], argv[4]);
     return usage();
   }
-  if (std::strcmp(argv[1], "info") == 0) return job_info(argv[2]);
   if (std::strcmp(argv[1], "render") == 0) {
     int zoom = 100;
     if (argc == 4) return job_render(argv[2], argv[3], zoom);
