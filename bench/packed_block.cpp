@@ -8,35 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "core/packed_block.h"
+#include "tests/core/codec_samples.h"
 
 namespace {
 
-using bytes = std::vector<unsigned char>;
+using codec_samples::bytes;
 constexpr size_t sample_size = 4u << 20;  // bytes of each kind of data
+constexpr uint32_t qvf_seed = 2026;
 constexpr int zlib_level = 6;
 constexpr int raw_window_bits = -15;
 constexpr int zlib_mem_level = 8;
 // Magic, length field and CRC around the stream: sizes compare streams only.
 constexpr size_t packed_overhead = 10;
-
-// Equation text: keywords, numbers, CR line ends.
-bytes qvf_like_text() {
-  static const char* const pieces[] = {"\\B{",       "\\C(x)",   "\\S(187)", "}",       "\\C(\\(-b\\S(291)\\C(\\)/2a)",
-                                       "\\FRACTION{", "\\SQRT{", "\\C(y)",   "\\NUDGE(", "\\SIZE(",
-                                       "\\STYLE(2)", "\\SUB{",   "\\C(\\alpha)", "\\SUP{"};
-  std::mt19937 rng(2026);
-  std::string s = "\\INFORMATION\r{\r\\CREATOR(Quorvelix Pro)\r}\r\\CONTENT\r{\r";
-  while (s.size() < sample_size) {
-    const int n = 1 + static_cast<int>(rng() % 6);
-    for (int i = 0; i < n; ++i) s += pieces[rng() % std::size(pieces)];
-    s += std::to_string(rng() % 1000) + "," + std::to_string(static_cast<int>(rng() % 2000) - 1000) + ")\r";
-  }
-  return bytes(s.begin(), s.end());
-}
 
 // Records of small integers, coordinates and flags with some noise: compressible, but not text.
 bytes binary_ish() {
@@ -58,7 +44,7 @@ bytes binary_ish() {
 constexpr int qvf_sample = 0, binary_sample = 1;
 
 const bytes& sample(int which) {
-  static const bytes text = qvf_like_text();
+  static const bytes text = codec_samples::qvf_text(sample_size, qvf_seed);
   static const bytes binary = binary_ish();
   return which == qvf_sample ? text : binary;
 }

@@ -66,12 +66,6 @@ inline unsigned distance_code_of(unsigned d) {
   return d < 256 ? code_maps.distance_code[d] : code_maps.distance_code[256 + (d >> 7)];
 }
 
-inline unsigned reverse_bits(unsigned v, unsigned len) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < len; ++i, v >>= 1) r = (r << 1) | (v & 1);
-  return r;
-}
-
 inline uint16_t load16(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, sizeof v);
@@ -158,13 +152,8 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
 void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
   unsigned length_count[max_code_bits + 1] = {};
   for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
-  length_count[0] = 0;
-  unsigned next_code[max_code_bits + 2] = {};
-  unsigned c = 0;
-  for (unsigned len = 1; len <= max_code_bits; ++len) {
-    c = (c + length_count[len - 1]) << 1;
-    next_code[len] = c;
-  }
+  unsigned next_code[max_code_bits + 1];
+  first_canonical_codes(length_count, next_code);
   for (unsigned s = 0; s < n; ++s) {
     const unsigned len = bits[s];
     if (!len) continue;

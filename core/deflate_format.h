@@ -61,4 +61,23 @@ constexpr uint8_t fixed_literal_length_bits(unsigned symbol) {
 }
 constexpr uint8_t fixed_distance_bits = 5;
 
+// Huffman codes go into the LSB-first bit stream starting with their most significant bit: both
+// sides work with the code's bits reversed.
+constexpr unsigned reverse_bits(unsigned v, unsigned len) {
+  unsigned r = 0;
+  for (unsigned i = 0; i < len; ++i, v >>= 1) r = (r << 1) | (v & 1);
+  return r;
+}
+
+// The first code of each length of the canonical code that has count[len] codes of length len
+// (count[0], the symbols without a code, does not take part).
+constexpr void first_canonical_codes(const unsigned (&count)[max_code_bits + 1], unsigned (&first)[max_code_bits + 1]) {
+  first[0] = 0;
+  unsigned c = 0;
+  for (unsigned len = 1; len <= max_code_bits; ++len) {
+    c = (c + (len > 1 ? count[len - 1] : 0)) << 1;
+    first[len] = c;
+  }
+}
+
 }  // namespace deflate_format

@@ -9,4 +9,3 @@ inline constexpr std::uint32_t fail_malformed_qvf = 2;
 inline constexpr std::uint32_t fail_no_stream_buffer = 3;
 inline constexpr std::uint32_t fail_end_of_data = 4;
 inline constexpr std::uint32_t fail_unexpected_token = 5;
-inline constexpr std::uint32_t fail_parser_stack_empty = 6;

@@ -61,12 +61,6 @@ uint32_t distance_entry(unsigned s) {
 }
 uint32_t code_length_entry(unsigned s) { return make_entry(op_literal, s); }
 
-unsigned reverse_bits(unsigned v, unsigned len) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < len; ++i, v >>= 1) r = (r << 1) | (v & 1);
-  return r;
-}
-
 enum class code_kind { code_lengths, symbols };
 
 // Builds a decoding table from code lengths. Refuses over-subscribed codes, and incomplete codes
@@ -77,7 +71,6 @@ bool build_table(const uint8_t* lengths, unsigned n, unsigned primary_bits, code
                  uint32_t* table) {
   unsigned count[max_code_bits + 1] = {};
   for (unsigned s = 0; s < n; ++s) count[lengths[s]]++;
-  count[0] = 0;
   int left = 1;
   unsigned max_len = 0, codes = 0;
   for (unsigned len = 1; len <= max_code_bits; ++len) {
@@ -91,14 +84,11 @@ bool build_table(const uint8_t* lengths, unsigned n, unsigned primary_bits, code
   if (codes == 0) return true;
   if (left > 0 && (kind == code_kind::code_lengths || max_len != 1)) return false;
 
-  unsigned next_code[max_code_bits + 2] = {};
-  for (unsigned len = 1, c = 0; len <= max_code_bits; ++len) {
-    c = (c + count[len - 1]) << 1;
-    next_code[len] = c;
-  }
+  unsigned next_code[max_code_bits + 1];
+  first_canonical_codes(count, next_code);
   // Subtable sizes per primary prefix, in index bits.
   uint8_t sub_bits[1u << literal_primary_bits] = {};
-  unsigned codes_at[max_code_bits + 2];
+  unsigned codes_at[max_code_bits + 1];
   std::copy(std::begin(next_code), std::end(next_code), codes_at);
   for (unsigned s = 0; s < n; ++s) {
     const unsigned len = lengths[s];

@@ -19,19 +19,19 @@ inline constexpr std::uint32_t default_step = 5;
 // Makes room for count + n elements in a block of capacity elements of elem_size bytes; shared by
 // myarray and myclassarray. Element counts stay 32-bit, so a growth that cannot be described in
 // 32 bits, or whose byte size overflows, throws fail_out_of_memory rather than allocating less.
-inline bool reserve(void*& data, std::uint32_t& capacity, std::uint32_t count, std::uint32_t n,
-                    std::uint32_t step, std::size_t elem_size) {
+template <typename T>
+bool reserve(T*& data, std::uint32_t& capacity, std::uint32_t count, std::uint32_t n, std::uint32_t step) {
     if (n == 0) return false;
     if (std::uint64_t{count} + n < capacity) return true;
     const std::uint64_t grown = std::uint64_t{step} * ((std::uint64_t{capacity} + step + n) / step) + 1;
     if (grown > std::numeric_limits<std::uint32_t>::max() ||
-        grown > std::numeric_limits<std::size_t>::max() / elem_size) {
+        grown > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
         throw fail_out_of_memory;
     }
-    const std::size_t bytes = static_cast<std::size_t>(grown) * elem_size;
+    const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(T);
     void* block = data != nullptr ? the_vm.realloc(data, bytes) : the_vm.alloc(bytes);
     if (block == nullptr) return false;
-    data = block;
+    data = static_cast<T*>(block);
     capacity = static_cast<std::uint32_t>(grown);
     return true;
 }
@@ -86,12 +86,7 @@ public:
     }
 
     // Room for count() + n elements with one slot to spare; false for n = 0.
-    bool reserve(std::uint32_t n) {
-        void* block = data_;
-        const bool ok = myarray_storage::reserve(block, capacity_, count_, n, step_, sizeof(T));
-        data_ = static_cast<T*>(block);
-        return ok;
-    }
+    bool reserve(std::uint32_t n) { return myarray_storage::reserve(data_, capacity_, count_, n, step_); }
 
     virtual bool set(std::uint32_t i, const T* src) {
         if (i >= count_ || src == nullptr) return false;

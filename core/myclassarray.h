@@ -38,10 +38,7 @@ public:
     bool append(T* const* src, std::uint32_t n) {
         if (n == 0 || src == nullptr) return false;
         myarray_storage::staged_source<T*> from(src, n, data_, capacity_);
-        void* block = data_;
-        const bool ok = myarray_storage::reserve(block, capacity_, count_, n, step_, sizeof(T*));
-        data_ = static_cast<T**>(block);
-        if (!ok) return false;
+        if (!myarray_storage::reserve(data_, capacity_, count_, n, step_)) return false;
         std::memcpy(static_cast<void*>(data_ + count_), from.get(), std::size_t{n} * sizeof(T*));
         count_ += n;
         return true;

@@ -191,11 +191,33 @@ TEST_F(MyarrayTest, HeapSortUsesTheOverriddenCompare) {
     ASSERT_TRUE(a.sort());
     EXPECT_TRUE(a.is_sorted());
     EXPECT_EQ(std::vector<std::uint32_t>(a.data(), a.data() + a.count()), expected);
-
-    const std::uint32_t v = 0;
-    a.append(&v, 1);
-    EXPECT_FALSE(a.is_sorted());  // storing clears the flag
     EXPECT_FALSE(numeric_array().sort());
+}
+
+// A sort after any store must sort again: a flag left set would make it return at once.
+TEST_F(MyarrayTest, EveryStoreMakesTheNextSortWorkAgain) {
+    struct Case {
+        const char* name;
+        bool (*store)(numeric_array&, const std::uint32_t*);
+    };
+    const Case cases[] = {
+        {"append", [](numeric_array& a, const std::uint32_t* v) { return a.append(v, 1); }},
+        {"set", [](numeric_array& a, const std::uint32_t* v) { return a.set(2, v); }},
+        {"write", [](numeric_array& a, const std::uint32_t* v) { return a.write(2, v, 1); }},
+        {"insert", [](numeric_array& a, const std::uint32_t* v) { return a.insert(2, v, 1); }},
+        {"replace", [](numeric_array& a, const std::uint32_t* v) { return a.replace(2, v, 1); }},
+    };
+    for (const auto& c : cases) {
+        numeric_array a;
+        for (std::uint32_t v : {50u, 40u, 30u, 20u, 10u}) ASSERT_TRUE(a.append(&v, 1));
+        ASSERT_TRUE(a.sort());
+        const std::uint32_t smallest = 1;
+        ASSERT_TRUE(c.store(a, &smallest)) << c.name;
+        EXPECT_FALSE(a.is_sorted()) << c.name;
+        ASSERT_TRUE(a.sort());
+        EXPECT_TRUE(std::is_sorted(a.data(), a.data() + a.count())) << c.name;
+        EXPECT_EQ(a.data()[0], smallest) << c.name;
+    }
 }
 
 TEST_F(MyarrayTest, DefaultCompareIsByteWiseOverTheWholeElement) {

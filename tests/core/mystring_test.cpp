@@ -46,43 +46,30 @@ TEST(MystringHash, WrapsAtThirtyTwoBits) {
 }
 
 TEST(MystringHash, EveryMutationInvalidatesTheCache) {
-    mystring s("abc");
-    const std::int32_t before = s.hash();
-
-    mystring a(s);
-    a.append('d');
-    EXPECT_EQ(a.hash(), mystring("abcd").hash());
-
-    mystring b(s);
-    b.set_char_at(0, 'x');
-    EXPECT_EQ(b.hash(), mystring("xbc").hash());
-
-    mystring c(s);
-    c.write_at(1, "Z", 1);
-    EXPECT_EQ(c.hash(), mystring("aZc").hash());
-
-    mystring d("ABC");
-    d.hash();
-    d.to_lower();
-    EXPECT_EQ(d.hash(), before);
-
-    mystring e(s);
-    e.insert(0, "x");
-    EXPECT_EQ(e.hash(), mystring("xabc").hash());
-
-    mystring f(s);
-    f.hash();
-    f = "q";
-    EXPECT_EQ(f.hash(), mystring("q").hash());
-
-    mystring g = from_bytes(std::string("ab\0c", 4));
-    g.hash();
-    g.c_str();
-    EXPECT_EQ(g.hash(), mystring("ab").hash());
-
-    mystring h(s);
-    h.clear();
-    EXPECT_EQ(h.hash(), 0);
+    struct Case {
+        const char* name;
+        std::string start;
+        void (*mutate)(mystring&);
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"append", "abc", [](mystring& s) { s.append('d'); }, "abcd"},
+        {"set_char_at", "abc", [](mystring& s) { s.set_char_at(0, 'x'); }, "xbc"},
+        {"write_at", "abc", [](mystring& s) { s.write_at(1, "Z", 1); }, "aZc"},
+        {"to_lower", "ABC", [](mystring& s) { s.to_lower(); }, "abc"},
+        {"insert", "abc", [](mystring& s) { s.insert(0, "x"); }, "xabc"},
+        {"assign", "abc", [](mystring& s) { s = "q"; }, "q"},
+        {"c_str cutting", std::string("ab\0c", 4), [](mystring& s) { s.c_str(); }, "ab"},
+        {"clear", "abc", [](mystring& s) { s.clear(); }, ""},
+    };
+    for (const auto& c : cases) {
+        mystring s = from_bytes(c.start);
+        const std::int32_t stale = s.hash();  // cached from here on
+        c.mutate(s);
+        ASSERT_EQ(bytes_of(s), c.expected) << c.name;
+        ASSERT_NE(from_bytes(c.expected).hash(), stale) << c.name << ": the case cannot show a stale hash";
+        EXPECT_EQ(s.hash(), from_bytes(c.expected).hash()) << c.name;
+    }
 }
 
 TEST(MystringGrowth, CapacityGrowsInStepsOf32WithASpareStepOnExactMultiples) {
