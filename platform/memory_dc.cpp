@@ -337,7 +337,7 @@ struct glyph_key_hash {
     }
 };
 
-// Past this many glyphs the cache starts over.
+// Past this many glyphs, or past max_cached_glyph_bytes of masks, the cache starts over.
 constexpr std::size_t max_cached_rasters = 4096;
 // Rasters are kept for glyphs up to this size; bigger ones are filled from their outlines each time.
 constexpr unsigned max_cached_side = 512;
@@ -346,15 +346,20 @@ constexpr unsigned max_cached_side = 512;
 
 struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
+    std::size_t bytes = 0;  // of all masks kept
 
     ~glyph_cache() { clear(); }
     static void release(glyph_raster& g) {
         if (g.mask) cairo_surface_destroy(g.mask);
         g = {};
     }
+    static std::size_t bytes_of(const glyph_raster& g) {
+        return g.mask ? static_cast<std::size_t>(cairo_image_surface_get_stride(g.mask)) * static_cast<std::size_t>(g.height) : 0;
+    }
     void clear() {
         for (auto& [key, g] : rasters) release(g);
         rasters.clear();
+        bytes = 0;
     }
 
     // The glyph's raster, or nothing for a code without an outline or ink.
@@ -362,8 +367,10 @@ struct memory_dc::glyph_cache {
         glyph_key key{font, code, smooth};
         if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
         glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
-        if (rasters.size() >= max_cached_rasters) clear();
+        const std::size_t size = bytes_of(g);
+        if (rasters.size() >= max_cached_rasters || bytes + size > max_cached_glyph_bytes) clear();
         auto& stored = rasters.emplace(std::move(key), g).first->second;
+        bytes += size;
         return stored.mask ? &stored : nullptr;
     }
 
@@ -404,6 +411,8 @@ memory_dc::memory_dc(std::shared_ptr<font_service> fonts)
 memory_dc::~memory_dc() = default;
 
 bitmap* memory_dc::select_bitmap(bitmap* b) { return std::exchange(bitmap_, b); }
+
+std::size_t memory_dc::cached_glyph_bytes() const { return glyphs_->bytes; }
 
 void memory_dc::move_to(pixel_point p) {
     draw_context::move_to(p);

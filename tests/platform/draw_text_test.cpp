@@ -193,6 +193,26 @@ TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
                           640 - gm->origin_y + int(gm->black_box_y)}, "W at 700 pixels");
 }
 
+TEST(TextPainting, KeptGlyphMasksStayWithinTheirByteBound) {
+    // Large glyphs of four faces, each kept after painting: more mask bytes than the bound.
+    bitmap bm(64, 64);
+    memory_dc dc(product_fonts());
+    dc.select_bitmap(&bm);
+    std::u16string printable;
+    for (char16_t c = u'!'; c <= u'~'; ++c) printable += c;
+    std::size_t most = 0;
+    for (const auto& [face, weight] : {std::pair{"Times New Roman", font_weight_normal}, std::pair{"Arial", font_weight_normal},
+                                       std::pair{"Courier New", font_weight_normal}, std::pair{"Arial", font_weight_bold}}) {
+        dc.select_font(request(face, -480, weight));
+        for (char16_t c : printable) {
+            dc.text_out(0, 60, std::u16string(1, c));
+            most = std::max(most, dc.cached_glyph_bytes());
+        }
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, max_cached_glyph_bytes);
+}
+
 TEST(TextPainting, AntiAliasingFollowsTheFontQuality) {
     page smooth;
     smooth.dc.select_font(request("Times New Roman", -40, font_weight_normal, true));
