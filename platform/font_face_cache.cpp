@@ -308,6 +308,9 @@ struct font_face_cache::impl {
             face = file ? open_face(*file) : nullptr;
         }
         font_instance* inst = face ? make_instance(face, *file, request, bold) : nullptr;
+        // Requests differing only in what measuring ignores (quality, pitch) or in unknown face names
+        // share instances, so their number is bounded apart from the instances'.
+        if (by_request.size() >= max_cached_requests) by_request.clear();
         by_request.emplace(request, inst);
         return inst;
     }
@@ -569,6 +572,8 @@ std::optional<face_choice> font_face_cache::resolve_face(const logical_font& fon
 }
 
 std::size_t font_face_cache::cached_glyph_count() const { return impl_->glyph_count; }
+
+std::size_t font_face_cache::cached_request_count() const { return impl_->by_request.size(); }
 
 std::unique_ptr<font_service> make_system_font_service(const std::filesystem::path& product_font_dir) {
     return std::make_unique<font_face_cache>(product_font_dir);
