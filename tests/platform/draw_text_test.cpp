@@ -179,17 +179,7 @@ TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
     ASSERT_GT(gm->black_box_x, 512u) << "bigger than the glyphs that are kept";
     dc.text_out(10, 640, u"W");
     dc.text_out(10, 640, u"W");
-    pixel_rect ink{bm.width(), bm.height(), 0, 0};
-    bm.flush();
-    for (int y = 0; y < bm.height(); ++y) {
-        const std::uint32_t* row = bm.row(y);
-        for (int x = 0; x < bm.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) != rgb_white.pixel()) {
-                ink.left = std::min(ink.left, x), ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1), ink.bottom = std::max(ink.bottom, y + 1);
-            }
-    }
-    expect_near_box(ink, {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
+    expect_near_box(qv::test::ink_box(bm), {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
                           640 - gm->origin_y + int(gm->black_box_y)}, "W at 700 pixels");
 }
 
