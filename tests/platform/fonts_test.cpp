@@ -380,6 +380,9 @@ TEST(DisplayDc, MeasuresTheSelectedFontAndRestoresThePreviousOne) {
         EXPECT_FALSE(dc.get_glyph_outline_metrics(0));
     }
     EXPECT_EQ(dc.selected_font(), first);
+    // Selecting the selected font again changes nothing.
+    EXPECT_EQ(dc.select_font(dc.selected_font()), first);
+    EXPECT_EQ(dc.selected_font(), first);
 }
 
 }  // namespace
