@@ -257,6 +257,7 @@ struct font_face_cache::impl {
                 return best_style(it->second, bold, italic);
             auto alias = alias_of(name);
             if (auto f = match_system(alias ? *alias : name, bold, italic, true)) return f;
+            return resolve({}, bold, italic);  // the default face, resolved once
         }
         if (auto f = match_system(*alias_of(default_serif_face), bold, italic, true)) return f;
         return match_system(fontconfig_serif, bold, italic, false);
