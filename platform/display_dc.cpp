@@ -1,5 +1,7 @@
 #include "platform/display_dc.h"
 
+#include <utility>
+
 namespace qv::platform {
 
 font_service& display_dc::fonts() {
@@ -8,10 +10,10 @@ font_service& display_dc::fonts() {
 }
 
 logical_font display_dc::select_font(const logical_font& font) {
-    logical_font previous = std::move(selected_);
-    selected_ = font;
-    selected_.face_name = cut_face_name(font.face_name);
-    return previous;
+    // The new font is made before the old one is given up: `font` may be the selected one itself.
+    logical_font next = font;
+    next.face_name = cut_face_name(font.face_name);
+    return std::exchange(selected_, std::move(next));
 }
 
 void display_dc::restore_font(const logical_font& previous) { selected_ = previous; }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
@@ -49,6 +50,7 @@ constexpr FT_ULong symbol_code_base = 0xF000;
 constexpr std::size_t max_product_files = 4096;
 constexpr FT_Long max_faces_per_file = 64;
 constexpr std::size_t max_instances = 1024;
+constexpr std::size_t max_resolved_names = 4096;
 constexpr std::size_t max_cached_glyphs = std::size_t{1} << 18;
 
 std::string lower(std::string_view s) {
@@ -120,6 +122,9 @@ struct font_face_cache::impl {
     std::map<std::pair<std::string, FT_Long>, FT_Face> open_faces;
     std::map<instance_key, std::unique_ptr<font_instance>> instances;
     std::unordered_map<logical_font, font_instance*, logical_font_hash> by_request;
+    // What a face name and style resolve to: the product folder is scanned once and fontconfig's
+    // configuration is loaded once, so the answer never changes for this service.
+    std::map<std::tuple<std::string, bool, bool>, std::optional<face_file>> resolved;
     std::unordered_map<const font_instance*, std::unordered_map<std::uint16_t, std::optional<glyph_metrics>>>
         glyphs;
     std::size_t glyph_count = 0;
@@ -234,15 +239,25 @@ struct font_face_cache::impl {
         return found;
     }
 
+    std::optional<face_file> resolve(std::string_view name, bool bold, bool italic) {
+        auto key = std::tuple{lower(name), bold, italic};
+        if (auto it = resolved.find(key); it != resolved.end()) return it->second;
+        if (resolved.size() >= max_resolved_names) resolved.clear();
+        auto found = resolve_uncached(name, bold, italic);
+        resolved.emplace(std::move(key), found);
+        return found;
+    }
+
     // Product fonts first, then the common Windows faces' stand-ins, then any system face of that name;
     // an absent face falls back to the default serif face.
-    std::optional<face_file> resolve(std::string_view name, bool bold, bool italic) {
+    std::optional<face_file> resolve_uncached(std::string_view name, bool bold, bool italic) {
         scan_product_folder();
         if (!name.empty()) {
             if (auto it = product_faces.find(lower(name)); it != product_faces.end())
                 return best_style(it->second, bold, italic);
             auto alias = alias_of(name);
             if (auto f = match_system(alias ? *alias : name, bold, italic, true)) return f;
+            return resolve({}, bold, italic);  // the default face, resolved once
         }
         if (auto f = match_system(*alias_of(default_serif_face), bold, italic, true)) return f;
         return match_system(fontconfig_serif, bold, italic, false);
@@ -294,6 +309,9 @@ struct font_face_cache::impl {
             face = file ? open_face(*file) : nullptr;
         }
         font_instance* inst = face ? make_instance(face, *file, request, bold) : nullptr;
+        // Requests differing only in what measuring ignores (quality, pitch) or in unknown face names
+        // share instances, so their number is bounded apart from the instances'.
+        if (by_request.size() >= max_cached_requests) by_request.clear();
         by_request.emplace(request, inst);
         return inst;
     }
@@ -555,6 +573,8 @@ std::optional<face_choice> font_face_cache::resolve_face(const logical_font& fon
 }
 
 std::size_t font_face_cache::cached_glyph_count() const { return impl_->glyph_count; }
+
+std::size_t font_face_cache::cached_request_count() const { return impl_->by_request.size(); }
 
 std::unique_ptr<font_service> make_system_font_service(const std::filesystem::path& product_font_dir) {
     return std::make_unique<font_face_cache>(product_font_dir);

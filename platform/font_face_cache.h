@@ -16,6 +16,9 @@ namespace qv::platform {
 inline constexpr int simulated_bold_divisor = 24;
 inline constexpr double simulated_italic_slant = 0x366A / 65536.0;  // about 12 degrees
 
+// Most requests remembered with the instance they resolved to.
+inline constexpr std::size_t max_cached_requests = 8192;
+
 struct face_choice {
     std::string file;
     long index = 0;
@@ -43,6 +46,7 @@ public:
     std::optional<face_choice> resolve_face(const logical_font& font);
 
     std::size_t cached_glyph_count() const;
+    std::size_t cached_request_count() const;
 
 private:
     struct impl;

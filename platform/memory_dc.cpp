@@ -281,6 +281,35 @@ ink_box outline_box(const glyph_outline& outline) {
     return box;
 }
 
+// Hands a glyph outline (pixels, y up) to cairo, every point placed by `place` (x, y) -> device (x, y).
+template <class Place>
+void add_glyph_path(cairo_t* cr, const glyph_outline& outline, Place place) {
+    for (const auto& s : outline.segments) {
+        switch (s.kind) {
+        case glyph_outline::step::move: {
+            const auto [x, y] = place(s.p[0][0], s.p[0][1]);
+            cairo_move_to(cr, x, y);
+            break;
+        }
+        case glyph_outline::step::line: {
+            const auto [x, y] = place(s.p[0][0], s.p[0][1]);
+            cairo_line_to(cr, x, y);
+            break;
+        }
+        case glyph_outline::step::cubic: {
+            const auto [x1, y1] = place(s.p[0][0], s.p[0][1]);
+            const auto [x2, y2] = place(s.p[1][0], s.p[1][1]);
+            const auto [x3, y3] = place(s.p[2][0], s.p[2][1]);
+            cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
+            break;
+        }
+        case glyph_outline::step::close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -308,7 +337,7 @@ struct glyph_key_hash {
     }
 };
 
-// Past this many glyphs the cache starts over.
+// Past this many glyphs, or past max_cached_glyph_bytes of masks, the cache starts over.
 constexpr std::size_t max_cached_rasters = 4096;
 // Rasters are kept for glyphs up to this size; bigger ones are filled from their outlines each time.
 constexpr unsigned max_cached_side = 512;
@@ -317,15 +346,20 @@ constexpr unsigned max_cached_side = 512;
 
 struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
+    std::size_t bytes = 0;  // of all masks kept
 
     ~glyph_cache() { clear(); }
     static void release(glyph_raster& g) {
         if (g.mask) cairo_surface_destroy(g.mask);
         g = {};
     }
+    static std::size_t bytes_of(const glyph_raster& g) {
+        return g.mask ? static_cast<std::size_t>(cairo_image_surface_get_stride(g.mask)) * static_cast<std::size_t>(g.height) : 0;
+    }
     void clear() {
         for (auto& [key, g] : rasters) release(g);
         rasters.clear();
+        bytes = 0;
     }
 
     // The glyph's raster, or nothing for a code without an outline or ink.
@@ -333,8 +367,10 @@ struct memory_dc::glyph_cache {
         glyph_key key{font, code, smooth};
         if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
         glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
-        if (rasters.size() >= max_cached_rasters) clear();
+        const std::size_t size = bytes_of(g);
+        if (rasters.size() >= max_cached_rasters || bytes + size > max_cached_glyph_bytes) clear();
         auto& stored = rasters.emplace(std::move(key), g).first->second;
+        bytes += size;
         return stored.mask ? &stored : nullptr;
     }
 
@@ -359,23 +395,7 @@ struct memory_dc::glyph_cache {
         cairo_set_tolerance(cr, flatten_tolerance);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         const double dx = -g.left, dy = -g.top;
-        for (const auto& s : outline->segments) {
-            switch (s.kind) {
-            case glyph_outline::step::move:
-                cairo_move_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy);
-                break;
-            case glyph_outline::step::line:
-                cairo_line_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy);
-                break;
-            case glyph_outline::step::cubic:
-                cairo_curve_to(cr, s.p[0][0] + dx, -s.p[0][1] + dy, s.p[1][0] + dx, -s.p[1][1] + dy, s.p[2][0] + dx,
-                               -s.p[2][1] + dy);
-                break;
-            case glyph_outline::step::close:
-                cairo_close_path(cr);
-                break;
-            }
-        }
+        add_glyph_path(cr, *outline, [&](double gx, double gy) { return std::pair{gx + dx, -gy + dy}; });
         cairo_fill(cr);
         cairo_destroy(cr);
         cairo_surface_flush(g.mask);
@@ -391,6 +411,8 @@ memory_dc::memory_dc(std::shared_ptr<font_service> fonts)
 memory_dc::~memory_dc() = default;
 
 bitmap* memory_dc::select_bitmap(bitmap* b) { return std::exchange(bitmap_, b); }
+
+std::size_t memory_dc::cached_glyph_bytes() const { return glyphs_->bytes; }
 
 void memory_dc::move_to(pixel_point p) {
     draw_context::move_to(p);
@@ -549,26 +571,10 @@ void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, gly
     cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     const double ox = -window_origin().x, oy = -window_origin().y;
-    for (const auto& [outline, t] : glyphs) {
-        auto x = [&](double gx) { return bounded(ox + t.offset_x + t.scale_x * gx); };
-        auto y = [&](double gy) { return bounded(oy + t.offset_y - t.scale_y * gy); };
-        for (const auto& s : outline->segments) {
-            switch (s.kind) {
-            case glyph_outline::step::move:
-                cairo_move_to(cr, x(s.p[0][0]), y(s.p[0][1]));
-                break;
-            case glyph_outline::step::line:
-                cairo_line_to(cr, x(s.p[0][0]), y(s.p[0][1]));
-                break;
-            case glyph_outline::step::cubic:
-                cairo_curve_to(cr, x(s.p[0][0]), y(s.p[0][1]), x(s.p[1][0]), y(s.p[1][1]), x(s.p[2][0]), y(s.p[2][1]));
-                break;
-            case glyph_outline::step::close:
-                cairo_close_path(cr);
-                break;
-            }
-        }
-    }
+    for (const auto& [outline, t] : glyphs)
+        add_glyph_path(cr, *outline, [&](double gx, double gy) {
+            return std::pair{bounded(ox + t.offset_x + t.scale_x * gx), bounded(oy + t.offset_y - t.scale_y * gy)};
+        });
     cairo_fill(cr);
     cairo_destroy(cr);
     bitmap_->flush();

@@ -9,9 +9,14 @@
 
 #include "platform/draw_context.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace qv::platform {
+
+// Most bytes of glyph masks one context keeps for text_out (a glyph of up to 512 x 512 pixels takes
+// a quarter of a megabyte).
+inline constexpr std::size_t max_cached_glyph_bytes = std::size_t{16} << 20;
 
 class memory_dc final : public draw_context {
 public:
@@ -25,6 +30,8 @@ public:
     // selected before.
     bitmap* select_bitmap(bitmap* b);
     bitmap* selected_bitmap() const { return bitmap_; }
+    // Bytes of the glyph masks kept for text_out.
+    std::size_t cached_glyph_bytes() const;
 
     void move_to(pixel_point p) override;
     void line_to(pixel_point p) override;

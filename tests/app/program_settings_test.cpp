@@ -17,50 +17,50 @@ std::unique_ptr<qv::platform::profile_store> store_with(std::initializer_list<st
     return store;
 }
 
+// The integer settings of "QVSetting" with their defaults, and where each one lands.
+struct flag_case {
+    const char* key;
+    int fallback;
+    int ceqn_program_values::*field;
+};
+constexpr flag_case k_flag_cases[] = {
+    {"Western", 1, &ceqn_program_values::western},
+    {"SInsBaseLine", 0, &ceqn_program_values::show_root_baseline},
+    {"AlertDiffFormat", 0, &ceqn_program_values::alert_diff_format},
+    {"CheckMissingFont", 1, &ceqn_program_values::check_missing_font},
+    {"AutoStyle_Function", 1, &ceqn_program_values::auto_style_function},
+    {"AutoStyle_Variable", 1, &ceqn_program_values::auto_style_variable},
+    {"AutoStyle_Number", 1, &ceqn_program_values::auto_style_number},
+    {"SBound", 0, &ceqn_program_values::show_bounds},
+    {"SBaseLine", 0, &ceqn_program_values::show_baseline},
+    {"SCenterLine", 0, &ceqn_program_values::show_center_line},
+    {"SMBaseLine", 0, &ceqn_program_values::show_multiline_baseline},
+    {"SMCenterLine", 0, &ceqn_program_values::show_multiline_center_line},
+    {"SNestingLevel", 0, &ceqn_program_values::show_nesting_level},
+    {"SNudgedParts", 0, &ceqn_program_values::show_nudged_parts},
+    {"SColorInGray", 0, &ceqn_program_values::color_in_gray},
+};
+constexpr int k_not_loaded = 7;
+
 TEST(ProgramSettings, DefaultsWhenNothingIsStored) {
     auto store = store_with({});
     ceqn_program_values values;
-    values.western = 7;
-    values.check_missing_font = 0;
+    for (const auto& c : k_flag_cases) values.*c.field = k_not_loaded;
     set_font_quality(9);
     load_program_settings(*store, values);
-    EXPECT_EQ(values.western, 1);
-    EXPECT_EQ(values.show_root_baseline, 0);
-    EXPECT_EQ(values.alert_diff_format, 0);
+    for (const auto& c : k_flag_cases) EXPECT_EQ(values.*c.field, c.fallback) << c.key;
     EXPECT_EQ(values.check_older, 1);
     EXPECT_EQ(values.check_newer, 1);
-    EXPECT_EQ(values.check_missing_font, 1);
-    EXPECT_EQ(values.auto_style_function, 1);
-    EXPECT_EQ(values.auto_style_variable, 1);
-    EXPECT_EQ(values.auto_style_number, 1);
-    EXPECT_EQ(values.show_bounds, 0);
-    EXPECT_EQ(values.show_nudged_parts, 0);
-    EXPECT_EQ(values.color_in_gray, 0);
     EXPECT_EQ(font_quality(), 2);
     EXPECT_EQ(values.caret_underline, 1);
 }
 
 TEST(ProgramSettings, StoredValuesReachTheCoreValues) {
-    auto store = store_with({{"Western", 0},
-                             {"SInsBaseLine", 1},
-                             {"AlertDiffFormat", 1},
-                             {"CheckMissingFont", 0},
-                             {"AutoStyle_Variable", 0},
-                             {"SBound", 1},
-                             {"SMCenterLine", 1},
-                             {"SColorInGray", 1},
-                             {"AntiAliasingOFF", 3}});
+    auto store = store_with({{"AntiAliasingOFF", 3}});
+    for (const auto& c : k_flag_cases) store->write_int(k_section_settings, c.key, 1 - c.fallback);
     ceqn_program_values values;
     load_program_settings(*store, values);
-    EXPECT_EQ(values.western, 0);
-    EXPECT_EQ(values.show_root_baseline, 1);
-    EXPECT_EQ(values.alert_diff_format, 1);
-    EXPECT_EQ(values.check_missing_font, 0);
-    EXPECT_EQ(values.auto_style_variable, 0);
-    EXPECT_EQ(values.auto_style_function, 1);
-    EXPECT_EQ(values.show_bounds, 1);
-    EXPECT_EQ(values.show_multiline_center_line, 1);
-    EXPECT_EQ(values.color_in_gray, 1);
+    for (const auto& c : k_flag_cases) EXPECT_EQ(values.*c.field, 1 - c.fallback) << c.key;
     EXPECT_EQ(font_quality(), 3);
 }
 

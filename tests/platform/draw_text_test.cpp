@@ -179,18 +179,28 @@ TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
     ASSERT_GT(gm->black_box_x, 512u) << "bigger than the glyphs that are kept";
     dc.text_out(10, 640, u"W");
     dc.text_out(10, 640, u"W");
-    pixel_rect ink{bm.width(), bm.height(), 0, 0};
-    bm.flush();
-    for (int y = 0; y < bm.height(); ++y) {
-        const std::uint32_t* row = bm.row(y);
-        for (int x = 0; x < bm.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) != rgb_white.pixel()) {
-                ink.left = std::min(ink.left, x), ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1), ink.bottom = std::max(ink.bottom, y + 1);
-            }
-    }
-    expect_near_box(ink, {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
+    expect_near_box(qv::test::ink_box(bm), {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
                           640 - gm->origin_y + int(gm->black_box_y)}, "W at 700 pixels");
+}
+
+TEST(TextPainting, KeptGlyphMasksStayWithinTheirByteBound) {
+    // Large glyphs of four faces, each kept after painting: more mask bytes than the bound.
+    bitmap bm(64, 64);
+    memory_dc dc(product_fonts());
+    dc.select_bitmap(&bm);
+    std::u16string printable;
+    for (char16_t c = u'!'; c <= u'~'; ++c) printable += c;
+    std::size_t most = 0;
+    for (const auto& [face, weight] : {std::pair{"Times New Roman", font_weight_normal}, std::pair{"Arial", font_weight_normal},
+                                       std::pair{"Courier New", font_weight_normal}, std::pair{"Arial", font_weight_bold}}) {
+        dc.select_font(request(face, -480, weight));
+        for (char16_t c : printable) {
+            dc.text_out(0, 60, std::u16string(1, c));
+            most = std::max(most, dc.cached_glyph_bytes());
+        }
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, max_cached_glyph_bytes);
 }
 
 TEST(TextPainting, AntiAliasingFollowsTheFontQuality) {

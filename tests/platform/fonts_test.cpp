@@ -251,6 +251,22 @@ TEST_F(SystemFonts, CachedResultsEqualFreshMeasurements) {
     EXPECT_EQ(fonts.cached_glyph_count(), cached) << "every second answer came from the cache";
 }
 
+TEST_F(SystemFonts, RequestsThatShareAnInstanceStayBounded) {
+    // Every quality and pitch of one face and size: one instance, many requests.
+    auto lf = request("QVTest Symbol", -40);
+    const auto expected = fonts.measure_text(lf);
+    std::size_t most = 0;
+    for (int quality = 0; quality < 256; ++quality)
+        for (int pitch = 0; pitch < 64; ++pitch) {
+            lf.quality = static_cast<std::uint8_t>(quality);
+            lf.pitch_and_family = static_cast<std::uint8_t>(pitch);
+            ASSERT_EQ(fonts.measure_text(lf), expected);
+            most = std::max(most, fonts.cached_request_count());
+        }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, max_cached_requests);
+}
+
 TEST_F(SystemFonts, ProductFolderComesFirstAndSymbolCodesMapToF000) {
     auto lf = request("QVTest Symbol", -1000);
     EXPECT_EQ(file_name(fonts.resolve_face(lf)), "QVTestSymbol.ttf");
@@ -363,6 +379,9 @@ TEST(DisplayDc, MeasuresTheSelectedFontAndRestoresThePreviousOne) {
         EXPECT_EQ(fonts->last_glyph, second);
         EXPECT_FALSE(dc.get_glyph_outline_metrics(0));
     }
+    EXPECT_EQ(dc.selected_font(), first);
+    // Selecting the selected font again changes nothing.
+    EXPECT_EQ(dc.select_font(dc.selected_font()), first);
     EXPECT_EQ(dc.selected_font(), first);
 }
 
