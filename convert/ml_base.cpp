@@ -1,9 +1,10 @@
 #include "convert/ml_base.h"
 
 #include "convert/ml_error.h"
+#include "core/mystring.h"
+#include "core/qvf_number.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -33,21 +34,17 @@ constexpr std::array<std::string_view, 12> kPackageNames = {
     "wasysym", "MnSymbol", "mathdesign", "eurosym", "textcomp", "fontenc",
 };
 
-// Numbers as C++ streams write them by default (six significant digits), whatever the C locale says.
-std::string FormatDefault(double value)
+// Numbers as printf writes them in the "C" locale, whatever the process locale says.
+std::string FormatNumber(double value, char conversion, int precision)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                       kDefaultSignificantDigits);
-    return std::string(buffer, result.ptr);
+    mystring text;
+    qvf_append_number(text, value, conversion, precision);
+    return text.data() ? std::string(text.data(), text.length()) : std::string();
 }
 
-std::string FormatFixed1(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr);
-}
+// C++ streams' default: six significant digits.
+std::string FormatDefault(double value) { return FormatNumber(value, 'g', kDefaultSignificantDigits); }
+std::string FormatFixed1(double value) { return FormatNumber(value, 'f', 1); }
 
 bool IsMac(const cml_import_settings_t& settings) { return settings.platform == kPlatformMac; }
 

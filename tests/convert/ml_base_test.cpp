@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -367,6 +368,11 @@ TEST_F(NodeTest, MathMLValueTexts)
     leaf.attribute.size = 150;
     leaf.attribute.size_unit = "%";
     EXPECT_EQ(leaf.GetMathSize(), "150.0%");
+    // A size read from outside text may be huge; it is written in full, as "%.1f" writes it.
+    leaf.attribute.size = 1e100;
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.1f%%", 1e100);
+    EXPECT_EQ(leaf.GetMathSize(), expected);
     const std::pair<int, const char*> variants[] = {{2, "bold"}, {4, "italic"}, {6, "bold-italic"}, {1, ""},
                                                     {0, ""}, {-1, ""}};
     for (const auto& [face, variant] : variants) {
