@@ -237,6 +237,9 @@ TEST(MlTables, SymbolLookups)
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2192), 401);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2190), 248);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x10FFFF), -1);
+    // The "none" values of the table are not keys.
+    EXPECT_EQ(cml_symbol_id_by_unicode(0), -1);
+    EXPECT_EQ(cml_symbol_id_by_entity("?"), -1);
     EXPECT_EQ(cml_symbol_id_by_entity("infin"), 227);
     EXPECT_EQ(cml_symbol_id_by_entity("no-such"), -1);
     EXPECT_EQ(cml_symbol_id_by_latex("\\le"), 257);
