@@ -4,6 +4,7 @@
 #include "core/mystring.h"
 #include "core/qvf_number.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -45,6 +46,13 @@ std::string FormatNumber(double value, char conversion, int precision)
 // C++ streams' default: six significant digits.
 std::string FormatDefault(double value) { return FormatNumber(value, 'g', kDefaultSignificantDigits); }
 std::string FormatFixed1(double value) { return FormatNumber(value, 'f', 1); }
+
+// The options' line end: up to the first zero, or the whole field when it has none.
+std::string LineEnd(const latex_export_options_t& options)
+{
+    const char* field = options.line_end;
+    return std::string(field, std::find(field, field + latex_export_options_t::kLineEndSize, '\0'));
+}
 
 bool IsMac(const cml_import_settings_t& settings) { return settings.platform == kPlatformMac; }
 
@@ -416,7 +424,7 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
         const std::string message = kStyleNotSupported + GetPackageHint(kBlackboardPackages);
         cml_add_warning(kBetterOutput, message);
         if (options.warning_comments == 1)
-            result += GetLatexComment(kBetterOutput, message, options.line_end);
+            result += GetLatexComment(kBetterOutput, message, LineEnd(options));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -546,6 +547,13 @@ TEST_F(NodeTest, LatexLetterStyleWithoutPackageFallsBackWithAWarning)
     EXPECT_EQ(leaf.ApplyLatexAttributes("g", options),
               "\\mathrm{g}%For better output:The style is not supported  Please use AMS-Latex,txfonts,pxfonts.\r");
     EXPECT_EQ(CMlWarning::GetInstance().GetRecords().size(), 2u);
+
+    // The line end fills its whole field with no terminating zero; nothing past the field is read.
+    auto full = std::make_unique<latex_export_options_t>(options);
+    std::memcpy(full->line_end, "\r\n\r\n\r\n", latex_export_options_t::kLineEndSize);
+    EXPECT_EQ(leaf.ApplyLatexAttributes("g", *full),
+              "\\mathrm{g}%For better output:The style is not supported  Please use AMS-Latex,txfonts,pxfonts."
+              "\r\n\r\n\r\n");
 }
 
 TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings)
