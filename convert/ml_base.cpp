@@ -1,9 +1,11 @@
 #include "convert/ml_base.h"
 
 #include "convert/ml_error.h"
+#include "core/mystring.h"
+#include "core/qvf_number.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -33,20 +35,23 @@ constexpr std::array<std::string_view, 12> kPackageNames = {
     "wasysym", "MnSymbol", "mathdesign", "eurosym", "textcomp", "fontenc",
 };
 
-// Numbers as C++ streams write them by default (six significant digits), whatever the C locale says.
-std::string FormatDefault(double value)
+// Numbers as printf writes them in the "C" locale, whatever the process locale says.
+std::string FormatNumber(double value, char conversion, int precision)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                       kDefaultSignificantDigits);
-    return std::string(buffer, result.ptr);
+    mystring text;
+    qvf_append_number(text, value, conversion, precision);
+    return text.data() ? std::string(text.data(), text.length()) : std::string();
 }
 
-std::string FormatFixed1(double value)
+// C++ streams' default: six significant digits.
+std::string FormatDefault(double value) { return FormatNumber(value, 'g', kDefaultSignificantDigits); }
+std::string FormatFixed1(double value) { return FormatNumber(value, 'f', 1); }
+
+// The options' line end: up to the first zero, or the whole field when it has none.
+std::string LineEnd(const latex_export_options_t& options)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr);
+    const char* field = options.line_end;
+    return std::string(field, std::find(field, field + latex_export_options_t::kLineEndSize, '\0'));
 }
 
 bool IsMac(const cml_import_settings_t& settings) { return settings.platform == kPlatformMac; }
@@ -419,7 +424,7 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
         const std::string message = kStyleNotSupported + GetPackageHint(kBlackboardPackages);
         cml_add_warning(kBetterOutput, message);
         if (options.warning_comments == 1)
-            result += GetLatexComment(kBetterOutput, message, options.line_end);
+            result += GetLatexComment(kBetterOutput, message, LineEnd(options));
     }
     return result;
 }

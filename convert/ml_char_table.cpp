@@ -6,13 +6,16 @@ namespace {
 
 constexpr const char* kNone = "?";
 
-// The character table is keyed by the low 16 bits, as the code pages only reach the basic plane.
-const CMlCharacterRow* find_char(int32_t unicode)
+// The entity look-up keys the character table by the low 16 bits (the code pages only reach the basic plane);
+// the other look-ups compare the whole code point.
+const CMlCharacterRow* find_char(int32_t unicode, bool low_16_bits)
 {
-    const uint16_t key = static_cast<uint16_t>(unicode);
-    for (const CMlCharacterRow& row : cml_character_table())
-        if (static_cast<uint16_t>(row.unicode) == key)
+    for (const CMlCharacterRow& row : cml_character_table()) {
+        const bool same = low_16_bits ? static_cast<uint16_t>(row.unicode) == static_cast<uint16_t>(unicode)
+                                      : row.unicode == unicode;
+        if (same)
             return &row;
+    }
     return nullptr;
 }
 
@@ -38,19 +41,19 @@ char letter_by_pua(std::span<const CMlLetterRow> rows, uint16_t code, int platfo
 
 std::string cml_char_entity(int32_t unicode, int mode)
 {
-    const CMlCharacterRow* row = find_char(unicode);
+    const CMlCharacterRow* row = find_char(unicode, true);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
 CMlLatexText cml_char_latex(int32_t unicode)
 {
-    const CMlCharacterRow* row = find_char(unicode);
+    const CMlCharacterRow* row = find_char(unicode, false);
     return row ? CMlLatexText{row->latex, row->latex_mask} : CMlLatexText{kNone, 0};
 }
 
 std::string cml_char_text(int32_t unicode)
 {
-    const CMlCharacterRow* row = find_char(unicode);
+    const CMlCharacterRow* row = find_char(unicode, false);
     return row ? row->text : kNone;
 }
 
@@ -68,10 +71,10 @@ uint8_t cml_codepage_byte(int32_t unicode, int platform, int version)
 {
     if (!cml_has_codepage_text(platform, version))
         return 0;
-    for (const CMlCharacterRow& row : cml_character_table())
-        if (row.unicode == unicode)
-            return platform == kMlPlatformMac ? row.mac_byte : row.windows_byte;
-    return 0;
+    const CMlCharacterRow* row = find_char(unicode, false);
+    if (!row)
+        return 0;
+    return platform == kMlPlatformMac ? row->mac_byte : row->windows_byte;
 }
 
 std::string cml_doublestruck_entity(char letter, int mode) { return letter_entity(cml_doublestruck_table(), letter, mode); }

@@ -83,13 +83,18 @@ std::string cml_symbol_entity(int32_t id, int mode)
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
+// "?" and 0 stand for "none" in the table: asking for them finds nothing rather than some row without a value.
 int32_t cml_symbol_id_by_entity(const std::string& entity)
 {
+    if (entity == kNone)
+        return -1;
     return cml_scan_preferred(cml_symbol_table(), [&](const CMlSymbolRow& row) { return entity == row.entity; });
 }
 
 int32_t cml_symbol_id_by_unicode(int32_t unicode)
 {
+    if (unicode == 0)
+        return -1;
     return cml_scan_preferred(cml_symbol_table(), [&](const CMlSymbolRow& row) { return row.unicode == unicode; });
 }
 

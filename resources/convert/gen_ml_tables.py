@@ -13,12 +13,28 @@ def fail(msg):
     sys.exit('gen_ml_tables: ' + msg)
 
 
-def data_lines(path):
+def data_lines(path, fields):
     with open(path, encoding='utf-8') as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.rstrip('\n')
             if line and not line.startswith('#'):
-                yield line.split('\t')
+                row = line.split('\t')
+                if len(row) != fields:
+                    fail('%s:%d has %d fields, expected %d' % (path, number, len(row), fields))
+                yield row
+
+
+def num(text):
+    try:
+        return int(text)
+    except ValueError:
+        fail('bad number %r' % text)
+
+
+def hex_bytes(text, count):
+    if len(text) != 2 * count or any(c not in '0123456789abcdefABCDEF' for c in text):
+        fail('bad hex bytes %r, expected %d' % (text, count))
+    return ', '.join('0x%s' % text[i:i + 2] for i in range(0, 2 * count, 2))
 
 
 def cp(text):
@@ -46,23 +62,29 @@ def cstr(text):
     return out + '"'
 
 
+def one_of(text, allowed):
+    if text not in allowed:
+        fail('%r is not one of %s' % (text, ', '.join(allowed)))
+    return text
+
+
 def limit(text, n, what):
     if len(text) > n:
         fail('%s %r longer than %d' % (what, text, n))
     return text
 
 
-def symbol_rows(path, count, full):
+def symbol_rows(path, count, fields):
     rows = []
-    for f in data_lines(path):
-        if full:
+    for f in data_lines(path, fields):
+        if fields == 13:
             id_, glyph, u, pref, use, ent, latex, mask, mtef, am, sp, mma = f[:12]
             for name, val in (('glyph', glyph), ('entity', ent), ('latex', latex), ('asciimath', am),
                               ('speech', sp), ('mathematica', mma)):
                 limit(val, SYMBOL_LIMITS[name], name)
-            mt = ', '.join('0x%s' % mtef[i:i + 2] for i in range(0, 10, 2))
+            mt = hex_bytes(mtef, 5)
         else:
-            if len(f) == 4:  # entity-use table: keyed by Unicode
+            if fields == 4:  # entity-use table: keyed by Unicode
                 u, pref, use, ent = f
                 id_ = '-1'
             else:
@@ -71,25 +93,44 @@ def symbol_rows(path, count, full):
             mt = '0xFF, 0xFF, 0xFF, 0xFF, 0x00'
             limit(ent, 19, 'entity')
         rows.append('{%s, %s, 0x%X, %s, %s, %s, %s, %s, {%s}, %s, %s, %s}' % (
-            int(id_), cstr(glyph), cp(u), int(pref), int(use), cstr(ent), cstr(latex), int(mask), mt,
+            num(id_), cstr(glyph), cp(u), num(pref), num(use), cstr(ent), cstr(latex), num(mask), mt,
             cstr(am), cstr(sp), cstr(mma)))
     if len(rows) != count:
         fail('%s has %d rows, expected %d' % (path, len(rows), count))
     return rows
 
 
+# Rows of each small table; a table's header line names its columns.
+SMALL_TABLE_ROWS = {'integral': 8, 'bigop': 12, 'decoration': 72, 'space_char': 6, 'space': 30, 'space_size': 12,
+                    'function_word': 20, 'character_word': 29, 'special_char': 7, 'operator': 3,
+                    'latex_function_name': 38, 'latex_textmode': 7, 'version': 28, 'locale_font': 4}
+
+
 def small_tables(path):
-    tables, cur = {}, None
+    tables, fields, cur = {}, {}, None
     with open(path, encoding='utf-8') as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.rstrip('\n')
             if not line or line.startswith('#'):
                 continue
             if line.startswith('@'):
-                cur = line[1:].split('\t')[0]
-                tables[cur] = []
+                header = line[1:].split('\t')
+                cur = header[0]
+                if cur in tables:
+                    fail('%s:%d repeats table %s' % (path, number, cur))
+                tables[cur], fields[cur] = [], len(header) - 1
+            elif cur is None:
+                fail('%s:%d has a row before the first table' % (path, number))
             else:
-                tables[cur].append(line.split('\t'))
+                row = line.split('\t')
+                if len(row) != fields[cur]:
+                    fail('%s:%d has %d fields, table %s has %d' % (path, number, len(row), cur, fields[cur]))
+                tables[cur].append(row)
+    if set(tables) != set(SMALL_TABLE_ROWS):
+        fail('%s holds tables %s, expected %s' % (path, sorted(tables), sorted(SMALL_TABLE_ROWS)))
+    for name, rows in tables.items():
+        if len(rows) != SMALL_TABLE_ROWS[name]:
+            fail('table %s has %d rows, expected %d' % (name, len(rows), SMALL_TABLE_ROWS[name]))
     return tables
 
 
@@ -104,34 +145,37 @@ def main():
         out.append('};')
         out.append('')
 
-    emit('CMlSymbolRow', 'k_symbol_rows', symbol_rows(os.path.join(d, 'ml_symbol_table.tsv'), 741, True))
-    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 73, False))
-    emit('CMlSymbolRow', 'k_embell_rows', symbol_rows(os.path.join(d, 'ml_embell_table.tsv'), 25, False))
-    emit('CMlSymbolRow', 'k_entity_use_rows', symbol_rows(os.path.join(d, 'ml_entity_use_table.tsv'), 12, False))
+    emit('CMlSymbolRow', 'k_symbol_rows', symbol_rows(os.path.join(d, 'ml_symbol_table.tsv'), 741, 13))
+    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 73, 6))
+    emit('CMlSymbolRow', 'k_embell_rows', symbol_rows(os.path.join(d, 'ml_embell_table.tsv'), 25, 6))
+    emit('CMlSymbolRow', 'k_entity_use_rows', symbol_rows(os.path.join(d, 'ml_entity_use_table.tsv'), 12, 4))
 
     chars = []
-    for f in data_lines(os.path.join(d, 'ml_character_table.tsv')):
+    for f in data_lines(os.path.join(d, 'ml_character_table.tsv'), 10):
         u, use, ent, latex, mask, v16, wb, mb, text = f[:9]
         limit(ent, 19, 'entity'); limit(latex, 31, 'latex'); limit(text, 19, 'text')
-        chars.append('{0x%X, %d, %s, %s, %d, %d, 0x%s, 0x%s, %s}' % (cp(u), int(use), cstr(ent), cstr(latex),
-                                                                    int(mask), int(v16), wb, mb, cstr(text)))
+        chars.append('{0x%X, %d, %s, %s, %d, %d, %s, %s, %s}' % (cp(u), num(use), cstr(ent), cstr(latex),
+                                                                num(mask), num(v16), hex_bytes(wb, 1),
+                                                                hex_bytes(mb, 1), cstr(text)))
     if len(chars) != 148:
         fail('character table has %d rows' % len(chars))
     emit('CMlCharacterRow', 'k_character_rows', chars)
 
     letters = {}
-    for tab, letter, u, pua, ent, use in data_lines(os.path.join(d, 'ml_letter_tables.tsv')):
-        letters.setdefault(tab, []).append('{0x%X, 0x%X, %s, %d}' % (cp(u), cp(pua), cstr(ent), int(use)))
+    for tab, letter, u, pua, ent, use in data_lines(os.path.join(d, 'ml_letter_tables.tsv'), 6):
+        letters.setdefault(tab, []).append('{0x%X, 0x%X, %s, %d}' % (cp(u), cp(pua), cstr(ent), num(use)))
+    if set(letters) != {'doublestruck', 'script', 'fraktur'}:
+        fail('unknown letter table in %s' % sorted(letters))
     for tab in ('doublestruck', 'script', 'fraktur'):
         if len(letters.get(tab, [])) != 26:
             fail('letter table %s needs 26 rows' % tab)
         emit('CMlLetterRow', 'k_%s_rows' % tab, letters[tab])
 
     t = small_tables(os.path.join(d, 'ml_small_tables.txt'))
-    emit('CMlIntegralRow', 'k_integral_rows', ['{%s, %s, %s, 0x%X, {%s, %s}, %s, %s, %s}' % (
-        r[0], r[1], r[2], cp(r[3]), r[4], r[5], cstr(r[6]), cstr(r[7]), cstr(r[8])) for r in t['integral']])
-    emit('CMlBigopRow', 'k_bigop_rows', ['{%s, 0x%X, {%s, %s}, %s, %s}' % (
-        r[0], cp(r[1]), r[2], r[3], cstr(r[4]), cstr(r[5])) for r in t['bigop']])
+    emit('CMlIntegralRow', 'k_integral_rows', ['{%d, %d, %d, 0x%X, {%d, %d}, %s, %s, %s}' % (
+        num(r[0]), num(r[1]), num(r[2]), cp(r[3]), num(r[4]), num(r[5]), cstr(r[6]), cstr(r[7]), cstr(r[8])) for r in t['integral']])
+    emit('CMlBigopRow', 'k_bigop_rows', ['{%d, 0x%X, {%d, %d}, %s, %s}' % (
+        num(r[0]), cp(r[1]), num(r[2]), num(r[3]), cstr(r[4]), cstr(r[5])) for r in t['bigop']])
     families = ['under', 'over', 'wide', 'arrow', 'over_arrow', 'long_arrow', 'embell', 'prime',
                 'reversed_prime', 'over_brace', 'under_brace']
     for fam in families:
@@ -139,29 +183,32 @@ def main():
         if not rows:
             fail('decoration family %s is empty' % fam)
         emit('CMlDecorationRow', 'k_decoration_%s_rows' % fam,
-             ['{%s, 0x%X, {%s, %s}}' % (r[1], cp(r[2]), r[3], r[4]) for r in rows])
+             ['{%d, 0x%X, {%d, %d}}' % (num(r[1]), cp(r[2]), num(r[3]), num(r[4])) for r in rows])
     if {r[0] for r in t['decoration']} - set(families):
         fail('unknown decoration family')
     emit('CMlSpaceCharRow', 'k_space_char_rows',
-         ['{0x%X, {%s, %s}, %s}' % (cp(r[0]), r[1], r[2], r[3]) for r in t['space_char']])
+         ['{0x%X, {%d, %d}, %d}' % (cp(r[0]), num(r[1]), num(r[2]), num(r[3])) for r in t['space_char']])
     for n, r in enumerate(t['space']):
-        if int(r[0]) != n:
+        if num(r[0]) != n:
             fail('space codes must equal their row')
-    emit('CMlSpaceRow', 'k_space_rows', ['{%s, %s, %s, %s, %s, {%s, %s}}' % (
-        r[0], cstr(limit(r[1], 19, 'width')), cstr(r[2]), cstr(r[3]), r[4], r[5], r[6]) for r in t['space']])
-    emit('CMlSpaceSizeRow', 'k_space_size_rows', ['{%s, %s, CMlSpaceUnit::%s, {%s, %s}}' % (
-        r[0], repr(float(r[1])), r[2], r[3], r[4]) for r in t['space_size']])
+    emit('CMlSpaceRow', 'k_space_rows', ['{%d, %s, %s, %s, %d, {%d, %d}}' % (
+        num(r[0]), cstr(limit(r[1], 19, 'width')), cstr(r[2]), cstr(r[3]), num(r[4]), num(r[5]), num(r[6])) for r in t['space']])
+    emit('CMlSpaceSizeRow', 'k_space_size_rows', ['{%d, %s, CMlSpaceUnit::%s, {%d, %d}}' % (
+        num(r[0]), repr(float(r[1])), one_of(r[2], ('em', 'pt')), num(r[3]), num(r[4])) for r in t['space_size']])
     emit('CMlWordRow', 'k_function_word_rows',
          ['{%s, %s}' % (cstr(limit(r[0], 9, 'key')), cstr(limit(r[1], 29, 'word'))) for r in t['function_word']])
     emit('CMlWordRow', 'k_character_word_rows',
          ['{%s, %s}' % (cstr(chr(cp(r[0]))), cstr(limit(r[1], 29, 'word'))) for r in t['character_word']])
     emit('CMlSpecialCharRow', 'k_special_char_rows',
          ['{0x%X, %s}' % (cp(r[0]), cstr(r[1])) for r in t['special_char']])
-    emit('CMlOperatorRow', 'k_operator_rows', ["{%s, '%s'}" % (r[0], r[1]) for r in t['operator']])
+    emit('CMlOperatorRow', 'k_operator_rows', ["{%d, '%s'}" % (num(r[0]), one_of(r[1], ('=', '+', '-'))) for r in t['operator']])
     emit('const char*', 'k_latex_function_names', [cstr(r[0]) for r in t['latex_function_name']])
     emit('const char*', 'k_latex_textmode_commands', [cstr(r[0]) for r in t['latex_textmode']])
+    for name in ('version', 'locale_font'):
+        for r in t[name]:
+            one_of(r[0], ('0', '1'))
     for p in ('0', '1'):
-        emit('CMlVersionRow', 'k_version_rows_%s' % p, ['{%s, %s, %s}' % (r[1], r[2], cstr(limit(r[3], 19, 'version')))
+        emit('CMlVersionRow', 'k_version_rows_%s' % p, ['{%d, %d, %s}' % (num(r[1]), num(r[2]), cstr(limit(r[3], 19, 'version')))
                                                         for r in t['version'] if r[0] == p])
         emit('CMlLocaleFontRow', 'k_locale_font_rows_%s' % p,
              ['{%s, %s}' % (cstr(r[1]), cstr(r[2])) for r in t['locale_font'] if r[0] == p])

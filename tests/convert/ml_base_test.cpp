@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -367,6 +369,11 @@ TEST_F(NodeTest, MathMLValueTexts)
     leaf.attribute.size = 150;
     leaf.attribute.size_unit = "%";
     EXPECT_EQ(leaf.GetMathSize(), "150.0%");
+    // A size read from outside text may be huge; it is written in full, as "%.1f" writes it.
+    leaf.attribute.size = 1e100;
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.1f%%", 1e100);
+    EXPECT_EQ(leaf.GetMathSize(), expected);
     const std::pair<int, const char*> variants[] = {{2, "bold"}, {4, "italic"}, {6, "bold-italic"}, {1, ""},
                                                     {0, ""}, {-1, ""}};
     for (const auto& [face, variant] : variants) {
@@ -540,6 +547,13 @@ TEST_F(NodeTest, LatexLetterStyleWithoutPackageFallsBackWithAWarning)
     EXPECT_EQ(leaf.ApplyLatexAttributes("g", options),
               "\\mathrm{g}%For better output:The style is not supported  Please use AMS-Latex,txfonts,pxfonts.\r");
     EXPECT_EQ(CMlWarning::GetInstance().GetRecords().size(), 2u);
+
+    // The line end fills its whole field with no terminating zero; nothing past the field is read.
+    auto full = std::make_unique<latex_export_options_t>(options);
+    std::memcpy(full->line_end, "\r\n\r\n\r\n", latex_export_options_t::kLineEndSize);
+    EXPECT_EQ(leaf.ApplyLatexAttributes("g", *full),
+              "\\mathrm{g}%For better output:The style is not supported  Please use AMS-Latex,txfonts,pxfonts."
+              "\r\n\r\n\r\n");
 }
 
 TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings)

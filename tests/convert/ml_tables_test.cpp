@@ -237,6 +237,9 @@ TEST(MlTables, SymbolLookups)
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2192), 401);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2190), 248);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x10FFFF), -1);
+    // The "none" values of the table are not keys.
+    EXPECT_EQ(cml_symbol_id_by_unicode(0), -1);
+    EXPECT_EQ(cml_symbol_id_by_entity("?"), -1);
     EXPECT_EQ(cml_symbol_id_by_entity("infin"), 227);
     EXPECT_EQ(cml_symbol_id_by_entity("no-such"), -1);
     EXPECT_EQ(cml_symbol_id_by_latex("\\le"), 257);
@@ -366,6 +369,10 @@ TEST(MlTables, CharacterTable)
     EXPECT_EQ(cml_char_text(0x00B1), "+-");
     EXPECT_EQ(cml_char_text(0x2260), "\\[NotEqual]");
     EXPECT_EQ(cml_char_text(0x00E9), "?");
+    // Only the entity look-up compares on 16 bits; a character beyond the basic plane has no LaTeX or plain text.
+    EXPECT_EQ(cml_char_latex(0x120AC).text, "?");
+    EXPECT_EQ(cml_char_latex(0x120AC).package_mask, 0);
+    EXPECT_EQ(cml_char_text(0x1221E), "?");
     EXPECT_EQ(cml_char_by_latex("\\quotesinglbase", kWin, 372), 0x201A);
     EXPECT_EQ(cml_char_by_latex("\\quotesinglbase", kWin, 371), -1);
     EXPECT_EQ(cml_char_by_latex("\\quotesinglbase", kMac, 584), -1);
