@@ -350,7 +350,7 @@ int pair_rules::char_char() {
         const int cl = class_wide(l_);
         if (is_typed(r_)) return tail_b(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l), true);
         if (is_wide(r_)) return tail_b(t_.gap(cl, class_wide(r_), level_l), true);
-        return tail_b(t_.function_gap(t_.gap(cl, class_symbol(r_), level_r), r_, level_r), true);
+        return tail_b(t_.function_gap(t_.gap(cl, class_symbol(r_), level_l), r_, level_r), true);
     }
     // symbol on the left
     if (is_typed(r_)) {
