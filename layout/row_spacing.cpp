@@ -589,16 +589,25 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     return eqn->gap[a][b];
 }
 
+namespace {
+
+// Zero-width nodes that take no part in the spacing of their neighbours.
+bool passed_over_in_row(const ceq* n) {
+    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
+           n->kind == ceq_kind_mathstrut_descent;
+}
+
+}  // namespace
+
+const ceq* ceqn_row_neighbour(const ceq* node) {
+    const ceq* next = node != nullptr ? node->next : nullptr;
+    while (next != nullptr && passed_over_in_row(next)) next = next->next;
+    return next;
+}
+
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node) {
-    if (node == nullptr) return 0;
-    auto skipped = [](const ceq* n) {
-        return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
-               n->kind == ceq_kind_mathstrut_descent;
-    };
-    if (skipped(node)) return 0;
-    const ceq* next = node->next;
-    while (next != nullptr && skipped(next)) next = next->next;
-    return ceqn_pair_advance(eqn, node, next);
+    if (node == nullptr || passed_over_in_row(node)) return 0;
+    return ceqn_pair_advance(eqn, node, ceqn_row_neighbour(node));
 }
 
 int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {

@@ -10,6 +10,8 @@ class ceqn;
 // (row 11 of the gap table with a = 11: b = 0 the function-name gap, 1 the gap inside names).
 int ceqn_gap_between(const ceqn* eqn, int a, int b, int level);
 
+// The sibling after `node` whose spacing decides node's advance: zero-width marks are passed over.
+const ceq* ceqn_row_neighbour(const ceq* node);
 // The horizontal advance of a child in its row.
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).
