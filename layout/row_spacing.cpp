@@ -575,8 +575,6 @@ int pair_rules::answer() {
 
 }  // namespace
 
-int round_to_int(float v) { return static_cast<int>(v + 0.5f); }
-
 int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     if (eqn == nullptr) return 0;
     if (a < 0 || a >= ceqn_gap_rows || b < 0 || b >= ceqn_gap_columns) return 0;

@@ -3,6 +3,7 @@
 // starts. The box element's row layout reads it (layout/row_layout.h).
 
 #include "core/ceq.h"
+#include "platform/system.h"
 
 class ceqn;
 
@@ -17,5 +18,5 @@ int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).
 int ceqn_pair_advance(ceqn* eqn, const ceq* node, const ceq* next);
 
-// Rounding of layout lengths: v + 0.5 truncated toward zero.
-int round_to_int(float v);
+// Layout lengths round as painting does: v + 0.5 truncated toward zero.
+using qv::platform::round_to_int;
