@@ -14,7 +14,6 @@ constexpr int k_class_single_byte = 1;
 constexpr int k_class_symbol = 2;
 constexpr int k_class_double_byte = 3;
 constexpr int k_hyphen = 45;
-constexpr int k_sum_index = 450;
 // Dash codes painted, outside the editor's own faces, through the code page's dashes.
 constexpr int k_en_dash = 208;
 constexpr int k_em_dash = 209;
@@ -84,9 +83,9 @@ void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*
     case k_class_symbol: {
         // The layout put the symbol's glyph code (remapped where its font needs it) in the cell; the
         // sum symbol paints the glyph of the equation's SUM choice, which measuring reads as well.
-        if (node->code == k_sum_index) {
-            ceqn_symbol_at(k_sum_index)->code = ceqn_sum_symbol_at(eqn->sum_choice() - 1)->code;
-            node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(k_sum_index)->code & 0xFFFF);
+        if (node->code == ceqn_symbol_sum) {
+            ceqn_apply_sum_choice(eqn->sum_choice());
+            node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(ceqn_symbol_sum)->code & 0xFFFF);
             node->cell.measure(static_cast<float>(eqn->scale));
         }
         painter->draw_char(dc, screen_font(eqn, node->cell), x, y, node->cell.code);
