@@ -61,6 +61,11 @@ std::uint16_t widening_glyph(std::uint16_t code, bool editor_face) {
 
 }  // namespace
 
+bool mychar_is_widened_dash(std::int32_t code, const mystring& font_name) {
+    return code >= 0 && code <= 0xFFFF &&
+           widening_glyph(static_cast<std::uint16_t>(code), is_editor_face(font_name)) != 0;
+}
+
 bool mychar::copy_to(mychar& other) const {
     other.code = code;
     other.advance = advance;

@@ -33,3 +33,7 @@ public:
     std::int32_t origin_x = 0;
     myrect box;
 };
+
+// Codes drawn as a minus or dash as wide as another glyph (a digit, "n" or "M"); 208 and 209 only
+// in the editor's own faces. Measuring widens them, painting stretches a hyphen over their ink.
+bool mychar_is_widened_dash(std::int32_t code, const mystring& font_name);

@@ -1,6 +1,6 @@
 // libFuzzer target: QVF text read and laid out. Layout must take any tree the reader gives without
-// crashing, and after dirty marks on some of its nodes the incremental layout must place every
-// node where a layout from scratch places it.
+// crashing, and after dirty marks on some of its nodes and a character inserted into a row the
+// incremental layout must place every node where a layout from scratch places it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,8 @@
 
 #include "core/ceq_tree.h"
 #include "core/ceqn.h"
+#include "core/ceqn_auto_style.h"
+#include "core/ceq_info.h"
 #include "core/ceqn_import_mgr.h"
 #include "core/myinputstream.h"
 #include "core/myvm.h"
@@ -89,6 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ceq*> nodes;
     collect(root, nodes);
     for (std::size_t i = 0; i < size && i < 4; ++i) eqn.mark_dirty_upwards(nodes[data[i] % nodes.size()]);
+    // And one edit: a typed character goes in after a node of a row, changing its neighbours' spacing.
+    if (size > 4) {
+        ceq* at = nodes[data[4] % nodes.size()];
+        if (at->parent != nullptr && at->parent->kind == ceq_kind_box) {
+            ceq* typed = ceq_new(ceq_kind_char, ceq_char_typed, 'a' + data[size - 1] % 26);
+            typed->info = new cinfo_char;
+            ceq_insert_after(at, typed);
+            eqn.mark_dirty_upwards(typed);
+        }
+    }
     eqn.invalidate_node(root);
     std::string incremental;
     geometry(root, incremental);

@@ -14,19 +14,11 @@ constexpr int k_class_single_byte = 1;
 constexpr int k_class_symbol = 2;
 constexpr int k_class_double_byte = 3;
 constexpr int k_hyphen = 45;
-constexpr int k_sum_index = 450;
-// Dashes that are painted as a hyphen stretched over their ink.
-constexpr int k_minus_sign = 301;
-constexpr int k_times_dash = 464;
-constexpr int k_long_dash = 465;
+// Dash codes painted, outside the editor's own faces, through the code page's dashes.
 constexpr int k_en_dash = 208;
 constexpr int k_em_dash = 209;
 constexpr int k_en_dash_glyph = 150;
 constexpr int k_em_dash_glyph = 151;
-
-bool font_is_own(const mystring& name) {
-    return name.length() >= 2 && name.char_at(0) == 'Q' && name.char_at(1) == 'V';
-}
 
 // The cell's font at the equation's scale: cells keep their size in points.
 myfont screen_font(const ceqn* eqn, const mychar& cell) {
@@ -75,9 +67,7 @@ void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*
     switch (node->subkind) {
     case k_class_typed: {
         const int code = node->code;
-        const bool dash = code == k_minus_sign || code == k_times_dash || code == k_long_dash ||
-                          ((code == k_en_dash || code == k_em_dash) && font_is_own(node->cell.name));
-        if (dash) {
+        if (mychar_is_widened_dash(code, node->cell.name)) {
             myrect ink = node->extent;
             ink.offset(node->box.left, node->box.top);
             painter->draw_glyph_in_rect(dc, screen_font(eqn, node->cell), ink, k_hyphen);
@@ -93,9 +83,9 @@ void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*
     case k_class_symbol: {
         // The layout put the symbol's glyph code (remapped where its font needs it) in the cell; the
         // sum symbol paints the glyph of the equation's SUM choice, which measuring reads as well.
-        if (node->code == k_sum_index) {
-            ceqn_symbol_at(k_sum_index)->code = ceqn_sum_symbol_at(eqn->sum_choice() - 1)->code;
-            node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(k_sum_index)->code & 0xFFFF);
+        if (node->code == ceqn_symbol_sum) {
+            ceqn_apply_sum_choice(eqn->sum_choice());
+            node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(ceqn_symbol_sum)->code & 0xFFFF);
             node->cell.measure(static_cast<float>(eqn->scale));
         }
         painter->draw_char(dc, screen_font(eqn, node->cell), x, y, node->cell.code);

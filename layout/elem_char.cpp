@@ -38,8 +38,6 @@ constexpr std::int32_t k_question_mark = '?';
 constexpr std::int32_t k_style_plain = 0;
 constexpr std::int32_t k_style_function = 1;
 constexpr std::int32_t k_style_variable = 2;
-constexpr std::int32_t k_style_lower_greek = 3;
-constexpr std::int32_t k_style_upper_greek = 4;
 constexpr std::int32_t k_style_number = 6;
 constexpr std::int32_t k_style_sign = 7;
 constexpr std::int32_t k_style_relation = 10;
@@ -65,13 +63,6 @@ std::int32_t typed_style(int code) {
     if (code == '<' || code == '>') return k_style_relation;
     if (std::find(std::begin(k_sign_codes), std::end(k_sign_codes), code) != std::end(k_sign_codes)) return k_style_sign;
     if (is_letter(code) && p.auto_style_variable != 0) return k_style_variable;
-    return k_style_plain;
-}
-
-std::int32_t symbol_style(int index) {
-    if (celem_char::is_upper_greek_symbol(index)) return k_style_upper_greek;
-    if (celem_char::is_lower_greek_symbol(index)) return k_style_lower_greek;
-    if (index == celem_symbol_minus || index == celem_symbol_plus || index == celem_symbol_equal) return k_style_relation;
     return k_style_plain;
 }
 
@@ -359,7 +350,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     ceq* n = index < ceqn_symbol_count ? new_node(celem_char_symbol, index)
                                                        : new_node(celem_char_typed, k_question_mark);
                     run.add(n);
-                    n->style = index < ceqn_symbol_count ? symbol_style(index) : k_style_plain;
+                    n->style = index < ceqn_symbol_count ? ceqn_symbol_style(index) : k_style_plain;
                     apply_attributes(n, a, reader, level);
                     break;
                 }

@@ -44,9 +44,12 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved
         const int old_left = c->box.left;
         const bool dirty = is_dirty(c);
         const ceq* next = c->next;
-        // The pair rules read the child, its neighbours and whether the right one is the last.
+        const ceq* right = ceqn_row_neighbour(c);
+        // The pair rules read the child, its left sibling, its right neighbour past any zero-width
+        // marks and whether that neighbour is the last; a new mark right after the child has no
+        // old place to measure from.
         const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
-                               dirty_or_null(next->next);
+                               right == nullptr || is_dirty(right) || dirty_or_null(right->next);
         c->box.offset(x - old_left, 0);
         x += recompute ? ceqn_advance_in_row(eqn, c) : next->box.left - old_left;
         if (!incremental || baseline_moved || dirty) place_vertically(c, t);

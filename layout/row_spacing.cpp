@@ -350,7 +350,7 @@ int pair_rules::char_char() {
         const int cl = class_wide(l_);
         if (is_typed(r_)) return tail_b(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l), true);
         if (is_wide(r_)) return tail_b(t_.gap(cl, class_wide(r_), level_l), true);
-        return tail_b(t_.function_gap(t_.gap(cl, class_symbol(r_), level_r), r_, level_r), true);
+        return tail_b(t_.function_gap(t_.gap(cl, class_symbol(r_), level_l), r_, level_r), true);
     }
     // symbol on the left
     if (is_typed(r_)) {
@@ -575,8 +575,6 @@ int pair_rules::answer() {
 
 }  // namespace
 
-int round_to_int(float v) { return static_cast<int>(v + 0.5f); }
-
 int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     if (eqn == nullptr) return 0;
     if (a < 0 || a >= ceqn_gap_rows || b < 0 || b >= ceqn_gap_columns) return 0;
@@ -589,16 +587,25 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     return eqn->gap[a][b];
 }
 
+namespace {
+
+// Zero-width nodes that take no part in the spacing of their neighbours.
+bool passed_over_in_row(const ceq* n) {
+    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
+           n->kind == ceq_kind_mathstrut_descent;
+}
+
+}  // namespace
+
+const ceq* ceqn_row_neighbour(const ceq* node) {
+    const ceq* next = node != nullptr ? node->next : nullptr;
+    while (next != nullptr && passed_over_in_row(next)) next = next->next;
+    return next;
+}
+
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node) {
-    if (node == nullptr) return 0;
-    auto skipped = [](const ceq* n) {
-        return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
-               n->kind == ceq_kind_mathstrut_descent;
-    };
-    if (skipped(node)) return 0;
-    const ceq* next = node->next;
-    while (next != nullptr && skipped(next)) next = next->next;
-    return ceqn_pair_advance(eqn, node, next);
+    if (node == nullptr || passed_over_in_row(node)) return 0;
+    return ceqn_pair_advance(eqn, node, ceqn_row_neighbour(node));
 }
 
 int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {

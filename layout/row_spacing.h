@@ -3,6 +3,7 @@
 // starts. The box element's row layout reads it (layout/row_layout.h).
 
 #include "core/ceq.h"
+#include "platform/system.h"
 
 class ceqn;
 
@@ -10,10 +11,12 @@ class ceqn;
 // (row 11 of the gap table with a = 11: b = 0 the function-name gap, 1 the gap inside names).
 int ceqn_gap_between(const ceqn* eqn, int a, int b, int level);
 
+// The sibling after `node` whose spacing decides node's advance: zero-width marks are passed over.
+const ceq* ceqn_row_neighbour(const ceq* node);
 // The horizontal advance of a child in its row.
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).
 int ceqn_pair_advance(ceqn* eqn, const ceq* node, const ceq* next);
 
-// Rounding of layout lengths: v + 0.5 truncated toward zero.
-int round_to_int(float v);
+// Layout lengths round as painting does: v + 0.5 truncated toward zero.
+using qv::platform::round_to_int;

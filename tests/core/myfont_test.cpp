@@ -353,4 +353,22 @@ TEST_F(RealFonts, RepeatedMeasurementsAgree) {
     EXPECT_EQ(c.ascent, first.ascent);
 }
 
+TEST(MyChar, WidenedDashesAreTheDigitNAndMDashesAndTheOwnFacesSlots) {
+    const mystring own("QVRelation");
+    const mystring other("Times New Roman");
+    const struct {
+        std::int32_t code;
+        const mystring* face;
+        bool widened;
+    } cases[] = {
+        {301, &other, true}, {464, &other, true}, {465, &other, true}, {208, &own, true},  {209, &own, true},
+        {208, &other, false}, {209, &other, false}, {'-', &own, false}, {150, &other, false},
+        {0x10000 + 301, &other, false}, {-1, &own, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(mychar_is_widened_dash(c.code, *c.face), c.widened);
+    }
+}
+
 }  // namespace

@@ -5,9 +5,13 @@
 #include "support/ink_box.h"
 
 #include "core/ceq.h"
+#include "core/ceq_info.h"
+#include "core/ceq_tree.h"
+#include "core/ceqn_tables.h"
 #include "core/ceqn.h"
 #include "core/myfont.h"
 #include "layout/ceqn_draw.h"
+#include "layout/char_painting.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
@@ -58,6 +62,25 @@ ceq* stretchy(int left, int top, int right, int bottom, int baseline = 0) {
     n->extent.set(0, 0, right - left, bottom - top);
     n->baseline = baseline;
     return n;
+}
+
+TEST(GlyphPainting, TheSumSymbolPaintsTheGlyphOfTheEquationsSumChoice) {
+    canvas c(60, 60);
+    ceq* sum = ceq_new(ceq_kind_char, 2, ceqn_symbol_sum);
+    sum->info = new cinfo_char;
+    sum->cell.name = "Times New Roman";
+    sum->cell.size = 12;
+    sum->box.set(5, 5, 40, 40);
+    for (int choice : {1, 3}) {
+        SCOPED_TRACE(choice);
+        c.eqn.set_sum_choice(choice);
+        paint_char(&c.dc, &c.painter, nullptr, sum);
+        const int chosen = ceqn_sum_symbol_at(choice - 1)->code;
+        EXPECT_EQ(ceqn_symbol_at(ceqn_symbol_sum)->code, chosen);
+        EXPECT_EQ(sum->cell.code, chosen);
+    }
+    ceqn_apply_sum_choice(2);
+    ceq_free_tree(sum);
 }
 
 TEST(GlyphPainting, DrawCharOutputsTheLowByteAtTheBaseline) {

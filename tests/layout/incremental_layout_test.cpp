@@ -168,6 +168,25 @@ TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
     }
 }
 
+TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_alignment_marks_changes) {
+    // a, two alignment marks, b: a's advance is decided by b, two siblings away.
+    add_text("a");
+    append(ceq_new(ceq_kind_align, 0, 0));
+    append(ceq_new(ceq_kind_align, 0, 0));
+    ceq* b = add_text("b");
+    eqn->invalidate_node_forced(root);
+    // A character of another side bearing goes in before b; only it is marked.
+    ceq* c = ceq_new(ceq_kind_char, ceq_char_typed, 'c');
+    c->info = new cinfo_char;
+    c->style = ceqn_typed_char_style('c');
+    ceq_insert_before(b, c);
+    eqn->mark_dirty_upwards(c);
+    eqn->invalidate_node(root);
+    const std::string incremental = geometry(*eqn);
+    eqn->invalidate_node_forced(root);
+    EXPECT_EQ(incremental, geometry(*eqn));
+}
+
 TEST_F(incremental_layout, only_rows_from_their_first_dirty_child_are_placed_again) {
     add_text("abcdef");
     eqn->invalidate_node(root);

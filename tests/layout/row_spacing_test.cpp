@@ -113,6 +113,21 @@ TEST_F(row_spacing, symbol_pairs_resolve_single_operators) {
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), plus, plus->next), metric_advance(plus, plus->next, eqn->gap[2][0]));
 }
 
+TEST_F(row_spacing, a_symbol_after_a_double_byte_character_takes_the_class_gap_at_the_left_level) {
+    // The class gap comes from the left character's level; only the function-name rule reads the
+    // symbol's own level. A script-size symbol in a full-size row makes the two differ.
+    ceq* wide = add_char(ceq_char_double_byte, 0x4e00);
+    ceq* plus = add_char(ceq_char_symbol, ceqn_symbol_plus);
+    lay_out();
+    plus->size_level = ceq_level_script;
+    ASSERT_NE(eqn->gap[0][3], 0);
+    eqn->gap[11][2 + 0] = 1;  // no class gaps at the left character's level
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), wide, plus), metric_advance(wide, plus, 0));
+    eqn->gap[11][2 + 0] = 0;
+    eqn->gap[11][2 + ceq_level_script] = 1;  // silencing the symbol's level changes nothing
+    EXPECT_EQ(ceqn_pair_advance(eqn.get(), wide, plus), metric_advance(wide, plus, eqn->gap[0][3]));
+}
+
 TEST_F(row_spacing, a_character_after_a_horizontal_strut_advances_by_the_strut) {
     // Value 3: a strut as wide as its font size (the strut element measures it).
     ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 3);
