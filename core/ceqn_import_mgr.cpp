@@ -1,5 +1,6 @@
 #include "core/ceqn_import_mgr.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -603,8 +604,11 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         const std::int32_t unit = int_arg(list, 1);
         const float value = float_arg(list, 2);
         if (index >= (size ? ceqn_size_count : ceqn_spacing_count)) return;
+        const cunit length(unit, value);
+        // Beyond the bound (or not a number) the line is passed over and the value before it stays.
+        if (!(std::fabs(length.to_points(ceqn_qvf_length_base_pt)) <= ceqn_qvf_max_length_pt)) return;
         cunit& u = size ? sizes[index] : spacings[index];
-        u = cunit(unit, value);
+        u = length;
         const int v = version_value();
         if (!size && index == k_old_spacing_index && v >= 1 && v <= k_old_spacing_last_version) {
             u = cunit(cunit::unit_percent, 0.0f);

@@ -30,6 +30,11 @@
 
 // Deepest nesting of content items (each box, template and character item counts one level).
 inline constexpr int ceqn_qvf_max_nesting = 256;
+// Largest size or spacing a settings line may give, in points (a percentage counts against a 12-point
+// base): about a metre. The settings pages accept far less; a larger value in a file is damage, and
+// layout sums such lengths in int layout units, where it would overflow.
+inline constexpr float ceqn_qvf_max_length_pt = 3000.0f;
+inline constexpr float ceqn_qvf_length_base_pt = 12.0f;
 // The version value of the text this program writes (major x 100 + minor x 10 + release).
 inline constexpr int ceqn_qvf_version_value = 560;
 // Files from this version on store their styles in file order.

@@ -164,6 +164,33 @@ TEST_F(QvfText, APartialSettingsBlockKeepsWhatCameBeforeTheFault) {
     EXPECT_EQ(reader.gap[0][0], ceqn_default_gap(0, 0));
 }
 
+TEST_F(QvfText, SizesAndSpacingsBeyondTheLengthBoundKeepTheValueBeforeThem) {
+    struct bound_case {
+        const char* line;
+        bool size;
+        int index;
+        float expected;  // the value after reading, in the line's unit or the default's
+    };
+    const std::vector<bound_case> cases = {
+        {"\\sp(102,2,999999999)", false, 102, ceqn_default_spacing(102)->value},
+        {"\\sp(5,1,30000)", false, 5, ceqn_default_spacing(5)->value},       // 3600 pt at 12 pt
+        {"\\sp(5,5,42)", false, 5, ceqn_default_spacing(5)->value},          // 3024 pt
+        {"\\sz(0,2,-5000)", true, 0, ceqn_default_size(0)->value},
+        {"\\sz(1,1,3400000000000000000000000000000000000000000)", true, 1, ceqn_default_size(1)->value},
+        {"\\sp(5,1,25000)", false, 5, 25000.0f},                              // 3000 pt: the bound itself
+        {"\\sz(0,2,-3000)", true, 0, -3000.0f},
+    };
+    for (const auto& c : cases) {
+        const std::string text = settings_text("5, 6, 0", std::string(c.line) + "\r");
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        reader.read_settings(&in);
+        EXPECT_EQ(reader.failure, 0u) << c.line;
+        const cunit& got = c.size ? reader.sizes[c.index] : reader.spacings[c.index];
+        EXPECT_FLOAT_EQ(got.value, c.expected) << c.line;
+    }
+}
+
 TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
     const std::string header = "\\INFORMATION{}";
     const std::string settings = "\\SETTING{}";
