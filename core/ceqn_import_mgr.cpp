@@ -536,7 +536,7 @@ void ceqn_import_mgr::read_header() {
 
 void ceqn_import_mgr::version_alert() {
     ceqn_program_values& program = ceqn_program();
-    const int value = version_value();
+    const std::int64_t value = version_value();
     if (program.alert_diff_format == 0 || version_major == 0 || ceqn_reread_suppression || value == ceqn_qvf_version_value) {
         return;
     }
@@ -605,7 +605,7 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         if (index >= (size ? ceqn_size_count : ceqn_spacing_count)) return;
         cunit& u = size ? sizes[index] : spacings[index];
         u = cunit(unit, value);
-        const int v = version_value();
+        const std::int64_t v = version_value();
         if (!size && index == k_old_spacing_index && v >= 1 && v <= k_old_spacing_last_version) {
             u = cunit(cunit::unit_percent, 0.0f);
         }

@@ -120,7 +120,10 @@ public:
         ceqn_import_mgr& reader_;
     };
 
-    int version_value() const { return version_major * 100 + version_minor * 10 + version_release; }
+    // Wide enough for any three version numbers a file may carry.
+    std::int64_t version_value() const {
+        return std::int64_t{version_major} * 100 + std::int64_t{version_minor} * 10 + version_release;
+    }
 
     myinputstream* stream = nullptr;
     ceqn_style styles[ceqn_style_count];

@@ -138,7 +138,9 @@ TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
         const char* version;
         bool permuted;
     };
-    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true}}) {
+    // A version far beyond the int range once combined is still a newer one, not a wrapped-round older one.
+    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true},
+                          version_case{"21474837, 0, 0", true}, version_case{"2147483647, 2147483647, 2147483647", true}}) {
         ceqn_import_mgr reader;
         const std::string text = settings_text(v.version, lines);
         mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
