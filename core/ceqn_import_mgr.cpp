@@ -496,20 +496,29 @@ ceqn_import_mgr::nesting_guard::~nesting_guard() { --reader_.depth; }
 
 // ---- header and settings ----
 
-void ceqn_import_mgr::read_header() {
-    while (!at_end() && peek() != '\\') next_byte();
+void ceqn_import_mgr::open_block(const char* keyword) {
     mystring key;
     read_keyword(key);
-    require(mystring_equal_cstr(key, "\\INFORMATION"));
+    require(mystring_equal_cstr(key, keyword));
     skip_blanks();
     require(next_byte() == '{');
-    for (;;) {
-        skip_blanks();
-        if (peek() == '}') {
-            next_byte();
-            return;
-        }
-        read_keyword(key);
+}
+
+bool ceqn_import_mgr::next_in_block(mystring& key) {
+    skip_blanks();
+    if (peek() == '}') {
+        next_byte();
+        return false;
+    }
+    read_keyword(key);
+    return true;
+}
+
+void ceqn_import_mgr::read_header() {
+    while (!at_end() && peek() != '\\') next_byte();
+    open_block("\\INFORMATION");
+    mystring key;
+    while (next_in_block(key)) {
         if (mystring_equal_cstr(key, "\\CREATOR")) {
             read_group('(', ')', creator);
             created_on_mac = contains(creator, "Mac") ? 1 : 0;
@@ -550,18 +559,9 @@ void ceqn_import_mgr::version_alert() {
 }
 
 void ceqn_import_mgr::read_setting_block() {
+    open_block("\\SETTING");
     mystring key;
-    read_keyword(key);
-    require(mystring_equal_cstr(key, "\\SETTING"));
-    skip_blanks();
-    require(next_byte() == '{');
-    for (;;) {
-        skip_blanks();
-        if (peek() == '}') {
-            next_byte();
-            break;
-        }
-        read_keyword(key);
+    while (next_in_block(key)) {
         if (mystring_equal_cstr(key, "\\SPACING") || mystring_equal_cstr(key, "\\sp")) {
             // A spacing line that cannot be read is passed over.
             try {
@@ -947,11 +947,7 @@ ceq* ceqn_import_mgr::read_accent(int level) {
 }
 
 ceq* ceqn_import_mgr::read_content(int level) {
-    mystring key;
-    read_keyword(key);
-    require(mystring_equal_cstr(key, "\\CONTENT"));
-    skip_blanks();
-    require(next_byte() == '{');
+    open_block("\\CONTENT");
     ceq* root = read_element(level);
     try {
         // The root is one box (a row, several lines or a row box); anything else, or a run of

@@ -156,6 +156,10 @@ public:
     ceq* read_content(int level);
 
 private:
+    // The block keyword and its "{"; then, one item at a time, whether another keyword follows
+    // before the closing "}" (which it consumes) and which.
+    void open_block(const char* keyword);
+    bool next_in_block(mystring& key);
     void read_setting_line(const mystring& key);
     void free_fonts();
     // Blanks up to the end of data, without failing there.
