@@ -35,10 +35,6 @@ void free_chain(ceqn_export_mgr::font_t* f) {
     }
 }
 
-bool is_reserved(char c) {
-    return c == '(' || c == ')' || c == ',' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}';
-}
-
 void line(mystring* out, const char* text) {
     out->append(text);
     out->append(k_cr);

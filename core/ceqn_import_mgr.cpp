@@ -57,10 +57,6 @@ constexpr int k_old_spacing_index = 129;
 constexpr int k_old_spacing_last_version = 510;
 constexpr double k_byte_max = 255.0;
 
-bool is_reserved(char c) {
-    return c == '(' || c == ')' || c == ',' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}';
-}
-
 bool is_blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -272,7 +268,7 @@ void ceqn_import_mgr::skip_group(char open, char close) {
         }
         const char c = next_byte();
         if (c == '\\') {
-            if (is_reserved(peek())) next_byte();
+            if (ceqn_export_mgr::is_reserved(peek())) next_byte();
         } else if (c == '{') {
             ++level;
         } else if (c == '}') {
@@ -314,7 +310,7 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
             continue;
         }
         if (c == '\\') {
-            if (is_reserved(peek())) {
+            if (ceqn_export_mgr::is_reserved(peek())) {
                 out.append(next_byte());
             } else {
                 out.append(c);
@@ -345,7 +341,7 @@ std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarra
         }
         if (c == '\\') {
             const char following = next_byte();
-            if (!is_reserved(following)) current->append(c);
+            if (!ceqn_export_mgr::is_reserved(following)) current->append(c);
             current->append(following);
             continue;
         }

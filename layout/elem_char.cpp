@@ -196,10 +196,7 @@ ceq* celem_char::new_node(std::int32_t char_class, std::int32_t code) {
     return n;
 }
 
-bool celem_char::is_reserved_char(int code) {
-    return code == '(' || code == ')' || code == ',' || code == '[' || code == '\\' || code == ']' || code == '{' ||
-           code == '}';
-}
+bool celem_char::is_reserved_char(int code) { return ceqn_export_mgr::is_reserved(code); }
 
 // The Greek letters of the symbol table are the model's: automatic styling asks the same question.
 bool celem_char::is_upper_greek_symbol(int index) { return ceqn_is_upper_greek_symbol(index); }
@@ -215,8 +212,8 @@ ceq* celem_char::write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const
 namespace {
 
 void append_byte(mystring* out, int byte) {
-    if (celem_char::is_reserved_char(byte)) out->append('\\');
-    out->append(static_cast<char>(byte));
+    const auto c = static_cast<char>(byte);
+    ceqn_export_mgr::append_escaped(out, &c, 1);
 }
 
 bool same_look(const ceq* a, const ceq* b) {
