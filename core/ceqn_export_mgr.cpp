@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ceq_tree.h"
 #include "core/ceqn_element.h"
 #include "core/ceqn_program_values.h"
 #include "core/ceqn_tables.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr char k_cr = '\r';
-constexpr std::int32_t k_box_template_code = 57;
 // Background colour ids 0 and 1 mean none.
 constexpr std::int32_t k_no_back_color = 1;
 constexpr int k_face_bits = 0x1F;
@@ -416,7 +416,7 @@ bool ceqn_export_mgr::write_attributes(ceqn*, mystring* out, ceq* n, std::uint32
     if (n == nullptr) return false;
     const bool nudged = n->nudge.x != 0 || n->nudge.y != 0;
     const bool plain_box = n->kind == ceq_kind_box && n->back_color == 0;
-    const bool plain_frame = n->kind == ceq_kind_template && n->subkind == k_box_template_code && n->back_color == 0;
+    const bool plain_frame = n->kind == ceq_kind_template && n->subkind == ctempl_code_box && n->back_color == 0;
     if ((m & n->flags) == 0 && !nudged && (plain_box || plain_frame || n->color == 0)) return false;
     const auto has = [&](std::uint32_t bit) { return (m & bit) != 0 && (n->flags & bit) != 0; };
     out->append('[');
