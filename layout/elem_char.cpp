@@ -236,8 +236,9 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     std::vector<ceq*> run{node};
     if (node != stop) {
         for (ceq* n = node->next; n != nullptr; n = n->next) {
-            // A "\u" item holds numbers and so only codes 128-255; a "\C" item takes them as bytes.
-            if (n->kind != ceq_kind_char || n->subkind != node->subkind || (numbered(node) && !numbered(n))) break;
+            // Codes 128-255 always go in "\u" items: read from a "\C" item they would take another
+            // style than from "\u", and the text would change between one write and the next.
+            if (n->kind != ceq_kind_char || n->subkind != node->subkind || numbered(n) != numbered(node)) break;
             if (accent_count(n) > 0 || !same_look(node, n)) break;
             run.push_back(n);
             if (n == stop) break;

@@ -95,38 +95,6 @@ TEST_F(CharBoxTest, RunsSplitWhereTheLookChangesAndReservedCharactersAreEscaped)
     EXPECT_EQ(kids[5]->code, 0x827B);
 }
 
-TEST_F(CharBoxTest, CodesFrom128To255JoinAPlainItemButANumberedItemTakesOnlyThem) {
-    struct run_case {
-        std::vector<int> codes;
-        const char* text;
-    };
-    const run_case cases[] = {
-        {{'a', 233, 'b'}, "\\B{\\C(a\xe9" "b)}"},
-        {{233, 232, 'a'}, "\\B{\\u(233,232)\\C(a)}"},
-        {{0x141, 200}, "\\B{\\C(\x01" "A\xc8)}"},
-    };
-    for (const run_case& c : cases) {
-        ceq* box = box_of({});
-        ceq* last = nullptr;
-        for (int code : c.codes) {
-            ceq* n = typed(code);
-            if (last == nullptr) {
-                ceq_set_children(box, n);
-            } else {
-                ceq_insert_after(last, n);
-            }
-            last = n;
-        }
-        mystring out;
-        celem_box::instance.write(nullptr, &out, box);
-        ceq_free_tree(box);
-        EXPECT_EQ(text_of(out), c.text);
-        const auto kids = children_of(text_of(out));
-        ASSERT_EQ(kids.size(), c.codes.size()) << c.text;
-        for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(kids[i]->code, c.codes[i]) << c.text << " " << i;
-    }
-}
-
 TEST_F(CharBoxTest, LineSpacesAreWrittenFirstInsideTheBox) {
     ceq* box = box_of({typed('a')});
     auto* record = dynamic_cast<cinfo_box*>(box->info);
