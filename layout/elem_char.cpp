@@ -60,6 +60,9 @@ int accent_count(const ceq* n) {
     return count;
 }
 
+// A typed character written as a number in a "\u" item.
+bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit; }
+
 // The style the typing rules give a class-0 code.
 std::int32_t typed_style(int code) {
     const ceqn_program_values& p = ceqn_program();
@@ -226,8 +229,6 @@ bool same_look(const ceq* a, const ceq* b) {
     return a->cell.face == b->cell.face && a->cell.size == b->cell.size;
 }
 
-bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit; }
-
 }  // namespace
 
 ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop) {
@@ -331,7 +332,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     }
                     ceq* n = new_node(celem_char_typed, code);
                     run.add(n);
-                    n->style = k_style_sign;
+                    // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
+                    // item and so takes the style reading that item would give it.
+                    n->style = numbered(n) ? k_style_sign : typed_style(code);
                     apply_attributes(n, a, reader, level);
                     break;
                 }
