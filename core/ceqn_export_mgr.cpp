@@ -263,7 +263,7 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         out->append(',');
         append_int(out, u->unit);
         out->append(',');
-        qvf_append_g(*out, u->value);
+        qvf_append_g_plain(*out, u->value);
         line(out, ")");
     }
     for (int i = 0; i < ceqn_spacing_count; ++i) {
@@ -273,7 +273,7 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         out->append(',');
         append_int(out, u.unit);
         out->append(',');
-        qvf_append_g(*out, u.value);
+        qvf_append_g_plain(*out, u.value);
         line(out, ")");
     }
     for (int r = 0; r < ceqn_gap_rows; ++r) {
@@ -432,7 +432,7 @@ bool ceqn_export_mgr::write_attributes(ceqn*, mystring* out, ceq* n, std::uint32
     out->append(',');
     if (has(CEQ_HAS_FONT)) append_int(out, font_number(n->cell.name));
     out->append(',');
-    if (has(CEQ_HAS_POINTSIZE)) qvf_append_number(*out, n->cell.size, 'g', 3, 3, true);
+    if (has(CEQ_HAS_POINTSIZE)) qvf_append_g_plain(*out, n->cell.size, 3, 3, true);
     out->append(',');
     if (has(CEQ_HAS_FACE)) {
         const int face = n->cell.face & k_face_bits;

@@ -25,7 +25,7 @@ void write_line_space(mystring* out, int item, const cunit& length) {
     out->append(',');
     out->append_int(length.unit);
     out->append(',');
-    qvf_append_g(*out, length.value);
+    qvf_append_g_plain(*out, length.value);
     out->append(')');
 }
 
