@@ -16,6 +16,7 @@ inline constexpr std::int32_t ctempl_code_arrow_text_under_over = 40;
 inline constexpr std::int32_t ctempl_code_matrix = 47;
 inline constexpr std::int32_t ctempl_code_buildrel = 52;
 inline constexpr std::int32_t ctempl_code_long_division_quotient = 55;
+inline constexpr std::int32_t ctempl_code_box = 57;
 
 // Node factories shared with the element classes: a row box (kind 1) with its cinfo_box, and a
 // multi-line box (kind 2) with its cinfo_multibox.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/ceq.h"
+#include "core/ceq_tree.h"
 #include "core/ceqn_program_values.h"
 #include "platform/system.h"
 
@@ -86,10 +86,7 @@ constexpr std::int32_t k_no_back_color = 1;  // background ids of 0 and 1 mean n
 
 bool carries_back_color(const ceq* n) { return n->kind == ceq_kind_box || n->kind == ceq_kind_stretchy; }
 
-constexpr std::int32_t k_matrix_code = 47;
-constexpr std::int32_t k_box_template_code = 57;
-
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == k_matrix_code; }
+bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
 
 template <typename Fn>
 void for_each_rule_node(const ceq* matrix, Fn fn) {
@@ -316,7 +313,7 @@ void ceq_collect_color_ids(const ceq* list, myarray<unsigned long>& ids) {
         if (n->kind == ceq_kind_box && n->back_color > k_no_back_color) add_distinct(ids, n->back_color);
         for_each_accent(n, [&](const ceq* a) { add_distinct(ids, a->color); });
         if (is_matrix(n)) for_each_rule_node(n, [&](const ceq* line) { add_distinct(ids, line->color); });
-        if (n->kind == ceq_kind_template && n->subkind == k_box_template_code && n->first_child != nullptr) {
+        if (n->kind == ceq_kind_template && n->subkind == ctempl_code_box && n->first_child != nullptr) {
             const ceq* frame = n->first_child->next;
             if (frame != nullptr && frame->back_color > k_no_back_color) add_distinct(ids, frame->back_color);
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ceq_tree.h"
 #include "core/ceqn_element.h"
 #include "core/ceqn_program_values.h"
 #include "core/ceqn_tables.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr char k_cr = '\r';
-constexpr std::int32_t k_box_template_code = 57;
 // Background colour ids 0 and 1 mean none.
 constexpr std::int32_t k_no_back_color = 1;
 constexpr int k_face_bits = 0x1F;
@@ -33,10 +33,6 @@ void free_chain(ceqn_export_mgr::font_t* f) {
         delete f;
         f = next;
     }
-}
-
-bool is_reserved(char c) {
-    return c == '(' || c == ')' || c == ',' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}';
 }
 
 void line(mystring* out, const char* text) {
@@ -267,7 +263,7 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         out->append(',');
         append_int(out, u->unit);
         out->append(',');
-        qvf_append_g(*out, u->value);
+        qvf_append_g_plain(*out, u->value);
         line(out, ")");
     }
     for (int i = 0; i < ceqn_spacing_count; ++i) {
@@ -277,7 +273,7 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         out->append(',');
         append_int(out, u.unit);
         out->append(',');
-        qvf_append_g(*out, u.value);
+        qvf_append_g_plain(*out, u.value);
         line(out, ")");
     }
     for (int r = 0; r < ceqn_gap_rows; ++r) {
@@ -420,7 +416,7 @@ bool ceqn_export_mgr::write_attributes(ceqn*, mystring* out, ceq* n, std::uint32
     if (n == nullptr) return false;
     const bool nudged = n->nudge.x != 0 || n->nudge.y != 0;
     const bool plain_box = n->kind == ceq_kind_box && n->back_color == 0;
-    const bool plain_frame = n->kind == ceq_kind_template && n->subkind == k_box_template_code && n->back_color == 0;
+    const bool plain_frame = n->kind == ceq_kind_template && n->subkind == ctempl_code_box && n->back_color == 0;
     if ((m & n->flags) == 0 && !nudged && (plain_box || plain_frame || n->color == 0)) return false;
     const auto has = [&](std::uint32_t bit) { return (m & bit) != 0 && (n->flags & bit) != 0; };
     out->append('[');
@@ -436,7 +432,7 @@ bool ceqn_export_mgr::write_attributes(ceqn*, mystring* out, ceq* n, std::uint32
     out->append(',');
     if (has(CEQ_HAS_FONT)) append_int(out, font_number(n->cell.name));
     out->append(',');
-    if (has(CEQ_HAS_POINTSIZE)) qvf_append_number(*out, n->cell.size, 'g', 3, 3, true);
+    if (has(CEQ_HAS_POINTSIZE)) qvf_append_g_plain(*out, n->cell.size, 3, 3, true);
     out->append(',');
     if (has(CEQ_HAS_FACE)) {
         const int face = n->cell.face & k_face_bits;

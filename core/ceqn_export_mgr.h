@@ -91,6 +91,10 @@ public:
     static int font_number(const mystring& name);
     // Empties the font table and restarts its numbering.
     static void reset_fonts();
+    // The characters that delimit QVF text: written with a backslash before them inside any item.
+    static constexpr bool is_reserved(int c) {
+        return c == '(' || c == ')' || c == ',' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}';
+    }
     // Appends text with a backslash before each reserved character.
     static void append_escaped(mystring* out, const char* text, std::uint32_t length);
     static void append_escaped(mystring* out, const mystring& text);

@@ -58,10 +58,6 @@ constexpr int k_old_spacing_index = 129;
 constexpr int k_old_spacing_last_version = 510;
 constexpr double k_byte_max = 255.0;
 
-bool is_reserved(char c) {
-    return c == '(' || c == ')' || c == ',' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}';
-}
-
 bool is_blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -273,7 +269,7 @@ void ceqn_import_mgr::skip_group(char open, char close) {
         }
         const char c = next_byte();
         if (c == '\\') {
-            if (is_reserved(peek())) next_byte();
+            if (ceqn_export_mgr::is_reserved(peek())) next_byte();
         } else if (c == '{') {
             ++level;
         } else if (c == '}') {
@@ -315,7 +311,7 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
             continue;
         }
         if (c == '\\') {
-            if (is_reserved(peek())) {
+            if (ceqn_export_mgr::is_reserved(peek())) {
                 out.append(next_byte());
             } else {
                 out.append(c);
@@ -346,7 +342,7 @@ std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarra
         }
         if (c == '\\') {
             const char following = next_byte();
-            if (!is_reserved(following)) current->append(c);
+            if (!ceqn_export_mgr::is_reserved(following)) current->append(c);
             current->append(following);
             continue;
         }
@@ -497,20 +493,29 @@ ceqn_import_mgr::nesting_guard::~nesting_guard() { --reader_.depth; }
 
 // ---- header and settings ----
 
-void ceqn_import_mgr::read_header() {
-    while (!at_end() && peek() != '\\') next_byte();
+void ceqn_import_mgr::open_block(const char* keyword) {
     mystring key;
     read_keyword(key);
-    require(mystring_equal_cstr(key, "\\INFORMATION"));
+    require(mystring_equal_cstr(key, keyword));
     skip_blanks();
     require(next_byte() == '{');
-    for (;;) {
-        skip_blanks();
-        if (peek() == '}') {
-            next_byte();
-            return;
-        }
-        read_keyword(key);
+}
+
+bool ceqn_import_mgr::next_in_block(mystring& key) {
+    skip_blanks();
+    if (peek() == '}') {
+        next_byte();
+        return false;
+    }
+    read_keyword(key);
+    return true;
+}
+
+void ceqn_import_mgr::read_header() {
+    while (!at_end() && peek() != '\\') next_byte();
+    open_block("\\INFORMATION");
+    mystring key;
+    while (next_in_block(key)) {
         if (mystring_equal_cstr(key, "\\CREATOR")) {
             read_group('(', ')', creator);
             created_on_mac = contains(creator, "Mac") ? 1 : 0;
@@ -537,7 +542,7 @@ void ceqn_import_mgr::read_header() {
 
 void ceqn_import_mgr::version_alert() {
     ceqn_program_values& program = ceqn_program();
-    const int value = version_value();
+    const std::int64_t value = version_value();
     if (program.alert_diff_format == 0 || version_major == 0 || ceqn_reread_suppression || value == ceqn_qvf_version_value) {
         return;
     }
@@ -551,18 +556,9 @@ void ceqn_import_mgr::version_alert() {
 }
 
 void ceqn_import_mgr::read_setting_block() {
+    open_block("\\SETTING");
     mystring key;
-    read_keyword(key);
-    require(mystring_equal_cstr(key, "\\SETTING"));
-    skip_blanks();
-    require(next_byte() == '{');
-    for (;;) {
-        skip_blanks();
-        if (peek() == '}') {
-            next_byte();
-            break;
-        }
-        read_keyword(key);
+    while (next_in_block(key)) {
         if (mystring_equal_cstr(key, "\\SPACING") || mystring_equal_cstr(key, "\\sp")) {
             // A spacing line that cannot be read is passed over.
             try {
@@ -609,7 +605,7 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         if (!(std::fabs(length.to_points(ceqn_qvf_length_base_pt)) <= ceqn_qvf_max_length_pt)) return;
         cunit& u = size ? sizes[index] : spacings[index];
         u = length;
-        const int v = version_value();
+        const std::int64_t v = version_value();
         if (!size && index == k_old_spacing_index && v >= 1 && v <= k_old_spacing_last_version) {
             u = cunit(cunit::unit_percent, 0.0f);
         }
@@ -951,11 +947,7 @@ ceq* ceqn_import_mgr::read_accent(int level) {
 }
 
 ceq* ceqn_import_mgr::read_content(int level) {
-    mystring key;
-    read_keyword(key);
-    require(mystring_equal_cstr(key, "\\CONTENT"));
-    skip_blanks();
-    require(next_byte() == '{');
+    open_block("\\CONTENT");
     ceq* root = read_element(level);
     try {
         // The root is one box (a row, several lines or a row box); anything else, or a run of

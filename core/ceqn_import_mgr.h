@@ -125,7 +125,10 @@ public:
         ceqn_import_mgr& reader_;
     };
 
-    int version_value() const { return version_major * 100 + version_minor * 10 + version_release; }
+    // Wide enough for any three version numbers a file may carry.
+    std::int64_t version_value() const {
+        return std::int64_t{version_major} * 100 + std::int64_t{version_minor} * 10 + version_release;
+    }
 
     myinputstream* stream = nullptr;
     ceqn_style styles[ceqn_style_count];
@@ -158,6 +161,10 @@ public:
     ceq* read_content(int level);
 
 private:
+    // The block keyword and its "{"; then, one item at a time, whether another keyword follows
+    // before the closing "}" (which it consumes) and which.
+    void open_block(const char* keyword);
+    bool next_in_block(mystring& key);
     void read_setting_line(const mystring& key);
     void free_fonts();
     // Blanks up to the end of data, without failing there.

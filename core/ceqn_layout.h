@@ -29,7 +29,6 @@ inline constexpr std::int32_t ctempl_code_overarrow = 44;
 inline constexpr std::int32_t ctempl_code_under = 45;
 inline constexpr std::int32_t ctempl_code_over = 46;
 inline constexpr std::int32_t ctempl_code_right_accent = 50;
-inline constexpr std::int32_t ctempl_code_box = 57;
 
 // Size levels (the size table's rows).
 inline constexpr std::int32_t ceq_level_full = 0;

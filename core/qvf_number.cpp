@@ -36,6 +36,24 @@ void qvf_append_number(mystring& out, double v, char conversion, int precision, 
     out.append(text, static_cast<std::uint32_t>(length));
 }
 
+void qvf_append_g_plain(mystring& out, double v, int precision, int width, bool zero_pad) {
+    mystring printed;
+    qvf_append_number(printed, v, 'g', precision, width, zero_pad);
+    const bool exponent = std::memchr(printed.data(), 'e', printed.length()) != nullptr;
+    if (!exponent || !std::isfinite(v)) {
+        out.append(printed);
+        return;
+    }
+    if (precision < 1) precision = 1;
+    if (precision > k_max_precision) precision = k_max_precision;
+    char text[k_number_buffer];
+    const auto scientific = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, precision - 1);
+    double rounded = v;
+    std::from_chars(text, scientific.ptr, rounded);
+    const auto fixed = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed);
+    out.append(text, static_cast<std::uint32_t>(fixed.ptr - text));
+}
+
 bool qvf_parse_int(const char* text, std::int32_t& out) {
     if (text == nullptr) return false;
     const char* p = text;

@@ -13,6 +13,10 @@ void qvf_append_number(mystring& out, double v, char conversion, int precision, 
 
 // "%g" and "%.4g".
 inline void qvf_append_g(mystring& out, double v, int precision = 6) { qvf_append_number(out, v, 'g', precision); }
+// "%g" with the given precision, width and '0' flag for the writer: as printf writes it, except that
+// a finite value printf would write with an exponent (which no QVF reader takes) is written in plain
+// decimals, rounded to the same number of significant digits.
+void qvf_append_g_plain(mystring& out, double v, int precision = 6, int width = 0, bool zero_pad = false);
 // "%f".
 inline void qvf_append_f(mystring& out, double v) { qvf_append_number(out, v, 'f', 6); }
 

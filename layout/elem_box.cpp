@@ -15,8 +15,6 @@ namespace {
 constexpr std::int32_t k_line_space_before = 1;
 constexpr std::int32_t k_line_space_after = 2;
 constexpr std::int32_t k_back_color_min = 2;
-constexpr std::uint32_t k_box_attribute_bits =
-    CEQ_HAS_SIZE | CEQ_HAS_COLOR | CEQ_BOX_RULE | CEQ_UNDERLINE | CEQ_UNDERLINE_FULL | CEQ_HAS_BACKCOLOR;
 
 cinfo_box* box_record(ceq* box) { return box != nullptr ? dynamic_cast<cinfo_box*>(box->info) : nullptr; }
 
@@ -27,7 +25,7 @@ void write_line_space(mystring* out, int item, const cunit& length) {
     out->append(',');
     out->append_int(length.unit);
     out->append(',');
-    qvf_append_g(*out, length.value);
+    qvf_append_g_plain(*out, length.value);
     out->append(')');
 }
 
@@ -59,7 +57,7 @@ ceq* celem_box::read_box(ceqn_import_mgr* reader, std::int32_t subkind, int leve
     if (reader == nullptr) throw fail_malformed_qvf;
     reader->skip_blanks();
     ceq_attrib a;
-    if (reader->peek() == '[') reader->read_attributes(a, k_box_attribute_bits);
+    if (reader->peek() == '[') reader->read_attributes(a, ceqn_mask_box);
     const auto present = static_cast<std::uint32_t>(a.present);
     ceq* box = new_node(subkind, level);
     try {
@@ -67,7 +65,7 @@ ceq* celem_box::read_box(ceqn_import_mgr* reader, std::int32_t subkind, int leve
         box->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
         if ((present & CEQ_HAS_COLOR) != 0) box->color = a.color;
         box->back_color = (present & CEQ_HAS_BACKCOLOR) != 0 && a.back_color >= k_back_color_min ? a.back_color : 0;
-        box->flags |= present & k_box_attribute_bits;
+        box->flags |= present & ceqn_mask_box;
         reader->skip_blanks();
         if (reader->next_byte() != '{') throw fail_malformed_qvf;
         for (;;) {

@@ -12,6 +12,7 @@
 #include "core/ceqn_tables.h"
 #include "core/failure_codes.h"
 #include "layout/char_painting.h"
+#include "layout/elem_accent.h"
 #include "platform/system.h"
 
 constinit const celem_char celem_char::instance;
@@ -23,7 +24,8 @@ constexpr std::uint32_t k_char_mask = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_CLA
                                       CEQ_HAS_FACE | CEQ_HAS_COLOR | CEQ_HAS_EXTRA;
 constexpr std::uint32_t k_symbol_mask =
     CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
-constexpr std::uint32_t k_accent_mask = CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
+// Most accents one character's item carries.
+constexpr std::size_t k_max_written_accents = 32;
 // What two characters must share to be written as one item.
 constexpr std::uint32_t k_join_mask = 0x1087E;
 
@@ -55,6 +57,9 @@ int accent_count(const ceq* n) {
     for (const ceq* a = c != nullptr ? c->accents : nullptr; a != nullptr; a = a->next_accent) ++count;
     return count;
 }
+
+// A typed character written as a number in a "\u" item.
+bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit; }
 
 // The style the typing rules give a class-0 code.
 std::int32_t typed_style(int code) {
@@ -187,10 +192,7 @@ ceq* celem_char::new_node(std::int32_t char_class, std::int32_t code) {
     return n;
 }
 
-bool celem_char::is_reserved_char(int code) {
-    return code == '(' || code == ')' || code == ',' || code == '[' || code == '\\' || code == ']' || code == '{' ||
-           code == '}';
-}
+bool celem_char::is_reserved_char(int code) { return ceqn_export_mgr::is_reserved(code); }
 
 // The Greek letters of the symbol table are the model's: automatic styling asks the same question.
 bool celem_char::is_upper_greek_symbol(int index) { return ceqn_is_upper_greek_symbol(index); }
@@ -206,8 +208,8 @@ ceq* celem_char::write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const
 namespace {
 
 void append_byte(mystring* out, int byte) {
-    if (celem_char::is_reserved_char(byte)) out->append('\\');
-    out->append(static_cast<char>(byte));
+    const auto c = static_cast<char>(byte);
+    ceqn_export_mgr::append_escaped(out, &c, 1);
 }
 
 bool same_look(const ceq* a, const ceq* b) {
@@ -218,8 +220,6 @@ bool same_look(const ceq* a, const ceq* b) {
     return a->cell.face == b->cell.face && a->cell.size == b->cell.size;
 }
 
-bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit; }
-
 }  // namespace
 
 ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop) {
@@ -228,6 +228,8 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     std::vector<ceq*> run{node};
     if (node != stop) {
         for (ceq* n = node->next; n != nullptr; n = n->next) {
+            // Codes 128-255 always go in "\u" items: read from a "\C" item they would take another
+            // style than from "\u", and the text would change between one write and the next.
             if (n->kind != ceq_kind_char || n->subkind != node->subkind || numbered(n) != numbered(node)) break;
             if (accent_count(n) > 0 || !same_look(node, n)) break;
             run.push_back(n);
@@ -237,16 +239,18 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     ceq* after = run.back()->next;
     const bool stopped = stop != nullptr && run.back() == stop;
 
-    // Accents, the last attached outermost. Every accent is written, however many there are.
+    // Accents, the last attached outermost. Each one nests the item a level deeper, so a character
+    // with more than the readers accept is written without them rather than as unreadable text.
     std::vector<ceq*> accents;
     if (const cinfo_char* record = char_record(node)) {
         for (ceq* a = record->accents; a != nullptr; a = a->next_accent) accents.push_back(a);
     }
+    if (accents.size() > k_max_written_accents) accents.clear();
     for (auto it = accents.rbegin(); it != accents.rend(); ++it) {
         ceq* a = *it;
         const auto* info = dynamic_cast<const cinfo_accent*>(a->info);
         out->append("\\A");
-        ceqn_export_mgr::write_attributes(eqn, out, a, k_accent_mask);
+        ceqn_export_mgr::write_attributes(eqn, out, a, k_accent_attribute_mask);
         out->append('(');
         out->append_int(a->subkind);
         out->append(',');
@@ -319,7 +323,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     }
                     ceq* n = new_node(celem_char_typed, code);
                     run.add(n);
-                    n->style = k_style_sign;
+                    // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
+                    // item and so takes the style reading that item would give it.
+                    n->style = numbered(n) ? k_style_sign : typed_style(code);
                     apply_attributes(n, a, reader, level);
                     break;
                 }

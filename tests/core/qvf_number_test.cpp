@@ -69,6 +69,29 @@ TEST(QvfNumber, ADecimalCommaLocaleChangesNothing) {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+// The writer's "%g": printf's text unless that has an exponent, which no reader takes; then plain
+// decimals of the value rounded to the same significant digits.
+TEST(QvfNumber, WriterGeneralFormNeverHasAnExponent) {
+    struct plain_case {
+        double value;
+        int precision;
+        int width;
+        bool zero_pad;
+        const char* text;
+    };
+    const plain_case cases[] = {
+        {14.0, 3, 3, true, "014"},         {12.5, 6, 0, false, "12.5"},     {1000.0, 3, 3, true, "1000"},
+        {1234.0, 3, 3, true, "1230"},      {1e-5, 6, 0, false, "0.00001"},  {2e6, 6, 0, false, "2000000"},
+        {1234567.0, 6, 0, false, "1234570"}, {-2.5e-7, 6, 0, false, "-0.00000025"},
+        {123456789.0, 3, 3, true, "123000000"},
+    };
+    for (const auto& c : cases) {
+        mystring out;
+        qvf_append_g_plain(out, c.value, c.precision, c.width, c.zero_pad);
+        EXPECT_EQ(std::string(out.data(), out.length()), c.text) << c.value;
+    }
+}
+
 TEST(QvfNumber, ParsesIntegersAsScanfDoesAndRefusesOverflow) {
     struct int_case {
         const char* text;

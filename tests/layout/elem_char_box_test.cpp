@@ -45,6 +45,27 @@ TEST_F(CharBoxTest, TypedTextGetsTheStylesOfTyping) {
     EXPECT_EQ(kids[7]->code, '(');
 }
 
+// A number item holds codes 128-255 (the sign style); a value that gives another code (a plain
+// letter, or the question mark for 0) is styled as the plain item it will be written in, so the
+// text written from it reads back with the same styles.
+TEST_F(CharBoxTest, NumberItemsStyleOnlyTheirOwnCodesAsSigns) {
+    const int codes[] = {'A', '-', 233, '?'};
+    const int styles[] = {2, 7, 7, 0};
+    std::string text = "\\B{\\u(65,45,233,0)}";
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(text);
+        const auto kids = children_of(text);
+        ASSERT_EQ(kids.size(), 4u);
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            EXPECT_EQ(kids[i]->code, codes[i]) << i;
+            EXPECT_EQ(kids[i]->style, styles[i]) << i;
+        }
+        mystring out;
+        celem_box::instance.write(nullptr, &out, root_);
+        text = text_of(out);
+    }
+}
+
 TEST_F(CharBoxTest, FunctionNamesAreMarkedWhenTheItemHasNoAttributes) {
     const auto kids = children_of("\\B{\\C(sinx)\\C[,,1](sin)}");
     ASSERT_EQ(kids.size(), 7u);

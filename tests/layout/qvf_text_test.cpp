@@ -138,7 +138,9 @@ TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
         const char* version;
         bool permuted;
     };
-    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true}}) {
+    // A version far beyond the int range once combined is still a newer one, not a wrapped-round older one.
+    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true},
+                          version_case{"21474837, 0, 0", true}, version_case{"2147483647, 2147483647, 2147483647", true}}) {
         ceqn_import_mgr reader;
         const std::string text = settings_text(v.version, lines);
         mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
@@ -148,6 +150,33 @@ TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
         EXPECT_TRUE(mystring_equal_cstr(reader.styles[v.permuted ? 11 : 30].name, v.permuted ? "Ten" : "Thirty"))
             << v.version;
     }
+}
+
+// Values that printf's "%g" would write with an exponent still give text that reads again.
+TEST_F(QvfText, LargeAndTinyNumbersAreWrittenSoThatTheyReadAgain) {
+    const std::string text = settings_text("5, 6, 0", "\\sz(0,2,1000000)\r\\sp(1,2,0.00001)\r") +
+                             "\\CONTENT{\\B{\\C[,,,,,,1000,,,](a)}}";
+    ceqn_import_mgr reader;
+    ceq* root = read_text(text, reader);
+    ASSERT_NE(root, nullptr) << "failure " << reader.failure;
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    eqn.set_root(root);
+    mystring out;
+    ceqn_export_mgr::write_equation(&eqn, &out);
+    const std::string written = text_of(out);
+    EXPECT_NE(written.find("\\sz(0,2,1000000)\r"), std::string::npos);
+    EXPECT_NE(written.find("\\sp(1,2,0.00001)\r"), std::string::npos);
+    EXPECT_NE(written.find("\\C[,,,,,,1000,,,](a)"), std::string::npos);
+
+    ceqn_import_mgr again;
+    ceq* reread = read_text(written, again);
+    ASSERT_NE(reread, nullptr) << "failure " << again.failure;
+    EXPECT_FLOAT_EQ(again.sizes[0].value, 1000000.0f);
+    EXPECT_FLOAT_EQ(again.spacings[1].value, 0.00001f);
+    ASSERT_NE(reread->first_child, nullptr);
+    EXPECT_FLOAT_EQ(reread->first_child->cell.size, 1000.0f);
+    ceq_free_tree(reread);
 }
 
 TEST_F(QvfText, APartialSettingsBlockKeepsWhatCameBeforeTheFault) {
