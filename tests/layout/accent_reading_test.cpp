@@ -79,3 +79,43 @@ TEST_F(accent_reading, every_position_is_attached_to_its_character) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character under n accents above it, written and read back.
+TEST_F(accent_reading, up_to_thirty_two_accents_are_written_and_more_leave_a_readable_text) {
+    struct accent_case {
+        int accents;
+        std::size_t written;
+    };
+    for (const accent_case c : {accent_case{32, 32}, accent_case{33, 0}, accent_case{300, 0}}) {
+        SCOPED_TRACE(c.accents);
+        ceq* a = qvf_test::typed('a');
+        for (int i = 0; i < c.accents; ++i) {
+            ceq* accent = ceq_new(ceq_kind_accent, 2, 0);
+            accent->info = new cinfo_accent(8);
+            ceq_attach_accent(a, 2, accent);
+        }
+        std::string text;
+        {
+            ceqn eqn;
+            eqn.set_root(qvf_test::box_of({a, qvf_test::typed('b')}));
+            mystring out;
+            ceqn_export_mgr::write_equation(&eqn, &out);
+            text = qvf_test::text_of(out);
+        }
+        std::size_t heads = 0;
+        for (std::size_t at = text.find("\\A("); at != std::string::npos; at = text.find("\\A(", at + 1)) ++heads;
+        EXPECT_EQ(heads, c.written);
+        EXPECT_NE(text.find("\\C(ab)"), std::string::npos);
+
+        ceqn_import_mgr reader;
+        ceq* root = read_text(text, reader);
+        ASSERT_NE(root, nullptr) << "failure " << reader.failure;
+        ASSERT_NE(root->first_child, nullptr);
+        EXPECT_EQ(root->first_child->code, 'a');
+        ceq_free_tree(root);
+    }
+}
+
+}  // namespace
