@@ -12,7 +12,6 @@
 #include "core/ceqn_tables.h"
 #include "core/failure_codes.h"
 #include "layout/char_painting.h"
-#include "layout/elem_accent.h"
 #include "platform/system.h"
 
 constinit const celem_char celem_char::instance;
@@ -24,8 +23,7 @@ constexpr std::uint32_t k_char_mask = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_CLA
                                       CEQ_HAS_FACE | CEQ_HAS_COLOR | CEQ_HAS_EXTRA;
 constexpr std::uint32_t k_symbol_mask =
     CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
-// Most accents one character's item carries.
-constexpr std::size_t k_max_written_accents = 32;
+constexpr std::uint32_t k_accent_mask = CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
 // What two characters must share to be written as one item.
 constexpr std::uint32_t k_join_mask = 0x1087E;
 
@@ -239,18 +237,16 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     ceq* after = run.back()->next;
     const bool stopped = stop != nullptr && run.back() == stop;
 
-    // Accents, the last attached outermost. Each one nests the item a level deeper, so a character
-    // with more than the readers accept is written without them rather than as unreadable text.
+    // Accents, the last attached outermost. Every accent is written, however many there are.
     std::vector<ceq*> accents;
     if (const cinfo_char* record = char_record(node)) {
         for (ceq* a = record->accents; a != nullptr; a = a->next_accent) accents.push_back(a);
     }
-    if (accents.size() > k_max_written_accents) accents.clear();
     for (auto it = accents.rbegin(); it != accents.rend(); ++it) {
         ceq* a = *it;
         const auto* info = dynamic_cast<const cinfo_accent*>(a->info);
         out->append("\\A");
-        ceqn_export_mgr::write_attributes(eqn, out, a, k_accent_attribute_mask);
+        ceqn_export_mgr::write_attributes(eqn, out, a, k_accent_mask);
         out->append('(');
         out->append_int(a->subkind);
         out->append(',');
