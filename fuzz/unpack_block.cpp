@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t data_size = out_size - packed_length_bias;
   codec_samples::bytes expected;
   if (!codec_samples::zlib_inflate_raw(data + header_size, size - header_size, expected)) __builtin_trap();
-  if (expected.size() != data_size || std::memcmp(expected.data(), b->bytes, data_size) != 0) __builtin_trap();
+  if (expected.size() != data_size) __builtin_trap();
+  if (data_size > 0 && std::memcmp(expected.data(), b->bytes, data_size) != 0) __builtin_trap();
   for (size_t i = data_size; i <= out_size; ++i)
     if (b->bytes[i] != 0) __builtin_trap();
   free_packed_buffer(b);
