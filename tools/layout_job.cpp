@@ -39,14 +39,8 @@ void print_node(std::FILE* out, const ceq* n, int depth) {
 }  // namespace
 
 int job_layout(const char* path, std::FILE* out) {
-  std::vector<char> bytes;
-  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
-  std::uint32_t failure = 0;
-  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
-    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
-    return 1;
-  }
+  if (!load_equation_file(path, eqn)) return 1;
   ceq* root = eqn.root;
   eqn.scale = layout_scale;
   eqn.invalidate_node_forced(root);

@@ -33,14 +33,8 @@ int usage() {
 
 // Reads a .qvf file into an equation and writes it back as QVF text (to stdout, or to a file).
 int job_qvf_check(const char* path, const char* out_path) {
-  std::vector<char> bytes;
-  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
-  std::uint32_t failure = 0;
-  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
-    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
-    return 1;
-  }
+  if (!load_equation_file(path, eqn)) return 1;
   mystring text;
   ceqn_export_mgr::write_equation(&eqn, &text);
   if (!ceqn_missing_fonts().empty()) {
@@ -113,14 +107,8 @@ bool parse_zoom(const char* text, int& zoom) {
 // Reads a .qvf file, lays it out at the zoom and writes the picture as PNG (through a temporary
 // file, so that an old picture stays until the new one is complete).
 int job_render(const char* path, const char* out_path, int zoom) {
-  std::vector<char> bytes;
-  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
   ceqn eqn;
-  std::uint32_t failure = 0;
-  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
-    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
-    return 1;
-  }
+  if (!load_equation_file(path, eqn)) return 1;
   qv::platform::bitmap picture;
   if (!render_equation(eqn, zoom, picture)) {
     std::fprintf(stderr, "quorvelix: %s cannot be rendered at %d %%\n", path, zoom);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/ceqn.h"
 #include "core/failure_codes.h"
+#include "layout/equation_render.h"
 
 bool read_input_file(const char* path, std::size_t max_bytes, std::vector<char>& bytes) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -61,4 +63,15 @@ const char* qvf_failure_text(std::uint32_t code) {
     case fail_unexpected_token: return "unexpected token";
     default: return "read failure";
   }
+}
+
+bool load_equation_file(const char* path, ceqn& eqn) {
+  std::vector<char> bytes;
+  if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return false;
+  std::uint32_t failure = 0;
+  if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
+    std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
+    return false;
+  }
+  return true;
 }

@@ -19,3 +19,7 @@ bool replace_with(const std::string& temporary, const char* path);
 
 // What a failure code of the QVF reader means.
 const char* qvf_failure_text(std::uint32_t code);
+
+class ceqn;
+// Reads a .qvf file into eqn (its settings and its tree). Reports the reason on stderr and answers false.
+bool load_equation_file(const char* path, ceqn& eqn);
