@@ -278,9 +278,6 @@ void ceqn_layout_accent(ceqn* eqn, ceq* accent) {
 void ceqn_layout_char(ceqn* eqn, ceq* node) {
     if (eqn == nullptr || node == nullptr) return;
     cinfo_char* info = char_info(node);
-    if (info != nullptr) {
-        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) ceqn_layout_accent(eqn, a);
-    }
     const char_size size = size_of(eqn, node);
     const float displacement = eqn->spacings[sp_baseline_displacement].value;
     const int ascent_floor = static_cast<int>(size.units * (percent - displacement) / percent);
@@ -321,7 +318,13 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
         node->baseline = (node->extent.top + node->extent.bottom) / 2 + ascent_floor - (ascent_floor + descent_share) / 2;
     }
 
-    if (info != nullptr && info->accents != nullptr) place_accents(eqn, node, info, size);
+    if (info != nullptr && info->accents != nullptr) {
+        // The accents are sized only now: a line accent starts from the character's box, and before
+        // the measuring above that box still held the last layout's, grown by these same accents,
+        // so every layout again would stack them higher.
+        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) ceqn_layout_accent(eqn, a);
+        place_accents(eqn, node, info, size);
+    }
 
     const ceq* strut = node->previous;
     if (strut != nullptr && strut->kind == ceq_kind_mathstrut_h && strut->extent.width() > node->box.width()) {

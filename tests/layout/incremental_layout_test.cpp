@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/ceqn_import_mgr.h"
 #include "core/ceqn_layout.h"
+#include "core/myinputstream.h"
 #include "layout_fixture.h"
 
 namespace {
@@ -185,6 +188,52 @@ TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_a
     const std::string incremental = geometry(*eqn);
     eqn->invalidate_node_forced(root);
     EXPECT_EQ(incremental, geometry(*eqn));
+}
+
+bool every_font_installed(const char*) { return true; }
+
+TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_character_is_laid_out) {
+    // A line accent starts from its character's box. Each layout after the first must not start
+    // from the box the last one grew for that same accent, or a character typed beside it makes
+    // the row's incremental layout differ from a full one.
+    struct line_accent_case {
+        const char* accent;  // position, accent code
+        const char* what;
+    };
+    const line_accent_case cases[] = {
+        {"\\A(2,1)", "bar above"},
+        {"\\A(1,22)", "double bar after"},
+        {"\\A(0,23)", "vertical bar before"},
+        {"\\A(3,24)", "double vertical bar below"},
+        {"\\A(4,1)", "bar through"},
+    };
+    const ceqn_font_check saved_check = ceqn_set_font_check(every_font_installed);
+    for (const line_accent_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.accent + "{\\C(x)}}}";
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        eqn->invalidate_node_forced(read);
+        const std::string first = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(geometry(*eqn), first);
+
+        ceq* typed = ceq_new(ceq_kind_char, ceq_char_typed, 'v');
+        typed->info = new cinfo_char;
+        ceq_insert_after(read->first_child, typed);
+        eqn->mark_dirty_upwards(typed);
+        eqn->mark_dirty_upwards(read->first_child);
+        eqn->invalidate_node(read);
+        const std::string incremental = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(incremental, geometry(*eqn));
+    }
+    ceqn_set_font_check(saved_check);
+    ceqn_missing_fonts().clear();
 }
 
 TEST_F(incremental_layout, only_rows_from_their_first_dirty_child_are_placed_again) {
