@@ -246,6 +246,18 @@ TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
         EXPECT_EQ(openers, static_cast<std::size_t>(count));
         EXPECT_EQ(text.substr(text.size() - count - 1), std::string(count, '}') + "}");
         ceq_free_tree(box);
+
+        // And every one of them reads back onto the character.
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_content(text), reader);
+        ASSERT_NE(root, nullptr) << count << " accents: failure " << reader.failure;
+        ASSERT_NE(root->first_child, nullptr);
+        const auto* info = dynamic_cast<const cinfo_char*>(root->first_child->info);
+        ASSERT_NE(info, nullptr);
+        int read_back = 0;
+        for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) ++read_back;
+        EXPECT_EQ(read_back, count);
+        ceq_free_tree(root);
     }
 }
 
