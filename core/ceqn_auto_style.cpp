@@ -19,7 +19,6 @@ bool is_upper(std::int32_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(std::int32_t c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(std::int32_t c) { return is_upper(c) || is_lower(c); }
 bool is_digit(std::int32_t c) { return c >= '0' && c <= '9'; }
-bool is_sign_code(std::int32_t c) { return std::find(std::begin(sign_codes), std::end(sign_codes), c) != std::end(sign_codes); }
 
 bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
 
@@ -110,6 +109,10 @@ bool ceqn_is_lower_greek_symbol(int index) {
 bool ceqn_is_typed_letter(const ceq* node) {
     return node != nullptr && node->kind == ceq_kind_char && node->subkind == ceq_char_typed && !is_explicit(node) &&
            is_letter(node->code);
+}
+
+bool ceqn_is_sign_code(std::int32_t code) {
+    return std::find(std::begin(sign_codes), std::end(sign_codes), code) != std::end(sign_codes);
 }
 
 std::int32_t ceqn_typed_char_style(std::int32_t code) {
@@ -207,7 +210,7 @@ ceq* ceqn_auto_style_run(ceq* box) {
             }
             switch (n->subkind) {
             case ceq_char_typed:
-                if (is_sign_code(n->code)) set_style(n, ceqn_style_sign);
+                if (ceqn_is_sign_code(n->code)) set_style(n, ceqn_style_sign);
                 else if (n->code == '<' || n->code == '>') set_style(n, ceqn_style_relation);
                 break;
             case ceq_char_symbol:

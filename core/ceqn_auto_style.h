@@ -39,6 +39,8 @@ bool ceqn_is_upper_greek_symbol(int index);
 bool ceqn_is_lower_greek_symbol(int index);
 // A character of class 0 without explicit attributes whose code is an ASCII letter.
 bool ceqn_is_typed_letter(const ceq* node);
+// The hyphen and the dash codes, which automatic styling and reading give the sign style.
+bool ceqn_is_sign_code(std::int32_t code);
 // The style typing gives a typed character code without explicit attributes (letters, digits,
 // "<", ">", "-" and the dash codes, everything else 0).
 std::int32_t ceqn_typed_char_style(std::int32_t code);

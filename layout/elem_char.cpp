@@ -34,15 +34,6 @@ constexpr int k_c1_first = 128;
 constexpr int k_code_limit = 0x10000;
 constexpr std::int32_t k_question_mark = '?';
 
-// Styles the reading rules give.
-constexpr std::int32_t k_style_plain = 0;
-constexpr std::int32_t k_style_function = 1;
-constexpr std::int32_t k_style_variable = 2;
-constexpr std::int32_t k_style_number = 6;
-constexpr std::int32_t k_style_sign = 7;
-constexpr std::int32_t k_style_relation = 10;
-
-constexpr int k_sign_codes[] = {'-', 208, 209, 301, 464, 465};
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -62,11 +53,11 @@ bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >
 // The style the typing rules give a class-0 code.
 std::int32_t typed_style(int code) {
     const ceqn_program_values& p = ceqn_program();
-    if (is_digit(code) && p.auto_style_number != 0) return k_style_number;
-    if (code == '<' || code == '>') return k_style_relation;
-    if (std::find(std::begin(k_sign_codes), std::end(k_sign_codes), code) != std::end(k_sign_codes)) return k_style_sign;
-    if (is_letter(code) && p.auto_style_variable != 0) return k_style_variable;
-    return k_style_plain;
+    if (is_digit(code) && p.auto_style_number != 0) return ceqn_style_number;
+    if (code == '<' || code == '>') return ceqn_style_relation;
+    if (ceqn_is_sign_code(code)) return ceqn_style_sign;
+    if (is_letter(code) && p.auto_style_variable != 0) return ceqn_style_variable;
+    return ceqn_style_default;
 }
 
 // The longest built-in function name the text starts with at pos; a name beginning with an
@@ -95,7 +86,7 @@ void apply_attributes(ceq* n, const ceq_attrib& a, ceqn_import_mgr* reader, int 
     if ((present & CEQ_HAS_CLASS) != 0) n->spacing_class = a.spacing_class;
     if ((present & CEQ_HAS_FONT) != 0) {
         if (const mystring* name = reader->font_name(a.font_number)) n->cell.name = *name;
-        n->style = k_style_plain;
+        n->style = ceqn_style_default;
     }
     if ((present & CEQ_HAS_FACE) != 0) n->cell.face = a.face;
     if ((present & CEQ_HAS_POINTSIZE) != 0 && a.point_size > 0.0f) n->cell.size = a.point_size;
@@ -171,9 +162,9 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
         ceq* n = celem_char::new_node(char_class, code);
         run.add(n);
         if (char_class == celem_char_symbol) {
-            n->style = k_style_relation;
+            n->style = ceqn_style_relation;
         } else if (in_function && ceqn_program().auto_style_function != 0) {
-            n->style = k_style_function;
+            n->style = ceqn_style_function;
         } else {
             n->style = typed_style(code);
         }
@@ -321,7 +312,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     run.add(n);
                     // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
                     // item and so takes the style reading that item would give it.
-                    n->style = numbered(n) ? k_style_sign : typed_style(code);
+                    n->style = numbered(n) ? ceqn_style_sign : typed_style(code);
                     apply_attributes(n, a, reader, level);
                     break;
                 }
@@ -335,11 +326,11 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                         run.add(n);
                         const ceqn_program_values& p = ceqn_program();
                         if (is_digit(low) && p.auto_style_number != 0) {
-                            n->style = k_style_number;
+                            n->style = ceqn_style_number;
                         } else if (is_letter(low) && p.auto_style_variable != 0) {
-                            n->style = k_style_variable;
+                            n->style = ceqn_style_variable;
                         } else {
-                            n->style = k_style_sign;
+                            n->style = ceqn_style_sign;
                         }
                         apply_attributes(n, a, reader, level);
                     }
@@ -352,7 +343,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     ceq* n = index < ceqn_symbol_count ? new_node(celem_char_symbol, index)
                                                        : new_node(celem_char_typed, k_question_mark);
                     run.add(n);
-                    n->style = index < ceqn_symbol_count ? ceqn_symbol_style(index) : k_style_plain;
+                    n->style = index < ceqn_symbol_count ? ceqn_symbol_style(index) : ceqn_style_default;
                     apply_attributes(n, a, reader, level);
                     break;
                 }
