@@ -1,6 +1,5 @@
 #include "layout/elem_char.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
