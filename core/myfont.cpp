@@ -39,11 +39,8 @@ bool myfont::copy_to(myfont& other) const {
 
 qv::platform::logical_font myfont::logical_font_at(float scale) const {
     qv::platform::logical_font lf;
-    // The face name field holds 31 bytes and its terminator; a 0 byte ends the name early.
-    const char* bytes = name.data();
-    std::uint32_t n = 0;
-    while (bytes && n < name.length() && n < qv::platform::max_face_name_bytes && bytes[n] != 0) ++n;
-    lf.face_name.assign(bytes ? bytes : "", n);
+    lf.face_name = qv::platform::cut_face_name(name.data() != nullptr ? std::string_view(name.data(), name.length())
+                                                                      : std::string_view());
     // Negative: the character height, rounded half up.
     float pixels = size * scale / percent + half_up;
     if (!(pixels < max_font_pixels)) pixels = max_font_pixels;  // also catches NaN

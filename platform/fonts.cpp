@@ -28,7 +28,9 @@ std::filesystem::path program_folder() {
 }  // namespace
 
 std::string cut_face_name(std::string_view name) {
-    return std::string(name.substr(0, max_face_name_bytes));
+    // The face name is a C string of at most 31 bytes: a 0 byte ends it early.
+    name = name.substr(0, max_face_name_bytes);
+    return std::string(name.substr(0, name.find('\0')));
 }
 
 char32_t cp1252_to_unicode(std::uint8_t code) {

@@ -65,6 +65,7 @@ TEST(FaceName, CutToItsFirst31Bytes) {
     EXPECT_EQ(cut_face_name(forty), forty.substr(0, 31));
     EXPECT_EQ(cut_face_name("Arial"), "Arial");
     EXPECT_EQ(cut_face_name(""), "");
+    EXPECT_EQ(cut_face_name(std::string_view("Ari\0al", 6)), "Ari");
 
     display_dc dc(std::make_shared<font_face_cache>(test_font_dir));
     dc.select_font(request(forty, -12));
