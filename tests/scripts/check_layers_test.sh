@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs scripts/check_layers over small trees: each wrong include must fail the check and name
+# the file, and includes that follow the layers must pass.
+set -u
+script=$1
+fail=0
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+# case: file | line written into it | expected exit status (0 passes, 1 fails)
+cases=(
+  'layout/elements/x.cpp|#include "core/model/ceq.h"|0'
+  'core/model/x.cpp|#include "layout/elements/elem_box.h"|1'
+  'platform/draw/x.cpp|#include "core/base/mystring.h"|1'
+  'convert/tree/x.cpp|#include "layout/paint/ceqn_draw.h"|1'
+  'convert/tree/x.cpp|#include "platform/system/system.h"|1'
+  'convert/tree/x.cpp|#include "core/base/mystring.h"|0'
+  'editing/editor/x.cpp|#include "app/program_settings.h"|1'
+  'app/x.cpp|#include "editing/editor/ceqn_editor.h"|0'
+  'app/x.cpp|#include <QWidget>|1'
+  'layout/x.cpp|#include <QtCore/QString>|1'
+  'ui/gui/x.cpp|#include <QWidget>|0'
+  'core/x.cpp|#include <vector>|0'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line want <<< "$c"
+  rm -rf "${tree:?}"/*
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '// test\n%s\n' "$line" > "$tree/$file"
+  out=$(/usr/bin/python3 "$script" "$tree" 2>&1); got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $file with '$line': exit $got, expected $want"; echo "$out"; fail=1
+  elif [ "$want" = 1 ] && ! grep -q "^$file:2:" <<< "$out"; then
+    echo "FAIL: $file with '$line': the report does not name $file:2"; echo "$out"; fail=1
+  fi
+done
+exit $fail
