@@ -1,0 +1,297 @@
+// The QVF reader's tokenizer, its settings reading, and the default-settings file of new
+// equations read through it end to end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/failure_codes.h"
+#include "core/model_test_support.h"
+
+namespace {
+
+std::string str(const mystring& s) { return std::string(s.data() == nullptr ? "" : s.data(), s.length()); }
+
+// A reader over the given text for the tokenizer tests.
+class TokenizerTest : public ::testing::Test {
+protected:
+    void open(const std::string& text) {
+        text_ = text;
+        in_ = std::make_unique<mybufferinputstream>(text_.data(), static_cast<std::uint32_t>(text_.size()));
+        reader_.attach(in_.get());
+    }
+    void TearDown() override { reader_.attach(nullptr); }
+
+    std::string text_;
+    std::unique_ptr<mybufferinputstream> in_;
+    ceqn_import_mgr reader_;
+};
+
+TEST_F(TokenizerTest, NumbersDropBlanksAndRefuseStrayCharacters) {
+    struct number_case {
+        const char* text;
+        const char* clean;  // null: failure 5
+    };
+    const number_case cases[] = {{"1 2.5", "12.5"}, {"  -7", "-7"}, {"3-", "3-"}, {" . 5", ".5"},
+                                 {"--1", nullptr},  {"1..2", nullptr}, {"", nullptr}, {"-", nullptr},
+                                 {"1x", nullptr},   {"1,2", nullptr}};
+    for (const auto& c : cases) {
+        mystring out;
+        if (c.clean == nullptr) {
+            try {
+                ceqn_import_mgr::extract_number(c.text, out);
+                ADD_FAILURE() << c.text << " was accepted";
+            } catch (std::uint32_t code) {
+                EXPECT_EQ(code, fail_unexpected_token) << c.text;
+            }
+        } else {
+            ceqn_import_mgr::extract_number(c.text, out);
+            EXPECT_EQ(str(out), c.clean) << c.text;
+        }
+    }
+    EXPECT_FLOAT_EQ(ceqn_import_mgr::parse_float(mystring("1 2.5")), 12.5f);
+    EXPECT_EQ(ceqn_import_mgr::parse_int(mystring("2.7")), 2);
+    EXPECT_THROW(ceqn_import_mgr::parse_int(mystring("99999999999")), std::uint32_t);
+}
+
+TEST_F(TokenizerTest, ArgumentsSplitAtUnescapedCommasAndKeepOtherBackslashes) {
+    open("  (a\\,b,\\x\\),,c)rest");
+    myclassarray<mystring> list;
+    ASSERT_EQ(reader_.read_arguments('(', ')', list), 4u);
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 0)), "a,b");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 1)), "\\x)");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 2)), "");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 3)), "c");
+    EXPECT_EQ(reader_.peek(), 'r');
+    open("()");
+    EXPECT_EQ(reader_.read_arguments('(', ')', list), 1u);
+    open("x()");
+    EXPECT_THROW(reader_.read_arguments('(', ')', list), std::uint32_t);
+}
+
+TEST_F(TokenizerTest, GroupsNestBracesAndKeepDoubleByteTrailBytes) {
+    mystring out;
+    open("(a{)}\\)b)z");
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), "a{)})b");
+    EXPECT_EQ(reader_.peek(), 'z');
+    // A lead byte followed by a backslash: the backslash is the trail byte when a high byte, ")"
+    // or the end follows it, else it escapes what follows.
+    open(std::string("(\x82\\\x90)"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82\\\x90"));
+    open(std::string("(\x82\\)\r\\DATE"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82\\"));
+    EXPECT_EQ(reader_.peek(), '\r');
+    // Unless what follows the ")" cannot go on a header: then it was an escaped ")".
+    open(std::string("(\x82\\))\r"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82)"));
+    EXPECT_EQ(reader_.peek(), '\r');
+    open(std::string("(\x82\\,x)"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82,x"));
+    open("(\\q)");
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), "\\q");
+}
+
+TEST_F(TokenizerTest, KeywordsAndBlanks) {
+    mystring key;
+    open(" \r\n\t\\SETTING{");
+    reader_.read_keyword(key);
+    EXPECT_EQ(str(key), "\\SETTING");
+    open("   ");
+    reader_.read_keyword(key);
+    EXPECT_TRUE(key.empty());
+    open("");
+    EXPECT_THROW(reader_.read_keyword(key), std::uint32_t);
+    open("x");
+    EXPECT_THROW(reader_.read_keyword(key), std::uint32_t);
+    EXPECT_TRUE(ceqn_import_mgr::is_blank(" \t\r\n"));
+    EXPECT_TRUE(ceqn_import_mgr::is_blank(""));
+    EXPECT_FALSE(ceqn_import_mgr::is_blank(" a"));
+}
+
+TEST_F(TokenizerTest, AttributeListsTakeWhatTheMaskAllows) {
+    open("[3,-4,2,5,,,12.5,4,7,6,9]");
+    ceq_attrib a;
+    reader_.read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR | CEQ_BOX_RULE |
+                                   CEQ_UNDERLINE | CEQ_UNDERLINE_FULL | CEQ_HAS_BACKCOLOR);
+    EXPECT_EQ(a.nudge_x, 3);
+    EXPECT_EQ(a.nudge_y, -4);
+    EXPECT_EQ(a.size_level, 2);
+    EXPECT_EQ(a.style, 0);
+    EXPECT_FLOAT_EQ(a.point_size, 12.5f);
+    EXPECT_EQ(a.face, 2);
+    EXPECT_EQ(a.color, 7);
+    EXPECT_EQ(a.back_color, 9);
+    const auto present = static_cast<std::uint32_t>(a.present);
+    EXPECT_EQ(present, CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR | 0x80000u | CEQ_UNDERLINE |
+                           CEQ_HAS_BACKCOLOR);
+    open("[,,,,,,,1,,,1]");
+    reader_.read_attributes(a, CEQ_HAS_FACE | CEQ_HAS_BACKCOLOR);
+    EXPECT_EQ(a.face, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(a.present), CEQ_HAS_FACE);
+    open("[,,x]");
+    try {
+        reader_.read_attributes(a, CEQ_HAS_SIZE);
+        ADD_FAILURE();
+    } catch (std::uint32_t code) {
+        EXPECT_EQ(code, fail_malformed_qvf);
+    }
+}
+
+class DefaultSettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override { ceqn_set_default_settings_reader(nullptr); }
+    model_test::scoped_styleset_folder folder_;
+};
+
+TEST_F(DefaultSettingsTest, NewEquationsTakeTheDefaultSettingsFileThroughTheReader) {
+    std::string text;
+    {
+        ceqn source;
+        source.sizes[0] = cunit(cunit::unit_point, 15.5f);
+        source.spacings[7] = cunit(cunit::unit_percent, 42.0f);
+        source.styles[10].name = "Ten Face";
+        source.font_names[5] = "Slot Five";
+        source.gap[3][4] = 9;
+        source.set_sum_choice(5);
+        source.set_int_choice(3);
+        source.background_color = 7;
+        source.arrow_left.set_left_arrowhead(90, 130, 40, 20, 35);
+        mystring out;
+        ceqn_export_mgr::write_settings_only(&source, &out);
+        text = str(out);
+    }
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    {
+        ceqn before;
+        EXPECT_FLOAT_EQ(before.sizes[0].value, ceqn_default_size(0)->value);
+    }
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    EXPECT_FLOAT_EQ(eqn.sizes[0].value, 15.5f);
+    EXPECT_EQ(eqn.spacings[7].unit, cunit::unit_percent);
+    EXPECT_FLOAT_EQ(eqn.spacings[7].value, 42.0f);
+    EXPECT_TRUE(mystring_equal_cstr(eqn.styles[10].name, "Ten Face"));
+    EXPECT_TRUE(mystring_equal_cstr(eqn.font_names[5], "Slot Five"));
+    EXPECT_EQ(eqn.gap[3][4], 9);
+    EXPECT_EQ(eqn.sum_choice(), 5);
+    EXPECT_EQ(eqn.int_choice(), 3);
+    EXPECT_EQ(eqn.background_color, 7);
+    EXPECT_EQ(eqn.arrow_left.height, 90);
+    EXPECT_TRUE(eqn.title.empty());
+}
+
+TEST_F(DefaultSettingsTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
+    const std::string text = "\\INFORMATION{\\VERSION(5,6,0)}\\SETTING{\\sz(0,2,17)\\GAP(1,2)\\sz(1,2,3)}";
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    EXPECT_FLOAT_EQ(eqn.sizes[0].value, 17.0f);
+    EXPECT_FLOAT_EQ(eqn.sizes[1].value, ceqn_default_size(1)->value);
+}
+
+// Style lines of files from version 389 on are numbered in file order. Each line lands in its own
+// memory entry; entries a block leaves out, or that damage cuts off, keep the built-in style.
+TEST(QvfSettingsStyles, EachStyleLineLandsInItsOwnEntryAndTheRestStayBuiltIn) {
+    struct style_line {
+        int file_index;
+        int memory_index_old;  // before version 389 the file numbers are the memory numbers
+        int memory_index_new;
+    };
+    struct block_case {
+        const char* name;
+        std::vector<style_line> lines;
+        const char* damage;  // text after the style lines that ends the read with failure 2
+    };
+    // File 0-9 keep their number, file 10 is memory 11, file 30 memory 10, file 31 memory 21.
+    const std::vector<block_case> blocks = {
+        {"empty", {}, ""},
+        {"operator only", {{30, 30, 10}}, ""},
+        {"some", {{0, 0, 0}, {10, 10, 11}, {31, 31, 21}}, ""},
+        {"cut off after two", {{10, 10, 11}, {30, 30, 10}}, "\\GAP(1,2)\\st(5,Late, 1)"},
+    };
+    struct version_case {
+        const char* version;
+        bool file_order;
+    };
+    const version_case versions[] = {{"3, 8, 8", false}, {"3, 8, 9", true}, {"5, 6, 0", true}};
+    for (const auto& v : versions) {
+        for (const auto& b : blocks) {
+            SCOPED_TRACE(std::string(b.name) + " at " + v.version);
+            std::string text = "\\INFORMATION{\\VERSION(" + std::string(v.version) + ")}\\SETTING{";
+            for (const auto& l : b.lines) {
+                const std::string number = std::to_string(l.file_index);
+                text += "\\st(" + number + ",File " + number + ", 3)";
+            }
+            text += std::string(b.damage) + "}";
+            mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+            ceqn_import_mgr reader;
+            reader.read_settings(&in);
+            EXPECT_EQ(reader.failure, *b.damage != 0 ? fail_malformed_qvf : 0u);
+            std::vector<std::string> expected_names(ceqn_style_count);
+            std::vector<int> expected_values(ceqn_style_count);
+            for (int i = 0; i < ceqn_style_count; ++i) {
+                expected_names[i] = str(ceqn_default_style(i)->name);
+                expected_values[i] = ceqn_default_style(i)->value;
+            }
+            for (const auto& l : b.lines) {
+                const int m = v.file_order ? l.memory_index_new : l.memory_index_old;
+                expected_names[m] = "File " + std::to_string(l.file_index);
+                expected_values[m] = 3;
+            }
+            for (int i = 0; i < ceqn_style_count; ++i) {
+                EXPECT_EQ(str(reader.styles[i].name), expected_names[i]) << "style " << i;
+                EXPECT_EQ(reader.styles[i].value, expected_values[i]) << "style " << i;
+            }
+        }
+    }
+}
+
+// A complete set of styles written by this program reads back into the same entries, also when
+// damage later in the block ends the read.
+TEST(QvfSettingsStyles, WrittenStylesReadBackEvenWhenTheBlockIsCutOffLater) {
+    ceqn source;
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        source.styles[i].name = ("Style " + std::to_string(i)).c_str();
+        source.styles[i].value = i % 4;
+    }
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&source, &out);
+    std::string text = str(out);
+    const std::size_t sizes = text.find("\\sz(");
+    ASSERT_NE(sizes, std::string::npos);
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut after the styles" : "whole");
+        const std::string read_text = cut ? text.substr(0, sizes) + "\\GAP(1,2)\r}\r" : text;
+        mybufferinputstream in(read_text.data(), static_cast<std::uint32_t>(read_text.size()));
+        ceqn_import_mgr reader;
+        reader.read_settings(&in);
+        EXPECT_EQ(reader.failure, cut ? fail_malformed_qvf : 0u);
+        for (int i = 0; i < ceqn_style_count; ++i) {
+            EXPECT_EQ(str(reader.styles[i].name), "Style " + std::to_string(i)) << "style " << i;
+            EXPECT_EQ(reader.styles[i].value, i % 4) << "style " << i;
+        }
+    }
+}
+
+TEST_F(DefaultSettingsTest, AFileWithoutStyleLinesKeepsEveryBuiltInStyleInItsPlace) {
+    const std::string text = "\\INFORMATION{\\VERSION(5,6,0)}\\SETTING{}";
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        EXPECT_EQ(str(eqn.styles[i].name), str(ceqn_default_style(i)->name)) << "style " << i;
+        EXPECT_EQ(eqn.styles[i].value, ceqn_default_style(i)->value) << "style " << i;
+    }
+}
+
+}  // namespace
