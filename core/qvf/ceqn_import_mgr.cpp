@@ -569,11 +569,6 @@ void ceqn_import_mgr::read_setting_block() {
         }
         numbers_as_malformed([&] { read_setting_line(key); });
     }
-    if (version_value() >= ceqn_qvf_style_order_version) {
-        ceqn_style file_order[ceqn_style_count];
-        for (int i = 0; i < ceqn_style_count; ++i) file_order[i] = styles[i];
-        for (int i = 0; i < ceqn_style_count; ++i) styles[ceqn_style_memory_index(i)] = file_order[i];
-    }
     if (colors.count() == 0) colors.add_default_color();
 }
 
@@ -590,8 +585,12 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         mystring name(*arg(list, 1));
         std::int32_t value = int_arg(list, 2);
         if (created_on_mac != 0 && contains(name, "QVa ")) mac_style_name(name, value);
-        styles[index].name = name;
-        styles[index].value = value;
+        // Each line is moved to its own entry as it is read, so that entries the text leaves out
+        // (or that damage cuts off) keep their built-in values in their own places.
+        const bool file_order = version_value() >= ceqn_qvf_style_order_version;
+        ceqn_style& style = styles[file_order ? ceqn_style_memory_index(index) : index];
+        style.name = name;
+        style.value = value;
     } else if (is("\\SIZE", "\\sz") || is("\\SPACING", "\\sp")) {
         const bool size = is("\\SIZE", "\\sz");
         require(read_arguments('(', ')', list) >= 3);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -196,6 +197,101 @@ TEST_F(DefaultSettingsTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
     ceqn eqn;
     EXPECT_FLOAT_EQ(eqn.sizes[0].value, 17.0f);
     EXPECT_FLOAT_EQ(eqn.sizes[1].value, ceqn_default_size(1)->value);
+}
+
+// Style lines of files from version 389 on are numbered in file order. Each line lands in its own
+// memory entry; entries a block leaves out, or that damage cuts off, keep the built-in style.
+TEST(QvfSettingsStyles, EachStyleLineLandsInItsOwnEntryAndTheRestStayBuiltIn) {
+    struct style_line {
+        int file_index;
+        int memory_index_old;  // before version 389 the file numbers are the memory numbers
+        int memory_index_new;
+    };
+    struct block_case {
+        const char* name;
+        std::vector<style_line> lines;
+        const char* damage;  // text after the style lines that ends the read with failure 2
+    };
+    // File 0-9 keep their number, file 10 is memory 11, file 30 memory 10, file 31 memory 21.
+    const std::vector<block_case> blocks = {
+        {"empty", {}, ""},
+        {"operator only", {{30, 30, 10}}, ""},
+        {"some", {{0, 0, 0}, {10, 10, 11}, {31, 31, 21}}, ""},
+        {"cut off after two", {{10, 10, 11}, {30, 30, 10}}, "\\GAP(1,2)\\st(5,Late, 1)"},
+    };
+    struct version_case {
+        const char* version;
+        bool file_order;
+    };
+    const version_case versions[] = {{"3, 8, 8", false}, {"3, 8, 9", true}, {"5, 6, 0", true}};
+    for (const auto& v : versions) {
+        for (const auto& b : blocks) {
+            SCOPED_TRACE(std::string(b.name) + " at " + v.version);
+            std::string text = "\\INFORMATION{\\VERSION(" + std::string(v.version) + ")}\\SETTING{";
+            for (const auto& l : b.lines) {
+                const std::string number = std::to_string(l.file_index);
+                text += "\\st(" + number + ",File " + number + ", 3)";
+            }
+            text += std::string(b.damage) + "}";
+            mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+            ceqn_import_mgr reader;
+            reader.read_settings(&in);
+            EXPECT_EQ(reader.failure, *b.damage != 0 ? fail_malformed_qvf : 0u);
+            std::vector<std::string> expected_names(ceqn_style_count);
+            std::vector<int> expected_values(ceqn_style_count);
+            for (int i = 0; i < ceqn_style_count; ++i) {
+                expected_names[i] = str(ceqn_default_style(i)->name);
+                expected_values[i] = ceqn_default_style(i)->value;
+            }
+            for (const auto& l : b.lines) {
+                const int m = v.file_order ? l.memory_index_new : l.memory_index_old;
+                expected_names[m] = "File " + std::to_string(l.file_index);
+                expected_values[m] = 3;
+            }
+            for (int i = 0; i < ceqn_style_count; ++i) {
+                EXPECT_EQ(str(reader.styles[i].name), expected_names[i]) << "style " << i;
+                EXPECT_EQ(reader.styles[i].value, expected_values[i]) << "style " << i;
+            }
+        }
+    }
+}
+
+// A complete set of styles written by this program reads back into the same entries, also when
+// damage later in the block ends the read.
+TEST(QvfSettingsStyles, WrittenStylesReadBackEvenWhenTheBlockIsCutOffLater) {
+    ceqn source;
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        source.styles[i].name = ("Style " + std::to_string(i)).c_str();
+        source.styles[i].value = i % 4;
+    }
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&source, &out);
+    std::string text = str(out);
+    const std::size_t sizes = text.find("\\sz(");
+    ASSERT_NE(sizes, std::string::npos);
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut after the styles" : "whole");
+        const std::string read_text = cut ? text.substr(0, sizes) + "\\GAP(1,2)\r}\r" : text;
+        mybufferinputstream in(read_text.data(), static_cast<std::uint32_t>(read_text.size()));
+        ceqn_import_mgr reader;
+        reader.read_settings(&in);
+        EXPECT_EQ(reader.failure, cut ? fail_malformed_qvf : 0u);
+        for (int i = 0; i < ceqn_style_count; ++i) {
+            EXPECT_EQ(str(reader.styles[i].name), "Style " + std::to_string(i)) << "style " << i;
+            EXPECT_EQ(reader.styles[i].value, i % 4) << "style " << i;
+        }
+    }
+}
+
+TEST_F(DefaultSettingsTest, AFileWithoutStyleLinesKeepsEveryBuiltInStyleInItsPlace) {
+    const std::string text = "\\INFORMATION{\\VERSION(5,6,0)}\\SETTING{}";
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        EXPECT_EQ(str(eqn.styles[i].name), str(ceqn_default_style(i)->name)) << "style " << i;
+        EXPECT_EQ(eqn.styles[i].value, ceqn_default_style(i)->value) << "style " << i;
+    }
 }
 
 }  // namespace
