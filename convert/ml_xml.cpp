@@ -50,6 +50,9 @@ const char kCtxExternal[] = "CMlXMLDocument::CreateByXML External DTD or entity 
 const char kCtxExpansion[] = "CMlXMLDocument::CreateByXML Entity expansion limit exceeded";
 const char kCtxRootElement[] = "CMlXMLDocument::GetRootElement";
 const char kCtxGetXml[] = "CMlXMLDocument::GetXML";
+const char kCtxGetXmlTooDeep[] = "CMlXMLDocument::GetXML Elements nested too deeply";
+const char kCtxImportTooDeep[] = "CMlXMLDocument::ImportNode Elements nested too deeply";
+const char kCtxWriteTooDeep[] = "cml_dom_writer::write_to_string Elements nested too deeply";
 
 std::string g_read_name_prefix;
 
@@ -337,6 +340,32 @@ DOMElement* AsElement(DOMNode* node)
     return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
 }
 
+// Whether elements nest deeper than kCmlMaxXmlElementDepth in the subtree of top (top itself counting when it
+// is an element), found without recursion so that any depth can be asked about.
+bool NestsTooDeeply(const DOMNode* top)
+{
+    const auto level = [](const DOMNode* node) { return node->getNodeType() == DOMNode::ELEMENT_NODE ? 1 : 0; };
+    const DOMNode* node = top;
+    int depth = level(node);
+    while (depth <= kCmlMaxXmlElementDepth) {
+        if (const DOMNode* child = node->getFirstChild()) {
+            node = child;
+            depth += level(node);
+            continue;
+        }
+        while (node != top && !node->getNextSibling()) {
+            depth -= level(node);
+            node = node->getParentNode();
+        }
+        if (node == top)
+            return false;
+        depth -= level(node);
+        node = node->getNextSibling();
+        depth += level(node);
+    }
+    return true;
+}
+
 struct SerializerRelease {
     void operator()(DOMLSSerializer* writer) const { writer->release(); }
 };
@@ -607,6 +636,10 @@ std::string CMlXMLDocument::GetXML(bool pretty)
         cml_report_error(kParseErrorCode, kCtxGetXml);
         return {};
     }
+    if (NestsTooDeeply(root)) {
+        cml_report_error(kParseErrorCode, kCtxGetXmlTooDeep);
+        return {};
+    }
     try {
         std::unique_ptr<DOMLSSerializer, SerializerRelease> writer(implementation->createLSSerializer());
         DOMConfiguration* config = writer->getDomConfig();
@@ -651,6 +684,10 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep)
 {
     if (!document_ || node.IsNull())
         return CMlXMLNode();
+    if (deep && NestsTooDeeply(node.GetDOMNode())) {
+        cml_report_error(kParseErrorCode, kCtxImportTooDeep);
+        return CMlXMLNode();
+    }
     return CMlXMLNode(document_->importNode(node.GetDOMNode(), deep));
 }
 
@@ -675,6 +712,10 @@ std::string cml_dom_writer::write_to_string(const CMlXMLNode& node)
 {
     if (!writer_ || node.IsNull())
         return {};
+    if (NestsTooDeeply(node.GetDOMNode())) {
+        cml_report_error(kParseErrorCode, kCtxWriteTooDeep);
+        return {};
+    }
     XMLCh* text = writer_->writeToString(node.GetDOMNode());
     std::unique_ptr<char[]> utf8 = to_utf8(text);
     XMLString::release(&text);

@@ -19,6 +19,9 @@ class CMlXMLNodeList;
 
 // Limits on outside XML text; larger or deeper input is refused with a parse error.
 constexpr std::size_t kCmlMaxXmlTextBytes = 32u * 1024u * 1024u;
+// Deepest nesting of elements the layer reads, and also writes or imports: the library serialises and imports
+// by recursion (and indents each level when pretty printing), so a deeper tree built through the layer is
+// refused with a parse error rather than overflowing the stack.
 constexpr int kCmlMaxXmlElementDepth = 1000;
 // Far above what MathML, SVG or Word elements carry (a Word document element declares about 40 namespaces).
 constexpr std::size_t kCmlMaxXmlAttributes = 256;
@@ -159,7 +162,8 @@ public:
     // attribute, node or entity-expansion limits are refused with a parse error.
     bool CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits = {});
     CMlXMLElement GetRootElement();
-    // The document element serialised as UTF-8, without an XML declaration.
+    // The document element serialised as UTF-8, without an XML declaration; empty (with a parse error) when its
+    // elements nest deeper than kCmlMaxXmlElementDepth.
     std::string GetXML(bool pretty);
 
     void SetElementPrefix(const std::string& prefix);
@@ -167,6 +171,7 @@ public:
     CMlXMLText CreateTextNode(const std::string& text);
     CMlXMLEntityReference CreateEntityReference(const std::string& name);
     CMlXMLComment CreateComment(const std::string& text);
+    // A null handle (with a parse error) for a deep import of elements nested deeper than kCmlMaxXmlElementDepth.
     CMlXMLNode ImportNode(const CMlXMLNode& node, bool deep);
 
 private:
@@ -189,6 +194,7 @@ public:
     cml_dom_writer& operator=(const cml_dom_writer&) = delete;
 
     bool create();
+    // Empty (with a parse error) for elements nested deeper than kCmlMaxXmlElementDepth.
     std::string write_to_string(const CMlXMLNode& node);
     void reset();
     // A new NUL-terminated UTF-8 buffer, or null when no UTF-8 transcoder can be made.

@@ -338,6 +338,64 @@ TEST_F(XmlTest, NestingDepthIsLimited)
     EXPECT_FALSE(document.CreateByXML("<a>" + nested(kCmlMaxXmlElementDepth) + "<b/></a>"));
 }
 
+// Appends a chain of `levels` nested elements to the document element and returns the innermost.
+CMlXMLElement Nest(CMlXMLDocument& document, int levels)
+{
+    CMlXMLElement inner = document.GetRootElement();
+    for (int i = 0; i < levels; ++i) {
+        CMlXMLElement child = document.CreateElement("mrow");
+        inner.AppendChild(child);
+        inner = child;
+    }
+    return inner;
+}
+
+// A tree built through the layer (as a writer builds MathML) is written, handed on and imported only as deep as
+// the layer reads; deeper ones are refused, however deep, instead of overflowing the stack.
+TEST_F(XmlTest, BuiltTreesNestNoDeeperThanTheLayerReads)
+{
+    {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("math", ""));
+        Nest(document, kCmlMaxXmlElementDepth - 1).AppendChild(document.CreateTextNode("x"));
+        const std::string written = document.GetXML(false);
+        EXPECT_NE(written.find("<mrow>x</mrow></mrow>"), std::string::npos);
+        EXPECT_FALSE(document.GetXML(true).empty());
+        cml_dom_writer writer;
+        ASSERT_TRUE(writer.create());
+        EXPECT_EQ(writer.write_to_string(document.GetRootElement()), written);
+        CMlXMLDocument again;
+        EXPECT_TRUE(again.CreateByXML(written)) << Message();
+        CMlXMLDocument target;
+        ASSERT_TRUE(target.CreateByRoot("root", ""));
+        EXPECT_FALSE(target.ImportNode(document.GetRootElement(), true).IsNull());
+    }
+    for (int levels : {kCmlMaxXmlElementDepth, 100000}) {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("math", ""));
+        Nest(document, levels).AppendChild(document.CreateTextNode("x"));
+        for (bool pretty : {false, true}) {
+            CMlError::GetInstance().Reset();
+            EXPECT_EQ(document.GetXML(pretty), "") << levels;
+            EXPECT_EQ(Code(), 2);
+            EXPECT_EQ(Message(), "CMlXMLDocument::GetXML Elements nested too deeply");
+        }
+        cml_dom_writer writer;
+        ASSERT_TRUE(writer.create());
+        EXPECT_EQ(writer.write_to_string(document.GetRootElement()), "");
+        EXPECT_EQ(Message(), "cml_dom_writer::write_to_string Elements nested too deeply");
+
+        CMlXMLDocument target;
+        ASSERT_TRUE(target.CreateByRoot("root", ""));
+        EXPECT_TRUE(target.ImportNode(document.GetRootElement(), true).IsNull());
+        EXPECT_EQ(Message(), "CMlXMLDocument::ImportNode Elements nested too deeply");
+        CMlXMLNode shallow = target.ImportNode(document.GetRootElement(), false);
+        ASSERT_FALSE(shallow.IsNull());
+        target.GetRootElement().AppendChild(shallow);
+        EXPECT_EQ(target.GetXML(false), "<root><math/></root>");
+    }
+}
+
 TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
 {
     std::string text = "<math>";
