@@ -146,7 +146,7 @@ def main():
         out.append('')
 
     emit('CMlSymbolRow', 'k_symbol_rows', symbol_rows(os.path.join(d, 'ml_symbol_table.tsv'), 741, 13))
-    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 73, 6))
+    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 79, 6))
     emit('CMlSymbolRow', 'k_embell_rows', symbol_rows(os.path.join(d, 'ml_embell_table.tsv'), 25, 6))
     emit('CMlSymbolRow', 'k_entity_use_rows', symbol_rows(os.path.join(d, 'ml_entity_use_table.tsv'), 12, 4))
 

@@ -40,7 +40,7 @@ std::vector<const CMlSymbolRow*> symbol_rows(int32_t id)
 TEST(MlTables, SizesAsShipped)
 {
     EXPECT_EQ(cml_symbol_table().size(), 741u);
-    EXPECT_EQ(cml_variable_table().size(), 73u);
+    EXPECT_EQ(cml_variable_table().size(), 79u);
     EXPECT_EQ(cml_embell_table().size(), 25u);
     EXPECT_EQ(cml_entity_use_table().size(), 12u);
     EXPECT_EQ(cml_character_table().size(), 148u);
@@ -290,6 +290,22 @@ TEST(MlTables, StretchyEmbellishmentAndEntityUse)
     EXPECT_EQ(cml_variable_by_unicode(0x222B), 1);
     EXPECT_EQ(cml_variable_by_unicode(0x27E8), 9);
     EXPECT_EQ(cml_variable_by_unicode(0), -1);
+    // The names written mean the characters written (lobrk is U+27E6, code 33); VERT is no entity at all.
+    EXPECT_EQ(cml_variable_entity(9, 2), "lang");
+    EXPECT_EQ(cml_variable_entity(10, 1), "rang");
+    EXPECT_EQ(cml_variable_entity(33, 2), "lobrk");
+    EXPECT_EQ(cml_variable_entity(57, 2), "#x7c");
+    EXPECT_EQ(cml_variable_entity(15, 2), "OverBrace");
+    EXPECT_EQ(cml_variable_entity(15, 0), "#x23de");
+    EXPECT_EQ(cml_variable_entity(39, 0), "#x2772");
+    // Characters that older documents carry for these codes still read back as them.
+    struct Older { int32_t unicode; int32_t code; };
+    const Older older[] = {
+        {0x2329, 9}, {0x232A, 10}, {0xFE37, 15}, {0x23DE, 15}, {0xFE38, 16}, {0xFE35, 19}, {0xFE36, 20},
+        {0x301A, 33}, {0x27E6, 33}, {0x3014, 39}, {0x3015, 40},
+    };
+    for (const Older& o : older)
+        EXPECT_EQ(cml_variable_by_unicode(o.unicode), o.code) << std::hex << o.unicode;
     EXPECT_EQ(cml_embell_entity(20, 2), "deg");
     EXPECT_EQ(cml_embell_entity(5, 0), "#x2032");
     EXPECT_EQ(cml_embell_entity(15, 2), "?");
