@@ -5,8 +5,8 @@
 // grown, each a possible copy of everything before it.
 #include <benchmark/benchmark.h>
 
-#include "core/myarray.h"
-#include "core/mystring.h"
+#include "core/base/myarray.h"
+#include "core/base/mystring.h"
 
 namespace {
 

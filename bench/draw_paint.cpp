@@ -1,7 +1,7 @@
 // What one screen paint costs in the drawing layer: whitening the picture through a region, a line of
 // text, and toggling the caret in inverting mode. The whitening is set against cairo painting the same
 // surface directly, the cheapest way to fill it.
-#include "platform/memory_dc.h"
+#include "platform/draw/memory_dc.h"
 
 #include <benchmark/benchmark.h>
 

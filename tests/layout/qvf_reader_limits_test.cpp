@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn_element.h"
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "layout/qvf_test_support.h"
 
 namespace {
