@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,8 @@ int job_render(const char* path, const char* out_path, int zoom) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the job the arguments name.
+int run(int argc, char** argv) {
   qv_layout_register_elements();
   ceqn_install_default_settings_reader();
   // The import/export option that chooses the settings keywords QVF text is written with.
@@ -155,4 +155,19 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);
   if (std::strcmp(argv[1], "pack-check") == 0) return job_pack_check(argv[2]);
   return usage();
+}
+
+}  // namespace
+
+// Whatever a job allocates may fail, in the core (failure codes) or in the C++ library: either
+// ends the job with a message and status 1, never with an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (std::uint32_t code) {
+    std::fprintf(stderr, "quorvelix: failure %u (%s)\n", code, qvf_failure_text(code));
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "quorvelix: out of memory\n");
+  }
+  return 1;
 }

@@ -57,7 +57,7 @@ bool write_output_file(const char* path, const char* data, std::size_t length) {
 
 const char* qvf_failure_text(std::uint32_t code) {
   switch (code) {
-    case fail_out_of_memory: return "out of memory";
+    case fail_out_of_memory: return "out of memory: the equation is larger than the program can hold";
     case fail_malformed_qvf: return "malformed QVF text";
     case fail_end_of_data: return "unexpected end of data";
     case fail_unexpected_token: return "unexpected token";

@@ -1,8 +1,10 @@
 #pragma once
-// A growable array of small values (mostly pointers) whose storage comes from the_vm. It grows
-// linearly by `step` elements and always keeps one slot spare. An optional release callback is
-// called with the address of each element's slot whenever the array lets go of an element.
+// A growable array of small values (mostly pointers) whose storage comes from the_vm. It grows by
+// `step` elements while small and geometrically beyond, and always keeps one slot spare. An
+// optional release callback is called with the address of each element's slot whenever the array
+// lets go of an element.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,9 @@
 namespace myarray_storage {
 
 inline constexpr std::uint32_t default_step = 5;
+// Past this capacity an array grows by half its capacity at least, so that appending one element
+// at a time copies the storage a logarithmic number of times rather than once every `step`.
+inline constexpr std::uint32_t linear_growth_limit = 256;
 
 // Makes room for count + n elements in a block of capacity elements of elem_size bytes; shared by
 // myarray and myclassarray. Element counts stay 32-bit, so a growth that cannot be described in
@@ -23,10 +28,15 @@ template <typename T>
 bool reserve(T*& data, std::uint32_t& capacity, std::uint32_t count, std::uint32_t n, std::uint32_t step) {
     if (n == 0) return false;
     if (std::uint64_t{count} + n < capacity) return true;
-    const std::uint64_t grown = std::uint64_t{step} * ((std::uint64_t{capacity} + step + n) / step) + 1;
-    if (grown > std::numeric_limits<std::uint32_t>::max() ||
-        grown > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+    constexpr std::uint64_t max_count = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t grown = std::uint64_t{step} * ((std::uint64_t{capacity} + step + n) / step) + 1;
+    if (grown > max_count || grown > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
         throw fail_out_of_memory;
+    }
+    if (capacity >= linear_growth_limit) {
+        const std::uint64_t half_more = std::uint64_t{capacity} + capacity / 2;
+        const std::uint64_t limit = std::min<std::uint64_t>(max_count, std::numeric_limits<std::size_t>::max() / sizeof(T));
+        grown = std::min(std::max(grown, half_more), limit);
     }
     const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(T);
     void* block = data != nullptr ? the_vm.realloc(data, bytes) : the_vm.alloc(bytes);

@@ -10,8 +10,11 @@
 
 namespace {
 
-// Strings grow in whole steps, and always by at least one step beyond the shortfall.
+// Strings grow in whole steps, and always by at least one step beyond the shortfall. Past
+// linear_growth_limit a string grows by half its capacity at least, so that building a long string
+// byte by byte copies it a logarithmic number of times rather than once every 32 bytes.
 constexpr std::uint64_t growth_step = 32;
+constexpr std::uint64_t linear_growth_limit = 4096;
 constexpr std::uint64_t max_capacity = std::numeric_limits<std::uint32_t>::max();
 
 const char empty_text[] = "";
@@ -75,9 +78,13 @@ bool mystring::reserve(std::uint32_t n) {
     const std::uint64_t needed = std::uint64_t{length_} + n;
     if (capacity_ >= needed) return true;
     const std::uint64_t shortfall = needed - capacity_;
-    const std::uint64_t grown_capacity = capacity_ + growth_step * (shortfall / growth_step + 1);
+    std::uint64_t grown_capacity = capacity_ + growth_step * (shortfall / growth_step + 1);
     // A capacity the length field cannot describe would leave the string smaller than asked.
     if (grown_capacity > max_capacity) throw fail_out_of_memory;
+    if (capacity_ >= linear_growth_limit) {
+        const std::uint64_t half_more = (capacity_ + capacity_ / 2 + growth_step - 1) / growth_step * growth_step;
+        grown_capacity = std::min(std::max(grown_capacity, half_more), max_capacity);
+    }
     const std::size_t bytes = static_cast<std::size_t>(grown_capacity) + 1;
     void* block = data_ != nullptr ? the_vm.realloc(data_, bytes) : the_vm.alloc(bytes);
     if (block == nullptr) return false;

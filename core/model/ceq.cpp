@@ -1,13 +1,28 @@
 #include "core/model/ceq.h"
 
+#include "core/base/failure_codes.h"
+
 namespace {
 
 // Ids are unique within the process: the counter is never reset.
 std::int32_t node_counter = 0;
 
+ceq_node_budget* active_budget = nullptr;
+
 }  // namespace
 
+ceq_node_budget::ceq_node_budget(std::uint32_t limit) : outer_(active_budget), limit_(limit) { active_budget = this; }
+
+ceq_node_budget::~ceq_node_budget() { active_budget = outer_; }
+
+void ceq_node_budget::charge() {
+    if (made_ >= limit_) throw fail_out_of_memory;
+    ++made_;
+}
+
 ceq::ceq(std::int32_t kind_, std::int32_t subkind_, std::int32_t code_) {
+    // Before anything else: a node over the budget is never made.
+    if (active_budget != nullptr) active_budget->charge();
     init_fields();
     kind = kind_;
     subkind = subkind_;

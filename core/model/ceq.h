@@ -137,6 +137,26 @@ private:
 // A new node on the ordinary heap.
 ceq* ceq_new(std::int32_t kind, std::int32_t subkind, std::int32_t code);
 
+// Bounds the nodes made while it is in force. The QVF reader holds one for each read, so that text
+// asking for more nodes than an equation may hold fails with fail_out_of_memory, as a read that ran
+// out of memory would, long before memory does run out. Budgets nest; the innermost one counts.
+class ceq_node_budget {
+public:
+    explicit ceq_node_budget(std::uint32_t limit);
+    ~ceq_node_budget();
+    ceq_node_budget(const ceq_node_budget&) = delete;
+    ceq_node_budget& operator=(const ceq_node_budget&) = delete;
+
+    // Counts one more node; fail_out_of_memory when the limit is reached.
+    void charge();
+    std::uint32_t made() const { return made_; }
+
+private:
+    ceq_node_budget* outer_;
+    std::uint32_t limit_;
+    std::uint32_t made_ = 0;
+};
+
 // The next id a node will get (ids count up from 0 over the whole process).
 std::int32_t ceq_next_id();
 

@@ -1,5 +1,6 @@
 #include "core/model/ceq_tree.h"
 
+#include <memory>
 #include <new>
 
 #include "core/model/ceqn_program_values.h"
@@ -60,10 +61,10 @@ void free_attachments(ceq* node) {
 }  // namespace
 
 ceq* ceq_new_box(std::int32_t subkind, std::int32_t size_level) {
-    ceq* box = ceq_new(ceq_kind_box, subkind, 0);
+    std::unique_ptr<ceq> box(ceq_new(ceq_kind_box, subkind, 0));
     box->size_level = size_level;
     box->info = new cinfo_box;
-    return box;
+    return box.release();
 }
 
 ceq* ceq_new_multibox(std::int32_t alignment, std::int32_t value) {

@@ -152,7 +152,7 @@ void ceqn::merge_colors(ceqn_color_table& source, ceq* subtree) {
         const std::int32_t marked = color_toggle_temporary_id(e.id);
         ceq_replace_color_id(subtree, e.id, marked);
         e.id = marked;
-        source.entries.set(i, &e);
+        source.set_at(i, e);
     }
     // 2. The ids the subtree uses.
     myarray<unsigned long> used;
@@ -179,7 +179,7 @@ void ceqn::merge_colors(ceqn_color_table& source, ceq* subtree) {
         }
         ceq_replace_color_id(subtree, temporary, taken);
         entry.id = taken;
-        source.entries.set(index, &entry);
+        source.set_at(index, entry);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
@@ -128,18 +129,45 @@ void color_unit_set_name(color_unit_t& entry, const char* name) {
 
 const color_unit_t& color_standard(int i) { return standard_colors[(i >= 0 && i < color_standard_count) ? i : 0]; }
 
+// Made from the entries when first needed; an append adds to it, and every other change that can
+// move or renumber entries drops it, to be made again on the next look-up.
+struct ceqn_color_table::id_index {
+    std::unordered_map<std::int32_t, std::uint32_t> first;
+};
+
+ceqn_color_table::ceqn_color_table() = default;
+
+ceqn_color_table::~ceqn_color_table() = default;
+
+const ceqn_color_table::id_index& ceqn_color_table::index() const {
+    if (!index_) {
+        auto made = std::make_unique<id_index>();
+        made->first.reserve(entries.count());
+        for (std::uint32_t i = 0; i < entries.count(); ++i) made->first.emplace(entries.data()[i].id, i);
+        index_ = std::move(made);
+    }
+    return *index_;
+}
+
+void ceqn_color_table::forget_index() { index_.reset(); }
+
 bool ceqn_color_table::get(std::uint32_t i, color_unit_t* out) const { return entries.get(i, out); }
 
+bool ceqn_color_table::set_at(std::uint32_t i, const color_unit_t& entry) {
+    color_unit_t old{};
+    if (!entries.get(i, &old)) return false;
+    entries.set(i, &entry);
+    if (old.id != entry.id) forget_index();
+    return true;
+}
+
 bool ceqn_color_table::find_id(std::int32_t id, color_unit_t* out, std::uint32_t* index_out) const {
-    for (std::uint32_t i = 0; i < entries.count(); ++i) {
-        color_unit_t e;
-        if (entries.get(i, &e) && e.id == id) {
-            if (out != nullptr) *out = e;
-            if (index_out != nullptr) *index_out = i;
-            return true;
-        }
-    }
-    return false;
+    const auto& first = index().first;
+    const auto found = first.find(id);
+    if (found == first.end()) return false;
+    if (out != nullptr) entries.get(found->second, out);
+    if (index_out != nullptr) *index_out = found->second;
+    return true;
 }
 
 bool ceqn_color_table::replace(const color_unit_t& entry) {
@@ -148,11 +176,15 @@ bool ceqn_color_table::replace(const color_unit_t& entry) {
     return true;
 }
 
-bool ceqn_color_table::remove_at(std::uint32_t i) { return entries.remove(i, 1); }
+bool ceqn_color_table::remove_at(std::uint32_t i) {
+    if (!entries.remove(i, 1)) return false;
+    forget_index();
+    return true;
+}
 
 bool ceqn_color_table::remove_id(std::int32_t id) {
     std::uint32_t index = 0;
-    return find_id(id, nullptr, &index) && entries.remove(index, 1);
+    return find_id(id, nullptr, &index) && remove_at(index);
 }
 
 bool ceqn_color_table::find_match(const color_unit_t& entry, std::int32_t* id_out, std::uint32_t flags) const {
@@ -182,27 +214,30 @@ bool ceqn_color_table::add(const color_unit_t& entry, std::int32_t* id_out) {
         color_unit_t e;
         if (entries.get(i, &e) && same_name(e, entry) && same_components(e, entry, 3)) return false;
     }
-    std::int32_t candidate = next_id;
-    for (std::uint32_t i = 0; i < entries.count();) {
-        color_unit_t e;
-        if (entries.get(i, &e) && e.id == candidate) {
-            ++next_id;
-            candidate = next_id;
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
+    // The first id from next_id on that no entry has.
+    while (find_id(next_id, nullptr, nullptr)) ++next_id;
     color_unit_t added = entry;
-    added.id = candidate;
-    if (!entries.append(&added, 1)) return false;
-    if (id_out != nullptr) *id_out = candidate;
+    added.id = next_id;
+    if (!append(added)) return false;
+    if (id_out != nullptr) *id_out = added.id;
     return true;
 }
 
 bool ceqn_color_table::add_with_id(const color_unit_t& entry) {
     if (find_id(entry.id, nullptr, nullptr)) return false;
-    return entries.append(&entry, 1);
+    return append(entry);
+}
+
+bool ceqn_color_table::append(const color_unit_t& entry) {
+    index();  // made before the entry joins, which it then learns of alone
+    if (!entries.append(&entry, 1)) return false;
+    try {
+        index_->first.emplace(entry.id, entries.count() - 1);
+    } catch (...) {
+        forget_index();
+        throw;
+    }
+    return true;
 }
 
 bool ceqn_color_table::add_standard_colors() {
@@ -217,7 +252,10 @@ void ceqn_color_table::add_default_color() {
     add_with_id(standard_colors[0]);
 }
 
-void ceqn_color_table::remove_all() { entries.clear(); }
+void ceqn_color_table::remove_all() {
+    entries.clear();
+    forget_index();
+}
 
 void color_rgb_to_cmyk(const std::uint16_t rgb[3], std::uint16_t cmyk[4]) {
     const double c = 1.0 - rgb[0] / static_cast<double>(F);

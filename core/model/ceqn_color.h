@@ -5,6 +5,7 @@
 // need.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/base/myarray.h"
 
@@ -52,13 +53,15 @@ inline constexpr std::uint32_t color_match_option = 0xF000000;
 
 class ceqn_color_table {
 public:
-    ceqn_color_table() = default;
+    ceqn_color_table();
     ceqn_color_table(const ceqn_color_table&) = delete;
     ceqn_color_table& operator=(const ceqn_color_table&) = delete;
-    virtual ~ceqn_color_table() = default;
+    virtual ~ceqn_color_table();
 
     std::uint32_t count() const { return entries.count(); }
     bool get(std::uint32_t i, color_unit_t* out) const;
+    // Overwrites entry i (its id may change); false out of range.
+    bool set_at(std::uint32_t i, const color_unit_t& entry);
     bool find_id(std::int32_t id, color_unit_t* out, std::uint32_t* index_out) const;
     // Overwrites the first entry with the entry's id; true also when there is none.
     bool replace(const color_unit_t& entry);
@@ -77,7 +80,17 @@ public:
     void remove_all();
 
     int next_id = color_first_added_id;
+
+private:
+    struct id_index;
+    // Where the first entry of each id stands. Colours are found by id for every line read and
+    // every node painted, and a file may hold tens of thousands of them: no search of the list.
+    const id_index& index() const;
+    void forget_index();
+    bool append(const color_unit_t& entry);
+
     myarray<color_unit_t> entries;
+    mutable std::unique_ptr<id_index> index_;
 };
 
 // Conversions between 16-bit RGB and CMYK (results rounded to nearest, halves up).

@@ -1,6 +1,9 @@
 #include "core/qvf/ceqn_export_mgr.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_element.h"
@@ -19,6 +22,9 @@ constexpr int k_face_bits = 0x1F;
 
 struct font_table {
     myarray<ceqn_export_mgr::font_t*> buckets;
+    // The record of each name: the buckets give the order of the "\FONT(" lines, this the look-up,
+    // which every character with a font of its own makes.
+    std::unordered_map<std::string, ceqn_export_mgr::font_t*> by_name;
     int next_number = 0;
 };
 
@@ -183,6 +189,7 @@ void ceqn_export_mgr::reset_fonts() {
         free_chain(f);
     }
     t.buckets.clear();
+    t.by_name.clear();
     t.buckets.append_null(font_bucket_count);
     t.next_number = 0;
 }
@@ -190,23 +197,19 @@ void ceqn_export_mgr::reset_fonts() {
 int ceqn_export_mgr::font_number(const mystring& name) {
     font_table& t = fonts();
     if (t.buckets.count() != font_bucket_count) reset_fonts();
+    std::string key(name.data() != nullptr ? name.data() : "", name.length());
+    if (const auto known = t.by_name.find(key); known != t.by_name.end()) return known->second->number;
     const auto hash = static_cast<std::uint32_t>(name.hash());
     const std::uint32_t bucket = hash % font_bucket_count;
-    font_t* head = nullptr;
-    t.buckets.get(bucket, &head);
-    for (font_t* f = head; f != nullptr; f = f->next) {
-        if (f->hash == hash && f->name.length() == name.length() &&
-            (name.length() == 0 || std::memcmp(f->name.data(), name.data(), name.length()) == 0)) {
-            return f->number;
-        }
-    }
-    auto* f = new font_t;
+    auto f = std::make_unique<font_t>();
     f->hash = hash;
-    f->number = t.next_number++;
+    f->number = t.next_number;
     f->name = name;
-    f->next = head;
-    t.buckets.set(bucket, &f);
-    return f->number;
+    t.buckets.get(bucket, &f->next);
+    t.by_name.emplace(std::move(key), f.get());
+    font_t* head = f.release();
+    t.buckets.set(bucket, &head);
+    return t.next_number++;
 }
 
 void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
@@ -13,6 +14,7 @@
 #include "core/base/myvm.h"
 #include "core/qvf/qvf_number.h"
 #include "platform/fonts/display_dc.h"
+#include "platform/fonts/fonts.h"
 #include "platform/ui_services/ui_services.h"
 
 bool ceqn_reread_suppression = false;
@@ -118,10 +120,40 @@ void require(bool ok) {
 
 }  // namespace
 
-mystring& ceqn_missing_fonts() {
-    static mystring list;
+namespace {
+
+struct missing_font_list {
+    mystring text;
+    // The names in text; forgotten once the document has emptied the text.
+    std::unordered_set<std::string> names;
+    bool cut_short = false;
+};
+
+missing_font_list& missing_fonts() {
+    static missing_font_list list;
     return list;
 }
+
+void note_missing_font(const std::string& name) {
+    missing_font_list& list = missing_fonts();
+    if (list.text.empty()) {
+        list.names.clear();
+        list.cut_short = false;
+    }
+    if (list.cut_short || list.names.count(name) != 0) return;
+    if (!list.text.empty()) list.text.append(", ");
+    if (list.names.size() >= ceqn_missing_fonts_max_names) {
+        list.text.append(ceqn_missing_fonts_more);
+        list.cut_short = true;
+        return;
+    }
+    list.text.append(name.data(), static_cast<std::uint32_t>(name.size()));
+    list.names.insert(name);
+}
+
+}  // namespace
+
+mystring& ceqn_missing_fonts() { return missing_fonts().text; }
 
 ceqn_font_check ceqn_set_font_check(ceqn_font_check check) {
     const ceqn_font_check previous = font_check;
@@ -162,6 +194,7 @@ ceqn_import_mgr::ceqn_import_mgr() {
 ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
 
 void ceqn_import_mgr::free_fonts() {
+    font_by_number_.clear();
     for (std::uint32_t i = 0; i < fonts.count(); ++i) {
         font_t* f = nullptr;
         fonts.get(i, &f);
@@ -248,13 +281,20 @@ bool ceqn_import_mgr::is_blank(const mystring& text) {
     return true;
 }
 
+bool ceqn_import_mgr::is_reserved_byte(char c) { return ceqn_export_mgr::is_reserved(c); }
+
+void ceqn_import_mgr::append_bounded(mystring& text, char c) const {
+    if (text.length() >= max_text_bytes) throw fail_out_of_memory;
+    text.append(c);
+}
+
 void ceqn_import_mgr::read_keyword(mystring& out) {
     out.clear();
     skip_blanks();
     if (at_end()) return;
     require(peek() == '\\');
     out.append(next_byte());
-    while (!at_end() && is_letter(peek())) out.append(next_byte());
+    while (!at_end() && is_letter(peek())) append_bounded(out, next_byte());
 }
 
 void ceqn_import_mgr::skip_group(char open, char close) {
@@ -294,7 +334,7 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
             // A double-byte character whose trail byte is a reserved one.
             const char second = next_byte();
             const char third = at_end() ? '\0' : peek();
-            out.append(c);
+            append_bounded(out, c);
             bool literal = static_cast<unsigned char>(third) >= 0x80 || third == '\0';
             if (third == ')' && second == '\\') {
                 // A trail byte "\" before the group's end, or a ")" escaped after a high byte
@@ -304,7 +344,7 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
                 pending_.push_back(')');
             }
             if (literal) {
-                out.append(second);
+                append_bounded(out, second);
             } else {
                 pending_.push_back(second);
             }
@@ -312,43 +352,31 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
         }
         if (c == '\\') {
             if (ceqn_export_mgr::is_reserved(peek())) {
-                out.append(next_byte());
+                append_bounded(out, next_byte());
             } else {
-                out.append(c);
+                append_bounded(out, c);
             }
             continue;
         }
         if (c == '{') ++level;
         if (c == '}') --level;
-        out.append(c);
+        append_bounded(out, c);
     }
 }
 
 std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarray<mystring>& list) {
     list.clear();
     list.init();
-    skip_blanks();
-    require(peek() == open);
-    next_byte();
-    auto* current = new mystring;
-    list.append(&current, 1);
-    for (;;) {
-        const char c = next_byte();
-        if (c == close) break;
-        if (c == ',') {
-            current = new mystring;
-            list.append(&current, 1);
-            continue;
-        }
-        if (c == '\\') {
-            const char following = next_byte();
-            if (!ceqn_export_mgr::is_reserved(following)) current->append(c);
-            current->append(following);
-            continue;
-        }
-        current->append(c);
-    }
-    return list.count();
+    // The whole list is held at once: its bytes together stay within max_text_bytes.
+    std::uint64_t held = 0;
+    return read_arguments_each(open, close, [&](const mystring& text, std::uint32_t) {
+        held += text.length();
+        if (list.count() >= max_arguments || held > max_text_bytes) throw fail_out_of_memory;
+        auto copy = std::make_unique<mystring>(text);
+        mystring* kept = copy.get();
+        list.append(&kept, 1);
+        copy.release();
+    });
 }
 
 void ceqn_import_mgr::skip_arguments() {
@@ -620,17 +648,21 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         require(read_arguments('(', ')', list) >= k_min_font_args);
         const std::int32_t number = int_arg(list, 0);
         require(number >= 0);
-        auto* f = new font_t;
-        f->number = number;
-        f->name = *arg(list, 1);
-        const auto bucket = static_cast<std::uint32_t>(number % font_bucket_count);
-        fonts.get(bucket, &f->next);
-        fonts.set(bucket, &f);
-        if (ceqn_program().check_missing_font == 1 && !font_check(f->name.c_str())) {
-            mystring& missing = ceqn_missing_fonts();
-            if (!missing.empty()) missing.append(", ");
-            missing.append(f->name);
+        const mystring& name = *arg(list, 1);
+        if (auto known = font_by_number_.find(number); known != font_by_number_.end()) {
+            // A later line of the same number wins; its record already heads the lookup.
+            known->second->name = name;
+        } else {
+            auto f = std::make_unique<font_t>();
+            f->number = number;
+            f->name = name;
+            font_by_number_.emplace(number, f.get());
+            const auto bucket = static_cast<std::uint32_t>(number % font_bucket_count);
+            fonts.get(bucket, &f->next);
+            font_t* head = f.release();
+            fonts.set(bucket, &head);
         }
+        if (ceqn_program().check_missing_font == 1) check_font(name);
     } else if (is("\\GLYPH")) {
         const std::uint32_t n = read_arguments('(', ')', list);
         require(n >= k_min_glyph_args);
@@ -796,13 +828,25 @@ ceq* ceqn_import_mgr::read_box(std::int32_t subkind, int level) {
 }
 
 const mystring* ceqn_import_mgr::font_name(int number) const {
-    if (number < 0) return nullptr;
-    font_t* f = nullptr;
-    fonts.get(static_cast<std::uint32_t>(number % font_bucket_count), &f);
-    for (; f != nullptr; f = f->next) {
-        if (f->number == number) return &f->name;
-    }
-    return nullptr;
+    const auto found = font_by_number_.find(number);
+    return found != font_by_number_.end() ? &found->second->name : nullptr;
+}
+
+bool ceqn_import_mgr::copy_font_name(int number, mystring& out) {
+    const mystring* name = font_name(number);
+    if (name == nullptr) return false;
+    font_name_bytes_ += name->length();
+    if (font_name_bytes_ > max_font_name_bytes) throw fail_out_of_memory;
+    out = *name;
+    return true;
+}
+
+void ceqn_import_mgr::check_font(const mystring& name) {
+    // The name as the font system takes it.
+    std::string face = qv::platform::cut_face_name(std::string_view(name.data() != nullptr ? name.data() : "", name.length()));
+    if (face.empty() || checked_fonts_.count(face) != 0 || checked_fonts_.size() >= ceqn_qvf_max_font_checks) return;
+    checked_fonts_.insert(face);
+    if (!font_check(face.c_str())) note_missing_font(face);
 }
 
 ceq* ceqn_import_mgr::read_element(int level) {
@@ -962,21 +1006,35 @@ ceq* ceqn_import_mgr::read_content(int level) {
     return root;
 }
 
+ceq* ceqn_import_mgr::read_equation(int level) {
+    ceq_node_budget budget(max_nodes);
+    read_header();
+    version_alert();
+    read_setting_block();
+    ceq* root = read_content(level);
+    try {
+        auto_style_boxes(root);
+    } catch (...) {
+        ceq_free_tree(root);
+        throw;
+    }
+    return root;
+}
+
 ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     failure = 0;
     if (in == nullptr) return nullptr;
     attach(in);
+    checked_fonts_.clear();
+    font_name_bytes_ = 0;
     depth = 0;
     ceq* root = nullptr;
     try {
-        read_header();
-        version_alert();
-        read_setting_block();
-        root = read_content(level);
-        auto_style_boxes(root);
+        root = read_equation(level);
     } catch (std::uint32_t code) {
         failure = code;
-        root = nullptr;
+    } catch (const std::bad_alloc&) {
+        failure = fail_out_of_memory;
     }
     attach(nullptr);
     return root;
@@ -986,11 +1044,14 @@ void ceqn_import_mgr::read_settings(myinputstream* in) {
     failure = 0;
     if (in == nullptr) return;
     attach(in);
+    checked_fonts_.clear();
     try {
         read_header();
         read_setting_block();
     } catch (std::uint32_t code) {
         failure = code;
+    } catch (const std::bad_alloc&) {
+        failure = fail_out_of_memory;
     }
     attach(nullptr);
 }

@@ -10,11 +10,16 @@
 // what it read before the failure.
 //
 // Text from outside is bounded: indexes are checked on both sides, element nesting is limited to
-// ceqn_qvf_max_nesting, and every list and text grows only with the input it came from.
+// ceqn_qvf_max_nesting, every list and text grows only with the input it came from, and what one
+// read may build is bounded (nodes, the bytes of one argument list, group or keyword, the font
+// names characters copy) with failure 1 beyond, as if memory had run out, long before it does. No
+// allocation failure leaves an entry point: running out of memory is failure 1 as well.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
@@ -23,6 +28,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "core/model/ceqn_values.h"
 #include "core/base/cunit.h"
+#include "core/base/failure_codes.h"
 #include "core/base/myarray.h"
 #include "core/base/myclassarray.h"
 #include "core/base/myinputstream.h"
@@ -30,6 +36,15 @@
 
 // Deepest nesting of content items (each box, template and character item counts one level).
 inline constexpr int ceqn_qvf_max_nesting = 256;
+// Most nodes one read may make: a node costs some 400 bytes, so a read stays below half a gigabyte.
+inline constexpr std::uint32_t ceqn_qvf_max_nodes = 1000000;
+// Longest argument list, group or keyword, in bytes, and most arguments of one list (the
+// arguments of a character item are taken one at a time and count singly).
+inline constexpr std::uint32_t ceqn_qvf_max_text_bytes = 8u << 20;
+inline constexpr std::uint32_t ceqn_qvf_max_arguments = 65536;
+// Most bytes of font names the characters of one read copy from "\FONT(" lines (each character
+// with a font of its own keeps a copy of the name).
+inline constexpr std::uint64_t ceqn_qvf_max_font_name_bytes = std::uint64_t{64} << 20;
 // Largest size or spacing a settings line may give, in points (a percentage counts against a 12-point
 // base): about a metre. The settings pages accept far less; a larger value in a file is damage, and
 // layout sums such lengths in int layout units, where it would overflow.
@@ -46,10 +61,18 @@ inline constexpr std::size_t ceqn_alert_message_bytes = 1024;
 inline constexpr const char* ceqn_unsupported_variable_message =
     "Found a Variable template that is not supported in this version. Please use a newer version.";
 
+// Distinct face names one read asks the font system about: each question costs a look-up, and a
+// file naming more fonts than this is no equation anyone typeset.
+inline constexpr std::size_t ceqn_qvf_max_font_checks = 256;
+// Names the missing-fonts list holds; one more missing name ends it with ceqn_missing_fonts_more.
+inline constexpr std::size_t ceqn_missing_fonts_max_names = 16;
+inline constexpr const char* ceqn_missing_fonts_more = "...";
+
 // Set by the editor while it reads its own text back (undo, paste): no version alert then.
 extern bool ceqn_reread_suppression;
-// Names of fonts read from "\FONT(" lines that are not installed, separated by ", "; the document
-// reports and clears it after opening.
+// Names of fonts read from "\FONT(" lines that are not installed, separated by ", ": each name
+// once, as the font system sees it (a face name is cut to its 31 bytes), at most
+// ceqn_missing_fonts_max_names of them. The document reports and clears it after opening.
 mystring& ceqn_missing_fonts();
 // Whether a font face is installed (the display device's fonts); tests replace it.
 using ceqn_font_check = bool (*)(const char* name);
@@ -88,6 +111,11 @@ public:
     void skip_group(char open, char close);
     void read_group(char open, char close, mystring& out);
     std::uint32_t read_arguments(char open, char close, myclassarray<mystring>& list);
+    // Reads a list as read_arguments does, but hands each argument to each(text, index) as soon as
+    // it is complete instead of gathering them, so that a long list costs no more memory than its
+    // longest argument. Answers the number of arguments.
+    template <typename Fn>
+    std::uint32_t read_arguments_each(char open, char close, Fn&& each);
     void skip_arguments();
     static void extract_number(const char* text, mystring& out);
     // extract_number, then "%d" / "%f".
@@ -112,6 +140,9 @@ public:
     ceq* read_box(std::int32_t subkind, int level);
     // The font name of a "\FONT(" number, null when the text named none.
     const mystring* font_name(int number) const;
+    // Copies the font name of a "\FONT(" number into out (false, out untouched, when the text named
+    // none), counting its bytes against max_font_name_bytes: failure 1 beyond.
+    bool copy_font_name(int number, mystring& out);
 
     // Counts one nesting level for its lifetime; failure 2 beyond ceqn_qvf_max_nesting.
     class nesting_guard {
@@ -154,6 +185,11 @@ public:
     // The failure code that ended the last read, 0 when it succeeded.
     std::uint32_t failure = 0;
     int depth = 0;
+    // What one read may build (see the constants above); tests lower them.
+    std::uint32_t max_nodes = ceqn_qvf_max_nodes;
+    std::uint32_t max_text_bytes = ceqn_qvf_max_text_bytes;
+    std::uint32_t max_arguments = ceqn_qvf_max_arguments;
+    std::uint64_t max_font_name_bytes = ceqn_qvf_max_font_name_bytes;
 
     void read_header();
     void version_alert();
@@ -167,6 +203,13 @@ private:
     bool next_in_block(mystring& key);
     void read_setting_line(const mystring& key);
     void free_fonts();
+    // Adds a face to the missing-fonts list when it is not installed; each name is asked once a read.
+    void check_font(const mystring& name);
+    // Appends c to text that must stay within max_text_bytes (failure 1 beyond).
+    void append_bounded(mystring& text, char c) const;
+    static bool is_reserved_byte(char c);
+    // Header, version alert, settings and content, under the read's node budget.
+    ceq* read_equation(int level);
     // Blanks up to the end of data, without failing there.
     void skip_blanks_to_end();
     // Whether the text after a group's closing parenthesis goes on as a header would: blanks,
@@ -175,7 +218,41 @@ private:
     bool header_goes_on();
     // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
     std::string pending_;
+    // The record of each font number (the last "\FONT(" line of the number wins), so that a
+    // character's font is found without walking a bucket.
+    std::unordered_map<std::int32_t, font_t*> font_by_number_;
+    // Face names this read has asked the font system about.
+    std::unordered_set<std::string> checked_fonts_;
+    // Bytes of font names this read's characters have copied.
+    std::uint64_t font_name_bytes_ = 0;
 };
+
+template <typename Fn>
+std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& each) {
+    skip_blanks();
+    if (peek() != open) throw fail_malformed_qvf;
+    next_byte();
+    mystring current;
+    std::uint32_t count = 0;
+    for (;;) {
+        const char c = next_byte();
+        if (c == close || c == ',') {
+            each(static_cast<const mystring&>(current), count);
+            ++count;
+            if (c == close) return count;
+            current.clear();
+            continue;
+        }
+        if (c == '\\') {
+            // A backslash makes a reserved byte plain and is kept before any other.
+            const char following = next_byte();
+            if (!is_reserved_byte(following)) append_bounded(current, c);
+            append_bounded(current, following);
+            continue;
+        }
+        append_bounded(current, c);
+    }
+}
 
 // The alert text for a file of another version, cut to fit the message box's 1024 bytes.
 std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t creator_length);

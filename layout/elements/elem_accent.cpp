@@ -1,6 +1,7 @@
 #include "layout/elements/elem_accent.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
@@ -57,9 +58,9 @@ bool accent_is_line(int accent_code) {
 }
 
 ceq* celem_accent::new_node(int position, int accent_code) {
-    ceq* node = ceq_new(ceq_kind_accent, position, accent_glyph_index(accent_code));
+    std::unique_ptr<ceq> node(ceq_new(ceq_kind_accent, position, accent_glyph_index(accent_code)));
     node->info = new cinfo_accent(accent_code);
-    return node;
+    return node.release();
 }
 
 int celem_accent::layout(ceqn* eqn, ceq* node) const {

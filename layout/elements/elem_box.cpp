@@ -40,13 +40,23 @@ void fold_line_space(ceq* box, ceq* item) {
     ceq_free_tree(item);
 }
 
-void append_child(ceq* box, ceq* run) {
-    ceq* last = ceq_last_sibling(box->first_child);
-    if (last == nullptr) {
-        ceq_set_children(box, run);
-    } else {
-        ceq_append_siblings(last, run);
+// Links a run of items (its head) after the row's last child and answers the run's last node,
+// the row's new tail. Only the run is walked: reading a row stays linear in its items.
+ceq* append_child(ceq* box, ceq* tail, ceq* run) {
+    run = ceq_first_sibling(run);
+    ceq* last = run;
+    run->parent = box;
+    while (last->next != nullptr) {
+        last = last->next;
+        last->parent = box;
     }
+    if (tail == nullptr) {
+        box->first_child = run;
+    } else {
+        tail->next = run;
+        run->previous = tail;
+    }
+    return last;
 }
 
 }  // namespace
@@ -68,6 +78,7 @@ ceq* celem_box::read_box(ceqn_import_mgr* reader, std::int32_t subkind, int leve
         box->flags |= present & ceqn_mask_box;
         reader->skip_blanks();
         if (reader->next_byte() != '{') throw fail_malformed_qvf;
+        ceq* tail = nullptr;
         for (;;) {
             reader->skip_blanks();
             if (reader->peek() == '}') {
@@ -80,7 +91,7 @@ ceq* celem_box::read_box(ceqn_import_mgr* reader, std::int32_t subkind, int leve
                 fold_line_space(box, item);
                 continue;
             }
-            append_child(box, item);
+            tail = append_child(box, tail, item);
         }
     } catch (std::uint32_t code) {
         ceq_free_tree(box);

@@ -1,6 +1,7 @@
 #include "layout/elements/elem_char.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/model/ceq_tree.h"
@@ -84,7 +85,7 @@ void apply_attributes(ceq* n, const ceq_attrib& a, ceqn_import_mgr* reader, int 
     if ((present & CEQ_HAS_STYLE) != 0) n->style = a.style;
     if ((present & CEQ_HAS_CLASS) != 0) n->spacing_class = a.spacing_class;
     if ((present & CEQ_HAS_FONT) != 0) {
-        if (const mystring* name = reader->font_name(a.font_number)) n->cell.name = *name;
+        reader->copy_font_name(a.font_number, n->cell.name);
         n->style = ceqn_style_default;
     }
     if ((present & CEQ_HAS_FACE) != 0) n->cell.face = a.face;
@@ -137,7 +138,8 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
     int function_index = 0;
     std::uint32_t function_left = 0;
     for (std::uint32_t i = 0; i < length; ++i) {
-        if (function_left == 0 && present == 0) {
+        // Every function name begins with a letter.
+        if (function_left == 0 && present == 0 && is_letter(static_cast<unsigned char>(bytes[i]))) {
             std::uint32_t matched = 0;
             if (match_function(bytes, length, i, function_index, matched)) function_left = matched;
         }
@@ -175,9 +177,9 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
 }  // namespace
 
 ceq* celem_char::new_node(std::int32_t char_class, std::int32_t code) {
-    ceq* n = ceq_new(ceq_kind_char, char_class, code);
+    std::unique_ptr<ceq> n(ceq_new(ceq_kind_char, char_class, code));
     n->info = new cinfo_char;
-    return n;
+    return n.release();
 }
 
 bool celem_char::is_reserved_char(int code) { return ceqn_export_mgr::is_reserved(code); }
@@ -286,11 +288,10 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
         if (reader->peek() == '[') {
             reader->read_attributes(a, char_class == celem_char_symbol ? k_symbol_mask : k_char_mask);
         }
-        myclassarray<mystring> list;
-        const std::uint32_t count = reader->read_arguments('(', ')', list);
         run_builder run;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const mystring& text = *ceqn_import_mgr::arg(list, i);
+        // Each argument becomes its characters as soon as it is read: a long item holds no more
+        // than one argument's text besides its nodes.
+        reader->read_arguments_each('(', ')', [&](const mystring& text, std::uint32_t) {
             switch (char_class) {
                 case celem_char_typed:
                     read_typed(reader, text, a, level, run);
@@ -349,7 +350,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                 default:
                     break;  // single-byte items are read and dropped
             }
-        }
+        });
         return run.release();
     } catch (std::uint32_t code) {
         throw code == fail_unexpected_token ? fail_malformed_qvf : code;

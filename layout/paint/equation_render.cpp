@@ -1,6 +1,7 @@
 #include "layout/paint/equation_render.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
@@ -15,20 +16,34 @@ bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::ui
         failure = fail_malformed_qvf;
         return false;
     }
-    ceqn_import_mgr reader;
-    ceq* root = nullptr;
-    {
-        mybufferinputstream in(data, static_cast<std::uint32_t>(length));
-        root = reader.read(&in, 0);
+    // Making the reader and taking its settings over allocate as well: running out of memory there
+    // is the same failure as in the read itself.
+    try {
+        ceqn_import_mgr reader;
+        ceq* root = nullptr;
+        {
+            mybufferinputstream in(data, static_cast<std::uint32_t>(length));
+            root = reader.read(&in, 0);
+        }
+        if (root == nullptr) {
+            failure = reader.failure != 0 ? reader.failure : fail_malformed_qvf;
+            return false;
+        }
+        try {
+            reader.apply_settings(eqn, true);
+        } catch (...) {
+            ceq_free_tree(root);
+            throw;
+        }
+        ceq_free_tree(eqn.root);
+        eqn.set_root(root);
+        return true;
+    } catch (std::uint32_t code) {
+        failure = code;
+    } catch (const std::bad_alloc&) {
+        failure = fail_out_of_memory;
     }
-    if (root == nullptr) {
-        failure = reader.failure != 0 ? reader.failure : fail_malformed_qvf;
-        return false;
-    }
-    reader.apply_settings(eqn, true);
-    ceq_free_tree(eqn.root);
-    eqn.set_root(root);
-    return true;
+    return false;
 }
 
 bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out) {

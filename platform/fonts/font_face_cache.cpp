@@ -125,6 +125,9 @@ struct font_face_cache::impl {
     // What a face name and style resolve to: the product folder is scanned once and fontconfig's
     // configuration is loaded once, so the answer never changes for this service.
     std::map<std::tuple<std::string, bool, bool>, std::optional<face_file>> resolved;
+    // Whether a face name (lower case) is installed, for the same reason: a file may name the same
+    // font on thousands of lines, and each question costs a fontconfig match.
+    std::unordered_map<std::string, bool> available;
     std::unordered_map<const font_instance*, std::unordered_map<std::uint16_t, std::optional<glyph_metrics>>>
         glyphs;
     std::size_t glyph_count = 0;
@@ -528,10 +531,17 @@ std::optional<glyph_metrics> font_face_cache::measure_glyph(const logical_font& 
 bool font_face_cache::is_font_available(std::string_view face_name) {
     auto name = cut_face_name(face_name);
     if (name.empty()) return false;
+    auto key = lower(name);
+    if (auto it = impl_->available.find(key); it != impl_->available.end()) return it->second;
     impl_->scan_product_folder();
-    if (impl_->product_faces.count(lower(name))) return true;
-    auto alias = impl::alias_of(name);
-    return impl_->match_system(alias ? *alias : std::string_view(name), false, false, true).has_value();
+    bool found = impl_->product_faces.count(key) != 0;
+    if (!found) {
+        auto alias = impl::alias_of(name);
+        found = impl_->match_system(alias ? *alias : std::string_view(name), false, false, true).has_value();
+    }
+    if (impl_->available.size() >= max_resolved_names) impl_->available.clear();
+    impl_->available.emplace(std::move(key), found);
+    return found;
 }
 
 std::vector<std::string> font_face_cache::installed_families() {

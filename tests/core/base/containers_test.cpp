@@ -53,6 +53,42 @@ TEST_F(MyarrayTest, GrowsLinearlyByFiveKeepingOneSlotSpare) {
     EXPECT_EQ(bulk.capacity(), 16u);  // 5 x floor((0 + 5 + 12) / 5) + 1
 }
 
+// Appended one at a time, a long array must not move once every five elements: each move copies
+// every element, so that building it would cost the square of its length.
+TEST_F(MyarrayTest, LongArraysGrowByHalfTheirCapacityAtLeast) {
+    constexpr int k_count = 200000;
+    myarray<int> a;
+    std::uint32_t growths = 0;
+    std::uint32_t previous = 0;
+    for (int v = 0; v < k_count; ++v) {
+        ASSERT_TRUE(a.append(&v, 1));
+        if (a.capacity() == previous) continue;
+        ++growths;
+        if (previous < 256) {
+            ASSERT_EQ(a.capacity(), previous == 0 ? 6u : previous + 5) << "after " << v + 1 << " elements";
+        } else {
+            ASSERT_GE(a.capacity(), previous + previous / 2) << "after " << v + 1 << " elements";
+        }
+        previous = a.capacity();
+        // One slot always stays free.
+        ASSERT_GT(a.capacity(), a.count());
+    }
+    for (int v = 0; v < k_count; ++v) ASSERT_EQ(a.data()[v], v);
+    // 52 steps of five up to 256, then about log1.5(800) more.
+    EXPECT_LT(growths, 52u + 20u);
+
+    // A class array grows the same way.
+    myclassarray<mypoint> points(false);
+    mypoint p;
+    mypoint* at = &p;
+    std::set<std::uint32_t> capacities;
+    for (int v = 0; v < k_count; ++v) {
+        ASSERT_TRUE(points.append(&at, 1));
+        capacities.insert(points.capacity());
+    }
+    EXPECT_LT(capacities.size(), 52u + 20u);
+}
+
 TEST_F(MyarrayTest, GrowthThatCannotBeCountedIn32BitsThrowsOutOfMemory) {
     myarray<int> a;
     fill(a, {1, 2, 3});

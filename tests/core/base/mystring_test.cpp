@@ -87,6 +87,32 @@ TEST(MystringGrowth, CapacityGrowsInStepsOf32WithASpareStepOnExactMultiples) {
     }
 }
 
+// Built one byte at a time, a long string must not move once every 32 bytes: each move copies
+// the whole string, so that building it would cost the square of its length.
+TEST(MystringGrowth, LongStringsGrowByHalfTheirCapacityAtLeast) {
+    constexpr std::uint32_t k_length = 1u << 20;
+    mystring s;
+    std::uint32_t growths = 0;
+    std::uint32_t previous = 0;
+    for (std::uint32_t i = 0; i < k_length; ++i) {
+        ASSERT_TRUE(s.append(static_cast<char>('a' + i % 26)));
+        if (s.capacity() == previous) continue;
+        ++growths;
+        // The documented steps of 32 hold while the string is short.
+        if (previous < 4096) {
+            ASSERT_EQ(s.capacity(), previous + 32) << "after " << i + 1 << " bytes";
+        } else {
+            ASSERT_GE(s.capacity(), previous + previous / 2) << "after " << i + 1 << " bytes";
+        }
+        ASSERT_EQ(s.capacity() % 32, 0u);
+        previous = s.capacity();
+    }
+    EXPECT_EQ(s.length(), k_length);
+    EXPECT_EQ(s.char_at(k_length - 1), static_cast<char>('a' + (k_length - 1) % 26));
+    // 128 steps of 32 up to 4096, then about log1.5(256) more.
+    EXPECT_LT(growths, 128u + 20u);
+}
+
 TEST(MystringGrowth, GrowthBeyondThe32BitLengthThrowsOutOfMemory) {
     mystring s("abc");
     EXPECT_THROW(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,49 @@ TEST(ColorTable, FindReplaceAndRemove) {
     EXPECT_TRUE(t.remove_at(0));
     EXPECT_FALSE(t.find_id(0, nullptr, nullptr));
     EXPECT_EQ(t.count(), 7u);
+}
+
+// Colours are found by id through an index of the table; whatever changed the table, the answer
+// must be the first entry with that id, as a search of the list gives it.
+TEST(ColorTable, FindingByIdAgreesWithTheListThroughEveryChange) {
+    ceqn_color_table t;
+    std::mt19937 rng(27);
+    const auto some_id = [&] { return static_cast<std::int32_t>(126 + rng() % 12); };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = rng() % 20;
+        color_unit_t c = rgb_colour(("c" + std::to_string(rng() % 9)).c_str(), static_cast<std::uint16_t>(rng() % 3), 0, 0);
+        c.id = some_id();
+        if (op < 6) {
+            t.add_with_id(c);
+        } else if (op < 10) {
+            std::int32_t id = 0;
+            t.add(c, &id);
+        } else if (op < 13 && t.count() > 0) {
+            t.set_at(static_cast<std::uint32_t>(rng() % t.count()), c);
+        } else if (op < 15 && t.count() > 0) {
+            t.remove_at(static_cast<std::uint32_t>(rng() % t.count()));
+        } else if (op < 17) {
+            t.remove_id(c.id);
+        } else if (op < 19) {
+            t.replace(c);
+        } else if (rng() % 10 == 0) {
+            t.remove_all();
+        }
+        for (std::int32_t id = 120; id < 150; ++id) {
+            std::int32_t expected = -1;
+            for (std::uint32_t i = 0; i < t.count() && expected < 0; ++i) {
+                color_unit_t e{};
+                ASSERT_TRUE(t.get(i, &e));
+                if (e.id == id) expected = static_cast<std::int32_t>(i);
+            }
+            color_unit_t found{};
+            std::uint32_t at = 0;
+            ASSERT_EQ(t.find_id(id, &found, &at), expected >= 0) << "step " << step << ", id " << id;
+            if (expected < 0) continue;
+            ASSERT_EQ(at, static_cast<std::uint32_t>(expected)) << "step " << step << ", id " << id;
+            EXPECT_EQ(found.id, id);
+        }
+    }
 }
 
 TEST(ColorTable, MatchTestsCombine) {

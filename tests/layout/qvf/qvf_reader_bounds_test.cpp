@@ -262,9 +262,10 @@ TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
 }
 
 TEST_F(QvfBounds, FontsThatAreNotInstalledAreListed) {
-    ceqn_set_font_check([](const char* name) { return std::string(name) != "Nowhere Sans"; });
-    EXPECT_EQ(failure_of(with_settings("\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)")), 0u);
-    EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Nowhere Sans, Nowhere Sans"));
+    ceqn_set_font_check([](const char* name) { return std::string(name) != "Nowhere Sans" && std::string(name) != "Gone"; });
+    EXPECT_EQ(failure_of(with_settings("\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)\\FONT(3,Gone)")), 0u);
+    // Each name once.
+    EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Nowhere Sans, Gone"));
 }
 
 TEST_F(QvfBounds, ClrLinesWinOverColorLines) {

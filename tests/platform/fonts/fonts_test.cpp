@@ -325,6 +325,22 @@ TEST_F(SystemFonts, AvailabilityAndFamilies) {
         EXPECT_NE(std::find(families.begin(), families.end(), f), families.end()) << f;
 }
 
+// Answers are kept per name (files name the same face on thousands of lines): asked again, in
+// another case or past the 31 bytes a face name holds, the answer is the same.
+TEST_F(SystemFonts, AvailabilityAskedAgainAnswersAlike) {
+    const struct {
+        const char* name;
+        bool available;
+    } cases[] = {
+        {"Times New Roman", true},  {"TIMES NEW ROMAN", true}, {"liberation serif", true},
+        {"QVTest Symbol", true},    {"No Such Face Anywhere", false},
+        {"Liberation Serif and a name running past the face-name limit", false},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) EXPECT_EQ(fonts.is_font_available(c.name), c.available) << c.name << ", round " << round;
+    }
+}
+
 TEST(ProductFolder, FaceWhoseFileVanishedFallsBackToTheDefaultSerif) {
     auto dir = std::filesystem::temp_directory_path() / ("qv_fonts_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -1,0 +1,226 @@
+// What hostile QVF text costs as it grows: a row of many items (read, written, laid out and
+// freed), one long character argument (time, and the heap the tree keeps per input byte), and
+// settings blocks of many "\CLR(" and "\FONT(" lines. Each family runs at sizes that double, and
+// Google Benchmark fits the growth: a linear road shows as O(N) with a constant time per item.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/myinputstream.h"
+#include "layout/elements/element_registry.h"
+
+namespace {
+
+constexpr std::uint32_t layout_scale = 3200;
+constexpr int k_row_smallest = 25000;
+constexpr int k_row_largest = 200000;
+constexpr int k_argument_smallest = 250000;
+constexpr int k_argument_largest = 2000000;
+constexpr int k_lines_smallest = 2500;
+constexpr int k_lines_largest = 20000;
+// Names the "\FONT(" lines cycle through: a file names a few fonts over and over.
+constexpr int k_font_names = 8;
+
+const std::string k_head = "\\INFORMATION{}\\SETTING{}\\CONTENT{";
+
+bool no_font_lookup(const char*) { return true; }
+
+void prepare() {
+    qv_layout_register_elements();
+    ceqn_set_font_check(no_font_lookup);
+}
+
+// "\B{" + "\C(x)" n times + "}": every item one character node of the row.
+std::string row_text(int items) {
+    std::string text = k_head + "\\B{";
+    for (int i = 0; i < items; ++i) text += "\\C(x)";
+    return text + "}}";
+}
+
+std::string argument_text(int bytes) { return k_head + "\\B{\\C(" + std::string(static_cast<std::size_t>(bytes), 'x') + ")}}"; }
+
+std::string settings_text(const std::string& lines) {
+    return "\\INFORMATION{}\\SETTING{" + lines + "}\\CONTENT{\\B{\\C(x)}}";
+}
+
+std::string clr_lines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += "\\CLR(" + std::to_string(128 + i) + ",c" + std::to_string(i) + ",1,1,0,0,0,0,1.0,1)";
+    }
+    return lines;
+}
+
+std::string font_lines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += "\\FONT(" + std::to_string(i) + ",Nowhere Face " + std::to_string(i % k_font_names) + ")";
+    }
+    return lines;
+}
+
+ceq* read_root(const std::string& text, benchmark::State& state) {
+    ceqn_import_mgr reader;
+    mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+    ceq* root = reader.read(&in, 0);
+    if (root == nullptr) state.SkipWithError("the text did not read");
+    return root;
+}
+
+void finish(benchmark::State& state, std::int64_t items) {
+    state.SetItemsProcessed(state.iterations() * items);
+    state.SetComplexityN(items);
+}
+
+void BM_ReadRowOfItems(benchmark::State& state) {
+    prepare();
+    const auto items = static_cast<int>(state.range(0));
+    const std::string text = row_text(items);
+    for (auto _ : state) {
+        ceq* root = read_root(text, state);
+        state.PauseTiming();
+        ceq_free_tree(root);
+        state.ResumeTiming();
+    }
+    finish(state, items);
+}
+BENCHMARK(BM_ReadRowOfItems)
+    ->RangeMultiplier(2)
+    ->Range(k_row_smallest, k_row_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The row read above, written back (the writer joins the row into one item).
+void BM_WriteRowOfItems(benchmark::State& state) {
+    prepare();
+    const auto items = static_cast<int>(state.range(0));
+    ceqn eqn;
+    eqn.set_root(read_root(row_text(items), state));
+    for (auto _ : state) {
+        mystring out;
+        ceqn_export_mgr::write_equation(&eqn, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    finish(state, items);
+}
+BENCHMARK(BM_WriteRowOfItems)
+    ->RangeMultiplier(2)
+    ->Range(k_row_smallest, k_row_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// A full layout of the row, with glyph metrics from the font layer's caches.
+void BM_LayoutRowOfItems(benchmark::State& state) {
+    prepare();
+    const auto items = static_cast<int>(state.range(0));
+    ceqn eqn;
+    eqn.set_root(read_root(row_text(items), state));
+    eqn.scale = layout_scale;
+    eqn.invalidate_node_forced(eqn.root);
+    for (auto _ : state) {
+        eqn.invalidate_node_forced(eqn.root);
+        benchmark::ClobberMemory();
+    }
+    finish(state, items);
+}
+BENCHMARK(BM_LayoutRowOfItems)
+    ->RangeMultiplier(2)
+    ->Range(k_row_smallest, k_row_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_FreeRowOfItems(benchmark::State& state) {
+    prepare();
+    const auto items = static_cast<int>(state.range(0));
+    const std::string text = row_text(items);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ceq* root = read_root(text, state);
+        state.ResumeTiming();
+        ceq_free_tree(root);
+    }
+    finish(state, items);
+}
+BENCHMARK(BM_FreeRowOfItems)
+    ->RangeMultiplier(2)
+    ->Range(k_row_smallest, k_row_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// One "\C(" argument of n bytes. heap_per_input_byte is what the tree keeps on the heap once the
+// read is over, per byte of the argument.
+void BM_ReadLongArgument(benchmark::State& state) {
+    prepare();
+    const auto bytes = static_cast<int>(state.range(0));
+    const std::string text = argument_text(bytes);
+    double kept = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        ceq* root = read_root(text, state);
+        state.PauseTiming();
+        kept = static_cast<double>(mallinfo2().uordblks - before);
+        ceq_free_tree(root);
+        state.ResumeTiming();
+    }
+    state.counters["heap_per_input_byte"] = kept / bytes;
+    finish(state, bytes);
+}
+BENCHMARK(BM_ReadLongArgument)
+    ->RangeMultiplier(2)
+    ->Range(k_argument_smallest, k_argument_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_ReadClrLines(benchmark::State& state) {
+    prepare();
+    const auto lines = static_cast<int>(state.range(0));
+    const std::string text = settings_text(clr_lines(lines));
+    for (auto _ : state) {
+        ceqn eqn;
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* root = reader.read(&in, 0);
+        if (root == nullptr) state.SkipWithError("the text did not read");
+        // The document takes the colours over as well.
+        reader.apply_settings(eqn, true);
+        ceq_free_tree(root);
+    }
+    finish(state, lines);
+}
+BENCHMARK(BM_ReadClrLines)
+    ->RangeMultiplier(2)
+    ->Range(k_lines_smallest, k_lines_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// "\FONT(" lines naming fonts that are not installed, asked of the real font system; the
+// missing-fonts list the program reports afterwards is counted in bytes.
+void BM_ReadFontLines(benchmark::State& state) {
+    qv_layout_register_elements();
+    ceqn_set_font_check(nullptr);
+    const auto lines = static_cast<int>(state.range(0));
+    const std::string text = settings_text(font_lines(lines));
+    double reported = 0;
+    for (auto _ : state) {
+        ceqn_missing_fonts().clear();
+        ceq* root = read_root(text, state);
+        reported = ceqn_missing_fonts().length();
+        ceq_free_tree(root);
+    }
+    ceqn_missing_fonts().clear();
+    state.counters["missing_list_bytes"] = reported;
+    finish(state, lines);
+}
+BENCHMARK(BM_ReadFontLines)
+    ->RangeMultiplier(2)
+    ->Range(k_lines_smallest, k_lines_largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace
