@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/myfont.h"
+#include "core/base/myfont.h"
 
 namespace qv::app {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/ceqn_program_values.h"
-#include "platform/settings.h"
+#include "core/model/ceqn_program_values.h"
+#include "platform/settings/settings.h"
 
 namespace qv::app {
 
@@ -44,7 +44,7 @@ bool set_program_flag(qv::platform::profile_store& store, ceqn_program_values& v
 // Flips a 0/1 flag (the display toggles); answers the new value.
 int toggle_program_flag(qv::platform::profile_store& store, ceqn_program_values& values, program_flag flag);
 // "Turn Off Anti-Aliasing for Text": stores 3 when on, 2 when off, and makes it the quality of
-// every font made from now on (font_quality, core/myfont.h).
+// every font made from now on (font_quality, core/base/myfont.h).
 bool set_antialiasing_off(qv::platform::profile_store& store, bool off);
 
 }  // namespace qv::app

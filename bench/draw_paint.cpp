@@ -2,7 +2,7 @@
 // text, toggling the caret in inverting mode, and copying blocks between pictures. The whitening is set
 // against cairo painting the same surface directly, the cheapest way to fill it; the block copies
 // against copying the rows with memcpy, the cheapest way to copy them.
-#include "platform/memory_dc.h"
+#include "platform/draw/memory_dc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Glyph measuring through the core's character cells with the face cache warm, against loading
 // each glyph from FreeType directly (what every measurement would cost without the cache).
-#include "core/mychar.h"
-#include "core/myvm.h"
+#include "core/base/mychar.h"
+#include "core/base/myvm.h"
 
 #include <benchmark/benchmark.h>
 

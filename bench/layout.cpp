@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_auto_style.h"
-#include "layout/element_registry.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_auto_style.h"
+#include "layout/elements/element_registry.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "core/packed_block.h"
-#include "tests/core/codec_samples.h"
+#include "core/pack/packed_block.h"
+#include "tests/core/pack/codec_samples.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <chrono>
 
-#include "core/ceq.h"
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "layout/ceqn_draw.h"
-#include "layout/elem_box.h"
-#include "layout/elem_char.h"
-#include "layout/elem_space.h"
-#include "layout/element_registry.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "layout/paint/ceqn_draw.h"
+#include "layout/elements/elem_box.h"
+#include "layout/elements/elem_char.h"
+#include "layout/elements/elem_space.h"
+#include "layout/elements/element_registry.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_export_mgr.h"
-#include "core/ceqn_import_mgr.h"
-#include "core/myinputstream.h"
-#include "layout/elem_box.h"
-#include "layout/elem_char.h"
-#include "layout/element_registry.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/myinputstream.h"
+#include "layout/elements/elem_box.h"
+#include "layout/elements/elem_char.h"
+#include "layout/elements/element_registry.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/failure_codes.h"
-#include "core/myinputstream.h"
+#include "core/base/failure_codes.h"
+#include "core/base/myinputstream.h"
 
 namespace {
 

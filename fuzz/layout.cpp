@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_auto_style.h"
-#include "core/ceq_info.h"
-#include "core/ceqn_import_mgr.h"
-#include "core/myinputstream.h"
-#include "core/myvm.h"
-#include "layout/element_registry.h"
-#include "platform/display_dc.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/model/ceq_info.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/myinputstream.h"
+#include "core/base/myvm.h"
+#include "layout/elements/element_registry.h"
+#include "platform/fonts/display_dc.h"
 
 namespace {
 

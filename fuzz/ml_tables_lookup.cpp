@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/ml_char_table.h"
-#include "convert/ml_form_table.h"
-#include "convert/ml_space_table.h"
-#include "convert/ml_symbol_table.h"
-#include "convert/ml_word_table.h"
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_form_table.h"
+#include "convert/tables/ml_space_table.h"
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_word_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

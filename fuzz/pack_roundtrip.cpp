@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/packed_block.h"
-#include "tests/core/codec_samples.h"
+#include "core/pack/packed_block.h"
+#include "tests/core/pack/codec_samples.h"
 
 namespace {
 

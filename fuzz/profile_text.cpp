@@ -1,6 +1,6 @@
 // Settings files are outside input: whatever a file holds, parsing must not crash, and what the
 // parser understood must be written back so that it reads again unchanged and undamaged.
-#include "platform/settings.h"
+#include "platform/settings/settings.h"
 
 #include <cstddef>
 #include <cstdint>

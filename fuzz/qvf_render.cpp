@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/ceqn.h"
-#include "core/ceqn_import_mgr.h"
-#include "layout/element_registry.h"
-#include "layout/equation_render.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "layout/elements/element_registry.h"
+#include "layout/paint/equation_render.h"
 
 namespace {
 

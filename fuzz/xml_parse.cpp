@@ -1,6 +1,6 @@
 // Outside XML text through the XML document layer: parse, walk every node, serialise.
-#include "convert/ml_error.h"
-#include "convert/ml_xml.h"
+#include "convert/tree/ml_error.h"
+#include "convert/xml/ml_xml.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/PlatformUtils.hpp>

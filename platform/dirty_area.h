@@ -6,8 +6,8 @@
 // apart ones stay apart. The area may cover more pixels than were drawn, never fewer.
 #pragma once
 
-#include "platform/pixel_rect.h"
-#include "platform/region.h"
+#include "platform/draw/pixel_rect.h"
+#include "platform/draw/region.h"
 
 #include <cstddef>
 #include <vector>

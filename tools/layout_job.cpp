@@ -5,10 +5,10 @@
 #include <iterator>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_import_mgr.h"
-#include "layout/equation_render.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
 namespace {

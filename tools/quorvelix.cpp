@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_export_mgr.h"
-#include "core/ceqn_import_mgr.h"
-#include "core/myinputstream.h"
-#include "core/packed_block.h"
-#include "layout/element_registry.h"
-#include "layout/equation_render.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/myinputstream.h"
+#include "core/pack/packed_block.h"
+#include "layout/elements/element_registry.h"
+#include "layout/paint/equation_render.h"
 #include "layout_job.h"
 #include "tool_io.h"
-#include "platform/settings.h"
+#include "platform/settings/settings.h"
 
 namespace {
 

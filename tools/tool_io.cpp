@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/ceqn.h"
-#include "core/failure_codes.h"
-#include "layout/equation_render.h"
+#include "core/model/ceqn.h"
+#include "core/base/failure_codes.h"
+#include "layout/paint/equation_render.h"
 
 bool read_input_file(const char* path, std::size_t max_bytes, std::vector<char>& bytes) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/myfont.h"
+#include "core/base/myfont.h"
 
 namespace {
 

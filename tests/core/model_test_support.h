@@ -8,9 +8,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/ceq.h"
-#include "core/ceqn.h"
-#include "core/ceqn_program_values.h"
+#include "core/model/ceq.h"
+#include "core/model/ceqn.h"
+#include "core/model/ceqn_program_values.h"
 
 namespace model_test {
 

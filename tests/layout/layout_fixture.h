@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/ceq_tree.h"
-#include "core/ceqn.h"
-#include "core/ceqn_auto_style.h"
-#include "core/ceqn_layout.h"
-#include "core/ceqn_program_values.h"
-#include "core/myvm.h"
-#include "layout/element_registry.h"
-#include "platform/display_dc.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_layout.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/base/myvm.h"
+#include "layout/elements/element_registry.h"
+#include "platform/fonts/display_dc.h"
 
 namespace layout_test {
 

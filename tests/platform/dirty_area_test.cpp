@@ -2,8 +2,8 @@
 // and the area stays near what was drawn (a row of glyphs is one rectangle, far apart figures stay
 // apart), so that a painter brings only that part of its copy of the picture up to date.
 #include "platform/dirty_area.h"
-#include "platform/font_face_cache.h"
-#include "platform/memory_dc.h"
+#include "platform/fonts/font_face_cache.h"
+#include "platform/draw/memory_dc.h"
 
 #include <gtest/gtest.h>
 

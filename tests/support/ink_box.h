@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/bitmap.h"
-#include "platform/pixel_rect.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/pixel_rect.h"
 
 namespace qv::test {
 

@@ -1,0 +1,23 @@
+// Look-ups over the character table (code-page characters above 127), the styled-letter tables and the
+// special-character table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "convert/tables/ml_symbol_table.h"
+
+std::string cml_char_entity(int32_t unicode, int mode);
+CMlLatexText cml_char_latex(int32_t unicode);
+std::string cml_char_text(int32_t unicode);
+int32_t cml_char_by_latex(const std::string& latex, int platform, int version);
+uint8_t cml_codepage_byte(int32_t unicode, int platform, int version);
+
+std::string cml_doublestruck_entity(char letter, int mode);
+std::string cml_script_entity(char letter, int mode);
+std::string cml_fraktur_entity(char letter, int mode);
+char cml_doublestruck_letter_by_pua(uint16_t code, int platform, int version);
+char cml_script_letter_by_pua(uint16_t code, int platform, int version);
+char cml_fraktur_letter_by_pua(uint16_t code, int platform, int version);
+
+std::string cml_special_char_latex(int32_t unicode);

@@ -1,0 +1,62 @@
+// Look-ups over the symbol, stretchy-symbol, embellishment, entity-use and operator tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "convert/tables/ml_table_rows.h"
+
+// The MathML entity form of a character: mode 0 numeric ("#x" + lower-case hex, "?" for no character),
+// mode 1 the name only where the row allows it (entity use 1), any other mode the name.
+std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* entity, int mode);
+
+// Reverse scan shared by the tables with a preferred column: the first preferred match wins, else the last
+// match; -1 when nothing matches.
+template <class Match>
+int32_t cml_scan_preferred(std::span<const CMlSymbolRow> rows, Match match)
+{
+    int32_t found = -1;
+    for (const CMlSymbolRow& row : rows) {
+        if (!match(row))
+            continue;
+        found = row.id;
+        if (row.preferred == 1)
+            break;
+    }
+    return found;
+}
+
+struct CMlLatexText {
+    std::string text;
+    int32_t package_mask;
+};
+
+struct CMlSymbolMatch {
+    int32_t id;
+    std::string matched;
+};
+
+std::string cml_symbol_entity(int32_t id, int mode);
+int32_t cml_symbol_id_by_entity(const std::string& entity);
+int32_t cml_symbol_id_by_unicode(int32_t unicode);
+int32_t cml_symbol_id_by_latex(const std::string& command);
+CMlLatexText cml_symbol_latex(int32_t id);
+std::string cml_symbol_asciimath(int32_t id);
+std::string cml_symbol_mathematica(int32_t id);
+std::string cml_symbol_speech(int32_t id, const std::string& separator);
+CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text);
+CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text);
+std::string cml_match_symbol_latex(const std::string& text, std::size_t& position);
+int32_t cml_symbol_id_by_mtef3(int typeface, int character);
+int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character);
+int32_t cml_symbol_id_by_operator(const std::string& op);
+std::string cml_operator_text(int32_t id);
+bool cml_is_upper_greek(int32_t id);
+bool cml_is_lower_greek(int32_t id);
+
+std::string cml_variable_entity(int32_t code, int mode);
+int32_t cml_variable_by_unicode(int32_t unicode);
+std::string cml_embell_entity(int32_t code, int mode);
+std::string cml_entity_use_entity(int32_t unicode, int mode);

@@ -1,0 +1,152 @@
+// The converter tree: the node interface every notation reader builds and every notation writer walks, its
+// composite, and the output helpers that several node kinds share.
+#pragma once
+
+#include "convert/tree/ml_attribute.h"
+#include "convert/tree/ml_settings.h"
+#include "convert/xml/ml_xml.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMlTemplate;
+
+// Node kind codes; kinds not listed keep CML_KIND_OTHER.
+enum CMlKind : int {
+    CML_KIND_OTHER = 0,
+    CML_KIND_TOP_EQUATION = 1,
+    CML_KIND_PILE = 2,
+    CML_KIND_BOX = 3,
+    CML_KIND_SYMBOL = 4,
+    CML_KIND_SPACE = 5,
+    CML_KIND_FENCE = 6,
+    CML_KIND_ACCENT = 7,
+    CML_KIND_UNDER_OVER = 8,
+    CML_KIND_CHARACTER = 9,
+    CML_KIND_SCRIPT = 10,
+    CML_KIND_MULTI_SCRIPT = 11,
+    CML_KIND_FRACTION = 12,
+};
+
+// Word classes that the character node reports to the spoken-text output.
+enum CMlSpeechClass : int {
+    CML_SPEECH_OTHER = 0,
+    CML_SPEECH_DIGIT = 1,
+    CML_SPEECH_LETTER = 2,
+};
+
+// How a point size is written in LaTeX. The converter settings of the running conversion answer it; they are
+// installed with cml_set_latex_size_source for the length of a conversion.
+class CMlLatexSizeSource {
+public:
+    virtual ~CMlLatexSizeSource() = default;
+    // "\tiny" ... "\Huge".
+    virtual std::string LatexSizeCommand(double size) const = 0;
+    // "\scriptscriptstyle", "\scriptstyle" or empty.
+    virtual std::string LatexScriptStyle(double size) const = 0;
+};
+
+void cml_set_latex_size_source(const CMlLatexSizeSource* source);
+const CMlLatexSizeSource* cml_get_latex_size_source();
+
+class CMlBase {
+public:
+    explicit CMlBase(int kind = CML_KIND_OTHER) : kind(kind) {}
+    virtual ~CMlBase() = default;
+    CMlBase(const CMlBase&) = delete;
+    CMlBase& operator=(const CMlBase&) = delete;
+
+    // Output and apply operations, answered per node kind.
+    virtual bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+                                const mathml_export_options_t& settings);
+    virtual std::string GenerateQvf(const cml_import_settings_t& settings);
+    virtual void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
+                               std::string& script_unit);
+    virtual std::string GenerateLatex(const latex_export_options_t& options);
+    virtual std::string GenerateAsciiMath(const asciimath_options_t& settings);
+    virtual std::string GenerateMathematica(const asciimath_options_t& settings);
+    virtual std::string GenerateMathSpeech(const speech_options_t& settings);
+    virtual void SetColor(int color, int color_index, bool apply);
+    virtual void NormalizeStyle();
+    // Answered by the character node, which also reports its word class; the composite's spoken text asks
+    // it only of character nodes.
+    virtual std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class);
+
+    // Shared by the node kinds.
+    CMlAttribute GetInheritedAttribute() const;
+    void CompareWithInherited(bool& color_differs, bool& size_differs, bool& style_differs,
+                              bool with_style_number) const;
+    bool HasSiblingOfKind(int kind) const;
+
+    CMlXMLElement OpenMathMLTarget(bool content, CMlXMLDocument& document, CMlXMLElement parent) const;
+    CMlXMLElement OpenStyledMathML(bool content, CMlXMLDocument& document, CMlXMLElement parent) const;
+    std::string GetMathColor() const;
+    std::string GetMathSize() const;
+    std::string GetMathVariant() const;
+    static void AppendEntity(const std::string& name, CMlXMLDocument& document, CMlXMLElement parent);
+    static void AppendNotice(const std::string& text, int number, CMlXMLDocument& document, CMlXMLElement parent);
+
+    std::string GetQvfAttributes(const cml_import_settings_t& settings, int form, bool with_size) const;
+    std::string GetQvfAttributesOf(const cml_import_settings_t& settings, const CMlAttribute& attribute, int form,
+                                   bool with_size) const;
+    std::string GetQvfTemplateAttributes(const cml_import_settings_t& settings) const;
+
+    std::string ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options) const;
+    static std::string WrapLatexArgument(const std::string& text, int form);
+    static std::string GetPackageHint(std::uint32_t package_mask);
+    static std::string GetLatexComment(const std::string& subject, const std::string& message,
+                                       const std::string& newline);
+
+    static std::string ParenthesizeIfLong(const std::string& text);
+    static std::string TrimBlanks(const std::string& text);
+    static std::string StripParentheses(const std::string& text);
+    static std::string GetSpeechSeparator(const speech_options_t& settings);
+    static std::string PadSpeechWord(const std::string& word, const speech_options_t& settings, int placement);
+
+    int kind;
+    CMlTemplate* parent = nullptr;   // the owning composite; null for the root and before the node is added
+    CMlAttribute attribute;
+};
+
+// A node with children, which it owns.
+class CMlTemplate : public CMlBase {
+public:
+    explicit CMlTemplate(int kind = CML_KIND_OTHER) : CMlBase(kind) {}
+    ~CMlTemplate() override;
+
+    // Appends the child, makes this template its parent and owner, and returns it.
+    template <class T>
+    T* AddChild(std::unique_ptr<T> child)
+    {
+        T* added = child.get();
+        AdoptChild(std::move(child));
+        return added;
+    }
+    // The child at index, or null past the end.
+    CMlBase* GetChild(std::size_t index) const;
+    std::size_t GetChildCount() const { return children_.size(); }
+    // Takes the last child out of the tree and hands it to the caller; null when there is none.
+    std::unique_ptr<CMlBase> RemoveLastChild();
+    bool HasChildOfKind(int kind) const;
+
+    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+                        const mathml_export_options_t& settings) override;
+    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
+                       std::string& script_unit) override;
+    std::string GenerateLatex(const latex_export_options_t& options) override;
+    std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
+    std::string GenerateMathematica(const asciimath_options_t& settings) override;
+    std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    void SetColor(int color, int color_index, bool apply) override;
+    void NormalizeStyle() override;
+
+    bool has_alignment_mark = false;  // set on the box into which a QVF parser read an alignment mark
+
+private:
+    void AdoptChild(std::unique_ptr<CMlBase> child);
+
+    std::vector<CMlBase*> children_;
+};

@@ -1,0 +1,670 @@
+#include "convert/xml/ml_xml.h"
+
+#include "convert/tables/ml_entity_set.h"
+#include "convert/tree/ml_error.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
+#include <xercesc/framework/XMLValidityCodes.hpp>
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
+#include <algorithm>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+constexpr int kParseErrorCode = 2;
+constexpr char16_t kInvisibleTimes = 0x2062;
+constexpr unsigned int kLastAscii = 126;
+constexpr unsigned int kBlank = 32;
+constexpr unsigned int kReplacementChar = 0xFFFD;
+constexpr XMLSize_t kTranscodeBlock = 1024;
+const XMLCh kLS[] = {chLatin_L, chLatin_S, chNull};
+const char kMemoryBufferId[] = "memory_buffer";
+const char kBundledEntitySetId[] = "MATHML.DTD";
+
+const char kCtxConstructor[] = "CMlXMLDocument::CMlXMLDocument";
+const char kCtxCreateByRoot[] = "CMlXMLDocument::CreateByRoot";
+const char kCtxNoElement[] = "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.";
+const char kCtxXmlException[] = "CMlXMLDocument::CreateByXML XML Exception";
+const char kCtxDomException[] = "CMlXMLDocument::CreateByXML DOM Exception";
+const char kCtxTooLarge[] = "CMlXMLDocument::CreateByXML Document too large";
+const char kCtxTooDeep[] = "CMlXMLDocument::CreateByXML Elements nested too deeply";
+const char kCtxBothSubsets[] = "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused";
+const char kCtxEntityDecl[] = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
+const char kCtxExternal[] = "CMlXMLDocument::CreateByXML External DTD or entity refused";
+const char kCtxExpansion[] = "CMlXMLDocument::CreateByXML Entity expansion limit exceeded";
+const char kCtxRootElement[] = "CMlXMLDocument::GetRootElement";
+const char kCtxGetXml[] = "CMlXMLDocument::GetXML";
+
+std::string g_read_name_prefix;
+
+bool IsHighSurrogate(unsigned int c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(unsigned int c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, unsigned int cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Reads one code point of a 16-bit string at i; a surrogate pair counts as one, a lone surrogate as U+FFFD.
+unsigned int NextCodePoint(const XMLCh* text, XMLSize_t length, XMLSize_t& i)
+{
+    unsigned int c = text[i++];
+    if (IsHighSurrogate(c) && i < length && IsLowSurrogate(text[i]))
+        return 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned int>(text[i++]) - 0xDC00);
+    if (IsHighSurrogate(c) || IsLowSurrogate(c))
+        return kReplacementChar;
+    return c;
+}
+
+// Length of a well-formed UTF-8 sequence at i and its code point, or 0 when the bytes there are not one.
+std::size_t DecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned int min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2; cp = lead & 0x1F; min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3; cp = lead & 0x0F; min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4; cp = lead & 0x07; min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::basic_string<XMLCh> Widen(const std::string& text)
+{
+    std::basic_string<XMLCh> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned int cp = static_cast<unsigned char>(text[i]);
+        std::size_t length = cp < 0x80 ? 1 : DecodeUtf8(text, i, cp);
+        if (length == 0) {
+            // Not UTF-8: the byte stands for itself.
+            cp = static_cast<unsigned char>(text[i]);
+            length = 1;
+        }
+        i += length;
+        if (cp >= 0x10000) {
+            out += static_cast<XMLCh>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<XMLCh>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<XMLCh>(cp);
+        }
+    }
+    return out;
+}
+
+// The parser passes errors to its own error() only while some handler is installed; this one adds nothing.
+class CMlQuietErrorHandler : public ErrorHandler {
+public:
+    void warning(const SAXParseException&) override {}
+    void error(const SAXParseException&) override {}
+    void fatalError(const SAXParseException&) override {}
+    void resetErrors() override {}
+};
+
+// Stops a parse that meets something this layer refuses; caught in CreateByXML.
+struct CMlXMLRefusal {
+    const char* context;
+};
+
+// The bundled entity set, parsed once into a DTD grammar that every parse of outside text reuses. The layer
+// keeps its own reference on the XML platform for as long as the grammar lives (to the end of the process).
+class CMlEntityGrammar {
+public:
+    static XMLGrammarPool* Pool()
+    {
+        static CMlEntityGrammar instance;
+        return instance.pool_;
+    }
+
+    CMlEntityGrammar(const CMlEntityGrammar&) = delete;
+    CMlEntityGrammar& operator=(const CMlEntityGrammar&) = delete;
+
+private:
+    CMlEntityGrammar()
+    {
+        XMLPlatformUtils::Initialize();
+        pool_ = new XMLGrammarPoolImpl(XMLPlatformUtils::fgMemoryManager);
+        {
+            XercesDOMParser loader(nullptr, XMLPlatformUtils::fgMemoryManager, pool_);
+            loader.setDisableDefaultEntityResolution(true);
+            const std::string_view set = cml_mathml_entity_set();
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(set.data()), set.size(), kBundledEntitySetId,
+                                     false);
+            loader.loadGrammar(source, Grammar::DTDGrammarType, true);
+        }
+        pool_->lockPool();
+    }
+
+    ~CMlEntityGrammar()
+    {
+        delete pool_;
+        XMLPlatformUtils::Terminate();
+    }
+
+    XMLGrammarPool* pool_ = nullptr;
+};
+
+// The DOM parser for outside text. Named entities come only from the bundled entity set, which stands in for
+// whatever external DTD the document names; nothing named by the text is ever opened.
+class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
+public:
+    CMlSafeDOMParser() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool())
+    {
+        setValidationScheme(Val_Always);
+        setDoNamespaces(true);
+        setDoSchema(true);
+        setLoadSchema(false);
+        setCreateEntityReferenceNodes(false);
+        setIncludeIgnorableWhitespace(true);
+        useCachedGrammarInParse(true);
+        setXMLEntityResolver(this);
+        setDisableDefaultEntityResolution(true);
+        security_.setEntityExpansionLimit(kCmlMaxEntityExpansions);
+        setSecurityManager(&security_);
+        setErrorHandler(&quiet_);
+    }
+
+    bool Failed() const { return fatal_ || undeclared_entity_; }
+    bool ExpansionLimitHit() const { return expansion_limit_; }
+
+    // Whatever external DTD the document names is answered with the bundled set (its system id finds the cached
+    // grammar). Entity declarations of the document are refused before any reference to them can be scanned, so
+    // no other external entity can be asked for.
+    InputSource* resolveEntity(XMLResourceIdentifier* resource) override
+    {
+        if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity)
+            throw CMlXMLRefusal{kCtxExternal};
+        const std::string_view set = cml_mathml_entity_set();
+        return new MemBufInputSource(reinterpret_cast<const XMLByte*>(set.data()), set.size(), kBundledEntitySetId,
+                                     false);
+    }
+
+    // The shared grammar cannot take declarations of a document's own; a document with both refuses clearly.
+    void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
+                     const bool has_int_subset, const bool has_ext_subset) override
+    {
+        if (has_int_subset && system_id && *system_id)
+            throw CMlXMLRefusal{kCtxBothSubsets};
+        XercesDOMParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
+    }
+
+    // Entities come from the bundled set only; declarations in the document itself (where entity bombs and
+    // references to outside files live) are refused.
+    void entityDecl(const DTDEntityDecl& declaration, const bool is_pe_decl, const bool is_ignored) override
+    {
+        if (declaration.getDeclaredInIntSubset())
+            throw CMlXMLRefusal{kCtxEntityDecl};
+        XercesDOMParser::entityDecl(declaration, is_pe_decl, is_ignored);
+    }
+
+    void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
+                      const bool is_root) override
+    {
+        if (depth_ + 1 > kCmlMaxXmlElementDepth)
+            throw CMlXMLRefusal{kCtxTooDeep};
+        if (!is_empty)
+            ++depth_;
+        XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
+    }
+
+    void endElement(const XMLElementDecl& element, const unsigned int uri_id, const bool is_root,
+                    const XMLCh* const prefix) override
+    {
+        --depth_;
+        XercesDOMParser::endElement(element, uri_id, is_root, prefix);
+    }
+
+    // The bundled set declares no elements, so validity complaints about elements and attributes are expected
+    // and ignored; an entity that the set does not define, and every fatal error, fail the parse.
+    void error(const unsigned int code, const XMLCh* const domain, const XMLErrorReporter::ErrTypes type,
+               const XMLCh* const text, const XMLCh* const system_id, const XMLCh* const public_id,
+               const XMLFileLoc line, const XMLFileLoc column) override
+    {
+        const bool validity = XMLString::equals(domain, XMLUni::fgValidityDomain);
+        const bool wellformedness = XMLString::equals(domain, XMLUni::fgXMLErrDomain);
+        if (type == XMLErrorReporter::ErrType_Fatal)
+            fatal_ = true;
+        if (wellformedness && code == XMLErrs::EntityExpansionLimitExceeded)
+            expansion_limit_ = fatal_ = true;
+        if ((validity && code == XMLValid::VC_EntityNotFound) || (wellformedness && code == XMLErrs::EntityNotFound))
+            undeclared_entity_ = true;
+        XercesDOMParser::error(code, domain, type, text, system_id, public_id, line, column);
+    }
+
+private:
+    SecurityManager security_;
+    CMlQuietErrorHandler quiet_;
+    int depth_ = 0;
+    bool fatal_ = false;
+    bool undeclared_entity_ = false;
+    bool expansion_limit_ = false;
+};
+
+DOMElement* AsElement(DOMNode* node)
+{
+    return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
+}
+
+struct SerializerRelease {
+    void operator()(DOMLSSerializer* writer) const { writer->release(); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Strings
+
+xmlch_string::xmlch_string(const std::string& text) : text_(Widen(text)) {}
+
+std::string cml_xml_to_utf8(const XMLCh* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    const XMLSize_t length = XMLString::stringLen(text);
+    out.reserve(length);
+    for (XMLSize_t i = 0; i < length;)
+        AppendUtf8(out, NextCodePoint(text, length, i));
+    return out;
+}
+
+xml_narrow_string::xml_narrow_string(const XMLCh* text)
+{
+    if (text && text[0] != kInvisibleTimes)
+        text_ = cml_xml_to_utf8(text);
+}
+
+void cml_xml_set_name_prefix(const std::string& prefix)
+{
+    g_read_name_prefix = prefix;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Nodes
+
+int CMlXMLNode::GetNodeType() const
+{
+    if (!node_)
+        return 0;
+    const int type = node_->getNodeType();
+    return type >= kElement && type <= kNotation ? type : 0;
+}
+
+std::string CMlXMLNode::GetNodeName() const
+{
+    if (!node_)
+        return {};
+    std::string name = cml_xml_to_utf8(node_->getNodeName());
+    if (!g_read_name_prefix.empty() && name.compare(0, g_read_name_prefix.size(), g_read_name_prefix) == 0)
+        name.erase(0, g_read_name_prefix.size());
+    return name;
+}
+
+std::string CMlXMLNode::GetNodeValue() const
+{
+    return node_ ? xml_narrow_string(node_->getNodeValue()).str() : std::string();
+}
+
+bool CMlXMLNode::HasNonAsciiValue() const
+{
+    const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
+    for (; value && *value; ++value) {
+        if (*value > kLastAscii)
+            return true;
+    }
+    return false;
+}
+
+bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text,
+                                  std::size_t& position) const
+{
+    const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
+    const XMLSize_t length = value ? XMLString::stringLen(value) : 0;
+    XMLSize_t i = position;
+    while (i < length && value[i] <= kBlank)
+        ++i;
+    if (i >= length)
+        return true;
+    code = NextCodePoint(value, length, i);
+    non_ascii = code > kLastAscii;
+    text.clear();
+    if (code != kInvisibleTimes)
+        AppendUtf8(text, code);
+    position = i;
+    return false;
+}
+
+CMlXMLNodeList CMlXMLNode::GetChildNodes() const
+{
+    return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr);
+}
+
+CMlXMLNode CMlXMLNode::GetParentNode() const
+{
+    return CMlXMLNode(node_ ? node_->getParentNode() : nullptr);
+}
+
+CMlXMLNode CMlXMLNode::GetPreviousSibling() const
+{
+    return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr);
+}
+
+void CMlXMLNode::AppendChild(const CMlXMLNode& child)
+{
+    if (node_ && child.node_)
+        node_->appendChild(child.node_);
+}
+
+void CMlXMLNode::InsertBefore(const CMlXMLNode& new_node, const CMlXMLNode& reference)
+{
+    if (node_ && new_node.node_)
+        node_->insertBefore(new_node.node_, reference.node_);
+}
+
+void CMlXMLNode::PrependChild(const CMlXMLNode& new_node)
+{
+    if (node_ && new_node.node_)
+        node_->insertBefore(new_node.node_, node_->getFirstChild());
+}
+
+bool CMlXMLNode::RemoveChild(const CMlXMLNode& child)
+{
+    if (!node_ || !child.node_)
+        return false;
+    try {
+        node_->removeChild(child.node_);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value)
+{
+    if (DOMElement* element = AsElement(node_))
+        element->setAttribute(xmlch_string(name).get(), xmlch_string(value).get());
+}
+
+bool CMlXMLElement::HasAttribute(const std::string& name) const
+{
+    DOMElement* element = AsElement(node_);
+    return element && element->hasAttribute(xmlch_string(name).get());
+}
+
+std::string CMlXMLElement::GetAttribute(const std::string& name) const
+{
+    DOMElement* element = AsElement(node_);
+    return element ? cml_xml_to_utf8(element->getAttribute(xmlch_string(name).get())) : std::string();
+}
+
+unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const
+{
+    DOMElement* element = AsElement(node_);
+    if (!element || !element->hasAttribute(xmlch_string(name).get()))
+        return 0;
+    return element->getAttribute(xmlch_string(name).get())[0];
+}
+
+std::size_t CMlXMLNodeList::GetLength() const
+{
+    return list_ ? list_->getLength() : 0;
+}
+
+CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const
+{
+    return CMlXMLNode(list_ ? list_->item(index) : nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Document
+
+CMlXMLDocument::CMlXMLDocument()
+{
+    try {
+        XMLPlatformUtils::Initialize();
+        platform_initialised_ = true;
+    } catch (...) {
+        cml_report_error(kParseErrorCode, kCtxConstructor);
+    }
+}
+
+CMlXMLDocument::~CMlXMLDocument()
+{
+    ReleaseDocument();
+    if (platform_initialised_)
+        XMLPlatformUtils::Terminate();
+}
+
+void CMlXMLDocument::ReleaseDocument()
+{
+    if (document_) {
+        document_->release();
+        document_ = nullptr;
+    }
+}
+
+bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri)
+{
+    ReleaseDocument();
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
+    if (!implementation)
+        return false;
+    try {
+        const xmlch_string uri(namespace_uri);
+        document_ = implementation->createDocument(namespace_uri.empty() ? nullptr : uri.get(),
+                                                   xmlch_string(root_name).get(), nullptr);
+        return document_ != nullptr;
+    } catch (...) {
+        cml_report_error(kParseErrorCode, kCtxCreateByRoot);
+        return false;
+    }
+}
+
+bool CMlXMLDocument::CreateByXML(const std::string& xml)
+{
+    ReleaseDocument();
+    if (xml.size() > kCmlMaxXmlTextBytes) {
+        cml_report_error(kParseErrorCode, kCtxTooLarge);
+        return false;
+    }
+    try {
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), kMemoryBufferId, false);
+        CMlSafeDOMParser parser;
+        parser.parse(source);
+        if (parser.ExpansionLimitHit()) {
+            cml_report_error(kParseErrorCode, kCtxExpansion);
+            return false;
+        }
+        if (parser.Failed()) {
+            cml_report_error(kParseErrorCode, kCtxXmlException);
+            return false;
+        }
+        document_ = parser.adoptDocument();
+    } catch (const CMlXMLRefusal& refusal) {
+        cml_report_error(kParseErrorCode, refusal.context);
+        return false;
+    } catch (const DOMException&) {
+        cml_report_error(kParseErrorCode, kCtxDomException);
+        return false;
+    } catch (...) {
+        // XMLException, the library's out-of-memory exception and anything else the parse throws.
+        cml_report_error(kParseErrorCode, kCtxXmlException);
+        return false;
+    }
+    if (!document_ || !document_->getDocumentElement()) {
+        ReleaseDocument();
+        cml_report_error(kParseErrorCode, kCtxNoElement);
+        return false;
+    }
+    return true;
+}
+
+CMlXMLElement CMlXMLDocument::GetRootElement()
+{
+    DOMElement* root = document_ ? document_->getDocumentElement() : nullptr;
+    if (!root)
+        cml_report_error(kParseErrorCode, kCtxRootElement);
+    return CMlXMLElement(root);
+}
+
+std::string CMlXMLDocument::GetXML(bool pretty)
+{
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
+    DOMElement* root = document_ ? document_->getDocumentElement() : nullptr;
+    if (!implementation || !root) {
+        cml_report_error(kParseErrorCode, kCtxGetXml);
+        return {};
+    }
+    try {
+        std::unique_ptr<DOMLSSerializer, SerializerRelease> writer(implementation->createLSSerializer());
+        DOMConfiguration* config = writer->getDomConfig();
+        if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, pretty))
+            config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, pretty);
+        XMLCh* text = writer->writeToString(root);
+        std::string result = xml_narrow_string(text).str();
+        XMLString::release(&text);
+        return result;
+    } catch (...) {
+        cml_report_error(kParseErrorCode, kCtxGetXml);
+        return {};
+    }
+}
+
+void CMlXMLDocument::SetElementPrefix(const std::string& prefix)
+{
+    element_prefix_ = prefix + ":";
+}
+
+CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name)
+{
+    return CMlXMLElement(document_ ? document_->createElement(xmlch_string(element_prefix_ + name).get()) : nullptr);
+}
+
+CMlXMLText CMlXMLDocument::CreateTextNode(const std::string& text)
+{
+    return CMlXMLText(document_ ? document_->createTextNode(xmlch_string(text).get()) : nullptr);
+}
+
+CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(const std::string& name)
+{
+    return CMlXMLEntityReference(document_ ? document_->createEntityReference(xmlch_string(name).get()) : nullptr);
+}
+
+CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text)
+{
+    return CMlXMLComment(document_ ? document_->createComment(xmlch_string(text).get()) : nullptr);
+}
+
+CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep)
+{
+    if (!document_ || node.IsNull())
+        return CMlXMLNode();
+    return CMlXMLNode(document_->importNode(node.GetDOMNode(), deep));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// DOM writer
+
+cml_dom_writer::~cml_dom_writer()
+{
+    reset();
+}
+
+bool cml_dom_writer::create()
+{
+    reset();
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
+    if (implementation)
+        writer_ = implementation->createLSSerializer();
+    return writer_ != nullptr;
+}
+
+std::string cml_dom_writer::write_to_string(const CMlXMLNode& node)
+{
+    if (!writer_ || node.IsNull())
+        return {};
+    XMLCh* text = writer_->writeToString(node.GetDOMNode());
+    std::unique_ptr<char[]> utf8 = to_utf8(text);
+    XMLString::release(&text);
+    return utf8 ? std::string(utf8.get()) : std::string();
+}
+
+void cml_dom_writer::reset()
+{
+    if (writer_) {
+        writer_->release();
+        writer_ = nullptr;
+    }
+}
+
+std::unique_ptr<char[]> cml_dom_writer::to_utf8(const XMLCh* text)
+{
+    XMLTransService::Codes result;
+    std::unique_ptr<XMLTranscoder> transcoder(
+        XMLPlatformUtils::fgTransService->makeNewTranscoderFor("UTF-8", result, kTranscodeBlock));
+    if (!transcoder)
+        return nullptr;
+    std::string buffer;
+    const XMLSize_t length = text ? XMLString::stringLen(text) : 0;
+    XMLByte block[kTranscodeBlock];
+    for (XMLSize_t done = 0; done < length;) {
+        XMLSize_t eaten = 0;
+        const XMLSize_t count = std::min(length - done, kTranscodeBlock);
+        const XMLSize_t bytes = transcoder->transcodeTo(text + done, count, block, kTranscodeBlock, eaten,
+                                                        XMLTranscoder::UnRep_Throw);
+        buffer.append(reinterpret_cast<const char*>(block), bytes);
+        if (eaten == 0)
+            break;
+        done += eaten;
+    }
+    std::unique_ptr<char[]> out(new char[buffer.size() + 1]);
+    std::copy(buffer.begin(), buffer.end(), out.get());
+    out[buffer.size()] = '\0';
+    return out;
+}

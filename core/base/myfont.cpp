@@ -1,0 +1,63 @@
+#include "core/base/myfont.h"
+
+#include "core/base/myvm.h"
+#include "platform/fonts/display_dc.h"
+
+namespace {
+
+std::uint8_t program_font_quality = font_quality_proof;
+
+// Far beyond any size the editor lays out; keeps the height conversion inside int.
+constexpr float max_font_pixels = 1.0e6f;
+constexpr float half_up = 0.5f;
+constexpr float percent = 100.0f;
+
+}  // namespace
+
+std::uint8_t font_quality() { return program_font_quality; }
+
+void set_font_quality(std::uint8_t quality) { program_font_quality = quality; }
+
+myfont::myfont(const mystring& name_, std::int32_t face_, float size_) : name(name_), face(face_) {
+    if (size_ > 0) size = size_;
+}
+
+void myfont::set_size(float value, bool relative) {
+    float wanted = relative ? size + value : value;
+    if (wanted > 0) size = wanted;
+}
+
+bool myfont::copy_to(myfont& other) const {
+    other.name = name;
+    other.face = face;
+    if (size > 0) other.size = size;
+    other.ascent = ascent;
+    other.descent = descent;
+    other.leading = leading;
+    return true;
+}
+
+qv::platform::logical_font myfont::logical_font_at(float scale) const {
+    qv::platform::logical_font lf;
+    lf.face_name = qv::platform::cut_face_name(name.data() != nullptr ? std::string_view(name.data(), name.length())
+                                                                      : std::string_view());
+    // Negative: the character height, rounded half up.
+    float pixels = size * scale / percent + half_up;
+    if (!(pixels < max_font_pixels)) pixels = max_font_pixels;  // also catches NaN
+    if (pixels < -max_font_pixels) pixels = -max_font_pixels;
+    lf.height = -static_cast<int>(pixels);
+    lf.width = 0;
+    lf.weight = (face & myfont_bold) ? qv::platform::font_weight_bold : qv::platform::font_weight_normal;
+    lf.italic = (face & myfont_italic) != 0;
+    lf.char_set = qv::platform::default_char_set;
+    return lf;
+}
+
+void myfont::measure(float scale) {
+    qv::platform::display_dc& dc = *the_vm.display_dc();
+    qv::platform::scoped_font_selection selection(dc, logical_font_at(scale));
+    auto tm = dc.get_text_metrics();
+    ascent = tm.ascent;
+    descent = tm.descent;
+    leading = static_cast<float>(tm.external_leading);
+}

@@ -1,0 +1,81 @@
+#include "core/model/ceq.h"
+
+namespace {
+
+// Ids are unique within the process: the counter is never reset.
+std::int32_t node_counter = 0;
+
+}  // namespace
+
+ceq::ceq(std::int32_t kind_, std::int32_t subkind_, std::int32_t code_) {
+    init_fields();
+    kind = kind_;
+    subkind = subkind_;
+    code = code_;
+}
+
+ceq::~ceq() {
+    delete info;
+    info = nullptr;
+}
+
+void ceq::init_fields() {
+    kind = 0;
+    subkind = 0;
+    style = 0;
+    size_level = 0;
+    spacing_class = 0;
+    color = 0;
+    back_color = 0;
+    code = 0;
+    info = nullptr;
+    baseline = 0;
+    param = 0.0f;
+    flags = CEQ_NEW_FLAGS;
+    visited = 0;
+    next = previous = parent = first_child = next_accent = nullptr;
+    id = node_counter++;
+}
+
+bool ceq::is_kind_of(const char* class_name) const {
+    return class_name != nullptr &&
+           (mystring_equal_cstr(ceq_class_name(), class_name) || mystring_equal_cstr(myobj_class_name(), class_name));
+}
+
+bool ceq::equals(const myobj* other) const { return other != nullptr && other->is_kind_of("ceq"); }
+
+void ceq::reset_layout(std::int32_t new_size_level) {
+    spacing_class = 0;
+    param = 0.0f;
+    size_level = new_size_level;
+    const bool fixed_style = (style & ceq_style_fixed_bit) != 0;
+    if (!fixed_style) {
+        style = 0;
+        cell.name.clear();
+        cell.face = 0;
+    }
+    flags = (flags & CEQ_RESET_KEEP_MASK) | CEQ_NEW_FLAGS;
+    if (fixed_style) flags |= CEQ_HAS_STYLE;
+}
+
+void ceq::set_flag(std::uint32_t bits, bool on) {
+    if (on) {
+        flags |= bits;
+    } else {
+        flags &= ~bits;
+    }
+}
+
+std::int32_t ceq::size_index() const {
+    if (kind == ceq_kind_integral) {
+        if (size_level == ceq_level_symbol) return ceq_level_integral_symbol;
+        if (size_level == ceq_level_sub_symbol) return ceq_level_integral_sub_symbol;
+    }
+    return size_level;
+}
+
+ceq* ceq_new(std::int32_t kind, std::int32_t subkind, std::int32_t code) { return new ceq(kind, subkind, code); }
+
+std::int32_t ceq_next_id() { return node_counter; }
+
+ceq_info* ceq_info_of(const ceq* node) { return node != nullptr ? node->info : nullptr; }

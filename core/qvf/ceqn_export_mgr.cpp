@@ -1,0 +1,523 @@
+#include "core/qvf/ceqn_export_mgr.h"
+
+#include <cstring>
+
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/tables/ceqn_tables.h"
+#include "core/base/myarray.h"
+#include "core/qvf/qvf_number.h"
+#include "platform/system/system.h"
+
+namespace {
+
+constexpr char k_cr = '\r';
+// Background colour ids 0 and 1 mean none.
+constexpr std::int32_t k_no_back_color = 1;
+constexpr int k_face_bits = 0x1F;
+
+struct font_table {
+    myarray<ceqn_export_mgr::font_t*> buckets;
+    int next_number = 0;
+};
+
+font_table& fonts() {
+    static font_table table;
+    return table;
+}
+
+void free_chain(ceqn_export_mgr::font_t* f) {
+    while (f != nullptr) {
+        ceqn_export_mgr::font_t* next = f->next;
+        delete f;
+        f = next;
+    }
+}
+
+void line(mystring* out, const char* text) {
+    out->append(text);
+    out->append(k_cr);
+}
+
+void append_int(mystring* out, int v) { out->append_int(v); }
+
+// The settings keyword in its compact or long form.
+const char* keyword(bool compact, const char* short_form, const char* long_form) {
+    return compact ? short_form : long_form;
+}
+
+void write_arrowhead(mystring* out, const char* key, const ceqn_glyph& g) {
+    out->append(key);
+    out->append_uint(g.count);
+    out->append(',');
+    append_int(out, g.value);
+    out->append(',');
+    append_int(out, g.length);
+    out->append(',');
+    append_int(out, g.height);
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+        const mypoint* p = g.point_at(i);
+        out->append(',');
+        append_int(out, p != nullptr ? p->x : 0);
+        out->append(',');
+        append_int(out, p != nullptr ? p->y : 0);
+    }
+    line(out, ")");
+}
+
+void write_clr_line(mystring* out, const color_unit_t& c) {
+    out->append("\\CLR(");
+    append_int(out, c.id);
+    out->append(',');
+    ceqn_export_mgr::append_escaped(out, c.name, static_cast<std::uint32_t>(strnlen(c.name, sizeof c.name)));
+    out->append(',');
+    append_int(out, c.space);
+    out->append(',');
+    append_int(out, c.flag);
+    out->append(',');
+    for (int i = 0; i < 4; ++i) {
+        append_int(out, c.components[i]);
+        out->append(',');
+    }
+    qvf_append_number(*out, c.percent, 'f', 1, 2);
+    out->append(',');
+    append_int(out, c.option);
+    line(out, ")");
+}
+
+void write_color_line(mystring* out, const color_unit_t& c) {
+    constexpr double k_byte_scale = 255.0;
+    out->append("\\COLOR(");
+    append_int(out, c.id);
+    out->append(',');
+    ceqn_export_mgr::append_escaped(out, c.name, static_cast<std::uint32_t>(strnlen(c.name, sizeof c.name)));
+    out->append(',');
+    for (int shift = 0; shift <= 16; shift += 8) {
+        qvf_append_f(*out, static_cast<double>((c.rgb >> shift) & 0xFF) / k_byte_scale);
+        out->append(',');
+    }
+    qvf_append_number(*out, c.percent, 'f', 1, 2);
+    line(out, ")");
+}
+
+void write_colors(ceqn* eqn, mystring* out) {
+    for (std::uint32_t i = 0; i < eqn->colors.count(); ++i) {
+        color_unit_t c;
+        if (eqn->colors.get(i, &c)) write_clr_line(out, c);
+    }
+    for (std::uint32_t i = 0; i < eqn->colors.count(); ++i) {
+        color_unit_t c;
+        if (eqn->colors.get(i, &c)) write_color_line(out, c);
+    }
+}
+
+void write_bkclr(ceqn* eqn, mystring* out) {
+    out->append("\\BKCLR(");
+    append_int(out, eqn->background_color);
+    line(out, ")");
+}
+
+std::uint32_t box_rule_code(const ceq* n) {
+    // The two rule bits give 1 and 2, an underline 4, or else a full-width one 8.
+    std::uint32_t code = (n->flags & CEQ_BOX_RULE) >> CEQ_BOX_RULE_SHIFT;
+    if ((n->flags & CEQ_UNDERLINE) != 0) {
+        code += 4;
+    } else if ((n->flags & CEQ_UNDERLINE_FULL) != 0) {
+        code += 8;
+    }
+    return code;
+}
+
+// Writes the nodes from first on, up to and including stop (to the end when stop is null).
+void write_range(ceqn* eqn, mystring* out, ceq* first, ceq* stop) {
+    for (ceq* n = first; n != nullptr;) n = ceqn_export_mgr::write_node(eqn, out, n, stop);
+}
+
+void write_box_part(ceqn* eqn, mystring* out, ceq* box, ceq* first, ceq* stop) {
+    out->append("\\B");
+    ceqn_export_mgr::write_attributes(eqn, out, box, ceqn_mask_box);
+    out->append('{');
+    write_range(eqn, out, first, stop);
+    out->append('}');
+}
+
+}  // namespace
+
+ceqn_writer_environment& ceqn_writer_env() {
+    static ceqn_writer_environment env;
+    return env;
+}
+
+int ceqn_style_memory_index(int file_index) {
+    constexpr int k_kind = ceqn_style_kind_count;  // 11 styles per size variant
+    constexpr int k_shared = 10;                    // the first ten of each variant keep their order
+    if (file_index < 0 || file_index >= ceqn_style_count) return file_index;
+    if (file_index < 3 * k_shared) return (file_index / k_shared) * k_kind + file_index % k_shared;
+    return (file_index - 3 * k_shared) * k_kind + k_shared;
+}
+
+int ceqn_style_file_index(int memory_index) {
+    for (int f = 0; f < ceqn_style_count; ++f) {
+        if (ceqn_style_memory_index(f) == memory_index) return f;
+    }
+    return memory_index;
+}
+
+void ceqn_export_mgr::append_escaped(mystring* out, const char* text, std::uint32_t length) {
+    for (std::uint32_t i = 0; i < length; ++i) {
+        if (is_reserved(text[i])) out->append('\\');
+        out->append(text[i]);
+    }
+}
+
+void ceqn_export_mgr::append_escaped(mystring* out, const mystring& text) {
+    append_escaped(out, text.data(), text.length());
+}
+
+void ceqn_export_mgr::reset_fonts() {
+    font_table& t = fonts();
+    for (std::uint32_t i = 0; i < t.buckets.count(); ++i) {
+        font_t* f = nullptr;
+        t.buckets.get(i, &f);
+        free_chain(f);
+    }
+    t.buckets.clear();
+    t.buckets.append_null(font_bucket_count);
+    t.next_number = 0;
+}
+
+int ceqn_export_mgr::font_number(const mystring& name) {
+    font_table& t = fonts();
+    if (t.buckets.count() != font_bucket_count) reset_fonts();
+    const auto hash = static_cast<std::uint32_t>(name.hash());
+    const std::uint32_t bucket = hash % font_bucket_count;
+    font_t* head = nullptr;
+    t.buckets.get(bucket, &head);
+    for (font_t* f = head; f != nullptr; f = f->next) {
+        if (f->hash == hash && f->name.length() == name.length() &&
+            (name.length() == 0 || std::memcmp(f->name.data(), name.data(), name.length()) == 0)) {
+            return f->number;
+        }
+    }
+    auto* f = new font_t;
+    f->hash = hash;
+    f->number = t.next_number++;
+    f->name = name;
+    f->next = head;
+    t.buckets.set(bucket, &f);
+    return f->number;
+}
+
+void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {
+    line(out, "\\INFORMATION");
+    line(out, "{");
+    out->append("\\CREATOR(");
+    out->append(ceqn_creator_text);
+    line(out, ")");
+    out->append("\\TITLE(");
+    if (eqn == nullptr || eqn->title.empty()) {
+        out->append(ceqn_untitled_text);
+    } else {
+        append_escaped(out, eqn->title);
+    }
+    line(out, ")");
+    out->append("\\VERSION(");
+    append_int(out, ceqn_version_major);
+    out->append(", ");
+    append_int(out, ceqn_version_minor);
+    out->append(", ");
+    append_int(out, ceqn_version_release);
+    line(out, ")");
+    const auto date_source = ceqn_writer_env().current_date;
+    const std::string date = date_source != nullptr ? date_source() : qv::platform::format_current_date();
+    out->append("\\DATE(");
+    out->append(date.c_str());
+    line(out, ")");
+    line(out, "\\EXPLAIN()");
+    line(out, "}");
+}
+
+void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
+    const bool compact = ceqn_writer_env().compact_format != 0;
+    line(out, "\\SETTING");
+    line(out, "{");
+    out->append("\\SSNAME(");
+    const std::string& ss = ceqn_writer_env().styleset_name;
+    append_escaped(out, ss.data(), static_cast<std::uint32_t>(ss.size()));
+    line(out, ")");
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        const ceqn_style& s = eqn->styles[ceqn_style_memory_index(i)];
+        out->append(keyword(compact, "\\st(", "\\STYLE("));
+        append_int(out, i);
+        out->append(',');
+        append_escaped(out, s.name);
+        out->append(", ");
+        append_int(out, s.value);
+        line(out, ")");
+    }
+    for (int i = 0; i < ceqn_size_count; ++i) {
+        const cunit* u = eqn->size_unit_raw(i);
+        out->append(keyword(compact, "\\sz(", "\\SIZE("));
+        append_int(out, i);
+        out->append(',');
+        append_int(out, u->unit);
+        out->append(',');
+        qvf_append_g_plain(*out, u->value);
+        line(out, ")");
+    }
+    for (int i = 0; i < ceqn_spacing_count; ++i) {
+        const cunit& u = eqn->spacings[i];
+        out->append(keyword(compact, "\\sp(", "\\SPACING("));
+        append_int(out, i);
+        out->append(',');
+        append_int(out, u.unit);
+        out->append(',');
+        qvf_append_g_plain(*out, u.value);
+        line(out, ")");
+    }
+    for (int r = 0; r < ceqn_gap_rows; ++r) {
+        out->append("\\GAP(");
+        append_int(out, r);
+        for (int c = 0; c < ceqn_gap_columns; ++c) {
+            out->append(',');
+            append_int(out, eqn->gap[r][c]);
+        }
+        line(out, ")");
+    }
+    out->append("\\ROOT(");
+    for (int i = 0; i < ceqn_root_param_count; ++i) {
+        if (i > 0) out->append(',');
+        qvf_append_g(*out, ceqn_default_root_param(i), 4);
+    }
+    line(out, ")");
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        const mystring& name = eqn->font_names[i];
+        out->append(keyword(compact, "\\mf(", "\\QVFONTS("));
+        append_int(out, i);
+        out->append(',');
+        append_escaped(out, name.data(), name.length() < ceqn_max_slot_name_bytes ? name.length() : ceqn_max_slot_name_bytes);
+        line(out, ")");
+    }
+    write_arrowhead(out, "\\al(", eqn->arrow_left);
+    write_arrowhead(out, "\\ar(", eqn->arrow_right);
+    font_table& t = fonts();
+    for (std::uint32_t b = 0; b < t.buckets.count(); ++b) {
+        font_t* f = nullptr;
+        t.buckets.get(b, &f);
+        for (; f != nullptr; f = f->next) {
+            out->append("\\FONT(");
+            append_int(out, f->number);
+            out->append(',');
+            append_escaped(out, f->name);
+            line(out, ")");
+        }
+    }
+    write_colors(eqn, out);
+    write_bkclr(eqn, out);
+    out->append("\\SUM(");
+    append_int(out, eqn->sum_choice());
+    line(out, ")");
+    out->append("\\INT(");
+    append_int(out, eqn->int_choice());
+    line(out, ")");
+    out->append("\\SHOWBASE(");
+    append_int(out, ceqn_program().show_root_baseline);
+    line(out, ")");
+    line(out, "}");
+}
+
+bool ceqn_export_mgr::write_content(ceqn* eqn, mystring* out) {
+    if (eqn == nullptr) return false;
+    out->append("\\CONTENT\r{\r");
+    ceq* root = eqn->root;
+    if (root != nullptr && (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox)) {
+        write_node(eqn, out, root, nullptr);
+    }
+    out->append("\r}\r");
+    return true;
+}
+
+bool ceqn_export_mgr::write_equation(ceqn* eqn, mystring* out) {
+    if (eqn == nullptr || out == nullptr) return false;
+    reset_fonts();
+    out->clear();
+    write_header(eqn, out);
+    mystring content;
+    write_content(eqn, &content);
+    write_settings(eqn, out);
+    out->append(content);
+    reset_fonts();
+    return true;
+}
+
+bool ceqn_export_mgr::write_settings_only(ceqn* eqn, mystring* out) {
+    if (eqn == nullptr || out == nullptr) return false;
+    reset_fonts();
+    out->clear();
+    write_header(eqn, out);
+    write_settings(eqn, out);
+    reset_fonts();
+    return true;
+}
+
+bool ceqn_export_mgr::write_color_settings(ceqn* eqn, mystring* out) {
+    if (eqn == nullptr || out == nullptr) return false;
+    out->clear();
+    write_header(eqn, out);
+    line(out, "\\SETTING");
+    line(out, "{");
+    write_colors(eqn, out);
+    write_bkclr(eqn, out);
+    line(out, "}");
+    return true;
+}
+
+ceq* ceqn_export_mgr::write_node(ceqn* eqn, mystring* out, ceq* node, ceq* stop) {
+    if (node == nullptr) return nullptr;
+    ceq* next = nullptr;
+    if (node->kind == ceq_kind_template) {
+        next = write_template(eqn, out, node);
+    } else if (node->kind == ceq_kind_stretchy) {
+        next = write_variable(eqn, out, node);
+    } else {
+        const ceqn_element* e = ceqn_element_for_kind(node->kind);
+        if (e == nullptr) return node == stop ? nullptr : node->next;
+        next = e->write_run(eqn, out, node, stop);
+    }
+    if (stop != nullptr && (node == stop || next == stop->next)) return nullptr;
+    return next;
+}
+
+void ceqn_export_mgr::write_children(ceqn* eqn, mystring* out, ceq* node) {
+    if (node == nullptr) return;
+    write_range(eqn, out, node->first_child, nullptr);
+}
+
+ceq* ceqn_export_mgr::write_template(ceqn* eqn, mystring* out, ceq* node) {
+    if (node == nullptr) return nullptr;
+    const ceqn_element* e = template_element_for_code(node->subkind);
+    if (e == nullptr) return node->next;
+    out->append("\\T");
+    write_attributes(eqn, out, node, ceqn_mask_template);
+    return e->write(eqn, out, node);
+}
+
+ceq* ceqn_export_mgr::write_variable(ceqn* eqn, mystring* out, ceq* node) {
+    if (node == nullptr) return nullptr;
+    const ceqn_element* e = variable_element_for_code(node->subkind);
+    if (e == nullptr) return node->next;
+    out->append("\\V");
+    write_attributes(eqn, out, node, ceqn_mask_variable);
+    return e->write(eqn, out, node);
+}
+
+bool ceqn_export_mgr::write_attributes(ceqn*, mystring* out, ceq* n, std::uint32_t m) {
+    if (n == nullptr) return false;
+    const bool nudged = n->nudge.x != 0 || n->nudge.y != 0;
+    const bool plain_box = n->kind == ceq_kind_box && n->back_color == 0;
+    const bool plain_frame = n->kind == ceq_kind_template && n->subkind == ctempl_code_box && n->back_color == 0;
+    if ((m & n->flags) == 0 && !nudged && (plain_box || plain_frame || n->color == 0)) return false;
+    const auto has = [&](std::uint32_t bit) { return (m & bit) != 0 && (n->flags & bit) != 0; };
+    out->append('[');
+    if (n->nudge.x != 0) append_int(out, n->nudge.x);
+    out->append(',');
+    if (n->nudge.y != 0) append_int(out, n->nudge.y);
+    out->append(',');
+    if (has(CEQ_HAS_SIZE)) append_int(out, n->size_index());
+    out->append(',');
+    if (has(CEQ_HAS_STYLE)) append_int(out, n->style);
+    out->append(',');
+    if (has(CEQ_HAS_CLASS)) append_int(out, n->spacing_class);
+    out->append(',');
+    if (has(CEQ_HAS_FONT)) append_int(out, font_number(n->cell.name));
+    out->append(',');
+    if (has(CEQ_HAS_POINTSIZE)) qvf_append_g_plain(*out, n->cell.size, 3, 3, true);
+    out->append(',');
+    if (has(CEQ_HAS_FACE)) {
+        const int face = n->cell.face & k_face_bits;
+        append_int(out, face == 0 ? 1 : face << 1);
+    }
+    out->append(',');
+    if (n->color > 0) append_int(out, n->color);
+    out->append(',');
+    if (n->kind == ceq_kind_box && (m & (CEQ_BOX_RULE | CEQ_UNDERLINE | CEQ_UNDERLINE_FULL)) != 0) {
+        const std::uint32_t code = box_rule_code(n);
+        if (code != 0) out->append_uint(code);
+    }
+    if ((m & CEQ_HAS_BACKCOLOR) != 0 && n->back_color > k_no_back_color) {
+        out->append(',');
+        append_int(out, n->back_color);
+    }
+    out->append(']');
+    return true;
+}
+
+bool ceqn_export_mgr::write_selection(ceqn* eqn, const ceqn_selection& sel, mystring* out) {
+    if (eqn == nullptr || out == nullptr || sel.kind == 0 || sel.start_box == nullptr || sel.end_box == nullptr) {
+        return false;
+    }
+    if (sel.kind == 1 && sel.caret_node != nullptr && sel.caret_node->parent != nullptr &&
+        (sel.caret_node->parent->kind == ceq_kind_template || sel.caret_node->parent->kind == ceq_kind_char)) {
+        return false;
+    }
+    if (sel.start_box == sel.end_box && sel.start_box->first_child == nullptr) return false;
+    reset_fonts();
+    mystring content("\\CONTENT\r{\r");
+    if (sel.start_box->kind == ceq_kind_multibox) {
+        write_node(eqn, &content, sel.start_box, nullptr);
+    } else if (sel.start_box == sel.end_box) {
+        ceq* box = sel.start_box;
+        ceq* first = box->first_child;
+        ceq* stop = nullptr;
+        bool empty = false;
+        if (sel.start_node == nullptr && sel.end_node == nullptr) {
+            stop = nullptr;
+        } else if (sel.start_node == nullptr) {
+            stop = sel.end_node;
+        } else if (sel.end_node == nullptr) {
+            stop = sel.start_node;
+        } else if (sel.start_node->box.left == sel.end_node->box.left) {
+            empty = true;
+        } else {
+            const bool start_left = sel.start_node->box.left < sel.end_node->box.left;
+            ceq* left = start_left ? sel.start_node : sel.end_node;
+            first = left->next;
+            stop = start_left ? sel.end_node : sel.start_node;
+        }
+        write_box_part(eqn, &content, box, empty ? nullptr : first, stop);
+    } else {
+        const bool start_first = sel.start_box->box.top <= sel.end_box->box.top;
+        ceq* first_box = start_first ? sel.start_box : sel.end_box;
+        ceq* first_node = start_first ? sel.start_node : sel.end_node;
+        ceq* last_box = start_first ? sel.end_box : sel.start_box;
+        ceq* last_node = start_first ? sel.end_node : sel.start_node;
+        int between = 0;
+        for (ceq* b = first_box->next; b != nullptr && b != last_box; b = b->next) ++between;
+        const int n = (first_box->first_child != nullptr ? 1 : 0) + between + (last_node != nullptr ? 1 : 0);
+        ceq* multibox = first_box->parent;
+        if (n >= 2) {
+            content.append("\\M");
+            write_attributes(eqn, &content, multibox, ceqn_mask_multibox);
+            content.append('(');
+            const auto* info = multibox != nullptr ? dynamic_cast<const cinfo_multibox*>(multibox->info) : nullptr;
+            content.append_uint(info != nullptr ? static_cast<unsigned>(info->alignment) : 0u);
+            content.append(',');
+            content.append_uint(info != nullptr ? static_cast<unsigned>(info->value) : 0u);
+            content.append("){");
+        }
+        if (first_box->first_child != nullptr) {
+            ceq* from = first_node != nullptr ? first_node->next : first_box->first_child;
+            write_box_part(eqn, &content, first_box, from, nullptr);
+        }
+        for (ceq* b = first_box->next; b != nullptr && b != last_box; b = b->next) write_node(eqn, &content, b, nullptr);
+        if (last_node != nullptr) write_box_part(eqn, &content, last_box, last_box->first_child, last_node);
+        if (n >= 2) content.append('}');
+    }
+    content.append("}\r");
+    write_header(eqn, out);
+    write_settings(eqn, out);
+    out->append(content);
+    reset_fonts();
+    return true;
+}

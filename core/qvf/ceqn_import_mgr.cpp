@@ -1,0 +1,1033 @@
+#include "core/qvf/ceqn_import_mgr.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/base/failure_codes.h"
+#include "core/base/myvm.h"
+#include "core/qvf/qvf_number.h"
+#include "platform/fonts/display_dc.h"
+#include "platform/ui_services/ui_services.h"
+
+bool ceqn_reread_suppression = false;
+
+namespace {
+
+bool default_font_check(const char* name) {
+    qv::platform::display_dc* dc = the_vm.display_dc();
+    return dc == nullptr || dc->is_font_available(name);
+}
+
+ceqn_font_check font_check = default_font_check;
+
+constexpr const char* k_alert_older_head = "This equation is created by an older version of Quorvelix \n";
+constexpr const char* k_alert_older_tail =
+    "Equation may not look the same as the original.\n\nWould you like Quorvelix to check older formats continuously?";
+constexpr const char* k_alert_newer_head = "This equation is created by a newer version of Quorvelix! \n";
+constexpr const char* k_alert_newer_tail =
+    "Equation may not be displayed correctly.\n\nWould you like Quorvelix to check newer formats continuously?";
+
+constexpr std::int32_t k_backcolor_min = 2;
+constexpr int k_face_bits = 0x1F;
+constexpr int k_rule_low_bits = 0x3;
+constexpr int k_rule_underline_bits = 0xC;
+constexpr int k_rule_underline = 4;
+constexpr int k_rule_underline_full = 8;
+// Attribute list positions.
+enum attrib_position : std::uint32_t {
+    at_nudge_x, at_nudge_y, at_size, at_style, at_class, at_font, at_point_size, at_face, at_color, at_rule, at_back_color,
+};
+// Style numbers the attribute lists may name: the 33 styles and the fixed fonts 33-37.
+constexpr std::int32_t k_style_limit = 38;
+constexpr std::uint32_t k_min_style_args = 3;
+constexpr std::uint32_t k_gap_args = 12;
+constexpr std::uint32_t k_min_font_args = 2;
+constexpr std::uint32_t k_min_glyph_args = 7;
+constexpr std::uint32_t k_clr_args = 9;
+constexpr std::uint32_t k_clr_option_arg = 9;
+constexpr std::uint32_t k_color_args = 6;
+constexpr std::uint32_t k_arrow_fixed_args = 4;
+constexpr std::uint32_t k_min_arrow_args = 14;
+constexpr int k_old_spacing_index = 129;
+constexpr int k_old_spacing_last_version = 510;
+constexpr double k_byte_max = 255.0;
+
+bool is_blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool contains(const mystring& text, const char* pattern) {
+    int pos = -1;
+    return text.find(pattern, static_cast<std::uint32_t>(std::strlen(pattern)), pos) && pos >= 0;
+}
+
+// Turns failure 5 into 2 around a reader that must report a bad number as malformed text.
+template <typename Fn>
+void numbers_as_malformed(Fn fn) {
+    try {
+        fn();
+    } catch (std::uint32_t code) {
+        throw code == fail_unexpected_token ? fail_malformed_qvf : code;
+    }
+}
+
+std::uint16_t channel_of(std::uint16_t component) {
+    return static_cast<std::uint16_t>(static_cast<int>(component * k_byte_max / color_full_scale + 0.5));
+}
+
+void compute_rgb(color_unit_t& c) {
+    std::uint16_t rgb[3] = {0, 0, 0};
+    if (c.space == color_space_rgb || c.space == color_space_rgb_alt) {
+        std::memcpy(rgb, c.components, sizeof rgb);
+    } else if (c.space == color_space_cmyk) {
+        color_cmyk_to_rgb(c.components, rgb);
+    } else if (c.space == color_space_gray) {
+        rgb[0] = rgb[1] = rgb[2] = c.components[0];
+    }
+    c.rgb = channel_of(rgb[0]) | (std::uint32_t{channel_of(rgb[1])} << 8) | (std::uint32_t{channel_of(rgb[2])} << 16);
+}
+
+// Style names of files made on the Macintosh carry the face in the name.
+void mac_style_name(mystring& name, std::int32_t& value) {
+    struct suffix {
+        const char* text;
+        std::int32_t face;
+    };
+    static constexpr suffix suffixes[] = {{" Bold Italic", 3}, {" Bold", 1}, {" Italic", 2}};
+    for (const suffix& s : suffixes) {
+        int pos = -1;
+        if (name.find(s.text, static_cast<std::uint32_t>(std::strlen(s.text)), pos) && pos >= 0) {
+            mystring cut;
+            name.substring(0, static_cast<std::uint32_t>(pos), cut);
+            name = cut;
+            value = s.face;
+            return;
+        }
+    }
+}
+
+void require(bool ok) {
+    if (!ok) throw fail_malformed_qvf;
+}
+
+}  // namespace
+
+mystring& ceqn_missing_fonts() {
+    static mystring list;
+    return list;
+}
+
+ceqn_font_check ceqn_set_font_check(ceqn_font_check check) {
+    const ceqn_font_check previous = font_check;
+    font_check = check != nullptr ? check : default_font_check;
+    return previous;
+}
+
+std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t creator_length) {
+    const std::size_t shown = creator_length < ceqn_alert_creator_bytes ? creator_length : ceqn_alert_creator_bytes;
+    std::string text = newer ? k_alert_newer_head : k_alert_older_head;
+    text += "   ";
+    text.append(creator != nullptr ? creator : "", creator != nullptr ? shown : 0);
+    text += "\n\n";
+    text += newer ? k_alert_newer_tail : k_alert_older_tail;
+    text += "\n ";
+    if (text.size() >= ceqn_alert_message_bytes) text.resize(ceqn_alert_message_bytes - 1);
+    return text;
+}
+
+ceqn_import_mgr::ceqn_import_mgr() {
+    ceqn_table tables;
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = *ceqn_default_style(i);
+    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = *ceqn_default_size(i);
+    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = *ceqn_default_spacing(i);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        font_names[i] = ceqn_default_font_name(i);
+        ceqn_fix_variable_font_name(font_names[i], i);
+    }
+    for (int r = 0; r < ceqn_gap_rows; ++r) {
+        for (int c = 0; c < ceqn_gap_columns; ++c) gap[r][c] = ceqn_default_gap(r, c);
+    }
+    for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = ceqn_default_root_param(i);
+    arrow_left.assign(*ceqn_default_arrow_left());
+    arrow_right.assign(*ceqn_default_arrow_right());
+    fonts.append_null(font_bucket_count);
+}
+
+ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
+
+void ceqn_import_mgr::free_fonts() {
+    for (std::uint32_t i = 0; i < fonts.count(); ++i) {
+        font_t* f = nullptr;
+        fonts.get(i, &f);
+        while (f != nullptr) {
+            font_t* next = f->next;
+            delete f;
+            f = next;
+        }
+        font_t* none = nullptr;
+        fonts.set(i, &none);
+    }
+}
+
+// ---- tokenizer ----
+
+void ceqn_import_mgr::attach(myinputstream* in) {
+    stream = in;
+    pending_.clear();
+}
+
+bool ceqn_import_mgr::at_end() const { return pending_.empty() && (stream == nullptr || stream->available() == 0); }
+
+char ceqn_import_mgr::peek() {
+    if (!pending_.empty()) return pending_.back();
+    if (stream == nullptr) throw fail_end_of_data;
+    return stream->peek_byte();
+}
+
+char ceqn_import_mgr::next_byte() {
+    if (!pending_.empty()) {
+        const char c = pending_.back();
+        pending_.pop_back();
+        return c;
+    }
+    if (stream == nullptr) throw fail_end_of_data;
+    return stream->read_byte();
+}
+
+std::uint32_t ceqn_import_mgr::skip_blanks() {
+    if (stream == nullptr) throw fail_end_of_data;
+    std::uint32_t count = 0;
+    for (;;) {
+        if (at_end() && count > 0) return count;
+        if (!is_blank_byte(peek())) return count;
+        next_byte();
+        ++count;
+    }
+}
+
+bool ceqn_import_mgr::header_goes_on() {
+    constexpr std::size_t k_look_limit = 256;
+    std::string seen;
+    bool goes_on = true;
+    while (seen.size() < k_look_limit && !at_end()) {
+        const char c = next_byte();
+        seen.push_back(c);
+        if (is_blank_byte(c)) continue;
+        if (c == '}') break;
+        goes_on = c == '\\' && !at_end() && is_letter(peek());
+        break;
+    }
+    // Put back what was looked at, the next byte last in the buffer.
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) pending_.push_back(*it);
+    return goes_on;
+}
+
+void ceqn_import_mgr::skip_blanks_to_end() {
+    while (!at_end() && is_blank_byte(peek())) next_byte();
+}
+
+bool ceqn_import_mgr::is_blank(const char* text) {
+    if (text == nullptr) return true;
+    for (; *text != '\0'; ++text) {
+        if (!is_blank_byte(*text)) return false;
+    }
+    return true;
+}
+
+bool ceqn_import_mgr::is_blank(const mystring& text) {
+    for (std::uint32_t i = 0; i < text.length(); ++i) {
+        const char c = text.data()[i];
+        if (c != '\0' && !is_blank_byte(c)) return false;
+    }
+    return true;
+}
+
+void ceqn_import_mgr::read_keyword(mystring& out) {
+    out.clear();
+    skip_blanks();
+    if (at_end()) return;
+    require(peek() == '\\');
+    out.append(next_byte());
+    while (!at_end() && is_letter(peek())) out.append(next_byte());
+}
+
+void ceqn_import_mgr::skip_group(char open, char close) {
+    skip_blanks();
+    require(peek() == open);
+    next_byte();
+    int level = 0;
+    for (;;) {
+        if (level == 0 && peek() == close) {
+            next_byte();
+            return;
+        }
+        const char c = next_byte();
+        if (c == '\\') {
+            if (ceqn_export_mgr::is_reserved(peek())) next_byte();
+        } else if (c == '{') {
+            ++level;
+        } else if (c == '}') {
+            --level;
+        }
+    }
+}
+
+void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
+    out.clear();
+    skip_blanks();
+    require(peek() == open);
+    next_byte();
+    int level = 0;
+    for (;;) {
+        if (level == 0 && peek() == close) {
+            next_byte();
+            return;
+        }
+        const char c = next_byte();
+        if (static_cast<unsigned char>(c) >= 0x80 && !at_end() && (peek() == '\\' || peek() == '{' || peek() == '}')) {
+            // A double-byte character whose trail byte is a reserved one.
+            const char second = next_byte();
+            const char third = at_end() ? '\0' : peek();
+            out.append(c);
+            bool literal = static_cast<unsigned char>(third) >= 0x80 || third == '\0';
+            if (third == ')' && second == '\\') {
+                // A trail byte "\" before the group's end, or a ")" escaped after a high byte
+                // (as in "caf\xe9\)"): only the first leaves a header going on after the ")".
+                next_byte();
+                literal = header_goes_on();
+                pending_.push_back(')');
+            }
+            if (literal) {
+                out.append(second);
+            } else {
+                pending_.push_back(second);
+            }
+            continue;
+        }
+        if (c == '\\') {
+            if (ceqn_export_mgr::is_reserved(peek())) {
+                out.append(next_byte());
+            } else {
+                out.append(c);
+            }
+            continue;
+        }
+        if (c == '{') ++level;
+        if (c == '}') --level;
+        out.append(c);
+    }
+}
+
+std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarray<mystring>& list) {
+    list.clear();
+    list.init();
+    skip_blanks();
+    require(peek() == open);
+    next_byte();
+    auto* current = new mystring;
+    list.append(&current, 1);
+    for (;;) {
+        const char c = next_byte();
+        if (c == close) break;
+        if (c == ',') {
+            current = new mystring;
+            list.append(&current, 1);
+            continue;
+        }
+        if (c == '\\') {
+            const char following = next_byte();
+            if (!ceqn_export_mgr::is_reserved(following)) current->append(c);
+            current->append(following);
+            continue;
+        }
+        current->append(c);
+    }
+    return list.count();
+}
+
+void ceqn_import_mgr::skip_arguments() {
+    const char groups[3][2] = {{'[', ']'}, {'(', ')'}, {'{', '}'}};
+    for (const auto& g : groups) {
+        skip_blanks_to_end();
+        if (at_end() || peek() != g[0]) continue;
+        skip_group(g[0], g[1]);
+    }
+}
+
+void ceqn_import_mgr::extract_number(const char* text, mystring& out) {
+    out.clear();
+    if (text == nullptr) throw fail_unexpected_token;
+    while (is_blank_byte(*text)) ++text;
+    bool minus = false;
+    bool point = false;
+    bool digit = false;
+    for (; *text != '\0'; ++text) {
+        const char c = *text;
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            out.append(c);
+        } else if (c == '-' && !minus) {
+            minus = true;
+            out.append(c);
+        } else if (c == '.' && !point) {
+            point = true;
+            out.append(c);
+        } else if (!is_blank_byte(c)) {
+            throw fail_unexpected_token;
+        }
+    }
+    if (!digit) throw fail_unexpected_token;
+}
+
+std::int32_t ceqn_import_mgr::parse_int(const mystring& text) {
+    mystring copy(text);
+    mystring clean;
+    extract_number(copy.c_str(), clean);
+    const char* p = clean.c_str();
+    const char* digits = *p == '-' ? p + 1 : p;
+    if (*digits < '0' || *digits > '9') return 0;  // "%d" finds no integer in ".5" or "-.5"
+    std::int32_t value = 0;
+    if (!qvf_parse_int(p, value)) throw fail_unexpected_token;  // beyond the int range
+    return value;
+}
+
+float ceqn_import_mgr::parse_float(const mystring& text) {
+    mystring copy(text);
+    mystring clean;
+    extract_number(copy.c_str(), clean);
+    float value = 0.0f;
+    return qvf_parse_float(clean.c_str(), value) ? value : 0.0f;
+}
+
+mystring* ceqn_import_mgr::arg(myclassarray<mystring>& list, std::uint32_t i) {
+    mystring* s = nullptr;
+    list.get(i, &s);
+    return s;
+}
+
+std::int32_t ceqn_import_mgr::int_arg(myclassarray<mystring>& list, std::uint32_t i) {
+    const mystring* s = arg(list, i);
+    if (s == nullptr) throw fail_malformed_qvf;
+    return parse_int(*s);
+}
+
+float ceqn_import_mgr::float_arg(myclassarray<mystring>& list, std::uint32_t i) {
+    const mystring* s = arg(list, i);
+    if (s == nullptr) throw fail_malformed_qvf;
+    return parse_float(*s);
+}
+
+void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
+    a = ceq_attrib{};
+    numbers_as_malformed([&] {
+        myclassarray<mystring> list;
+        const std::uint32_t n = read_arguments('[', ']', list);
+        const auto given = [&](std::uint32_t pos) { return pos < n && !is_blank(*arg(list, pos)); };
+        std::uint32_t present = 0;
+        if (given(at_nudge_x)) a.nudge_x = int_arg(list, at_nudge_x);
+        if (given(at_nudge_y)) a.nudge_y = int_arg(list, at_nudge_y);
+        const auto wanted = [&](std::uint32_t pos, std::uint32_t bit) { return (mask & bit) != 0 && given(pos); };
+        if (wanted(at_size, CEQ_HAS_SIZE)) {
+            a.size_level = int_arg(list, at_size);
+            require(a.size_level >= 0 && a.size_level < ceqn_size_count);
+            present |= CEQ_HAS_SIZE;
+        }
+        if (wanted(at_style, CEQ_HAS_STYLE)) {
+            a.style = int_arg(list, at_style);
+            require(a.style >= 0 && a.style < k_style_limit);
+            present |= CEQ_HAS_STYLE;
+        }
+        if (wanted(at_class, CEQ_HAS_CLASS)) {
+            a.spacing_class = int_arg(list, at_class);
+            require(a.spacing_class >= 0 && a.spacing_class < ceqn_gap_columns);
+            present |= CEQ_HAS_CLASS;
+        }
+        if (wanted(at_font, CEQ_HAS_FONT)) {
+            a.font_number = int_arg(list, at_font);
+            require(a.font_number >= 0);
+            present |= CEQ_HAS_FONT;
+        }
+        if (wanted(at_point_size, CEQ_HAS_POINTSIZE)) {
+            // Bounded as the settings' sizes are: a larger one is damage and is passed over, so that
+            // the item keeps the size of its size level.
+            const float points = float_arg(list, at_point_size);
+            if (std::fabs(points) <= ceqn_qvf_max_length_pt) {
+                a.point_size = points;
+                present |= CEQ_HAS_POINTSIZE;
+            }
+        }
+        if (wanted(at_face, CEQ_HAS_FACE)) {
+            a.face = (int_arg(list, at_face) >> 1) & k_face_bits;
+            present |= CEQ_HAS_FACE;
+        }
+        if (wanted(at_color, CEQ_HAS_COLOR)) {
+            a.color = int_arg(list, at_color);
+            present |= CEQ_HAS_COLOR;
+        }
+        if ((mask & (CEQ_BOX_RULE | CEQ_UNDERLINE | CEQ_UNDERLINE_FULL)) != 0 && given(at_rule)) {
+            const int rule = int_arg(list, at_rule);
+            present |= static_cast<std::uint32_t>(rule & k_rule_low_bits) << CEQ_BOX_RULE_SHIFT;
+            if ((rule & k_rule_underline_bits) == k_rule_underline) present |= CEQ_UNDERLINE;
+            if ((rule & k_rule_underline_bits) == k_rule_underline_full) present |= CEQ_UNDERLINE_FULL;
+        }
+        if (wanted(at_back_color, CEQ_HAS_BACKCOLOR)) {
+            const std::int32_t back = int_arg(list, at_back_color);
+            if (back >= k_backcolor_min) {
+                a.back_color = back;
+                present |= CEQ_HAS_BACKCOLOR;
+            }
+        }
+        a.present = static_cast<std::int32_t>(present);
+    });
+}
+
+// ---- nesting ----
+
+ceqn_import_mgr::nesting_guard::nesting_guard(ceqn_import_mgr& reader) : reader_(reader) {
+    if (reader_.depth >= ceqn_qvf_max_nesting) throw fail_malformed_qvf;
+    ++reader_.depth;
+}
+
+ceqn_import_mgr::nesting_guard::~nesting_guard() { --reader_.depth; }
+
+// ---- header and settings ----
+
+void ceqn_import_mgr::open_block(const char* keyword) {
+    mystring key;
+    read_keyword(key);
+    require(mystring_equal_cstr(key, keyword));
+    skip_blanks();
+    require(next_byte() == '{');
+}
+
+bool ceqn_import_mgr::next_in_block(mystring& key) {
+    skip_blanks();
+    if (peek() == '}') {
+        next_byte();
+        return false;
+    }
+    read_keyword(key);
+    return true;
+}
+
+void ceqn_import_mgr::read_header() {
+    while (!at_end() && peek() != '\\') next_byte();
+    open_block("\\INFORMATION");
+    mystring key;
+    while (next_in_block(key)) {
+        if (mystring_equal_cstr(key, "\\CREATOR")) {
+            read_group('(', ')', creator);
+            created_on_mac = contains(creator, "Mac") ? 1 : 0;
+        } else if (mystring_equal_cstr(key, "\\TITLE")) {
+            read_group('(', ')', title);
+        } else if (mystring_equal_cstr(key, "\\VERSION")) {
+            myclassarray<mystring> list;
+            require(read_arguments('(', ')', list) >= 3);
+            version_major = int_arg(list, 0);
+            version_minor = int_arg(list, 1);
+            version_release = int_arg(list, 2);
+        } else if (mystring_equal_cstr(key, "\\DATE")) {
+            myclassarray<mystring> list;
+            require(read_arguments('(', ')', list) >= 3);
+            for (std::uint32_t i = 0; i < 3; ++i) int_arg(list, i);
+        } else if (mystring_equal_cstr(key, "\\EXPLAIN")) {
+            mystring ignored;
+            read_group('(', ')', ignored);
+        } else {
+            skip_arguments();
+        }
+    }
+}
+
+void ceqn_import_mgr::version_alert() {
+    ceqn_program_values& program = ceqn_program();
+    const std::int64_t value = version_value();
+    if (program.alert_diff_format == 0 || version_major == 0 || ceqn_reread_suppression || value == ceqn_qvf_version_value) {
+        return;
+    }
+    const bool newer = value > ceqn_qvf_version_value;
+    int& check = newer ? program.check_newer : program.check_older;
+    if (check == 0) return;
+    const std::string text = ceqn_version_alert_text(newer, creator.data(), creator.length());
+    const auto answer = qv::platform::message_box(text, "Quorvelix", qv::platform::message_buttons::yes_no,
+                                                  qv::platform::message_icon::information);
+    if (answer == qv::platform::message_answer::no) check = 0;
+}
+
+void ceqn_import_mgr::read_setting_block() {
+    open_block("\\SETTING");
+    mystring key;
+    while (next_in_block(key)) {
+        if (mystring_equal_cstr(key, "\\SPACING") || mystring_equal_cstr(key, "\\sp")) {
+            // A spacing line that cannot be read is passed over.
+            try {
+                read_setting_line(key);
+            } catch (std::uint32_t) {
+            }
+            continue;
+        }
+        numbers_as_malformed([&] { read_setting_line(key); });
+    }
+    if (version_value() >= ceqn_qvf_style_order_version) {
+        ceqn_style file_order[ceqn_style_count];
+        for (int i = 0; i < ceqn_style_count; ++i) file_order[i] = styles[i];
+        for (int i = 0; i < ceqn_style_count; ++i) styles[ceqn_style_memory_index(i)] = file_order[i];
+    }
+    if (colors.count() == 0) colors.add_default_color();
+}
+
+void ceqn_import_mgr::read_setting_line(const mystring& key) {
+    const auto is = [&](const char* a, const char* b = nullptr) {
+        return mystring_equal_cstr(key, a) || (b != nullptr && mystring_equal_cstr(key, b));
+    };
+    myclassarray<mystring> list;
+    if (is("\\STYLE", "\\st")) {
+        require(read_arguments('(', ')', list) >= k_min_style_args);
+        const std::int32_t index = int_arg(list, 0);
+        require(index >= 0);
+        if (index >= ceqn_style_count) return;
+        mystring name(*arg(list, 1));
+        std::int32_t value = int_arg(list, 2);
+        if (created_on_mac != 0 && contains(name, "QVa ")) mac_style_name(name, value);
+        styles[index].name = name;
+        styles[index].value = value;
+    } else if (is("\\SIZE", "\\sz") || is("\\SPACING", "\\sp")) {
+        const bool size = is("\\SIZE", "\\sz");
+        require(read_arguments('(', ')', list) >= 3);
+        const std::int32_t index = int_arg(list, 0);
+        require(index >= 0);
+        const std::int32_t unit = int_arg(list, 1);
+        const float value = float_arg(list, 2);
+        if (index >= (size ? ceqn_size_count : ceqn_spacing_count)) return;
+        const cunit length(unit, value);
+        // Beyond the bound (or not a number) the line is passed over and the value before it stays.
+        if (!(std::fabs(length.to_points(ceqn_qvf_length_base_pt)) <= ceqn_qvf_max_length_pt)) return;
+        cunit& u = size ? sizes[index] : spacings[index];
+        u = length;
+        const std::int64_t v = version_value();
+        if (!size && index == k_old_spacing_index && v >= 1 && v <= k_old_spacing_last_version) {
+            u = cunit(cunit::unit_percent, 0.0f);
+        }
+    } else if (is("\\GAP")) {
+        require(read_arguments('(', ')', list) == k_gap_args);
+        const std::int32_t row = int_arg(list, 0);
+        require(row >= 0);
+        int values[ceqn_gap_columns];
+        for (int c = 0; c < ceqn_gap_columns; ++c) values[c] = int_arg(list, static_cast<std::uint32_t>(c) + 1);
+        if (row >= ceqn_gap_rows) return;
+        for (int c = 0; c < ceqn_gap_columns; ++c) gap[row][c] = values[c];
+    } else if (is("\\FONT")) {
+        require(read_arguments('(', ')', list) >= k_min_font_args);
+        const std::int32_t number = int_arg(list, 0);
+        require(number >= 0);
+        auto* f = new font_t;
+        f->number = number;
+        f->name = *arg(list, 1);
+        const auto bucket = static_cast<std::uint32_t>(number % font_bucket_count);
+        fonts.get(bucket, &f->next);
+        fonts.set(bucket, &f);
+        if (ceqn_program().check_missing_font == 1 && !font_check(f->name.c_str())) {
+            mystring& missing = ceqn_missing_fonts();
+            if (!missing.empty()) missing.append(", ");
+            missing.append(f->name);
+        }
+    } else if (is("\\GLYPH")) {
+        const std::uint32_t n = read_arguments('(', ')', list);
+        require(n >= k_min_glyph_args);
+        for (std::uint32_t i = 0; i < n; ++i) parse_float(*arg(list, i));
+    } else if (is("\\ROOT")) {
+        require(read_arguments('(', ')', list) >= ceqn_root_param_count);
+        for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = float_arg(list, static_cast<std::uint32_t>(i));
+    } else if (is("\\QVFONTS", "\\mf")) {
+        require(read_arguments('(', ')', list) >= k_min_font_args);
+        const std::int32_t slot = int_arg(list, 0);
+        require(slot >= 0);
+        if (slot >= ceqn_font_slot_count) return;
+        font_names[slot] = *arg(list, 1);
+        ceqn_fix_variable_font_name(font_names[slot], slot);
+    } else if (is("\\CLR")) {
+        const std::uint32_t n = read_arguments('(', ')', list);
+        require(n >= k_clr_args);
+        color_unit_t c{};
+        c.id = int_arg(list, 0);
+        color_unit_set_name(c, arg(list, 1)->c_str());
+        c.space = static_cast<std::uint16_t>(int_arg(list, 2));
+        c.flag = static_cast<std::uint16_t>(int_arg(list, 3));
+        for (std::uint32_t i = 0; i < 4; ++i) c.components[i] = static_cast<std::uint16_t>(int_arg(list, 4 + i));
+        c.percent = float_arg(list, 8);
+        c.option = static_cast<std::int16_t>(n > k_clr_option_arg ? int_arg(list, k_clr_option_arg) : 1);
+        compute_rgb(c);
+        colors.add_with_id(c);
+        clr_seen = 1;
+    } else if (is("\\COLOR")) {
+        if (clr_seen != 0) {
+            read_arguments('(', ')', list);
+            return;
+        }
+        require(read_arguments('(', ')', list) >= k_color_args);
+        color_unit_t c{};
+        c.id = int_arg(list, 0);
+        color_unit_set_name(c, arg(list, 1)->c_str());
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const mystring& text = *arg(list, 2 + i);
+            double fraction = 0.0;
+            if (contains(text, ".")) {
+                fraction = parse_float(text);
+            } else {
+                // A whole number is taken as a byte value 0-255.
+                fraction = parse_int(text) / k_byte_max;
+            }
+            if (fraction < 0.0) fraction = 0.0;
+            if (fraction > 1.0) fraction = 1.0;
+            c.components[i] = static_cast<std::uint16_t>(fraction * color_full_scale + 0.5);
+        }
+        c.percent = float_arg(list, 5);
+        c.space = color_space_rgb;
+        c.flag = 1;
+        c.option = 1;
+        compute_rgb(c);
+        colors.add_with_id(c);
+    } else if (is("\\BKCLR")) {
+        read_arguments('(', ')', list);
+        const std::int32_t v = int_arg(list, 0);
+        background_color = v >= k_backcolor_min ? v : 0;
+    } else if (is("\\SUM") || is("\\INT")) {
+        read_arguments('(', ')', list);
+        const std::int32_t v = int_arg(list, 0);
+        // A choice outside its table would index past it later: keep the one there is.
+        if (is("\\SUM")) {
+            if (v >= ceqn_sum_choice_first && v <= ceqn_sum_choice_last) sum_choice = v;
+        } else if (v >= ceqn_int_choice_first && v <= ceqn_int_choice_last) {
+            int_choice = v;
+        }
+    } else if (is("\\ARROWLEFT", "\\al") || is("\\ARROWRIGHT", "\\ar")) {
+        const std::uint32_t n = read_arguments('(', ')', list);
+        require(n >= k_min_arrow_args);
+        const std::int32_t count = int_arg(list, 0);
+        const std::int32_t value = int_arg(list, 1);
+        const std::int32_t length = int_arg(list, 2);
+        const std::int32_t height = int_arg(list, 3);
+        const std::uint32_t pairs = (n - k_arrow_fixed_args) / 2;
+        const bool complete = (n - k_arrow_fixed_args) % 2 == 0;
+        std::unique_ptr<mypoint[]> points(new mypoint[pairs]);
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            points[i].set(int_arg(list, k_arrow_fixed_args + 2 * i), int_arg(list, k_arrow_fixed_args + 2 * i + 1));
+        }
+        // An outline that does not hold the points it announces, or has no scale, is not used:
+        // the built-in arrowhead stays.
+        if (!complete || count < 1 || static_cast<std::uint32_t>(count) != pairs || value == 0) return;
+        ceqn_glyph& g = is("\\ARROWLEFT", "\\al") ? arrow_left : arrow_right;
+        g.set_points(pairs, points.get(), value, length, height);
+    } else {
+        skip_arguments();
+    }
+}
+
+// ---- content ----
+
+namespace {
+
+enum class item_reader { kind, box, character, templ, variable, accent };
+
+struct keyword_entry {
+    const char* keyword;
+    item_reader reader;
+    int value;  // the node kind, or the character class
+};
+
+// The content keywords and what reads each.
+constexpr keyword_entry k_keywords[] = {
+    {"\\B", item_reader::box, ceq_kind_box},
+    {"\\M", item_reader::kind, ceq_kind_multibox},
+    {"\\R", item_reader::kind, ceq_kind_rowbox},
+    {"\\L", item_reader::kind, ceq_kind_largeop},
+    {"\\VS", item_reader::kind, ceq_kind_widesymbol},
+    {"\\I", item_reader::kind, ceq_kind_integral},
+    {"\\C", item_reader::character, 0},
+    {"\\S", item_reader::character, 2},
+    {"\\W", item_reader::character, 3},
+    {"\\u", item_reader::character, 4},
+    {"\\VP", item_reader::kind, ceq_kind_vphantom},
+    {"\\HP", item_reader::kind, ceq_kind_hphantom},
+    {"\\HF", item_reader::kind, ceq_kind_hfill},
+    {"\\MS", item_reader::kind, ceq_kind_mathstrut},
+    {"\\MSA", item_reader::kind, ceq_kind_mathstrut_ascent},
+    {"\\MSD", item_reader::kind, ceq_kind_mathstrut_descent},
+    {"\\MSH", item_reader::kind, ceq_kind_mathstrut_h},
+    {"\\SP", item_reader::kind, ceq_kind_space},
+    {"\\LS", item_reader::kind, ceq_kind_linespace},
+    {"\\T", item_reader::templ, ceq_kind_template},
+    {"\\V", item_reader::variable, ceq_kind_stretchy},
+    {"\\A", item_reader::accent, ceq_kind_accent},
+};
+
+void free_run(ceq* first) {
+    while (first != nullptr) {
+        ceq* next = first->next;
+        ceq_free_tree(first);
+        first = next;
+    }
+}
+
+const ceqn_element* registered(int kind) {
+    const ceqn_element* e = ceqn_element_for_kind(kind);
+    if (e == nullptr) throw fail_malformed_qvf;
+    return e;
+}
+
+// Styles every box of a tree just read. Each item was styled on its own as it was read, so a
+// function name split over two items, or a capital under an overarrow, only gets its style once
+// the whole row is there; after this the styles follow from the content alone and do not depend
+// on how the writer happened to split the text into items. The depth is bounded by the reader's
+// nesting limit.
+void auto_style_boxes(ceq* node) {
+    for (; node != nullptr; node = node->next) {
+        if (node->kind == ceq_kind_box) ceqn_auto_style_run(node);
+        auto_style_boxes(node->first_child);
+    }
+}
+
+}  // namespace
+
+ceq* ceqn_import_mgr::read_box(std::int32_t subkind, int level) {
+    const ceqn_box_reader reader = ceqn_registered_box_reader();
+    if (reader == nullptr) throw fail_malformed_qvf;
+    return reader(this, subkind, level);
+}
+
+const mystring* ceqn_import_mgr::font_name(int number) const {
+    if (number < 0) return nullptr;
+    font_t* f = nullptr;
+    fonts.get(static_cast<std::uint32_t>(number % font_bucket_count), &f);
+    for (; f != nullptr; f = f->next) {
+        if (f->number == number) return &f->name;
+    }
+    return nullptr;
+}
+
+ceq* ceqn_import_mgr::read_element(int level) {
+    nesting_guard guard(*this);
+    skip_blanks();
+    const char c = peek();
+    if (c == '#') {
+        next_byte();
+        return nullptr;
+    }
+    if (c == '&' || c == '|') {
+        ceq* node = registered(c == '&' ? ceq_kind_align : ceq_kind_mathstrut)->read_element(this, level);
+        next_byte();
+        return node;
+    }
+    if (c != '\\') {
+        next_byte();
+        return nullptr;
+    }
+    mystring key;
+    read_keyword(key);
+    for (const keyword_entry& k : k_keywords) {
+        if (!mystring_equal_cstr(key, k.keyword)) continue;
+        switch (k.reader) {
+            case item_reader::box:
+                return read_box(0, level);
+            case item_reader::kind:
+                return registered(k.value)->read_element(this, level);
+            case item_reader::character:
+                return registered(ceq_kind_char)->read_char(this, k.value, level);
+            case item_reader::templ:
+                return read_template(level);
+            case item_reader::variable:
+                return read_variable(level);
+            case item_reader::accent:
+                return read_accent(level);
+        }
+    }
+    skip_arguments();
+    return nullptr;
+}
+
+ceq* ceqn_import_mgr::read_template(int level) {
+    skip_blanks();
+    ceq_attrib a;
+    if (peek() == '[') read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_COLOR);
+    myclassarray<mystring> list;
+    read_arguments('(', ')', list);
+    require(!is_blank(*arg(list, 0)));
+    std::int32_t code = 0;
+    numbers_as_malformed([&] { code = int_arg(list, 0); });
+    require(code >= 0);
+    ceq* node = nullptr;
+    if (code < ctempl_code_count) {
+        const ceqn_element* e = template_element_for_code(code);
+        require(e != nullptr);
+        node = e->read_template(this, &list, level);
+    }
+    if (node == nullptr) {
+        // No node: its body must still be passed over, or its closing brace would end the
+        // enclosing box.
+        skip_blanks_to_end();
+        if (!at_end() && peek() == '{') skip_group('{', '}');
+        return nullptr;
+    }
+    const auto present = static_cast<std::uint32_t>(a.present);
+    node->nudge.set(a.nudge_x, a.nudge_y);
+    if ((present & CEQ_HAS_SIZE) != 0) {
+        node->size_level = a.size_level;
+        node->flags |= CEQ_HAS_SIZE;
+    } else {
+        node->size_level = level;
+        node->flags &= ~CEQ_HAS_SIZE;
+    }
+    if ((present & CEQ_HAS_COLOR) != 0) {
+        node->color = a.color;
+        node->flags |= CEQ_HAS_COLOR;
+    } else {
+        node->flags &= ~CEQ_HAS_COLOR;
+    }
+    return node;
+}
+
+ceq* ceqn_import_mgr::read_variable(int level) {
+    skip_blanks();
+    ceq_attrib a;
+    if (peek() == '[') read_attributes(a, ceqn_mask_variable);
+    myclassarray<mystring> list;
+    read_arguments('(', ')', list);
+    require(!is_blank(*arg(list, 0)));
+    std::int32_t code = 0;
+    numbers_as_malformed([&] { code = int_arg(list, 0); });
+    require(code >= 0);
+    if (code >= cvariable_code_count) {
+        qv::platform::message_box(ceqn_unsupported_variable_message, "Quorvelix");
+        return nullptr;
+    }
+    const ceqn_element* e = variable_element_for_code(code);
+    require(e != nullptr);
+    ceq* node = e->read_template(this, &list, level);
+    if (node == nullptr) return nullptr;
+    auto present = static_cast<std::uint32_t>(a.present);
+    node->nudge.set(a.nudge_x, a.nudge_y);
+    node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
+    node->cell.face = a.face & ceqn_face_bold;
+    if (node->cell.face == 0) present &= ~CEQ_HAS_FACE;
+    if (a.point_size > 0.0f) node->cell.size = a.point_size;
+    if ((present & CEQ_HAS_COLOR) != 0) node->color = a.color;
+    if ((present & CEQ_HAS_BACKCOLOR) != 0) node->back_color = a.back_color;
+    node->flags |= present;
+    return node;
+}
+
+ceq* ceqn_import_mgr::read_accent(int level) {
+    ceq* accent = registered(ceq_kind_accent)->read_element(this, level);
+    try {
+        skip_blanks();
+        require(peek() == '{');
+    } catch (...) {
+        ceq_free_tree(accent);
+        throw;
+    }
+    ceq* box = nullptr;
+    try {
+        box = read_box(0, level);
+    } catch (...) {
+        ceq_free_tree(accent);
+        throw;
+    }
+    ceq* first = ceq_free_node_keep_children(box);
+    const int position = accent != nullptr ? accent->subkind : -1;
+    // Every position 0-4 has its slot; an accent below keeps the place its own layout gives it.
+    const bool attachable = position >= 0 && position < k_accent_position_count;
+    if (first != nullptr && first->kind == ceq_kind_char && attachable) {
+        ceq_attach_accent(first, position, accent);
+    } else {
+        // Nothing can carry it: it would belong to no tree.
+        ceq_free_tree(accent);
+    }
+    return first;
+}
+
+ceq* ceqn_import_mgr::read_content(int level) {
+    open_block("\\CONTENT");
+    ceq* root = read_element(level);
+    try {
+        // The root is one box (a row, several lines or a row box); anything else, or a run of
+        // characters, is no equation the writer or the layout could take.
+        require(root != nullptr && root->next == nullptr &&
+                (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox));
+        skip_blanks();
+        require(next_byte() == '}');
+    } catch (...) {
+        free_run(root);
+        throw;
+    }
+    return root;
+}
+
+ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
+    failure = 0;
+    if (in == nullptr) return nullptr;
+    attach(in);
+    depth = 0;
+    ceq* root = nullptr;
+    try {
+        read_header();
+        version_alert();
+        read_setting_block();
+        root = read_content(level);
+        auto_style_boxes(root);
+    } catch (std::uint32_t code) {
+        failure = code;
+        root = nullptr;
+    }
+    attach(nullptr);
+    return root;
+}
+
+void ceqn_import_mgr::read_settings(myinputstream* in) {
+    failure = 0;
+    if (in == nullptr) return;
+    attach(in);
+    try {
+        read_header();
+        read_setting_block();
+    } catch (std::uint32_t code) {
+        failure = code;
+    }
+    attach(nullptr);
+}
+
+void ceqn_import_mgr::apply_settings(ceqn& eqn, bool with_colors) const {
+    for (int i = 0; i < ceqn_style_count; ++i) eqn.styles[i] = styles[i];
+    for (int i = 0; i < ceqn_size_count; ++i) eqn.sizes[i] = sizes[i];
+    for (int i = 0; i < ceqn_spacing_count; ++i) eqn.spacings[i] = spacings[i];
+    for (int i = 0; i < ceqn_font_slot_count; ++i) eqn.font_names[i] = font_names[i];
+    std::memcpy(eqn.gap, gap, sizeof gap);
+    eqn.set_sum_choice(sum_choice);
+    eqn.set_int_choice(int_choice);
+    eqn.background_color = background_color;
+    eqn.arrow_left.assign(arrow_left);
+    eqn.arrow_right.assign(arrow_right);
+    if (with_colors) {
+        eqn.set_color_table(colors);
+        eqn.title = title;
+    }
+}
+
+namespace {
+
+void read_default_settings(ceqn& eqn, const char* data, std::size_t length) {
+    if (data == nullptr || length > ceqn_default_settings_max_bytes) return;
+    mybufferinputstream in(data, static_cast<std::uint32_t>(length));
+    ceqn_import_mgr reader;
+    reader.read_settings(&in);
+    reader.apply_settings(eqn, false);
+}
+
+}  // namespace
+
+void ceqn_install_default_settings_reader() { ceqn_set_default_settings_reader(read_default_settings); }

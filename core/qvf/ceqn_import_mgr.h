@@ -1,0 +1,185 @@
+#pragma once
+// The QVF text reader: parses QVF text from a byte stream into a settings mirror and a node
+// tree. It offers the tokenizer that the element readers share (keywords, argument lists, groups,
+// numbers, attribute lists), reads the header and settings itself and hands each content item to
+// the element object of its keyword (core/services/ceqn_element.h).
+//
+// Malformed text throws failure 2, running out of data 4 (from the stream), a malformed number 5
+// (turned into 2 by the settings and attribute readers and by the element readers). The entry
+// points catch them: read answers null and records the code in `failure`; read_settings keeps
+// what it read before the failure.
+//
+// Text from outside is bounded: indexes are checked on both sides, element nesting is limited to
+// ceqn_qvf_max_nesting, and every list and text grows only with the input it came from.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
+#include "core/model/ceqn_color.h"
+#include "core/tables/ceqn_tables.h"
+#include "core/model/ceqn_values.h"
+#include "core/base/cunit.h"
+#include "core/base/myarray.h"
+#include "core/base/myclassarray.h"
+#include "core/base/myinputstream.h"
+#include "core/base/mystring.h"
+
+// Deepest nesting of content items (each box, template and character item counts one level).
+inline constexpr int ceqn_qvf_max_nesting = 256;
+// Largest size or spacing a settings line may give, in points (a percentage counts against a 12-point
+// base): about a metre. The settings pages accept far less; a larger value in a file is damage, and
+// layout sums such lengths in int layout units, where it would overflow. An item's own point size
+// (its attribute list) has the same bound.
+inline constexpr float ceqn_qvf_max_length_pt = 3000.0f;
+inline constexpr float ceqn_qvf_length_base_pt = 12.0f;
+// The version value of the text this program writes (major x 100 + minor x 10 + release).
+inline constexpr int ceqn_qvf_version_value = 560;
+// Files from this version on store their styles in file order.
+inline constexpr int ceqn_qvf_style_order_version = 389;
+// Longest piece of the creator text shown in the version alert (the message holds 1024 bytes).
+inline constexpr std::size_t ceqn_alert_creator_bytes = 512;
+inline constexpr std::size_t ceqn_alert_message_bytes = 1024;
+
+inline constexpr const char* ceqn_unsupported_variable_message =
+    "Found a Variable template that is not supported in this version. Please use a newer version.";
+
+// Set by the editor while it reads its own text back (undo, paste): no version alert then.
+extern bool ceqn_reread_suppression;
+// Names of fonts read from "\FONT(" lines that are not installed, separated by ", "; the document
+// reports and clears it after opening.
+mystring& ceqn_missing_fonts();
+// Whether a font face is installed (the display device's fonts); tests replace it.
+using ceqn_font_check = bool (*)(const char* name);
+ceqn_font_check ceqn_set_font_check(ceqn_font_check check);
+
+class ceqn_import_mgr {
+public:
+    struct font_t {
+        virtual ~font_t() = default;
+        int number = 0;
+        mystring name;
+        font_t* next = nullptr;
+    };
+    static constexpr int font_bucket_count = 100;
+
+    ceqn_import_mgr();
+    ceqn_import_mgr(const ceqn_import_mgr&) = delete;
+    ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
+    virtual ~ceqn_import_mgr();
+
+    // Header, version alert, settings and content, whose boxes then get the automatic styling of
+    // typed text; the root, or null on any failure (code in `failure`).
+    ceq* read(myinputstream* in, int level);
+    // Header and settings only; failures are swallowed (code in `failure`).
+    void read_settings(myinputstream* in);
+    // Copies the mirror (styles, sizes, spacings, font names, gap, SUM and INT, background colour,
+    // arrowheads) into an equation; with_colors also its colours and title.
+    void apply_settings(ceqn& eqn, bool with_colors) const;
+
+    // Tokenizer. attach starts reading a stream (null: stop), forgetting any bytes looked ahead.
+    void attach(myinputstream* in);
+    std::uint32_t skip_blanks();
+    static bool is_blank(const char* text);
+    static bool is_blank(const mystring& text);
+    void read_keyword(mystring& out);
+    void skip_group(char open, char close);
+    void read_group(char open, char close, mystring& out);
+    std::uint32_t read_arguments(char open, char close, myclassarray<mystring>& list);
+    void skip_arguments();
+    static void extract_number(const char* text, mystring& out);
+    // extract_number, then "%d" / "%f".
+    static std::int32_t parse_int(const mystring& text);
+    static float parse_float(const mystring& text);
+    // The argument i of a list as a number (failure 5 when malformed).
+    static std::int32_t int_arg(myclassarray<mystring>& list, std::uint32_t i);
+    static float float_arg(myclassarray<mystring>& list, std::uint32_t i);
+    static mystring* arg(myclassarray<mystring>& list, std::uint32_t i);
+    void read_attributes(ceq_attrib& attrib, std::uint32_t mask);
+    // The next byte without taking it; failure 4 at the end of data.
+    char peek();
+    char next_byte();
+    bool at_end() const;
+
+    // Content.
+    ceq* read_element(int level);
+    ceq* read_template(int level);
+    ceq* read_variable(int level);
+    ceq* read_accent(int level);
+    // A box through the box element (failure 2 when none is registered).
+    ceq* read_box(std::int32_t subkind, int level);
+    // The font name of a "\FONT(" number, null when the text named none.
+    const mystring* font_name(int number) const;
+
+    // Counts one nesting level for its lifetime; failure 2 beyond ceqn_qvf_max_nesting.
+    class nesting_guard {
+    public:
+        explicit nesting_guard(ceqn_import_mgr& reader);
+        ~nesting_guard();
+        nesting_guard(const nesting_guard&) = delete;
+        nesting_guard& operator=(const nesting_guard&) = delete;
+
+    private:
+        ceqn_import_mgr& reader_;
+    };
+
+    // Wide enough for any three version numbers a file may carry.
+    std::int64_t version_value() const {
+        return std::int64_t{version_major} * 100 + std::int64_t{version_minor} * 10 + version_release;
+    }
+
+    myinputstream* stream = nullptr;
+    ceqn_style styles[ceqn_style_count];
+    cunit sizes[ceqn_size_count];
+    cunit spacings[ceqn_spacing_count];
+    mystring font_names[ceqn_font_slot_count];
+    int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    ceqn_color_table colors;
+    float root_params[ceqn_root_param_count] = {};
+    myarray<font_t*> fonts;
+    mystring creator;
+    mystring title;
+    int version_major = 0;
+    int version_minor = 0;
+    int version_release = 0;
+    std::uint8_t created_on_mac = 0;
+    std::uint8_t clr_seen = 0;
+    int sum_choice = ceqn_default_sum_choice;
+    int int_choice = ceqn_default_int_choice;
+    int background_color = 0;
+    ceqn_glyph arrow_left;
+    ceqn_glyph arrow_right;
+    // The failure code that ended the last read, 0 when it succeeded.
+    std::uint32_t failure = 0;
+    int depth = 0;
+
+    void read_header();
+    void version_alert();
+    void read_setting_block();
+    ceq* read_content(int level);
+
+private:
+    // The block keyword and its "{"; then, one item at a time, whether another keyword follows
+    // before the closing "}" (which it consumes) and which.
+    void open_block(const char* keyword);
+    bool next_in_block(mystring& key);
+    void read_setting_line(const mystring& key);
+    void free_fonts();
+    // Blanks up to the end of data, without failing there.
+    void skip_blanks_to_end();
+    // Whether the text after a group's closing parenthesis goes on as a header would: blanks,
+    // then a keyword or the header's closing brace, or the end of data. Looks ahead without
+    // consuming anything.
+    bool header_goes_on();
+    // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
+    std::string pending_;
+};
+
+// The alert text for a file of another version, cut to fit the message box's 1024 bytes.
+std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t creator_length);
+
+// Installs the reader behind new equations' "DefaultSetting7.5.qvd" (see core/model/ceqn.h).
+void ceqn_install_default_settings_reader();

@@ -1,0 +1,285 @@
+#include "core/services/ceqn_auto_style.h"
+
+#include <algorithm>
+
+#include "core/model/ceqn_program_values.h"
+#include "core/tables/ceqn_tables.h"
+
+namespace {
+
+constexpr int upper_greek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53, 673};
+constexpr int lower_greek[] = {57,  81,  133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376,
+                               391, 400, 418, 458, 460, 498, 501, 503, 504, 507, 512, 528, 530, 674, 675};
+
+// Typed codes styled as signs: the hyphen and the dash codes.
+constexpr std::int32_t sign_codes[] = {45, 208, 209, 301, 464, 465};
+constexpr std::int32_t overarrow_code = 44;
+
+bool is_upper(std::int32_t c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(std::int32_t c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(std::int32_t c) { return is_upper(c) || is_lower(c); }
+bool is_digit(std::int32_t c) { return c >= '0' && c <= '9'; }
+
+bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
+
+// Character nodes always carry a cinfo_char (or none).
+cinfo_char* char_info(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_char ? static_cast<cinfo_char*>(n->info) : nullptr;
+}
+
+int function_of(const ceq* n) {
+    const cinfo_char* info = char_info(n);
+    return info != nullptr ? info->function : ceqn_no_function;
+}
+
+void set_function(ceq* n, int f) {
+    if (cinfo_char* info = char_info(n)) info->function = f;
+}
+
+bool has_accents(const ceq* n) {
+    const cinfo_char* info = char_info(n);
+    return info != nullptr && info->accents != nullptr;
+}
+
+void mark(ceq* n) {
+    n->set_flag(CEQ_PAINTED, false);
+    n->set_flag(CEQ_NEEDS_LAYOUT, true);
+}
+
+void set_style(ceq* n, std::int32_t style) {
+    if (n->style != style) mark(n);
+    n->style = style;
+}
+
+bool under_overarrow(const ceq* n) {
+    const ceq* box = n->parent;
+    const ceq* t = box != nullptr ? box->parent : nullptr;
+    return box != nullptr && box->kind == ceq_kind_box && t != nullptr && t->kind == ceq_kind_template &&
+           t->subkind == overarrow_code;
+}
+
+// Gives a node a style and function entry; it is laid out again only when either changed (the
+// layout of a letter depends on nothing else that styling touches).
+void restyle(ceq* n, std::int32_t style, int function) {
+    if (n->style != style || function_of(n) != function) mark(n);
+    n->style = style;
+    set_function(n, function);
+}
+
+// Rules 2b-2d on a typed letter or digit; answers the node after the ones styled.
+ceq* style_typed(ceq* n) {
+    const ceqn_program_values& program = ceqn_program();
+    int index = 0;
+    int length = 0;
+    if (program.auto_style_function != 0 && ceqn_match_function_at(n, index, length) && length > 0) {
+        for (int i = 0; i < length && n != nullptr; ++i, n = n->next) restyle(n, ceqn_style_function, index);
+        return n;
+    }
+    if (under_overarrow(n) && is_upper(n->code)) {
+        n->style = ceqn_style_arrow_capital;
+        n->set_flag(CEQ_HAS_STYLE, true);
+        mark(n);
+        return n->next;
+    }
+    std::int32_t style = ceqn_style_default;
+    if (is_letter(n->code) && program.auto_style_variable != 0) {
+        style = ceqn_style_variable;
+    } else if (is_digit(n->code) && program.auto_style_number != 0) {
+        style = ceqn_style_number;
+    }
+    restyle(n, style, ceqn_no_function);
+    return n->next;
+}
+
+bool is_typed_alnum(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_char && n->subkind == ceq_char_typed &&
+           (is_letter(n->code) || is_digit(n->code));
+}
+
+}  // namespace
+
+bool ceqn_is_upper_greek_symbol(int index) {
+    return std::find(std::begin(upper_greek), std::end(upper_greek), index) != std::end(upper_greek);
+}
+
+bool ceqn_is_lower_greek_symbol(int index) {
+    return std::find(std::begin(lower_greek), std::end(lower_greek), index) != std::end(lower_greek);
+}
+
+bool ceqn_is_typed_letter(const ceq* node) {
+    return node != nullptr && node->kind == ceq_kind_char && node->subkind == ceq_char_typed && !is_explicit(node) &&
+           is_letter(node->code);
+}
+
+bool ceqn_is_sign_code(std::int32_t code) {
+    return std::find(std::begin(sign_codes), std::end(sign_codes), code) != std::end(sign_codes);
+}
+
+std::int32_t ceqn_typed_char_style(std::int32_t code) {
+    const ceqn_program_values& program = ceqn_program();
+    if (is_letter(code)) return program.auto_style_variable != 0 ? ceqn_style_variable : ceqn_style_default;
+    if (is_digit(code)) return program.auto_style_number != 0 ? ceqn_style_number : ceqn_style_default;
+    if (code == '<' || code == '>') return ceqn_style_relation;
+    if (code == '-' || code >= 128) return ceqn_style_sign;
+    return ceqn_style_default;
+}
+
+std::int32_t ceqn_symbol_style(std::int32_t index) {
+    if (ceqn_is_upper_greek_symbol(index)) return ceqn_style_upper_greek;
+    if (ceqn_is_lower_greek_symbol(index)) return ceqn_style_lower_greek;
+    if (index == ceqn_symbol_minus || index == ceqn_symbol_plus || index == ceqn_symbol_equal) return ceqn_style_relation;
+    return ceqn_style_default;
+}
+
+namespace {
+
+// The longest built-in function name at the start of text[0..n).
+bool match_function_name(const char* text, int n, int prefix, int& index, int& length) {
+    if (n <= 0) return false;
+    const char first = text[0];
+    int cur = std::max(prefix, 0);
+    bool taken = false;
+    for (int i = ceqn_function_index_for_char(static_cast<unsigned char>(first)); i < ceqn_function_count && cur < n;
+         ++i) {
+        const mystring& entry = ceqn_function_at(i)->name;
+        const char* name = entry.data();
+        const int name_length = static_cast<int>(entry.length());
+        if (name_length == 0 || name[0] != first || cur >= name_length) break;
+        // The carried prefix belongs to the previous entry: it counts only when this name shares it.
+        for (int k = 0; k < cur; ++k) {
+            if (name[k] != text[k]) {
+                cur = 0;
+                break;
+            }
+        }
+        while (cur < n && cur < name_length && text[cur] == name[cur]) ++cur;
+        if (cur == name_length) {
+            const bool continues_lower = cur < n && is_lower(static_cast<unsigned char>(text[cur]));
+            const bool refused = is_upper(static_cast<unsigned char>(name[0])) && continues_lower;
+            if (!refused && (!taken || name_length > length)) {
+                index = i;
+                length = name_length;
+                taken = true;
+            }
+        } else {
+            cur = 0;
+        }
+    }
+    return taken;
+}
+
+}  // namespace
+
+bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int& length) {
+    return match_function_name(text.data(), static_cast<int>(text.length()), prefix, index, length);
+}
+
+bool ceqn_is_function_name(mystring text, int& index, int& length) { return ceqn_match_function_name(text, 0, index, length); }
+
+bool ceqn_match_function_at(const ceq* first, int& index, int& length) {
+    // Names are short (the longest is kept with the tables); the letters are gathered on the stack.
+    constexpr int buffer_size = 64;
+    char text[buffer_size];
+    const int limit = std::min(ceqn_function_max_length(), buffer_size);
+    int n = 0;
+    for (const ceq* c = first; c != nullptr && n < limit; c = c->next) {
+        if (!ceqn_is_typed_letter(c)) break;
+        text[n++] = static_cast<char>(c->code);
+        if (has_accents(c)) break;
+    }
+    return match_function_name(text, n, 0, index, length);
+}
+
+ceq* ceqn_auto_style_run(ceq* box) {
+    if (box == nullptr) return nullptr;
+    ceq* n = box->first_child;
+    while (n != nullptr) {
+        if (is_explicit(n)) {
+            n = n->next;
+            continue;
+        }
+        if (n->kind == ceq_kind_char) {
+            if (is_typed_alnum(n)) {
+                if (n->style >= ceqn_style_first_kept) {
+                    n->set_flag(CEQ_HAS_STYLE, true);
+                    n = n->next;
+                } else {
+                    n = style_typed(n);
+                }
+                continue;
+            }
+            switch (n->subkind) {
+            case ceq_char_typed:
+                if (ceqn_is_sign_code(n->code)) set_style(n, ceqn_style_sign);
+                else if (n->code == '<' || n->code == '>') set_style(n, ceqn_style_relation);
+                break;
+            case ceq_char_symbol:
+                set_style(n, ceqn_symbol_style(n->code));
+                break;
+            case ceq_char_single_byte:
+            case ceq_char_double_byte:
+                set_style(n, ceqn_style_sign);
+                break;
+            default:
+                break;
+            }
+        } else if (n->style < ceqn_style_first_kept) {
+            n->style = ceqn_style_default;
+        }
+        n = n->next;
+    }
+    return box->first_child;
+}
+
+ceq* ceqn_restyle_letter_run(ceq* box, ceq* node) {
+    if (box == nullptr) return nullptr;
+    ceq* q = node != nullptr ? node : box->first_child;
+    if (q == nullptr) return nullptr;
+    if (q->has_flag(CEQ_FRESH)) {
+        while (ceqn_is_typed_letter(q->previous) && q->previous->has_flag(CEQ_FRESH)) q = q->previous;
+    } else {
+        if (q->kind != ceq_kind_char) return nullptr;
+        if (is_explicit(q) && function_of(q) != ceqn_no_function) {
+            // It was part of a function name: the letters after it may form another one now.
+            ceq* n = q->next;
+            while (ceqn_is_typed_letter(n)) {
+                int index = 0;
+                int length = 0;
+                const bool same = ceqn_match_function_at(n, index, length) && index == function_of(n);
+                if (same && !n->has_flag(CEQ_NEEDS_LAYOUT)) break;
+                n = style_typed(n);
+            }
+        }
+    }
+    if (q->kind != ceq_kind_char) return nullptr;
+    const int limit = ceqn_function_max_length();
+    int f;
+    if (is_explicit(q) || q->style != ceqn_style_function) {
+        for (int i = 0; i < limit && ceqn_is_typed_letter(q->previous) && q->previous->style != ceqn_style_function;
+             ++i)
+            q = q->previous;
+        f = ceqn_is_typed_letter(q->previous) ? function_of(q->previous) : ceqn_no_function;
+    } else {
+        f = function_of(q);
+    }
+    // The letters passed over are all styled again below; only those whose style changes are
+    // laid out again.
+    while (ceqn_is_typed_letter(q->previous) && function_of(q->previous) == f) q = q->previous;
+    ceq* start = q;
+    for (ceq* n = start; ceqn_is_typed_letter(n);) n = style_typed(n);
+    return start;
+}
+
+ceq* ceqn_restyle_letters_around(ceq* box, ceq* node) {
+    if (box == nullptr) return nullptr;
+    ceq* n = node != nullptr ? node : box->first_child;
+    if (n == nullptr) return nullptr;
+    if (ceqn_is_typed_letter(n)) return ceqn_restyle_letter_run(box, n);
+    ceq* start = nullptr;
+    if (ceqn_is_typed_letter(n->previous)) start = ceqn_restyle_letter_run(box, n->previous);
+    if (ceqn_is_typed_letter(n->next)) {
+        ceq* after = ceqn_restyle_letter_run(box, n->next);
+        if (start == nullptr) start = after;
+    }
+    return start;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The element interface. A node is data only; what it does (measure itself, write and read its
+// QVF text, paint itself, pass a size level to its children, give its spacing class to its
+// neighbours) is supplied by one stateless element object per node kind, and for templates and
+// stretchy symbols per code. The dispatchers of the core (QVF writer and reader, layout, painter)
+// choose the object from the node and call it with the node as an argument.
+//
+// The element classes live above the core (layout/), so the core cannot name them. It keeps three
+// tables of element pointers instead, which the element library fills by an explicit call
+// (qv_layout_register_elements(), made by each program's entry point and by the test and fuzz
+// mains) rather than from static initialisers: the order in which static objects of different
+// units are initialised is unspecified, and a registration from one that runs after the first
+// equation is read would go unnoticed. Until an object is registered, its kind or code has no
+// behaviour: the reader refuses its text as malformed (failure 2) and the writer writes nothing
+// for it.
+
+#include <cstdint>
+
+#include "core/base/myclassarray.h"
+#include "core/base/mystring.h"
+
+class ceq;
+class ceqn;
+class ceqn_import_mgr;
+class ceqn_draw;
+class ceqn_editor;
+namespace qv::platform {
+class draw_context;
+}
+
+// Template codes 0-63 and stretchy-symbol codes 0-62 (named in layout/elements/element_codes.h).
+inline constexpr int ctempl_code_count = 64;
+inline constexpr int cvariable_code_count = 63;
+
+// Every operation that takes a node does nothing (answering 0 or null) for a null node. The
+// bodies given here are the shared trivial ones that a class keeps when it has nothing to do in
+// that slot; each element class overrides what its own behaviour needs.
+class ceqn_element {
+public:
+    constexpr ceqn_element() = default;
+    ceqn_element(const ceqn_element&) = delete;
+    ceqn_element& operator=(const ceqn_element&) = delete;
+    virtual ~ceqn_element() = default;
+
+    // Spacing classes of the element's left and right side (0, ordinary, by default).
+    virtual int left_spacing_class() const;
+    virtual int right_spacing_class() const;
+    // The box that takes the caret right after the element was inserted (none by default).
+    virtual ceq* entry_box(ceq* node) const;
+    // Measures the node and sets its box, extent and baseline (nothing by default: a stretchy
+    // symbol, for one, is sized by the template that holds it). The answer is not used.
+    virtual int layout(ceqn* eqn, ceq* node) const;
+    // Passes a size level into the node's subtree (nothing by default).
+    virtual int set_size_level(ceq* node, int level) const;
+    // Templates and stretchy symbols: builds the node from the parameter list of a "\T" or "\V"
+    // item (element 0 is the code) and reads what follows. Null by default.
+    virtual ceq* read_template(ceqn_import_mgr* reader, myclassarray<mystring>* params, int level) const;
+    // Reads an item whose keyword the reader has already taken. Null by default.
+    virtual ceq* read_element(ceqn_import_mgr* reader, int level) const;
+    // Appends the node's QVF text and answers the node at which writing goes on.
+    virtual ceq* write(ceqn* eqn, mystring* out, ceq* node) const = 0;
+    // Paints the node's own marks at its absolute position (nothing by default).
+    virtual void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const;
+    // Characters only: reads a run of characters of one class. Null by default.
+    virtual ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const;
+    // Writes the node as the node writer sees it, with the node at which a selection ends (null
+    // for none): an element that writes a run of siblings as one item (characters) stops after
+    // `stop`. By default the same as write.
+    virtual ceq* write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const;
+};
+
+// Reads a brace group of elements into a new box (the box element's reader); templates and the
+// reader's own accent routine read their boxes through it.
+using ceqn_box_reader = ceq* (*)(ceqn_import_mgr* reader, std::int32_t subkind, int level);
+
+// Registration (layout fills these; a later registration replaces an earlier one).
+void ceqn_register_kind_element(int kind, const ceqn_element* element);
+void ceqn_register_template_element(int code, const ceqn_element* element);
+void ceqn_register_variable_element(int code, const ceqn_element* element);
+void ceqn_register_box_reader(ceqn_box_reader reader);
+// Forgets every registration (tests).
+void ceqn_clear_element_registry();
+
+// The object of a node kind other than template (4) and stretchy symbol (7); null for those two,
+// for kinds outside 1-21 and for kinds nothing registered.
+const ceqn_element* ceqn_element_for_kind(int kind);
+// The object of template code 0-63 / stretchy code 0-62; null outside the tables (the reader
+// refuses such codes before it looks up) and when nothing is registered.
+const ceqn_element* template_element_for_code(int code);
+const ceqn_element* variable_element_for_code(int code);
+// The object of a node by its kind, and by its code for templates and stretchy symbols.
+const ceqn_element* ceqn_element_for_node(const ceq* node);
+ceqn_box_reader ceqn_registered_box_reader();

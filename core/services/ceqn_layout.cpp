@@ -1,0 +1,648 @@
+#include "core/services/ceqn_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/model/ceqn.h"
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/base/mychar.h"
+#include "platform/system/system.h"
+
+namespace {
+
+constexpr float percent = 100.0f;
+constexpr float fallback_base_pt = 12.0f;
+// A nudge is kept in 1/32 pt: nudge x scale / 3200 layout units.
+constexpr float nudge_units_per_scale = 3200.0f;
+constexpr int no_bar = 99999;
+
+// Script offsets of font slots and styles.
+constexpr int slot_script_offset = 16;
+constexpr int slot_script_script_offset = 32;
+constexpr int style_script_offset = 11;
+constexpr int style_script_script_offset = 22;
+
+constexpr int slot_default = 3;
+constexpr int slot_other_kinds = 1;
+constexpr int slot_stretchy_default = 9;
+constexpr int style_symbol_lower_greek = 3;
+constexpr int style_symbol_upper_greek = 4;
+constexpr int style_relation = 10;
+constexpr int style_sign = 7;
+constexpr int style_first_fixed = 33;
+constexpr int style_last_regular = 32;
+constexpr const char* fixed_style_fonts[] = {"QVa Fermat", "DOr Ududor", "ZIv Evuzoza", "Arial", "Courier New"};
+constexpr int fixed_style_count = 5;
+constexpr int char_class_symbol = 2;
+constexpr int first_plain_code = 32;
+constexpr int last_plain_code = 127;
+
+constexpr const char* dimension_font = "REDivur";
+constexpr float dimension_measure_factor = 100.0f;
+constexpr int spacing_int_circle = 114;
+constexpr float min_int_circle_factor = 0.5f;
+
+int slot_offset(std::int32_t size_index) {
+    if (size_index == 1) return slot_script_offset;
+    if (size_index == 2 || size_index == 10) return slot_script_script_offset;
+    return 0;
+}
+
+int style_offset(std::int32_t size_index) {
+    if (size_index == 1) return style_script_offset;
+    if (size_index == 2 || size_index == 10) return style_script_script_offset;
+    return 0;
+}
+
+const ceqn_symbol* sum_or_symbol(const ceqn& eqn, int index) {
+    if (index == ceqn_symbol_sum) return ceqn_sum_symbol_at(eqn.sum_choice() - 1);
+    return ceqn_symbol_at(index);
+}
+
+// Widths of "M" and "n" and the space advance of the fallback face at one size. Rows lay out with a
+// handful of sizes, so the last few measurements are kept.
+struct dimension_widths {
+    float size = -1.0f;
+    std::uint32_t scale = 0;
+    int m_width = 0;
+    int n_width = 0;
+    int space_advance = 0;
+};
+constexpr int dimension_cache_size = 8;
+dimension_widths dimension_cache[dimension_cache_size];
+int dimension_cache_next = 0;
+
+const dimension_widths& widths_at(float size, std::uint32_t scale) {
+    for (const auto& w : dimension_cache) {
+        if (w.size == size && w.scale == scale) return w;
+    }
+    dimension_widths& w = dimension_cache[dimension_cache_next];
+    dimension_cache_next = (dimension_cache_next + 1) % dimension_cache_size;
+    mychar c;
+    c.name = dimension_font;
+    if (size > 0) c.size = size;
+    c.code = 'M';
+    c.measure(dimension_measure_factor);
+    w.m_width = c.box.width();
+    c.code = 'n';
+    c.measure(dimension_measure_factor);
+    w.n_width = c.box.width();
+    c.code = ' ';
+    c.measure(dimension_measure_factor);
+    w.space_advance = c.advance;
+    w.size = size;
+    w.scale = scale;
+    return w;
+}
+
+int rounded_nudge(std::int32_t nudge, std::uint32_t scale) {
+    // Halves away from zero.
+    return qv::platform::trunc_to_int(std::round(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
+}
+
+void unite(myrect& into, const myrect& r) {
+    into.left = std::min(into.left, r.left);
+    into.top = std::min(into.top, r.top);
+    into.right = std::max(into.right, r.right);
+    into.bottom = std::max(into.bottom, r.bottom);
+}
+
+bool is_box(const ceq* n) { return n != nullptr && n->kind == ceq_kind_box; }
+
+}  // namespace
+
+bool ceq_is_script_size(std::int32_t size_index) { return size_index == ceq_level_script; }
+
+bool ceq_is_script_script_size(std::int32_t size_index) {
+    return size_index == ceq_level_script_script || size_index == ceq_level_user4;
+}
+
+float cunit_in_points(const cunit& length, float base) { return length.to_points(base); }
+
+std::int32_t script_size_level(std::int32_t level) {
+    switch (level) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 10;
+    case 3: return 4;
+    case 8: return 9;
+    default: return level;
+    }
+}
+
+std::int32_t symbol_size_level(std::int32_t level) {
+    switch (level) {
+    case 0: return 3;
+    case 1:
+    case 2: return 4;
+    default: return level;
+    }
+}
+
+bool ceq_is_template(const ceq* node, std::int32_t code) {
+    return node != nullptr && node->kind == ceq_kind_template && node->subkind == code;
+}
+
+static bool is_fraction_template(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_template && n->subkind >= ctempl_code_first_fraction &&
+           n->subkind <= ctempl_code_last_fraction;
+}
+
+int ceq_fraction_level(const ceq* node) {
+    if (node == nullptr) return ceq_fraction_level_normal;
+    if (is_fraction_template(node->parent)) return ceq_fraction_level_script;
+    if (ceq_is_template(node, ctempl_code_script_vertical_fraction) ||
+        ceq_is_template(node, ctempl_code_script_diagonal_fraction))
+        return ceq_fraction_level_script;
+    if (is_box(node->parent)) {
+        const std::int32_t s = node->size_index();
+        if (ceq_is_script_size(s) || ceq_is_script_script_size(s)) return ceq_fraction_level_script;
+    }
+    return ceq_fraction_level_normal;
+}
+
+bool ceq_is_script_template(const ceq* node) {
+    return node != nullptr && node->kind == ceq_kind_template && node->subkind >= ctempl_code_subscript_superscript &&
+           node->subkind <= ctempl_code_lsuperscript;
+}
+
+void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
+    myrect r;
+    if (child->kind == ceq_kind_box && child->first_child == nullptr) {
+        r = child->box;
+    } else {
+        r.set(child->box.left, child->box.top + child->extent.top, child->box.right,
+              child->box.top + child->extent.bottom);
+    }
+    if (!any) {
+        u = r;
+        any = true;
+    } else {
+        unite(u, r);
+    }
+}
+
+void ceq_extent_from_children(ceq* node) {
+    if (node == nullptr) return;
+    bool any = false;
+    myrect u;
+    for (const ceq* c = node->first_child; c != nullptr; c = c->next) ceq_add_child_extent(c, u, any);
+    if (any) node->extent = u;
+}
+
+void ceq_fit_box_to_children(ceq* node) {
+    if (node == nullptr) return;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+    for (const ceq* c = node->first_child; c != nullptr; c = c->next) {
+        right = std::max(right, c->box.right);
+        bottom = std::max(bottom, c->box.bottom);
+    }
+    node->box.set(0, 0, right, bottom);
+}
+
+bool ceq_find_nested_over_bar(const ceqn* eqn, const ceq* box, int& h) {
+    if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return false;
+    int best_bar = no_bar;
+    int winner_ink_top = no_bar;
+    int other_ink_top = no_bar;
+    bool found = false;
+    for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
+        const bool bar_template = ceq_is_template(c, ctempl_code_overarrow) || ceq_is_template(c, ctempl_code_over);
+        const ceq* bar = bar_template && c->first_child != nullptr ? c->first_child->next : nullptr;
+        if (bar != nullptr) {
+            found = true;
+            const int baseline = c->box.top + bar->box.top + bar->baseline;
+            if (baseline < best_bar) {
+                best_bar = baseline;
+                winner_ink_top = std::min(winner_ink_top, c->box.top + c->extent.top);
+            }
+        } else {
+            other_ink_top = std::min(other_ink_top, c->box.top + c->extent.top);
+        }
+    }
+    if (!found || other_ink_top < winner_ink_top) return false;
+    h = best_bar;
+    return true;
+}
+
+bool ceq_find_nested_under_bar(const ceqn* eqn, const ceq* box, int& h) {
+    if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return false;
+    int best_bar = -no_bar;
+    int winner_ink_bottom = -no_bar;
+    int other_ink_bottom = -no_bar;
+    bool found = false;
+    for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
+        const bool bar_template = ceq_is_template(c, ctempl_code_underarrow) || ceq_is_template(c, ctempl_code_under);
+        const ceq* bar = bar_template && c->first_child != nullptr ? c->first_child->next : nullptr;
+        if (bar != nullptr) {
+            found = true;
+            const int baseline = c->box.top + bar->box.top + bar->baseline;
+            if (baseline > best_bar) {
+                best_bar = baseline;
+                winner_ink_bottom = std::max(winner_ink_bottom, c->box.top + c->extent.bottom);
+            }
+        } else {
+            other_ink_bottom = std::max(other_ink_bottom, c->box.top + c->extent.bottom);
+        }
+    }
+    if (!found || other_ink_bottom > winner_ink_bottom) return false;
+    h = best_bar;
+    return true;
+}
+
+// ---- equation services ----
+
+float ceqn::to_layout(float points) const { return points * static_cast<float>(scale) / percent; }
+
+float ceqn::cunit_to_layout(const cunit& length, float base) const { return to_layout(cunit_in_points(length, base)); }
+
+float ceqn::base_size_pt() const { return cunit_in_points(sizes[0], fallback_base_pt); }
+
+float ceqn::scale_by_base_size(float value, float factor) const {
+    const float base = base_size_pt();
+    if (base == 0.0f) return 0.0f;
+    return value / base * factor;
+}
+
+float ceqn::dimension(int kind, float size) const {
+    const float s = static_cast<float>(scale);
+    auto at_least = [&](float minimum, float points) { return std::max(minimum, points * s / percent); };
+    auto widths = [&]() -> const dimension_widths& { return widths_at(size, scale); };
+    switch (kind) {
+    case 1: return at_least(1.0f, 1.0f);
+    case 2: return static_cast<float>(widths().m_width) / 6.0f;
+    case 3: return static_cast<float>(widths().m_width) / 3.0f;
+    case 4: return static_cast<float>(widths().m_width) / 2.0f;
+    case 5: return static_cast<float>(widths().space_advance);
+    case 6: return static_cast<float>(widths().m_width);
+    case 7: return static_cast<float>(widths().m_width) / 8.0f;
+    case 8: return static_cast<float>(widths().m_width) / 4.0f;
+    case 9: return std::ceil(size / 8.0f);
+    case 10: return std::ceil(size / 6.0f);
+    case 11: return std::ceil(size / 4.0f);
+    case 12: return std::ceil(size / 3.0f);
+    case 13: return std::ceil(size / 2.0f);
+    case 14: return size;
+    case 15: return at_least(2.0f, 2.0f);
+    case 16: return at_least(3.0f, 3.0f);
+    case 17: return at_least(4.0f, 4.0f);
+    case 18: return s * 0.708661f / percent;
+    case 19: return s * 1.417322f / percent;
+    case 20: return s * 2.125983f / percent;
+    case 21: return s * 2.834644f / percent;
+    case 22: return s * 3.543305f / percent;
+    case 23: return at_least(1.0f, 0.5f);
+    case 24: return s * 0.3543305f / percent;
+    case 25: return static_cast<float>(widths().m_width) / 16.0f;
+    case 26: return std::ceil(size / 16.0f);
+    case 28: return static_cast<float>(widths().n_width);
+    case 29: return static_cast<float>(widths().n_width) / 2.0f;
+    default: return 0.0f;
+    }
+}
+
+namespace {
+
+const mystring& fixed_style_font(int i) {
+    static const mystring names[fixed_style_count] = {fixed_style_fonts[0], fixed_style_fonts[1], fixed_style_fonts[2],
+                                                      fixed_style_fonts[3], fixed_style_fonts[4]};
+    return names[i];
+}
+
+}  // namespace
+
+void ceqn::font_name_for_node(const ceq* node, mystring& out) const { out = font_name_ref(node); }
+
+const mystring& ceqn::font_name_ref(const ceq* node) const {
+    if (node == nullptr) return font_names[slot_default];
+    const std::int32_t index = node->size_index();
+    const int t = slot_offset(index);
+    const int u = style_offset(index);
+    auto style_font = [&](int style) -> const mystring& {
+        return style >= 0 && style < ceqn_style_count ? styles[style].name : font_names[slot_default];
+    };
+    auto slot_font = [&](int slot) -> const mystring& {
+        return slot >= 0 && slot < ceqn_font_slot_count ? font_names[slot] : font_names[slot_other_kinds];
+    };
+    const bool own_font = node->has_flag(CEQ_HAS_FONT) && !node->cell.name.empty();
+    switch (node->kind) {
+    case ceq_kind_char:
+        if (node->subkind == char_class_symbol) {
+            if (node->style == style_symbol_lower_greek || node->style == style_symbol_upper_greek ||
+                node->style == style_relation)
+                return style_font(node->style + u);
+            const int c = node->cell.code;
+            if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
+            return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
+        }
+        if (own_font) return node->cell.name;
+        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(style_sign + u);
+        if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
+            return fixed_style_font(node->style - style_first_fixed);
+        return style_font(node->style + u);
+    case ceq_kind_accent:
+        return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
+    case ceq_kind_stretchy: {
+        const auto* stretch = dynamic_cast<const cinfo_stretch*>(node->info);
+        if (stretch != nullptr && stretch->variant_used != 0) return slot_font(ceqn_stretchy_font_class(node->subkind) + t);
+        return slot_font(slot_stretchy_default + t);
+    }
+    case ceq_kind_largeop: {
+        const auto* op = dynamic_cast<const cinfo_largeop*>(node->info);
+        const int symbol = op != nullptr ? op->symbol : 0;
+        return slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
+    }
+    case ceq_kind_widesymbol:
+        return slot_font(ceqn_symbol_at(node->subkind)->font_slot + t);
+    case ceq_kind_integral:
+        return slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
+    default:
+        return slot_font(slot_other_kinds);
+    }
+}
+
+std::int32_t ceqn::face_for_node(const ceq* node) const {
+    if (node == nullptr) return 0;
+    switch (node->kind) {
+    case ceq_kind_char:
+        if (node->has_flag(CEQ_HAS_FACE)) return node->cell.face;
+        if (node->style < 0 || node->style > style_last_regular) return 0;
+        return styles[node->style].value;
+    case ceq_kind_accent:
+        return node->has_flag(CEQ_HAS_FACE) ? node->cell.face : 0;
+    case ceq_kind_stretchy:
+    case ceq_kind_largeop:
+    case ceq_kind_integral:
+        return node->cell.face & myfont_bold;
+    default:
+        return 0;
+    }
+}
+
+float ceqn::font_size_pt_for_node(const ceq* node) const {
+    const float base = base_size_pt();
+    if (node == nullptr) return base;
+    auto by_level = [&]() {
+        const cunit* size = const_cast<ceqn*>(this)->size_unit(node->size_index());
+        return size != nullptr ? cunit_in_points(*size, base) : base;
+    };
+    switch (node->kind) {
+    case ceq_kind_box:
+    case ceq_kind_multibox:
+    case ceq_kind_rowbox:
+    case ceq_kind_template:
+    case ceq_kind_stretchy:
+    case ceq_kind_integral:
+    case ceq_kind_space:
+        return by_level();
+    case ceq_kind_mathstrut:
+    case ceq_kind_vphantom:
+    case ceq_kind_hphantom:
+    case ceq_kind_align:
+    case ceq_kind_tab:
+    case ceq_kind_hfill:
+    case ceq_kind_mathstrut_ascent:
+    case ceq_kind_mathstrut_descent:
+    case ceq_kind_mathstrut_h:
+        return base;
+    default:
+        if (node->has_flag(CEQ_HAS_POINTSIZE) && node->cell.size != 0.0f) return node->cell.size;
+        return by_level();
+    }
+}
+
+float ceqn::font_size_for_node(const ceq* node) const { return to_layout(font_size_pt_for_node(node)); }
+
+void ceqn::font_for_node(const ceq* node, myfont& font) const {
+    font_name_for_node(node, font.name);
+    font.face = face_for_node(node);
+    const float size = font_size_pt_for_node(node);
+    if (size > 0) font.size = size;
+}
+
+int ceqn::node_center_y(ceq* node) const {
+    if (node == nullptr) return 0;
+    if (node->kind == ceq_kind_char) {
+        font_name_for_node(node, node->cell.name);
+        node->cell.face = face_for_node(node);
+        const float size = font_size_pt_for_node(node);
+        if (size > 0) node->cell.size = size;
+        node->cell.myfont::measure(static_cast<float>(scale));
+        return node->baseline - node->cell.ascent + ((node->cell.ascent + node->cell.descent) >> 1);
+    }
+    return node->box.top + node->extent.height() / 2;
+}
+
+int ceqn::fraction_level_of_ancestors(const ceq* node) const {
+    if (node == nullptr) return ceq_fraction_level_normal;
+    for (const ceq* a = node->parent; a != nullptr; a = a->parent) {
+        if (is_fraction_template(a)) return ceq_fraction_level_script;
+    }
+    return ceq_fraction_level_normal;
+}
+
+bool ceqn::is_greek_node(const ceq* node) const {
+    mystring name;
+    font_name_for_node(node, name);
+    if (name.length() < 2 || name.char_at(0) != 'Q' || name.char_at(1) != 'V') return false;
+    mystring rest;
+    name.substring(2, name.length(), rest);
+    int pos = 0;
+    return rest.find("Greek", 5, pos);
+}
+
+int ceqn::int_sign_advance(const ceq* node) const {
+    if (node == nullptr) return 0;
+    const float k = std::max(min_int_circle_factor, spacings[spacing_int_circle].value / percent);
+    const ceqn_symbol* glyph = ceqn_int_symbol_at(0);
+    mychar c;
+    if (glyph->font_slot >= 0 && glyph->font_slot < ceqn_font_slot_count) c.name = font_names[glyph->font_slot];
+    c.face = node->cell.face & myfont_bold;
+    const float size = font_size_for_node(node);
+    if (size > 0) c.size = size;
+    c.code = static_cast<std::uint16_t>(glyph->code);
+    c.measure(dimension_measure_factor);
+    return qv::platform::trunc_to_int(static_cast<float>(c.advance) * k);
+}
+
+float ceqn::fence_content_height_percent(const ceq* node) const {
+    if (node == nullptr || node->kind != ceq_kind_template || scale == 0) return 0.0f;
+    const ceq* child = nullptr;
+    if (node->subkind == ctempl_code_left_right || node->subkind == ctempl_code_left ||
+        node->subkind == ctempl_code_right) {
+        child = node->first_child != nullptr ? node->first_child->next : nullptr;
+    } else if (node->subkind == ctempl_code_mid) {
+        child = node->first_child != nullptr && node->first_child->next != nullptr ? node->first_child->next->next
+                                                                                    : nullptr;
+    }
+    if (child == nullptr) return 0.0f;
+    return static_cast<float>(child->extent.height()) * percent / static_cast<float>(scale);
+}
+
+void ceqn::absolute_boxes(const ceq* node, myrect& box_out, myrect& extent_out) const {
+    box_out = myrect();
+    extent_out = myrect();
+    if (node == nullptr) return;
+    extent_out = node->extent;
+    box_out = node->box;
+    for (const ceq* a = node->parent; a != nullptr; a = a->parent) box_out.offset(a->box.left, a->box.top);
+}
+
+void ceqn::absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const {
+    absolute_boxes(node, box_out, extent_out);
+    for (const ceq* a = node; a != nullptr; a = a->parent) {
+        box_out.offset(rounded_nudge(a->nudge.x, scale), rounded_nudge(a->nudge.y, scale));
+    }
+}
+
+void ceqn::total_bounds(myrect& box_out, myrect& extent_out) const {
+    absolute_boxes(root, box_out, extent_out);
+    if (root == nullptr) return;
+    for (const ceq_nudge* n = nudges.first(); n != nudges.end(); n = n->next) {
+        if (n->node == nullptr) continue;
+        myrect b;
+        myrect e;
+        absolute_boxes_nudged(n->node, b, e);
+        unite(box_out, b);
+    }
+}
+
+void ceqn::range_bounds(const ceq* first, const ceq* last, myrect& box_out, myrect& extent_out) const {
+    box_out = myrect();
+    extent_out = myrect();
+    if (first == nullptr || last == nullptr || first->parent != last->parent) return;
+    // Either order: walk forward from first; when last is not reached, start from last.
+    const ceq* from = first;
+    const ceq* to = last;
+    const ceq* n = first;
+    while (n != nullptr && n != last) n = n->next;
+    if (n == nullptr) {
+        from = last;
+        to = first;
+        for (n = last; n != nullptr && n != first; n = n->next) {
+        }
+        if (n == nullptr) return;
+    }
+    bool any = false;
+    int ink_top = 0;
+    int ink_bottom = 0;
+    for (n = from;; n = n->next) {
+        myrect b;
+        myrect e;
+        absolute_boxes(n, b, e);
+        if (!any) {
+            box_out = b;
+            ink_top = b.top + e.top;
+            ink_bottom = b.top + e.bottom;
+            any = true;
+        } else {
+            unite(box_out, b);
+            ink_top = std::min(ink_top, b.top + e.top);
+            ink_bottom = std::max(ink_bottom, b.top + e.bottom);
+        }
+        if (n == to) break;
+    }
+    extent_out.set(0, ink_top - box_out.top, box_out.width(), ink_bottom - box_out.top);
+}
+
+void ceqn::set_flag_recursive(ceq* node, std::uint32_t bits, bool on) {
+    if (node == nullptr) return;
+    auto apply = [&](ceq* n) {
+        n->set_flag(bits, on);
+        if (!on && (bits & CEQ_LAID_OUT) != 0) n->set_flag(CEQ_NEEDS_LAYOUT, true);
+    };
+    apply(node);
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) set_flag_recursive(c, bits, on);
+    if (auto* phantom = dynamic_cast<cinfo_phantom*>(node->info)) set_flag_recursive(phantom->content, bits, on);
+    if (auto* matrix = dynamic_cast<cinfo_matrix*>(node->info)) {
+        for (int i = 0; i < k_matrix_rule_count; ++i) {
+            if (matrix->hlines[i].node != nullptr) set_flag_recursive(matrix->hlines[i].node, bits, on);
+            if (matrix->vlines[i].node != nullptr) set_flag_recursive(matrix->vlines[i].node, bits, on);
+        }
+    }
+    if (node->kind == ceq_kind_char) {
+        if (auto* ch = dynamic_cast<cinfo_char*>(node->info)) {
+            for (ceq* a = ch->accents; a != nullptr; a = a->next_accent) apply(a);
+        }
+    }
+}
+
+namespace {
+
+bool overhangs(const ceq* s) { return s->cell.advance < s->cell.origin_x + s->cell.box.width(); }
+
+}  // namespace
+
+void ceqn::mark_dirty_upwards(ceq* node) {
+    bool first_step = true;
+    for (ceq* p = node; p != nullptr; p = p->parent) {
+        ceq* q = p->parent;
+        if (q != nullptr && q->kind == ceq_kind_box) {
+            ceq* start = p;
+            if (first_step || p->has_flag(CEQ_FRESH)) {
+                if (ceq* run = ceqn_restyle_letters_around(q, p)) {
+                    // The run may begin after p (p itself not a letter); never start later than p.
+                    bool after = false;
+                    for (const ceq* n = p->next; n != nullptr; n = n->next) {
+                        if (n == run) {
+                            after = true;
+                            break;
+                        }
+                    }
+                    if (!after) start = run;
+                }
+            }
+            while (start->previous != nullptr && start->previous->kind == ceq_kind_hfill) {
+                start = start->previous;
+                start->set_flag(CEQ_PAINTED, false);
+            }
+            bool overhang = false;
+            if (ceq* s = start->previous) {
+                if (s->kind == ceq_kind_char && overhangs(s)) {
+                    s->set_flag(CEQ_PAINTED, false);
+                    s->set_flag(CEQ_NEEDS_LAYOUT, true);
+                    start = s;
+                    overhang = true;
+                }
+                if (!s->has_flag(CEQ_LAID_OUT) || s->has_flag(CEQ_FRESH) || s->has_flag(CEQ_NEEDS_LAYOUT)) {
+                    s->set_flag(CEQ_PAINTED, false);
+                    start = s;
+                }
+            }
+            ceq* after = p->next;
+            while (after != nullptr && after->kind == ceq_kind_hfill) {
+                after->set_flag(CEQ_PAINTED, false);
+                after->set_flag(CEQ_NEEDS_LAYOUT, true);
+                after = after->next;
+            }
+            if (after != nullptr && after->kind == ceq_kind_char && after->has_flag(CEQ_LAID_OUT) &&
+                (overhang || after->cell.origin_x < 0)) {
+                after->set_flag(CEQ_PAINTED, false);
+            }
+            auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
+            if (record == nullptr) {
+                p->set_flag(CEQ_PAINTED, false);
+                p->set_flag(CEQ_NEEDS_LAYOUT, true);
+                return;
+            }
+            // Keep the earliest start when the row was already dirty further left.
+            ceq* earlier = record->first_dirty;
+            bool keep_earlier = false;
+            if (earlier != nullptr && earlier->parent == q) {
+                for (const ceq* n = earlier->next; n != nullptr; n = n->next) {
+                    if (n == start) {
+                        keep_earlier = true;
+                        break;
+                    }
+                }
+            }
+            if (!keep_earlier) record->first_dirty = start;
+        }
+        p->set_flag(CEQ_PAINTED, false);
+        p->set_flag(CEQ_NEEDS_LAYOUT, true);
+        first_step = false;
+    }
+}

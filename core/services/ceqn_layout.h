@@ -1,0 +1,69 @@
+#pragma once
+// Layout helpers that need no equation: size-level maps, fraction levels, extents from children and
+// the search for nested bars over and under a box. The equation's own layout services are members
+// of ceqn (core/model/ceqn.h).
+
+#include <cstdint>
+
+#include "core/model/ceq.h"
+#include "core/base/cunit.h"
+
+class ceqn;
+
+// Template codes the layout services know of.
+inline constexpr std::int32_t ctempl_code_left_right = 0;
+inline constexpr std::int32_t ctempl_code_left = 1;
+inline constexpr std::int32_t ctempl_code_right = 2;
+inline constexpr std::int32_t ctempl_code_mid = 5;
+inline constexpr std::int32_t ctempl_code_first_fraction = 6;
+inline constexpr std::int32_t ctempl_code_script_diagonal_fraction = 9;
+inline constexpr std::int32_t ctempl_code_last_fraction = 10;
+inline constexpr std::int32_t ctempl_code_subscript_superscript = 15;
+inline constexpr std::int32_t ctempl_code_subscript = 16;
+inline constexpr std::int32_t ctempl_code_superscript = 17;
+inline constexpr std::int32_t ctempl_code_lsubscript_lsuperscript = 18;
+inline constexpr std::int32_t ctempl_code_lsubscript = 19;
+inline constexpr std::int32_t ctempl_code_lsuperscript = 20;
+inline constexpr std::int32_t ctempl_code_underarrow = 43;
+inline constexpr std::int32_t ctempl_code_overarrow = 44;
+inline constexpr std::int32_t ctempl_code_under = 45;
+inline constexpr std::int32_t ctempl_code_over = 46;
+inline constexpr std::int32_t ctempl_code_right_accent = 50;
+
+// Size levels (the size table's rows).
+inline constexpr std::int32_t ceq_level_full = 0;
+inline constexpr std::int32_t ceq_level_script = 1;
+inline constexpr std::int32_t ceq_level_script_script = 2;
+inline constexpr std::int32_t ceq_level_user3 = 7;
+inline constexpr std::int32_t ceq_level_user4 = 10;
+// Size levels at which a row reads the script variants of styles and font slots.
+bool ceq_is_script_size(std::int32_t size_index);
+bool ceq_is_script_script_size(std::int32_t size_index);
+
+// Fraction levels (ceq_fraction_level).
+inline constexpr int ceq_fraction_level_normal = 7;
+inline constexpr int ceq_fraction_level_script = 8;
+
+float cunit_in_points(const cunit& length, float base);
+std::int32_t script_size_level(std::int32_t level);
+std::int32_t symbol_size_level(std::int32_t level);
+int ceq_fraction_level(const ceq* node);
+bool ceq_is_script_template(const ceq* node);
+bool ceq_is_template(const ceq* node, std::int32_t code);
+
+// Gives node and its content a size level (through the elements of boxes and templates), then
+// restyles node's typed text (core/services/ceqn_layout_pass.cpp).
+void ceq_apply_size_level(ceq* node, std::int32_t level);
+
+// node's extent = the union over its children (see the unit for the rule per child).
+void ceq_extent_from_children(ceq* node);
+// Adds what one child contributes to its parent's extent (an empty box its box, anything else
+// its ink) to the union `u`; `any` says whether `u` holds anything yet.
+void ceq_add_child_extent(const ceq* child, myrect& u, bool& any);
+// node's box = (0, 0, largest child right, largest child bottom).
+void ceq_fit_box_to_children(ceq* node);
+
+// The baseline of the outermost bar of an over (under) template nested in a box, when nothing else
+// in the box reaches above (below) that template's ink.
+bool ceq_find_nested_over_bar(const ceqn* eqn, const ceq* box, int& h);
+bool ceq_find_nested_under_bar(const ceqn* eqn, const ceq* box, int& h);

@@ -1,0 +1,190 @@
+// The layout pass: the dispatcher that sends each node to its element's layout, and the full and
+// incremental walks that decide which nodes are laid out again after an edit.
+
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
+#include "core/services/ceqn_layout.h"
+
+namespace {
+
+void lay_out_by_element(ceqn* eqn, ceq* node) {
+    if (const ceqn_element* element = ceqn_element_for_node(node)) element->layout(eqn, node);
+}
+
+void mark_laid_out(ceq* node) {
+    node->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
+    node->set_flag(CEQ_LAID_OUT, true);
+}
+
+void back_to_origin(ceq* node) { node->box.offset(-node->box.left, -node->box.top); }
+
+cinfo_box* box_record(const ceq* node) {
+    // Boxes always carry a cinfo_box (or none).
+    return node->kind == ceq_kind_box ? static_cast<cinfo_box*>(node->info) : nullptr;
+}
+
+ceq* phantom_content(const ceq* node) {
+    if (node->kind != ceq_kind_vphantom && node->kind != ceq_kind_hphantom) return nullptr;
+    const auto* record = dynamic_cast<const cinfo_phantom*>(node->info);
+    return record != nullptr ? record->content : nullptr;
+}
+
+bool is_phantom(const ceq* node) { return node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom; }
+
+bool needs_pass(const ceq* node) { return !node->has_flag(CEQ_LAID_OUT) || node->has_flag(CEQ_NEEDS_LAYOUT); }
+
+void incremental_pass(ceqn* eqn, ceq* n) {
+    ceq* start = n->first_child;
+    if (cinfo_box* record = box_record(n)) {
+        if (record->first_dirty != nullptr && record->first_dirty->parent == n) start = record->first_dirty;
+    }
+    if (ceq* content = phantom_content(n)) {
+        if (!content->has_flag(CEQ_LAID_OUT)) incremental_pass(eqn, content);
+    }
+    // A child's pass reaches only its own subtree, so clearing and testing `visited` in one walk
+    // is the same as two.
+    for (ceq* c = start; c != nullptr; c = c->next) {
+        c->visited = 0;
+        if (needs_pass(c)) incremental_pass(eqn, c);
+    }
+    eqn->layout_node(n);
+}
+
+void reset_for_full(ceq* n) {
+    n->set_flag(CEQ_LAID_OUT, false);
+    n->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
+    if (cinfo_box* record = box_record(n)) record->first_dirty = nullptr;
+}
+
+void full_pass(ceqn* eqn, ceq* n) {
+    reset_for_full(n);
+    for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+        reset_for_full(c);
+        c->visited = 0;
+    }
+    if (is_phantom(n)) {
+        if (ceq* content = phantom_content(n)) full_pass(eqn, content);
+    } else {
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+            if (c->visited == 0) full_pass(eqn, c);
+        }
+    }
+    eqn->layout_node(n);
+    if (n->kind == ceq_kind_box || n->kind == ceq_kind_template) {
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) c->set_flag(CEQ_NEEDS_LAYOUT, false);
+    }
+    n->set_flag(CEQ_FRESH, false);
+    n->set_flag(CEQ_LAID_OUT, true);
+}
+
+}  // namespace
+
+void ceqn::layout_node(ceq* n) {
+    if (n == nullptr) return;
+    if (n->first_child != nullptr) {
+        switch (n->kind) {
+        case ceq_kind_box:
+        case ceq_kind_multibox:
+            lay_out_by_element(this, n);
+            break;
+        case ceq_kind_template:
+            for (ceq* c = n->first_child; c != nullptr; c = c->next) back_to_origin(c);
+            lay_out_by_element(this, n);
+            for (ceq* c = n->first_child; c != nullptr; c = c->next) mark_laid_out(c);
+            break;
+        default:
+            break;
+        }
+    } else if (n->has_flag(CEQ_LAID_OUT)) {
+        switch (n->kind) {
+        case ceq_kind_box:
+            // The box keeps its dirty marks until its parent has placed it again.
+            lay_out_by_element(this, n);
+            break;
+        case ceq_kind_hfill:
+            n->box.set(n->box.left, n->box.top, n->box.left, n->box.bottom);
+            break;
+        case ceq_kind_stretchy:
+            n->box.set(0, 0, 0, 0);
+            break;
+        case ceq_kind_char:
+            lay_out_by_element(this, n);
+            break;
+        default:
+            back_to_origin(n);
+            break;
+        }
+    } else {
+        switch (n->kind) {
+        case ceq_kind_box:
+            lay_out_by_element(this, n);
+            break;
+        case ceq_kind_multibox:
+        case ceq_kind_rowbox:
+        case ceq_kind_template:
+        case ceq_kind_stretchy:
+        case ceq_kind_widesymbol:
+        case ceq_kind_linespace:
+            break;
+        default:
+            lay_out_by_element(this, n);
+            break;
+        }
+    }
+    n->visited = 1;
+}
+
+void ceqn::invalidate_node(ceq* node) {
+    if (node == nullptr) return;
+    if (painted_scale == static_cast<int>(scale)) {
+        incremental_pass(this, node);
+    } else {
+        full_pass(this, node);
+    }
+    mark_laid_out(node);
+    // The tree now matches this scale; the painter records it again when it paints.
+    painted_scale = static_cast<int>(scale);
+}
+
+void ceqn::invalidate_node_forced(ceq* node) {
+    if (node == nullptr) return;
+    full_pass(this, node);
+    mark_laid_out(node);
+    painted_scale = static_cast<int>(scale);
+}
+
+void ceq_apply_size_level(ceq* node, std::int32_t level) {
+    if (node == nullptr) return;
+    node->reset_layout(level);
+    switch (node->kind) {
+    case ceq_kind_box:
+        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(node, level);
+        break;
+    case ceq_kind_multibox:
+        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) {
+            for (ceq* line = node->first_child; line != nullptr; line = line->next) e->set_size_level(line, level);
+        }
+        break;
+    case ceq_kind_template:
+        if (const ceqn_element* e = template_element_for_code(node->subkind)) e->set_size_level(node, level);
+        break;
+    case ceq_kind_char:
+        if (auto* info = dynamic_cast<cinfo_char*>(node->info)) {
+            for (ceq* a = info->accents; a != nullptr; a = a->next_accent) a->reset_layout(level);
+        }
+        break;
+    case ceq_kind_vphantom:
+    case ceq_kind_hphantom:
+        if (ceq* content = phantom_content(node)) {
+            if (!content->has_flag(CEQ_HAS_SIZE)) {
+                content->reset_layout(level);
+                if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(content, level);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    ceqn_auto_style_run(node);
+}

@@ -1,0 +1,51 @@
+#include "layout/elements/element_registry.h"
+
+#include "core/model/ceq.h"
+#include "core/services/ceqn_element.h"
+#include "layout/elements/elem_accent.h"
+#include "layout/elements/elem_alignmark.h"
+#include "layout/elements/elem_box.h"
+#include "layout/elements/elem_char.h"
+#include "layout/elements/elem_hfill.h"
+#include "layout/elements/elem_linespace.h"
+#include "layout/elements/elem_mathstrut.h"
+#include "layout/elements/elem_phantom.h"
+#include "layout/elements/elem_space.h"
+#include "layout/elements/elem_tab.h"
+
+namespace {
+
+struct kind_entry {
+    int kind;
+    const ceqn_element* element;
+};
+
+// The node kinds whose element is built; kinds, template codes and stretchy codes are added here
+// as their classes land.
+constexpr kind_entry k_kinds[] = {
+    {ceq_kind_box, &celem_box::instance},
+    {ceq_kind_char, &celem_char::instance},
+    {ceq_kind_accent, &celem_accent::instance},
+    {ceq_kind_vphantom, &celem_vphantom::instance},
+    {ceq_kind_hphantom, &celem_hphantom::instance},
+    {ceq_kind_align, &celem_align::instance},
+    {ceq_kind_tab, &celem_tab::instance},
+    {ceq_kind_space, &celem_space::instance},
+    {ceq_kind_hfill, &celem_hfill::instance},
+    {ceq_kind_mathstrut, &celem_mathstrut::instance},
+    {ceq_kind_mathstrut_ascent, &celem_mathstrut_ascent::instance},
+    {ceq_kind_mathstrut_descent, &celem_mathstrut_descent::instance},
+    {ceq_kind_mathstrut_h, &celem_mathstrut_h::instance},
+    {ceq_kind_linespace, &celem_linespace::instance},
+};
+
+ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
+    return celem_box::read_box(reader, subkind, level);
+}
+
+}  // namespace
+
+void qv_layout_register_elements() {
+    for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
+    ceqn_register_box_reader(read_box);
+}

@@ -1,0 +1,109 @@
+#include "layout/geometry/row_layout.h"
+
+#include <algorithm>
+
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_layout.h"
+#include "layout/geometry/row_spacing.h"
+
+namespace {
+
+constexpr int spacing_baseline_displacement = 98;
+constexpr float percent = 100.0f;
+
+// The row's default baseline (ascent) and descent at its font size, as reals.
+struct row_metrics {
+    float ascent;
+    float descent;
+};
+
+row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
+    const float size = eqn->to_layout(eqn->font_size_pt_for_node(box));
+    const float s = eqn->spacings[spacing_baseline_displacement].value;
+    return {size * (percent - s) / percent, size * s / percent};
+}
+
+bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
+bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
+
+void place_vertically(ceq* child, int baseline) { child->box.offset(0, baseline - child->baseline - child->box.top); }
+
+constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
+
+// Places the children (again): horizontally from the advances (worked out anew only where they
+// can have changed when `incremental`), vertically on baseline t where `moved` says so; the box's
+// size, baseline and extent follow. The box's own marks stay until its parent has placed it: the
+// parent's row must know that the box changed.
+void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved) {
+    int x = 0;
+    int height = 0;
+    myrect ink;
+    bool any = false;
+    bool previous_dirty = false;  // the marks are cleared as the walk goes on
+    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+        const int old_left = c->box.left;
+        const bool dirty = is_dirty(c);
+        const ceq* next = c->next;
+        const ceq* right = ceqn_row_neighbour(c);
+        // The pair rules read the child, its left sibling, its right neighbour past any zero-width
+        // marks and whether that neighbour is the last; a new mark right after the child has no
+        // old place to measure from.
+        const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
+                               right == nullptr || is_dirty(right) || dirty_or_null(right->next);
+        c->box.offset(x - old_left, 0);
+        x += recompute ? ceqn_advance_in_row(eqn, c) : next->box.left - old_left;
+        if (!incremental || baseline_moved || dirty) place_vertically(c, t);
+        height = std::max(height, c->box.bottom);
+        ceq_add_child_extent(c, ink, any);
+        c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+        previous_dirty = dirty;
+    }
+    if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
+    box->box.set(0, 0, std::max(x, 0), height);
+    box->baseline = t;
+    box->extent = ink;
+}
+
+int largest_baseline(const ceq* box, int default_baseline) {
+    int t = default_baseline;
+    for (const ceq* c = box->first_child; c != nullptr; c = c->next) t = std::max(t, c->baseline);
+    return t;
+}
+
+}  // namespace
+
+void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
+    if (eqn == nullptr || box == nullptr) return;
+    const row_metrics m = metrics_of(eqn, box);
+    eqn->font_name_for_node(box, box->cell.name);
+    box->cell.face = eqn->face_for_node(box);
+    const float points = eqn->font_size_pt_for_node(box);
+    if (points > 0) box->cell.size = points;
+    box->cell.myfont::measure(static_cast<float>(eqn->scale));
+    const int width = trunc_to_int(m.ascent * 0.5f);
+    const int height = trunc_to_int(m.ascent + m.descent);
+    box->box.set(0, 0, width, height);
+    box->cell.box.set(0, trunc_to_int(-m.descent), width, trunc_to_int(m.ascent));
+    box->extent.set(1, 0, width, height - 1);
+    box->baseline = trunc_to_int(m.ascent);
+}
+
+void ceqn_layout_row(ceqn* eqn, ceq* box) {
+    if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
+    const int default_baseline = trunc_to_int(metrics_of(eqn, box).ascent);
+    const int t = largest_baseline(box, default_baseline);
+    if (box->has_flag(CEQ_LAID_OUT)) {
+        place_row(eqn, box, t, true, t != box->baseline);
+    } else {
+        place_row(eqn, box, t, false, true);
+    }
+}
+
+void ceqn_layout_box(ceqn* eqn, ceq* box) {
+    if (box == nullptr) return;
+    if (box->first_child != nullptr) {
+        ceqn_layout_row(eqn, box);
+    } else {
+        ceqn_layout_empty_box(eqn, box);
+    }
+}

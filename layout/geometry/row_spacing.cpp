@@ -1,0 +1,626 @@
+#include "layout/geometry/row_spacing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
+#include "core/services/ceqn_layout.h"
+
+namespace {
+
+// Spacing lengths read here.
+constexpr int sp_sup_before = 15;
+constexpr int sp_sup_after = 16;
+constexpr int sp_sub_before = 62;
+constexpr int sp_sub_after = 63;
+constexpr int sp_lsup_after = 103;
+constexpr int sp_lsub_after = 104;
+constexpr int sp_sup_before_template = 89;
+constexpr int sp_sub_before_template = 90;
+constexpr int sp_sup_before_curved = 115;
+constexpr int sp_sub_before_curved = 116;
+constexpr int sp_sub_sup = 118;
+constexpr int sp_prime_after = 102;
+constexpr int sp_last_char_switch = 123;
+
+// Gap table row 11.
+constexpr int gap_function_row = 11;
+constexpr int gap_function_around = 0;
+constexpr int gap_function_inside = 1;
+constexpr int gap_switch_first_column = 2;
+constexpr int gap_last_switched_level = 8;
+constexpr int gap_flag_column = 10;
+constexpr int flag_separate_alnum = 2;
+constexpr int flag_comma_decimal = 4;
+constexpr int flag_no_function_gap_in_scripts = 8;
+
+constexpr int class_ordinary = 0;
+constexpr int class_single_operator = 2;
+constexpr int class_binary_operator = 3;
+constexpr int class_relation = 4;
+constexpr int class_alphabet = 9;
+constexpr int class_numeric = 10;
+constexpr int code_comma = 44;
+
+constexpr int accent_before = 0;
+constexpr int accent_after = 1;
+
+// Template codes with special spacing.
+constexpr int code_box_template = 57;
+constexpr int frame_type_last_plain = 6;
+constexpr int code_stretchy_rparen = 4;
+constexpr int code_stretchy_rbrace = 8;
+constexpr int code_stretchy_rangle = 10;
+
+bool is_script_level(int level) {
+    return ceq_is_script_size(level) || ceq_is_script_script_size(level);
+}
+
+bool is_char_of(const ceq* n, int char_class) {
+    return n != nullptr && n->kind == ceq_kind_char && n->subkind == char_class;
+}
+bool is_typed(const ceq* n) { return is_char_of(n, ceq_char_typed); }
+bool is_symbol(const ceq* n) { return is_char_of(n, ceq_char_symbol); }
+bool is_wide(const ceq* n) { return is_char_of(n, ceq_char_double_byte); }
+bool is_spaced_char(const ceq* n) { return is_typed(n) || is_symbol(n) || is_wide(n); }
+bool is_template(const ceq* n) { return n != nullptr && n->kind == ceq_kind_template; }
+bool is_function(const ceq* n) { return n->style == ceqn_style_function; }
+bool in_ordinary_group(int c) { return c == class_ordinary || c == class_alphabet || c == class_numeric; }
+bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Character nodes always carry a cinfo_char (or none).
+const cinfo_char* char_info(const ceq* n) { return static_cast<const cinfo_char*>(n->info); }
+bool accented(const ceq* n) {
+    const cinfo_char* info = n->kind == ceq_kind_char ? char_info(n) : nullptr;
+    return info != nullptr && info->accents != nullptr;
+}
+bool has_accent_at(const ceq* n, int position) {
+    const cinfo_char* info = n != nullptr && n->kind == ceq_kind_char ? char_info(n) : nullptr;
+    return info != nullptr && info->accent_slot[position] != nullptr;
+}
+
+int table_class_typed(const ceq* n) { return ceqn_char_class(n->code); }
+int table_class_symbol(const ceq* n) { return ceqn_symbol_at(n->code)->spacing_class; }
+int own_or(const ceq* n, int table) { return n->has_flag(CEQ_HAS_CLASS) ? n->spacing_class : table; }
+int class_typed(const ceq* n) { return own_or(n, table_class_typed(n)); }
+int class_symbol(const ceq* n) { return own_or(n, table_class_symbol(n)); }
+int class_wide(const ceq* n) { return own_or(n, class_ordinary); }
+
+int template_left(const ceq* t) {
+    const ceqn_element* e = template_element_for_code(t->subkind);
+    return e != nullptr ? e->left_spacing_class() : class_ordinary;
+}
+int template_right(const ceq* t) {
+    const ceqn_element* e = template_element_for_code(t->subkind);
+    return e != nullptr ? e->right_spacing_class() : class_ordinary;
+}
+
+bool is_plus_or_minus(const ceq* n) { return n->code == ceqn_symbol_plus || n->code == ceqn_symbol_minus; }
+
+// Nodes a row passes over when it looks for a neighbour inside a template.
+bool is_invisible_neighbour(const ceq* n) {
+    return n->kind == ceq_kind_mathstrut || n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align ||
+           n->kind == ceq_kind_mathstrut_ascent || n->kind == ceq_kind_mathstrut_descent;
+}
+
+bool has_inner_first(int code) { return in_range(code, 21, 23) || in_range(code, 43, 46) || in_range(code, 48, 50); }
+bool has_inner_last(int code) { return has_inner_first(code) || in_range(code, 30, 39); }
+
+// The first (last) visible element of the first box inside a template, null when there is none.
+const ceq* inner_element(const ceq* t, bool last) {
+    const ceq* box = ceq_first_box(t->first_child);
+    if (box == nullptr || box->kind != ceq_kind_box) return nullptr;
+    if (box->parent != nullptr && (box->parent->kind == ceq_kind_multibox || box->parent->kind == ceq_kind_rowbox))
+        return nullptr;
+    if (!last) {
+        for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
+            if (!is_invisible_neighbour(c)) return c;
+        }
+        return nullptr;
+    }
+    for (const ceq* c = ceq_last_sibling(box->first_child); c != nullptr; c = c->previous) {
+        if (!is_invisible_neighbour(c)) return c;
+    }
+    return nullptr;
+}
+
+// I's horizontal offset inside the template t: the box lefts of I and its ancestors below t.
+int offset_inside(const ceq* inner, const ceq* t) {
+    int s = 0;
+    for (const ceq* n = inner; n != nullptr && n != t; n = n->parent) s += n->box.left;
+    return s;
+}
+
+bool is_curved_closing_fence(const ceq* t) {
+    if (!is_template(t) || (t->subkind != ctempl_code_left_right && t->subkind != ctempl_code_right)) return false;
+    const ceq* closing = nullptr;
+    for (const ceq* c = t->first_child; c != nullptr; c = c->next) {
+        if (c->kind == ceq_kind_stretchy) closing = c;
+    }
+    return closing != nullptr && (closing->subkind == code_stretchy_rparen || closing->subkind == code_stretchy_rbrace ||
+                                  closing->subkind == code_stretchy_rangle);
+}
+
+int frame_type(const ceq* box_template) {
+    const ceq* frame = box_template->first_child != nullptr ? box_template->first_child->next : nullptr;
+    const auto* style = frame != nullptr ? dynamic_cast<const cinfo_boxstyle*>(frame->info) : nullptr;
+    return style != nullptr ? style->frame_type : -1;
+}
+
+// What every rule of one row reads: the row's font size and the conversions at it.
+class row_terms {
+public:
+    row_terms(ceqn* eqn, const ceq* left) : eqn_(eqn) {
+        const ceq* row = left->parent;
+        base_ = eqn->base_size_pt();
+        row_level_ = row->size_index();
+        const cunit* size = eqn->size_unit(row_level_);
+        points_ = size != nullptr ? cunit_in_points(*size, base_) : base_;
+        layout_size_ = eqn->to_layout(points_);
+        scaled_ = row_level_ != 0 && row_level_ != ceq_level_symbol;
+        ratio_ = base_ != 0.0f ? points_ / base_ : 1.0f;
+    }
+
+    float raw_length(int kind) const { return eqn_->dimension(kind, layout_size_); }
+    // G: a gap kind's length, scaled for rows away from the full and symbol sizes.
+    int gap_length(int kind) const { return round_to_int(raw_length(kind) * (scaled_ ? ratio_ : 1.0f)); }
+    // The general character-template case rounds before the scaling and again after it.
+    int gap_length_twice_rounded(int kind) const {
+        const int once = round_to_int(raw_length(kind));
+        return round_to_int(static_cast<float>(once) * (scaled_ ? ratio_ : 1.0f));
+    }
+    int unscaled_gap_length(int kind) const { return round_to_int(raw_length(kind)); }
+    int spacing(int i) const { return round_to_int(eqn_->cunit_to_layout(eqn_->spacings[i], points_)); }
+    int scale_row(int e) const { return scaled_ ? round_to_int(static_cast<float>(e) * ratio_) : e; }
+    bool scaled() const { return scaled_; }
+
+    // The function-name rule: the larger of the class gap and the function-name gap.
+    int function_gap(int kind, const ceq* named, int level) const {
+        if (!is_function(named)) return kind;
+        if (is_script_level(level) && (flag_word() & flag_no_function_gap_in_scripts) != 0) return kind;
+        const int around = eqn_->gap[gap_function_row][gap_function_around];
+        return raw_length(around) > raw_length(kind) ? around : kind;
+    }
+    int flag_word() const { return eqn_->gap[gap_function_row][gap_flag_column]; }
+    int gap(int a, int b, int level) const { return ceqn_gap_between(eqn_, a, b, level); }
+    int table(int row, int column) const { return eqn_->gap[row][column]; }
+
+private:
+    ceqn* eqn_;
+    float base_ = 0;
+    float points_ = 0;
+    float layout_size_ = 0;
+    float ratio_ = 1;
+    int row_level_ = 0;
+    bool scaled_ = false;
+};
+
+int width(const myrect& r) { return r.width(); }
+
+// A character's script weight: superscript from the first table, subscript from the second; the
+// last four values apply to scripts after the character, the first four to scripts before it.
+int script_weight(ceqn* eqn, const ceq* c, bool superscript, bool after, bool rounded_size) {
+    const ceqn_script_weight* entry =
+        superscript ? ceqn_script_weight_table1(c->code) : ceqn_script_weight_table2(c->code);
+    const float values[8] = {entry->w1, entry->w2, entry->w3, entry->w4, entry->w5, entry->w6, entry->w7, entry->w8};
+    const int face = eqn->face_for_node(c);
+    if (face < 0 || face > 3) return 0;
+    const float v = values[(after ? 4 : 0) + face];
+    float size = eqn->font_size_for_node(c);
+    if (rounded_size) size = static_cast<float>(round_to_int(size));
+    return trunc_to_int(eqn->scale_by_base_size(v, size));
+}
+
+class pair_rules {
+public:
+    pair_rules(ceqn* eqn, const ceq* l, const ceq* r) : eqn_(eqn), t_(eqn, l), l_(l), r_(r) {}
+
+    int answer();
+
+private:
+    int strut_width() const { return width(l_->previous->extent); }
+    bool after_strut() const { return l_->previous != nullptr && l_->previous->kind == ceq_kind_mathstrut_h; }
+
+    int ink_metric_sum(int g) const {
+        const int w = width(l_->box) + r_->extent.left - l_->extent.right;
+        const int f = std::max(w, g);
+        const int m = l_->cell.advance - l_->cell.origin_x + r_->cell.origin_x;
+        return m + f;
+    }
+    int tail_a(int kind) const;
+    int tail_b(int kind, bool with_prime) const;
+    int typed_typed();
+    int char_char();
+    int char_template();
+    int template_char();
+    int template_template();
+    int inner_left_answer(const ceq* inner);
+    int script_after_correction(const ceq* t) const;
+
+    ceqn* eqn_;
+    row_terms t_;
+    const ceq* l_;
+    const ceq* r_;
+};
+
+int pair_rules::tail_a(int kind) const {
+    const int g = t_.gap_length(kind);
+    const int w = width(l_->box);
+    const bool prime = has_accent_at(l_, accent_after);
+    const bool r_primed_before = has_accent_at(r_, accent_before);
+    if (!accented(l_) && !r_primed_before) return ink_metric_sum(g);
+    const int p = t_.spacing(sp_prime_after);
+    if (accented(l_)) {
+        if (r_primed_before) return w + p;
+        if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(g) + (prime ? p : 0);
+        return w + r_->cell.origin_x + g + (prime ? p : 0);
+    }
+    return w + p;
+}
+
+int pair_rules::tail_b(int kind, bool with_prime) const {
+    const int g = t_.gap_length(kind);
+    if (!accented(l_)) return ink_metric_sum(g);
+    const int w = width(l_->box);
+    const int q = with_prime && has_accent_at(l_, accent_after) ? t_.spacing(sp_prime_after) : 0;
+    if (width(l_->extent) != w || r_->extent.left != 0) {
+        if (accented(r_)) return w + q;
+        return g + r_->cell.origin_x + w + q;
+    }
+    return ink_metric_sum(g) + q;
+}
+
+int pair_rules::typed_typed() {
+    int cl = class_typed(l_);
+    const int tl = table_class_typed(l_);
+    if (l_->previous == nullptr && tl == class_binary_operator) cl = class_single_operator;
+    int cr = class_typed(r_);
+    if ((tl == class_binary_operator || tl == class_relation) && table_class_typed(r_) == class_binary_operator)
+        cr = class_single_operator;
+    if ((t_.flag_word() & flag_comma_decimal) != 0) {
+        if (cl == class_numeric && r_->code == code_comma) {
+            cr = class_ordinary;
+        } else if (cr == class_numeric && l_->code == code_comma) {
+            cl = class_ordinary;
+        }
+    }
+    const int level = l_->size_index();
+    int kind = t_.gap(cl, cr, level);
+    if (in_ordinary_group(cl) && in_ordinary_group(cr)) {
+        const bool exception = is_script_level(level) && (t_.flag_word() & flag_no_function_gap_in_scripts) != 0;
+        const bool lf = is_function(l_);
+        const bool rf = is_function(r_);
+        if (!exception && lf != rf) {
+            const int around = t_.table(gap_function_row, gap_function_around);
+            if (t_.raw_length(around) > t_.raw_length(kind)) kind = around;
+        } else if (!exception && lf && rf) {
+            kind = t_.table(gap_function_row, gap_function_inside);
+        }
+    }
+    return tail_a(kind);
+}
+
+// The class of a character on the left of a character or template pair.
+int left_class(const ceq* l) {
+    if (is_typed(l)) {
+        const int c = class_typed(l);
+        return l->previous == nullptr && table_class_typed(l) == class_binary_operator ? class_single_operator : c;
+    }
+    if (is_wide(l)) return class_wide(l);
+    return class_symbol(l);
+}
+
+// A symbol on the left of a symbol or template.
+int symbol_left_class_before_symbol(const ceq* l) {
+    const int tl = table_class_symbol(l);
+    if (tl == class_binary_operator) {
+        const ceq* before = l->previous;
+        const bool follows_operator =
+            is_symbol(before) && (table_class_symbol(before) == class_binary_operator ||
+                                  table_class_symbol(before) == class_relation);
+        if (before == nullptr || follows_operator) return class_single_operator;
+    }
+    return class_symbol(l);
+}
+
+int pair_rules::char_char() {
+    if (is_typed(l_) && is_typed(r_)) return typed_typed();
+    const int level_l = l_->size_index();
+    const int level_r = r_->size_index();
+    if (is_typed(l_)) {
+        const int cl = left_class(l_);
+        if (is_wide(r_)) return tail_a(t_.function_gap(t_.gap(cl, class_wide(r_), level_l), l_, level_l));
+        // typed, symbol
+        int cr = class_symbol(r_);
+        const int tl = table_class_typed(l_);
+        if (r_->next == nullptr && is_script_level(level_r) && is_plus_or_minus(r_)) {
+            cr = class_ordinary;
+        } else if ((tl == class_binary_operator || tl == class_relation) &&
+                   table_class_symbol(r_) == class_binary_operator) {
+            cr = class_single_operator;
+        }
+        int kind = t_.gap(cl, cr, level_l);
+        if (in_ordinary_group(cr)) kind = t_.function_gap(kind, l_, level_l);
+        return tail_a(kind);
+    }
+    if (is_wide(l_)) {
+        const int cl = class_wide(l_);
+        if (is_typed(r_)) return tail_b(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l), true);
+        if (is_wide(r_)) return tail_b(t_.gap(cl, class_wide(r_), level_l), true);
+        return tail_b(t_.function_gap(t_.gap(cl, class_symbol(r_), level_l), r_, level_r), true);
+    }
+    // symbol on the left
+    if (is_typed(r_)) {
+        int cl = class_symbol(l_);
+        if (l_->previous == nullptr) {
+            if (is_plus_or_minus(l_) && is_script_level(level_l)) {
+                cl = class_ordinary;
+            } else if (table_class_symbol(l_) == class_binary_operator) {
+                cl = class_single_operator;
+            }
+        }
+        return tail_a(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l));
+    }
+    if (is_wide(r_)) {
+        int cl = class_symbol(l_);
+        if (l_->previous == nullptr && table_class_symbol(l_) == class_binary_operator) cl = class_single_operator;
+        return tail_b(t_.gap(cl, class_wide(r_), level_l), false);
+    }
+    const int cl = symbol_left_class_before_symbol(l_);
+    int cr = class_symbol(r_);
+    const int tl = table_class_symbol(l_);
+    if ((tl == class_binary_operator || tl == class_relation) && table_class_symbol(r_) == class_binary_operator)
+        cr = class_single_operator;
+    return tail_b(t_.gap(cl, cr, level_l), true);
+}
+
+int pair_rules::char_template() {
+    const int code = r_->subkind;
+    const int w = width(l_->box);
+    if (has_inner_first(code)) {
+        const ceq* inner = inner_element(r_, false);
+        if (inner != nullptr && inner != r_) {
+            const int a = ceqn_pair_advance(eqn_, l_, inner);
+            return offset_inside(inner, r_) < a ? a : w;
+        }
+    }
+    const int sup = t_.spacing(sp_sup_before);
+    const int sub = t_.spacing(sp_sub_before);
+    const int level = l_->size_index();
+    const int right_class = template_left(r_);
+    const int cl = is_symbol(l_) ? symbol_left_class_before_symbol(l_) : left_class(l_);
+    auto general = [&](bool with_function) {
+        int kind = t_.gap(cl, right_class, level);
+        if (with_function) kind = t_.function_gap(kind, l_, level);
+        return t_.gap_length_twice_rounded(kind);
+    };
+    int z;
+    if (is_typed(l_)) {
+        if (in_ordinary_group(cl) && in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
+            switch (code) {
+            case ctempl_code_superscript: z = sup - script_weight(eqn_, l_, true, true, true); break;
+            case ctempl_code_subscript: z = sub - script_weight(eqn_, l_, false, true, true); break;
+            case ctempl_code_subscript_superscript:
+                z = std::max(sup, sub) -
+                    std::min(script_weight(eqn_, l_, true, true, true), script_weight(eqn_, l_, false, true, true));
+                break;
+            case ctempl_code_lsubscript_lsuperscript: z = std::max(sup, sub); break;
+            case ctempl_code_lsubscript: z = sub; break;
+            default: z = sup; break;
+            }
+        } else {
+            z = general(true);
+        }
+        if (accented(l_) && width(l_->extent) != w) return w + z;
+        return l_->cell.advance - l_->cell.origin_x + z;
+    }
+    if (is_wide(l_)) {
+        if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
+            z = std::max(sup, sub);
+        } else if (in_range(code, ctempl_code_subscript, ctempl_code_lsuperscript)) {
+            z = sub;
+        } else {
+            z = general(false);
+        }
+    } else if (in_ordinary_group(cl) && in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
+        if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
+            z = std::max(sup, sub);
+        } else if (code == ctempl_code_subscript || code == ctempl_code_lsubscript) {
+            z = sub;
+        } else {
+            z = sup;
+        }
+    } else {
+        z = general(false);
+    }
+    const int own_advance = l_->cell.advance - l_->cell.origin_x;
+    if (!accented(l_)) return own_advance + z;
+    const int prime = has_accent_at(l_, accent_after) ? t_.spacing(sp_prime_after) : 0;
+    return (width(l_->extent) != w ? w : own_advance) + z + prime;
+}
+
+// A template whose last inner element decides its advance to the right neighbour.
+int pair_rules::inner_left_answer(const ceq* inner) {
+    const int a = ceqn_pair_advance(eqn_, inner, r_);
+    const int s = offset_inside(inner, l_);
+    int d = 0;
+    if (l_->subkind == ctempl_code_right_accent && is_typed(r_))
+        d = static_cast<std::int16_t>(t_.spacing(sp_prime_after) + r_->cell.origin_x);
+    return width(l_->box) - s < a ? s + d + a : d + width(l_->box);
+}
+
+// A subscript after a primed character keeps clear of the prime.
+int pair_rules::script_after_correction(const ceq* t) const {
+    if (t->subkind != ctempl_code_subscript) return 0;
+    const ceq* base = t->previous;
+    if (base == nullptr || base->kind != ceq_kind_char || !has_accent_at(base, accent_after)) return 0;
+    const int amount =
+        static_cast<std::int16_t>(width(base->box) - ceqn_pair_advance(eqn_, base, t) - width(t->box));
+    return amount > 0 ? amount : 0;
+}
+
+int pair_rules::template_char() {
+    const int code = l_->subkind;
+    if (has_inner_last(code)) {
+        const ceq* inner = inner_element(l_, true);
+        if (inner != nullptr && inner != l_) return inner_left_answer(inner);
+    }
+    const int level = l_->size_index();
+    const int right = template_right(l_);
+    const int supa = t_.spacing(sp_sup_after);
+    const int suba = t_.spacing(sp_sub_after);
+    int z;
+    if (is_typed(r_)) {
+        const int cr = class_typed(r_);
+        if (!is_function(r_) && in_ordinary_group(cr) &&
+            in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
+            const int lsupa = t_.spacing(sp_lsup_after);
+            const int lsuba = t_.spacing(sp_lsub_after);
+            switch (code) {
+            case ctempl_code_subscript_superscript: z = std::max(supa, suba); break;
+            case ctempl_code_subscript: z = suba; break;
+            case ctempl_code_superscript: z = supa; break;
+            case ctempl_code_lsubscript_lsuperscript:
+                z = std::max(lsupa, lsuba) -
+                    std::min(script_weight(eqn_, r_, true, false, false), script_weight(eqn_, r_, false, false, false));
+                break;
+            case ctempl_code_lsubscript: z = lsuba - script_weight(eqn_, r_, false, false, false); break;
+            default: z = lsupa - script_weight(eqn_, r_, true, false, false); break;
+            }
+        } else {
+            const int kind = t_.function_gap(t_.gap(right, cr, level), r_, r_->size_index());
+            z = std::max(t_.gap_length(kind), r_->extent.left);
+            if (code == ctempl_code_right_accent) z += t_.spacing(sp_prime_after);
+        }
+        z += script_after_correction(l_);
+    } else if (is_wide(r_)) {
+        switch (code) {
+        case ctempl_code_subscript_superscript:
+        case ctempl_code_superscript:
+        case ctempl_code_lsubscript_lsuperscript:
+        case ctempl_code_lsuperscript: z = supa; break;
+        case ctempl_code_subscript:
+        case ctempl_code_lsubscript: z = suba; break;
+        default: z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left); break;
+        }
+    } else {
+        z = std::max(t_.gap_length(t_.gap(right, class_symbol(r_), level)), r_->extent.left);
+    }
+    return width(l_->box) + z + r_->cell.origin_x;
+}
+
+int pair_rules::template_template() {
+    const int a_code = l_->subkind;
+    const int b_code = r_->subkind;
+    const int w = width(l_->box);
+    if (a_code == code_box_template && b_code == code_box_template && in_range(frame_type(l_), 0, frame_type_last_plain) &&
+        in_range(frame_type(r_), 0, frame_type_last_plain))
+        return w;
+    const int p = t_.spacing(sp_prime_after);
+    const ceq* inner = nullptr;
+    const ceq* partner = nullptr;
+    if (has_inner_last(a_code)) {
+        inner = inner_element(l_, true);
+        partner = r_;
+    } else if (has_inner_first(b_code)) {
+        inner = l_;
+        partner = inner_element(r_, false);
+    }
+    if (inner != nullptr && partner != nullptr && (inner != l_ || partner != r_)) {
+        const int a = ceqn_pair_advance(eqn_, inner, partner);
+        const int s = inner == l_ ? 0 : offset_inside(inner, l_);
+        const int d = a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript ? p : 0;
+        return w - s < a ? s + d + a : d + w;
+    }
+    if (a_code == ctempl_code_subscript && b_code == ctempl_code_superscript) {
+        const int e = t_.spacing(sp_sub_sup);
+        return w + e < 1 ? 0 : w + e;
+    }
+    const int supa = t_.spacing(sp_sup_after);
+    const int suba = t_.spacing(sp_sub_after);
+    int e = t_.unscaled_gap_length(t_.gap(template_right(l_), template_left(r_), l_->size_index()));
+    if (a_code == ctempl_code_subscript) e += suba;
+    if (a_code == ctempl_code_superscript) e += supa;
+    if (a_code == ctempl_code_subscript_superscript) e += std::max(supa, suba);
+    const bool curved = is_curved_closing_fence(l_);
+    const int sup_before = t_.spacing(curved ? sp_sup_before_curved : sp_sup_before_template);
+    const int sub_before = t_.spacing(curved ? sp_sub_before_curved : sp_sub_before_template);
+    switch (b_code) {
+    case ctempl_code_subscript_superscript:
+    case ctempl_code_lsubscript_lsuperscript: e = std::max(sup_before, sub_before); break;
+    case ctempl_code_subscript:
+    case ctempl_code_lsubscript: e = sub_before; break;
+    case ctempl_code_superscript:
+    case ctempl_code_lsuperscript: e = sup_before; break;
+    default: break;
+    }
+    if (a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript) e += p;
+    e += script_after_correction(l_);
+    if (template_right(l_) != class_ordinary && t_.scaled()) return w + t_.scale_row(e);
+    return w + e;
+}
+
+int pair_rules::answer() {
+    if (l_->kind == ceq_kind_char && after_strut()) return strut_width();
+    if (is_template(l_)) {
+        if (is_template(r_)) return template_template();
+        return template_char();
+    }
+    if (is_template(r_)) return char_template();
+    return char_char();
+}
+
+}  // namespace
+
+int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
+    if (eqn == nullptr) return 0;
+    if (a < 0 || a >= ceqn_gap_rows || b < 0 || b >= ceqn_gap_columns) return 0;
+    if (level >= 0 && level <= gap_last_switched_level && eqn->gap[gap_function_row][gap_switch_first_column + level] == 1)
+        return 0;
+    if ((eqn->gap[gap_function_row][gap_flag_column] & flag_separate_alnum) == 0) {
+        if (a == class_alphabet || a == class_numeric) a = class_ordinary;
+        if (b == class_alphabet || b == class_numeric) b = class_ordinary;
+    }
+    return eqn->gap[a][b];
+}
+
+namespace {
+
+// Zero-width nodes that take no part in the spacing of their neighbours.
+bool passed_over_in_row(const ceq* n) {
+    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
+           n->kind == ceq_kind_mathstrut_descent;
+}
+
+}  // namespace
+
+const ceq* ceqn_row_neighbour(const ceq* node) {
+    const ceq* next = node != nullptr ? node->next : nullptr;
+    while (next != nullptr && passed_over_in_row(next)) next = next->next;
+    return next;
+}
+
+int ceqn_advance_in_row(ceqn* eqn, const ceq* node) {
+    if (node == nullptr || passed_over_in_row(node)) return 0;
+    return ceqn_pair_advance(eqn, node, ceqn_row_neighbour(node));
+}
+
+int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {
+    if (eqn == nullptr || l == nullptr || l->parent == nullptr) return 0;
+    const int w = l->box.width();
+    if (r != nullptr) {
+        const bool l_template = is_template(l);
+        const bool l_char = is_spaced_char(l);
+        if ((l_template || l_char) && (is_spaced_char(r) || is_template(r))) return pair_rules(eqn, l, r).answer();
+        if ((l_template || l_char) && r->kind == ceq_kind_space && r->subkind == 0)
+            return trunc_to_int(static_cast<float>(w) - eqn->to_layout(1.0f));
+        if (l->kind == ceq_kind_mathstrut_h && r->kind != ceq_kind_char) return l->extent.width();
+        return w;
+    }
+    if (l->kind == ceq_kind_char && eqn->spacings[sp_last_char_switch].value == 1.0f)
+        return std::max(w, l->cell.advance - l->cell.origin_x);
+    return w;
+}

@@ -1,0 +1,757 @@
+#include "layout/paint/ceqn_draw.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
+#include "core/model/ceqn_color.h"
+#include "core/services/ceqn_element.h"
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_layout.h"
+#include "core/model/ceqn_program_values.h"
+#include "layout/elements/element_codes.h"
+#include "layout/paint/char_painting.h"
+#include "layout/stretchy/cvariable_box.h"
+#include "platform/system/system.h"
+#include "platform/ui_services/ui_services.h"
+
+using qv::platform::brush;
+using qv::platform::pen;
+using qv::platform::pen_style;
+using qv::platform::pixel_point;
+using qv::platform::pixel_rect;
+using qv::platform::region;
+using qv::platform::rgb_color;
+using qv::platform::rop2;
+
+namespace {
+
+constexpr float k_nudge_units_per_scale = 3200.0f;
+constexpr float k_percent = 100.0f;
+// Nesting frames and the caret grow thicker with the zoom.
+constexpr std::uint32_t k_wide_nesting_frame_scale = 900;
+constexpr std::uint32_t k_caret_two_pixel_scale = 300;
+constexpr std::uint32_t k_caret_three_pixel_scale = 800;
+// A selected slot or accent narrower (lower) than this at 100 % is highlighted a pixel wider.
+constexpr double k_min_selection_side = 4.0;
+constexpr int k_max_width_pen = 2;
+constexpr int k_spacing_max_width = 117;
+
+bool touches(const myrect& box, const myrect& clip) {
+    return !(box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom);
+}
+
+bool strictly_inside(const myrect& r, const myrect& outer) {
+    return outer.left < r.left && r.left < outer.right && outer.left < r.right && r.right < outer.right &&
+           outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
+}
+
+myrect moved(const myrect& r, int dx, int dy) {
+    myrect m = r;
+    m.offset(dx, dy);
+    return m;
+}
+
+// The extent placed at a box's top-left corner.
+myrect ink_at(const myrect& extent, const myrect& box) { return moved(extent, box.left, box.top); }
+
+region rect_region(const myrect& r) { return region(to_pixel_rect(r)); }
+
+myrect grown_by_one(myrect r) {
+    r.right += 1;
+    r.bottom += 1;
+    return r;
+}
+
+cinfo_char* char_info(const ceq* node) {
+    return node != nullptr && node->kind == ceq_kind_char ? dynamic_cast<cinfo_char*>(node->info) : nullptr;
+}
+
+bool has_accents(const ceq* node) {
+    const cinfo_char* info = char_info(node);
+    return info != nullptr && info->accents != nullptr;
+}
+
+void line(qv::platform::draw_context* dc, int x0, int y0, int x1, int y1) {
+    dc->move_to({x0, y0});
+    dc->line_to({x1, y1});
+}
+
+bool mark_is_wide_enough(const myrect& ext) { return ext.width() >= 2 || ext.height() >= 2; }
+bool mark_is_large_enough(const myrect& ext) { return ext.width() >= 2 && ext.height() >= 2; }
+
+const ceqn_program_values& flags() { return ceqn_program(); }
+
+bool vector_output = false;
+
+}  // namespace
+
+bool is_vector_output() { return vector_output; }
+void set_vector_output(bool on) { vector_output = on; }
+
+pixel_rect to_pixel_rect(const myrect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
+    if (eqn == nullptr) return false;
+    color_unit_t entry{};
+    if (!eqn->find_color(id, &entry)) return false;
+    out = rgb_color::from_ref(display_color(entry.rgb));
+    return true;
+}
+
+int ceqn_nudge_offset(std::uint32_t scale, std::int32_t nudge) {
+    return qv::platform::round_to_int(static_cast<float>(scale) / k_nudge_units_per_scale * static_cast<float>(nudge));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painted state of nodes
+
+void ceq_update_painted_flag(ceq* node) {
+    if (node == nullptr) return;
+    bool valid = true;
+    if (node->kind == ceq_kind_stretchy || (node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h)) {
+        valid = false;
+    } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
+               (node->parent->subkind == static_cast<int>(ctempl_code::int_sub_box) ||
+                node->parent->subkind == static_cast<int>(ctempl_code::int_sub_super_box))) {
+        valid = false;
+    }
+    node->set_flag(CEQ_PAINTED, valid);
+}
+
+void ceq_save_painted_box(ceq* node) {
+    if (node == nullptr) return;
+    node->painted_box = node->box;
+    node->painted_nudge = node->nudge;
+    if (const cinfo_char* info = char_info(node)) {
+        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+            a->painted_box = a->box;
+            a->painted_nudge = a->nudge;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marks
+
+void draw_box_outline(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node) {
+    if (dc == nullptr || node == nullptr || !mark_is_wide_enough(ext)) return;
+    const int x0 = pos.left + ext.left, x1 = pos.left + ext.right;
+    const int y0 = pos.top + ext.top, y1 = pos.top + ext.bottom;
+    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
+                                        k_mark_bound_color});
+    const pixel_point corners[] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    dc->polyline(corners);
+}
+
+void draw_nudge_outline(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node,
+                        bool solid) {
+    if (dc == nullptr || node == nullptr || !mark_is_wide_enough(ext)) return;
+    const int x0 = pos.left + ext.left, x1 = pos.left + ext.right;
+    const int y0 = pos.top + ext.top, y1 = pos.top + ext.bottom;
+    qv::platform::scoped_pen p(*dc, pen{solid ? pen_style::solid : pen_style::dot, 1, k_mark_nudge_color});
+    line(dc, x0, y0, x1, y0);
+    line(dc, x1, y0, x1, y1);
+    line(dc, x1, y1, x0, y1);
+    line(dc, x0, y1, x0, y0);
+}
+
+void draw_baseline_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, int baseline,
+                        const ceq* node) {
+    if (dc == nullptr || node == nullptr) return;
+    if (node->kind != ceq_kind_box && node->kind != ceq_kind_multibox) return;
+    if (!mark_is_large_enough(ext)) return;
+    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
+                                        k_mark_baseline_color});
+    line(dc, pos.left + ext.left, pos.top + baseline, pos.left + ext.right, pos.top + baseline);
+}
+
+void draw_center_line_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node) {
+    if (dc == nullptr || node == nullptr || !mark_is_large_enough(ext)) return;
+    const int y = pos.top + (ext.top + ext.bottom) / 2;
+    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
+                                        k_mark_center_color});
+    line(dc, pos.left + ext.left, y, pos.left + ext.right, y);
+}
+
+void draw_nesting_background(const ceqn* eqn, const ceqn_paint_state* state, qv::platform::draw_context* dc,
+                             const myrect& pos, const myrect& ext, const ceq* node) {
+    if (dc == nullptr || node == nullptr) return;
+    const std::uint32_t scale = eqn != nullptr ? eqn->scale : 0;
+    if (node->kind == ceq_kind_box) {
+        const int x0 = pos.left + ext.left, x1 = pos.left + ext.right;
+        const int y0 = pos.top + ext.top, y1 = pos.top + ext.bottom;
+        const bool is_caret_box = state != nullptr && state->caret_box == node;
+        dc->fill_rect({x0, y0, x1, y1}, brush{qv::platform::brush_style::solid,
+                                              is_caret_box ? k_nesting_caret_box_color : k_nesting_box_color});
+        const int w = scale < k_wide_nesting_frame_scale ? 1 : 2;
+        {
+            qv::platform::scoped_pen p(*dc, pen{pen_style::solid, w, k_nesting_shadow_color});
+            const pixel_point shadow[] = {{x1 + 1, y0 - 1}, {x0 - 1, y0 - 1}, {x0 - 1, y1 + 1}};
+            dc->polyline(shadow);
+        }
+        qv::platform::scoped_pen p(*dc, pen{pen_style::solid, w, k_nesting_light_color});
+        const pixel_point light[] = {{x0 - 1, y1 + 1}, {x1 + 1, y1 + 1}, {x1 + 1, y0 - w - 1}};
+        dc->polyline(light);
+    } else if (node->kind == ceq_kind_multibox) {
+        const int d = scale >= k_wide_nesting_frame_scale ? 2 : 1;
+        dc->fill_rect({pos.left, pos.top, pos.right + d + 3, pos.bottom + d + 3},
+                      brush{qv::platform::brush_style::solid, k_nesting_box_color});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+
+ceqn_draw::ceqn_draw() = default;
+
+ceqn_draw::~ceqn_draw() { release_buffers(); }
+
+void ceqn_draw::release_buffers() {
+    work_dc.reset();
+    previous_dc.reset();
+    work_bitmap.reset();
+    previous_bitmap.reset();
+}
+
+bool ceqn_draw::resize_buffers(dc_t* reference) {
+    (void)reference;  // memory pictures are all of one kind here: 32-bit RGB
+    if (eqn == nullptr) return false;
+    const int w = eqn->bounds.width(), h = eqn->bounds.height();
+    const int wp = eqn->painted_bounds.width(), hp = eqn->painted_bounds.height();
+    const bool keep = work_dc != nullptr && previous_dc != nullptr;
+    auto make_pair = [&](std::unique_ptr<qv::platform::memory_dc>& dc, std::unique_ptr<qv::platform::bitmap>& bm) {
+        auto new_bm = std::make_unique<qv::platform::bitmap>(w, h);
+        if (!new_bm->is_valid()) return false;
+        auto new_dc = std::make_unique<qv::platform::memory_dc>();
+        new_dc->select_bitmap(new_bm.get());
+        if (keep) {
+            new_dc->fill_rect({0, 0, w, h}, brush{});
+            if (dc != nullptr) new_dc->bit_blt({0, 0}, std::min(w, wp), std::min(h, hp), *dc, {0, 0});
+        }
+        // The old context lets go of its bitmap before either goes.
+        dc = std::move(new_dc);
+        bm = std::move(new_bm);
+        return true;
+    };
+    buffers_fresh_ = true;
+    work_ink_.clear();
+    if (!make_pair(work_dc, work_bitmap) || !make_pair(previous_dc, previous_bitmap)) {
+        release_buffers();
+        buffers_ready = 0;
+        return false;
+    }
+    work_ink_.push_back(work_bitmap->bounds());
+    buffers_ready = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paint
+
+int ceqn_draw::paint() {
+    if (buffers_ready == 0 || !work_dc || !previous_dc || !work_bitmap || !previous_bitmap || eqn == nullptr) return 0;
+    const mypoint origin = state != nullptr ? state->origin : mypoint();
+    const mypoint painted = state != nullptr ? state->painted_origin : mypoint();
+    const myrect a = moved(eqn->bounds, -origin.x, -origin.y);
+    const myrect b = moved(eqn->bounds, -painted.x, -painted.y);
+    // Only what changed since the last paint is brought over to the previous picture: what was
+    // drawn on the work picture between paints, what is erased now and what is drawn now. Before
+    // this paint the two pictures agreed everywhere else.
+    qv::platform::dirty_area changed = work_dc->take_drawn_area();
+    work_ink_.insert(work_ink_.end(), changed.rects().begin(), changed.rects().end());
+    erase_background(work_dc.get(), eqn->root, a, b);
+    changed.add(work_dc->take_drawn_area());
+    draw_equation(work_dc.get(), a, b);
+    const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
+    work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
+    changed.add(drawn);
+    if (buffers_fresh_) {
+        previous_dc->bit_blt({0, 0}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
+        buffers_fresh_ = false;
+    } else {
+        const pixel_point o = work_dc->window_origin();
+        for (const pixel_rect& r : changed.rects())
+            previous_dc->bit_blt({r.left + o.x, r.top + o.y}, r.width(), r.height(), *work_dc, {r.left + o.x, r.top + o.y});
+    }
+    previous_dc->take_drawn_area();
+    if (state != nullptr) state->painted_origin = origin;
+    eqn->painted_bounds = eqn->bounds;
+    eqn->painted_scale = static_cast<int>(eqn->scale);
+    return static_cast<int>(eqn->scale);
+}
+
+void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
+    if (dc == nullptr || eqn == nullptr) return;
+    std::vector<pixel_rect> kept;
+    if (root != nullptr) collect_node_rects(root, origin, painted_origin, kept);
+    region erase = rect_region(eqn->bounds);
+    if (dc == work_dc.get() && work_bitmap) {
+        // On the work picture only pixels that may not be white yet need whitening: those of the
+        // places that held ink, less the places of nodes kept where they were (most of them, when
+        // little changed). Afterwards only the reusable nodes, and what lies outside the bounds, may
+        // still hold ink.
+        const pixel_point o = work_dc->window_origin();
+        std::vector<pixel_rect> kept_device;
+        kept_device.reserve(kept.size());
+        for (const pixel_rect& r : kept) kept_device.push_back(r.offset(-o.x, -o.y));
+        auto by_corners = [](const pixel_rect& p, const pixel_rect& q) {
+            return std::tie(p.left, p.top, p.right, p.bottom) < std::tie(q.left, q.top, q.right, q.bottom);
+        };
+        std::vector<pixel_rect> sorted_kept = kept_device;
+        std::sort(sorted_kept.begin(), sorted_kept.end(), by_corners);
+        std::vector<pixel_rect> inked;
+        for (const pixel_rect& r : work_ink_)
+            if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners)) inked.push_back(r.offset(o.x, o.y));
+        erase.intersect(region::from_rects(inked));
+        const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
+        if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
+            // Ink outside the bounds stays; a few rectangles covering it keep the list short.
+            qv::platform::dirty_area outside;
+            for (const pixel_rect& r : work_ink_) outside.add(r);
+            kept_device.insert(kept_device.end(), outside.rects().begin(), outside.rects().end());
+        }
+        work_ink_ = std::move(kept_device);
+    }
+    erase.subtract(region::from_rects(kept));
+    dc->fill_region(erase, brush{});
+}
+
+void ceqn_draw::collect_node_region(ceq* node, const myrect& origin, const myrect& painted_origin, region* out) {
+    if (node == nullptr || out == nullptr || eqn == nullptr) return;
+    std::vector<pixel_rect> rects;
+    collect_node_rects(node, origin, painted_origin, rects);
+    out->unite(region::from_rects(rects));
+}
+
+void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
+                                   std::vector<pixel_rect>& out) {
+    node->box.offset(origin.left, origin.top);
+    node->painted_box.offset(painted_origin.left, painted_origin.top);
+    if (touches(node->box, eqn->bounds)) {
+        const myrect c = moved(node->box, -eqn->bounds.left, -eqn->bounds.top);
+        const myrect p = moved(node->painted_box, -eqn->painted_bounds.left, -eqn->painted_bounds.top);
+        if (node->has_flag(CEQ_PAINTED) && c.equals(p)) {
+            if (const cinfo_char* info = char_info(node)) {
+                for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+                    const myrect ar = moved(a->box, c.left, c.top);
+                    const myrect ap = moved(a->painted_box, p.left, p.top);
+                    if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
+                }
+            }
+            if (node->kind == ceq_kind_box && node->first_child == nullptr) {
+                out.push_back(to_pixel_rect(grown_by_one(node->box)));
+            } else {
+                out.push_back(to_pixel_rect(grown_by_one(ink_at(node->extent, node->box))));
+            }
+        } else {
+            for (ceq* child = node->first_child; child != nullptr; child = child->next)
+                collect_node_rects(child, node->box, node->painted_box, out);
+        }
+    }
+    node->box.offset(-origin.left, -origin.top);
+    node->painted_box.offset(-painted_origin.left, -painted_origin.top);
+}
+
+void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin) {
+    if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
+    rgb_color background;
+    if (static_cast<std::uint32_t>(eqn->background_color) > 1 && ceqn_paint_color(eqn, eqn->background_color, background))
+        dc->fill_rect(to_pixel_rect(origin), brush{qv::platform::brush_style::solid, background});
+    draw_tree_with_marks(dc, eqn->root, origin, painted_origin, eqn->bounds);
+}
+
+void ceqn_draw::draw_equation_plain(dc_t* dc, const myrect& target) {
+    if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
+    rgb_color background;
+    if (static_cast<std::uint32_t>(eqn->background_color) > 1 && ceqn_paint_color(eqn, eqn->background_color, background))
+        dc->fill_rect(to_pixel_rect(target), brush{qv::platform::brush_style::solid, background});
+    draw_tree(dc, eqn->root, target, target);
+}
+
+void ceqn_draw::draw_subtree(dc_t* dc, ceq* node) {
+    if (dc == nullptr || node == nullptr) return;
+    const myrect at = node->box;
+    draw_tree(dc, node, at, at);
+}
+
+ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
+                                     const myrect& clip) {
+    if (dc == nullptr || node == nullptr || eqn == nullptr) return nullptr;
+    if (!node->nudge.is_zero()) {
+        draw_nudged_node(dc, origin, painted_origin, node);
+        return node->next;
+    }
+    const ceqn_program_values& show = flags();
+    node->box.offset(origin.left, origin.top);
+    node->painted_box.offset(painted_origin.left, painted_origin.top);
+    const myrect pos = moved(node->box, -clip.left, -clip.top);
+    const myrect ext = node->extent;
+
+    if (show.show_nesting_level != 0) {
+        if (node->kind == ceq_kind_box || (node->kind == ceq_kind_multibox && node->parent == nullptr))
+            draw_nesting_background(eqn, state, dc, pos, ext, node);
+        node->set_flag(CEQ_PAINTED, false);
+    }
+
+    if (touches(node->box, clip)) {
+        const myrect& painted = node->painted_box;
+        const myrect& pb = eqn->painted_bounds;
+        const bool valid = node->has_flag(CEQ_PAINTED);
+        if (valid && node->box.equals(painted) && strictly_inside(painted, pb)) {
+            // Kept: its pixels from the last paint are still in the picture.
+            node->box.offset(-origin.left, -origin.top);
+            ceq_save_painted_box(node);
+            return node->next;
+        }
+        const bool copy =
+            valid && node->painted_nudge.is_zero() && eqn->scale == static_cast<std::uint32_t>(eqn->painted_scale) &&
+            painted.width() == node->box.width() && painted.height() == node->box.height() &&
+            painted.right > pb.left && painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom &&
+            !(painted.left < pb.left && pb.left < painted.right && painted.left < node->box.left) &&
+            !(painted.left < pb.right && pb.right < painted.right && painted.left > node->box.left) &&
+            !(painted.top < pb.top && pb.top < painted.bottom && painted.top < node->box.top) &&
+            !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > node->box.top) &&
+            pb.width() >= clip.width() && pb.height() >= clip.height();
+        if (copy) {
+            myrect d, s;
+            if (has_accents(node)) {
+                d = node->box;
+                d.right += 1;
+                d.bottom = node->box.top + node->extent.bottom + 1;
+                s = painted;
+                s.right += 1;
+                s.bottom = painted.top + node->extent.bottom + 1;
+            } else if (node->kind == ceq_kind_box && node->first_child == nullptr) {
+                d = node->box;
+                s = painted;
+            } else {
+                d = ink_at(node->extent, node->box);
+                s = ink_at(node->extent, painted);
+            }
+            // Cut the destination to the clip and the source by the same amounts.
+            const int cut_left = std::max(0, clip.left - d.left), cut_top = std::max(0, clip.top - d.top);
+            const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
+            d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
+            s.left += cut_left, s.top += cut_top;
+            if (d.right > d.left && d.bottom > d.top)
+                dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
+        } else {
+            if (node->first_child == nullptr) {
+                draw_element(dc, node);
+            } else if (node->kind == ceq_kind_box) {
+                if (static_cast<std::uint32_t>(node->back_color) > 1) fill_box_background(dc, this, editor, node);
+                for (ceq* child = node->first_child; child != nullptr;)
+                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+            } else if (node->kind == ceq_kind_template) {
+                if (node->subkind == static_cast<int>(ctempl_code::matrix)) {
+                    if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
+                        for (int i = 0; i < m->columns - 1; ++i)
+                            if (ceq* rule = m->vline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
+                        for (int i = 0; i < m->rows - 1; ++i)
+                            if (ceq* rule = m->hline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
+                    }
+                } else if (node->subkind == static_cast<int>(ctempl_code::box) && node->first_child->next != nullptr &&
+                           node->first_child->next->back_color != 0) {
+                    cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
+                }
+                for (ceq* child = node->first_child; child != nullptr;)
+                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+            } else {
+                for (ceq* child = node->first_child; child != nullptr;)
+                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+                if (node->kind == ceq_kind_multibox) {
+                    if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->draw(dc, this, editor, node);
+                }
+            }
+            ceq_update_painted_flag(node);
+        }
+
+        if (show.show_bounds != 0) draw_box_outline(dc, pos, ext, node);
+        if (show.show_baseline != 0) draw_baseline_mark(dc, pos, ext, node->baseline, node);
+        if (show.show_center_line != 0) draw_center_line_mark(dc, pos, ext, node);
+        if (node->parent == nullptr) {
+            if (show.show_multiline_baseline != 0 || show.show_root_baseline != 0)
+                draw_baseline_mark(dc, pos, ext, node->baseline, node);
+            if (show.show_multiline_center_line != 0) draw_center_line_mark(dc, pos, ext, node);
+            if (state != nullptr && state->show_max_width != 0) {
+                const float w = eqn->cunit_to_layout(eqn->spacings[k_spacing_max_width], eqn->base_size_pt());
+                if (w > 0) {
+                    const int rw = qv::platform::round_to_int(w);
+                    const int x = origin.left + (rw > 1 ? rw : 1);
+                    qv::platform::scoped_pen p(*dc, pen{pen_style::solid, k_max_width_pen, k_max_width_color});
+                    line(dc, x, origin.top, x, origin.bottom - 2);
+                }
+            }
+        }
+    }
+    node->box.offset(-origin.left, -origin.top);
+    ceq_save_painted_box(node);
+    return node->next;
+}
+
+void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& painted_origin, ceq* node) {
+    if (dc == nullptr || node == nullptr || eqn == nullptr || node->nudge.is_zero()) return;
+    const mypoint nudge = node->nudge;
+    node->nudge = mypoint();
+    const bool outline = flags().show_nudged_parts != 0;
+    if (outline) {
+        const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
+        draw_nudge_outline(dc, at, node->extent, node, false);
+    }
+    const int dx = ceqn_nudge_offset(eqn->scale, nudge.x), dy = ceqn_nudge_offset(eqn->scale, nudge.y);
+    node->box.offset(dx, dy);
+    // A nudged part is always drawn afresh: its painted box records the displaced position, which the
+    // erase pass (walking un-nudged boxes) never finds equal, so keeping or copying it (or anything
+    // inside it) would leave the erased area white.
+    eqn->set_flag_recursive(node, CEQ_PAINTED, false);
+    draw_tree_with_marks(dc, node, origin, painted_origin, eqn->bounds);
+    if (outline) {
+        const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
+        draw_nudge_outline(dc, at, node->extent, node, true);
+    }
+    node->box.offset(-dx, -dy);
+    node->nudge = nudge;
+}
+
+int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip) {
+    if (node == nullptr || dc == nullptr || eqn == nullptr) return 0;
+    const int dx = ceqn_nudge_offset(eqn->scale, node->nudge.x), dy = ceqn_nudge_offset(eqn->scale, node->nudge.y);
+    node->box.offset(origin.left + dx, origin.top + dy);
+    if (!(node->box.right < clip.left || clip.right < node->box.left || node->box.bottom < clip.top ||
+          clip.bottom < node->box.top)) {
+        if (node->kind == ceq_kind_box && node->first_child != nullptr && static_cast<std::uint32_t>(node->back_color) > 1)
+            fill_box_background(dc, this, editor, node);
+        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::box) &&
+            node->first_child != nullptr && node->first_child->next != nullptr &&
+            node->first_child->next->back_color != 0)
+            cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
+        for (ceq* child = node->first_child; child != nullptr; child = child->next) draw_tree(dc, child, node->box, clip);
+        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::matrix)) {
+            if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
+                for (int i = 0; i < m->rows - 1; ++i) draw_tree(dc, m->hline_node(i), node->box, clip);
+                for (int i = 0; i < m->columns - 1; ++i) draw_tree(dc, m->vline_node(i), node->box, clip);
+            }
+        } else if (node->first_child == nullptr) {
+            draw_element(dc, node);
+        } else if (node->kind == ceq_kind_multibox) {
+            if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->draw(dc, this, editor, node);
+        }
+    }
+    node->box.offset(-(origin.left + dx), -(origin.top + dy));
+    ceq_update_painted_flag(node);
+    ceq_save_painted_box(node);
+    return 0;
+}
+
+void ceqn_draw::draw_element(dc_t* dc, ceq* node) {
+    if (node == nullptr) return;
+    switch (node->kind) {
+    case ceq_kind_multibox:
+    case ceq_kind_rowbox:
+    case ceq_kind_template:
+    case ceq_kind_linespace:
+        return;
+    default:
+        break;
+    }
+    if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, editor, node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window copies
+
+int ceqn_draw::copy_to_window(qv::platform::memory_dc* window) {
+    if (window == nullptr || !work_dc || !work_bitmap || eqn == nullptr) return 0;
+    const qv::platform::bitmap* client = window->selected_bitmap();
+    const int cw = client != nullptr ? client->width() : 0, ch = client != nullptr ? client->height() : 0;
+    window->fill_rect({-k_window_margin, -k_window_margin, cw - k_window_margin, 0}, brush{});
+    window->fill_rect({-k_window_margin, -k_window_margin, 0, ch - k_window_margin}, brush{});
+    window->bit_blt({0, 0}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
+    return 1;
+}
+
+int ceqn_draw::blit_to(dc_t* dc, int x, int y) {
+    if (dc == nullptr || !work_dc || !work_bitmap || eqn == nullptr) return 0;
+    dc->bit_blt({x, y}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caret and selection
+
+void ceqn_draw::xor_caret(dc_t* dc, const myrect& box_rect, const myrect& caret_rect, int dx) {
+    if (dc == nullptr || eqn == nullptr) return;
+    const int width = eqn->scale < k_caret_two_pixel_scale ? 1 : eqn->scale < k_caret_three_pixel_scale ? 2 : 3;
+    const mypoint origin = state != nullptr ? state->origin : mypoint();
+    qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
+    qv::platform::scoped_pen p(*dc, pen{pen_style::solid, width, qv::platform::rgb_black});
+    const int y_bottom = caret_rect.bottom + box_rect.top - origin.y;
+    if (flags().caret_underline == 1)
+        line(dc, caret_rect.left + box_rect.left - origin.x, y_bottom, box_rect.right - origin.x, y_bottom);
+    const int x = caret_rect.left + box_rect.left + dx - origin.x;
+    line(dc, x, caret_rect.top + box_rect.top - origin.y, x, y_bottom - width);
+}
+
+void ceqn_draw::invert_selection_region(dc_t* dc, const region& wanted) {
+    if (dc == nullptr || state == nullptr) return;
+    qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
+    const brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
+    if (!state->selection_region) {
+        dc->fill_region(wanted, black);
+    } else {
+        region added = wanted;
+        added.subtract(*state->selection_region);
+        dc->fill_region(added, black);
+    }
+    state->selection_region = std::make_unique<region>(wanted);
+}
+
+void ceqn_draw::show_caret(dc_t* dc) {
+    if (dc == nullptr || state == nullptr) return;
+    if (state->selection_active != 0) {
+        if (state->selection_drawn == 0) draw_selection(dc);
+        state->selection_drawn = 1;
+        return;
+    }
+    if (state->selection_region) {
+        // White in this mode leaves the pixels as they are: the stored area is only forgotten.
+        qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
+        dc->fill_region(*state->selection_region, brush{});
+        state->selection_region.reset();
+    }
+    if (state->caret_drawn == 0) {
+        xor_caret(dc, state->caret_box_rect, state->caret_rect, state->caret_dx);
+        state->caret_drawn = 1;
+    }
+    state->caret_on = 1;
+}
+
+void ceqn_draw::hide_caret(dc_t* dc) {
+    if (dc == nullptr || state == nullptr) return;
+    if (state->selection_active != 0) {
+        state->selection_drawn = 0;
+        if (state->selection_region) {
+            qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
+            dc->fill_region(*state->selection_region, brush{qv::platform::brush_style::solid, qv::platform::rgb_black});
+            state->selection_region.reset();
+        }
+        return;
+    }
+    if (state->caret_drawn == 1) {
+        xor_caret(dc, state->caret_box_rect, state->caret_rect, state->caret_dx);
+        state->caret_drawn = 0;
+    }
+    state->caret_on = 0;
+}
+
+void ceqn_draw::blink_caret(dc_t* dc) {
+    if (dc == nullptr || state == nullptr || state->selection_active != 0) return;
+    auto& services = qv::platform::ui();
+    const std::uint32_t now = services.tick_count();
+    const bool due = now - last_blink_tick >= services.caret_blink_time();
+    if (flags().caret_underline == 1) {
+        if (state->caret_on == 1 && due) {
+            xor_caret(dc, state->caret_box_rect, state->caret_rect, state->caret_dx);
+            state->caret_drawn = state->caret_drawn != 0 ? 0 : 1;
+            last_blink_tick = now;
+        }
+    } else if (state->caret_drawn == 1 && due) {
+        xor_caret(dc, state->caret_box_rect, state->caret_rect, state->caret_dx);
+        state->caret_drawn = 0;
+    }
+}
+
+void ceqn_draw::selection_rect(const myrect& pos, const myrect& ext, region& out) const {
+    const mypoint origin = state != nullptr ? state->origin : mypoint();
+    myrect r;
+    r.set(pos.left, pos.top + ext.top, pos.right, pos.top + ext.bottom);
+    r.offset(-origin.x - eqn->bounds.left, -origin.y - eqn->bounds.top);
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, eqn->bounds.width());
+    r.bottom = std::min(r.bottom, eqn->bounds.height());
+    if (r.right > r.left && r.bottom > r.top) out.unite(rect_region(r));
+}
+
+void ceqn_draw::draw_selection(dc_t* dc) {
+    if (dc == nullptr || eqn == nullptr || state == nullptr || state->selection_active == 0) return;
+    region wanted;
+    myrect pos, ext;
+    auto whole_box = [&](ceq* box) {
+        if (box->parent == nullptr) {
+            eqn->total_bounds(pos, ext);
+        } else {
+            eqn->absolute_boxes_nudged(box, pos, ext);
+        }
+        if (box->first_child == nullptr) {
+            ext.left -= 1;
+            ext.bottom += 1;
+        }
+        selection_rect(pos, ext, wanted);
+    };
+    auto range = [&](ceq* first, ceq* last) {
+        if (first == nullptr || last == nullptr) return;
+        eqn->range_bounds(first, last, pos, ext);
+        selection_rect(pos, ext, wanted);
+    };
+    ceq* after = state->caret_after;
+    ceq* start_box = state->selection_start_box;
+    ceq* end_box = state->selection_end_box;
+    if (after != nullptr && after->parent != nullptr &&
+        (after->parent->kind == ceq_kind_template || after->parent->kind == ceq_kind_char)) {
+        eqn->absolute_boxes_nudged(after, pos, ext);
+        myrect r;
+        r.set(pos.left, pos.top + ext.top, pos.right, pos.top + ext.bottom);
+        // Compared as a product: below 100 % the quotient scale / 100 is not a whole number.
+        const double unit = static_cast<double>(eqn->scale) / k_percent;
+        myrect widened = pos;
+        myrect wext = ext;
+        if (r.width() < k_min_selection_side * unit) {
+            widened.left -= 1;
+            widened.right += 1;
+        }
+        if (r.height() < k_min_selection_side * unit) {
+            wext.top -= 1;
+            wext.bottom += 1;
+        }
+        selection_rect(widened, wext, wanted);
+    } else if (start_box != nullptr && start_box->kind == ceq_kind_multibox) {
+        whole_box(start_box);
+    } else if (start_box != nullptr && start_box == end_box) {
+        ceq* s = state->selection_start_node;
+        ceq* e = state->selection_end_node;
+        if ((s == nullptr && e == nullptr) || start_box->first_child == nullptr) {
+            whole_box(start_box);
+        } else if (s == nullptr) {
+            range(start_box->first_child, e);
+        } else if (e == nullptr) {
+            range(start_box->first_child, s);
+        } else if (s != e) {
+            ceq* left = s->box.left > e->box.left ? e : s;
+            ceq* right = left == s ? e : s;
+            range(left->next, right);
+        }
+    } else if (start_box != nullptr && end_box != nullptr) {
+        const bool end_is_upper = end_box->box.top <= start_box->box.top;
+        ceq* upper = end_is_upper ? end_box : start_box;
+        ceq* lower = end_is_upper ? start_box : end_box;
+        ceq* upper_node = end_is_upper ? state->selection_end_node : state->selection_start_node;
+        ceq* lower_node = end_is_upper ? state->selection_start_node : state->selection_end_node;
+        if (upper->first_child != nullptr) {
+            ceq* from = upper_node != nullptr ? upper_node->next : upper->first_child;
+            if (from != nullptr) range(from, ceq_last_sibling(upper->first_child));
+        }
+        for (ceq* between = upper->next; between != nullptr && between != lower; between = between->next) {
+            if (between->first_child != nullptr) {
+                range(between->first_child, ceq_last_sibling(between->first_child));
+            } else {
+                eqn->absolute_boxes_nudged(between, pos, ext);
+                selection_rect(pos, ext, wanted);
+            }
+        }
+        if (lower_node != nullptr && lower->first_child != nullptr) range(lower->first_child, lower_node);
+    }
+    invert_selection_region(dc, wanted);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An equation as a picture: read from QVF text, laid out at a zoom and painted on white, without
+// editing marks. The command-line program renders files with it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/model/ceqn.h"
+#include "platform/draw/bitmap.h"
+
+// Zooms a picture may be rendered at (percent).
+inline constexpr int k_render_min_zoom = 10;
+inline constexpr int k_render_max_zoom = 3200;
+// White border around the ink, in pixels.
+inline constexpr int k_render_margin = 4;
+// Largest picture made (pixels; 4 bytes each).
+inline constexpr long long k_render_max_pixels = 1LL << 26;
+// Largest QVF text read for rendering.
+inline constexpr std::size_t k_render_max_qvf_bytes = 64u << 20;
+
+// Reads QVF text into an equation (its settings and tree). False with the reader's failure code
+// (or 2 for text too long) when the text cannot be read.
+bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure);
+
+// Lays the equation out at `zoom` percent and paints it into `out`, sized to its ink and boxes
+// with a margin. False (out left empty) for a zoom outside the range, an equation without root,
+// or a picture too large to make.
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out);

@@ -1,0 +1,104 @@
+#include "platform/draw/bitmap.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace qv::platform {
+
+namespace {
+
+cairo_surface_t* make_surface(int width, int height) {
+    if (width < 1 || height < 1 || width > max_bitmap_side || height > max_bitmap_side) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace
+
+bitmap::bitmap(int width, int height) : surface_(make_surface(width, height)) {
+    if (surface_) {
+        width_ = width;
+        height_ = height;
+    }
+}
+
+bitmap::~bitmap() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+bitmap::bitmap(bitmap&& other) noexcept
+    : surface_(std::exchange(other.surface_, nullptr)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)) {}
+
+bitmap& bitmap::operator=(bitmap&& other) noexcept {
+    if (this != &other) {
+        if (surface_) cairo_surface_destroy(surface_);
+        surface_ = std::exchange(other.surface_, nullptr);
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+    }
+    return *this;
+}
+
+bool bitmap::resize(int width, int height, rgb_color fill_color) {
+    bitmap next(width, height);
+    if (!next.is_valid()) return false;
+    next.fill(fill_color);
+    flush();
+    const int w = std::min(width, width_), h = std::min(height, height_);
+    for (int y = 0; y < h; ++y) std::memcpy(next.row(y), row(y), static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+    next.mark_dirty();
+    *this = std::move(next);
+    return true;
+}
+
+std::uint32_t* bitmap::row(int y) {
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_));
+}
+
+const std::uint32_t* bitmap::row(int y) const { return const_cast<bitmap*>(this)->row(y); }
+
+void bitmap::flush() const {
+    if (surface_) cairo_surface_flush(surface_);
+}
+
+void bitmap::mark_dirty() {
+    if (surface_) cairo_surface_mark_dirty(surface_);
+}
+
+rgb_color bitmap::pixel(int x, int y) const {
+    if (!bounds().contains(x, y)) return rgb_black;
+    flush();
+    return rgb_color::from_pixel(row(y)[x]);
+}
+
+void bitmap::set_pixel(int x, int y, rgb_color c) {
+    if (!bounds().contains(x, y)) return;
+    flush();
+    row(y)[x] = c.pixel();
+    mark_dirty();
+}
+
+void bitmap::fill(rgb_color c) {
+    if (!surface_) return;
+    flush();
+    for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, c.pixel());
+    mark_dirty();
+}
+
+bool bitmap::write_png(const std::filesystem::path& file) const {
+    if (!surface_) return false;
+    flush();
+    return cairo_surface_write_to_png(surface_, file.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,84 @@
+// A device context that draws into a bitmap in memory: the off-screen picture of the screen painter
+// and the target of every raster export. Drawing without a bitmap selected does nothing.
+//
+// Cairo has no mix modes, so everything drawn with the pen or the brush is first turned into the set
+// of pixels it covers (without anti-aliasing, like the display driver) and then mixed pixel by pixel;
+// one-pixel lines are stepped here so that their pixels, end points and dots are exact. Glyphs are
+// filled by cairo from the font service's outlines. Fills and block copies whose result does not
+// depend on the pixels already there (a plain colour, a straight copy) are left to cairo as well.
+//
+// Every drawing call records the device pixels it may have changed, so that a painter keeping a copy
+// of the picture can bring only those up to date.
+#pragma once
+
+#include "platform/dirty_area.h"
+#include "platform/draw/draw_context.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace qv::platform {
+
+// Most bytes of glyph masks one context keeps for text_out (a glyph of up to 512 x 512 pixels takes
+// a quarter of a megabyte).
+inline constexpr std::size_t max_cached_glyph_bytes = std::size_t{16} << 20;
+
+class memory_dc final : public draw_context {
+public:
+    memory_dc();
+    explicit memory_dc(std::shared_ptr<font_service> fonts);
+    ~memory_dc() override;
+    memory_dc(const memory_dc&) = delete;
+    memory_dc& operator=(const memory_dc&) = delete;
+
+    // Selects the bitmap to draw into (not owned; it must outlive its selection) and answers the one
+    // selected before.
+    bitmap* select_bitmap(bitmap* b);
+    bitmap* selected_bitmap() const { return bitmap_; }
+    // Bytes of the glyph masks kept for text_out.
+    std::size_t cached_glyph_bytes() const;
+
+    // Device pixels that drawing calls may have changed since the bitmap was selected or since the
+    // last take_drawn_area, which also starts the record afresh.
+    const dirty_area& drawn_area() const { return drawn_; }
+    dirty_area take_drawn_area();
+
+    void move_to(pixel_point p) override;
+    void line_to(pixel_point p) override;
+    void polyline(std::span<const pixel_point> points) override;
+    void rectangle(const pixel_rect& r) override;
+    void ellipse(const pixel_rect& r) override;
+    void round_rect(const pixel_rect& r, int corner_w, int corner_h) override;
+    void polygon(std::span<const pixel_point> points, fill_mode mode) override;
+    void fill_path(const draw_path& path, fill_mode mode) override;
+    void stroke_path(const draw_path& path) override;
+    void stroke_and_fill_path(const draw_path& path, fill_mode mode) override;
+    void fill_rect(const pixel_rect& r, const brush& b) override;
+    void fill_region(const region& rgn, const brush& b) override;
+    void text_out(int x, int baseline_y, std::u16string_view codes) override;
+    void draw_glyph(std::uint16_t code, const glyph_transform& t) override;
+    void draw_glyph_in_rect(std::uint16_t code, const pixel_rect& target) override;
+    void bit_blt(pixel_point dest, int width, int height, const memory_dc& source, pixel_point from,
+                 blit_op op = blit_op::copy) override;
+
+private:
+    // Outline with the pen and fill with the brush: `fill` in pixel edges, `outline` through pixel
+    // centres. Pixels under the outline are painted by the pen only.
+    void draw_shape(const draw_path* fill, fill_mode mode, const draw_path* outline, bool fill_with_brush);
+    void glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs);
+    // Brush fill of disjoint device rectangles within the bitmap.
+    void fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b);
+    // Notes device pixels about to change (cut to the bitmap).
+    void record(const pixel_rect& device);
+
+    // Glyphs of text_out sit on whole pixels, so each is rasterized once per font and code and then
+    // only masked onto the picture.
+    struct glyph_cache;
+    std::unique_ptr<glyph_cache> glyphs_;
+
+    bitmap* bitmap_ = nullptr;
+    dirty_area drawn_;
+    int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next
+};
+
+}  // namespace qv::platform

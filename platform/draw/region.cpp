@@ -1,0 +1,157 @@
+#include "platform/draw/region.h"
+
+#include <algorithm>
+
+namespace qv::platform {
+
+region::region(const pixel_rect& r) {
+    const pixel_rect n = r.normalized();
+    if (!n.is_empty()) bands_.push_back({n.top, n.bottom, {{n.left, n.right}}});
+}
+
+region region::from_rects(std::span<const pixel_rect> rects) {
+    std::vector<pixel_rect> by_top;
+    by_top.reserve(rects.size());
+    for (const auto& r : rects)
+        if (const pixel_rect n = r.normalized(); !n.is_empty()) by_top.push_back(n);
+    std::sort(by_top.begin(), by_top.end(), [](const pixel_rect& a, const pixel_rect& b) { return a.top < b.top; });
+    std::vector<int> ys;
+    ys.reserve(2 * by_top.size());
+    for (const auto& r : by_top) ys.push_back(r.top), ys.push_back(r.bottom);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    region out;
+    std::vector<const pixel_rect*> active;
+    std::vector<span> row;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int y0 = ys[k], y1 = ys[k + 1];
+        std::erase_if(active, [&](const pixel_rect* r) { return r->bottom <= y0; });
+        while (next < by_top.size() && by_top[next].top <= y0) active.push_back(&by_top[next++]);
+        if (active.empty()) continue;
+        row.clear();
+        for (const pixel_rect* r : active) row.push_back({r->left, r->right});
+        std::sort(row.begin(), row.end(), [](const span& a, const span& b) { return a.left < b.left; });
+        std::vector<span> spans;
+        for (const span& s : row) {
+            if (!spans.empty() && s.left <= spans.back().right)
+                spans.back().right = std::max(spans.back().right, s.right);
+            else
+                spans.push_back(s);
+        }
+        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+            out.bands_.back().bottom = y1;
+        else
+            out.bands_.push_back({y0, y1, std::move(spans)});
+    }
+    return out;
+}
+
+std::vector<region::span> region::combine_spans(const std::vector<span>& a, const std::vector<span>& b, op how) {
+    std::vector<int> xs;
+    xs.reserve(2 * (a.size() + b.size()));
+    for (const auto& s : a) xs.push_back(s.left), xs.push_back(s.right);
+    for (const auto& s : b) xs.push_back(s.left), xs.push_back(s.right);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    std::vector<span> out;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        const int x0 = xs[k], x1 = xs[k + 1];
+        while (ia < a.size() && a[ia].right <= x0) ++ia;
+        while (ib < b.size() && b[ib].right <= x0) ++ib;
+        const bool in_a = ia < a.size() && a[ia].left <= x0;
+        const bool in_b = ib < b.size() && b[ib].left <= x0;
+        const bool in = how == op::unite ? (in_a || in_b) : how == op::subtract ? (in_a && !in_b) : (in_a && in_b);
+        if (!in) continue;
+        if (!out.empty() && out.back().right == x0)
+            out.back().right = x1;
+        else
+            out.push_back({x0, x1});
+    }
+    return out;
+}
+
+region region::combine(const region& a, const region& b, op how) {
+    std::vector<int> ys;
+    ys.reserve(2 * (a.bands_.size() + b.bands_.size()));
+    for (const auto& band : a.bands_) ys.push_back(band.top), ys.push_back(band.bottom);
+    for (const auto& band : b.bands_) ys.push_back(band.top), ys.push_back(band.bottom);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    static const std::vector<span> none;
+    region out;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int y0 = ys[k], y1 = ys[k + 1];
+        while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0) ++ia;
+        while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0) ++ib;
+        const auto& sa = ia < a.bands_.size() && a.bands_[ia].top <= y0 ? a.bands_[ia].spans : none;
+        const auto& sb = ib < b.bands_.size() && b.bands_[ib].top <= y0 ? b.bands_[ib].spans : none;
+        auto spans = combine_spans(sa, sb, how);
+        if (spans.empty()) continue;
+        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+            out.bands_.back().bottom = y1;
+        else
+            out.bands_.push_back({y0, y1, std::move(spans)});
+    }
+    return out;
+}
+
+region& region::unite(const region& other) {
+    *this = combine(*this, other, op::unite);
+    return *this;
+}
+
+region& region::subtract(const region& other) {
+    *this = combine(*this, other, op::subtract);
+    return *this;
+}
+
+region& region::intersect(const region& other) {
+    *this = combine(*this, other, op::intersect);
+    return *this;
+}
+
+region& region::offset(int dx, int dy) {
+    for (auto& band : bands_) {
+        band.top += dy;
+        band.bottom += dy;
+        for (auto& s : band.spans) s.left += dx, s.right += dx;
+    }
+    return *this;
+}
+
+bool region::contains(int x, int y) const {
+    for (const auto& band : bands_) {
+        if (y < band.top) return false;
+        if (y >= band.bottom) continue;
+        for (const auto& s : band.spans)
+            if (x >= s.left && x < s.right) return true;
+        return false;
+    }
+    return false;
+}
+
+pixel_rect region::bounds() const {
+    if (bands_.empty()) return {};
+    pixel_rect r{bands_.front().spans.front().left, bands_.front().top, bands_.front().spans.back().right,
+                 bands_.back().bottom};
+    for (const auto& band : bands_) {
+        r.left = std::min(r.left, band.spans.front().left);
+        r.right = std::max(r.right, band.spans.back().right);
+    }
+    return r;
+}
+
+std::vector<pixel_rect> region::rects() const {
+    std::vector<pixel_rect> out;
+    for (const auto& band : bands_)
+        for (const auto& s : band.spans) out.push_back({s.left, band.top, s.right, band.bottom});
+    return out;
+}
+
+}  // namespace qv::platform

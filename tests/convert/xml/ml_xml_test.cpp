@@ -1,0 +1,413 @@
+#include "convert/tree/ml_error.h"
+#include "convert/xml/ml_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kMathNs = "http://www.w3.org/1998/Math/MathML";
+// The line the MathML reader puts in front of a document: the DTD named there is always the bundled set.
+const std::string kDoctype = "<!DOCTYPE math SYSTEM \"MATHML.DTD\">\n";
+
+class XmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CMlError::GetInstance().Reset();
+        cml_xml_set_name_prefix("");
+    }
+    void TearDown() override { cml_xml_set_name_prefix(""); }
+
+    static std::string Message() { return CMlError::GetInstance().GetMessage(); }
+    static int Code() { return CMlError::GetInstance().GetCode(); }
+
+    // Text of the first child of the document element's first element child.
+    static std::string FirstLeafText(CMlXMLDocument& document)
+    {
+        CMlXMLNode leaf = document.GetRootElement().GetChildNodes().Item(0).GetChildNodes().Item(0);
+        return leaf.GetNodeValue();
+    }
+};
+
+// A file in the temporary folder that a test removes again.
+class TempFile {
+public:
+    TempFile(const std::string& name, const std::string& content)
+        : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid())))
+    {
+        std::ofstream(path_) << content;
+    }
+    ~TempFile() { std::filesystem::remove(path_); }
+    std::string Url() const { return "file://" + path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged)
+{
+    const std::string math = "<m:math xmlns:m=\"" + kMathNs + "\"><m:mrow><m:mi>x</m:mi><m:mo>+</m:mo>"
+                              "<m:mfrac><m:mn>1</m:mn><m:mi mathvariant=\"bold\">y</m:mi></m:mfrac></m:mrow></m:math>";
+    for (const std::string& text : {math, kDoctype + math}) {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByXML(text)) << Message();
+        EXPECT_EQ(document.GetXML(false), math);
+
+        // Readers compare names without the prefix once it is set.
+        CMlXMLElement root = document.GetRootElement();
+        EXPECT_EQ(root.GetNodeName(), "m:math");
+        cml_xml_set_name_prefix("m:");
+        EXPECT_EQ(root.GetNodeName(), "math");
+        EXPECT_EQ(root.GetChildNodes().Item(0).GetNodeName(), "mrow");
+        cml_xml_set_name_prefix("");
+    }
+}
+
+TEST_F(XmlTest, DefaultNamespaceRoundTripsUnchanged)
+{
+    const std::string math = "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>&#945;</mi><mo>&lt;</mo></math>";
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByXML(kDoctype + math)) << Message();
+    EXPECT_EQ(document.GetXML(false), "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>\xCE\xB1</mi><mo>&lt;</mo></math>");
+}
+
+TEST_F(XmlTest, DocumentsNest)
+{
+    CMlXMLDocument outer;
+    ASSERT_TRUE(outer.CreateByRoot("outer", ""));
+    {
+        CMlXMLDocument inner;
+        ASSERT_TRUE(inner.CreateByRoot("inner", ""));
+        outer.GetRootElement().AppendChild(outer.ImportNode(inner.GetRootElement(), true));
+    }
+    EXPECT_EQ(outer.GetXML(false), "<outer><inner/></outer>");
+}
+
+TEST_F(XmlTest, BuiltPrefixedDocumentSerialisesAndParsesBack)
+{
+    std::string written;
+    {
+        CMlXMLDocument document;
+        document.SetElementPrefix("m");
+        ASSERT_TRUE(document.CreateByRoot("root", ""));
+        CMlXMLElement math = document.CreateElement("math");
+        math.SetAttribute("xmlns:m", kMathNs);
+        document.GetRootElement().AppendChild(math);
+        CMlXMLElement mi = document.CreateElement("mi");
+        math.AppendChild(mi);
+        mi.AppendChild(document.CreateTextNode("x<y"));
+        math.AppendChild(document.CreateComment("note : 3"));
+        written = document.GetXML(false);
+    }
+    EXPECT_EQ(written, "<root><m:math xmlns:m=\"" + kMathNs + "\"><m:mi>x&lt;y</m:mi><!--note : 3--></m:math></root>");
+
+    CMlXMLDocument again;
+    ASSERT_TRUE(again.CreateByXML(written)) << Message();
+    EXPECT_EQ(again.GetXML(false), written);
+}
+
+TEST_F(XmlTest, EmptyRootWithOneChildIsOneLineWithoutDeclaration)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    document.GetRootElement().AppendChild(document.CreateElement("math"));
+    EXPECT_EQ(document.GetXML(false), "<root><math/></root>");
+    const std::string pretty = document.GetXML(true);
+    EXPECT_NE(pretty.find('\n'), std::string::npos);
+    EXPECT_EQ(pretty.find("<?xml"), std::string::npos);
+}
+
+TEST_F(XmlTest, OnlyElementsTakeThePrefix)
+{
+    CMlXMLDocument document;
+    document.SetElementPrefix("m");
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    EXPECT_EQ(document.CreateElement("mi").GetNodeName(), "m:mi");
+    EXPECT_EQ(document.CreateTextNode("mi").GetNodeValue(), "mi");
+    EXPECT_EQ(document.GetRootElement().GetNodeName(), "root");
+}
+
+TEST_F(XmlTest, EntityReferencesAreWrittenByName)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("math", ""));
+    CMlXMLElement mo = document.CreateElement("mo");
+    document.GetRootElement().AppendChild(mo);
+    mo.AppendChild(document.CreateEntityReference("RightArrow"));
+    EXPECT_EQ(document.GetXML(false), "<math><mo>&RightArrow;</mo></math>");
+}
+
+struct EntityCase {
+    const char* reference;
+    const char* utf8;
+};
+
+TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters)
+{
+    const EntityCase cases[] = {
+        {"&alpha;", "\xCE\xB1"},
+        {"&RightArrow;", "\xE2\x86\x92"},
+        {"&InvisibleTimes;", ""},                   // a value starting with U+2062 reads as empty
+        {"&Afr;", "\xF0\x9D\x94\x84"},              // plane 1: fraktur A
+        {"&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8"},  // two characters
+        {"&amp;&lt;", "&<"},
+        {"&#x3B2;", "\xCE\xB2"},
+    };
+    for (const EntityCase& c : cases) {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByXML(kDoctype + "<math><mi>" + c.reference + "</mi></math>")) << c.reference;
+        EXPECT_EQ(FirstLeafText(document), c.utf8) << c.reference;
+    }
+}
+
+TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead)
+{
+    // If this file were read, alpha would turn into its text and secret would resolve.
+    TempFile dtd("qv_external_dtd_", "<!ENTITY alpha \"LEAKED-ALPHA\"><!ENTITY secret \"LEAKED-SECRET\">");
+    const std::string doctypes[] = {
+        "<!DOCTYPE math SYSTEM \"" + dtd.Url() + "\">",
+        "<!DOCTYPE math PUBLIC \"-//W3C//DTD MathML 2.0//EN\" \"" + dtd.Url() + "\">",
+    };
+    for (const std::string& doctype : doctypes) {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByXML(doctype + "<math><mi>&alpha;</mi></math>")) << Message();
+        EXPECT_EQ(FirstLeafText(document), "\xCE\xB1");
+        EXPECT_EQ(document.GetXML(false).find("LEAKED"), std::string::npos);
+
+        CMlXMLDocument other;
+        EXPECT_FALSE(other.CreateByXML(doctype + "<math><mi>&secret;</mi></math>"));
+        EXPECT_EQ(Code(), 2);
+    }
+}
+
+TEST_F(XmlTest, EntityDeclarationsOfTheDocumentAreRefused)
+{
+    TempFile secret("qv_external_entity_", "LEAKED-SECRET");
+    std::string laughs = "<!DOCTYPE math [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level < 10; ++level) {
+        laughs += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            laughs += "&lol" + std::to_string(level - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><math><mi>&lol9;</mi></math>";
+    const std::string refused = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>", refused},
+        {"<!DOCTYPE math [<!ENTITY % p SYSTEM \"" + secret.Url() + "\"> %p;]><math/>", refused},
+        {laughs, refused},
+        {"<!DOCTYPE math SYSTEM \"MATHML.DTD\" [<!ENTITY alpha \"LEAKED\">]><math><mi>&alpha;</mi></math>",
+         "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused"},
+    };
+    for (const auto& [text, message] : cases) {
+        CMlError::GetInstance().Reset();
+        const auto start = std::chrono::steady_clock::now();
+        CMlXMLDocument document;
+        EXPECT_FALSE(document.CreateByXML(text)) << text;
+        EXPECT_EQ(Code(), 2);
+        EXPECT_EQ(Message(), message) << text;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+
+    // Declarations other than entities may stay in a document without an external DTD.
+    CMlXMLDocument document;
+    EXPECT_TRUE(document.CreateByXML("<!DOCTYPE math [<!ATTLIST mi mathvariant CDATA #IMPLIED>]><math><mi>x</mi></math>"))
+        << Message();
+}
+
+TEST_F(XmlTest, EntityExpansionsAreLimited)
+{
+    auto document_with = [](std::size_t references) {
+        std::string text = kDoctype + "<math><mi>";
+        for (std::size_t i = 0; i < references; ++i)
+            text += "&alpha;";
+        return text + "</mi></math>";
+    };
+    {
+        CMlXMLDocument document;
+        EXPECT_TRUE(document.CreateByXML(document_with(kCmlMaxEntityExpansions / 2))) << Message();
+    }
+    CMlXMLDocument document;
+    EXPECT_FALSE(document.CreateByXML(document_with(kCmlMaxEntityExpansions + 1)));
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Entity expansion limit exceeded");
+}
+
+TEST_F(XmlTest, MalformedTextFailsWithAParseError)
+{
+    const std::string texts[] = {
+        "",
+        "just text",
+        "<math><mi>x</mo></math>",
+        kDoctype + "<math><mi>&undefinedname;</mi></math>",
+        "<math><mi>&alpha;</mi></math>",  // no DTD: nothing declares alpha
+    };
+    for (const std::string& text : texts) {
+        CMlError::GetInstance().Reset();
+        CMlXMLDocument document;
+        EXPECT_FALSE(document.CreateByXML(text)) << text;
+        EXPECT_EQ(Code(), 2) << text;
+        EXPECT_TRUE(Message() == "CMlXMLDocument::CreateByXML XML Exception" ||
+                    Message() == "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.")
+            << text << " -> " << Message();
+    }
+}
+
+TEST_F(XmlTest, NestingDepthIsLimited)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<mrow>";
+        for (int i = 0; i < depth; ++i)
+            text += "</mrow>";
+        return text;
+    };
+    {
+        CMlXMLDocument document;
+        EXPECT_TRUE(document.CreateByXML(nested(kCmlMaxXmlElementDepth))) << Message();
+    }
+    CMlXMLDocument document;
+    EXPECT_FALSE(document.CreateByXML(nested(kCmlMaxXmlElementDepth + 1)));
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Elements nested too deeply");
+    EXPECT_FALSE(document.CreateByXML("<a>" + nested(kCmlMaxXmlElementDepth) + "<b/></a>"));
+}
+
+TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
+{
+    std::string text = "<math>";
+    text.resize(kCmlMaxXmlTextBytes + 1, ' ');
+    CMlXMLDocument document;
+    EXPECT_FALSE(document.CreateByXML(text));
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Document too large");
+}
+
+TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    cml_xml_set_name_prefix("mml:");
+    EXPECT_EQ(document.CreateElement("mml:mfrac").GetNodeName(), "mfrac");
+    EXPECT_EQ(document.CreateElement("mfrac").GetNodeName(), "mfrac");
+    EXPECT_EQ(document.CreateElement("m:mfrac").GetNodeName(), "m:mfrac");
+}
+
+TEST_F(XmlTest, ValueCharactersAreWalkedOneByOne)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    bool non_ascii = false;
+    unsigned int code = 0;
+    std::string text;
+
+    CMlXMLText plain = document.CreateTextNode("  x");
+    std::size_t position = 0;
+    EXPECT_FALSE(plain.GetNextValueChar(non_ascii, code, text, position));
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(code, 'x');
+    EXPECT_FALSE(non_ascii);
+    EXPECT_EQ(position, 3u);
+    EXPECT_TRUE(plain.GetNextValueChar(non_ascii, code, text, position));
+    EXPECT_EQ(position, 3u);
+    EXPECT_FALSE(plain.HasNonAsciiValue());
+
+    CMlXMLText times = document.CreateTextNode("\xE2\x81\xA2" "a");
+    EXPECT_EQ(times.GetNodeValue(), "");
+    EXPECT_TRUE(times.HasNonAsciiValue());
+    position = 0;
+    EXPECT_FALSE(times.GetNextValueChar(non_ascii, code, text, position));
+    EXPECT_EQ(code, 0x2062u);
+    EXPECT_TRUE(non_ascii);
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(times.GetNextValueChar(non_ascii, code, text, position));
+    EXPECT_EQ(text, "a");
+
+    CMlXMLText fraktur = document.CreateTextNode("\xF0\x9D\x94\x84");
+    position = 0;
+    EXPECT_FALSE(fraktur.GetNextValueChar(non_ascii, code, text, position));
+    EXPECT_EQ(code, 0x1D504u);
+    EXPECT_EQ(text, "\xF0\x9D\x94\x84");
+    EXPECT_EQ(position, 2u);
+}
+
+TEST_F(XmlTest, BytesThatAreNotUtf8StandForThemselves)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    EXPECT_EQ(document.CreateTextNode("a\xE9" "b").GetNodeValue(), "a\xC3\xA9" "b");
+    EXPECT_EQ(document.CreateTextNode("\xCE").GetNodeValue(), "\xC3\x8E");
+}
+
+TEST_F(XmlTest, AttributesAndTreeEditing)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    CMlXMLElement root = document.GetRootElement();
+    CMlXMLElement a = document.CreateElement("a");
+    CMlXMLElement b = document.CreateElement("b");
+    CMlXMLElement c = document.CreateElement("c");
+    root.AppendChild(b);
+    root.PrependChild(a);
+    root.InsertBefore(c, b);
+    EXPECT_EQ(document.GetXML(false), "<root><a/><c/><b/></root>");
+    EXPECT_EQ(b.GetPreviousSibling().GetNodeName(), "c");
+    EXPECT_EQ(b.GetParentNode().GetNodeName(), "root");
+    EXPECT_TRUE(a.GetPreviousSibling().IsNull());
+
+    EXPECT_TRUE(root.RemoveChild(c));
+    EXPECT_FALSE(root.RemoveChild(c));
+    EXPECT_EQ(root.GetChildNodes().GetLength(), 2u);
+
+    a.SetAttribute("open", "(");
+    a.SetAttribute("open", "[");
+    EXPECT_TRUE(a.HasAttribute("open"));
+    EXPECT_EQ(a.GetAttribute("open"), "[");
+    EXPECT_EQ(a.GetAttributeChar("open"), static_cast<unsigned int>('['));
+    EXPECT_FALSE(a.HasAttribute("close"));
+    EXPECT_EQ(a.GetAttribute("close"), "");
+    EXPECT_EQ(a.GetAttributeChar("close"), 0u);
+    EXPECT_EQ(root.GetNodeType(), CMlXMLNode::kElement);
+    EXPECT_EQ(CMlXMLNode().GetNodeType(), 0);
+}
+
+TEST_F(XmlTest, NodesImportIntoAnotherDocument)
+{
+    CMlXMLDocument source;
+    ASSERT_TRUE(source.CreateByXML("<math><mi>x</mi></math>"));
+    CMlXMLDocument target;
+    ASSERT_TRUE(target.CreateByRoot("root", ""));
+    target.GetRootElement().AppendChild(target.ImportNode(source.GetRootElement(), true));
+    EXPECT_EQ(target.GetXML(false), "<root><math><mi>x</mi></math></root>");
+}
+
+TEST_F(XmlTest, FailedDocumentReportsItsRootElement)
+{
+    CMlXMLDocument document;
+    EXPECT_TRUE(document.GetRootElement().IsNull());
+    EXPECT_EQ(Message(), "CMlXMLDocument::GetRootElement");
+    EXPECT_EQ(document.GetXML(false), "");
+    EXPECT_EQ(Message(), "CMlXMLDocument::GetXML");
+}
+
+TEST_F(XmlTest, DomWriterHandsOnUtf8)
+{
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root", ""));
+    document.GetRootElement().AppendChild(document.CreateTextNode("\xCE\xB1"));
+    cml_dom_writer writer;
+    ASSERT_TRUE(writer.create());
+    EXPECT_EQ(writer.write_to_string(document.GetRootElement()), "<root>\xCE\xB1</root>");
+    const XMLCh alpha[] = {0x3B1, 0};
+    std::unique_ptr<char[]> utf8 = cml_dom_writer::to_utf8(alpha);
+    ASSERT_TRUE(utf8);
+    EXPECT_STREQ(utf8.get(), "\xCE\xB1");
+}
+
+}  // namespace

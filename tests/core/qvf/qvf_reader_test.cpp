@@ -1,0 +1,201 @@
+// The QVF reader's tokenizer, its settings reading, and the default-settings file of new
+// equations read through it end to end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/base/failure_codes.h"
+#include "core/model_test_support.h"
+
+namespace {
+
+std::string str(const mystring& s) { return std::string(s.data() == nullptr ? "" : s.data(), s.length()); }
+
+// A reader over the given text for the tokenizer tests.
+class TokenizerTest : public ::testing::Test {
+protected:
+    void open(const std::string& text) {
+        text_ = text;
+        in_ = std::make_unique<mybufferinputstream>(text_.data(), static_cast<std::uint32_t>(text_.size()));
+        reader_.attach(in_.get());
+    }
+    void TearDown() override { reader_.attach(nullptr); }
+
+    std::string text_;
+    std::unique_ptr<mybufferinputstream> in_;
+    ceqn_import_mgr reader_;
+};
+
+TEST_F(TokenizerTest, NumbersDropBlanksAndRefuseStrayCharacters) {
+    struct number_case {
+        const char* text;
+        const char* clean;  // null: failure 5
+    };
+    const number_case cases[] = {{"1 2.5", "12.5"}, {"  -7", "-7"}, {"3-", "3-"}, {" . 5", ".5"},
+                                 {"--1", nullptr},  {"1..2", nullptr}, {"", nullptr}, {"-", nullptr},
+                                 {"1x", nullptr},   {"1,2", nullptr}};
+    for (const auto& c : cases) {
+        mystring out;
+        if (c.clean == nullptr) {
+            try {
+                ceqn_import_mgr::extract_number(c.text, out);
+                ADD_FAILURE() << c.text << " was accepted";
+            } catch (std::uint32_t code) {
+                EXPECT_EQ(code, fail_unexpected_token) << c.text;
+            }
+        } else {
+            ceqn_import_mgr::extract_number(c.text, out);
+            EXPECT_EQ(str(out), c.clean) << c.text;
+        }
+    }
+    EXPECT_FLOAT_EQ(ceqn_import_mgr::parse_float(mystring("1 2.5")), 12.5f);
+    EXPECT_EQ(ceqn_import_mgr::parse_int(mystring("2.7")), 2);
+    EXPECT_THROW(ceqn_import_mgr::parse_int(mystring("99999999999")), std::uint32_t);
+}
+
+TEST_F(TokenizerTest, ArgumentsSplitAtUnescapedCommasAndKeepOtherBackslashes) {
+    open("  (a\\,b,\\x\\),,c)rest");
+    myclassarray<mystring> list;
+    ASSERT_EQ(reader_.read_arguments('(', ')', list), 4u);
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 0)), "a,b");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 1)), "\\x)");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 2)), "");
+    EXPECT_EQ(str(*ceqn_import_mgr::arg(list, 3)), "c");
+    EXPECT_EQ(reader_.peek(), 'r');
+    open("()");
+    EXPECT_EQ(reader_.read_arguments('(', ')', list), 1u);
+    open("x()");
+    EXPECT_THROW(reader_.read_arguments('(', ')', list), std::uint32_t);
+}
+
+TEST_F(TokenizerTest, GroupsNestBracesAndKeepDoubleByteTrailBytes) {
+    mystring out;
+    open("(a{)}\\)b)z");
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), "a{)})b");
+    EXPECT_EQ(reader_.peek(), 'z');
+    // A lead byte followed by a backslash: the backslash is the trail byte when a high byte, ")"
+    // or the end follows it, else it escapes what follows.
+    open(std::string("(\x82\\\x90)"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82\\\x90"));
+    open(std::string("(\x82\\)\r\\DATE"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82\\"));
+    EXPECT_EQ(reader_.peek(), '\r');
+    // Unless what follows the ")" cannot go on a header: then it was an escaped ")".
+    open(std::string("(\x82\\))\r"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82)"));
+    EXPECT_EQ(reader_.peek(), '\r');
+    open(std::string("(\x82\\,x)"));
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), std::string("\x82,x"));
+    open("(\\q)");
+    reader_.read_group('(', ')', out);
+    EXPECT_EQ(str(out), "\\q");
+}
+
+TEST_F(TokenizerTest, KeywordsAndBlanks) {
+    mystring key;
+    open(" \r\n\t\\SETTING{");
+    reader_.read_keyword(key);
+    EXPECT_EQ(str(key), "\\SETTING");
+    open("   ");
+    reader_.read_keyword(key);
+    EXPECT_TRUE(key.empty());
+    open("");
+    EXPECT_THROW(reader_.read_keyword(key), std::uint32_t);
+    open("x");
+    EXPECT_THROW(reader_.read_keyword(key), std::uint32_t);
+    EXPECT_TRUE(ceqn_import_mgr::is_blank(" \t\r\n"));
+    EXPECT_TRUE(ceqn_import_mgr::is_blank(""));
+    EXPECT_FALSE(ceqn_import_mgr::is_blank(" a"));
+}
+
+TEST_F(TokenizerTest, AttributeListsTakeWhatTheMaskAllows) {
+    open("[3,-4,2,5,,,12.5,4,7,6,9]");
+    ceq_attrib a;
+    reader_.read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR | CEQ_BOX_RULE |
+                                   CEQ_UNDERLINE | CEQ_UNDERLINE_FULL | CEQ_HAS_BACKCOLOR);
+    EXPECT_EQ(a.nudge_x, 3);
+    EXPECT_EQ(a.nudge_y, -4);
+    EXPECT_EQ(a.size_level, 2);
+    EXPECT_EQ(a.style, 0);
+    EXPECT_FLOAT_EQ(a.point_size, 12.5f);
+    EXPECT_EQ(a.face, 2);
+    EXPECT_EQ(a.color, 7);
+    EXPECT_EQ(a.back_color, 9);
+    const auto present = static_cast<std::uint32_t>(a.present);
+    EXPECT_EQ(present, CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR | 0x80000u | CEQ_UNDERLINE |
+                           CEQ_HAS_BACKCOLOR);
+    open("[,,,,,,,1,,,1]");
+    reader_.read_attributes(a, CEQ_HAS_FACE | CEQ_HAS_BACKCOLOR);
+    EXPECT_EQ(a.face, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(a.present), CEQ_HAS_FACE);
+    open("[,,x]");
+    try {
+        reader_.read_attributes(a, CEQ_HAS_SIZE);
+        ADD_FAILURE();
+    } catch (std::uint32_t code) {
+        EXPECT_EQ(code, fail_malformed_qvf);
+    }
+}
+
+class DefaultSettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override { ceqn_set_default_settings_reader(nullptr); }
+    model_test::scoped_styleset_folder folder_;
+};
+
+TEST_F(DefaultSettingsTest, NewEquationsTakeTheDefaultSettingsFileThroughTheReader) {
+    std::string text;
+    {
+        ceqn source;
+        source.sizes[0] = cunit(cunit::unit_point, 15.5f);
+        source.spacings[7] = cunit(cunit::unit_percent, 42.0f);
+        source.styles[10].name = "Ten Face";
+        source.font_names[5] = "Slot Five";
+        source.gap[3][4] = 9;
+        source.set_sum_choice(5);
+        source.set_int_choice(3);
+        source.background_color = 7;
+        source.arrow_left.set_left_arrowhead(90, 130, 40, 20, 35);
+        mystring out;
+        ceqn_export_mgr::write_settings_only(&source, &out);
+        text = str(out);
+    }
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    {
+        ceqn before;
+        EXPECT_FLOAT_EQ(before.sizes[0].value, ceqn_default_size(0)->value);
+    }
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    EXPECT_FLOAT_EQ(eqn.sizes[0].value, 15.5f);
+    EXPECT_EQ(eqn.spacings[7].unit, cunit::unit_percent);
+    EXPECT_FLOAT_EQ(eqn.spacings[7].value, 42.0f);
+    EXPECT_TRUE(mystring_equal_cstr(eqn.styles[10].name, "Ten Face"));
+    EXPECT_TRUE(mystring_equal_cstr(eqn.font_names[5], "Slot Five"));
+    EXPECT_EQ(eqn.gap[3][4], 9);
+    EXPECT_EQ(eqn.sum_choice(), 5);
+    EXPECT_EQ(eqn.int_choice(), 3);
+    EXPECT_EQ(eqn.background_color, 7);
+    EXPECT_EQ(eqn.arrow_left.height, 90);
+    EXPECT_TRUE(eqn.title.empty());
+}
+
+TEST_F(DefaultSettingsTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
+    const std::string text = "\\INFORMATION{\\VERSION(5,6,0)}\\SETTING{\\sz(0,2,17)\\GAP(1,2)\\sz(1,2,3)}";
+    std::ofstream(folder_.folder() / ceqn_default_settings_file, std::ios::binary) << text;
+    ceqn_install_default_settings_reader();
+    ceqn eqn;
+    EXPECT_FLOAT_EQ(eqn.sizes[0].value, 17.0f);
+    EXPECT_FLOAT_EQ(eqn.sizes[1].value, ceqn_default_size(1)->value);
+}
+
+}  // namespace

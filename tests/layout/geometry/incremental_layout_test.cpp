@@ -1,0 +1,263 @@
+// After random edits, the incremental layout (rows re-placed from their first dirty child) must
+// give every node the box, extent and baseline that a layout from scratch gives it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/services/ceqn_layout.h"
+#include "core/base/myinputstream.h"
+#include "layout/layout_fixture.h"
+
+namespace {
+
+using layout_test::fixture;
+
+constexpr int typed_codes[] = {'a', 'b', 'x', 's', 'i', 'n', 'h', 'f', '1', '2', ',', '+', '-', '=', '<', '('};
+constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol_equal, 0, 57, 100, 169};
+
+// The same edits are made on two equations; one is laid out incrementally, the other from scratch.
+class twin_edits {
+public:
+    explicit twin_edits(unsigned seed) : rng_(seed) {}
+
+    // A random edit, applied to both roots at the same place.
+    void edit(ceqn& a, ceqn& b) {
+        std::vector<ceq*> boxes_a;
+        std::vector<ceq*> boxes_b;
+        collect_boxes(a.root, boxes_a);
+        collect_boxes(b.root, boxes_b);
+        const std::size_t which = pick(boxes_a.size());
+        ceq* box_a = boxes_a[which];
+        ceq* box_b = boxes_b[which];
+        const int count = ceq_sibling_count(box_a->first_child);
+        const int op = static_cast<int>(pick(10));
+        if (op < 4 || count == 0) {
+            const int code = typed_codes[pick(std::size(typed_codes))];
+            insert(a, box_a, count, make_char(ceq_char_typed, code), box_b, b);
+        } else if (op < 6) {
+            const int code = symbol_codes[pick(std::size(symbol_codes))];
+            insert(a, box_a, count, make_char(ceq_char_symbol, code), box_b, b);
+        } else if (op < 7 && box_a == a.root) {
+            insert(a, box_a, count, ceq_new_box(0, 0), box_b, b);
+        } else if (op < 8) {
+            accent(a, box_a, b, box_b, count);
+        } else {
+            remove(a, box_a, b, box_b, count);
+        }
+    }
+
+private:
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+
+    static void collect_boxes(ceq* n, std::vector<ceq*>& out) {
+        if (n == nullptr) return;
+        if (n->kind == ceq_kind_box) out.push_back(n);
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) collect_boxes(c, out);
+    }
+    static ceq* nth(ceq* box, int i) {
+        ceq* n = box->first_child;
+        while (n != nullptr && i-- > 0) n = n->next;
+        return n;
+    }
+    static ceq* make_char(int char_class, int code) {
+        ceq* n = ceq_new(ceq_kind_char, char_class, code);
+        n->info = new cinfo_char;
+        n->style = char_class == ceq_char_symbol ? ceqn_symbol_style(code) : ceqn_typed_char_style(code);
+        return n;
+    }
+    static ceq* copy_of(const ceq* n) {
+        if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
+        return make_char(n->subkind, n->code);
+    }
+    static void link(ceq* box, int position, ceq* node) {
+        if (position == 0) {
+            if (box->first_child == nullptr) {
+                ceq_set_children(box, node);
+            } else {
+                ceq_insert_before(box->first_child, node);
+            }
+        } else {
+            ceq_insert_after(nth(box, position - 1), node);
+        }
+    }
+    void insert(ceqn& a, ceq* box_a, int count, ceq* node_a, ceq* box_b, ceqn& b) {
+        const int position = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
+        ceq* node_b = copy_of(node_a);
+        link(box_a, position, node_a);
+        link(box_b, position, node_b);
+        a.mark_dirty_upwards(node_a);
+        b.mark_dirty_upwards(node_b);
+    }
+    void accent(ceqn& a, ceq* box_a, ceqn& b, ceq* box_b, int count) {
+        if (count == 0) return;
+        const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
+        ceq* ca = nth(box_a, position);
+        ceq* cb = nth(box_b, position);
+        if (ca->kind != ceq_kind_char) return;
+        const int place = static_cast<int>(pick(3));   // before, after, above
+        const int code = place == 2 ? 8 : 5;           // a dot above, primes beside
+        for (auto [c, e] : {std::pair<ceq*, ceqn*>{ca, &a}, {cb, &b}}) {
+            ceq* mark = ceq_new(ceq_kind_accent, place, ceqn_symbol_at(388)->index);
+            mark->info = new cinfo_accent(code);
+            mark->code = place == 2 ? 171 : 388;
+            ceq_attach_accent(c, place, mark);
+            e->mark_dirty_upwards(c);
+        }
+    }
+    void remove(ceqn& a, ceq* box_a, ceqn& b, ceq* box_b, int count) {
+        if (count == 0) return;
+        const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
+        for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
+            ceq* victim = nth(box, position);
+            ceq* neighbour = victim->next != nullptr ? victim->next : victim->previous;
+            if (auto* record = dynamic_cast<cinfo_box*>(box->info)) {
+                if (record->first_dirty == victim) record->first_dirty = victim->next;
+            }
+            ceq_delete(victim);
+            e->mark_dirty_upwards(neighbour != nullptr ? neighbour : box);
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+// Every node's geometry, in tree order, with its depth.
+void describe(const ceq* n, int depth, std::ostringstream& out) {
+    if (n == nullptr) return;
+    out << depth << " k" << n->kind << " box(" << n->box.left << ',' << n->box.top << ',' << n->box.right << ','
+        << n->box.bottom << ") ext(" << n->extent.left << ',' << n->extent.top << ',' << n->extent.right << ','
+        << n->extent.bottom << ") b" << n->baseline << " s" << n->style << '\n';
+    if (const auto* info = dynamic_cast<const cinfo_char*>(n->info)) {
+        for (const ceq* acc = info->accents; acc != nullptr; acc = acc->next_accent) describe(acc, depth + 1, out);
+    }
+    for (const ceq* c = n->first_child; c != nullptr; c = c->next) describe(c, depth + 1, out);
+}
+
+std::string geometry(const ceqn& e) {
+    std::ostringstream out;
+    describe(e.root, 0, out);
+    return out.str();
+}
+
+class incremental_layout : public fixture {};
+
+TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE(seed);
+        ceqn full;
+        full.scale = eqn->scale;
+        full.set_root(ceq_new_box(0, 0));
+        ceq_free_tree(eqn->root);
+        eqn->set_root(ceq_new_box(0, 0));
+        eqn->invalidate_node_forced(eqn->root);
+        twin_edits edits(seed);
+        std::mt19937 batch(seed * 7919u);
+        for (int step = 0; step < 80; ++step) {
+            const int n = 1 + static_cast<int>(batch() % 3);
+            for (int i = 0; i < n; ++i) edits.edit(*eqn, full);
+            eqn->invalidate_node(eqn->root);
+            full.invalidate_node_forced(full.root);
+            const std::string got = geometry(*eqn);
+            const std::string want = geometry(full);
+            ASSERT_EQ(got, want) << "after step " << step;
+        }
+        EXPECT_GT(ceq_sibling_count(eqn->root->first_child), 0);
+    }
+}
+
+TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_alignment_marks_changes) {
+    // a, two alignment marks, b: a's advance is decided by b, two siblings away.
+    add_text("a");
+    append(ceq_new(ceq_kind_align, 0, 0));
+    append(ceq_new(ceq_kind_align, 0, 0));
+    ceq* b = add_text("b");
+    eqn->invalidate_node_forced(root);
+    // A character of another side bearing goes in before b; only it is marked.
+    ceq* c = ceq_new(ceq_kind_char, ceq_char_typed, 'c');
+    c->info = new cinfo_char;
+    c->style = ceqn_typed_char_style('c');
+    ceq_insert_before(b, c);
+    eqn->mark_dirty_upwards(c);
+    eqn->invalidate_node(root);
+    const std::string incremental = geometry(*eqn);
+    eqn->invalidate_node_forced(root);
+    EXPECT_EQ(incremental, geometry(*eqn));
+}
+
+bool every_font_installed(const char*) { return true; }
+
+TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_character_is_laid_out) {
+    // A line accent starts from its character's box. Each layout after the first must not start
+    // from the box the last one grew for that same accent, or a character typed beside it makes
+    // the row's incremental layout differ from a full one.
+    struct line_accent_case {
+        const char* accent;  // position, accent code
+        const char* what;
+    };
+    const line_accent_case cases[] = {
+        {"\\A(2,1)", "bar above"},
+        {"\\A(1,22)", "double bar after"},
+        {"\\A(0,23)", "vertical bar before"},
+        {"\\A(3,24)", "double vertical bar below"},
+        {"\\A(4,1)", "bar through"},
+    };
+    const ceqn_font_check saved_check = ceqn_set_font_check(every_font_installed);
+    for (const line_accent_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.accent + "{\\C(x)}}}";
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        eqn->invalidate_node_forced(read);
+        const std::string first = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(geometry(*eqn), first);
+
+        ceq* typed = ceq_new(ceq_kind_char, ceq_char_typed, 'v');
+        typed->info = new cinfo_char;
+        ceq_insert_after(read->first_child, typed);
+        eqn->mark_dirty_upwards(typed);
+        eqn->mark_dirty_upwards(read->first_child);
+        eqn->invalidate_node(read);
+        const std::string incremental = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(incremental, geometry(*eqn));
+    }
+    ceqn_set_font_check(saved_check);
+    ceqn_missing_fonts().clear();
+}
+
+TEST_F(incremental_layout, only_rows_from_their_first_dirty_child_are_placed_again) {
+    add_text("abcdef");
+    eqn->invalidate_node(root);
+    ASSERT_EQ(eqn->painted_scale, static_cast<int>(eqn->scale));
+    // Changing one character's code without marking it leaves the row as it was: nothing asks
+    // for it to be measured again.
+    const int width = root->box.width();
+    child(2)->code = 'W';
+    eqn->invalidate_node(root);
+    EXPECT_EQ(root->box.width(), width);
+    // Marked, it is measured and the row is placed again.
+    eqn->mark_dirty_upwards(child(2));
+    EXPECT_TRUE(child(2)->has_flag(CEQ_NEEDS_LAYOUT));
+    eqn->invalidate_node(root);
+    EXPECT_FALSE(child(2)->has_flag(CEQ_NEEDS_LAYOUT));
+    EXPECT_TRUE(child(2)->has_flag(CEQ_LAID_OUT));
+    EXPECT_NE(root->box.width(), width);
+    // A new scale lays everything out again.
+    const int scaled_width = root->box.width();
+    eqn->scale = layout_test::test_scale * 2;
+    eqn->invalidate_node(root);
+    EXPECT_NEAR(root->box.width(), 2 * scaled_width, 4);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The screen painter: incremental paints against full ones, the caret and the selection drawn by
+// inversion, and the reuse rules that decide what is kept, copied or drawn again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_element.h"
+#include "core/model/ceqn_program_values.h"
+#include "layout/paint/ceqn_draw.h"
+#include "layout/elements/element_registry.h"
+#include "platform/ui_services/ui_services.h"
+
+using qv::platform::bitmap;
+using qv::platform::memory_dc;
+using qv::platform::rgb_color;
+
+namespace {
+
+// A leaf that paints its extent in a colour made from its code, and counts how often it was drawn:
+// exact pixels, so that kept and copied parts can be compared with drawn ones.
+class block_element : public ceqn_element {
+public:
+    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
+    void draw(qv::platform::draw_context* dc, ceqn_draw*, ceqn_editor*, ceq* node) const override {
+        ++draws;
+        myrect r = node->extent;
+        r.offset(node->box.left, node->box.top);
+        const auto c = static_cast<std::uint8_t>(node->code);
+        dc->fill_rect(to_pixel_rect(r), {qv::platform::brush_style::solid, rgb_color{c, static_cast<std::uint8_t>(255 - c), 40}});
+        // A diagonal, so that a picture shifted by a pixel does not pass for the same one.
+        qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, qv::platform::rgb_black});
+        dc->move_to({r.left, r.top});
+        dc->line_to({r.right, r.bottom});
+    }
+    mutable int draws = 0;
+};
+
+block_element block;
+
+constexpr int k_width = 160;
+constexpr int k_height = 60;
+
+ceq* new_block(int left, int width, int code) {
+    ceq* n = ceq_new(ceq_kind_char, 0, code);
+    n->box.set(left, 10, left + width, 40);
+    n->extent.set(0, 0, width, 30);
+    n->baseline = 24;
+    return n;
+}
+
+// A root box holding blocks side by side, painted by an on-screen painter.
+struct scene {
+    ceqn eqn;
+    ceqn_paint_state state;
+    ceqn_draw painter;
+    std::vector<ceq*> blocks;
+
+    explicit scene(std::initializer_list<std::pair<int, int>> spans) {
+        eqn.scale = 100;
+        eqn.bounds.set(0, 0, k_width, k_height);
+        eqn.painted_bounds = eqn.bounds;
+        ceq* root = ceq_new_box(0, 0);
+        int code = 20;
+        for (auto [left, width] : spans) {
+            blocks.push_back(new_block(left, width, code));
+            code += 60;
+        }
+        for (std::size_t i = 1; i < blocks.size(); ++i) ceq_append_siblings(blocks[0], blocks[i]);
+        ceq_set_children(root, blocks[0]);
+        root->box.set(0, 0, k_width - 10, 50);
+        root->extent.set(0, 0, k_width - 10, 50);
+        eqn.set_root(root);
+        painter.eqn = &eqn;
+        painter.state = &state;
+        EXPECT_TRUE(painter.resize_buffers(nullptr));
+    }
+    const bitmap& picture() const { return *painter.work_bitmap; }
+};
+
+class PainterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ceqn_register_kind_element(ceq_kind_char, &block);
+        block.draws = 0;
+    }
+    void TearDown() override {
+        ceqn_clear_element_registry();
+        qv_layout_register_elements();
+        ceqn_program() = ceqn_program_values{};
+    }
+};
+
+int differing_pixels(const bitmap& a, const bitmap& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+bitmap copy_of(const bitmap& b) {
+    bitmap out(b.width(), b.height());
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) out.set_pixel(x, y, b.pixel(x, y));
+    return out;
+}
+
+// The edit a layout pass leaves behind: the first block grows (so it is drawn again) and the blocks
+// after it move right by the growth (they stay valid, so their pixels can be copied).
+void grow_first_block(scene& s, int growth) {
+    ceq* first = s.blocks[0];
+    first->box.right += growth;
+    first->extent.right += growth;
+    first->code += 7;
+    first->set_flag(CEQ_PAINTED, false);
+    for (std::size_t i = 1; i < s.blocks.size(); ++i) s.blocks[i]->box.offset(growth, 0);
+    s.eqn.root->box.right += growth;
+    s.eqn.root->extent.right += growth;
+}
+
+TEST_F(PainterTest, IncrementalPaintAfterAnEditEqualsAFullPaintAndRedrawsOnlyWhatChanged) {
+    scene edited({{5, 20}, {40, 25}, {80, 30}});
+    ASSERT_EQ(edited.painter.paint(), 100);
+    EXPECT_EQ(block.draws, 3);
+    grow_first_block(edited, 6);
+    block.draws = 0;
+    ASSERT_EQ(edited.painter.paint(), 100);
+    // The grown block is drawn; the moved ones are copied from the previous picture.
+    EXPECT_EQ(block.draws, 1);
+
+    scene fresh({{5, 26}, {46, 25}, {86, 30}});
+    fresh.blocks[0]->code = edited.blocks[0]->code;
+    ASSERT_EQ(fresh.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+}
+
+// A paint brings over to the previous picture only what changed, and whitens only what is not white
+// yet: after every paint both pictures must still agree, and agree with a fresh paint of the same
+// tree, whatever was drawn on the work picture between paints.
+TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesAFreshPaint) {
+    scene edited({{5, 20}, {40, 25}, {80, 30}});
+    auto expect_agreement = [&](std::initializer_list<std::pair<int, int>> spans, int first_code, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        scene fresh(spans);
+        fresh.blocks[0]->code = first_code;
+        ASSERT_EQ(fresh.painter.paint(), 100);
+        EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    };
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 20}, {40, 25}, {80, 30}}, 20, "first paint");
+
+    grow_first_block(edited, 6);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 26}, {46, 25}, {86, 30}}, 27, "moved blocks copied");
+
+    // Something drawn on the work picture between paints, over a block that is then moved and
+    // copied, and where nothing is: the next paint must erase or cover it, and the previous picture
+    // must follow.
+    const qv::platform::brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
+    edited.painter.work_dc->fill_rect({90, 12, 100, 30}, black);
+    edited.painter.work_dc->fill_rect({140, 45, 155, 55}, black);
+    grow_first_block(edited, 4);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 30}, {50, 25}, {90, 30}}, 34, "drawn on between paints");
+
+    // The last block leaves the picture: its old pixels must be whitened although they were white
+    // at no erase before.
+    edited.blocks[2]->box.offset(0, 500);
+    edited.eqn.root->set_flag(CEQ_PAINTED, false);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    scene fresh({{5, 30}, {50, 25}});
+    fresh.blocks[0]->code = edited.blocks[0]->code;
+    fresh.blocks[1]->code = edited.blocks[1]->code;
+    ASSERT_EQ(fresh.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+}
+
+TEST_F(PainterTest, UnchangedNodesStrictlyInsideThePictureAreKeptAndNotDrawnAgain) {
+    scene s({{5, 20}, {40, 25}});
+    s.painter.paint();
+    const bitmap before = copy_of(s.picture());
+    block.draws = 0;
+    s.painter.paint();
+    EXPECT_EQ(block.draws, 0);
+    EXPECT_EQ(differing_pixels(before, s.picture()), 0);
+}
+
+TEST_F(PainterTest, AZoomChangeDisablesCopyingButNotKeeping) {
+    scene s({{5, 20}, {40, 25}, {80, 30}});
+    s.painter.paint();
+    grow_first_block(s, 4);
+    s.eqn.scale = 200;  // the blocks' own boxes are what a layout at the new zoom left
+    block.draws = 0;
+    s.painter.paint();
+    EXPECT_EQ(block.draws, 3);  // the moved blocks can no longer be copied
+    s.painter.paint();
+    EXPECT_EQ(s.eqn.painted_scale, 200);
+}
+
+TEST_F(PainterTest, NudgedNodesAreAlwaysDrawnDisplacedByTheRoundedScaledNudge) {
+    struct row {
+        std::uint32_t scale;
+        int nudge;
+        int shift;
+    };
+    for (const row& r : {row{3200, 32, 32}, row{300, 32, 3}, row{100, 16, 1}, row{100, -16, 0}}) {
+        EXPECT_EQ(ceqn_nudge_offset(r.scale, r.nudge), r.shift) << r.scale << " " << r.nudge;
+    }
+    scene s({{5, 20}, {40, 25}});
+    s.blocks[1]->nudge.set(96, 0);  // 3 pixels at 100 %
+    s.painter.paint();
+    const bitmap first = copy_of(s.picture());
+    block.draws = 0;
+    // An edit elsewhere in the row leaves the row to be walked again (an unchanged row is copied whole).
+    s.eqn.root->set_flag(CEQ_PAINTED, false);
+    s.painter.paint();
+    EXPECT_EQ(block.draws, 1);  // the nudged block again, the other one kept
+    EXPECT_EQ(differing_pixels(first, s.picture()), 0);
+    // Its diagonal starts three pixels right of its box.
+    EXPECT_EQ(s.picture().pixel(43, 10), qv::platform::rgb_black);
+    EXPECT_NE(s.picture().pixel(40, 10), qv::platform::rgb_black);
+}
+
+TEST_F(PainterTest, WithTheNestingDisplayNothingIsReusedAndBoxesGetGreyBackgrounds) {
+    ceqn_program().show_nesting_level = 1;
+    scene s({{5, 20}});
+    s.painter.paint();
+    block.draws = 0;
+    s.painter.paint();
+    EXPECT_EQ(block.draws, 1);
+    EXPECT_EQ(s.picture().pixel(140, 45), (rgb_color{192, 192, 192}));
+}
+
+TEST_F(PainterTest, PaintDoesNothingWithoutBuffersOrRoot) {
+    ceqn eqn;
+    eqn.scale = 100;
+    ceqn_draw painter;
+    painter.eqn = &eqn;
+    EXPECT_EQ(painter.paint(), 0);
+    eqn.bounds.set(0, 0, 10, 10);
+    ASSERT_TRUE(painter.resize_buffers(nullptr));
+    EXPECT_EQ(painter.paint(), 100);  // an empty equation paints white
+    eqn.bounds.set(0, 0, 0, 10);
+    EXPECT_FALSE(painter.resize_buffers(nullptr));
+    EXPECT_EQ(painter.buffers_ready, 0);
+    EXPECT_EQ(painter.paint(), 0);
+    EXPECT_EQ(painter.blit_to(nullptr, 0, 0), 0);
+}
+
+TEST_F(PainterTest, ResizingKeepsTheSharedPartOfThePictureAndWhitensTheRest) {
+    scene s({{5, 20}});
+    s.painter.paint();
+    const rgb_color inside = s.picture().pixel(10, 20);
+    s.eqn.painted_bounds = s.eqn.bounds;
+    s.eqn.bounds.set(0, 0, k_width + 20, k_height + 10);
+    ASSERT_TRUE(s.painter.resize_buffers(nullptr));
+    EXPECT_EQ(s.picture().width(), k_width + 20);
+    EXPECT_EQ(s.picture().pixel(10, 20), inside);
+    EXPECT_EQ(s.picture().pixel(k_width + 10, 5), qv::platform::rgb_white);
+}
+
+TEST_F(PainterTest, CopyToWindowWhitensTheMarginsAndShowsThePictureThreePixelsIn) {
+    scene s({{0, 20}});
+    s.eqn.root->box.set(0, 0, 40, 50);
+    s.blocks[0]->box.set(0, 0, 20, 30);
+    s.painter.paint();
+    bitmap window_bitmap(k_width + 10, k_height + 10);
+    window_bitmap.fill(rgb_color{9, 9, 9});
+    memory_dc window;
+    window.select_bitmap(&window_bitmap);
+    window.set_window_origin({-k_window_margin, -k_window_margin});
+    EXPECT_EQ(s.painter.copy_to_window(&window), 1);
+    EXPECT_EQ(window_bitmap.pixel(0, 0), qv::platform::rgb_white);
+    EXPECT_EQ(window_bitmap.pixel(k_window_margin, k_window_margin), s.picture().pixel(0, 0));
+    EXPECT_EQ(window_bitmap.pixel(k_width + 5, k_height + 5), (rgb_color{9, 9, 9}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caret and selection
+
+TEST_F(PainterTest, TheCaretDrawnTwiceRestoresThePixels) {
+    for (int underline : {1, 0}) {
+        ceqn_program().caret_underline = underline;
+        scene s({{5, 20}, {40, 25}});
+        s.painter.paint();
+        const bitmap before = copy_of(s.picture());
+        s.state.caret_box_rect.set(0, 0, 100, 50);
+        s.state.caret_rect.set(30, 10, 30, 40);
+        memory_dc* dc = s.painter.work_dc.get();
+        s.painter.show_caret(dc);
+        EXPECT_EQ(s.state.caret_drawn, 1);
+        EXPECT_GT(differing_pixels(before, s.picture()), 25);
+        s.painter.hide_caret(dc);
+        EXPECT_EQ(s.state.caret_drawn, 0);
+        EXPECT_EQ(differing_pixels(before, s.picture()), 0) << underline;
+    }
+}
+
+TEST_F(PainterTest, TheCaretPenGrowsWithTheZoom) {
+    struct row {
+        std::uint32_t scale;
+        int width;
+    };
+    ceqn_program().caret_underline = 0;
+    for (const row& r : {row{299, 1}, row{300, 2}, row{799, 2}, row{800, 3}}) {
+        scene s({{5, 20}});
+        s.eqn.scale = r.scale;
+        s.painter.paint();
+        const bitmap before = copy_of(s.picture());
+        s.painter.xor_caret(s.painter.work_dc.get(), myrect(), [] {
+            myrect c;
+            c.set(100, 10, 100, 40);
+            return c;
+        }(), 0);
+        int changed_in_row = 0;
+        for (int x = 90; x < 110; ++x) changed_in_row += s.picture().pixel(x, 20) != before.pixel(x, 20);
+        EXPECT_EQ(changed_in_row, r.width) << r.scale;
+    }
+}
+
+TEST_F(PainterTest, WithoutTheUnderlineTheCaretGoesAfterOneBlinkAndStaysOff) {
+    qv::platform::scripted_ui_services clock;
+    qv::platform::scoped_ui_services use(clock);
+    ceqn_program().caret_underline = 0;
+    scene s({{5, 20}});
+    s.painter.paint();
+    s.state.caret_rect.set(30, 10, 30, 40);
+    memory_dc* dc = s.painter.work_dc.get();
+    s.painter.show_caret(dc);
+    clock.advance(qv::platform::k_default_caret_blink_ms);
+    s.painter.blink_caret(dc);
+    EXPECT_EQ(s.state.caret_drawn, 0);
+    clock.advance(qv::platform::k_default_caret_blink_ms);
+    s.painter.blink_caret(dc);
+    EXPECT_EQ(s.state.caret_drawn, 0);
+    ceqn_program().caret_underline = 1;
+    clock.advance(qv::platform::k_default_caret_blink_ms);
+    s.painter.blink_caret(dc);
+    EXPECT_EQ(s.state.caret_drawn, 1);  // blinking toggles it back on
+}
+
+TEST_F(PainterTest, AGrowingSelectionInvertsOnlyTheAddedArea) {
+    scene s({{5, 20}, {40, 25}, {80, 30}});
+    s.painter.paint();
+    const bitmap before = copy_of(s.picture());
+    ceq* root = s.eqn.root;
+    s.state.selection_active = 1;
+    s.state.selection_start_box = s.state.selection_end_box = root;
+    s.state.selection_end_node = s.blocks[0];
+    memory_dc* dc = s.painter.work_dc.get();
+    s.painter.draw_selection(dc);
+    EXPECT_NE(s.picture().pixel(10, 20), before.pixel(10, 20));
+    EXPECT_EQ(s.picture().pixel(50, 20), before.pixel(50, 20));
+
+    s.state.selection_end_node = s.blocks[1];
+    s.painter.draw_selection(dc);
+    auto inverted = [](rgb_color c) { return rgb_color{static_cast<std::uint8_t>(~c.red), static_cast<std::uint8_t>(~c.green), static_cast<std::uint8_t>(~c.blue)}; };
+    // The first block stays inverted once (not inverted back), the second is now inverted too.
+    EXPECT_EQ(s.picture().pixel(10, 20), inverted(before.pixel(10, 20)));
+    EXPECT_EQ(s.picture().pixel(50, 20), inverted(before.pixel(50, 20)));
+    EXPECT_EQ(s.picture().pixel(100, 20), before.pixel(100, 20));
+
+    // Taking the highlight off restores the picture.
+    s.painter.hide_caret(dc);
+    EXPECT_EQ(differing_pixels(before, s.picture()), 0);
+}
+
+TEST_F(PainterTest, ANarrowSelectedSlotBelowFullZoomIsWidenedWithoutDividingByZero) {
+    // At 50 % the scale over 100 is not a whole number; the slot is 1 pixel wide, below 4 x 0.5.
+    scene s({{5, 20}});
+    s.eqn.scale = 50;
+    s.painter.paint();
+    const bitmap before = copy_of(s.picture());
+    ceq* templ = ceq_new(ceq_kind_template, 16, 0);
+    ceq* slot = ceq_new_box(0, 0);
+    ceq_set_children(templ, slot);
+    templ->box.set(60, 10, 80, 40);
+    slot->box.set(5, 0, 6, 20);
+    slot->extent.set(0, 0, 1, 20);
+    ceq_append_siblings(s.blocks[0], templ);
+    s.state.selection_active = 1;
+    s.state.caret_after = slot;
+    s.painter.draw_selection(s.painter.work_dc.get());
+    // Pixels 64, 65 and 66 (the slot at 65 and one on either side).
+    for (int x = 63; x <= 67; ++x)
+        EXPECT_EQ(s.picture().pixel(x, 20) != before.pixel(x, 20), x >= 64 && x <= 66) << x;
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// What the reader takes from outside is bounded: negative indexes, choices outside their tables,
+// arrowheads that do not hold what they announce, names with reserved characters, long creator
+// texts, deep nesting, bodies of items that yield no node, truncated double-byte codes; and the
+// writer keeps every accent of a character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/ceq_tree.h"
+#include "layout/qvf_test_support.h"
+
+namespace {
+
+using namespace qvf_test;
+
+const std::string k_header = "\\INFORMATION{\\VERSION(5,6,0)}";
+
+std::string with_settings(const std::string& lines) { return k_header + "\\SETTING{" + lines + "}\\CONTENT{\\B{\\C(a)}}"; }
+std::string with_content(const std::string& box) { return k_header + "\\SETTING{}\\CONTENT{" + box + "}"; }
+
+class QvfBounds : public QvfFixture {};
+
+TEST_F(QvfBounds, NegativeIndexesAreMalformed) {
+    const std::vector<std::string> lines = {
+        "\\st(-1,Evil, 0)", "\\STYLE(-33,Evil, 0)", "\\sz(-1,2,12)",       "\\GAP(-1,0,0,0,0,0,0,0,0,0,0,0)",
+        "\\mf(-1,Evil)",    "\\FONT(-1,Evil)",     "\\FONT(-2147483648,Evil)",
+    };
+    for (const auto& l : lines) EXPECT_EQ(failure_of(with_settings(l)), fail_malformed_qvf) << l;
+    const std::vector<std::string> items = {"\\B{\\S(-1)}", "\\B{\\T(-1){\\B{}}}", "\\B{\\V(-5)}", "\\B[,,-1]{}",
+                                            "\\B{\\C[,,,-2](a)}", "\\B{\\C[,,,,-1](a)}", "\\B{\\C[,,,,,-3](a)}",
+                                            "\\B{\\u(-1)}"};
+    for (const auto& i : items) EXPECT_EQ(failure_of(with_content(i)), fail_malformed_qvf) << i;
+}
+
+TEST_F(QvfBounds, ANegativeSpacingIndexSkipsOnlyItsLine) {
+    ceqn_import_mgr reader;
+    const std::string text = with_settings("\\sp(-1,2,5)\\sp(-140,2,5)\\sp(3,2,7)");
+    ceq* root = read_text(text, reader);
+    ASSERT_NE(root, nullptr);
+    ceq_free_tree(root);
+    EXPECT_FLOAT_EQ(reader.spacings[3].value, 7.0f);
+    EXPECT_FLOAT_EQ(reader.spacings[0].value, ceqn_default_spacing(0)->value);
+}
+
+TEST_F(QvfBounds, SumAndIntChoicesOutsideTheirTablesAreRefused) {
+    struct choice_case {
+        const char* line;
+        int sum;
+        int integral;
+    };
+    const choice_case cases[] = {{"\\SUM(3)\\INT(2)", 3, 2}, {"\\SUM(7)\\INT(4)", 2, 1}, {"\\SUM(0)\\INT(0)", 2, 1},
+                                 {"\\SUM(-1)\\INT(-9)", 2, 1}, {"\\SUM(6)\\INT(3)", 6, 3}};
+    for (const auto& c : cases) {
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_settings(c.line), reader);
+        ASSERT_NE(root, nullptr) << c.line;
+        ceq_free_tree(root);
+        EXPECT_EQ(reader.sum_choice, c.sum) << c.line;
+        EXPECT_EQ(reader.int_choice, c.integral) << c.line;
+    }
+}
+
+TEST_F(QvfBounds, ArrowheadsMustHoldTheirPointsAndAScale) {
+    struct arrow_case {
+        const char* line;
+        bool taken;
+    };
+    const arrow_case cases[] = {
+        {"\\al(5,33,120,80,1,2,3,4,5,6,7,8,9,10)", true},
+        {"\\al(6,33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(4,33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(0,33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(5,0,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(5,33,120,80,1,2,3,4,5,6,7,8,9,10,11)", false},
+        {"\\al(-5,33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+    };
+    for (const auto& c : cases) {
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_settings(c.line), reader);
+        ASSERT_NE(root, nullptr) << c.line;
+        ceq_free_tree(root);
+        EXPECT_EQ(!reader.arrow_left.same_as(*ceqn_default_arrow_left()), c.taken) << c.line;
+        if (c.taken) {
+            ASSERT_EQ(reader.arrow_left.count, 5u);
+            EXPECT_EQ(reader.arrow_left.point_at(4)->y, 10);
+        }
+    }
+}
+
+TEST_F(QvfBounds, NamesWithReservedCharactersComeBackWhole) {
+    ceqn_writer_env().styleset_name = "Set (1), {x}";
+    ceqn eqn;
+    eqn.font_names[3] = "Slot, (three)";
+    eqn.styles[2].name = "Style) name";
+    color_unit_t red = color_standard(2);
+    red.id = 130;
+    color_unit_set_name(red, "Red, (warm)\\");
+    eqn.colors.add_with_id(red);
+    eqn.set_sum_choice(4);
+    ceq* c = typed('q');
+    c->cell.name = "Font, [odd]";
+    c->flags |= CEQ_HAS_FONT;
+    eqn.set_root(box_of({c}));
+    mystring out;
+    ceqn_export_mgr::write_equation(&eqn, &out);
+    const std::string text = text_of(out);
+    EXPECT_NE(text.find("\\SSNAME(Set \\(1\\)\\, \\{x\\})\r"), std::string::npos);
+
+    ceqn_import_mgr reader;
+    ceq* root = read_text(text, reader);
+    ASSERT_NE(root, nullptr) << reader.failure;
+    EXPECT_TRUE(mystring_equal_cstr(reader.font_names[3], "Slot, (three)"));
+    EXPECT_TRUE(mystring_equal_cstr(reader.styles[2].name, "Style) name"));
+    color_unit_t back{};
+    ASSERT_TRUE(reader.colors.find_id(130, &back, nullptr));
+    EXPECT_STREQ(back.name, "Red, (warm)\\");
+    EXPECT_TRUE(mystring_equal_cstr(root->first_child->cell.name, "Font, [odd]"));
+    EXPECT_EQ(reader.sum_choice, 4);
+    ceq_free_tree(root);
+}
+
+TEST_F(QvfBounds, TitlesWithAHighByteBeforeAParenthesisReadBack) {
+    for (const char* title : {"Mon caf\xe9 (noir\xe9)", "(caf\xe9) noir", "\xe9)\\x", "\x95\\"}) {
+        ceqn eqn;
+        eqn.title = title;
+        eqn.set_root(box_of({typed('a')}));
+        mystring out;
+        ceqn_export_mgr::write_equation(&eqn, &out);
+        ceqn_import_mgr reader;
+        ceq* root = read_text(text_of(out), reader);
+        ASSERT_NE(root, nullptr) << title;
+        ceq_free_tree(root);
+        EXPECT_TRUE(mystring_equal_cstr(reader.title, title)) << title;
+        EXPECT_EQ(reader.version_major, 5);
+    }
+    // A double-byte title of an older file whose last trail byte is a plain backslash.
+    ceqn_import_mgr reader;
+    ceq* root = read_text("\\INFORMATION{\\TITLE(\x95\\)\r\\VERSION(5,6,0)}\\SETTING{}\\CONTENT{\\B{}}", reader);
+    ASSERT_NE(root, nullptr);
+    ceq_free_tree(root);
+    EXPECT_TRUE(mystring_equal_cstr(reader.title, "\x95\\"));
+    EXPECT_EQ(reader.version_major, 5);
+}
+
+TEST_F(QvfBounds, TheVersionAlertShowsABoundedPartOfTheCreator) {
+    const std::string creator(5000, 'M');
+    const std::string text = ceqn_version_alert_text(false, creator.data(), creator.size());
+    EXPECT_LT(text.size(), ceqn_alert_message_bytes);
+    EXPECT_EQ(text.rfind("This equation is created by an older version", 0), 0u);
+
+    ceqn_program().alert_diff_format = 1;
+    ceqn_program().check_older = 1;
+    ui_.push_answer(qv::platform::message_answer::no);
+    const std::string file = "\\INFORMATION{\\CREATOR(" + creator + ")\\VERSION(4,0,0)}\\SETTING{}\\CONTENT{\\B{}}";
+    EXPECT_EQ(failure_of(file), 0u);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_LT(ui_.messages()[0].request.text.size(), ceqn_alert_message_bytes);
+    EXPECT_EQ(ceqn_program().check_older, 0);
+    // No asks no more; and the editor reading its own text never asks.
+    EXPECT_EQ(failure_of(file), 0u);
+    ceqn_program().check_newer = 1;
+    ceqn_reread_suppression = true;
+    EXPECT_EQ(failure_of("\\INFORMATION{\\VERSION(9,0,0)}\\SETTING{}\\CONTENT{\\B{}}"), 0u);
+    ceqn_reread_suppression = false;
+    EXPECT_EQ(ui_.messages().size(), 1u);
+}
+
+TEST_F(QvfBounds, NestingIsLimited) {
+    const auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "\\B{";
+        s += "\\C(a)";
+        for (int i = 0; i < depth; ++i) s += "}";
+        return with_content(s);
+    };
+    EXPECT_EQ(failure_of(nested(ceqn_qvf_max_nesting / 2)), 0u);
+    EXPECT_EQ(failure_of(nested(ceqn_qvf_max_nesting + 1)), fail_malformed_qvf);
+    EXPECT_EQ(failure_of(nested(100000)), fail_malformed_qvf);
+}
+
+TEST_F(QvfBounds, ItemsThatYieldNoNodeLeaveTheirBodyBehind) {
+    for (const char* box : {"\\B{\\C(a)\\T(64){\\B{\\C(z)}}\\C(b)}", "\\B{\\C(a)\\T(70,1,2){\\B{}\\B{}}\\C(b)}"}) {
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_content(box), reader);
+        ASSERT_NE(root, nullptr) << box << " failure " << reader.failure;
+        EXPECT_EQ(ceq_sibling_count(root->first_child), 2) << box;
+        EXPECT_EQ(root->first_child->next->code, 'b');
+        ceq_free_tree(root);
+    }
+}
+
+TEST_F(QvfBounds, AnUnsupportedStretchyCodeShowsItsMessageAndYieldsNoNode) {
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\C(a)\\V(63)\\C(b)}"), reader);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ceq_sibling_count(root->first_child), 2);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].request.text, ceqn_unsupported_variable_message);
+    ceq_free_tree(root);
+}
+
+TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {
+    EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(a\x01)}"))), fail_malformed_qvf);
+    EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(\x01,A)}"))), fail_malformed_qvf);
+    EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(a\0A)}", 11))), fail_malformed_qvf);
+    EXPECT_EQ(failure_of(with_content(std::string("\\B{\\W(\x82\xA0\x83)}"))), fail_malformed_qvf);
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content(std::string("\\B{\\C(\x01" "A)\\W(\x82\\,)}")), reader);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->first_child->code, 0x141);
+    EXPECT_EQ(root->first_child->next->code, 0x822C);
+    ceq_free_tree(root);
+}
+
+TEST_F(QvfBounds, NumberedCharactersComeBackThroughTheCodePage) {
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\u(8364,233,0,8800,300,1)}"), reader);
+    ASSERT_NE(root, nullptr);
+    std::vector<int> codes;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) codes.push_back(n->code);
+    EXPECT_EQ(codes, (std::vector<int>{128, 233, '?', '?', 300, '?'}));
+    ceq_free_tree(root);
+    ceqn eqn;
+    ceq* euro = typed(128);
+    eqn.set_root(box_of({euro}));
+    mystring out;
+    ceqn_export_mgr::write_content(&eqn, &out);
+    EXPECT_EQ(text_of(out), "\\CONTENT\r{\r\\B{\\u(8364)}\r}\r");
+}
+
+TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
+    for (int count : {1, 32, 33, 40}) {
+        ceq* c = typed('x');
+        for (int i = 0; i < count; ++i) {
+            ceq* a = ceq_new(ceq_kind_accent, 2, 0);
+            a->info = new cinfo_accent(i % 30);
+            ceq_attach_accent(c, 2, a);
+        }
+        ceq* box = box_of({c});
+        mystring out;
+        celem_box::instance.write(nullptr, &out, box);
+        const std::string text = text_of(out);
+        std::size_t openers = 0;
+        for (std::size_t p = text.find("\\A("); p != std::string::npos; p = text.find("\\A(", p + 1)) ++openers;
+        EXPECT_EQ(openers, static_cast<std::size_t>(count));
+        EXPECT_EQ(text.substr(text.size() - count - 1), std::string(count, '}') + "}");
+        ceq_free_tree(box);
+
+        // And every one of them reads back onto the character.
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_content(text), reader);
+        ASSERT_NE(root, nullptr) << count << " accents: failure " << reader.failure;
+        ASSERT_NE(root->first_child, nullptr);
+        const auto* info = dynamic_cast<const cinfo_char*>(root->first_child->info);
+        ASSERT_NE(info, nullptr);
+        int read_back = 0;
+        for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) ++read_back;
+        EXPECT_EQ(read_back, count);
+        ceq_free_tree(root);
+    }
+}
+
+TEST_F(QvfBounds, FontsThatAreNotInstalledAreListed) {
+    ceqn_set_font_check([](const char* name) { return std::string(name) != "Nowhere Sans"; });
+    EXPECT_EQ(failure_of(with_settings("\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)")), 0u);
+    EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Nowhere Sans, Nowhere Sans"));
+}
+
+TEST_F(QvfBounds, ClrLinesWinOverColorLines) {
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_settings("\\CLR(128,Mine,1,1,65535,0,0,0,1.0,1)\\COLOR(128,Other,0.0,1.0,0.0,1.0)"
+                                        "\\COLOR(129,Third,0.0,0.0,1.0,1.0)"),
+                          reader);
+    ASSERT_NE(root, nullptr);
+    ceq_free_tree(root);
+    color_unit_t c{};
+    ASSERT_TRUE(reader.colors.find_id(128, &c, nullptr));
+    EXPECT_STREQ(c.name, "Mine");
+    EXPECT_EQ(c.rgb, 0xFFu);
+    EXPECT_FALSE(reader.colors.find_id(129, &c, nullptr));
+}
+
+TEST_F(QvfBounds, ASelectionInsideOneBoxWritesItsPart) {
+    ceqn eqn;
+    ceq* a = typed('a');
+    ceq* b = typed('b');
+    ceq* c = typed('c');
+    b->style = 9;  // keeps the three items apart
+    b->flags |= CEQ_HAS_STYLE;
+    eqn.set_root(box_of({a, b, c}));
+    a->box.set(0, 0, 10, 10);
+    b->box.set(10, 0, 20, 10);
+    c->box.set(20, 0, 30, 10);
+    const auto content_of = [&](ceq* start, ceq* end) {
+        ceqn_selection sel;
+        sel.kind = 2;
+        sel.start_box = sel.end_box = eqn.root;
+        sel.start_node = start;
+        sel.end_node = end;
+        mystring out;
+        EXPECT_TRUE(ceqn_export_mgr::write_selection(&eqn, sel, &out));
+        const std::string text = text_of(out);
+        return text.substr(text.find("\\CONTENT"));
+    };
+    EXPECT_EQ(content_of(a, c), "\\CONTENT\r{\r\\B{\\C[,,,9,,,,,,](b)\\C(c)}}\r");
+    EXPECT_EQ(content_of(c, a), "\\CONTENT\r{\r\\B{\\C[,,,9,,,,,,](b)\\C(c)}}\r");
+    EXPECT_EQ(content_of(b, b), "\\CONTENT\r{\r\\B{}}\r");
+    EXPECT_EQ(content_of(nullptr, nullptr), "\\CONTENT\r{\r\\B{\\C(a)\\C[,,,9,,,,,,](b)\\C(c)}}\r");
+    EXPECT_EQ(content_of(nullptr, a), "\\CONTENT\r{\r\\B{\\C(a)}}\r");
+    ceqn_selection none;
+    mystring out;
+    EXPECT_FALSE(ceqn_export_mgr::write_selection(&eqn, none, &out));
+}
+
+}  // namespace

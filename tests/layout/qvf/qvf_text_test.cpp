@@ -1,0 +1,255 @@
+// QVF text written and read with the box and character elements: golden texts of a new equation
+// in both settings forms, round trips, partial settings, the style order of older files, every
+// failure code, and the hardening of what the reader takes from outside.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "layout/qvf_test_support.h"
+#include "platform/system/system.h"
+
+namespace {
+
+using namespace qvf_test;
+
+// "a+b=c(é" with an explicitly styled c, and a nested box with a background colour and rules.
+ceq* sample_root() {
+    ceq* c = typed('c');
+    c->cell.name = "Courier New";
+    c->cell.face = ceqn_face_italic;
+    c->cell.size = 14.0f;
+    c->color = 2;
+    c->flags |= CEQ_HAS_FONT | CEQ_HAS_FACE | CEQ_HAS_POINTSIZE | CEQ_HAS_COLOR;
+    ceq* inner = box_of({typed('x'), typed('y')});
+    inner->back_color = 3;
+    inner->flags |= CEQ_HAS_BACKCOLOR | 0x40000u | CEQ_UNDERLINE;
+    ceq* sized = typed('2');
+    sized->size_level = 1;
+    sized->flags |= CEQ_HAS_SIZE;
+    return box_of({typed('a'), symbol(378), typed('b'), symbol(187), c, typed('('), typed(233), inner, sized});
+}
+
+void fill_sample(ceqn& eqn) {
+    eqn.title = "a(b),c";
+    eqn.set_root(sample_root());
+}
+
+void check_golden(const std::string& name, const std::string& text) {
+    const std::string path = data_path(name);
+    if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    EXPECT_EQ(text, read_file(path)) << name;
+}
+
+class QvfText : public QvfFixture {};
+
+TEST_F(QvfText, NewEquationMatchesTheGoldenTextInBothSettingsForms) {
+    for (int compact : {1, 0}) {
+        ceqn_writer_env().compact_format = compact;
+        ceqn eqn;
+        fill_sample(eqn);
+        mystring out;
+        ASSERT_TRUE(ceqn_export_mgr::write_equation(&eqn, &out));
+        const std::string text = text_of(out);
+        check_golden(compact != 0 ? "sample_compact.qvf" : "sample_long.qvf", text);
+        EXPECT_EQ(text.find('\n'), std::string::npos);
+        const bool has_short = text.find("\\st(") != std::string::npos;
+        const bool has_long = text.find("\\STYLE(") != std::string::npos;
+        EXPECT_EQ(has_short, compact != 0);
+        EXPECT_EQ(has_long, compact == 0);
+        EXPECT_NE(text.find("\\TITLE(a\\(b\\)\\,c)\r"), std::string::npos);
+        EXPECT_NE(text.find("\\DATE(12, 12, 2026, 17:30:05)\r"), std::string::npos);
+        EXPECT_NE(text.find("\\FONT(0,Courier New)\r"), std::string::npos);
+    }
+}
+
+TEST_F(QvfText, GoldenTextsReadBackAndWriteTheSameBytes) {
+    for (int compact : {1, 0}) {
+        ceqn_writer_env().compact_format = compact;
+        const std::string golden = read_file(data_path(compact != 0 ? "sample_compact.qvf" : "sample_long.qvf"));
+        ASSERT_FALSE(golden.empty());
+        EXPECT_EQ(round_trip(golden), golden);
+    }
+}
+
+TEST_F(QvfText, ReadingGivesTheTreeThatWasWritten) {
+    ceqn_import_mgr reader;
+    ceq* root = read_text(read_file(data_path("sample_compact.qvf")), reader);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->kind, ceq_kind_box);
+    std::vector<ceq*> kids;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) kids.push_back(n);
+    ASSERT_EQ(kids.size(), 9u);
+    EXPECT_EQ(kids[1]->subkind, celem_char_symbol);
+    EXPECT_EQ(kids[1]->code, 378);
+    EXPECT_EQ(kids[1]->style, 10);
+    EXPECT_EQ(kids[0]->style, 2);
+    EXPECT_TRUE(mystring_equal_cstr(kids[4]->cell.name, "Courier New"));
+    EXPECT_EQ(kids[4]->cell.face, ceqn_face_italic);
+    EXPECT_FLOAT_EQ(kids[4]->cell.size, 14.0f);
+    EXPECT_EQ(kids[4]->color, 2);
+    EXPECT_EQ(kids[5]->code, '(');
+    EXPECT_EQ(kids[6]->code, 233);
+    EXPECT_EQ(kids[7]->kind, ceq_kind_box);
+    EXPECT_EQ(kids[7]->back_color, 3);
+    EXPECT_TRUE(kids[7]->has_flag(0x40000u));
+    EXPECT_TRUE(kids[7]->has_flag(CEQ_UNDERLINE));
+    EXPECT_EQ(kids[8]->size_level, 1);
+    EXPECT_EQ(kids[7]->first_child->parent, kids[7]);
+    EXPECT_TRUE(mystring_equal_cstr(reader.title, "a(b),c"));
+    ceq_free_tree(root);
+}
+
+TEST_F(QvfText, SettingsOnlyAndColourSettingsHoldNoContent) {
+    ceqn eqn;
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&eqn, &out);
+    const std::string text = text_of(out);
+    EXPECT_EQ(text.find("\\FONT("), std::string::npos);
+    EXPECT_EQ(text.find("\\CONTENT"), std::string::npos);
+    EXPECT_NE(text.find("\\TITLE(Quorvelix Document)\r"), std::string::npos);
+    ceqn_export_mgr::write_color_settings(&eqn, &out);
+    const std::string colours = text_of(out);
+    EXPECT_EQ(colours.find("\\st("), std::string::npos);
+    EXPECT_NE(colours.find("\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\r"), std::string::npos);
+    EXPECT_NE(colours.find("\\COLOR(0,Normal Text,0.000000,0.000000,0.000000,1.0)\r"), std::string::npos);
+}
+
+TEST_F(QvfText, StyleThirtyOfTheFileIsMemoryStyleTen) {
+    ceqn eqn;
+    eqn.styles[10].name = "Marker Ten";
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&eqn, &out);
+    EXPECT_NE(text_of(out).find("\\st(30,Marker Ten, "), std::string::npos);
+}
+
+// A header and a settings block around given settings lines.
+std::string settings_text(const std::string& version, const std::string& lines) {
+    return "\\INFORMATION\r{\r\\CREATOR(test)\r\\VERSION(" + version + ")\r}\r\\SETTING\r{\r" + lines + "}\r";
+}
+
+TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
+    const std::string lines = "\\st(30,Thirty, 0)\r\\st(10,Ten, 0)\r";
+    struct version_case {
+        const char* version;
+        bool permuted;
+    };
+    // A version far beyond the int range once combined is still a newer one, not a wrapped-round older one.
+    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true},
+                          version_case{"21474837, 0, 0", true}, version_case{"2147483647, 2147483647, 2147483647", true}}) {
+        ceqn_import_mgr reader;
+        const std::string text = settings_text(v.version, lines);
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        reader.read_settings(&in);
+        EXPECT_EQ(reader.failure, 0u);
+        EXPECT_TRUE(mystring_equal_cstr(reader.styles[10].name, v.permuted ? "Thirty" : "Ten")) << v.version;
+        EXPECT_TRUE(mystring_equal_cstr(reader.styles[v.permuted ? 11 : 30].name, v.permuted ? "Ten" : "Thirty"))
+            << v.version;
+    }
+}
+
+// Values that printf's "%g" would write with an exponent still give text that reads again.
+TEST_F(QvfText, LargeAndTinyNumbersAreWrittenSoThatTheyReadAgain) {
+    const std::string text = settings_text("5, 6, 0", "\\sz(0,2,0.00002)\r\\sp(1,2,0.00001)\r") +
+                             "\\CONTENT{\\B{\\C[,,,,,,1000,,,](a)}}";
+    ceqn_import_mgr reader;
+    ceq* root = read_text(text, reader);
+    ASSERT_NE(root, nullptr) << "failure " << reader.failure;
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    eqn.set_root(root);
+    mystring out;
+    ceqn_export_mgr::write_equation(&eqn, &out);
+    const std::string written = text_of(out);
+    EXPECT_NE(written.find("\\sz(0,2,0.00002)\r"), std::string::npos);
+    EXPECT_NE(written.find("\\sp(1,2,0.00001)\r"), std::string::npos);
+    EXPECT_NE(written.find("\\C[,,,,,,1000,,,](a)"), std::string::npos);
+
+    ceqn_import_mgr again;
+    ceq* reread = read_text(written, again);
+    ASSERT_NE(reread, nullptr) << "failure " << again.failure;
+    EXPECT_FLOAT_EQ(again.sizes[0].value, 0.00002f);
+    EXPECT_FLOAT_EQ(again.spacings[1].value, 0.00001f);
+    ASSERT_NE(reread->first_child, nullptr);
+    EXPECT_FLOAT_EQ(reread->first_child->cell.size, 1000.0f);
+    ceq_free_tree(reread);
+}
+
+TEST_F(QvfText, APartialSettingsBlockKeepsWhatCameBeforeTheFault) {
+    const std::string text = settings_text("5, 6, 0",
+                                           "\\sz(3,2,14)\r\\st(40,Ignored, 0)\r\\mf(48,Ignored)\r"
+                                           "\\GAP(0,1,2,3,4,5,6,7,8,9,10)\r\\sz(4,2,99)\r");
+    ceqn_import_mgr reader;
+    mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+    reader.read_settings(&in);
+    EXPECT_EQ(reader.failure, fail_malformed_qvf);
+    EXPECT_EQ(reader.sizes[3].unit, cunit::unit_point);
+    EXPECT_FLOAT_EQ(reader.sizes[3].value, 14.0f);
+    EXPECT_FLOAT_EQ(reader.sizes[4].value, ceqn_default_size(4)->value);
+    EXPECT_EQ(reader.gap[0][0], ceqn_default_gap(0, 0));
+}
+
+TEST_F(QvfText, SizesAndSpacingsBeyondTheLengthBoundKeepTheValueBeforeThem) {
+    struct bound_case {
+        const char* line;
+        bool size;
+        int index;
+        float expected;  // the value after reading, in the line's unit or the default's
+    };
+    const std::vector<bound_case> cases = {
+        {"\\sp(102,2,999999999)", false, 102, ceqn_default_spacing(102)->value},
+        {"\\sp(5,1,30000)", false, 5, ceqn_default_spacing(5)->value},       // 3600 pt at 12 pt
+        {"\\sp(5,5,42)", false, 5, ceqn_default_spacing(5)->value},          // 3024 pt
+        {"\\sz(0,2,-5000)", true, 0, ceqn_default_size(0)->value},
+        {"\\sz(1,1,3400000000000000000000000000000000000000000)", true, 1, ceqn_default_size(1)->value},
+        {"\\sp(5,1,25000)", false, 5, 25000.0f},                              // 3000 pt: the bound itself
+        {"\\sz(0,2,-3000)", true, 0, -3000.0f},
+    };
+    for (const auto& c : cases) {
+        const std::string text = settings_text("5, 6, 0", std::string(c.line) + "\r");
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        reader.read_settings(&in);
+        EXPECT_EQ(reader.failure, 0u) << c.line;
+        const cunit& got = c.size ? reader.sizes[c.index] : reader.spacings[c.index];
+        EXPECT_FLOAT_EQ(got.value, c.expected) << c.line;
+    }
+}
+
+TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
+    const std::string header = "\\INFORMATION{}";
+    const std::string settings = "\\SETTING{}";
+    struct failure_case {
+        const char* what;
+        std::string text;
+        std::uint32_t code;
+    };
+    const std::vector<failure_case> cases = {
+        {"empty input", "", fail_end_of_data},
+        {"truncated header", "\\INFORMATION\r{\r\\TITLE(x)", fail_end_of_data},
+        {"header without brace", "\\INFORMATION x", fail_malformed_qvf},
+        {"other first keyword", "\\SETTING{}", fail_malformed_qvf},
+        {"version without three numbers", "\\INFORMATION{\\VERSION(5,6)}", fail_malformed_qvf},
+        {"bad number in the header", "\\INFORMATION{\\VERSION(5,x,0)}", fail_unexpected_token},
+        {"missing settings", header + "\\CONTENT{}", fail_malformed_qvf},
+        {"gap line of 13", header + "\\SETTING{\\GAP(0,1,2,3,4,5,6,7,8,9,10,11,12)}", fail_malformed_qvf},
+        {"bad number in settings", header + "\\SETTING{\\sz(1,2,x)}", fail_malformed_qvf},
+        {"missing content", header + settings, fail_end_of_data},
+        {"content without brace", header + settings + "\\CONTENT\\B{}}", fail_malformed_qvf},
+        {"unclosed box", header + settings + "\\CONTENT{\\B{\\C(a)", fail_end_of_data},
+        {"characters as the root", header + settings + "\\CONTENT{\\C(ab)}", fail_malformed_qvf},
+        {"no root", header + settings + "\\CONTENT{}", fail_malformed_qvf},
+        {"bad attribute number", header + settings + "\\CONTENT{\\B[,,x]{}}", fail_malformed_qvf},
+        {"element not built yet", header + settings + "\\CONTENT{\\B{\\I(3)}}", fail_malformed_qvf},
+        {"template not built yet", header + settings + "\\CONTENT{\\B{\\T(6){\\B{}\\B{}}}}", fail_malformed_qvf},
+        {"stretchy not built yet", header + settings + "\\CONTENT{\\B{\\V(3)}}", fail_malformed_qvf},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure_of(c.text), c.code) << c.what;
+    EXPECT_EQ(failure_of(header + settings + "\\CONTENT{\\B{\\C(a)#\\Q(z)}}"), 0u);
+}
+
+}  // namespace
