@@ -1,11 +1,14 @@
 // What one screen paint costs in the drawing layer: whitening the picture through a region, a line of
-// text, and toggling the caret in inverting mode. The whitening is set against cairo painting the same
-// surface directly, the cheapest way to fill it.
+// text, toggling the caret in inverting mode, and copying blocks between pictures. The whitening is set
+// against cairo painting the same surface directly, the cheapest way to fill it; the block copies
+// against copying the rows with memcpy, the cheapest way to copy them.
 #include "platform/draw/memory_dc.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
+
+#include <cstring>
 
 namespace {
 
@@ -66,5 +69,31 @@ void BM_CaretToggle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CaretToggle);
+
+// A block the size of a character (what an incremental paint copies for every node that moved), or
+// the whole picture (what it copies after a resize).
+void BM_BlockCopy(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    bitmap from(picture_w, picture_h), to(picture_w, picture_h);
+    memory_dc src, dst;
+    src.select_bitmap(&from);
+    dst.select_bitmap(&to);
+    for (auto _ : state) dst.bit_blt({0, 0}, w, h, src, {0, 0});
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_BlockCopy)->Args({20, 30})->Args({picture_w, picture_h});
+
+void BM_BlockCopyMemcpyPeer(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    bitmap from(picture_w, picture_h), to(picture_w, picture_h);
+    for (auto _ : state) {
+        from.flush();
+        for (int y = 0; y < h; ++y) std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(w) * 4);
+        to.mark_dirty();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_BlockCopyMemcpyPeer)->Args({20, 30})->Args({picture_w, picture_h});
 
 }  // namespace

@@ -1,7 +1,12 @@
 // What the screen painter costs on a 50-node equation at 100 %: a full paint (every node drawn)
 // against an incremental one after one character changed and its row was laid out again (the
-// rest kept or copied). The layout runs outside the measured time.
+// rest kept or copied). The argument is the changed node: 25, mid-row (the nodes after it move and
+// are copied), or 48, near the end (as when typing at the end of a row). The layout runs outside
+// the measured time. BM_PaintSideBySide times both in one run and reports the incremental paint as
+// a share of the full one.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
@@ -29,7 +34,7 @@ struct equation {
     ceqn_draw painter;
     ceq* changed = nullptr;
 
-    equation() {
+    explicit equation(int changed_index = k_nodes / 2) {
         qv_layout_register_elements();
         eqn.scale = 100;
         eqn.bounds.set(0, 0, k_picture_w, k_picture_h);
@@ -46,7 +51,7 @@ struct equation {
                 ceq_append_siblings(last, n);
             }
             last = n;
-            if (i == k_nodes / 2) changed = n;
+            if (i == changed_index) changed = n;
         }
         eqn.invalidate_node_forced(root);
         root->box.offset(k_left, k_top);
@@ -57,31 +62,68 @@ struct equation {
     }
 };
 
+void full_paint(equation& e) {
+    e.eqn.set_flag_recursive(e.eqn.root, CEQ_PAINTED, false);
+    benchmark::DoNotOptimize(e.painter.paint());
+}
+
+// One character changes (its width with it) and the row is laid out again: the characters after it
+// move, the ones before it stay.
+void change_one(equation& e, int& flip) {
+    e.changed->code = (flip ^= 1) != 0 ? 'x' : 'w';
+    e.eqn.mark_dirty_upwards(e.changed);
+    e.eqn.root->box.offset(-k_left, -k_top);
+    e.eqn.invalidate_node(e.eqn.root);
+    e.eqn.root->box.offset(k_left, k_top);
+}
+
 void BM_FullPaint(benchmark::State& st) {
     equation e;
-    for (auto _ : st) {
-        e.eqn.set_flag_recursive(e.eqn.root, CEQ_PAINTED, false);
-        benchmark::DoNotOptimize(e.painter.paint());
-    }
+    for (auto _ : st) full_paint(e);
     st.SetItemsProcessed(st.iterations() * k_nodes);
 }
 BENCHMARK(BM_FullPaint);
 
 void BM_IncrementalPaintAfterOneChange(benchmark::State& st) {
-    equation e;
+    equation e(static_cast<int>(st.range(0)));
     int flip = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        e.changed->code = (flip ^= 1) != 0 ? 'x' : 'w';
-        e.eqn.mark_dirty_upwards(e.changed);
-        e.eqn.root->box.offset(-k_left, -k_top);
-        e.eqn.invalidate_node(e.eqn.root);
-        e.eqn.root->box.offset(k_left, k_top);
+        change_one(e, flip);
         st.ResumeTiming();
         benchmark::DoNotOptimize(e.painter.paint());
     }
     st.SetItemsProcessed(st.iterations() * k_nodes);
 }
-BENCHMARK(BM_IncrementalPaintAfterOneChange);
+BENCHMARK(BM_IncrementalPaintAfterOneChange)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
+
+// Both paints alternately on the same equation, each timed on its own: full_us and incremental_us
+// per paint, and incremental_share, what an incremental paint costs as a share of a full one.
+void BM_PaintSideBySide(benchmark::State& st) {
+    using clock = std::chrono::steady_clock;
+    equation e(static_cast<int>(st.range(0)));
+    int flip = 0;
+    clock::duration full{}, incremental{};
+    for (auto _ : st) {
+        const auto t0 = clock::now();
+        full_paint(e);
+        const auto t1 = clock::now();
+        st.PauseTiming();
+        change_one(e, flip);
+        st.ResumeTiming();
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(e.painter.paint());
+        const auto t3 = clock::now();
+        full += t1 - t0;
+        incremental += t3 - t2;
+    }
+    const double n = static_cast<double>(st.iterations());
+    const double full_us = std::chrono::duration<double, std::micro>(full).count() / n;
+    const double incremental_us = std::chrono::duration<double, std::micro>(incremental).count() / n;
+    st.counters["full_us"] = full_us;
+    st.counters["incremental_us"] = incremental_us;
+    st.counters["incremental_share"] = full_us > 0 ? incremental_us / full_us : 0;
+}
+BENCHMARK(BM_PaintSideBySide)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
 
 }  // namespace

@@ -482,8 +482,13 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
             present |= CEQ_HAS_FONT;
         }
         if (wanted(at_point_size, CEQ_HAS_POINTSIZE)) {
-            a.point_size = float_arg(list, at_point_size);
-            present |= CEQ_HAS_POINTSIZE;
+            // Bounded as the settings' sizes are: a larger one is damage and is passed over, so that
+            // the item keeps the size of its size level.
+            const float points = float_arg(list, at_point_size);
+            if (std::fabs(points) <= ceqn_qvf_max_length_pt) {
+                a.point_size = points;
+                present |= CEQ_HAS_POINTSIZE;
+            }
         }
         if (wanted(at_face, CEQ_HAS_FACE)) {
             a.face = (int_arg(list, at_face) >> 1) & k_face_bits;

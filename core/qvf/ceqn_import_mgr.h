@@ -47,7 +47,8 @@ inline constexpr std::uint32_t ceqn_qvf_max_arguments = 65536;
 inline constexpr std::uint64_t ceqn_qvf_max_font_name_bytes = std::uint64_t{64} << 20;
 // Largest size or spacing a settings line may give, in points (a percentage counts against a 12-point
 // base): about a metre. The settings pages accept far less; a larger value in a file is damage, and
-// layout sums such lengths in int layout units, where it would overflow.
+// layout sums such lengths in int layout units, where it would overflow. An item's own point size
+// (its attribute list) has the same bound.
 inline constexpr float ceqn_qvf_max_length_pt = 3000.0f;
 inline constexpr float ceqn_qvf_length_base_pt = 12.0f;
 // The version value of the text this program writes (major x 100 + minor x 10 + release).

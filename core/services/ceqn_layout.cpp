@@ -8,6 +8,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/base/mychar.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ const dimension_widths& widths_at(float size, std::uint32_t scale) {
 }
 
 int rounded_nudge(std::int32_t nudge, std::uint32_t scale) {
-    return static_cast<int>(std::lround(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
+    // Halves away from zero.
+    return qv::platform::trunc_to_int(std::round(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
 }
 
 void unite(myrect& into, const myrect& r) {
@@ -463,7 +465,7 @@ int ceqn::int_sign_advance(const ceq* node) const {
     if (size > 0) c.size = size;
     c.code = static_cast<std::uint16_t>(glyph->code);
     c.measure(dimension_measure_factor);
-    return static_cast<int>(static_cast<float>(c.advance) * k);
+    return qv::platform::trunc_to_int(static_cast<float>(c.advance) * k);
 }
 
 float ceqn::fence_content_height_percent(const ceq* node) const {

@@ -7,6 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "core/base/mychar.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ float node_points(ceqn& eqn, const ceq* node) {
     return size != nullptr ? cunit_in_points(*size, eqn.base_size_pt()) : eqn.base_size_pt();
 }
 
-int rounded(float v) { return static_cast<int>(v + 0.5f); }
+int rounded(float v) { return qv::platform::trunc_to_int(v + 0.5f); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "layout/elements/char_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -79,7 +80,7 @@ void measure_cell(mychar& cell, float scale) {
     std::uint32_t h = static_cast<std::uint32_t>(cell.name.hash());
     h = h * 31u + cell.code;
     h = h * 31u + static_cast<std::uint32_t>(cell.face);
-    h = h * 31u + static_cast<std::uint32_t>(cell.size * 8.0f);
+    h = h * 31u + std::bit_cast<std::uint32_t>(cell.size);
     glyph_memo_entry& e = glyph_memo[h & (glyph_memo_size - 1)];
     if (e.used && e.code == cell.code && e.face == cell.face && e.size == cell.size && e.scale == scale &&
         e.quality == quality && e.generation == generation && same_name(e, cell.name)) {
@@ -186,7 +187,7 @@ void place_through(ceq* node, ceq* accent, int thickness, int point) {
 
 void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size) {
     node->box.set(0, 0, node->box.width(), node->extent.bottom);
-    const int point = static_cast<int>(eqn->to_layout(1.0f));
+    const int point = trunc_to_int(eqn->to_layout(1.0f));
 
     // Above.
     int previous_top = 0;
@@ -196,7 +197,7 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
         const int ink = first ? node->extent.width() : node->box.width();
         int x;
         if ((node->cell.face & myfont_italic) != 0) {
-            const int shift = static_cast<int>(eqn->to_layout(italic_shift_share * size.points));
+            const int shift = trunc_to_int(eqn->to_layout(italic_shift_share * size.points));
             x = left + round_to_int(static_cast<float>(ink + shift - a->box.width()) * 0.5f);
         } else {
             x = left + round_to_int(static_cast<float>(ink - a->box.width()) * 0.5f);
@@ -280,7 +281,7 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
     cinfo_char* info = char_info(node);
     const char_size size = size_of(eqn, node);
     const float displacement = eqn->spacings[sp_baseline_displacement].value;
-    const int ascent_floor = static_cast<int>(size.units * (percent - displacement) / percent);
+    const int ascent_floor = trunc_to_int(size.units * (percent - displacement) / percent);
 
     std::uint16_t glyph = static_cast<std::uint16_t>(node->code);
     if (node->subkind == ceq_char_symbol) {
@@ -314,7 +315,7 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
     node->baseline = ascent;
     if (node->subkind == ceq_char_symbol &&
         std::find(std::begin(centred_symbols), std::end(centred_symbols), node->code) != std::end(centred_symbols)) {
-        const int descent_share = static_cast<int>(size.units * displacement / percent);
+        const int descent_share = trunc_to_int(size.units * displacement / percent);
         node->baseline = (node->extent.top + node->extent.bottom) / 2 + ascent_floor - (ascent_floor + descent_share) / 2;
     }
 

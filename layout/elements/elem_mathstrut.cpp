@@ -36,7 +36,7 @@ void draw_bar_mark(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const float pt = painter->equation()->to_layout(1.0f);
     const int x = r.left;
-    const int x0 = static_cast<int>(static_cast<float>(x) - pt), x1 = static_cast<int>(static_cast<float>(x) + pt);
+    const int x0 = qv::platform::trunc_to_int(static_cast<float>(x) - pt), x1 = qv::platform::trunc_to_int(static_cast<float>(x) + pt);
     qv::platform::scoped_pen p(*dc, grey_pen());
     line(dc, x0, r.top, x1, r.top);
     line(dc, x, r.top, x, r.bottom);
@@ -64,7 +64,7 @@ int celem_mathstrut::layout(ceqn* eqn, ceq* node) const {
     const invisible_measure m = measure_invisible(eqn, node);
     const int bottom = m.ascent + m.descent;
     node->box.set(0, 0, 0, bottom);
-    node->extent.set(static_cast<int>(-m.point), 0, static_cast<int>(m.point), bottom);
+    node->extent.set(qv::platform::trunc_to_int(-m.point), 0, qv::platform::trunc_to_int(m.point), bottom);
     node->baseline = m.ascent;
     return 0;
 }
@@ -89,12 +89,12 @@ int celem_mathstrut_h::layout(ceqn* eqn, ceq* node) const {
     const auto value = static_cast<unsigned>(node->code);
     int w = 0;
     if (value >= k_full_width_first && value <= k_full_width_last) {
-        w = static_cast<int>(m.font);
+        w = qv::platform::trunc_to_int(m.font);
     } else if (value >= k_half_width_first && value <= k_half_width_last) {
         w = qv::platform::round_to_int(0.5f * m.font);
     }
     node->box.set(0, 0, 0, 0);
-    node->extent.set(0, static_cast<int>(static_cast<float>(m.ascent) - 2.0f * m.point), w, m.ascent);
+    node->extent.set(0, qv::platform::trunc_to_int(static_cast<float>(m.ascent) - 2.0f * m.point), w, m.ascent);
     node->baseline = m.ascent;
     return 0;
 }

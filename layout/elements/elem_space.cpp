@@ -25,9 +25,9 @@ int celem_space::layout(ceqn* eqn, ceq* node) const {
     const invisible_measure m = measure_invisible(eqn, node);
     const int a = qv::platform::round_to_int(m.font * (k_percent - m.displacement) / k_percent);
     const int half = a / 2;
-    const int h = static_cast<float>(half) > m.point ? half : static_cast<int>(m.point);
+    const int h = static_cast<float>(half) > m.point ? half : qv::platform::trunc_to_int(m.point);
     const int w = node->subkind == k_marker_space
-                      ? static_cast<int>(m.point)
+                      ? qv::platform::trunc_to_int(m.point)
                       : qv::platform::round_to_int(eqn->dimension(node->subkind, eqn->font_size_for_node(node)));
     node->box.set(0, 0, w, h);
     node->extent = node->box;

@@ -4,6 +4,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/base/failure_codes.h"
 #include "layout/paint/ceqn_draw.h"
+#include "platform/system/system.h"
 
 namespace {
 constexpr float k_percent = 100.0f;
@@ -20,8 +21,8 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node) {
     m.font = e->to_layout(points);
     m.displacement = e->spacings[k_spacing_baseline_displacement].value;
     m.point = e->to_layout(1.0f);
-    m.ascent = static_cast<int>(m.font * (k_percent - m.displacement) / k_percent);
-    m.descent = static_cast<int>(m.font * m.displacement / k_percent);
+    m.ascent = qv::platform::trunc_to_int(m.font * (k_percent - m.displacement) / k_percent);
+    m.descent = qv::platform::trunc_to_int(m.font * m.displacement / k_percent);
     return m;
 }
 

@@ -80,17 +80,17 @@ void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
     const float points = eqn->font_size_pt_for_node(box);
     if (points > 0) box->cell.size = points;
     box->cell.myfont::measure(static_cast<float>(eqn->scale));
-    const int width = static_cast<int>(m.ascent * 0.5f);
-    const int height = static_cast<int>(m.ascent + m.descent);
+    const int width = trunc_to_int(m.ascent * 0.5f);
+    const int height = trunc_to_int(m.ascent + m.descent);
     box->box.set(0, 0, width, height);
-    box->cell.box.set(0, static_cast<int>(-m.descent), width, static_cast<int>(m.ascent));
+    box->cell.box.set(0, trunc_to_int(-m.descent), width, trunc_to_int(m.ascent));
     box->extent.set(1, 0, width, height - 1);
-    box->baseline = static_cast<int>(m.ascent);
+    box->baseline = trunc_to_int(m.ascent);
 }
 
 void ceqn_layout_row(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
-    const int default_baseline = static_cast<int>(metrics_of(eqn, box).ascent);
+    const int default_baseline = trunc_to_int(metrics_of(eqn, box).ascent);
     const int t = largest_baseline(box, default_baseline);
     if (box->has_flag(CEQ_LAID_OUT)) {
         place_row(eqn, box, t, true, t != box->baseline);

@@ -211,7 +211,7 @@ int script_weight(ceqn* eqn, const ceq* c, bool superscript, bool after, bool ro
     const float v = values[(after ? 4 : 0) + face];
     float size = eqn->font_size_for_node(c);
     if (rounded_size) size = static_cast<float>(round_to_int(size));
-    return static_cast<int>(eqn->scale_by_base_size(v, size));
+    return trunc_to_int(eqn->scale_by_base_size(v, size));
 }
 
 class pair_rules {
@@ -616,7 +616,7 @@ int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {
         const bool l_char = is_spaced_char(l);
         if ((l_template || l_char) && (is_spaced_char(r) || is_template(r))) return pair_rules(eqn, l, r).answer();
         if ((l_template || l_char) && r->kind == ceq_kind_space && r->subkind == 0)
-            return static_cast<int>(static_cast<float>(w) - eqn->to_layout(1.0f));
+            return trunc_to_int(static_cast<float>(w) - eqn->to_layout(1.0f));
         if (l->kind == ceq_kind_mathstrut_h && r->kind != ceq_kind_char) return l->extent.width();
         return w;
     }

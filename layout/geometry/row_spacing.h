@@ -18,5 +18,7 @@ int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).
 int ceqn_pair_advance(ceqn* eqn, const ceq* node, const ceq* next);
 
-// Layout lengths round as painting does: v + 0.5 truncated toward zero.
+// Layout lengths round as painting does: v + 0.5 truncated toward zero. Both conversions saturate
+// at the int range, so that a length from damaged input cannot make a conversion undefined.
 using qv::platform::round_to_int;
+using qv::platform::trunc_to_int;

@@ -1,6 +1,7 @@
 #include "layout/paint/ceqn_draw.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
@@ -234,11 +235,14 @@ bool ceqn_draw::resize_buffers(dc_t* reference) {
         bm = std::move(new_bm);
         return true;
     };
+    buffers_fresh_ = true;
+    work_ink_.clear();
     if (!make_pair(work_dc, work_bitmap) || !make_pair(previous_dc, previous_bitmap)) {
         release_buffers();
         buffers_ready = 0;
         return false;
     }
+    work_ink_.push_back(work_bitmap->bounds());
     buffers_ready = 1;
     return true;
 }
@@ -252,9 +256,26 @@ int ceqn_draw::paint() {
     const mypoint painted = state != nullptr ? state->painted_origin : mypoint();
     const myrect a = moved(eqn->bounds, -origin.x, -origin.y);
     const myrect b = moved(eqn->bounds, -painted.x, -painted.y);
+    // Only what changed since the last paint is brought over to the previous picture: what was
+    // drawn on the work picture between paints, what is erased now and what is drawn now. Before
+    // this paint the two pictures agreed everywhere else.
+    qv::platform::dirty_area changed = work_dc->take_drawn_area();
+    work_ink_.insert(work_ink_.end(), changed.rects().begin(), changed.rects().end());
     erase_background(work_dc.get(), eqn->root, a, b);
+    changed.add(work_dc->take_drawn_area());
     draw_equation(work_dc.get(), a, b);
-    previous_dc->bit_blt({0, 0}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
+    const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
+    work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
+    changed.add(drawn);
+    if (buffers_fresh_) {
+        previous_dc->bit_blt({0, 0}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
+        buffers_fresh_ = false;
+    } else {
+        const pixel_point o = work_dc->window_origin();
+        for (const pixel_rect& r : changed.rects())
+            previous_dc->bit_blt({r.left + o.x, r.top + o.y}, r.width(), r.height(), *work_dc, {r.left + o.x, r.top + o.y});
+    }
+    previous_dc->take_drawn_area();
     if (state != nullptr) state->painted_origin = origin;
     eqn->painted_bounds = eqn->bounds;
     eqn->painted_scale = static_cast<int>(eqn->scale);
@@ -263,15 +284,49 @@ int ceqn_draw::paint() {
 
 void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
+    std::vector<pixel_rect> kept;
+    if (root != nullptr) collect_node_rects(root, origin, painted_origin, kept);
     region erase = rect_region(eqn->bounds);
-    region keep;
-    collect_node_region(root, origin, painted_origin, &keep);
-    erase.subtract(keep);
+    if (dc == work_dc.get() && work_bitmap) {
+        // On the work picture only pixels that may not be white yet need whitening: those of the
+        // places that held ink, less the places of nodes kept where they were (most of them, when
+        // little changed). Afterwards only the reusable nodes, and what lies outside the bounds, may
+        // still hold ink.
+        const pixel_point o = work_dc->window_origin();
+        std::vector<pixel_rect> kept_device;
+        kept_device.reserve(kept.size());
+        for (const pixel_rect& r : kept) kept_device.push_back(r.offset(-o.x, -o.y));
+        auto by_corners = [](const pixel_rect& p, const pixel_rect& q) {
+            return std::tie(p.left, p.top, p.right, p.bottom) < std::tie(q.left, q.top, q.right, q.bottom);
+        };
+        std::vector<pixel_rect> sorted_kept = kept_device;
+        std::sort(sorted_kept.begin(), sorted_kept.end(), by_corners);
+        std::vector<pixel_rect> inked;
+        for (const pixel_rect& r : work_ink_)
+            if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners)) inked.push_back(r.offset(o.x, o.y));
+        erase.intersect(region::from_rects(inked));
+        const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
+        if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
+            // Ink outside the bounds stays; a few rectangles covering it keep the list short.
+            qv::platform::dirty_area outside;
+            for (const pixel_rect& r : work_ink_) outside.add(r);
+            kept_device.insert(kept_device.end(), outside.rects().begin(), outside.rects().end());
+        }
+        work_ink_ = std::move(kept_device);
+    }
+    erase.subtract(region::from_rects(kept));
     dc->fill_region(erase, brush{});
 }
 
 void ceqn_draw::collect_node_region(ceq* node, const myrect& origin, const myrect& painted_origin, region* out) {
     if (node == nullptr || out == nullptr || eqn == nullptr) return;
+    std::vector<pixel_rect> rects;
+    collect_node_rects(node, origin, painted_origin, rects);
+    out->unite(region::from_rects(rects));
+}
+
+void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
+                                   std::vector<pixel_rect>& out) {
     node->box.offset(origin.left, origin.top);
     node->painted_box.offset(painted_origin.left, painted_origin.top);
     if (touches(node->box, eqn->bounds)) {
@@ -282,17 +337,17 @@ void ceqn_draw::collect_node_region(ceq* node, const myrect& origin, const myrec
                 for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
                     const myrect ar = moved(a->box, c.left, c.top);
                     const myrect ap = moved(a->painted_box, p.left, p.top);
-                    if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out->unite(rect_region(grown_by_one(ar)));
+                    if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
                 }
             }
             if (node->kind == ceq_kind_box && node->first_child == nullptr) {
-                out->unite(rect_region(grown_by_one(node->box)));
+                out.push_back(to_pixel_rect(grown_by_one(node->box)));
             } else {
-                out->unite(rect_region(grown_by_one(ink_at(node->extent, node->box))));
+                out.push_back(to_pixel_rect(grown_by_one(ink_at(node->extent, node->box))));
             }
         } else {
             for (ceq* child = node->first_child; child != nullptr; child = child->next)
-                collect_node_region(child, node->box, node->painted_box, out);
+                collect_node_rects(child, node->box, node->painted_box, out);
         }
     }
     node->box.offset(-origin.left, -origin.top);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/model/ceq.h"
 #include "core/base/myfont.h"
@@ -108,7 +109,17 @@ public:
     ceqn_paint_state* state = nullptr;
 
 private:
+    // Rectangles of the work picture (device pixels) that may hold pixels other than white; the
+    // rest is still white from an earlier erase, so erasing there again would change nothing.
+    std::vector<qv::platform::pixel_rect> work_ink_;
+    // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
+    // copies the whole picture.
+    bool buffers_fresh_ = true;
+
     void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
+    // collect_node_region's walk: the rectangles of the reusable nodes, united by the caller at once.
+    void collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
+                            std::vector<qv::platform::pixel_rect>& out);
     void fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end);
     void fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, int x, int x_end);
     void selection_rect(const myrect& pos, const myrect& ext, qv::platform::region& out) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,14 +24,17 @@ constexpr float k_piece_measure_scale = 100.0f;
 // No gap of a delimiter needs more extenders than this; a longer run means the pieces cannot close it.
 constexpr int k_max_extenders = 4096;
 
+using qv::platform::trunc_to_int;
+
+// a x b / c rounded half away from zero, within -INT_MAX..INT_MAX so that its negation (a character
+// height) is always an int.
 int mul_div(int a, int b, int c) {
     if (c == 0) return -1;
     const long long p = static_cast<long long>(a) * b;
     const long long q = p >= 0 ? (p + c / 2) / c : (p - c / 2) / c;
-    return static_cast<int>(q);
+    constexpr long long limit = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(q, -limit, limit));
 }
-
-int trunc_to_int(float v) { return static_cast<int>(v); }
 
 int ink_height(const mychar& c) { return std::abs(c.box.bottom - c.box.top); }
 int ink_width(const mychar& c) { return std::abs(c.box.right - c.box.left); }

@@ -23,8 +23,17 @@ constexpr std::uint8_t covered_alpha = 128;
 // outside input cannot overflow the integer arithmetic.
 constexpr double coordinate_limit = 1 << 22;
 
-double bounded(double v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
+double bounded(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -coordinate_limit, coordinate_limit); }
 int to_pixel(double v) { return static_cast<int>(std::floor(bounded(v) + 0.5)); }
+
+// r moved into device pixels (by minus the window origin), its edges kept within int.
+pixel_rect bounded_offset(const pixel_rect& r, pixel_point origin) {
+    auto edge = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {edge(static_cast<long long>(r.left) - origin.x), edge(static_cast<long long>(r.top) - origin.y),
+            edge(static_cast<long long>(r.right) - origin.x), edge(static_cast<long long>(r.bottom) - origin.y)};
+}
 
 // The pixels one drawing call covers, within a box of the bitmap.
 class coverage {
@@ -127,12 +136,41 @@ struct polyline_pixels {
     bool closed = false;
 };
 
+// A context that only flattens paths, made once per thread: making one costs more than flattening
+// the short lines of editing marks.
+class flattening_context {
+public:
+    flattening_context()
+        : scratch_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr_(cairo_create(scratch_)) {
+        cairo_set_tolerance(cr_, flatten_tolerance);
+    }
+    ~flattening_context() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(scratch_);
+    }
+    flattening_context(const flattening_context&) = delete;
+    flattening_context& operator=(const flattening_context&) = delete;
+    // The context with an empty path (a new one after an error, which a context keeps for good).
+    cairo_t* get() {
+        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(cr_);
+            cr_ = cairo_create(scratch_);
+            cairo_set_tolerance(cr_, flatten_tolerance);
+        }
+        cairo_new_path(cr_);
+        return cr_;
+    }
+
+private:
+    cairo_surface_t* scratch_;
+    cairo_t* cr_;
+};
+
 // The path flattened into straight lines between device pixels.
 std::vector<polyline_pixels> flatten(const draw_path& path, double dx, double dy) {
     std::vector<polyline_pixels> out;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    cairo_set_tolerance(cr, flatten_tolerance);
+    thread_local flattening_context context;
+    cairo_t* cr = context.get();
     add_path(cr, path, dx, dy);
     cairo_path_t* flat = cairo_copy_path_flat(cr);
     if (flat->status == CAIRO_STATUS_SUCCESS) {
@@ -155,8 +193,7 @@ std::vector<polyline_pixels> flatten(const draw_path& path, double dx, double dy
         }
     }
     cairo_path_destroy(flat);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    cairo_new_path(cr);
     // A figure closed by cairo is followed by a move to its start that draws nothing.
     std::erase_if(out, [](const polyline_pixels& p) { return p.points.size() < 2 && !p.closed; });
     return out;
@@ -410,7 +447,16 @@ memory_dc::memory_dc(std::shared_ptr<font_service> fonts)
 
 memory_dc::~memory_dc() = default;
 
-bitmap* memory_dc::select_bitmap(bitmap* b) { return std::exchange(bitmap_, b); }
+bitmap* memory_dc::select_bitmap(bitmap* b) {
+    drawn_.clear();
+    return std::exchange(bitmap_, b);
+}
+
+dirty_area memory_dc::take_drawn_area() { return std::exchange(drawn_, dirty_area{}); }
+
+void memory_dc::record(const pixel_rect& device) {
+    if (bitmap_ != nullptr) drawn_.add(device.intersect(bitmap_->bounds()));
+}
 
 std::size_t memory_dc::cached_glyph_bytes() const { return glyphs_->bytes; }
 
@@ -528,35 +574,64 @@ void memory_dc::draw_shape(const draw_path* fill, fill_mode mode, const draw_pat
             cairo_set_fill_rule(cr, fill_rule(mode));
             cairo_fill(cr);
         });
+        record(inside.box());
         mix(*bitmap_, inside, &stroke, current_rop2(), current_brush().color);
     }
+    record(stroke.box());
     mix(*bitmap_, stroke, nullptr, current_rop2(), p.color);
 }
 
 void memory_dc::fill_rect(const pixel_rect& r, const brush& b) {
-    fill_region(region(r), b);
+    if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
+    const pixel_rect part = bounded_offset(r.normalized(), window_origin()).intersect(bitmap_->bounds());
+    if (!part.is_empty()) fill_device_rects({part}, b);
 }
 
 void memory_dc::fill_region(const region& rgn, const brush& b) {
     if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
-    region device = rgn;
-    device.offset(-window_origin().x, -window_origin().y);
     const pixel_rect clip = bitmap_->bounds();
+    std::vector<pixel_rect> parts;
+    for (const auto& r : rgn.rects())
+        if (const pixel_rect part = bounded_offset(r, window_origin()).intersect(clip); !part.is_empty()) parts.push_back(part);
+    if (!parts.empty()) fill_device_rects(parts, b);
+}
+
+void memory_dc::fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b) {
     const std::uint32_t color = b.color.pixel();
     const rop2 mode = current_rop2();
+    if (mode == rop2::nop) return;
+    if (parts.size() <= dirty_area::max_rects) {
+        for (const auto& part : parts) record(part);
+    } else {
+        // The pieces of a region around many others: their box is near enough, and quick to note.
+        pixel_rect box = parts.front();
+        for (const auto& part : parts)
+            box = {std::min(box.left, part.left), std::min(box.top, part.top), std::max(box.right, part.right),
+                   std::max(box.bottom, part.bottom)};
+        record(box);
+    }
+    // A mode whose result does not depend on the pixels there paints one plain colour: cairo fills it.
+    const std::uint32_t plain = mix_pixel(mode, color, 0);
+    if (plain == mix_pixel(mode, color, 0xFFFFFFu)) {
+        bitmap_->mark_dirty();
+        cairo_t* cr = cairo_create(bitmap_->surface());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        const rgb_color c = rgb_color::from_pixel(plain);
+        cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+        for (const auto& part : parts) cairo_rectangle(cr, part.left, part.top, part.width(), part.height());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        bitmap_->flush();
+        return;
+    }
     bitmap_->flush();
-    // The rectangles of a region are disjoint: every pixel is mixed once.
-    for (const auto& r : device.rects()) {
-        const pixel_rect part = r.intersect(clip);
+    // The rectangles are disjoint: every pixel is mixed once.
+    for (const auto& part : parts)
         for (int y = part.top; y < part.bottom; ++y) {
             std::uint32_t* row = bitmap_->row(y);
-            if (mode == rop2::copy_pen) {
-                std::fill(row + part.left, row + part.right, color);
-                continue;
-            }
             for (int x = part.left; x < part.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, color, row[x]);
         }
-    }
     bitmap_->mark_dirty();
 }
 
@@ -575,6 +650,13 @@ void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, gly
         add_glyph_path(cr, *outline, [&](double gx, double gy) {
             return std::pair{bounded(ox + t.offset_x + t.scale_x * gx), bounded(oy + t.offset_y - t.scale_y * gy)};
         });
+    // The box of the path's points holds its curves (they stay within their control points) and every
+    // pixel their smoothed edges touch.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    if (x1 > x0 || y1 > y0)
+        record({static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, static_cast<int>(std::ceil(x1)) + 1,
+                static_cast<int>(std::ceil(y1)) + 1});
     cairo_fill(cr);
     cairo_destroy(cr);
     bitmap_->flush();
@@ -603,8 +685,12 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
         } else if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
             const long long left = pen_x + g->left, top = pen_y + g->top;
             // Wholly outside the picture (and far enough to be outside cairo's range): nothing to paint.
-            if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0)
+            if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0) {
+                // Within the picture's reach, so the corners fit in int.
+                record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
+                        static_cast<int>(top + g->height)});
                 cairo_mask_surface(cr, g->mask, static_cast<double>(left), static_cast<double>(top));
+            }
         }
         if (metrics) pen_x += metrics->cell_inc_x;
     }
@@ -656,15 +742,30 @@ void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc
     h = std::min({h, dst_bm.height() - dy, src_bm.height() - sy});
     if (w <= 0 || h <= 0) return;
 
+    // Cut to both bitmaps, every corner is within int.
+    record({static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dx + w), static_cast<int>(dy + h)});
+    const bool same = &src_bm == &dst_bm;
+    if (op == blit_op::copy && !same) {
+        dst_bm.mark_dirty();
+        cairo_t* cr = cairo_create(dst_bm.surface());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, src_bm.surface(), static_cast<double>(dx - sx), static_cast<double>(dy - sy));
+        cairo_rectangle(cr, static_cast<double>(dx), static_cast<double>(dy), static_cast<double>(w), static_cast<double>(h));
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        dst_bm.flush();
+        return;
+    }
     src_bm.flush();
     dst_bm.flush();
-    // Rows are taken before any is written, so that a block copied within one bitmap stays intact.
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * h);
-    for (long long y = 0; y < h; ++y)
-        std::memcpy(&block[y * w], src_bm.row(static_cast<int>(sy + y)) + sx, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+    // Within one bitmap the rows are taken before any is written, so that an overlapping block stays intact.
+    std::vector<std::uint32_t> block(same ? static_cast<std::size_t>(w) * h : 0);
+    if (same)
+        for (long long y = 0; y < h; ++y)
+            std::memcpy(&block[y * w], src_bm.row(static_cast<int>(sy + y)) + sx, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
     for (long long y = 0; y < h; ++y) {
         std::uint32_t* row = dst_bm.row(static_cast<int>(dy + y)) + dx;
-        const std::uint32_t* src = &block[y * w];
+        const std::uint32_t* src = same ? &block[y * w] : src_bm.row(static_cast<int>(sy + y)) + sx;
         for (long long x = 0; x < w; ++x) {
             const std::uint32_t s = src[x] & 0xFFFFFFu;
             switch (op) {

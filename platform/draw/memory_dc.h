@@ -4,9 +4,14 @@
 // Cairo has no mix modes, so everything drawn with the pen or the brush is first turned into the set
 // of pixels it covers (without anti-aliasing, like the display driver) and then mixed pixel by pixel;
 // one-pixel lines are stepped here so that their pixels, end points and dots are exact. Glyphs are
-// filled by cairo from the font service's outlines.
+// filled by cairo from the font service's outlines. Fills and block copies whose result does not
+// depend on the pixels already there (a plain colour, a straight copy) are left to cairo as well.
+//
+// Every drawing call records the device pixels it may have changed, so that a painter keeping a copy
+// of the picture can bring only those up to date.
 #pragma once
 
+#include "platform/dirty_area.h"
 #include "platform/draw/draw_context.h"
 
 #include <cstddef>
@@ -33,6 +38,11 @@ public:
     // Bytes of the glyph masks kept for text_out.
     std::size_t cached_glyph_bytes() const;
 
+    // Device pixels that drawing calls may have changed since the bitmap was selected or since the
+    // last take_drawn_area, which also starts the record afresh.
+    const dirty_area& drawn_area() const { return drawn_; }
+    dirty_area take_drawn_area();
+
     void move_to(pixel_point p) override;
     void line_to(pixel_point p) override;
     void polyline(std::span<const pixel_point> points) override;
@@ -56,6 +66,10 @@ private:
     // centres. Pixels under the outline are painted by the pen only.
     void draw_shape(const draw_path* fill, fill_mode mode, const draw_path* outline, bool fill_with_brush);
     void glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs);
+    // Brush fill of disjoint device rectangles within the bitmap.
+    void fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b);
+    // Notes device pixels about to change (cut to the bitmap).
+    void record(const pixel_rect& device);
 
     // Glyphs of text_out sit on whole pixels, so each is rasterized once per font and code and then
     // only masked onto the picture.
@@ -63,6 +77,7 @@ private:
     std::unique_ptr<glyph_cache> glyphs_;
 
     bitmap* bitmap_ = nullptr;
+    dirty_area drawn_;
     int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next
 };
 

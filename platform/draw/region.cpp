@@ -9,6 +9,45 @@ region::region(const pixel_rect& r) {
     if (!n.is_empty()) bands_.push_back({n.top, n.bottom, {{n.left, n.right}}});
 }
 
+region region::from_rects(std::span<const pixel_rect> rects) {
+    std::vector<pixel_rect> by_top;
+    by_top.reserve(rects.size());
+    for (const auto& r : rects)
+        if (const pixel_rect n = r.normalized(); !n.is_empty()) by_top.push_back(n);
+    std::sort(by_top.begin(), by_top.end(), [](const pixel_rect& a, const pixel_rect& b) { return a.top < b.top; });
+    std::vector<int> ys;
+    ys.reserve(2 * by_top.size());
+    for (const auto& r : by_top) ys.push_back(r.top), ys.push_back(r.bottom);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    region out;
+    std::vector<const pixel_rect*> active;
+    std::vector<span> row;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int y0 = ys[k], y1 = ys[k + 1];
+        std::erase_if(active, [&](const pixel_rect* r) { return r->bottom <= y0; });
+        while (next < by_top.size() && by_top[next].top <= y0) active.push_back(&by_top[next++]);
+        if (active.empty()) continue;
+        row.clear();
+        for (const pixel_rect* r : active) row.push_back({r->left, r->right});
+        std::sort(row.begin(), row.end(), [](const span& a, const span& b) { return a.left < b.left; });
+        std::vector<span> spans;
+        for (const span& s : row) {
+            if (!spans.empty() && s.left <= spans.back().right)
+                spans.back().right = std::max(spans.back().right, s.right);
+            else
+                spans.push_back(s);
+        }
+        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+            out.bands_.back().bottom = y1;
+        else
+            out.bands_.push_back({y0, y1, std::move(spans)});
+    }
+    return out;
+}
+
 std::vector<region::span> region::combine_spans(const std::vector<span>& a, const std::vector<span>& b, op how) {
     std::vector<int> xs;
     xs.reserve(2 * (a.size() + b.size()));
@@ -25,7 +64,7 @@ std::vector<region::span> region::combine_spans(const std::vector<span>& a, cons
         while (ib < b.size() && b[ib].right <= x0) ++ib;
         const bool in_a = ia < a.size() && a[ia].left <= x0;
         const bool in_b = ib < b.size() && b[ib].left <= x0;
-        const bool in = how == op::unite ? (in_a || in_b) : (in_a && !in_b);
+        const bool in = how == op::unite ? (in_a || in_b) : how == op::subtract ? (in_a && !in_b) : (in_a && in_b);
         if (!in) continue;
         if (!out.empty() && out.back().right == x0)
             out.back().right = x1;
@@ -69,6 +108,11 @@ region& region::unite(const region& other) {
 
 region& region::subtract(const region& other) {
     *this = combine(*this, other, op::subtract);
+    return *this;
+}
+
+region& region::intersect(const region& other) {
+    *this = combine(*this, other, op::intersect);
     return *this;
 }
 

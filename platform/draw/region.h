@@ -1,5 +1,6 @@
-// A set of pixels made of rectangles, combined by union and difference: what the screen painter uses
-// to erase around reusable parts of the picture and to invert only the part of a selection that changed.
+// A set of pixels made of rectangles, combined by union, difference and intersection: what the screen
+// painter uses to erase around reusable parts of the picture and to invert only the part of a selection
+// that changed.
 //
 // Kept canonical (horizontal bands of disjoint, sorted spans; touching bands with equal spans merged),
 // so that two regions covering the same pixels compare equal.
@@ -7,6 +8,7 @@
 
 #include "platform/draw/pixel_rect.h"
 
+#include <span>
 #include <vector>
 
 namespace qv::platform {
@@ -15,9 +17,13 @@ class region {
 public:
     region() = default;
     explicit region(const pixel_rect& r);
+    // The union of the rectangles, made in one sweep down them (uniting them one at a time costs a
+    // pass over the whole region each).
+    static region from_rects(std::span<const pixel_rect> rects);
 
     region& unite(const region& other);
     region& subtract(const region& other);
+    region& intersect(const region& other);
     region& offset(int dx, int dy);
 
     bool is_empty() const { return bands_.empty(); }
@@ -38,7 +44,7 @@ private:
         std::vector<span> spans;
         bool operator==(const band&) const = default;
     };
-    enum class op { unite, subtract };
+    enum class op { unite, subtract, intersect };
 
     static region combine(const region& a, const region& b, op how);
     static std::vector<span> combine_spans(const std::vector<span>& a, const std::vector<span>& b, op how);

@@ -126,13 +126,14 @@ std::string format_current_date() {
   return format_date_mdy(local);
 }
 
-int round_to_int(float x) {
-  const double shifted = static_cast<double>(x) + 0.5;
-  if (std::isnan(shifted)) return 0;
-  if (shifted >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (shifted <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(shifted);  // truncates toward zero
+int trunc_to_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);  // truncates toward zero
 }
+
+int round_to_int(float x) { return trunc_to_int(static_cast<double>(x) + 0.5); }
 
 int map_c1_char(int code) {
   if (code < k_c1_first || code > k_c1_last) return code;

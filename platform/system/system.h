@@ -46,8 +46,12 @@ bool get_stylesets_folder(std::string& out, std::string_view user_folder = {});
 std::string format_date_mdy(const std::tm& local);
 std::string format_current_date();
 
+// v truncated toward zero. Values beyond the int range give the nearest representable int and NaN
+// gives 0: lengths and positions computed from outside numbers reach int this way, never through a
+// plain cast, whose result is undefined out of range.
+int trunc_to_int(double v);
 // x + 0.5 truncated toward zero, so that negative halves round toward zero (-2.5 gives -2).
-// Values beyond the int range give the nearest representable int.
+// Saturates like trunc_to_int.
 int round_to_int(float x);
 
 // Windows-1252 codes 128-159 to their Unicode values (0 for the five undefined codes); any other

@@ -138,6 +138,25 @@ TEST_F(char_layout, a_character_after_a_horizontal_strut_takes_its_width) {
     EXPECT_EQ(c->extent.right, w);
 }
 
+// A cell size far beyond any font (set on a node made elsewhere than from bounded text) is measured
+// at the largest font, for the character and its accent, without an undefined conversion on the way.
+TEST_F(char_layout, an_absurd_point_size_is_measured_at_the_largest_font) {
+    ceq* large = add_char(ceq_char_typed, 'x');
+    ceq* absurd = add_char(ceq_char_typed, 'x');
+    for (auto [c, size] : {std::pair{large, 1.0e5f}, std::pair{absurd, 1.0e10f}}) {
+        c->flags |= CEQ_HAS_POINTSIZE;
+        c->cell.size = size;
+        ceq* a = accent(c, caccent_above, 0, 200);
+        a->flags |= CEQ_HAS_POINTSIZE;
+        a->cell.size = size;
+    }
+    eqn->invalidate_node_forced(root);
+    EXPECT_GT(large->cell.box.width(), 0);
+    EXPECT_TRUE(absurd->cell.box.equals(large->cell.box));
+    EXPECT_EQ(absurd->box.width(), large->box.width());
+    EXPECT_EQ(absurd->box.height(), large->box.height());
+}
+
 TEST_F(char_layout, greek_symbols_outside_the_greek_fonts_are_remapped) {
     EXPECT_EQ(ceqn_symbol_glyph_remap(67), 71);
     EXPECT_EQ(ceqn_symbol_glyph_remap(126), 119);

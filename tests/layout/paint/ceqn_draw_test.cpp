@@ -136,6 +136,49 @@ TEST_F(PainterTest, IncrementalPaintAfterAnEditEqualsAFullPaintAndRedrawsOnlyWha
     EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
 }
 
+// A paint brings over to the previous picture only what changed, and whitens only what is not white
+// yet: after every paint both pictures must still agree, and agree with a fresh paint of the same
+// tree, whatever was drawn on the work picture between paints.
+TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesAFreshPaint) {
+    scene edited({{5, 20}, {40, 25}, {80, 30}});
+    auto expect_agreement = [&](std::initializer_list<std::pair<int, int>> spans, int first_code, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        scene fresh(spans);
+        fresh.blocks[0]->code = first_code;
+        ASSERT_EQ(fresh.painter.paint(), 100);
+        EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    };
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 20}, {40, 25}, {80, 30}}, 20, "first paint");
+
+    grow_first_block(edited, 6);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 26}, {46, 25}, {86, 30}}, 27, "moved blocks copied");
+
+    // Something drawn on the work picture between paints, over a block that is then moved and
+    // copied, and where nothing is: the next paint must erase or cover it, and the previous picture
+    // must follow.
+    const qv::platform::brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
+    edited.painter.work_dc->fill_rect({90, 12, 100, 30}, black);
+    edited.painter.work_dc->fill_rect({140, 45, 155, 55}, black);
+    grow_first_block(edited, 4);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    expect_agreement({{5, 30}, {50, 25}, {90, 30}}, 34, "drawn on between paints");
+
+    // The last block leaves the picture: its old pixels must be whitened although they were white
+    // at no erase before.
+    edited.blocks[2]->box.offset(0, 500);
+    edited.eqn.root->set_flag(CEQ_PAINTED, false);
+    ASSERT_EQ(edited.painter.paint(), 100);
+    scene fresh({{5, 30}, {50, 25}});
+    fresh.blocks[0]->code = edited.blocks[0]->code;
+    fresh.blocks[1]->code = edited.blocks[1]->code;
+    ASSERT_EQ(fresh.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+}
+
 TEST_F(PainterTest, UnchangedNodesStrictlyInsideThePictureAreKeptAndNotDrawnAgain) {
     scene s({{5, 20}, {40, 25}});
     s.painter.paint();

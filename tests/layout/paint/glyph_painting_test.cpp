@@ -96,6 +96,39 @@ TEST(GlyphPainting, DrawCharOutputsTheLowByteAtTheBaseline) {
     a.painter.draw_char(nullptr, serif(40), 10, 50, 0x41);  // no context: nothing, no crash
 }
 
+// A size far beyond any font (a cell made elsewhere than from bounded text) reaches the font request
+// saturated: it paints as the largest size the fonts make, with no undefined conversion on the way.
+TEST(GlyphPainting, AnAbsurdCharacterSizePaintsAsTheLargestFontSize) {
+    canvas largest(80, 80);
+    // The glyph at the largest size the fonts make, placed so that the window shows the left edge of
+    // its ink halfway up.
+    qv::platform::logical_font lf;
+    lf.face_name = "Times New Roman";
+    lf.height = -1000000;
+    largest.dc.select_font(lf);
+    const auto m = largest.dc.get_glyph_outline_metrics('o');
+    ASSERT_TRUE(m.has_value());
+    const int x = 40 - m->origin_x, baseline = 40 + m->origin_y - static_cast<int>(m->black_box_y / 2);
+    largest.painter.draw_char(&largest.dc, serif(1.0e6f), x, baseline, 'o');
+    ASSERT_FALSE(largest.ink().is_empty());
+    for (float size : {1.0e10f, 3.0e38f}) {
+        canvas c(80, 80);
+        c.painter.draw_char(&c.dc, serif(size), x, baseline, 'o');
+        c.painter.draw_double_byte_char(&c.dc, serif(size), 200, 60, 'o');
+        myrect outside;
+        outside.set(100, 0, 120, 20);
+        c.painter.draw_glyph_in_rect(&c.dc, serif(size), outside, 'o');
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) ASSERT_EQ(c.bm.pixel(x, y), largest.bm.pixel(x, y)) << size << " at " << x << "," << y;
+    }
+    // A negative size asks for the cell height instead; the most negative one saturates as well.
+    myfont negative = serif(12);
+    negative.size = -1.0e10f;
+    canvas c(80, 80);
+    c.painter.draw_char(&c.dc, negative, x, baseline, 'o');
+    EXPECT_FALSE(c.ink().is_empty());
+}
+
 TEST(GlyphPainting, AGlyphInARectangleFillsItExactly) {
     struct row {
         myrect target;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
@@ -116,6 +117,51 @@ TEST_F(RenderTest, RefusesWhatCannotBeRendered) {
     EXPECT_FALSE(render_equation(eqn, k_render_max_zoom, picture));
     EXPECT_FALSE(picture.is_valid());
     EXPECT_FALSE(read_equation_text(nullptr, 0, eqn, failure));
+}
+
+// A point size in an item's attribute list is bounded as the settings' sizes are: beyond the bound the
+// attribute is passed over, so the item is laid out and painted at its size level's size (as if the
+// attribute were not there) instead of at a size no layout length can hold.
+TEST_F(RenderTest, PointSizesBeyondTheSettingsBoundArePassedOver) {
+    const std::string forty_digits(40, '9');
+    const struct {
+        std::string item;
+        std::string plain;
+    } cases[] = {
+        {"\\A[,,,,,,9999999999](2,8){\\C(x)}", "\\A(2,8){\\C(x)}"},
+        {"\\A(2,8){\\C[,,,,,,9999999999](x)}", "\\A(2,8){\\C(x)}"},
+        {"\\C[,,,,,," + forty_digits + "](x)", "\\C(x)"},
+        {"\\C[,,,,,,3000.5](x)", "\\C(x)"},
+        {"\\C[,,,,,,-" + forty_digits + "](x)", "\\C(x)"},
+    };
+    auto render = [](const std::string& item, bitmap& picture, ceqn& eqn) {
+        const std::string text = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + item + "}}";
+        std::uint32_t failure = 0;
+        return read_equation_text(text.data(), text.size(), eqn, failure) && render_equation(eqn, 100, picture);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ceqn hostile_eqn, plain_eqn;
+        bitmap hostile, plain;
+        ASSERT_TRUE(render(c.plain, plain, plain_eqn));
+        ASSERT_TRUE(render(c.item, hostile, hostile_eqn));
+        const ceq* character = hostile_eqn.root->first_child;
+        EXPECT_FALSE(character->has_flag(CEQ_HAS_POINTSIZE));
+        for (const ceq* a = dynamic_cast<const cinfo_char&>(*character->info).accents; a != nullptr; a = a->next_accent)
+            EXPECT_FALSE(a->has_flag(CEQ_HAS_POINTSIZE));
+        ASSERT_EQ(hostile.width(), plain.width());
+        ASSERT_EQ(hostile.height(), plain.height());
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) ASSERT_EQ(hostile.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+    }
+    // Up to the bound the size is taken.
+    ceqn eqn, plain_eqn;
+    bitmap picture, plain;
+    ASSERT_TRUE(render("\\C[,,,,,,24](x)", picture, eqn));
+    ASSERT_TRUE(render("\\C(x)", plain, plain_eqn));
+    EXPECT_TRUE(eqn.root->first_child->has_flag(CEQ_HAS_POINTSIZE));
+    EXPECT_FLOAT_EQ(eqn.root->first_child->cell.size, 24.0f);
+    EXPECT_GT(picture.height(), plain.height());
 }
 
 }  // namespace

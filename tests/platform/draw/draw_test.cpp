@@ -132,6 +132,28 @@ TEST(MixModes, TruthTablesOfTheNamedModes) {
     EXPECT_EQ(mix_pixel(rop2::nop, pen_bits, dest), dest);
 }
 
+// Modes that paint one plain colour are filled by cairo, the others pixel by pixel: both must give
+// what the truth table gives, inside the region only.
+TEST(MixModes, RegionFillsFollowTheTruthTableInEveryMode) {
+    region r(pixel_rect{3, 3, 40, 20});
+    r.unite(region(pixel_rect{20, 15, 60, 44})).subtract(region(pixel_rect{10, 8, 30, 12}));
+    const rgb_color colour{0xC3, 0x5A, 0x0F};
+    for (int m = static_cast<int>(rop2::black); m <= static_cast<int>(rop2::white); ++m) {
+        const auto mode = static_cast<rop2>(m);
+        canvas c;
+        c.scramble(static_cast<unsigned>(m));
+        const auto before = c.pixels();
+        c.dc.set_rop2(mode);
+        c.dc.fill_region(r, brush{brush_style::solid, colour});
+        for (int y = 0; y < canvas_h; ++y)
+            for (int x = 0; x < canvas_w; ++x) {
+                const rgb_color was = before[static_cast<std::size_t>(y) * canvas_w + x];
+                const rgb_color want = r.contains(x, y) ? rgb_color::from_pixel(mix_pixel(mode, colour.pixel(), was.pixel())) : was;
+                ASSERT_EQ(c.bm.pixel(x, y), want) << "mode " << m << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Lines, LastPixelIsLeftOut) {
     struct line_case {
         pixel_point from, to;

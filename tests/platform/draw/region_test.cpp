@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace qv::platform {
 namespace {
@@ -61,6 +63,33 @@ TEST(Region, DifferenceOfAGrownSelectionIsOnlyTheNewPart) {
     region all_gone = before;
     all_gone.subtract(after);
     EXPECT_TRUE(all_gone.is_empty());
+}
+
+// Rectangles united in one sweep make the same region as united one by one, and intersection keeps
+// exactly the shared pixels, in any mix of overlapping, touching and apart rectangles.
+TEST(Region, OneSweepUnionAndIntersectionCoverExactlyTheirPixels) {
+    std::mt19937 gen(9);
+    std::uniform_int_distribution<int> at(-2, 36), side(0, 12);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<pixel_rect> rects;
+        region one_by_one;
+        const int n = 1 + round % 13;
+        for (int i = 0; i < n; ++i) {
+            const int x = at(gen), y = at(gen);
+            // Some are given the wrong way round or empty.
+            const pixel_rect r = i % 5 == 4 ? pixel_rect{x + side(gen), y + side(gen), x, y}
+                                            : pixel_rect{x, y, x + side(gen), y + side(gen)};
+            rects.push_back(r);
+            one_by_one.unite(region(r));
+        }
+        const region swept = region::from_rects(rects);
+        ASSERT_EQ(swept, one_by_one) << "round " << round;
+        const region other(pixel_rect{at(gen), at(gen), 30, 30});
+        region both = swept;
+        both.intersect(other);
+        expect_pixels(both, [&](int x, int y) { return swept.contains(x, y) && other.contains(x, y); });
+    }
+    EXPECT_TRUE(region::from_rects({}).is_empty());
 }
 
 TEST(Region, OffsetMovesEveryPixel) {

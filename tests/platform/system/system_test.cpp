@@ -123,6 +123,31 @@ TEST(SystemValues, RoundToIntRoundsNegativeHalvesTowardZero) {
     for (const auto& c : cases) EXPECT_EQ(round_to_int(c.x), c.expected) << c.x;
 }
 
+TEST(SystemValues, TruncToIntSaturatesAtTheIntRangeAndMapsNaNToZero) {
+    const struct {
+        double v;
+        int expected;
+    } cases[] = {{2.9, 2},
+                 {-2.9, -2},
+                 {-0.5, 0},
+                 {2147483646.5, INT_MAX - 1},
+                 {2147483647.0, INT_MAX},
+                 {2147483648.0, INT_MAX},
+                 {-2147483648.0, INT_MIN},
+                 {-2147483648.9, INT_MIN},
+                 {-2147483647.5, INT_MIN + 1},
+                 {1e10, INT_MAX},
+                 {-1e40, INT_MIN},
+                 {HUGE_VAL, INT_MAX},
+                 {-HUGE_VAL, INT_MIN},
+                 {NAN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(trunc_to_int(c.v), c.expected) << c.v;
+    // A float point size far out of range, as layout computes it.
+    EXPECT_EQ(trunc_to_int(8e10f), INT_MAX);
+    EXPECT_EQ(round_to_int(INFINITY), INT_MAX);
+    EXPECT_EQ(round_to_int(-INFINITY), INT_MIN);
+}
+
 TEST(SystemValues, WindowsC1CodesMapBothWays) {
     const struct {
         int code, value;
