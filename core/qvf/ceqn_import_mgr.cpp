@@ -13,9 +13,9 @@
 #include "core/base/failure_codes.h"
 #include "core/base/myvm.h"
 #include "core/qvf/qvf_number.h"
+#include "core/qvf/ceqn_reader_reports.h"
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/fonts.h"
-#include "platform/ui_services/ui_services.h"
 
 bool ceqn_reread_suppression = false;
 
@@ -582,10 +582,9 @@ void ceqn_import_mgr::version_alert() {
     const bool newer = value > ceqn_qvf_version_value;
     int& check = newer ? program.check_newer : program.check_older;
     if (check == 0) return;
-    const std::string text = ceqn_version_alert_text(newer, creator.data(), creator.length());
-    const auto answer = qv::platform::message_box(text, "Quorvelix", qv::platform::message_buttons::yes_no,
-                                                  qv::platform::message_icon::information);
-    if (answer == qv::platform::message_answer::no) check = 0;
+    ceqn_reader_reports* reports = ceqn_installed_reader_reports();
+    if (reports == nullptr) return;
+    if (!reports->version_alert(ceqn_version_alert_text(newer, creator.data(), creator.length()))) check = 0;
 }
 
 void ceqn_import_mgr::read_setting_block() {
@@ -946,7 +945,9 @@ ceq* ceqn_import_mgr::read_variable(int level) {
     numbers_as_malformed([&] { code = int_arg(list, 0); });
     require(code >= 0);
     if (code >= cvariable_code_count) {
-        qv::platform::message_box(ceqn_unsupported_variable_message, "Quorvelix");
+        if (ceqn_reader_reports* reports = ceqn_installed_reader_reports()) {
+            reports->unsupported_variable(ceqn_unsupported_variable_message);
+        }
         return nullptr;
     }
     const ceqn_element* e = variable_element_for_code(code);

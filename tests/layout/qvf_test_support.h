@@ -13,6 +13,7 @@
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/qvf/ceqn_reader_reports.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/model_test_support.h"
 #include "layout/elements/elem_box.h"
@@ -81,6 +82,9 @@ protected:
     model_test::scoped_styleset_folder folder_;
     qv::platform::scripted_ui_services ui_;
     qv::platform::scoped_ui_services scoped_ui_{ui_};
+    // These tests read as the editor opens a file: its reports appear as message boxes.
+    ceqn_message_box_reports reports_;
+    ceqn_scoped_reader_reports scoped_reports_{&reports_};
 
 private:
     ceqn_writer_environment saved_env_;

@@ -166,6 +166,23 @@ TEST_F(QvfBounds, TheVersionAlertShowsABoundedPartOfTheCreator) {
     EXPECT_EQ(ui_.messages().size(), 1u);
 }
 
+// Nobody installed a receiver (a command-line job, a converter): the reader opens no message box,
+// asks nothing and keeps the alert settings as they were.
+TEST_F(QvfBounds, WithoutAnInstalledReceiverTheReaderShowsNothing) {
+    ceqn_scoped_reader_reports nobody(nullptr);
+    ceqn_program().alert_diff_format = 1;
+    ceqn_program().check_older = 1;
+    ui_.push_answer(qv::platform::message_answer::no);
+    EXPECT_EQ(failure_of("\\INFORMATION{\\VERSION(4,0,0)}\\SETTING{}\\CONTENT{\\B{}}"), 0u);
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\C(a)\\V(63)\\C(b)}"), reader);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ceq_sibling_count(root->first_child), 2);
+    ceq_free_tree(root);
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_EQ(ceqn_program().check_older, 1);
+}
+
 TEST_F(QvfBounds, NestingIsLimited) {
     const auto nested = [](int depth) {
         std::string s;
