@@ -13,6 +13,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/base/myinputstream.h"
 #include "layout/layout_fixture.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ public:
         const int op = static_cast<int>(pick(10));
         if (op < 4 || count == 0) {
             const int code = typed_codes[pick(std::size(typed_codes))];
-            insert(a, box_a, count, make_char(ceq_char_typed, code), box_b, b);
+            insert(a, box_a, count, qv::test::styled_char(ceq_char_typed, code), box_b, b);
         } else if (op < 6) {
             const int code = symbol_codes[pick(std::size(symbol_codes))];
-            insert(a, box_a, count, make_char(ceq_char_symbol, code), box_b, b);
+            insert(a, box_a, count, qv::test::styled_char(ceq_char_symbol, code), box_b, b);
         } else if (op < 7 && box_a == a.root) {
             insert(a, box_a, count, ceq_new_box(0, 0), box_b, b);
         } else if (op < 8) {
@@ -60,20 +61,9 @@ private:
         if (n->kind == ceq_kind_box) out.push_back(n);
         for (ceq* c = n->first_child; c != nullptr; c = c->next) collect_boxes(c, out);
     }
-    static ceq* nth(ceq* box, int i) {
-        ceq* n = box->first_child;
-        while (n != nullptr && i-- > 0) n = n->next;
-        return n;
-    }
-    static ceq* make_char(int char_class, int code) {
-        ceq* n = ceq_new(ceq_kind_char, char_class, code);
-        n->info = new cinfo_char;
-        n->style = char_class == ceq_char_symbol ? ceqn_symbol_style(code) : ceqn_typed_char_style(code);
-        return n;
-    }
     static ceq* copy_of(const ceq* n) {
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
-        return make_char(n->subkind, n->code);
+        return qv::test::styled_char(n->subkind, n->code);
     }
     static void link(ceq* box, int position, ceq* node) {
         if (position == 0) {
@@ -83,7 +73,7 @@ private:
                 ceq_insert_before(box->first_child, node);
             }
         } else {
-            ceq_insert_after(nth(box, position - 1), node);
+            ceq_insert_after(qv::test::nth_child(box, position - 1), node);
         }
     }
     void insert(ceqn& a, ceq* box_a, int count, ceq* node_a, ceq* box_b, ceqn& b) {
@@ -97,8 +87,8 @@ private:
     void accent(ceqn& a, ceq* box_a, ceqn& b, ceq* box_b, int count) {
         if (count == 0) return;
         const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
-        ceq* ca = nth(box_a, position);
-        ceq* cb = nth(box_b, position);
+        ceq* ca = qv::test::nth_child(box_a, position);
+        ceq* cb = qv::test::nth_child(box_b, position);
         if (ca->kind != ceq_kind_char) return;
         const int place = static_cast<int>(pick(3));   // before, after, above
         const int code = place == 2 ? 8 : 5;           // a dot above, primes beside
@@ -114,7 +104,7 @@ private:
         if (count == 0) return;
         const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
-            ceq* victim = nth(box, position);
+            ceq* victim = qv::test::nth_child(box, position);
             ceq* neighbour = victim->next != nullptr ? victim->next : victim->previous;
             if (auto* record = dynamic_cast<cinfo_box*>(box->info)) {
                 if (record->first_dirty == victim) record->first_dirty = victim->next;
@@ -190,8 +180,6 @@ TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_a
     EXPECT_EQ(incremental, geometry(*eqn));
 }
 
-bool every_font_installed(const char*) { return true; }
-
 TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_character_is_laid_out) {
     // A line accent starts from its character's box. Each layout after the first must not start
     // from the box the last one grew for that same accent, or a character typed beside it makes
@@ -207,7 +195,7 @@ TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_charac
         {"\\A(3,24)", "double vertical bar below"},
         {"\\A(4,1)", "bar through"},
     };
-    const ceqn_font_check saved_check = ceqn_set_font_check(every_font_installed);
+    const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
     for (const line_accent_case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.accent + "{\\C(x)}}}";
