@@ -135,9 +135,9 @@ std::string geometry(const ceqn& e) {
     return out.str();
 }
 
-class incremental_layout : public fixture {};
+class IncrementalLayout : public fixture {};
 
-TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
@@ -161,7 +161,7 @@ TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
     }
 }
 
-TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_alignment_marks_changes) {
+TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {
     // a, two alignment marks, b: a's advance is decided by b, two siblings away.
     add_text("a");
     append(ceq_new(ceq_kind_align, 0, 0));
@@ -180,7 +180,7 @@ TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_a
     EXPECT_EQ(incremental, geometry(*eqn));
 }
 
-TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_character_is_laid_out) {
+TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidOut) {
     // A line accent starts from its character's box. Each layout after the first must not start
     // from the box the last one grew for that same accent, or a character typed beside it makes
     // the row's incremental layout differ from a full one.
@@ -224,7 +224,7 @@ TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_charac
     ceqn_missing_fonts().clear();
 }
 
-TEST_F(incremental_layout, only_rows_from_their_first_dirty_child_are_placed_again) {
+TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     add_text("abcdef");
     eqn->invalidate_node(root);
     ASSERT_EQ(eqn->painted_scale, static_cast<int>(eqn->scale));
