@@ -128,46 +128,62 @@ std::vector<golden_output> upper(const golden_file& file) {
 }
 
 TEST_F(GoldenFolder, EachCaseIsCheckedAndEveryFailureNamesItsFile) {
-    write("a_pass.test", "# passes\n<<< in\nab\ncd\n>>> upper\nAB\nCD\n");
-    write("b_differs.test", "<<< in\nab\ncd\n>>> upper\nAB\nCX\n");
-    write("c_missing.test", "<<< in\nab\n");
-    write("d_unproduced.test", "<<< in\nab\n>>> upper\nAB\n>>> lower\nab\n");
-    write("e_throws.test", "<<< in\nab\n<<< fail\n>>> upper\nAB\n");
-    write("f_no_input.test", ">>> upper\nAB\n");
-    write("g_malformed.test", "<<<in\n");
+    struct case_file {
+        const char* name;
+        const char* content;
+        const char* failure;  // how its failure begins; null: it passes
+    };
+    const case_file cases[] = {
+        {"a_pass.test", "# passes\n<<< in\nab\ncd\n>>> upper\nAB\nCD\n", nullptr},
+        {"b_differs.test", "<<< in\nab\ncd\n>>> upper\nAB\nCX\n",
+         "b_differs.test: \">>> upper\" differs, first at line 2:\n  expected \"CX\"\n  produced \"CD\"\nproduced:\nAB\nCD\n"},
+        {"c_missing.test", "<<< in\nab\n", "c_missing.test: no expected section \">>> upper\""},
+        {"d_unproduced.test", "<<< in\nab\n>>> upper\nAB\n>>> lower\nab\n",
+         "d_unproduced.test: nothing produces the expected section \">>> lower\""},
+        {"e_throws.test", "<<< in\nab\n<<< fail\n>>> upper\nAB\n", "e_throws.test: cannot produce"},
+        {"f_no_input.test", ">>> upper\nAB\n", "f_no_input.test: no input section \"<<< in\""},
+        {"g_malformed.test", "<<<in\n", "g_malformed.test: line 1"},
+    };
+    for (const case_file& c : cases) write(c.name, c.content);
     write("notes.txt", "not a case\n");
     const auto run = run_golden_folder(folder_, upper, false);
     EXPECT_EQ(run.cases, 7);
     EXPECT_EQ(run.rewritten, 0);
-    ASSERT_EQ(run.failures.size(), 6u);
-    const auto starts = [](const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; };
-    EXPECT_TRUE(starts(run.failures[0], "b_differs.test: \">>> upper\" differs, first at line 2:\n  expected \"CX\"\n  produced \"CD\""))
-        << run.failures[0];
-    EXPECT_TRUE(starts(run.failures[1], "c_missing.test: no expected section \">>> upper\"")) << run.failures[1];
-    EXPECT_TRUE(starts(run.failures[2], "d_unproduced.test: nothing produces the expected section \">>> lower\""))
-        << run.failures[2];
-    EXPECT_EQ(run.failures[3], "e_throws.test: cannot produce");
-    EXPECT_EQ(run.failures[4], "f_no_input.test: no input section \"<<< in\"");
-    EXPECT_TRUE(starts(run.failures[5], "g_malformed.test: line 1")) << run.failures[5];
+    std::size_t next = 0;
+    for (const case_file& c : cases) {
+        if (c.failure == nullptr) continue;
+        ASSERT_LT(next, run.failures.size()) << c.name;
+        EXPECT_EQ(run.failures[next].rfind(c.failure, 0), 0u) << run.failures[next];
+        ++next;
+    }
+    EXPECT_EQ(next, run.failures.size());
     // Checking writes nothing.
-    EXPECT_EQ(read("b_differs.test"), "<<< in\nab\ncd\n>>> upper\nAB\nCX\n");
+    for (const case_file& c : cases) EXPECT_EQ(read(c.name), c.content);
 }
 
 TEST_F(GoldenFolder, UpdatingRewritesOnlyWhatDiffersOrIsMissingAndThenEveryCasePasses) {
-    write("a_pass.test", "# passes\n<<< in\nab\n>>> upper\nAB\n");
-    write("b_differs.test", "# the description stays\n\n<<< in\nab\ncd\n>>> upper\nAB\nCX\n<<< later\nkept\n");
-    write("c_missing.test", "<<< in\nno break");
-    write("d_unproduced.test", "<<< in\nab\n>>> upper\nXX\n>>> lower\nab\n");
+    struct case_file {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const case_file cases[] = {
+        {"a_pass.test", "# passes\n<<< in\nab\n>>> upper\nAB\n", "# passes\n<<< in\nab\n>>> upper\nAB\n"},
+        // The free text, the inputs and the order of the sections stay.
+        {"b_differs.test", "# the description stays\n\n<<< in\nab\ncd\n>>> upper\nAB\nCX\n<<< later\nkept\n",
+         "# the description stays\n\n<<< in\nab\ncd\n>>> upper\nAB\nCD\n<<< later\nkept\n"},
+        {"c_missing.test", "<<< in\nno break", "<<< in\nno break\n>>> upper\nNO BREAK\n"},
+        // A case with a section nothing produces is left for its author.
+        {"d_unproduced.test", "<<< in\nab\n>>> upper\nXX\n>>> lower\nab\n",
+         "<<< in\nab\n>>> upper\nXX\n>>> lower\nab\n"},
+    };
+    for (const case_file& c : cases) write(c.name, c.before);
     const auto run = run_golden_folder(folder_, upper, true);
     EXPECT_EQ(run.cases, 4);
     EXPECT_EQ(run.rewritten, 2);
     ASSERT_EQ(run.failures.size(), 1u);
     EXPECT_EQ(run.failures[0], "d_unproduced.test: nothing produces the expected section \">>> lower\"");
-    EXPECT_EQ(read("a_pass.test"), "# passes\n<<< in\nab\n>>> upper\nAB\n");
-    EXPECT_EQ(read("b_differs.test"), "# the description stays\n\n<<< in\nab\ncd\n>>> upper\nAB\nCD\n<<< later\nkept\n");
-    EXPECT_EQ(read("c_missing.test"), "<<< in\nno break\n>>> upper\nNO BREAK\n");
-    // A case with a section nothing produces is left for its author.
-    EXPECT_EQ(read("d_unproduced.test"), "<<< in\nab\n>>> upper\nXX\n>>> lower\nab\n");
+    for (const case_file& c : cases) EXPECT_EQ(read(c.name), c.after) << c.name;
     EXPECT_FALSE(std::filesystem::exists(folder_ / "b_differs.test.tmp"));
 
     std::filesystem::remove(folder_ / "d_unproduced.test");
