@@ -70,6 +70,11 @@ protected:
         ceqn_import_mgr reader;
         ceq* root = read_text(text, reader);
         EXPECT_NE(root, nullptr) << "failure " << reader.failure;
+        return write_read(reader, root);
+    }
+
+    // Writes what a reader read: its settings in a fresh equation, with root as the equation's root.
+    static std::string write_read(ceqn_import_mgr& reader, ceq* root) {
         ceqn eqn;
         reader.apply_settings(eqn, true);
         eqn.set_root(root);
