@@ -18,6 +18,7 @@
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "platform/ui_services/ui_services.h"
+#include "support/scripted_ui.h"
 #include "support/environment.h"
 #include "support/tree_builders.h"
 
@@ -84,7 +85,7 @@ protected:
     }
 
     model_test::scoped_styleset_folder folder_;
-    qv::platform::scripted_ui_services ui_;
+    qv::test::scripted_ui_services ui_;
     qv::platform::scoped_ui_services scoped_ui_{ui_};
 
 private:
