@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
-namespace qv::platform {
+namespace qv::test {
 namespace {
 
+using namespace qv::platform;
 using a = message_answer;
 using b = message_buttons;
-using qv::test::scripted_ui_services;
 
 TEST(ScriptedUi, AnswersFromTheQueueAndRecordsWhatWasShown) {
     scripted_ui_services scripted;
@@ -75,4 +75,4 @@ TEST(ScriptedUi, BeepsClockKeysAndBlinkTimeAreTheTestsToSet) {
 }
 
 }  // namespace
-}  // namespace qv::platform
+}  // namespace qv::test
