@@ -95,7 +95,8 @@ std::vector<std::string> run_case(const std::filesystem::path& path, const golde
             file.set_expected(out.name, out.text);
             changed = true;
         } else if (expected == nullptr) {
-            failures.push_back("no expected section \">>> " + out.name + "\" (QV_UPDATE_GOLDEN=1 writes it); produced:\n" +
+            failures.push_back("no expected section \">>> " + out.name +
+                               "\" (QV_UPDATE_GOLDEN=1 writes it); produced:\n" +
                                out.text);
         } else {
             failures.push_back("\">>> " + out.name + "\" differs, " + first_difference(expected->text, out.text) +
@@ -129,7 +130,8 @@ golden_file golden_file::parse(std::string_view content) {
                 !std::all_of(line.begin() + 4, line.end(), is_name_char))
                 throw error_at(number, "a section header is \"<<< name\" or \">>> name\"");
             const std::string name(line.substr(4));
-            if (file.find(input, name) != nullptr) throw error_at(number, "a second section \"" + std::string(line) + "\"");
+            if (file.find(input, name) != nullptr)
+                throw error_at(number, "a second section \"" + std::string(line) + "\"");
             file.sections_.push_back({input, name, {}});
             current = &file.sections_.back();
         } else if (line == k_no_break_line) {

@@ -23,7 +23,8 @@ namespace {
 
 TEST(GoldenFile, SectionsAreReadInOrderAndWrittenBackUnchanged) {
     const std::string content =
-        "# a case\n\n<<< qvf\n\\B{\\C(a)}\n\n>>> boxes\nbox 0/0\n  char 0/97\n>>> warnings\nnone\n\\ no line break at the end\n";
+        "# a case\n\n<<< qvf\n\\B{\\C(a)}\n\n>>> boxes\nbox 0/0\n  char 0/97\n"
+        ">>> warnings\nnone\n\\ no line break at the end\n";
     const golden_file file = golden_file::parse(content);
     EXPECT_EQ(file.preamble(), "# a case\n\n");
     ASSERT_EQ(file.sections().size(), 3u);
@@ -38,7 +39,8 @@ TEST(GoldenFile, SectionsAreReadInOrderAndWrittenBackUnchanged) {
 }
 
 TEST(GoldenFile, EveryTextReadsBackAsItWasSet) {
-    for (const char* text : {"", "a", "a\n", "a\n\n", "\n", "\n\n", "x\ny", "\r\\CONTENT\r{\r}", " <<< not at the start\n"}) {
+    for (const char* text :
+         {"", "a", "a\n", "a\n\n", "\n", "\n\n", "x\ny", "\r\\CONTENT\r{\r}", " <<< not at the start\n"}) {
         golden_file file = golden_file::parse("<<< in\nx\n");
         file.set_expected("out", text);
         file.set_expected("last", "z\n");
@@ -136,7 +138,8 @@ TEST_F(GoldenFolder, EachCaseIsCheckedAndEveryFailureNamesItsFile) {
     const case_file cases[] = {
         {"a_pass.test", "# passes\n<<< in\nab\ncd\n>>> upper\nAB\nCD\n", nullptr},
         {"b_differs.test", "<<< in\nab\ncd\n>>> upper\nAB\nCX\n",
-         "b_differs.test: \">>> upper\" differs, first at line 2:\n  expected \"CX\"\n  produced \"CD\"\nproduced:\nAB\nCD\n"},
+         "b_differs.test: \">>> upper\" differs, first at line 2:\n  expected \"CX\"\n  produced \"CD\"\n"
+         "produced:\nAB\nCD\n"},
         {"c_missing.test", "<<< in\nab\n", "c_missing.test: no expected section \">>> upper\""},
         {"d_unproduced.test", "<<< in\nab\n>>> upper\nAB\n>>> lower\nab\n",
          "d_unproduced.test: nothing produces the expected section \">>> lower\""},

@@ -19,15 +19,16 @@ TEST(ScriptedUi, AnswersFromTheQueueAndRecordsWhatWasShown) {
     scripted.push_answer(a::no);
     scripted.push_answer(a::retry);
     EXPECT_EQ(scripted.message_box({"Save changes?", "Quorvelix Pro", b::yes_no_cancel, message_icon::warning,
-                                                                    default_button::first}),
-                        a::no);
+                                    default_button::first}),
+              a::no);
     EXPECT_EQ(scripted.message_box({"Trouble reading the tips file", "Tips", b::retry_cancel, message_icon::error,
-                                                                    default_button::second}),
-                        a::retry);
+                                    default_button::second}),
+              a::retry);
     EXPECT_EQ(scripted.pending_answers(), 0u);
     // Nothing scripted: the default button answers, and the record says so.
-    EXPECT_EQ(scripted.message_box({"This item is not supported.", "", b::ok, message_icon::none, default_button::first}),
-                        a::ok);
+    EXPECT_EQ(
+        scripted.message_box({"This item is not supported.", "", b::ok, message_icon::none, default_button::first}),
+        a::ok);
 
     const auto& shown = scripted.messages();
     ASSERT_EQ(shown.size(), 3u);
