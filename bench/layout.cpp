@@ -10,7 +10,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
-#include "layout/elements/element_registry.h"
+#include "support/tree_builders.h"
 
 namespace {
 
@@ -18,24 +18,8 @@ constexpr std::uint32_t layout_scale = 3200;
 constexpr int corpus_size = 32;
 constexpr int nodes_per_equation = 50;
 
-void register_elements() {
-    qv_layout_register_elements();
-}
-
-ceq* make_char(int char_class, int code) {
-    ceq* n = ceq_new(ceq_kind_char, char_class, code);
-    n->info = new cinfo_char;
-    n->style = char_class == ceq_char_symbol ? ceqn_symbol_style(code) : ceqn_typed_char_style(code);
-    return n;
-}
-
-void append(ceq* box, ceq* n) {
-    if (box->first_child == nullptr) {
-        ceq_set_children(box, n);
-    } else {
-        ceq_append_siblings(box->first_child, n);
-    }
-}
+using qv::test::append_child;
+using qv::test::styled_char;
 
 int count_nodes(const ceq* n) {
     int c = 0;
@@ -58,12 +42,12 @@ std::unique_ptr<ceqn> make_equation(unsigned seed) {
         const unsigned r = rng() % 10;
         if (r < 7) {
             for (const char* p = pieces[rng() % std::size(pieces)]; *p; ++p)
-                append(target, make_char(ceq_char_typed, static_cast<unsigned char>(*p)));
+                append_child(target, styled_char(ceq_char_typed, static_cast<unsigned char>(*p)));
         } else if (r < 9) {
-            append(target, make_char(ceq_char_symbol, symbols[rng() % std::size(symbols)]));
+            append_child(target, styled_char(ceq_char_symbol, symbols[rng() % std::size(symbols)]));
         } else if (target == root) {
             ceq* inner = ceq_new_box(0, 0);
-            append(root, inner);
+            append_child(root, inner);
             target = inner;
         } else {
             target = root;
@@ -75,7 +59,6 @@ std::unique_ptr<ceqn> make_equation(unsigned seed) {
 
 struct corpus {
     corpus() {
-        register_elements();
         for (int i = 0; i < corpus_size; ++i) equations.push_back(make_equation(static_cast<unsigned>(i + 1)));
         for (auto& e : equations) {
             e->invalidate_node_forced(e->root);  // warm the font caches
@@ -100,7 +83,6 @@ BENCHMARK(BM_FullLayoutCorpus)->Unit(benchmark::kMicrosecond);
 
 // One 50-node equation laid out from scratch: the reference for the incremental relayout below.
 void BM_FullLayout50Nodes(benchmark::State& state) {
-    register_elements();
     auto eqn = make_equation(7);
     eqn->invalidate_node_forced(eqn->root);
     for (auto _ : state) {
@@ -114,7 +96,6 @@ BENCHMARK(BM_FullLayout50Nodes)->Unit(benchmark::kMicrosecond);
 // Typing one character into the same equation (then taking it out again on the next iteration,
 // so the equation does not grow): each iteration is one edit and one incremental relayout.
 void typing_loop(benchmark::State& state, bool relayout) {
-    register_elements();
     auto eqn = make_equation(7);
     eqn->invalidate_node_forced(eqn->root);
     ceq* root = eqn->root;
@@ -123,7 +104,7 @@ void typing_loop(benchmark::State& state, bool relayout) {
     ceq* typed = nullptr;
     for (auto _ : state) {
         if (typed == nullptr) {
-            typed = make_char(ceq_char_typed, 'z');
+            typed = styled_char(ceq_char_typed, 'z');
             ceq_insert_after(anchor, typed);
             eqn->mark_dirty_upwards(typed);
         } else {

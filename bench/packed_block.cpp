@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/pack/packed_block.h"
-#include "tests/core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 
 namespace {
 

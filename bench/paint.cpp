@@ -15,7 +15,6 @@
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "layout/elements/elem_space.h"
-#include "layout/elements/element_registry.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ struct equation {
     ceq* changed = nullptr;
 
     explicit equation(int changed_index = k_nodes / 2) {
-        qv_layout_register_elements();
         eqn.scale = 100;
         eqn.bounds.set(0, 0, k_picture_w, k_picture_h);
         ceq* root = celem_box::new_node(0, 0);

@@ -11,7 +11,8 @@
 #include "core/base/myinputstream.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
-#include "layout/elements/element_registry.h"
+#include "support/environment.h"
+#include "support/tree_builders.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ constexpr int k_node_count = 10000;
 constexpr int k_row_length = 24;
 constexpr int k_first_symbol = 187;
 
-bool no_font_lookup(const char*) { return true; }
-std::string fixed_date() { return "1, 1, 2026, 00:00:00"; }
-
-void append(ceq* box, ceq* node) {
-    ceq* last = ceq_last_sibling(box->first_child);
-    if (last == nullptr) {
-        ceq_set_children(box, node);
-    } else {
-        ceq_insert_after(last, node);
-    }
-}
+using qv::test::append_child;
 
 // Rows of k_row_length characters, every fourth a symbol and every seventh with its own size.
 void build(ceqn& eqn) {
@@ -37,7 +28,7 @@ void build(ceqn& eqn) {
     int made = 1;
     while (made < k_node_count) {
         ceq* row = celem_box::new_node(0, 0);
-        append(root, row);
+        append_child(root, row);
         ++made;
         for (int i = 0; i < k_row_length && made < k_node_count; ++i, ++made) {
             ceq* c = i % 4 == 3 ? celem_char::new_node(celem_char_symbol, k_first_symbol + i)
@@ -46,16 +37,15 @@ void build(ceqn& eqn) {
                 c->size_level = 1;
                 c->flags |= CEQ_HAS_SIZE;
             }
-            append(row, c);
+            append_child(row, c);
         }
     }
     eqn.set_root(root);
 }
 
 void prepare() {
-    qv_layout_register_elements();
-    ceqn_set_font_check(no_font_lookup);
-    ceqn_writer_env().current_date = fixed_date;
+    ceqn_set_font_check(qv::test::every_font_installed);
+    ceqn_writer_env().current_date = qv::test::fixed_date;
 }
 
 void BM_QvfWrite(benchmark::State& state) {

@@ -3,8 +3,6 @@
 // incremental layout must place every node where a layout from scratch places it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,40 +12,11 @@
 #include "core/model/ceq_info.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/myinputstream.h"
-#include "core/base/myvm.h"
-#include "layout/elements/element_registry.h"
-#include "platform/fonts/display_dc.h"
+#include "layout/startup.h"
+#include "support/environment.h"
+#include "support/formula_fonts.h"
 
 namespace {
-
-bool no_font_lookup(const char*) { return true; }
-
-// Metrics from the code and the size alone: fast, and the same on every machine.
-class formula_fonts : public qv::platform::font_service {
-public:
-    qv::platform::text_metrics measure_text(const qv::platform::logical_font& f) override {
-        const int px = f.height < 0 ? -f.height : 16;
-        qv::platform::text_metrics m;
-        m.ascent = px * 8 / 10;
-        m.descent = px * 2 / 10;
-        m.height = m.ascent + m.descent;
-        m.ave_char_width = px / 2;
-        return m;
-    }
-    std::optional<qv::platform::glyph_metrics> measure_glyph(const qv::platform::logical_font& f,
-                                                           std::uint16_t code) override {
-        const int px = f.height < 0 ? -f.height : 16;
-        qv::platform::glyph_metrics g;
-        g.black_box_x = static_cast<unsigned>(px * (30 + code % 7 * 8) / 100 + 1);
-        g.black_box_y = static_cast<unsigned>(px * (50 + code % 3 * 10) / 100 + 1);
-        g.origin_x = code % 2 ? px / 25 : -px / 40;
-        g.origin_y = static_cast<int>(g.black_box_y);
-        g.cell_inc_x = static_cast<int>(g.black_box_x) + px / 12;
-        return g;
-    }
-    bool is_font_available(std::string_view) override { return true; }
-    std::vector<std::string> installed_families() override { return {}; }
-};
 
 void collect(ceq* n, std::vector<ceq*>& out) {
     for (; n != nullptr; n = n->next) {
@@ -68,9 +37,10 @@ void geometry(const ceq* n, std::string& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qv_layout_register_elements();
-    ceqn_set_font_check(no_font_lookup);
-    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<formula_fonts>()));
+    qv_startup();
+    ceqn_set_font_check(qv::test::every_font_installed);
+    // Metrics from the code and the size alone: fast, and the same on every machine.
+    qv::test::install_formula_fonts();
     return 0;
 }
 

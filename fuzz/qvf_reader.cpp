@@ -13,12 +13,10 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/myinputstream.h"
-#include "layout/elements/element_registry.h"
+#include "layout/startup.h"
+#include "support/environment.h"
 
 namespace {
-
-bool no_font_lookup(const char*) { return true; }
-std::string fixed_date() { return "1, 1, 2026, 00:00:00"; }
 
 // Reads text into an equation and writes it again; false when it does not read.
 bool rewrite(const char* data, std::size_t size, mystring& out) {
@@ -36,9 +34,9 @@ bool rewrite(const char* data, std::size_t size, mystring& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qv_layout_register_elements();
-    ceqn_set_font_check(no_font_lookup);
-    ceqn_writer_env().current_date = fixed_date;
+    qv_startup();
+    ceqn_set_font_check(qv::test::every_font_installed);
+    ceqn_writer_env().current_date = qv::test::fixed_date;
     return 0;
 }
 

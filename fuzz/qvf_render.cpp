@@ -6,12 +6,12 @@
 
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "layout/elements/element_registry.h"
 #include "layout/paint/equation_render.h"
+#include "layout/startup.h"
+#include "support/environment.h"
 
 namespace {
 
-bool no_font_lookup(const char*) { return true; }
 // Small inputs only: a picture's cost grows with the equation, and large ones say nothing new.
 constexpr std::size_t k_max_input = 4096;
 constexpr int k_zoom = 100;
@@ -19,8 +19,8 @@ constexpr int k_zoom = 100;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qv_layout_register_elements();
-    ceqn_set_font_check(no_font_lookup);
+    qv_startup();
+    ceqn_set_font_check(qv::test::every_font_installed);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/pack/packed_block.h"
-#include "tests/core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/myinputstream.h"
 #include "core/pack/packed_block.h"
-#include "layout/elements/element_registry.h"
 #include "layout/paint/equation_render.h"
+#include "layout/startup.h"
 #include "layout_job.h"
 #include "tool_io.h"
 #include "platform/settings/settings.h"
@@ -128,8 +128,7 @@ int job_render(const char* path, const char* out_path, int zoom) {
 
 // Runs the job the arguments name.
 int run(int argc, char** argv) {
-  qv_layout_register_elements();
-  ceqn_install_default_settings_reader();
+  qv_startup({.user_default_settings = true});
   // The import/export option that chooses the settings keywords QVF text is written with.
   constexpr int k_compact_format_default = 1;
   ceqn_writer_env().compact_format =

@@ -7,8 +7,8 @@
 //
 // The element classes live above the core (layout/), so the core cannot name them. It keeps three
 // tables of element pointers instead, which the element library fills by an explicit call
-// (qv_layout_register_elements(), made by each program's entry point and by the test and fuzz
-// mains) rather than from static initialisers: the order in which static objects of different
+// (qv_startup(), made once by the entry point of every program, test, benchmark and fuzz
+// main) rather than from static initialisers: the order in which static objects of different
 // units are initialised is unspecified, and a registration from one that runs after the first
 // equation is read would go unnoticed. Until an object is registered, its kind or code has no
 // behaviour: the reader refuses its text as malformed (failure 2) and the writer writes nothing

@@ -1,13 +1,12 @@
 // The few services of the windowing system that code below the GUI asks for: message boxes, the
 // alert sound, the millisecond tick count, the caret blink time and whether Shift or Control is
 // held. Code calls them through ui(); the GUI installs an implementation over its toolkit, the
-// command-line tools run on the headless default, and tests install a scripted_ui_services to
-// answer questions and see what the user would have been shown.
+// command-line tools run on the headless default, and tests install scripted services (the test
+// support's scripted_ui_services) to answer questions and see what the user would have been shown.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -81,46 +80,6 @@ class headless_ui_services : public ui_services {
   mutable std::mutex m_mutex;
   std::size_t m_messages = 0;
   std::size_t m_beeps = 0;
-};
-
-// For tests: message boxes are answered from a queue of scripted answers, every message and beep is
-// recorded, and the clock, key state and caret blink time are set by the test. One thread only.
-class scripted_ui_services : public ui_services {
- public:
-  struct shown_message {
-    message_request request;
-    message_answer answer;
-    bool scripted;  // false when the queue was empty and the default button answered
-  };
-
-  // Queues the answer to the next message box. A message box whose buttons do not include the
-  // scripted answer throws std::logic_error: the test expected a different question.
-  void push_answer(message_answer answer);
-  std::size_t pending_answers() const;
-
-  const std::vector<shown_message>& messages() const { return m_messages; }
-  const std::vector<message_icon>& beeps() const { return m_beeps; }
-  std::size_t unscripted_count() const;
-
-  void set_tick_count(std::uint32_t ms) { m_ticks = ms; }
-  void advance(std::uint32_t ms) { m_ticks += ms; }
-  void set_key_down(modifier_key key, bool down);
-  void set_caret_blink_time(unsigned ms) { m_blink = ms; }
-
-  message_answer message_box(const message_request& request) override;
-  void beep(message_icon sound) override;
-  std::uint32_t tick_count() override { return m_ticks; }
-  unsigned caret_blink_time() override { return m_blink; }
-  bool is_key_down(modifier_key key) override;
-
- private:
-  std::deque<message_answer> m_answers;
-  std::vector<shown_message> m_messages;
-  std::vector<message_icon> m_beeps;
-  std::uint32_t m_ticks = 0;
-  unsigned m_blink = k_default_caret_blink_ms;
-  bool m_shift = false;
-  bool m_control = false;
 };
 
 // The services in use: the headless default until something is installed.

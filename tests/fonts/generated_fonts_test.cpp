@@ -80,7 +80,7 @@ const tables& load_tables() {
   return t;
 }
 
-class generated_fonts : public ::testing::Test {
+class GeneratedFonts : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&lib_), 0); }
   void TearDown() override { FT_Done_FreeType(lib_); }
@@ -141,7 +141,7 @@ ink ink_of(FT_Face face, int code) {
   return r;
 }
 
-TEST_F(generated_fonts, every_face_and_style_has_the_names_the_editor_asks_for) {
+TEST_F(GeneratedFonts, EveryFaceAndStyleHasTheNamesTheEditorAsksFor) {
   for (const auto& f : load_tables().faces) {
     for (const auto& style : f.styles) {
       SCOPED_TRACE(f.family + " " + style);
@@ -166,7 +166,7 @@ TEST_F(generated_fonts, every_face_and_style_has_the_names_the_editor_asks_for) 
   }
 }
 
-TEST_F(generated_fonts, every_code_of_every_face_reaches_a_real_glyph_through_both_charmaps) {
+TEST_F(GeneratedFonts, EveryCodeOfEveryFaceReachesARealGlyphThroughBothCharmaps) {
   const auto& t = load_tables();
   for (const auto& f : t.faces) {
     for (const auto& style : f.styles) {
@@ -201,7 +201,7 @@ const std::map<int, std::vector<std::string>> slot_families = {
     {8, {"QVRelation"}},   {9, {"QVVariable2"}},  {10, {"QVEtc"}},   {11, {"QVExtra"}},
     {12, {"QVVariableA"}}, {13, {"QVVariableB"}}, {14, {"QVVariableC"}}, {15, {"QVVariableD"}}};
 
-TEST_F(generated_fonts, every_symbol_of_the_table_has_a_glyph_in_its_slot) {
+TEST_F(GeneratedFonts, EverySymbolOfTheTableHasAGlyphInItsSlot) {
   const auto& t = load_tables();
   ASSERT_EQ(t.symbols.size(), 716u);
   std::map<std::string, FT_Face> faces;
@@ -222,7 +222,7 @@ TEST_F(generated_fonts, every_symbol_of_the_table_has_a_glyph_in_its_slot) {
     if (face) FT_Done_Face(face);
 }
 
-TEST(symbol_table, rows_fit_the_documented_rows_and_classes) {
+TEST(SymbolTable, RowsFitTheDocumentedRowsAndClasses) {
   const auto& symbols = load_tables().symbols;
   ASSERT_EQ(symbols.size(), 716u);
   std::map<int, int> per_class;
@@ -272,7 +272,7 @@ TEST(symbol_table, rows_fit_the_documented_rows_and_classes) {
 
 // Glyph names are the PostScript names the EPS writer shows a code by, so that an embedded font
 // answers a glyph-name show with the glyph of that code.
-TEST_F(generated_fonts, glyph_names_follow_the_eps_names_of_the_codes) {
+TEST_F(GeneratedFonts, GlyphNamesFollowTheEpsNamesOfTheCodes) {
   struct probe {
     const char* family;
     int code;
@@ -295,7 +295,7 @@ TEST_F(generated_fonts, glyph_names_follow_the_eps_names_of_the_codes) {
   }
 }
 
-TEST_F(generated_fonts, fixed_codes_of_the_sum_and_integral_shapes_exist) {
+TEST_F(GeneratedFonts, FixedCodesOfTheSumAndIntegralShapesExist) {
   struct fixed {
     const char* family;
     std::vector<int> codes;
@@ -317,7 +317,7 @@ TEST_F(generated_fonts, fixed_codes_of_the_sum_and_integral_shapes_exist) {
 
 // The sized series of each stretchy symbol: ten consecutive codes whose ink grows along the axis
 // the symbol stretches in.
-TEST_F(generated_fonts, size_variant_series_grow_monotonically) {
+TEST_F(GeneratedFonts, SizeVariantSeriesGrowMonotonically) {
   const std::set<std::string> horizontal = {"\\overbrace",    "\\underbrace", "\\overbracket", "\\underbracket",
                                             "\\overparen",    "\\underparen", "\\widetilde",   "\\widevarhat"};
   struct series {
@@ -348,7 +348,7 @@ TEST_F(generated_fonts, size_variant_series_grow_monotonically) {
   }
 }
 
-TEST_F(generated_fonts, greek_faces_put_greek_letters_where_the_editor_expects_them) {
+TEST_F(GeneratedFonts, GreekFacesPutGreekLettersWhereTheEditorExpectsThem) {
   // QVGreek uses the editor's own Greek layout; the other Greek faces the Symbol-font layout
   // that the symbol glyph remap leads to. Both answer the same letter for Sigma and theta.
   struct probe {
@@ -375,7 +375,7 @@ TEST_F(generated_fonts, greek_faces_put_greek_letters_where_the_editor_expects_t
   FT_Done_Face(reference);
 }
 
-TEST(generated_fonts_config, fontconfig_finds_the_faces_by_name_and_style) {
+TEST(GeneratedFontsConfig, FontconfigFindsTheFacesByNameAndStyle) {
   FcConfig* config = FcConfigCreate();
   ASSERT_TRUE(FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(font_dir.c_str())));
   struct query {
@@ -409,7 +409,7 @@ TEST(generated_fonts_config, fontconfig_finds_the_faces_by_name_and_style) {
   FcConfigDestroy(config);
 }
 
-TEST(generated_fonts_config, the_fontconfig_snippet_names_the_font_folder) {
+TEST(GeneratedFontsConfig, TheFontconfigSnippetNamesTheFontFolder) {
   FcConfig* config = FcConfigCreate();
   const std::string conf = font_dir + "/fonts.conf";
   ASSERT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue));
@@ -427,7 +427,7 @@ std::string read_file(const fs::path& p) {
 }
 
 // Two fresh generations give the same bytes, and the same bytes as the build's fonts.
-TEST(generated_fonts_build, generation_is_reproducible) {
+TEST(GeneratedFontsBuild, GenerationIsReproducible) {
   const fs::path base = fs::temp_directory_path() / ("qv_fonts_" + std::to_string(::getpid()));
   std::vector<fs::path> outs = {base / "a", base / "b"};
   for (const auto& out : outs) {

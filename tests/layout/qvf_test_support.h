@@ -1,7 +1,7 @@
 #pragma once
-// A fixed environment for QVF text tests: the element objects registered, a private style-set
-// folder, a fixed date, the writer's options and style-set name under the test's control, a font
-// check that needs no font service, and no user to answer messages.
+// A fixed environment for QVF text tests: a private style-set folder, a fixed date, the writer's
+// options and style-set name under the test's control, a font check that needs no font service,
+// and no user to answer messages. The test program's start-up has registered the element objects.
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,15 @@
 #include "core/model_test_support.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
-#include "layout/elements/element_registry.h"
 #include "platform/ui_services/ui_services.h"
+#include "support/scripted_ui.h"
+#include "support/environment.h"
+#include "support/tree_builders.h"
 
 namespace qvf_test {
 
-inline std::string fixed_date() { return "12, 12, 2026, 17:30:05"; }
-inline bool every_font_installed(const char*) { return true; }
+using qv::test::every_font_installed;
+using qv::test::fixed_date;
 
 inline std::string text_of(const mystring& s) { return std::string(s.data() == nullptr ? "" : s.data(), s.length()); }
 
@@ -38,7 +40,6 @@ inline std::string data_path(const std::string& name) { return std::string(QV_TE
 class QvfFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        qv_layout_register_elements();
         saved_env_ = ceqn_writer_env();
         ceqn_writer_env().current_date = fixed_date;
         ceqn_writer_env().compact_format = 1;
@@ -71,6 +72,11 @@ protected:
         ceqn_import_mgr reader;
         ceq* root = read_text(text, reader);
         EXPECT_NE(root, nullptr) << "failure " << reader.failure;
+        return write_read(reader, root);
+    }
+
+    // Writes what a reader read: its settings in a fresh equation, with root as the equation's root.
+    static std::string write_read(ceqn_import_mgr& reader, ceq* root) {
         ceqn eqn;
         reader.apply_settings(eqn, true);
         eqn.set_root(root);
@@ -80,7 +86,7 @@ protected:
     }
 
     model_test::scoped_styleset_folder folder_;
-    qv::platform::scripted_ui_services ui_;
+    qv::test::scripted_ui_services ui_;
     qv::platform::scoped_ui_services scoped_ui_{ui_};
     // These tests read as the editor opens a file: its reports appear as message boxes.
     ceqn_message_box_reports reports_;
@@ -92,24 +98,8 @@ private:
 };
 
 // Builders of small trees.
-inline ceq* typed(int code) {
-    ceq* n = celem_char::new_node(celem_char_typed, code);
-    return n;
-}
-inline ceq* symbol(int index) { return celem_char::new_node(celem_char_symbol, index); }
-
-inline ceq* box_of(std::initializer_list<ceq*> children) {
-    ceq* box = celem_box::new_node(0, 0);
-    ceq* last = nullptr;
-    for (ceq* c : children) {
-        if (last == nullptr) {
-            ceq_set_children(box, c);
-        } else {
-            ceq_insert_after(last, c);
-        }
-        last = c;
-    }
-    return box;
-}
+using qv::test::box_of;
+using qv::test::symbol;
+using qv::test::typed;
 
 }  // namespace qvf_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 
 namespace {
 

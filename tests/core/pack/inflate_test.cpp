@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/pack/codec_samples.h"
+#include "support/codec_samples.h"
 #include "core/pack/crc32.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class auto_style : public ::testing::Test {
+class AutoStyle : public ::testing::Test {
 protected:
     void SetUp() override { box = ceq_new_box(0, 0); }
     void TearDown() override { ceq_free_tree(box); }
@@ -52,7 +52,7 @@ int function_index(const char* name) {
     return -1;
 }
 
-TEST_F(auto_style, typed_text_takes_styles_by_what_it_is) {
+TEST_F(AutoStyle, TypedTextTakesStylesByWhatItIs) {
     struct {
         const char* text;
         int function_rule;
@@ -85,7 +85,7 @@ TEST_F(auto_style, typed_text_takes_styles_by_what_it_is) {
     }
 }
 
-TEST_F(auto_style, a_function_name_shares_one_index_and_the_longest_name_wins) {
+TEST_F(AutoStyle, AFunctionNameSharesOneIndexAndTheLongestNameWins) {
     add_text("sinh");
     ceqn_auto_style_run(box);
     const int sinh = function_index("sinh");
@@ -108,7 +108,7 @@ TEST_F(auto_style, a_function_name_shares_one_index_and_the_longest_name_wins) {
     EXPECT_FALSE(ceqn_is_function_name(mystring(""), index, length));
 }
 
-TEST_F(auto_style, explicit_and_fixed_styles_are_kept) {
+TEST_F(AutoStyle, ExplicitAndFixedStylesAreKept) {
     add_text("sin");
     ceq* i = box->first_child->next;
     i->style = 9;
@@ -122,7 +122,7 @@ TEST_F(auto_style, explicit_and_fixed_styles_are_kept) {
     EXPECT_TRUE(fixed->has_flag(CEQ_HAS_STYLE));
 }
 
-TEST_F(auto_style, an_accented_letter_ends_a_function_name) {
+TEST_F(AutoStyle, AnAccentedLetterEndsAFunctionName) {
     add_text("sinh");
     ceq* n = box->first_child->next->next;
     ceq* accent = ceq_new(ceq_kind_accent, 2, 0);
@@ -132,7 +132,7 @@ TEST_F(auto_style, an_accented_letter_ends_a_function_name) {
     EXPECT_EQ(styles(), "1112");
 }
 
-TEST_F(auto_style, symbols_take_greek_and_relation_styles) {
+TEST_F(AutoStyle, SymbolsTakeGreekAndRelationStyles) {
     ceq* upper = add(ceq_char_symbol, 0);
     ceq* lower = add(ceq_char_symbol, 57);
     ceq* plus = add(ceq_char_symbol, ceqn_symbol_plus);
@@ -146,7 +146,7 @@ TEST_F(auto_style, symbols_take_greek_and_relation_styles) {
     EXPECT_EQ(wide->style, 7);
 }
 
-TEST_F(auto_style, capitals_under_an_overarrow_become_explicit) {
+TEST_F(AutoStyle, CapitalsUnderAnOverarrowBecomeExplicit) {
     ceq* arrow = ceq_new(ceq_kind_template, 44, 0);
     ceq_set_children(box, arrow);
     ceq* inner = ceq_new_box(0, 0);
@@ -161,7 +161,7 @@ TEST_F(auto_style, capitals_under_an_overarrow_become_explicit) {
     box = saved;
 }
 
-TEST_F(auto_style, restyling_a_run_after_typing_finds_the_new_name) {
+TEST_F(AutoStyle, RestylingARunAfterTypingFindsTheNewName) {
     add_text("si");
     ceqn_auto_style_run(box);
     EXPECT_EQ(styles(), "22");

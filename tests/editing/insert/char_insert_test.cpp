@@ -14,7 +14,7 @@
 
 namespace {
 
-class char_insert : public ::testing::Test {
+class CharInsert : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = ceqn_program();
@@ -48,7 +48,7 @@ private:
     ceqn_program_values saved_;
 };
 
-TEST_F(char_insert, typed_characters_follow_the_caret) {
+TEST_F(CharInsert, TypedCharactersFollowTheCaret) {
     ASSERT_TRUE(type("ab"));
     EXPECT_EQ(codes(), "ab");
     EXPECT_EQ(editor->caret_after, editor->root->first_child->next);
@@ -75,7 +75,7 @@ struct typing_case {
     std::uint32_t flags;   // expected attribute bits (CEQ_EXPLICIT_MASK part)
 };
 
-TEST_F(char_insert, style_and_flags_come_from_the_typing_attributes) {
+TEST_F(CharInsert, StyleAndFlagsComeFromTheTypingAttributes) {
     const typing_case cases[] = {
         {"letter", 0, 'a', 0, 0, 2, 0},
         {"digit", 0, '7', 0, 0, 6, 0},
@@ -128,7 +128,7 @@ TEST_F(char_insert, style_and_flags_come_from_the_typing_attributes) {
     }
 }
 
-TEST_F(char_insert, other_classes_and_a_missing_caret_are_refused) {
+TEST_F(CharInsert, OtherClassesAndAMissingCaretAreRefused) {
     ceqn_do_record record;
     EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 1, 'a'));
     EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 4, 'a'));
@@ -138,7 +138,7 @@ TEST_F(char_insert, other_classes_and_a_missing_caret_are_refused) {
     EXPECT_FALSE(celem_char::insert_at_caret(nullptr, &record, 0, 'a'));
 }
 
-TEST_F(char_insert, a_selection_is_replaced_and_kept_for_undo) {
+TEST_F(CharInsert, ASelectionIsReplacedAndKeptForUndo) {
     ASSERT_TRUE(type("abcd"));
     ceq* a = editor->root->first_child;
     ceq* c = a->next->next;
@@ -163,7 +163,7 @@ TEST_F(char_insert, a_selection_is_replaced_and_kept_for_undo) {
     EXPECT_EQ(editor->selection_active, 0);
 }
 
-TEST_F(char_insert, a_style_of_its_own_is_explicit) {
+TEST_F(CharInsert, AStyleOfItsOwnIsExplicit) {
     editor->typing_flags = 0x40;
     editor->typing_face = 2;
     ceqn_do_record record;
@@ -175,9 +175,9 @@ TEST_F(char_insert, a_style_of_its_own_is_explicit) {
     EXPECT_TRUE(n->has_flag(CEQ_HAS_STYLE));
 }
 
-class typing_and_layout : public layout_test::fixture {};
+class TypingAndLayout : public layout_test::fixture {};
 
-TEST_F(typing_and_layout, typed_function_names_lay_out_like_read_ones) {
+TEST_F(TypingAndLayout, TypedFunctionNamesLayOutLikeReadOnes) {
     ceqn_editor ed;
     ed.scale = eqn->scale;
     ed.set_root(ceq_new_box(0, 0));

@@ -12,7 +12,6 @@
 #include "layout/elements/elem_alignmark.h"
 #include "layout/elements/elem_mathstrut.h"
 #include "layout/elements/elem_space.h"
-#include "layout/elements/element_registry.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ struct editing_fixture {
     ceq* chars[3] = {};
 
     explicit editing_fixture(int caret_index) {
-        qv_layout_register_elements();
         ceq* root = ceq_new_box(0, 0);
         editor.set_root(root);
         for (int i = 0; i < 3; ++i) {

@@ -30,7 +30,7 @@ public:
     ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
 };
 
-class accent_reading : public qvf_test::QvfFixture {
+class AccentReading : public qvf_test::QvfFixture {
 protected:
     void SetUp() override {
         QvfFixture::SetUp();
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(accent_reading, every_position_is_attached_to_its_character) {
+TEST_F(AccentReading, EveryPositionIsAttachedToItsCharacter) {
     for (int position = 0; position < k_accent_position_count; ++position) {
         SCOPED_TRACE(position);
         ceq* a = qvf_test::typed('a');

@@ -11,7 +11,7 @@ namespace {
 
 using layout_test::fixture;
 
-class char_layout : public fixture {
+class CharLayout : public fixture {
 protected:
     int spacing(int i) { return round_to_int(eqn->cunit_to_layout(eqn->spacings[i], 12.0f)); }
     int ascent_floor() { return static_cast<int>(eqn->to_layout(12.0f) * (100 - eqn->spacings[98].value) / 100); }
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(char_layout, an_empty_box_is_half_its_ascent_wide) {
+TEST_F(CharLayout, AnEmptyBoxIsHalfItsAscentWide) {
     eqn->invalidate_node_forced(root);
     const float size = eqn->to_layout(12.0f);
     const float a = size * 0.85f;
@@ -41,7 +41,7 @@ TEST_F(char_layout, an_empty_box_is_half_its_ascent_wide) {
     EXPECT_EQ(root->extent.right, root->box.width());
 }
 
-TEST_F(char_layout, a_character_box_is_its_ink_over_the_row_ascent) {
+TEST_F(CharLayout, ACharacterBoxIsItsInkOverTheRowAscent) {
     ceq* a = add_char(ceq_char_typed, 'a');
     eqn->invalidate_node_forced(root);
     const myrect& g = a->cell.box;  // y up: top is the ink bottom
@@ -55,7 +55,7 @@ TEST_F(char_layout, a_character_box_is_its_ink_over_the_row_ascent) {
     EXPECT_EQ(root->baseline, ascent);
 }
 
-TEST_F(char_layout, plus_and_minus_symbols_sit_on_the_row_middle) {
+TEST_F(CharLayout, PlusAndMinusSymbolsSitOnTheRowMiddle) {
     ceq* plus = add_char(ceq_char_symbol, ceqn_symbol_plus);
     ceq* other = add_char(ceq_char_symbol, 100);
     eqn->invalidate_node_forced(root);
@@ -65,7 +65,7 @@ TEST_F(char_layout, plus_and_minus_symbols_sit_on_the_row_middle) {
     EXPECT_EQ(other->baseline, std::max(a, other->cell.box.bottom));
 }
 
-TEST_F(char_layout, an_accent_above_is_centred_on_the_ink_and_further_right_on_italics) {
+TEST_F(CharLayout, AnAccentAboveIsCentredOnTheInkAndFurtherRightOnItalics) {
     for (int face : {0, 2}) {
         SCOPED_TRACE(face);
         ceq_free_tree(root);
@@ -90,7 +90,7 @@ TEST_F(char_layout, an_accent_above_is_centred_on_the_ink_and_further_right_on_i
     }
 }
 
-TEST_F(char_layout, a_prime_sits_right_of_the_ink_and_widens_the_advance) {
+TEST_F(CharLayout, APrimeSitsRightOfTheInkAndWidensTheAdvance) {
     ceq* f = add_char(ceq_char_typed, 'f');
     ceq* g = add_char(ceq_char_typed, 'g');
     eqn->invalidate_node_forced(root);
@@ -106,7 +106,7 @@ TEST_F(char_layout, a_prime_sits_right_of_the_ink_and_widens_the_advance) {
     EXPECT_GT(with_prime, plain);
 }
 
-TEST_F(char_layout, through_bars_span_the_ink) {
+TEST_F(CharLayout, ThroughBarsSpanTheInk) {
     ceq* c = add_char(ceq_char_typed, 'x');
     ceq* bar = accent(c, 4, caccent_midbar, 290);
     ceq* vertical = accent(c, 4, caccent_vertical_bar, 0);
@@ -123,7 +123,7 @@ TEST_F(char_layout, through_bars_span_the_ink) {
     EXPECT_EQ(c->box.bottom, vertical->box.bottom);
 }
 
-TEST_F(char_layout, a_character_after_a_horizontal_strut_takes_its_width) {
+TEST_F(CharLayout, ACharacterAfterAHorizontalStrutTakesItsWidth) {
     // Value 3: a strut as wide as its font size (the strut element measures it), wider than "m".
     ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 3);
     append(strut);
@@ -140,7 +140,7 @@ TEST_F(char_layout, a_character_after_a_horizontal_strut_takes_its_width) {
 
 // A cell size far beyond any font (set on a node made elsewhere than from bounded text) is measured
 // at the largest font, for the character and its accent, without an undefined conversion on the way.
-TEST_F(char_layout, an_absurd_point_size_is_measured_at_the_largest_font) {
+TEST_F(CharLayout, AnAbsurdPointSizeIsMeasuredAtTheLargestFont) {
     ceq* large = add_char(ceq_char_typed, 'x');
     ceq* absurd = add_char(ceq_char_typed, 'x');
     for (auto [c, size] : {std::pair{large, 1.0e5f}, std::pair{absurd, 1.0e10f}}) {
@@ -157,7 +157,7 @@ TEST_F(char_layout, an_absurd_point_size_is_measured_at_the_largest_font) {
     EXPECT_EQ(absurd->box.height(), large->box.height());
 }
 
-TEST_F(char_layout, greek_symbols_outside_the_greek_fonts_are_remapped) {
+TEST_F(CharLayout, GreekSymbolsOutsideTheGreekFontsAreRemapped) {
     EXPECT_EQ(ceqn_symbol_glyph_remap(67), 71);
     EXPECT_EQ(ceqn_symbol_glyph_remap(126), 119);
     EXPECT_EQ(ceqn_symbol_glyph_remap(65), 65);
@@ -186,9 +186,9 @@ public:
     }
 };
 
-class kept_metrics : public layout_test::fixture {};
+class KeptMetrics : public layout_test::fixture {};
 
-TEST_F(kept_metrics, kept_glyph_metrics_equal_a_fresh_measurement) {
+TEST_F(KeptMetrics, KeptGlyphMetricsEqualAFreshMeasurement) {
     ceq* a = add_char(ceq_char_typed, 'k');
     eqn->invalidate_node_forced(root);
     mychar fresh = a->cell;

@@ -7,7 +7,6 @@
 #include "core/model/ceqn.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/elements/elem_accent.h"
-#include "layout/elements/element_registry.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
@@ -38,7 +37,6 @@ struct accented {
     ceq* character = nullptr;
     ceq* accent = nullptr;
     accented(std::uint32_t scale, int accent_code) {
-        qv_layout_register_elements();
         eqn.scale = scale;
         eqn.sizes[0] = cunit(cunit::unit_point, 12.0f);
         eqn.spacings[7] = cunit(cunit::unit_point, 2.0f);

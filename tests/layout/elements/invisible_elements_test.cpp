@@ -14,7 +14,6 @@
 #include "layout/elements/elem_linespace.h"
 #include "layout/elements/elem_mathstrut.h"
 #include "layout/elements/elem_space.h"
-#include "layout/elements/element_registry.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
@@ -27,7 +26,6 @@ struct row_fixture {
     ceqn eqn;
     ceq* row = nullptr;
     explicit row_fixture(std::uint32_t scale = 100) {
-        qv_layout_register_elements();
         eqn.scale = scale;
         eqn.sizes[0] = cunit(cunit::unit_point, 12.0f);
         eqn.spacings[98] = cunit(cunit::unit_percent, 15.0f);

@@ -13,6 +13,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/base/myinputstream.h"
 #include "layout/layout_fixture.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ public:
         const int op = static_cast<int>(pick(10));
         if (op < 4 || count == 0) {
             const int code = typed_codes[pick(std::size(typed_codes))];
-            insert(a, box_a, count, make_char(ceq_char_typed, code), box_b, b);
+            insert(a, box_a, count, qv::test::styled_char(ceq_char_typed, code), box_b, b);
         } else if (op < 6) {
             const int code = symbol_codes[pick(std::size(symbol_codes))];
-            insert(a, box_a, count, make_char(ceq_char_symbol, code), box_b, b);
+            insert(a, box_a, count, qv::test::styled_char(ceq_char_symbol, code), box_b, b);
         } else if (op < 7 && box_a == a.root) {
             insert(a, box_a, count, ceq_new_box(0, 0), box_b, b);
         } else if (op < 8) {
@@ -60,20 +61,9 @@ private:
         if (n->kind == ceq_kind_box) out.push_back(n);
         for (ceq* c = n->first_child; c != nullptr; c = c->next) collect_boxes(c, out);
     }
-    static ceq* nth(ceq* box, int i) {
-        ceq* n = box->first_child;
-        while (n != nullptr && i-- > 0) n = n->next;
-        return n;
-    }
-    static ceq* make_char(int char_class, int code) {
-        ceq* n = ceq_new(ceq_kind_char, char_class, code);
-        n->info = new cinfo_char;
-        n->style = char_class == ceq_char_symbol ? ceqn_symbol_style(code) : ceqn_typed_char_style(code);
-        return n;
-    }
     static ceq* copy_of(const ceq* n) {
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
-        return make_char(n->subkind, n->code);
+        return qv::test::styled_char(n->subkind, n->code);
     }
     static void link(ceq* box, int position, ceq* node) {
         if (position == 0) {
@@ -83,7 +73,7 @@ private:
                 ceq_insert_before(box->first_child, node);
             }
         } else {
-            ceq_insert_after(nth(box, position - 1), node);
+            ceq_insert_after(qv::test::nth_child(box, position - 1), node);
         }
     }
     void insert(ceqn& a, ceq* box_a, int count, ceq* node_a, ceq* box_b, ceqn& b) {
@@ -97,8 +87,8 @@ private:
     void accent(ceqn& a, ceq* box_a, ceqn& b, ceq* box_b, int count) {
         if (count == 0) return;
         const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
-        ceq* ca = nth(box_a, position);
-        ceq* cb = nth(box_b, position);
+        ceq* ca = qv::test::nth_child(box_a, position);
+        ceq* cb = qv::test::nth_child(box_b, position);
         if (ca->kind != ceq_kind_char) return;
         const int place = static_cast<int>(pick(3));   // before, after, above
         const int code = place == 2 ? 8 : 5;           // a dot above, primes beside
@@ -114,7 +104,7 @@ private:
         if (count == 0) return;
         const int position = static_cast<int>(pick(static_cast<std::size_t>(count)));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
-            ceq* victim = nth(box, position);
+            ceq* victim = qv::test::nth_child(box, position);
             ceq* neighbour = victim->next != nullptr ? victim->next : victim->previous;
             if (auto* record = dynamic_cast<cinfo_box*>(box->info)) {
                 if (record->first_dirty == victim) record->first_dirty = victim->next;
@@ -145,9 +135,9 @@ std::string geometry(const ceqn& e) {
     return out.str();
 }
 
-class incremental_layout : public fixture {};
+class IncrementalLayout : public fixture {};
 
-TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
@@ -171,7 +161,7 @@ TEST_F(incremental_layout, matches_a_full_layout_after_random_edits) {
     }
 }
 
-TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_alignment_marks_changes) {
+TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {
     // a, two alignment marks, b: a's advance is decided by b, two siblings away.
     add_text("a");
     append(ceq_new(ceq_kind_align, 0, 0));
@@ -190,9 +180,7 @@ TEST_F(incremental_layout, a_character_is_spaced_again_when_its_neighbour_past_a
     EXPECT_EQ(incremental, geometry(*eqn));
 }
 
-bool every_font_installed(const char*) { return true; }
-
-TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_character_is_laid_out) {
+TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidOut) {
     // A line accent starts from its character's box. Each layout after the first must not start
     // from the box the last one grew for that same accent, or a character typed beside it makes
     // the row's incremental layout differ from a full one.
@@ -207,7 +195,7 @@ TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_charac
         {"\\A(3,24)", "double vertical bar below"},
         {"\\A(4,1)", "bar through"},
     };
-    const ceqn_font_check saved_check = ceqn_set_font_check(every_font_installed);
+    const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
     for (const line_accent_case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.accent + "{\\C(x)}}}";
@@ -236,7 +224,7 @@ TEST_F(incremental_layout, a_line_accent_is_sized_alike_however_often_its_charac
     ceqn_missing_fonts().clear();
 }
 
-TEST_F(incremental_layout, only_rows_from_their_first_dirty_child_are_placed_again) {
+TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     add_text("abcdef");
     eqn->invalidate_node(root);
     ASSERT_EQ(eqn->painted_scale, static_cast<int>(eqn->scale));

@@ -14,7 +14,7 @@ namespace {
 
 using layout_test::fixture;
 
-class layout_services : public fixture {
+class LayoutServices : public fixture {
 protected:
     std::string font_of(const ceq* n) {
         mystring name;
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(layout_services, fixed_lengths_follow_the_scale_with_their_minimums) {
+TEST_F(LayoutServices, FixedLengthsFollowTheScaleWithTheirMinimums) {
     eqn->scale = 50;
     EXPECT_FLOAT_EQ(eqn->dimension(1, 100), 1.0f);
     EXPECT_FLOAT_EQ(eqn->dimension(16, 100), 3.0f);
@@ -47,7 +47,7 @@ TEST_F(layout_services, fixed_lengths_follow_the_scale_with_their_minimums) {
     EXPECT_FLOAT_EQ(eqn->dimension(29, 384), eqn->dimension(28, 384) / 2);
 }
 
-TEST_F(layout_services, characters_take_fixed_style_fonts_and_the_sign_style_outside_ascii) {
+TEST_F(LayoutServices, CharactersTakeFixedStyleFontsAndTheSignStyleOutsideAscii) {
     ceq* c = add_char(ceq_char_typed, 65);
     c->style = 35;
     EXPECT_EQ(font_of(c), "ZIv Evuzoza");
@@ -63,7 +63,7 @@ TEST_F(layout_services, characters_take_fixed_style_fonts_and_the_sign_style_out
     EXPECT_EQ(font_of(c), "Courier New");
 }
 
-TEST_F(layout_services, a_large_operator_of_the_sum_symbol_follows_the_sum_choice) {
+TEST_F(LayoutServices, ALargeOperatorOfTheSumSymbolFollowsTheSumChoice) {
     ceq* op = ceq_new(ceq_kind_largeop, 0, 0);
     op->info = new cinfo_largeop(ceqn_symbol_sum, 1);
     append(op);
@@ -75,7 +75,7 @@ TEST_F(layout_services, a_large_operator_of_the_sum_symbol_follows_the_sum_choic
     }
 }
 
-TEST_F(layout_services, point_sizes_come_from_the_size_level_unless_set) {
+TEST_F(LayoutServices, PointSizesComeFromTheSizeLevelUnlessSet) {
     ceq* c = add_char(ceq_char_typed, 'a');
     EXPECT_FLOAT_EQ(eqn->font_size_pt_for_node(c), 12.0f);
     c->size_level = 1;
@@ -93,14 +93,14 @@ TEST_F(layout_services, point_sizes_come_from_the_size_level_unless_set) {
     EXPECT_FLOAT_EQ(eqn->font_size_pt_for_node(nullptr), 12.0f);
 }
 
-TEST_F(layout_services, size_level_maps) {
+TEST_F(LayoutServices, SizeLevelMaps) {
     const int script[][2] = {{0, 1}, {1, 2}, {2, 10}, {3, 4}, {8, 9}, {5, 5}, {10, 10}};
     for (const auto& p : script) EXPECT_EQ(script_size_level(p[0]), p[1]);
     const int symbol[][2] = {{0, 3}, {1, 4}, {2, 4}, {3, 3}, {7, 7}};
     for (const auto& p : symbol) EXPECT_EQ(symbol_size_level(p[0]), p[1]);
 }
 
-TEST_F(layout_services, absolute_and_range_bounds) {
+TEST_F(LayoutServices, AbsoluteAndRangeBounds) {
     add_text("ab");
     ceq* inner = ceq_new_box(0, 0);
     append(inner);
@@ -134,7 +134,7 @@ TEST_F(layout_services, absolute_and_range_bounds) {
     EXPECT_EQ(box.left, a->box.left - 3200);
 }
 
-TEST_F(layout_services, nested_over_bar_wins_only_when_nothing_reaches_higher) {
+TEST_F(LayoutServices, NestedOverBarWinsOnlyWhenNothingReachesHigher) {
     ceq* over = ceq_new(ceq_kind_template, ctempl_code_over, 0);
     append(over);
     ceq* content = ceq_new_box(0, 0);
@@ -157,7 +157,7 @@ TEST_F(layout_services, nested_over_bar_wins_only_when_nothing_reaches_higher) {
     EXPECT_FALSE(ceq_find_nested_over_bar(eqn.get(), content, h));  // an empty box has no bar
 }
 
-TEST_F(layout_services, fraction_levels) {
+TEST_F(LayoutServices, FractionLevels) {
     ceq* fraction = ceq_new(ceq_kind_template, 6, 0);
     append(fraction);
     ceq* numerator = ceq_new_box(0, 0);
@@ -171,7 +171,7 @@ TEST_F(layout_services, fraction_levels) {
     EXPECT_EQ(ceq_fraction_level(x), 8);
 }
 
-TEST_F(layout_services, dirty_marks_record_the_first_child_to_place_again) {
+TEST_F(LayoutServices, DirtyMarksRecordTheFirstChildToPlaceAgain) {
     add_text("a+bcd");
     eqn->invalidate_node_forced(root);
     auto* record = dynamic_cast<cinfo_box*>(root->info);
@@ -189,7 +189,7 @@ TEST_F(layout_services, dirty_marks_record_the_first_child_to_place_again) {
     EXPECT_EQ(record->first_dirty, child(0));
 }
 
-TEST_F(layout_services, set_flag_recursive_reaches_accents_and_marks_layout) {
+TEST_F(LayoutServices, SetFlagRecursiveReachesAccentsAndMarksLayout) {
     ceq* a = add_char(ceq_char_typed, 'a');
     ceq* accent = ceq_new(ceq_kind_accent, 2, 171);
     accent->info = new cinfo_accent(8);
@@ -202,7 +202,7 @@ TEST_F(layout_services, set_flag_recursive_reaches_accents_and_marks_layout) {
     }
 }
 
-TEST_F(layout_services, stretchy_glyph_fitting) {
+TEST_F(LayoutServices, StretchyGlyphFitting) {
     ceq* node = ceq_new(ceq_kind_stretchy, 3, 0);
     append(node);
     const int paren = 1;  // any symbol row: the made-up fonts measure every code
@@ -240,9 +240,9 @@ TEST_F(layout_services, stretchy_glyph_fitting) {
 
 namespace {
 
-class centre_lines : public layout_test::fixture {};
+class CentreLines : public layout_test::fixture {};
 
-TEST_F(centre_lines, characters_measure_their_cell_others_use_their_ink) {
+TEST_F(CentreLines, CharactersMeasureTheirCellOthersUseTheirInk) {
     ceq* c = add_char(ceq_char_typed, 'x');
     eqn->invalidate_node_forced(root);
     const int y = eqn->node_center_y(c);
@@ -255,9 +255,9 @@ TEST_F(centre_lines, characters_measure_their_cell_others_use_their_ink) {
 
 namespace {
 
-class size_levels : public layout_test::fixture {};
+class SizeLevels : public layout_test::fixture {};
 
-TEST_F(size_levels, a_size_level_reaches_the_subtree_and_restyles_it) {
+TEST_F(SizeLevels, ASizeLevelReachesTheSubtreeAndRestylesIt) {
     add_text("sin");
     ceq* inner = ceq_new_box(0, 0);
     append(inner);

@@ -9,7 +9,7 @@ namespace {
 
 using layout_test::fixture;
 
-class row_spacing : public fixture {
+class RowSpacing : public fixture {
 protected:
     // Lays the whole tree out from scratch.
     void lay_out() { eqn->invalidate_node_forced(root); }
@@ -40,7 +40,7 @@ struct pair_case {
     bool larger_of_class_and_function_gap;  // the function-name rule picks the larger length
 };
 
-TEST_F(row_spacing, pair_rules_take_the_gap_of_the_resolved_classes) {
+TEST_F(RowSpacing, PairRulesTakeTheGapOfTheResolvedClasses) {
     const int plus = ceqn_char_class('+');
     const int comma = ceqn_char_class(',');
     ASSERT_EQ(plus, 3);
@@ -77,7 +77,7 @@ TEST_F(row_spacing, pair_rules_take_the_gap_of_the_resolved_classes) {
     }
 }
 
-TEST_F(row_spacing, function_gap_applies_only_where_it_is_larger) {
+TEST_F(RowSpacing, FunctionGapAppliesOnlyWhereItIsLarger) {
     add_text("sinx");
     ceqn_auto_style_run(root);
     eqn->gap[11][0] = 0;  // no function-name gap: the class gap (none between ordinaries) stays
@@ -92,7 +92,7 @@ TEST_F(row_spacing, function_gap_applies_only_where_it_is_larger) {
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), child(0), child(1)), metric_advance(child(0), child(1), 4));
 }
 
-TEST_F(row_spacing, a_size_switch_silences_class_gaps_of_its_level) {
+TEST_F(RowSpacing, ASizeSwitchSilencesClassGapsOfItsLevel) {
     add_text("a+b");
     lay_out();
     const int with_gap = ceqn_pair_advance(eqn.get(), child(0), child(1));
@@ -104,7 +104,7 @@ TEST_F(row_spacing, a_size_switch_silences_class_gaps_of_its_level) {
     EXPECT_EQ(ceqn_gap_between(nullptr, 0, 3, 1), 0);
 }
 
-TEST_F(row_spacing, symbol_pairs_resolve_single_operators) {
+TEST_F(RowSpacing, SymbolPairsResolveSingleOperators) {
     // A leading \plus symbol is a single operator before the letter that follows it.
     ceq* plus = add_char(ceq_char_symbol, ceqn_symbol_plus);
     add_text("b");
@@ -113,7 +113,7 @@ TEST_F(row_spacing, symbol_pairs_resolve_single_operators) {
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), plus, plus->next), metric_advance(plus, plus->next, eqn->gap[2][0]));
 }
 
-TEST_F(row_spacing, a_symbol_after_a_double_byte_character_takes_the_class_gap_at_the_left_level) {
+TEST_F(RowSpacing, ASymbolAfterADoubleByteCharacterTakesTheClassGapAtTheLeftLevel) {
     // The class gap comes from the left character's level; only the function-name rule reads the
     // symbol's own level. A script-size symbol in a full-size row makes the two differ.
     ceq* wide = add_char(ceq_char_double_byte, 0x4e00);
@@ -128,7 +128,7 @@ TEST_F(row_spacing, a_symbol_after_a_double_byte_character_takes_the_class_gap_a
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), wide, plus), metric_advance(wide, plus, eqn->gap[0][3]));
 }
 
-TEST_F(row_spacing, a_character_after_a_horizontal_strut_advances_by_the_strut) {
+TEST_F(RowSpacing, ACharacterAfterAHorizontalStrutAdvancesByTheStrut) {
     // Value 3: a strut as wide as its font size (the strut element measures it).
     ceq* strut = ceq_new(ceq_kind_mathstrut_h, 0, 3);
     append(strut);
@@ -140,7 +140,7 @@ TEST_F(row_spacing, a_character_after_a_horizontal_strut_advances_by_the_strut) 
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), strut, child(1)), strut->box.width());
 }
 
-TEST_F(row_spacing, space_code_zero_takes_one_point_off_the_width) {
+TEST_F(RowSpacing, SpaceCodeZeroTakesOnePointOffTheWidth) {
     add_text("a");
     ceq* space = ceq_new(ceq_kind_space, 0, 0);
     append(space);
@@ -152,7 +152,7 @@ TEST_F(row_spacing, space_code_zero_takes_one_point_off_the_width) {
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), space, other), space->box.width());
 }
 
-TEST_F(row_spacing, the_last_character_advances_by_its_advance_while_switch_123_is_one) {
+TEST_F(RowSpacing, TheLastCharacterAdvancesByItsAdvanceWhileSwitch123IsOne) {
     add_text("f");
     lay_out();
     const ceq* f = child(0);
@@ -162,7 +162,7 @@ TEST_F(row_spacing, the_last_character_advances_by_its_advance_while_switch_123_
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), f, nullptr), f->box.width());
 }
 
-TEST_F(row_spacing, script_templates_after_a_letter_take_the_script_gap_less_the_weight) {
+TEST_F(RowSpacing, ScriptTemplatesAfterALetterTakeTheScriptGapLessTheWeight) {
     add_text("f");
     lay_out();
     ceq* f = child(0);
@@ -196,7 +196,7 @@ TEST_F(row_spacing, script_templates_after_a_letter_take_the_script_gap_less_the
     }
 }
 
-TEST_F(row_spacing, a_subscript_before_a_superscript_takes_the_sub_superscript_gap) {
+TEST_F(RowSpacing, ASubscriptBeforeASuperscriptTakesTheSubSuperscriptGap) {
     add_text("x");
     ceq* sub = add_template(ctempl_code_subscript, 300);
     ceq* sup = add_template(ctempl_code_superscript, 300);
@@ -205,7 +205,7 @@ TEST_F(row_spacing, a_subscript_before_a_superscript_takes_the_sub_superscript_g
     EXPECT_EQ(ceqn_pair_advance(eqn.get(), sub, sup), 0);
 }
 
-TEST_F(row_spacing, zero_width_marks_are_skipped_as_neighbours) {
+TEST_F(RowSpacing, ZeroWidthMarksAreSkippedAsNeighbours) {
     add_text("a");
     ceq* mark = ceq_new(ceq_kind_align, 0, 0);
     append(mark);
@@ -238,15 +238,15 @@ void register_templates() {
     }
 }
 
-class template_spacing : public row_spacing {
+class TemplateSpacing : public RowSpacing {
 protected:
     void SetUp() override {
-        row_spacing::SetUp();
+        RowSpacing::SetUp();
         register_templates();
     }
 };
 
-TEST_F(template_spacing, after_a_script_a_letter_takes_the_script_after_gap) {
+TEST_F(TemplateSpacing, AfterAScriptALetterTakesTheScriptAfterGap) {
     ceq* sup = add_template(ctempl_code_superscript, 300);
     ceq* a = add_char(ceq_char_typed, 'a');
     eqn->invalidate_node_forced(a);
@@ -261,7 +261,7 @@ TEST_F(template_spacing, after_a_script_a_letter_takes_the_script_after_gap) {
               300 + std::max(gap_length(kind), a->extent.left) + a->cell.origin_x);
 }
 
-TEST_F(template_spacing, a_template_before_a_symbol_takes_the_class_gap) {
+TEST_F(TemplateSpacing, ATemplateBeforeASymbolTakesTheClassGap) {
     ceq* radical = add_template(11, 500);
     ceq* equal = add_char(ceq_char_symbol, ceqn_symbol_equal);
     eqn->invalidate_node_forced(equal);
@@ -270,7 +270,7 @@ TEST_F(template_spacing, a_template_before_a_symbol_takes_the_class_gap) {
               500 + std::max(gap_length(eqn->gap[8][y]), equal->extent.left) + equal->cell.origin_x);
 }
 
-TEST_F(template_spacing, scripts_after_a_curved_fence_take_their_own_gaps) {
+TEST_F(TemplateSpacing, ScriptsAfterACurvedFenceTakeTheirOwnGaps) {
     ceq* fence = add_template(ctempl_code_right, 400);
     ceq* closing = ceq_new(ceq_kind_stretchy, 4, 0);  // a round closing parenthesis
     ceq_set_children(fence, ceq_new_box(0, 0));

@@ -12,6 +12,7 @@
 #include "layout/paint/ceqn_draw.h"
 #include "layout/elements/element_registry.h"
 #include "platform/ui_services/ui_services.h"
+#include "support/scripted_ui.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
@@ -323,7 +324,7 @@ TEST_F(PainterTest, TheCaretPenGrowsWithTheZoom) {
 }
 
 TEST_F(PainterTest, WithoutTheUnderlineTheCaretGoesAfterOneBlinkAndStaysOff) {
-    qv::platform::scripted_ui_services clock;
+    qv::test::scripted_ui_services clock;
     qv::platform::scoped_ui_services use(clock);
     ceqn_program().caret_underline = 0;
     scene s({{5, 20}});

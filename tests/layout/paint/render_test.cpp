@@ -15,7 +15,6 @@
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/failure_codes.h"
-#include "layout/elements/element_registry.h"
 #include "layout/paint/equation_render.h"
 
 using qv::platform::bitmap;
@@ -56,10 +55,7 @@ bool close(rgb_color a, rgb_color b) {
            std::abs(a.blue - b.blue) <= k_channel_tolerance;
 }
 
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override { qv_layout_register_elements(); }
-};
+class RenderTest : public ::testing::Test {};
 
 TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
     for (const char* name : {"quadratic", "accents", "spaces"}) {

@@ -159,12 +159,7 @@ TEST_F(QvfText, LargeAndTinyNumbersAreWrittenSoThatTheyReadAgain) {
     ceqn_import_mgr reader;
     ceq* root = read_text(text, reader);
     ASSERT_NE(root, nullptr) << "failure " << reader.failure;
-    ceqn eqn;
-    reader.apply_settings(eqn, true);
-    eqn.set_root(root);
-    mystring out;
-    ceqn_export_mgr::write_equation(&eqn, &out);
-    const std::string written = text_of(out);
+    const std::string written = write_read(reader, root);
     EXPECT_NE(written.find("\\sz(0,2,0.00002)\r"), std::string::npos);
     EXPECT_NE(written.find("\\sp(1,2,0.00001)\r"), std::string::npos);
     EXPECT_NE(written.find("\\C[,,,,,,1000,,,](a)"), std::string::npos);

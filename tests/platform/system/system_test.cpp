@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/ui_services/ui_services.h"
+#include "support/scripted_ui.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(SystemFolders, FailureIsReportedOncePerRun) {
     std::filesystem::remove_all(base_);
     std::filesystem::create_directories(base_.parent_path());
     { std::ofstream(base_.string()) << "not a folder"; }
-    scripted_ui_services ui_script;
+    qv::test::scripted_ui_services ui_script;
     scoped_ui_services scope(ui_script);
     std::string out = "old";
     EXPECT_FALSE(get_user_data_folder(out));

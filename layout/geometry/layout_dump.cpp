@@ -1,0 +1,40 @@
+#include "layout/geometry/layout_dump.h"
+
+#include <cstdio>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+
+namespace {
+
+const char* kind_name(int kind) {
+    static const char* const names[] = {"?",          "box",        "multibox", "rowbox",   "template", "char",
+                                        "accent",     "stretchy",   "largeop",  "wide",     "integral", "mathstrut",
+                                        "vphantom",   "hphantom",   "align",    "tab",      "space",    "hfill",
+                                        "strut-asc",  "strut-desc", "strut-h",  "linespace"};
+    return kind >= 1 && kind <= 21 ? names[kind] : names[0];
+}
+
+void dump_node(std::string& out, const ceq* n, int depth) {
+    // Eleven numbers of at most 11 characters each and the longest kind name fit with room to spare.
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %d/%d box (%d, %d, %d, %d) extent (%d, %d, %d, %d) baseline %d\n",
+                  kind_name(n->kind), n->subkind, n->code, n->box.left, n->box.top, n->box.right, n->box.bottom,
+                  n->extent.left, n->extent.top, n->extent.right, n->extent.bottom, n->baseline);
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += line;
+    if (n->kind == ceq_kind_char) {
+        if (const auto* info = dynamic_cast<const cinfo_char*>(n->info)) {
+            for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) dump_node(out, a, depth + 1);
+        }
+    }
+    for (const ceq* c = n->first_child; c != nullptr; c = c->next) dump_node(out, c, depth + 1);
+}
+
+}  // namespace
+
+std::string ceqn_layout_dump(const ceq* root) {
+    std::string out;
+    if (root != nullptr) dump_node(out, root, 0);
+    return out;
+}

@@ -1,0 +1,18 @@
+#include "support/ink_box.h"
+
+#include <algorithm>
+
+namespace qv::test {
+
+qv::platform::pixel_rect ink_box(const qv::platform::bitmap& bm) {
+    qv::platform::pixel_rect r{bm.width(), bm.height(), 0, 0};
+    for (int y = 0; y < bm.height(); ++y)
+        for (int x = 0; x < bm.width(); ++x)
+            if (bm.pixel(x, y) != qv::platform::rgb_white) {
+                r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r.is_empty() ? qv::platform::pixel_rect{} : r;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,24 @@
+#pragma once
+// Small equation trees for tests and benchmarks: characters, boxes and their children.
+
+#include <initializer_list>
+
+#include "core/model/ceq.h"
+
+namespace qv::test {
+
+// A character node of a class (ceq_char_typed, ceq_char_symbol, ...) with the style typing gives
+// it: a symbol its table style, typed text the style of what it is (letter, digit, sign).
+ceq* styled_char(int char_class, int code);
+// A character node as the reader makes it before styling: its record, no style.
+ceq* typed(int code);
+ceq* symbol(int index);
+
+// Appends node (and the siblings that follow it) to the box's children.
+void append_child(ceq* box, ceq* node);
+// The box's i-th child; null past the last.
+ceq* nth_child(const ceq* box, int i);
+// A new row box holding the nodes in order.
+ceq* box_of(std::initializer_list<ceq*> children);
+
+}  // namespace qv::test
