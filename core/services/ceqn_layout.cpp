@@ -40,7 +40,6 @@ constexpr int last_plain_code = 127;
 
 constexpr const char* dimension_font = "REDivur";
 constexpr float dimension_measure_factor = 100.0f;
-constexpr int spacing_int_circle = 114;
 constexpr float min_int_circle_factor = 0.5f;
 
 int slot_offset(std::int32_t size_index) {
@@ -144,8 +143,7 @@ bool ceq_is_template(const ceq* node, std::int32_t code) {
 }
 
 static bool is_fraction_template(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_template && n->subkind >= ctempl_code_first_fraction &&
-           n->subkind <= ctempl_code_last_fraction;
+    return n != nullptr && n->kind == ceq_kind_template && ctempl_in_family(n->subkind, ctempl_family_fraction);
 }
 
 int ceq_fraction_level(const ceq* node) {
@@ -162,8 +160,7 @@ int ceq_fraction_level(const ceq* node) {
 }
 
 bool ceq_is_script_template(const ceq* node) {
-    return node != nullptr && node->kind == ceq_kind_template && node->subkind >= ctempl_code_subscript_superscript &&
-           node->subkind <= ctempl_code_lsuperscript;
+    return node != nullptr && node->kind == ceq_kind_template && ctempl_in_family(node->subkind, ctempl_family_script);
 }
 
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
@@ -454,7 +451,7 @@ bool ceqn::is_greek_node(const ceq* node) const {
 
 int ceqn::int_sign_advance(const ceq* node) const {
     if (node == nullptr) return 0;
-    const float k = std::max(min_int_circle_factor, spacings[spacing_int_circle].value / percent);
+    const float k = std::max(min_int_circle_factor, spacings[spacing_integral_circle_size].value / percent);
     const ceqn_symbol* glyph = ceqn_int_symbol_at(0);
     mychar c;
     if (glyph->font_slot >= 0 && glyph->font_slot < ceqn_font_slot_count) c.name = font_names[glyph->font_slot];

@@ -7,13 +7,11 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "core/base/mychar.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 namespace {
 
 constexpr float measure_factor = 100.0f;
-constexpr int spacing_vertical_fences = 67;
-constexpr int spacing_horizontal_fences = 68;
-constexpr int spacing_variable_integrals = 69;
 constexpr float horizontal_size_factor = 1.5f;
 constexpr int slot_script_offset = 16;
 constexpr int slot_script_script_offset = 32;
@@ -56,7 +54,7 @@ int rounded(float v) { return static_cast<int>(v + 0.5f); }
 bool ceqn_fit_stretchy_vertical(ceqn* eqn, const ceq* node, int symbol, int code_offset) {
     if (eqn == nullptr || node == nullptr) return false;
     const float s = node_points(*eqn, node);
-    const int index = symbol == ceqn_symbol_xint ? spacing_variable_integrals : spacing_vertical_fences;
+    const spacing_index index = symbol == ceqn_symbol_xint ? spacing_variable_integrals : spacing_vertical_fences;
     const int t = rounded(eqn->cunit_to_layout(eqn->spacings[index], s));
     const int h = node->box.height();
     if (eqn->to_layout(s) > static_cast<float>(h)) return true;

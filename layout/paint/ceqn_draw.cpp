@@ -9,7 +9,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
 #include "core/model/ceqn_program_values.h"
-#include "layout/elements/element_codes.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/char_painting.h"
 #include "layout/stretchy/cvariable_box.h"
 #include "platform/system/system.h"
@@ -35,7 +35,6 @@ constexpr std::uint32_t k_caret_three_pixel_scale = 800;
 // A selected slot or accent narrower (lower) than this at 100 % is highlighted a pixel wider.
 constexpr double k_min_selection_side = 4.0;
 constexpr int k_max_width_pen = 2;
-constexpr int k_spacing_max_width = 117;
 
 bool touches(const myrect& box, const myrect& clip) {
     return !(box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom);
@@ -112,8 +111,8 @@ void ceq_update_painted_flag(ceq* node) {
     if (node->kind == ceq_kind_stretchy || (node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h)) {
         valid = false;
     } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
-               (node->parent->subkind == static_cast<int>(ctempl_code::int_sub_box) ||
-                node->parent->subkind == static_cast<int>(ctempl_code::int_sub_super_box))) {
+               (node->parent->subkind == ctempl_code_int_sub_box ||
+                node->parent->subkind == ctempl_code_int_sub_super_box)) {
         valid = false;
     }
     node->set_flag(CEQ_PAINTED, valid);
@@ -390,14 +389,14 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 for (ceq* child = node->first_child; child != nullptr;)
                     child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
             } else if (node->kind == ceq_kind_template) {
-                if (node->subkind == static_cast<int>(ctempl_code::matrix)) {
+                if (node->subkind == ctempl_code_matrix) {
                     if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
                         for (int i = 0; i < m->columns - 1; ++i)
                             if (ceq* rule = m->vline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
                         for (int i = 0; i < m->rows - 1; ++i)
                             if (ceq* rule = m->hline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
                     }
-                } else if (node->subkind == static_cast<int>(ctempl_code::box) && node->first_child->next != nullptr &&
+                } else if (node->subkind == ctempl_code_box && node->first_child->next != nullptr &&
                            node->first_child->next->back_color != 0) {
                     cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
                 }
@@ -421,7 +420,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 draw_baseline_mark(dc, pos, ext, node->baseline, node);
             if (show.show_multiline_center_line != 0) draw_center_line_mark(dc, pos, ext, node);
             if (state != nullptr && state->show_max_width != 0) {
-                const float w = eqn->cunit_to_layout(eqn->spacings[k_spacing_max_width], eqn->base_size_pt());
+                const float w = eqn->cunit_to_layout(eqn->spacings[spacing_max_equation_width], eqn->base_size_pt());
                 if (w > 0) {
                     const int rw = qv::platform::round_to_int(w);
                     const int x = origin.left + (rw > 1 ? rw : 1);
@@ -468,12 +467,12 @@ int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect
           clip.bottom < node->box.top)) {
         if (node->kind == ceq_kind_box && node->first_child != nullptr && static_cast<std::uint32_t>(node->back_color) > 1)
             fill_box_background(dc, this, editor, node);
-        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::box) &&
+        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_box &&
             node->first_child != nullptr && node->first_child->next != nullptr &&
             node->first_child->next->back_color != 0)
             cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
         for (ceq* child = node->first_child; child != nullptr; child = child->next) draw_tree(dc, child, node->box, clip);
-        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::matrix)) {
+        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_matrix) {
             if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
                 for (int i = 0; i < m->rows - 1; ++i) draw_tree(dc, m->hline_node(i), node->box, clip);
                 for (int i = 0; i < m->columns - 1; ++i) draw_tree(dc, m->vline_node(i), node->box, clip);
