@@ -99,6 +99,57 @@ int rounded_nudge(std::int32_t nudge, std::uint32_t scale) {
     return static_cast<int>(std::lround(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
 }
 
+// The gap kinds of the gap table and the codes of space elements: what each measures, in which
+// unit. A length in points becomes layout units, keeping at least `minimum` of them; the widths of
+// "M", "n" and the space are those of the fallback face at the font size, and they and the font
+// size are divided by `amount`, a share of the size taken up to a whole unit where `round_up` says.
+enum class length_unit { none, point, m_width, n_width, space_advance, font_size };
+struct dimension_kind {
+    length_unit unit;
+    float amount;  // points, or the divisor of a width or the size
+    float minimum = 0.0f;
+    bool round_up = false;
+};
+constexpr dimension_kind points(float pt, float minimum = 0.0f) { return {length_unit::point, pt, minimum}; }
+constexpr dimension_kind share(length_unit of, float divisor) { return {of, divisor}; }
+constexpr dimension_kind size_share_up(float divisor) { return {length_unit::font_size, divisor, 0.0f, true}; }
+constexpr dimension_kind no_length{length_unit::none, 0.0f};
+constexpr float one_q = 0.708661f;  // in points: a quarter millimetre
+
+constexpr dimension_kind dimension_kinds[] = {
+    no_length,                                 // 0
+    points(1.0f, 1.0f),                        // 1
+    share(length_unit::m_width, 6.0f),         // 2
+    share(length_unit::m_width, 3.0f),         // 3
+    share(length_unit::m_width, 2.0f),         // 4
+    share(length_unit::space_advance, 1.0f),   // 5
+    share(length_unit::m_width, 1.0f),         // 6
+    share(length_unit::m_width, 8.0f),         // 7
+    share(length_unit::m_width, 4.0f),         // 8
+    size_share_up(8.0f),                       // 9
+    size_share_up(6.0f),                       // 10
+    size_share_up(4.0f),                       // 11
+    size_share_up(3.0f),                       // 12
+    size_share_up(2.0f),                       // 13
+    share(length_unit::font_size, 1.0f),       // 14
+    points(2.0f, 2.0f),                        // 15
+    points(3.0f, 3.0f),                        // 16
+    points(4.0f, 4.0f),                        // 17
+    points(one_q),                             // 18
+    points(1.417322f),                         // 19: 2 Q
+    points(2.125983f),                         // 20: 3 Q
+    points(2.834644f),                         // 21: 4 Q
+    points(3.543305f),                         // 22: 5 Q
+    points(0.5f, 1.0f),                        // 23
+    points(0.3543305f),                        // 24: half a Q
+    share(length_unit::m_width, 16.0f),        // 25
+    size_share_up(16.0f),                      // 26
+    no_length,                                 // 27
+    share(length_unit::n_width, 1.0f),         // 28
+    share(length_unit::n_width, 2.0f),         // 29
+};
+constexpr int dimension_kind_count = sizeof(dimension_kinds) / sizeof(dimension_kinds[0]);
+
 void unite(myrect& into, const myrect& r) {
     into.left = std::min(into.left, r.left);
     into.top = std::min(into.top, r.top);
@@ -263,40 +314,17 @@ float ceqn::scale_by_base_size(float value, float factor) const {
 }
 
 float ceqn::dimension(int kind, float size) const {
-    const float s = static_cast<float>(scale);
-    auto at_least = [&](float minimum, float points) { return std::max(minimum, points * s / percent); };
-    auto widths = [&]() -> const dimension_widths& { return widths_at(size, scale); };
-    switch (kind) {
-    case 1: return at_least(1.0f, 1.0f);
-    case 2: return static_cast<float>(widths().m_width) / 6.0f;
-    case 3: return static_cast<float>(widths().m_width) / 3.0f;
-    case 4: return static_cast<float>(widths().m_width) / 2.0f;
-    case 5: return static_cast<float>(widths().space_advance);
-    case 6: return static_cast<float>(widths().m_width);
-    case 7: return static_cast<float>(widths().m_width) / 8.0f;
-    case 8: return static_cast<float>(widths().m_width) / 4.0f;
-    case 9: return std::ceil(size / 8.0f);
-    case 10: return std::ceil(size / 6.0f);
-    case 11: return std::ceil(size / 4.0f);
-    case 12: return std::ceil(size / 3.0f);
-    case 13: return std::ceil(size / 2.0f);
-    case 14: return size;
-    case 15: return at_least(2.0f, 2.0f);
-    case 16: return at_least(3.0f, 3.0f);
-    case 17: return at_least(4.0f, 4.0f);
-    case 18: return s * 0.708661f / percent;
-    case 19: return s * 1.417322f / percent;
-    case 20: return s * 2.125983f / percent;
-    case 21: return s * 2.834644f / percent;
-    case 22: return s * 3.543305f / percent;
-    case 23: return at_least(1.0f, 0.5f);
-    case 24: return s * 0.3543305f / percent;
-    case 25: return static_cast<float>(widths().m_width) / 16.0f;
-    case 26: return std::ceil(size / 16.0f);
-    case 28: return static_cast<float>(widths().n_width);
-    case 29: return static_cast<float>(widths().n_width) / 2.0f;
-    default: return 0.0f;
+    if (kind < 0 || kind >= dimension_kind_count) return 0.0f;
+    const dimension_kind& k = dimension_kinds[kind];
+    switch (k.unit) {
+    case length_unit::point: return std::max(k.minimum, k.amount * static_cast<float>(scale) / percent);
+    case length_unit::m_width: return static_cast<float>(widths_at(size, scale).m_width) / k.amount;
+    case length_unit::n_width: return static_cast<float>(widths_at(size, scale).n_width) / k.amount;
+    case length_unit::space_advance: return static_cast<float>(widths_at(size, scale).space_advance) / k.amount;
+    case length_unit::font_size: return k.round_up ? std::ceil(size / k.amount) : size / k.amount;
+    case length_unit::none: break;
     }
+    return 0.0f;
 }
 
 namespace {
