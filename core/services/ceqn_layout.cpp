@@ -6,6 +6,7 @@
 
 #include "core/model/ceqn.h"
 #include "core/model/ceq_tree.h"
+#include "core/model/ceq_nudge.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/base/mychar.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr float percent = 100.0f;
 constexpr float fallback_base_pt = 12.0f;
-// A nudge is kept in 1/32 pt: nudge x scale / 3200 layout units.
-constexpr float nudge_units_per_scale = 3200.0f;
 constexpr int no_bar = 99999;
 
 // Script offsets of font slots and styles.
@@ -93,10 +92,6 @@ const dimension_widths& widths_at(float size, std::uint32_t scale) {
     w.size = size;
     w.scale = scale;
     return w;
-}
-
-int rounded_nudge(std::int32_t nudge, std::uint32_t scale) {
-    return static_cast<int>(std::lround(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
 }
 
 // The gap kinds of the gap table and the codes of space elements: what each measures, in which
@@ -517,7 +512,7 @@ void ceqn::absolute_boxes(const ceq* node, myrect& box_out, myrect& extent_out) 
 void ceqn::absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const {
     absolute_boxes(node, box_out, extent_out);
     for (const ceq* a = node; a != nullptr; a = a->parent) {
-        box_out.offset(rounded_nudge(a->nudge.x, scale), rounded_nudge(a->nudge.y, scale));
+        box_out.offset(nudge_to_layout(a->nudge.x, scale), nudge_to_layout(a->nudge.y, scale));
     }
 }
 

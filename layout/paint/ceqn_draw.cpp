@@ -9,6 +9,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/model/ceq_nudge.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/char_painting.h"
 #include "layout/stretchy/cvariable_box.h"
@@ -26,7 +27,6 @@ using qv::platform::rop2;
 
 namespace {
 
-constexpr float k_nudge_units_per_scale = 3200.0f;
 constexpr float k_percent = 100.0f;
 // Nesting frames and the caret grow thicker with the zoom.
 constexpr std::uint32_t k_wide_nesting_frame_scale = 900;
@@ -96,10 +96,6 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
     if (!eqn->find_color(id, &entry)) return false;
     out = rgb_color::from_ref(display_color(entry.rgb));
     return true;
-}
-
-int ceqn_nudge_offset(std::uint32_t scale, std::int32_t nudge) {
-    return qv::platform::round_to_int(static_cast<float>(scale) / k_nudge_units_per_scale * static_cast<float>(nudge));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,7 +440,7 @@ void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& p
         const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
         draw_nudge_outline(dc, at, node->extent, node, false);
     }
-    const int dx = ceqn_nudge_offset(eqn->scale, nudge.x), dy = ceqn_nudge_offset(eqn->scale, nudge.y);
+    const int dx = nudge_to_layout(nudge.x, eqn->scale), dy = nudge_to_layout(nudge.y, eqn->scale);
     node->box.offset(dx, dy);
     // A nudged part is always drawn afresh: its painted box records the displaced position, which the
     // erase pass (walking un-nudged boxes) never finds equal, so keeping or copying it (or anything
@@ -461,7 +457,7 @@ void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& p
 
 int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip) {
     if (node == nullptr || dc == nullptr || eqn == nullptr) return 0;
-    const int dx = ceqn_nudge_offset(eqn->scale, node->nudge.x), dy = ceqn_nudge_offset(eqn->scale, node->nudge.y);
+    const int dx = nudge_to_layout(node->nudge.x, eqn->scale), dy = nudge_to_layout(node->nudge.y, eqn->scale);
     node->box.offset(origin.left + dx, origin.top + dy);
     if (!(node->box.right < clip.left || clip.right < node->box.left || node->box.bottom < clip.top ||
           clip.bottom < node->box.top)) {
