@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -23,11 +24,13 @@ std::string read_file(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ModelTablesScript : public ::testing::Test {
-protected:
-    void SetUp() override {
+// Copies of the tables in a folder of their own (tests run in parallel), removed again by the
+// destructor, and the generator run on them.
+class table_copy {
+public:
+    table_copy() {
         std::string pattern = (fs::temp_directory_path() / "qv_model_tables_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         base_ = pattern;
         fs::create_directories(base_ / "tables");
         fs::create_directories(base_ / "out");
@@ -36,15 +39,17 @@ protected:
         }
         fs::copy_file(resource_dir + "/fonts/symbols.tsv", base_ / "symbols.tsv");
     }
-    void TearDown() override { fs::remove_all(base_); }
+    table_copy(const table_copy&) = delete;
+    table_copy& operator=(const table_copy&) = delete;
+    ~table_copy() { fs::remove_all(base_); }
 
     fs::path table(const std::string& name) const {
         return name == "symbols.tsv" ? base_ / name : base_ / "tables" / name;
     }
 
-    // Replaces the first line that starts with `from` (a whole row's opening fields), answering its
-    // line number; 0 when no line does.
-    int replace_row(const std::string& name, const std::string& from, const std::string& to) {
+    // Replaces the start of the first line that starts with `from` (a row's opening fields) and
+    // answers its line number; 0 when no line does. An empty `to` drops the row.
+    int replace_row(const std::string& name, const std::string& from, const std::string& to) const {
         std::ifstream in(table(name));
         std::string text;
         std::string line;
@@ -54,8 +59,8 @@ protected:
             ++number;
             if (found == 0 && line.rfind(from, 0) == 0) {
                 found = number;
+                if (to.empty()) continue;
                 line = to + line.substr(from.size());
-                if (to.empty()) continue;  // the row goes
             }
             text += line + "\n";
         }
@@ -64,7 +69,7 @@ protected:
     }
 
     // Runs the generator; answers its exit status and what it printed.
-    int run(std::string& output) {
+    int generate(std::string& output) const {
         const std::string command = "/usr/bin/python3 '" + resource_dir + "/tables/make_model_tables.py' '" +
                                     table("symbols.tsv").string() + "' '" + (base_ / "tables").string() + "' '" +
                                     (base_ / "out").string() + "' 2>&1";
@@ -76,28 +81,31 @@ protected:
         return ::pclose(pipe);
     }
 
+    std::string output_file(const std::string& name) const { return read_file(base_ / "out" / name); }
     bool wrote_nothing() const { return fs::is_empty(base_ / "out"); }
 
+private:
     fs::path base_;
 };
 
-TEST_F(ModelTablesScript, TheShippedTablesGiveTheVocabulary) {
+TEST(ModelTablesScript, TheShippedTablesGiveTheVocabulary) {
+    const table_copy copy;
     std::string output;
-    ASSERT_EQ(run(output), 0) << output;
-    const std::string ids = read_file(base_ / "out" / "ceqn_vocabulary_ids.inc");
+    ASSERT_EQ(copy.generate(output), 0) << output;
+    const std::string ids = copy.output_file("ceqn_vocabulary_ids.inc");
     EXPECT_NE(ids.find("    ctempl_code_centerarrow = 63,\n"), std::string::npos);
     EXPECT_NE(ids.find("inline constexpr int cvariable_code_count = 63;\n"), std::string::npos);
     EXPECT_NE(ids.find("    spacing_prime_after = 102,\n"), std::string::npos);
     EXPECT_NE(ids.find("    spacing_class_inner_template = 8,\n"), std::string::npos);
-    const std::string symbols = read_file(base_ / "out" / "ceqn_symbol_ids.inc");
+    const std::string symbols = copy.output_file("ceqn_symbol_ids.inc");
     EXPECT_NE(symbols.find("ceqn_symbol_plus = 378,\n"), std::string::npos);
-    const std::string rows = read_file(base_ / "out" / "ceqn_vocabulary_rows.inc");
+    const std::string rows = copy.output_file("ceqn_vocabulary_rows.inc");
     EXPECT_NE(rows.find("{\"int_box\", ctempl_family_integral, spacing_class_large_operator, spacing_class_ordinary, "
                         "false, true},"),
               std::string::npos);
 }
 
-TEST_F(ModelTablesScript, ADefectiveRowStopsItWithFileAndLine) {
+TEST(ModelTablesScript, ADefectiveRowStopsItWithFileAndLine) {
     struct defect {
         const char* file;
         const char* row;          // how the row starts
@@ -124,25 +132,25 @@ TEST_F(ModelTablesScript, ADefectiveRowStopsItWithFileAndLine) {
         {"symbols.tsv", "0\t\\Alpha\t4\t9\t", "0\t\\Alpha\t4\t11\t", "spacing class 11 outside 0-10"},
     };
     for (const defect& d : defects) {
-        TearDown();  // each defect in fresh copies of the tables
-        SetUp();
-        const int line = replace_row(d.file, d.row, d.replacement);
+        const table_copy copy;
+        const int line = copy.replace_row(d.file, d.row, d.replacement);
         ASSERT_NE(line, 0) << d.row;
         std::string output;
-        EXPECT_NE(run(output), 0) << d.file << ": " << d.row;
-        const std::string where = table(d.file).string() + ":" + std::to_string(line) + ": ";
+        EXPECT_NE(copy.generate(output), 0) << d.file << ": " << d.row;
+        const std::string where = copy.table(d.file).string() + ":" + std::to_string(line) + ": ";
         EXPECT_NE(output.find(where + d.message), std::string::npos) << output << "expected: " << where << d.message;
-        EXPECT_TRUE(wrote_nothing()) << d.file << ": " << d.row;
+        EXPECT_TRUE(copy.wrote_nothing()) << d.file << ": " << d.row;
     }
 }
 
-TEST_F(ModelTablesScript, AMissingRowIsCountedAgainstTheTable) {
-    ASSERT_NE(replace_row("stretchy.tsv", "62\trsqrt\t", ""), 0);
+TEST(ModelTablesScript, AMissingRowIsCountedAgainstTheTable) {
+    const table_copy copy;
+    ASSERT_NE(copy.replace_row("stretchy.tsv", "62\trsqrt\t", ""), 0);
     std::string output;
-    EXPECT_NE(run(output), 0);
-    EXPECT_NE(output.find(table("stretchy.tsv").string() + ":0: 62 stretchy rows, expected 63"), std::string::npos)
+    EXPECT_NE(copy.generate(output), 0);
+    EXPECT_NE(output.find(copy.table("stretchy.tsv").string() + ":0: 62 stretchy rows, expected 63"), std::string::npos)
         << output;
-    EXPECT_TRUE(wrote_nothing());
+    EXPECT_TRUE(copy.wrote_nothing());
 }
 
 }  // namespace
