@@ -25,33 +25,16 @@ constexpr int style_script_script_offset = 22;
 constexpr int slot_default = 3;
 constexpr int slot_other_kinds = 1;
 constexpr int slot_stretchy_default = 9;
-constexpr int style_symbol_lower_greek = 3;
-constexpr int style_symbol_upper_greek = 4;
-constexpr int style_relation = 10;
-constexpr int style_sign = 7;
 constexpr int style_first_fixed = 33;
 constexpr int style_last_regular = 32;
 constexpr const char* fixed_style_fonts[] = {"QVa Fermat", "DOr Ududor", "ZIv Evuzoza", "Arial", "Courier New"};
 constexpr int fixed_style_count = 5;
-constexpr int char_class_symbol = 2;
 constexpr int first_plain_code = 32;
 constexpr int last_plain_code = 127;
 
 constexpr const char* dimension_font = "REDivur";
 constexpr float dimension_measure_factor = 100.0f;
 constexpr float min_int_circle_factor = 0.5f;
-
-int slot_offset(std::int32_t size_index) {
-    if (size_index == 1) return slot_script_offset;
-    if (size_index == 2 || size_index == 10) return slot_script_script_offset;
-    return 0;
-}
-
-int style_offset(std::int32_t size_index) {
-    if (size_index == 1) return style_script_offset;
-    if (size_index == 2 || size_index == 10) return style_script_script_offset;
-    return 0;
-}
 
 const ceqn_symbol* sum_or_symbol(const ceqn& eqn, int index) {
     if (index == ceqn_symbol_sum) return ceqn_sum_symbol_at(eqn.sum_choice() - 1);
@@ -160,6 +143,18 @@ bool ceq_is_script_size(std::int32_t size_index) { return size_index == ceq_leve
 
 bool ceq_is_script_script_size(std::int32_t size_index) {
     return size_index == ceq_level_script_script || size_index == ceq_level_user4;
+}
+
+int ceq_font_slot_offset(std::int32_t size_index) {
+    if (ceq_is_script_size(size_index)) return slot_script_offset;
+    if (ceq_is_script_script_size(size_index)) return slot_script_script_offset;
+    return 0;
+}
+
+int ceq_style_offset(std::int32_t size_index) {
+    if (ceq_is_script_size(size_index)) return style_script_offset;
+    if (ceq_is_script_script_size(size_index)) return style_script_script_offset;
+    return 0;
 }
 
 float cunit_in_points(const cunit& length, float base) { return length.to_points(base); }
@@ -337,8 +332,8 @@ void ceqn::font_name_for_node(const ceq* node, mystring& out) const { out = font
 const mystring& ceqn::font_name_ref(const ceq* node) const {
     if (node == nullptr) return font_names[slot_default];
     const std::int32_t index = node->size_index();
-    const int t = slot_offset(index);
-    const int u = style_offset(index);
+    const int t = ceq_font_slot_offset(index);
+    const int u = ceq_style_offset(index);
     auto style_font = [&](int style) -> const mystring& {
         return style >= 0 && style < ceqn_style_count ? styles[style].name : font_names[slot_default];
     };
@@ -348,16 +343,16 @@ const mystring& ceqn::font_name_ref(const ceq* node) const {
     const bool own_font = node->has_flag(CEQ_HAS_FONT) && !node->cell.name.empty();
     switch (node->kind) {
     case ceq_kind_char:
-        if (node->subkind == char_class_symbol) {
-            if (node->style == style_symbol_lower_greek || node->style == style_symbol_upper_greek ||
-                node->style == style_relation)
+        if (node->subkind == ceq_char_symbol) {
+            if (node->style == ceqn_style_lower_greek || node->style == ceqn_style_upper_greek ||
+                node->style == ceqn_style_relation)
                 return style_font(node->style + u);
             const int c = node->cell.code;
             if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
             return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
         }
         if (own_font) return node->cell.name;
-        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(style_sign + u);
+        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(ceqn_style_sign + u);
         if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
             return fixed_style_font(node->style - style_first_fixed);
         return style_font(node->style + u);

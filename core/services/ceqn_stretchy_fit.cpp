@@ -13,20 +13,12 @@ namespace {
 
 constexpr float measure_factor = 100.0f;
 constexpr float horizontal_size_factor = 1.5f;
-constexpr int slot_script_offset = 16;
-constexpr int slot_script_script_offset = 32;
-
-int slot_offset(std::int32_t size_index) {
-    if (ceq_is_script_size(size_index)) return slot_script_offset;
-    if (ceq_is_script_script_size(size_index)) return slot_script_script_offset;
-    return 0;
-}
 
 // The glyph `code` of the symbol's font in the node's font, measured.
 mychar glyph(const ceqn& eqn, const ceq* node, int symbol, int code, bool whole_size) {
     const ceqn_symbol* entry = ceqn_symbol_at(symbol);
     mychar c;
-    const int slot = entry->font_slot + slot_offset(node->size_index());
+    const int slot = entry->font_slot + ceq_font_slot_offset(node->size_index());
     if (slot >= 0 && slot < ceqn_font_slot_count) c.name = eqn.font_names[slot];
     c.face = eqn.face_for_node(node) & myfont_bold;
     float size = eqn.font_size_for_node(node);
