@@ -31,7 +31,8 @@ int count_nodes(const ceq* n) {
 // nested boxes, made from a seed.
 std::unique_ptr<ceqn> make_equation(unsigned seed) {
     static const char* pieces[] = {"sin", "x", "+", "2", "y", "=", "cos", "a", "-", "b", "10", ",", "log", "n"};
-    static const int symbols[] = {ceqn_symbol_plus, ceqn_symbol_equal, 57, 0, 169};
+    static const int symbols[] = {ceqn_symbol_plus, ceqn_symbol_equal, ceqn_symbol_alpha, ceqn_symbol_Alpha,
+                                  ceqn_symbol_div};
     std::mt19937 rng(seed);
     auto eqn = std::make_unique<ceqn>();
     eqn->scale = layout_scale;

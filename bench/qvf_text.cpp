@@ -9,6 +9,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/myinputstream.h"
+#include "core/tables/ceqn_tables.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "support/environment.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int k_node_count = 10000;
 constexpr int k_row_length = 24;
-constexpr int k_first_symbol = 187;
+constexpr int k_first_symbol = ceqn_symbol_equal;  // and the symbols after it
 
 using qv::test::append_child;
 

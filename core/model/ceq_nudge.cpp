@@ -1,6 +1,24 @@
 #include "core/model/ceq_nudge.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+
+namespace {
+
+constexpr double nudge_units_per_point = 32.0;
+constexpr double percent = 100.0;
+
+}  // namespace
+
+int nudge_to_layout(std::int32_t nudge, std::uint32_t scale) {
+    // In double the product is exact: a displacement of exactly half a unit is never rounded to
+    // just below or above the half before it is rounded away from zero.
+    const double units = static_cast<double>(nudge) * static_cast<double>(scale) / (nudge_units_per_point * percent);
+    const double limit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(std::round(units), -limit, limit));
+}
 
 ceq_nudge::~ceq_nudge() {
     previous = nullptr;

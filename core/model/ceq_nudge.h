@@ -7,6 +7,13 @@
 #include "core/model/ceq.h"
 #include "core/base/myclasshashtable.h"
 
+// A nudge is kept in 1/32 pt and displaces its node by nudge x scale / 3200 layout units, rounded
+// to the nearest unit with halves away from zero, so that a nudge left mirrors the same nudge right
+// (the + 0.5 and truncate rounding of other lengths would move a node 3 units right but only 2
+// left). Bounds and painting both convert through this, so a nudged node is found where it is
+// drawn.
+int nudge_to_layout(std::int32_t nudge, std::uint32_t scale);
+
 class ceq_nudge : public myhash {
 public:
     ceq_nudge() = default;

@@ -13,8 +13,8 @@ bool is_box_like(const ceq* n) {
 
 bool is_fraction_like(std::int32_t code) {
     return code == ctempl_code_vertical_fraction || code == ctempl_code_script_vertical_fraction ||
-           code == ctempl_code_arrow_text_under_over || code == ctempl_code_buildrel ||
-           code == ctempl_code_long_division_quotient;
+           code == ctempl_code_arrow_under_over_box || code == ctempl_code_buildrel ||
+           code == ctempl_code_rdivision_quotient;
 }
 
 bool in_fraction_like_template(const ceq* box) {

@@ -8,15 +8,7 @@
 #include <cstdint>
 
 #include "core/model/ceq.h"
-
-// Template codes these operations know of.
-inline constexpr std::int32_t ctempl_code_vertical_fraction = 6;
-inline constexpr std::int32_t ctempl_code_script_vertical_fraction = 7;
-inline constexpr std::int32_t ctempl_code_arrow_text_under_over = 40;
-inline constexpr std::int32_t ctempl_code_matrix = 47;
-inline constexpr std::int32_t ctempl_code_buildrel = 52;
-inline constexpr std::int32_t ctempl_code_long_division_quotient = 55;
-inline constexpr std::int32_t ctempl_code_box = 57;
+#include "core/tables/ceqn_vocabulary.h"
 
 // Node factories shared with the element classes: a row box (kind 1) with its cinfo_box, and a
 // multi-line box (kind 2) with its cinfo_multibox.
@@ -46,8 +38,9 @@ ceq* ceq_wrap_in_multibox(ceq* box);
 void ceq_fill_box(ceq* box, ceq* node);
 
 // The first (last) box reached from node: boxes answer, multi-line and row boxes are entered.
-// While "Western" is 1, a box that is the first of a fraction-like template (codes 6, 7, 40, 52,
-// 55) gives way to the box after it (before it, for ceq_last_box).
+// While "Western" is 1, a box that is the first of a fraction-like template (the vertical and
+// script vertical fractions, arrow_under_over_box, buildrel, rdivision_quotient) gives way to the
+// box after it (before it, for ceq_last_box).
 ceq* ceq_first_box(ceq* node);
 ceq* ceq_last_box(ceq* list);
 // The deepest baseline of a box of size index `level`, measured from the list's parent top.

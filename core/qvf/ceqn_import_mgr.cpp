@@ -56,7 +56,6 @@ constexpr std::uint32_t k_clr_option_arg = 9;
 constexpr std::uint32_t k_color_args = 6;
 constexpr std::uint32_t k_arrow_fixed_args = 4;
 constexpr std::uint32_t k_min_arrow_args = 14;
-constexpr int k_old_spacing_index = 129;
 constexpr int k_old_spacing_last_version = 510;
 constexpr double k_byte_max = 255.0;
 
@@ -637,7 +636,7 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         cunit& u = size ? sizes[index] : spacings[index];
         u = length;
         const std::int64_t v = version_value();
-        if (!size && index == k_old_spacing_index && v >= 1 && v <= k_old_spacing_last_version) {
+        if (!size && index == spacing_integral_vertical_shift && v >= 1 && v <= k_old_spacing_last_version) {
             u = cunit(cunit::unit_percent, 0.0f);
         }
     } else if (is("\\GAP")) {

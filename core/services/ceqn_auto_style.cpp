@@ -4,16 +4,29 @@
 
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 namespace {
 
-constexpr int upper_greek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53, 673};
-constexpr int lower_greek[] = {57,  81,  133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376,
-                               391, 400, 418, 458, 460, 498, 501, 503, 504, 507, 512, 528, 530, 674, 675};
+// The symbols of the Greek styles.
+constexpr int upper_greek[] = {
+    ceqn_symbol_Alpha, ceqn_symbol_Beta, ceqn_symbol_Chi, ceqn_symbol_Delta, ceqn_symbol_Epsilon, ceqn_symbol_Eta,
+    ceqn_symbol_Gamma, ceqn_symbol_Iota, ceqn_symbol_Kappa, ceqn_symbol_Lambda, ceqn_symbol_Mu, ceqn_symbol_Nu,
+    ceqn_symbol_Omega, ceqn_symbol_Omicron, ceqn_symbol_Phi, ceqn_symbol_Pi, ceqn_symbol_Psi, ceqn_symbol_Rho,
+    ceqn_symbol_Sigma, ceqn_symbol_Tau, ceqn_symbol_Theta, ceqn_symbol_Upsilon, ceqn_symbol_Xi, ceqn_symbol_Zeta,
+    ceqn_symbol_varUpsilon,
+};
+constexpr int lower_greek[] = {
+    ceqn_symbol_alpha, ceqn_symbol_beta, ceqn_symbol_chi, ceqn_symbol_delta, ceqn_symbol_epsilon, ceqn_symbol_eta,
+    ceqn_symbol_gamma, ceqn_symbol_iota, ceqn_symbol_kappa, ceqn_symbol_lambda, ceqn_symbol_mu, ceqn_symbol_nu,
+    ceqn_symbol_omega, ceqn_symbol_omicron, ceqn_symbol_phi, ceqn_symbol_pi, ceqn_symbol_psi, ceqn_symbol_rho,
+    ceqn_symbol_sigma, ceqn_symbol_tau, ceqn_symbol_theta, ceqn_symbol_upsilon, ceqn_symbol_varepsilon,
+    ceqn_symbol_varphi, ceqn_symbol_varpi, ceqn_symbol_varsigma, ceqn_symbol_vartheta, ceqn_symbol_xi,
+    ceqn_symbol_zeta, ceqn_symbol_varkappa, ceqn_symbol_varpsi,
+};
 
 // Typed codes styled as signs: the hyphen and the dash codes.
 constexpr std::int32_t sign_codes[] = {45, 208, 209, 301, 464, 465};
-constexpr std::int32_t overarrow_code = 44;
 
 bool is_upper(std::int32_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(std::int32_t c) { return c >= 'a' && c <= 'z'; }
@@ -55,7 +68,7 @@ bool under_overarrow(const ceq* n) {
     const ceq* box = n->parent;
     const ceq* t = box != nullptr ? box->parent : nullptr;
     return box != nullptr && box->kind == ceq_kind_box && t != nullptr && t->kind == ceq_kind_template &&
-           t->subkind == overarrow_code;
+           t->subkind == ctempl_code_overarrow;
 }
 
 // Gives a node a style and function entry; it is laid out again only when either changed (the

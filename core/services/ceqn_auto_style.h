@@ -7,6 +7,7 @@
 
 #include "core/model/ceq.h"
 #include "core/base/mystring.h"
+#include "core/tables/ceqn_tables.h"
 
 // Styles set here.
 inline constexpr std::int32_t ceqn_style_default = 0;
@@ -26,11 +27,6 @@ inline constexpr std::int32_t ceq_char_typed = 0;
 inline constexpr std::int32_t ceq_char_single_byte = 1;
 inline constexpr std::int32_t ceq_char_symbol = 2;
 inline constexpr std::int32_t ceq_char_double_byte = 3;
-
-// Symbol-table indexes of the signs styled as relations.
-inline constexpr std::int32_t ceqn_symbol_minus = 291;
-inline constexpr std::int32_t ceqn_symbol_plus = 378;
-inline constexpr std::int32_t ceqn_symbol_equal = 187;
 
 // No function matched over a character.
 inline constexpr int ceqn_no_function = -1;

@@ -18,6 +18,7 @@
 
 #include "core/base/myclassarray.h"
 #include "core/base/mystring.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 class ceq;
 class ceqn;
@@ -27,10 +28,6 @@ class ceqn_editor;
 namespace qv::platform {
 class draw_context;
 }
-
-// Template codes 0-63 and stretchy-symbol codes 0-62 (named in layout/elements/element_codes.h).
-inline constexpr int ctempl_code_count = 64;
-inline constexpr int cvariable_code_count = 63;
 
 // Every operation that takes a node does nothing (answering 0 or null) for a null node. The
 // bodies given here are the shared trivial ones that a class keeps when it has nothing to do in

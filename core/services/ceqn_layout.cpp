@@ -6,6 +6,7 @@
 
 #include "core/model/ceqn.h"
 #include "core/model/ceq_tree.h"
+#include "core/model/ceq_nudge.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/base/mychar.h"
 #include "platform/system/system.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr float percent = 100.0f;
 constexpr float fallback_base_pt = 12.0f;
-// A nudge is kept in 1/32 pt: nudge x scale / 3200 layout units.
-constexpr float nudge_units_per_scale = 3200.0f;
 constexpr int no_bar = 99999;
 
 // Script offsets of font slots and styles.
@@ -27,34 +26,16 @@ constexpr int style_script_script_offset = 22;
 constexpr int slot_default = 3;
 constexpr int slot_other_kinds = 1;
 constexpr int slot_stretchy_default = 9;
-constexpr int style_symbol_lower_greek = 3;
-constexpr int style_symbol_upper_greek = 4;
-constexpr int style_relation = 10;
-constexpr int style_sign = 7;
 constexpr int style_first_fixed = 33;
 constexpr int style_last_regular = 32;
 constexpr const char* fixed_style_fonts[] = {"QVa Fermat", "DOr Ududor", "ZIv Evuzoza", "Arial", "Courier New"};
 constexpr int fixed_style_count = 5;
-constexpr int char_class_symbol = 2;
 constexpr int first_plain_code = 32;
 constexpr int last_plain_code = 127;
 
 constexpr const char* dimension_font = "REDivur";
 constexpr float dimension_measure_factor = 100.0f;
-constexpr int spacing_int_circle = 114;
 constexpr float min_int_circle_factor = 0.5f;
-
-int slot_offset(std::int32_t size_index) {
-    if (size_index == 1) return slot_script_offset;
-    if (size_index == 2 || size_index == 10) return slot_script_script_offset;
-    return 0;
-}
-
-int style_offset(std::int32_t size_index) {
-    if (size_index == 1) return style_script_offset;
-    if (size_index == 2 || size_index == 10) return style_script_script_offset;
-    return 0;
-}
 
 const ceqn_symbol* sum_or_symbol(const ceqn& eqn, int index) {
     if (index == ceqn_symbol_sum) return ceqn_sum_symbol_at(eqn.sum_choice() - 1);
@@ -97,10 +78,56 @@ const dimension_widths& widths_at(float size, std::uint32_t scale) {
     return w;
 }
 
-int rounded_nudge(std::int32_t nudge, std::uint32_t scale) {
-    // Halves away from zero.
-    return qv::platform::trunc_to_int(std::round(static_cast<float>(nudge) * static_cast<float>(scale) / nudge_units_per_scale));
-}
+// The gap kinds of the gap table and the codes of space elements: what each measures, in which
+// unit. A length in points becomes layout units, keeping at least `minimum` of them; the widths of
+// "M", "n" and the space are those of the fallback face at the font size, and they and the font
+// size are divided by `amount`, a share of the size taken up to a whole unit where `round_up` says.
+enum class length_unit { none, point, m_width, n_width, space_advance, font_size };
+struct dimension_kind {
+    length_unit unit;
+    float amount;  // points, or the divisor of a width or the size
+    float minimum = 0.0f;
+    bool round_up = false;
+};
+constexpr dimension_kind points(float pt, float minimum = 0.0f) { return {length_unit::point, pt, minimum}; }
+constexpr dimension_kind share(length_unit of, float divisor) { return {of, divisor}; }
+constexpr dimension_kind size_share_up(float divisor) { return {length_unit::font_size, divisor, 0.0f, true}; }
+constexpr dimension_kind no_length{length_unit::none, 0.0f};
+constexpr float one_q = 0.708661f;  // in points: a quarter millimetre
+
+constexpr dimension_kind dimension_kinds[] = {
+    no_length,                                 // 0
+    points(1.0f, 1.0f),                        // 1
+    share(length_unit::m_width, 6.0f),         // 2
+    share(length_unit::m_width, 3.0f),         // 3
+    share(length_unit::m_width, 2.0f),         // 4
+    share(length_unit::space_advance, 1.0f),   // 5
+    share(length_unit::m_width, 1.0f),         // 6
+    share(length_unit::m_width, 8.0f),         // 7
+    share(length_unit::m_width, 4.0f),         // 8
+    size_share_up(8.0f),                       // 9
+    size_share_up(6.0f),                       // 10
+    size_share_up(4.0f),                       // 11
+    size_share_up(3.0f),                       // 12
+    size_share_up(2.0f),                       // 13
+    share(length_unit::font_size, 1.0f),       // 14
+    points(2.0f, 2.0f),                        // 15
+    points(3.0f, 3.0f),                        // 16
+    points(4.0f, 4.0f),                        // 17
+    points(one_q),                             // 18
+    points(1.417322f),                         // 19: 2 Q
+    points(2.125983f),                         // 20: 3 Q
+    points(2.834644f),                         // 21: 4 Q
+    points(3.543305f),                         // 22: 5 Q
+    points(0.5f, 1.0f),                        // 23
+    points(0.3543305f),                        // 24: half a Q
+    share(length_unit::m_width, 16.0f),        // 25
+    size_share_up(16.0f),                      // 26
+    no_length,                                 // 27
+    share(length_unit::n_width, 1.0f),         // 28
+    share(length_unit::n_width, 2.0f),         // 29
+};
+constexpr int dimension_kind_count = sizeof(dimension_kinds) / sizeof(dimension_kinds[0]);
 
 void unite(myrect& into, const myrect& r) {
     into.left = std::min(into.left, r.left);
@@ -117,6 +144,18 @@ bool ceq_is_script_size(std::int32_t size_index) { return size_index == ceq_leve
 
 bool ceq_is_script_script_size(std::int32_t size_index) {
     return size_index == ceq_level_script_script || size_index == ceq_level_user4;
+}
+
+int ceq_font_slot_offset(std::int32_t size_index) {
+    if (ceq_is_script_size(size_index)) return slot_script_offset;
+    if (ceq_is_script_script_size(size_index)) return slot_script_script_offset;
+    return 0;
+}
+
+int ceq_style_offset(std::int32_t size_index) {
+    if (ceq_is_script_size(size_index)) return style_script_offset;
+    if (ceq_is_script_script_size(size_index)) return style_script_script_offset;
+    return 0;
 }
 
 float cunit_in_points(const cunit& length, float base) { return length.to_points(base); }
@@ -146,8 +185,7 @@ bool ceq_is_template(const ceq* node, std::int32_t code) {
 }
 
 static bool is_fraction_template(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_template && n->subkind >= ctempl_code_first_fraction &&
-           n->subkind <= ctempl_code_last_fraction;
+    return n != nullptr && n->kind == ceq_kind_template && ctempl_in_family(n->subkind, ctempl_family_fraction);
 }
 
 int ceq_fraction_level(const ceq* node) {
@@ -164,8 +202,7 @@ int ceq_fraction_level(const ceq* node) {
 }
 
 bool ceq_is_script_template(const ceq* node) {
-    return node != nullptr && node->kind == ceq_kind_template && node->subkind >= ctempl_code_subscript_superscript &&
-           node->subkind <= ctempl_code_lsuperscript;
+    return node != nullptr && node->kind == ceq_kind_template && ctempl_in_family(node->subkind, ctempl_family_script);
 }
 
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
@@ -268,40 +305,17 @@ float ceqn::scale_by_base_size(float value, float factor) const {
 }
 
 float ceqn::dimension(int kind, float size) const {
-    const float s = static_cast<float>(scale);
-    auto at_least = [&](float minimum, float points) { return std::max(minimum, points * s / percent); };
-    auto widths = [&]() -> const dimension_widths& { return widths_at(size, scale); };
-    switch (kind) {
-    case 1: return at_least(1.0f, 1.0f);
-    case 2: return static_cast<float>(widths().m_width) / 6.0f;
-    case 3: return static_cast<float>(widths().m_width) / 3.0f;
-    case 4: return static_cast<float>(widths().m_width) / 2.0f;
-    case 5: return static_cast<float>(widths().space_advance);
-    case 6: return static_cast<float>(widths().m_width);
-    case 7: return static_cast<float>(widths().m_width) / 8.0f;
-    case 8: return static_cast<float>(widths().m_width) / 4.0f;
-    case 9: return std::ceil(size / 8.0f);
-    case 10: return std::ceil(size / 6.0f);
-    case 11: return std::ceil(size / 4.0f);
-    case 12: return std::ceil(size / 3.0f);
-    case 13: return std::ceil(size / 2.0f);
-    case 14: return size;
-    case 15: return at_least(2.0f, 2.0f);
-    case 16: return at_least(3.0f, 3.0f);
-    case 17: return at_least(4.0f, 4.0f);
-    case 18: return s * 0.708661f / percent;
-    case 19: return s * 1.417322f / percent;
-    case 20: return s * 2.125983f / percent;
-    case 21: return s * 2.834644f / percent;
-    case 22: return s * 3.543305f / percent;
-    case 23: return at_least(1.0f, 0.5f);
-    case 24: return s * 0.3543305f / percent;
-    case 25: return static_cast<float>(widths().m_width) / 16.0f;
-    case 26: return std::ceil(size / 16.0f);
-    case 28: return static_cast<float>(widths().n_width);
-    case 29: return static_cast<float>(widths().n_width) / 2.0f;
-    default: return 0.0f;
+    if (kind < 0 || kind >= dimension_kind_count) return 0.0f;
+    const dimension_kind& k = dimension_kinds[kind];
+    switch (k.unit) {
+    case length_unit::point: return std::max(k.minimum, k.amount * static_cast<float>(scale) / percent);
+    case length_unit::m_width: return static_cast<float>(widths_at(size, scale).m_width) / k.amount;
+    case length_unit::n_width: return static_cast<float>(widths_at(size, scale).n_width) / k.amount;
+    case length_unit::space_advance: return static_cast<float>(widths_at(size, scale).space_advance) / k.amount;
+    case length_unit::font_size: return k.round_up ? std::ceil(size / k.amount) : size / k.amount;
+    case length_unit::none: break;
     }
+    return 0.0f;
 }
 
 namespace {
@@ -319,8 +333,8 @@ void ceqn::font_name_for_node(const ceq* node, mystring& out) const { out = font
 const mystring& ceqn::font_name_ref(const ceq* node) const {
     if (node == nullptr) return font_names[slot_default];
     const std::int32_t index = node->size_index();
-    const int t = slot_offset(index);
-    const int u = style_offset(index);
+    const int t = ceq_font_slot_offset(index);
+    const int u = ceq_style_offset(index);
     auto style_font = [&](int style) -> const mystring& {
         return style >= 0 && style < ceqn_style_count ? styles[style].name : font_names[slot_default];
     };
@@ -330,16 +344,16 @@ const mystring& ceqn::font_name_ref(const ceq* node) const {
     const bool own_font = node->has_flag(CEQ_HAS_FONT) && !node->cell.name.empty();
     switch (node->kind) {
     case ceq_kind_char:
-        if (node->subkind == char_class_symbol) {
-            if (node->style == style_symbol_lower_greek || node->style == style_symbol_upper_greek ||
-                node->style == style_relation)
+        if (node->subkind == ceq_char_symbol) {
+            if (node->style == ceqn_style_lower_greek || node->style == ceqn_style_upper_greek ||
+                node->style == ceqn_style_relation)
                 return style_font(node->style + u);
             const int c = node->cell.code;
             if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
             return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
         }
         if (own_font) return node->cell.name;
-        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(style_sign + u);
+        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(ceqn_style_sign + u);
         if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
             return fixed_style_font(node->style - style_first_fixed);
         return style_font(node->style + u);
@@ -456,7 +470,7 @@ bool ceqn::is_greek_node(const ceq* node) const {
 
 int ceqn::int_sign_advance(const ceq* node) const {
     if (node == nullptr) return 0;
-    const float k = std::max(min_int_circle_factor, spacings[spacing_int_circle].value / percent);
+    const float k = std::max(min_int_circle_factor, spacings[spacing_integral_circle_size].value / percent);
     const ceqn_symbol* glyph = ceqn_int_symbol_at(0);
     mychar c;
     if (glyph->font_slot >= 0 && glyph->font_slot < ceqn_font_slot_count) c.name = font_names[glyph->font_slot];
@@ -494,7 +508,7 @@ void ceqn::absolute_boxes(const ceq* node, myrect& box_out, myrect& extent_out) 
 void ceqn::absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const {
     absolute_boxes(node, box_out, extent_out);
     for (const ceq* a = node; a != nullptr; a = a->parent) {
-        box_out.offset(rounded_nudge(a->nudge.x, scale), rounded_nudge(a->nudge.y, scale));
+        box_out.offset(nudge_to_layout(a->nudge.x, scale), nudge_to_layout(a->nudge.y, scale));
     }
 }
 

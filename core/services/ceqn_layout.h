@@ -7,28 +7,9 @@
 
 #include "core/model/ceq.h"
 #include "core/base/cunit.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 class ceqn;
-
-// Template codes the layout services know of.
-inline constexpr std::int32_t ctempl_code_left_right = 0;
-inline constexpr std::int32_t ctempl_code_left = 1;
-inline constexpr std::int32_t ctempl_code_right = 2;
-inline constexpr std::int32_t ctempl_code_mid = 5;
-inline constexpr std::int32_t ctempl_code_first_fraction = 6;
-inline constexpr std::int32_t ctempl_code_script_diagonal_fraction = 9;
-inline constexpr std::int32_t ctempl_code_last_fraction = 10;
-inline constexpr std::int32_t ctempl_code_subscript_superscript = 15;
-inline constexpr std::int32_t ctempl_code_subscript = 16;
-inline constexpr std::int32_t ctempl_code_superscript = 17;
-inline constexpr std::int32_t ctempl_code_lsubscript_lsuperscript = 18;
-inline constexpr std::int32_t ctempl_code_lsubscript = 19;
-inline constexpr std::int32_t ctempl_code_lsuperscript = 20;
-inline constexpr std::int32_t ctempl_code_underarrow = 43;
-inline constexpr std::int32_t ctempl_code_overarrow = 44;
-inline constexpr std::int32_t ctempl_code_under = 45;
-inline constexpr std::int32_t ctempl_code_over = 46;
-inline constexpr std::int32_t ctempl_code_right_accent = 50;
 
 // Size levels (the size table's rows).
 inline constexpr std::int32_t ceq_level_full = 0;
@@ -39,6 +20,9 @@ inline constexpr std::int32_t ceq_level_user4 = 10;
 // Size levels at which a row reads the script variants of styles and font slots.
 bool ceq_is_script_size(std::int32_t size_index);
 bool ceq_is_script_script_size(std::int32_t size_index);
+// What those levels add to a font slot (16 or 32) and to a style (11 or 22); 0 at other levels.
+int ceq_font_slot_offset(std::int32_t size_index);
+int ceq_style_offset(std::int32_t size_index);
 
 // Fraction levels (ceq_fraction_level).
 inline constexpr int ceq_fraction_level_normal = 7;

@@ -8,28 +8,18 @@
 #include "core/services/ceqn_layout.h"
 #include "core/base/mychar.h"
 #include "platform/system/system.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 namespace {
 
 constexpr float measure_factor = 100.0f;
-constexpr int spacing_vertical_fences = 67;
-constexpr int spacing_horizontal_fences = 68;
-constexpr int spacing_variable_integrals = 69;
 constexpr float horizontal_size_factor = 1.5f;
-constexpr int slot_script_offset = 16;
-constexpr int slot_script_script_offset = 32;
-
-int slot_offset(std::int32_t size_index) {
-    if (ceq_is_script_size(size_index)) return slot_script_offset;
-    if (ceq_is_script_script_size(size_index)) return slot_script_script_offset;
-    return 0;
-}
 
 // The glyph `code` of the symbol's font in the node's font, measured.
 mychar glyph(const ceqn& eqn, const ceq* node, int symbol, int code, bool whole_size) {
     const ceqn_symbol* entry = ceqn_symbol_at(symbol);
     mychar c;
-    const int slot = entry->font_slot + slot_offset(node->size_index());
+    const int slot = entry->font_slot + ceq_font_slot_offset(node->size_index());
     if (slot >= 0 && slot < ceqn_font_slot_count) c.name = eqn.font_names[slot];
     c.face = eqn.face_for_node(node) & myfont_bold;
     float size = eqn.font_size_for_node(node);
@@ -57,7 +47,7 @@ int rounded(float v) { return qv::platform::trunc_to_int(v + 0.5f); }
 bool ceqn_fit_stretchy_vertical(ceqn* eqn, const ceq* node, int symbol, int code_offset) {
     if (eqn == nullptr || node == nullptr) return false;
     const float s = node_points(*eqn, node);
-    const int index = symbol == ceqn_symbol_xint ? spacing_variable_integrals : spacing_vertical_fences;
+    const spacing_index index = symbol == ceqn_symbol_xint ? spacing_variable_integrals : spacing_vertical_fences;
     const int t = rounded(eqn->cunit_to_layout(eqn->spacings[index], s));
     const int h = node->box.height();
     if (eqn->to_layout(s) > static_cast<float>(h)) return true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/tables/ceqn_vocabulary.h"
+
 namespace {
 
 // ---- Symbols -------------------------------------------------------------------------------
@@ -180,7 +182,7 @@ static_assert(sizeof(spacing_rows) / sizeof(spacing_rows[0]) == ceqn_spacing_cou
 
 #include "ceqn_spacing_pages.inc"
 
-// ---- Gaps, ROOT, stretchy slots -------------------------------------------------------------
+// ---- Gaps, ROOT -------------------------------------------------------------
 
 // Rows: left neighbour's spacing class; columns: right neighbour's. Row 11 holds the function-name
 // settings; its column 10 is a flag word.
@@ -201,44 +203,18 @@ constexpr int gap_rows[ceqn_gap_rows][ceqn_gap_columns] = {
 
 constexpr float root_params[ceqn_root_param_count] = {0.05f, 0.6f, 0.15f, 0.23f, 0.085f};
 
-constexpr int stretchy_slots[ceqn_stretchy_code_count] = {
-    9,                                   // 0 sqrt
-    15, 15,                              // 1, 2 integral, contour integral
-    12, 12,                              // 3, 4 parentheses
-    13, 13,                              // 5, 6 brackets
-    12, 12,                              // 7, 8 braces
-    9, 9,                                // 9, 10 angle brackets
-    14, 14, 14, 14,                      // 11-14 floor and ceiling
-    12, 12,                              // 15, 16 over/under brace
-    13, 13, 13, 13,                      // 17-20 over/under bracket and parenthesis
-    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 21-32
-    14, 14,                              // 33, 34 double brackets
-    9, 9, 9, 9,                          // 35-38
-    14, 14, 14, 14,                      // 39-42 open brackets, over tilde, over hat
-    15, 15,                              // 43, 44 contour integrals with arrows
-    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 45-62
-    0,                                   // 63
-};
 
 // ---- Character classes ----------------------------------------------------------------------
 
-constexpr int k_class_binary = 3;
-constexpr int k_class_relation = 4;
-constexpr int k_class_opening = 5;
-constexpr int k_class_closing = 6;
-constexpr int k_class_punctuation = 7;
-constexpr int k_class_alphabetic = 9;
-constexpr int k_class_numeric = 10;
-
 int class_of_byte(int c) {
-    if (c >= '0' && c <= '9') return k_class_numeric;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return k_class_alphabetic;
-    if (c != 0 && std::strchr("([{", c) != nullptr) return k_class_opening;
-    if (c != 0 && std::strchr(")]}", c) != nullptr) return k_class_closing;
-    if (c != 0 && std::strchr(",:;", c) != nullptr) return k_class_punctuation;
-    if (c != 0 && std::strchr("*+-^|", c) != nullptr) return k_class_binary;
-    if (c != 0 && std::strchr("<=>", c) != nullptr) return k_class_relation;
-    return 0;
+    if (c >= '0' && c <= '9') return spacing_class_numeric;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return spacing_class_alphabet;
+    if (c != 0 && std::strchr("([{", c) != nullptr) return spacing_class_opening;
+    if (c != 0 && std::strchr(")]}", c) != nullptr) return spacing_class_closing;
+    if (c != 0 && std::strchr(",:;", c) != nullptr) return spacing_class_punctuation;
+    if (c != 0 && std::strchr("*+-^|", c) != nullptr) return spacing_class_binary_operator;
+    if (c != 0 && std::strchr("<=>", c) != nullptr) return spacing_class_relation;
+    return spacing_class_ordinary;
 }
 
 // ---- Script weights -------------------------------------------------------------------------
@@ -407,7 +383,10 @@ const ceqn_script_weight* ceqn_script_weight_table1(int c) { return &weights1().
 
 const ceqn_script_weight* ceqn_script_weight_table2(int c) { return &weights2().entries[in_range(c, ceqn_char_count) ? c : 0]; }
 
-int ceqn_stretchy_font_class(int code) { return in_range(code, ceqn_stretchy_code_count) ? stretchy_slots[code] : 0; }
+int ceqn_stretchy_font_class(int code) {
+    const cvariable_traits* t = cvariable_traits_of(code);
+    return t != nullptr ? t->variant_slot : 0;
+}
 
 const cunit* ceqn_default_size(int i) { return &tables().sizes[in_range(i, ceqn_size_count) ? i : 0]; }
 

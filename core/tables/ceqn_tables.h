@@ -5,9 +5,9 @@
 // and integral layout write the glyph of the equation's SUM or INT choice into the shared rows
 // "\sum", "\int", "\oint" and "\xint" just before use.
 //
-// The symbol rows (font slot, spacing class, code) are generated at build time from
-// resources/fonts/symbols.tsv, the table the generated fonts are built from; the spacing lengths
-// from resources/tables/spacing.tsv.
+// The symbol rows (font slot, spacing class, code) and the symbols' names are generated at build
+// time from resources/fonts/symbols.tsv, the table the generated fonts are built from; the spacing
+// lengths from resources/tables/spacing.tsv.
 
 #include <cstdint>
 
@@ -36,14 +36,13 @@ inline constexpr int ceqn_spacing_count = 140;
 inline constexpr int ceqn_gap_rows = 12;
 inline constexpr int ceqn_gap_columns = 11;
 inline constexpr int ceqn_root_param_count = 5;
-inline constexpr int ceqn_stretchy_code_count = 64;
 inline constexpr int ceqn_char_count = 256;
 
-// Rows the summation and integral layout rewrite.
-inline constexpr int ceqn_symbol_int = 228;
-inline constexpr int ceqn_symbol_oint = 346;
-inline constexpr int ceqn_symbol_sum = 450;
-inline constexpr int ceqn_symbol_xint = 529;
+// Symbol indexes by TeX name: ceqn_symbol_plus is the row of "\plus". The summation and integral
+// layout rewrite the rows ceqn_symbol_sum, ceqn_symbol_int, ceqn_symbol_oint and ceqn_symbol_xint.
+enum ceqn_symbol_index : std::int32_t {
+#include "ceqn_symbol_ids.inc"
+};
 
 // SUM settings 1-6 and INT settings 1-3 index the SUM and INT tables (INT picks rows INT - 1,
 // INT + 2 and INT + 5); the factory choices are SUM 2 and INT 1.
@@ -94,7 +93,7 @@ struct ceqn_script_weight {
 const ceqn_script_weight* ceqn_script_weight_table1(int c);
 const ceqn_script_weight* ceqn_script_weight_table2(int c);
 
-// Font slot of the sized-variant glyphs of a stretchy code; 0 outside 0-63.
+// Font slot of the sized-variant glyphs of a stretchy code; 0 outside 0-62.
 int ceqn_stretchy_font_class(int code);
 
 // Default size of level i (entry 0, 12 pt, outside 0-10) and its name on the size page.

@@ -8,23 +8,18 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/base/myvm.h"
+#include "core/tables/ceqn_tables.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/geometry/row_spacing.h"
 
 namespace {
 
 constexpr float percent = 100.0f;
-constexpr int sp_bar_thickness = 7;
-constexpr int sp_embellishment_height = 37;
-constexpr int sp_prime_height = 39;
-constexpr int sp_min_gap = 40;
-constexpr int sp_through_thickness = 47;
-constexpr int sp_baseline_displacement = 98;
-constexpr int sp_prime_offset = 100;
-constexpr int sp_left_prime_offset = 101;
 constexpr float italic_shift_share = 0.15f;
 
-// Symbols centred on the row's middle: \div, \equal, \minus, \plus, \times.
-constexpr int centred_symbols[] = {169, 187, 291, 378, 464};
+// Symbols centred on the row's middle.
+constexpr int centred_symbols[] = {ceqn_symbol_div, ceqn_symbol_equal, ceqn_symbol_minus, ceqn_symbol_plus,
+                                   ceqn_symbol_times};
 
 constexpr int strut_centre = 3;
 constexpr int strut_right = 5;
@@ -122,7 +117,7 @@ char_size size_of(const ceqn* eqn, const ceq* node) {
     return {points, eqn->to_layout(points)};
 }
 
-int spacing_at(const ceqn* eqn, int i, float points) {
+int spacing_at(const ceqn* eqn, spacing_index i, float points) {
     return round_to_int(eqn->cunit_to_layout(eqn->spacings[i], points));
 }
 
@@ -204,8 +199,8 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
         }
         int bottom;
         if (first) {
-            bottom = std::min(node->extent.top - spacing_at(eqn, sp_min_gap, size.points),
-                              node->baseline - spacing_at(eqn, sp_embellishment_height, size.points));
+            bottom = std::min(node->extent.top - spacing_at(eqn, spacing_accent_min_gap, size.points),
+                              node->baseline - spacing_at(eqn, spacing_embellishment_height, size.points));
         } else {
             bottom = previous_top - point;
         }
@@ -214,22 +209,22 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
         grow_to(node->box, a->box, false);
     }
     // Before and after: primes at their own height beside the ink.
-    const int prime_bottom = node->baseline - spacing_at(eqn, sp_prime_height, size.points);
-    const int left_gap = spacing_at(eqn, sp_left_prime_offset, size.points);
+    const int prime_bottom = node->baseline - spacing_at(eqn, spacing_prime_height, size.points);
+    const int left_gap = spacing_at(eqn, spacing_left_prime_offset, size.points);
     int right_edge = node->extent.left - left_gap;
     for (ceq* a = info->accent_slot[caccent_before]; a != nullptr; a = a->next) {
         move_to(a, right_edge - a->box.width(), prime_bottom - a->box.height());
         right_edge = a->box.left - left_gap;
         grow_to(node->box, a->box, false);
     }
-    const int right_gap = spacing_at(eqn, sp_prime_offset, size.points);
+    const int right_gap = spacing_at(eqn, spacing_prime_offset, size.points);
     int left_edge = node->extent.right + right_gap;
     for (ceq* a = info->accent_slot[caccent_after]; a != nullptr; a = a->next) {
         move_to(a, left_edge, prime_bottom - a->box.height());
         left_edge = a->box.right + right_gap;
         grow_to(node->box, a->box, false);
     }
-    const int thickness = std::max(spacing_at(eqn, sp_through_thickness, size.points), 1);
+    const int thickness = std::max(spacing_at(eqn, spacing_through_line_thickness, size.points), 1);
     for (ceq* a = info->accent_slot[caccent_through]; a != nullptr; a = a->next) {
         place_through(node, a, thickness, point);
         grow_to(node->box, a->box, true);
@@ -262,7 +257,7 @@ void ceqn_layout_accent(ceqn* eqn, ceq* accent) {
         const ceq* owner = accent->parent;
         if (owner != nullptr) accent->box = owner->box;
         const float points = owner != nullptr ? eqn->font_size_pt_for_node(owner) : eqn->base_size_pt();
-        accent->code = spacing_at(eqn, sp_bar_thickness, points);
+        accent->code = spacing_at(eqn, spacing_bar_thickness, points);
         return;
     }
     accent->cell.face = eqn->face_for_node(accent);
@@ -280,7 +275,7 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
     if (eqn == nullptr || node == nullptr) return;
     cinfo_char* info = char_info(node);
     const char_size size = size_of(eqn, node);
-    const float displacement = eqn->spacings[sp_baseline_displacement].value;
+    const float displacement = eqn->spacings[spacing_baseline_displacement].value;
     const int ascent_floor = trunc_to_int(size.units * (percent - displacement) / percent);
 
     std::uint16_t glyph = static_cast<std::uint16_t>(node->code);

@@ -5,6 +5,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
+#include "core/model/ceq_nudge.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
@@ -127,7 +128,7 @@ void celem_accent::draw_accent(qv::platform::draw_context* dc, ceqn_draw* painte
     const bool outline = ceqn_program().show_nudged_parts != 0;
     if (!accent->nudge.is_zero()) {
         if (outline) draw_nudge_outline(dc, r, accent->extent, accent, false);
-        r.offset(ceqn_nudge_offset(eqn->scale, accent->nudge.x), ceqn_nudge_offset(eqn->scale, accent->nudge.y));
+        r.offset(nudge_to_layout(accent->nudge.x, eqn->scale), nudge_to_layout(accent->nudge.y, eqn->scale));
     }
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(eqn, accent->color, color);

@@ -155,10 +155,10 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
             code = (b << 8) | static_cast<unsigned char>(bytes[++i]);
         } else if (b == '+') {
             char_class = celem_char_symbol;
-            code = celem_symbol_plus;
+            code = ceqn_symbol_plus;
         } else if (b == '=') {
             char_class = celem_char_symbol;
-            code = celem_symbol_equal;
+            code = ceqn_symbol_equal;
         }
         ceq* n = celem_char::new_node(char_class, code);
         run.add(n);

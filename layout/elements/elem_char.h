@@ -22,11 +22,6 @@ inline constexpr std::int32_t celem_char_symbol = 2;
 inline constexpr std::int32_t celem_char_double_byte = 3;
 inline constexpr std::int32_t celem_char_numbered = 4;
 
-// Symbol indexes the reader and the style rules know by name.
-inline constexpr std::int32_t celem_symbol_equal = 187;
-inline constexpr std::int32_t celem_symbol_minus = 291;
-inline constexpr std::int32_t celem_symbol_plus = 378;
-
 class celem_char : public ceqn_element {
 public:
     constexpr celem_char() = default;

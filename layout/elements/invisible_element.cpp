@@ -3,6 +3,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "core/base/failure_codes.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"
 
@@ -19,7 +20,7 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node) {
     const float base = e->base_size_pt();
     const float points = size != nullptr ? cunit_in_points(*size, base) : base;
     m.font = e->to_layout(points);
-    m.displacement = e->spacings[k_spacing_baseline_displacement].value;
+    m.displacement = e->spacings[spacing_baseline_displacement].value;
     m.point = e->to_layout(1.0f);
     m.ascent = qv::platform::trunc_to_int(m.font * (k_percent - m.displacement) / k_percent);
     m.descent = qv::platform::trunc_to_int(m.font * m.displacement / k_percent);

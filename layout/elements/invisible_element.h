@@ -22,8 +22,6 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node);
 // nothing is to be drawn (no context, node or equation, or marks are off).
 bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect& out);
 
-inline constexpr int k_spacing_baseline_displacement = 98;
-
 class ceqn_import_mgr;
 template <class T>
 class myclassarray;

@@ -4,11 +4,11 @@
 
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/geometry/row_spacing.h"
 
 namespace {
 
-constexpr int spacing_baseline_displacement = 98;
 constexpr float percent = 100.0f;
 
 // The row's default baseline (ascent) and descent at its font size, as reals.

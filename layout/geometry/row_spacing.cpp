@@ -11,21 +11,6 @@
 
 namespace {
 
-// Spacing lengths read here.
-constexpr int sp_sup_before = 15;
-constexpr int sp_sup_after = 16;
-constexpr int sp_sub_before = 62;
-constexpr int sp_sub_after = 63;
-constexpr int sp_lsup_after = 103;
-constexpr int sp_lsub_after = 104;
-constexpr int sp_sup_before_template = 89;
-constexpr int sp_sub_before_template = 90;
-constexpr int sp_sup_before_curved = 115;
-constexpr int sp_sub_before_curved = 116;
-constexpr int sp_sub_sup = 118;
-constexpr int sp_prime_after = 102;
-constexpr int sp_last_char_switch = 123;
-
 // Gap table row 11.
 constexpr int gap_function_row = 11;
 constexpr int gap_function_around = 0;
@@ -37,23 +22,13 @@ constexpr int flag_separate_alnum = 2;
 constexpr int flag_comma_decimal = 4;
 constexpr int flag_no_function_gap_in_scripts = 8;
 
-constexpr int class_ordinary = 0;
-constexpr int class_single_operator = 2;
-constexpr int class_binary_operator = 3;
-constexpr int class_relation = 4;
-constexpr int class_alphabet = 9;
-constexpr int class_numeric = 10;
 constexpr int code_comma = 44;
 
 constexpr int accent_before = 0;
 constexpr int accent_after = 1;
 
-// Template codes with special spacing.
-constexpr int code_box_template = 57;
+// Box templates whose frames are plain lines touch their neighbours.
 constexpr int frame_type_last_plain = 6;
-constexpr int code_stretchy_rparen = 4;
-constexpr int code_stretchy_rbrace = 8;
-constexpr int code_stretchy_rangle = 10;
 
 bool is_script_level(int level) {
     return ceq_is_script_size(level) || ceq_is_script_script_size(level);
@@ -68,7 +43,9 @@ bool is_wide(const ceq* n) { return is_char_of(n, ceq_char_double_byte); }
 bool is_spaced_char(const ceq* n) { return is_typed(n) || is_symbol(n) || is_wide(n); }
 bool is_template(const ceq* n) { return n != nullptr && n->kind == ceq_kind_template; }
 bool is_function(const ceq* n) { return n->style == ceqn_style_function; }
-bool in_ordinary_group(int c) { return c == class_ordinary || c == class_alphabet || c == class_numeric; }
+bool in_ordinary_group(int c) {
+    return c == spacing_class_ordinary || c == spacing_class_alphabet || c == spacing_class_numeric;
+}
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Character nodes always carry a cinfo_char (or none).
@@ -87,15 +64,15 @@ int table_class_symbol(const ceq* n) { return ceqn_symbol_at(n->code)->spacing_c
 int own_or(const ceq* n, int table) { return n->has_flag(CEQ_HAS_CLASS) ? n->spacing_class : table; }
 int class_typed(const ceq* n) { return own_or(n, table_class_typed(n)); }
 int class_symbol(const ceq* n) { return own_or(n, table_class_symbol(n)); }
-int class_wide(const ceq* n) { return own_or(n, class_ordinary); }
+int class_wide(const ceq* n) { return own_or(n, spacing_class_ordinary); }
 
 int template_left(const ceq* t) {
     const ceqn_element* e = template_element_for_code(t->subkind);
-    return e != nullptr ? e->left_spacing_class() : class_ordinary;
+    return e != nullptr ? e->left_spacing_class() : spacing_class_ordinary;
 }
 int template_right(const ceq* t) {
     const ceqn_element* e = template_element_for_code(t->subkind);
-    return e != nullptr ? e->right_spacing_class() : class_ordinary;
+    return e != nullptr ? e->right_spacing_class() : spacing_class_ordinary;
 }
 
 bool is_plus_or_minus(const ceq* n) { return n->code == ceqn_symbol_plus || n->code == ceqn_symbol_minus; }
@@ -106,8 +83,15 @@ bool is_invisible_neighbour(const ceq* n) {
            n->kind == ceq_kind_mathstrut_ascent || n->kind == ceq_kind_mathstrut_descent;
 }
 
-bool has_inner_first(int code) { return in_range(code, 21, 23) || in_range(code, 43, 46) || in_range(code, 48, 50); }
-bool has_inner_last(int code) { return has_inner_first(code) || in_range(code, 30, 39); }
+bool has_inner_first(int code) {
+    const ctempl_traits* t = ctempl_traits_of(code);
+    return t != nullptr && t->inner_first;
+}
+bool has_inner_last(int code) {
+    const ctempl_traits* t = ctempl_traits_of(code);
+    return t != nullptr && t->inner_last;
+}
+bool is_script(int code) { return ctempl_in_family(code, ctempl_family_script); }
 
 // The first (last) visible element of the first box inside a template, null when there is none.
 const ceq* inner_element(const ceq* t, bool last) {
@@ -140,8 +124,9 @@ bool is_curved_closing_fence(const ceq* t) {
     for (const ceq* c = t->first_child; c != nullptr; c = c->next) {
         if (c->kind == ceq_kind_stretchy) closing = c;
     }
-    return closing != nullptr && (closing->subkind == code_stretchy_rparen || closing->subkind == code_stretchy_rbrace ||
-                                  closing->subkind == code_stretchy_rangle);
+    return closing != nullptr &&
+           (closing->subkind == cvariable_code_rparen || closing->subkind == cvariable_code_rbrace ||
+            closing->subkind == cvariable_code_rangle);
 }
 
 int frame_type(const ceq* box_template) {
@@ -173,7 +158,7 @@ public:
         return round_to_int(static_cast<float>(once) * (scaled_ ? ratio_ : 1.0f));
     }
     int unscaled_gap_length(int kind) const { return round_to_int(raw_length(kind)); }
-    int spacing(int i) const { return round_to_int(eqn_->cunit_to_layout(eqn_->spacings[i], points_)); }
+    int spacing(spacing_index i) const { return round_to_int(eqn_->cunit_to_layout(eqn_->spacings[i], points_)); }
     int scale_row(int e) const { return scaled_ ? round_to_int(static_cast<float>(e) * ratio_) : e; }
     bool scaled() const { return scaled_; }
 
@@ -252,7 +237,7 @@ int pair_rules::tail_a(int kind) const {
     const bool prime = has_accent_at(l_, accent_after);
     const bool r_primed_before = has_accent_at(r_, accent_before);
     if (!accented(l_) && !r_primed_before) return ink_metric_sum(g);
-    const int p = t_.spacing(sp_prime_after);
+    const int p = t_.spacing(spacing_prime_after);
     if (accented(l_)) {
         if (r_primed_before) return w + p;
         if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(g) + (prime ? p : 0);
@@ -265,7 +250,7 @@ int pair_rules::tail_b(int kind, bool with_prime) const {
     const int g = t_.gap_length(kind);
     if (!accented(l_)) return ink_metric_sum(g);
     const int w = width(l_->box);
-    const int q = with_prime && has_accent_at(l_, accent_after) ? t_.spacing(sp_prime_after) : 0;
+    const int q = with_prime && has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
     if (width(l_->extent) != w || r_->extent.left != 0) {
         if (accented(r_)) return w + q;
         return g + r_->cell.origin_x + w + q;
@@ -276,15 +261,16 @@ int pair_rules::tail_b(int kind, bool with_prime) const {
 int pair_rules::typed_typed() {
     int cl = class_typed(l_);
     const int tl = table_class_typed(l_);
-    if (l_->previous == nullptr && tl == class_binary_operator) cl = class_single_operator;
+    if (l_->previous == nullptr && tl == spacing_class_binary_operator) cl = spacing_class_single_operator;
     int cr = class_typed(r_);
-    if ((tl == class_binary_operator || tl == class_relation) && table_class_typed(r_) == class_binary_operator)
-        cr = class_single_operator;
+    if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
+        table_class_typed(r_) == spacing_class_binary_operator)
+        cr = spacing_class_single_operator;
     if ((t_.flag_word() & flag_comma_decimal) != 0) {
-        if (cl == class_numeric && r_->code == code_comma) {
-            cr = class_ordinary;
-        } else if (cr == class_numeric && l_->code == code_comma) {
-            cl = class_ordinary;
+        if (cl == spacing_class_numeric && r_->code == code_comma) {
+            cr = spacing_class_ordinary;
+        } else if (cr == spacing_class_numeric && l_->code == code_comma) {
+            cl = spacing_class_ordinary;
         }
     }
     const int level = l_->size_index();
@@ -307,7 +293,8 @@ int pair_rules::typed_typed() {
 int left_class(const ceq* l) {
     if (is_typed(l)) {
         const int c = class_typed(l);
-        return l->previous == nullptr && table_class_typed(l) == class_binary_operator ? class_single_operator : c;
+        const bool leading_operator = l->previous == nullptr && table_class_typed(l) == spacing_class_binary_operator;
+        return leading_operator ? spacing_class_single_operator : c;
     }
     if (is_wide(l)) return class_wide(l);
     return class_symbol(l);
@@ -316,12 +303,12 @@ int left_class(const ceq* l) {
 // A symbol on the left of a symbol or template.
 int symbol_left_class_before_symbol(const ceq* l) {
     const int tl = table_class_symbol(l);
-    if (tl == class_binary_operator) {
+    if (tl == spacing_class_binary_operator) {
         const ceq* before = l->previous;
         const bool follows_operator =
-            is_symbol(before) && (table_class_symbol(before) == class_binary_operator ||
-                                  table_class_symbol(before) == class_relation);
-        if (before == nullptr || follows_operator) return class_single_operator;
+            is_symbol(before) && (table_class_symbol(before) == spacing_class_binary_operator ||
+                                  table_class_symbol(before) == spacing_class_relation);
+        if (before == nullptr || follows_operator) return spacing_class_single_operator;
     }
     return class_symbol(l);
 }
@@ -337,10 +324,10 @@ int pair_rules::char_char() {
         int cr = class_symbol(r_);
         const int tl = table_class_typed(l_);
         if (r_->next == nullptr && is_script_level(level_r) && is_plus_or_minus(r_)) {
-            cr = class_ordinary;
-        } else if ((tl == class_binary_operator || tl == class_relation) &&
-                   table_class_symbol(r_) == class_binary_operator) {
-            cr = class_single_operator;
+            cr = spacing_class_ordinary;
+        } else if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
+                   table_class_symbol(r_) == spacing_class_binary_operator) {
+            cr = spacing_class_single_operator;
         }
         int kind = t_.gap(cl, cr, level_l);
         if (in_ordinary_group(cr)) kind = t_.function_gap(kind, l_, level_l);
@@ -357,23 +344,25 @@ int pair_rules::char_char() {
         int cl = class_symbol(l_);
         if (l_->previous == nullptr) {
             if (is_plus_or_minus(l_) && is_script_level(level_l)) {
-                cl = class_ordinary;
-            } else if (table_class_symbol(l_) == class_binary_operator) {
-                cl = class_single_operator;
+                cl = spacing_class_ordinary;
+            } else if (table_class_symbol(l_) == spacing_class_binary_operator) {
+                cl = spacing_class_single_operator;
             }
         }
         return tail_a(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l));
     }
     if (is_wide(r_)) {
         int cl = class_symbol(l_);
-        if (l_->previous == nullptr && table_class_symbol(l_) == class_binary_operator) cl = class_single_operator;
+        if (l_->previous == nullptr && table_class_symbol(l_) == spacing_class_binary_operator)
+            cl = spacing_class_single_operator;
         return tail_b(t_.gap(cl, class_wide(r_), level_l), false);
     }
     const int cl = symbol_left_class_before_symbol(l_);
     int cr = class_symbol(r_);
     const int tl = table_class_symbol(l_);
-    if ((tl == class_binary_operator || tl == class_relation) && table_class_symbol(r_) == class_binary_operator)
-        cr = class_single_operator;
+    if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
+        table_class_symbol(r_) == spacing_class_binary_operator)
+        cr = spacing_class_single_operator;
     return tail_b(t_.gap(cl, cr, level_l), true);
 }
 
@@ -387,8 +376,8 @@ int pair_rules::char_template() {
             return offset_inside(inner, r_) < a ? a : w;
         }
     }
-    const int sup = t_.spacing(sp_sup_before);
-    const int sub = t_.spacing(sp_sub_before);
+    const int sup = t_.spacing(spacing_sup_before);
+    const int sub = t_.spacing(spacing_sub_before);
     const int level = l_->size_index();
     const int right_class = template_left(r_);
     const int cl = is_symbol(l_) ? symbol_left_class_before_symbol(l_) : left_class(l_);
@@ -399,7 +388,7 @@ int pair_rules::char_template() {
     };
     int z;
     if (is_typed(l_)) {
-        if (in_ordinary_group(cl) && in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
+        if (in_ordinary_group(cl) && is_script(code)) {
             switch (code) {
             case ctempl_code_superscript: z = sup - script_weight(eqn_, l_, true, true, true); break;
             case ctempl_code_subscript: z = sub - script_weight(eqn_, l_, false, true, true); break;
@@ -420,12 +409,12 @@ int pair_rules::char_template() {
     if (is_wide(l_)) {
         if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
             z = std::max(sup, sub);
-        } else if (in_range(code, ctempl_code_subscript, ctempl_code_lsuperscript)) {
+        } else if (is_script(code)) {
             z = sub;
         } else {
             z = general(false);
         }
-    } else if (in_ordinary_group(cl) && in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
+    } else if (in_ordinary_group(cl) && is_script(code)) {
         if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
             z = std::max(sup, sub);
         } else if (code == ctempl_code_subscript || code == ctempl_code_lsubscript) {
@@ -438,7 +427,7 @@ int pair_rules::char_template() {
     }
     const int own_advance = l_->cell.advance - l_->cell.origin_x;
     if (!accented(l_)) return own_advance + z;
-    const int prime = has_accent_at(l_, accent_after) ? t_.spacing(sp_prime_after) : 0;
+    const int prime = has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
     return (width(l_->extent) != w ? w : own_advance) + z + prime;
 }
 
@@ -448,7 +437,7 @@ int pair_rules::inner_left_answer(const ceq* inner) {
     const int s = offset_inside(inner, l_);
     int d = 0;
     if (l_->subkind == ctempl_code_right_accent && is_typed(r_))
-        d = static_cast<std::int16_t>(t_.spacing(sp_prime_after) + r_->cell.origin_x);
+        d = static_cast<std::int16_t>(t_.spacing(spacing_prime_after) + r_->cell.origin_x);
     return width(l_->box) - s < a ? s + d + a : d + width(l_->box);
 }
 
@@ -470,15 +459,15 @@ int pair_rules::template_char() {
     }
     const int level = l_->size_index();
     const int right = template_right(l_);
-    const int supa = t_.spacing(sp_sup_after);
-    const int suba = t_.spacing(sp_sub_after);
+    const int supa = t_.spacing(spacing_sup_after);
+    const int suba = t_.spacing(spacing_sub_after);
     int z;
     if (is_typed(r_)) {
         const int cr = class_typed(r_);
         if (!is_function(r_) && in_ordinary_group(cr) &&
-            in_range(code, ctempl_code_subscript_superscript, ctempl_code_lsuperscript)) {
-            const int lsupa = t_.spacing(sp_lsup_after);
-            const int lsuba = t_.spacing(sp_lsub_after);
+            is_script(code)) {
+            const int lsupa = t_.spacing(spacing_lsup_after);
+            const int lsuba = t_.spacing(spacing_lsub_after);
             switch (code) {
             case ctempl_code_subscript_superscript: z = std::max(supa, suba); break;
             case ctempl_code_subscript: z = suba; break;
@@ -493,7 +482,7 @@ int pair_rules::template_char() {
         } else {
             const int kind = t_.function_gap(t_.gap(right, cr, level), r_, r_->size_index());
             z = std::max(t_.gap_length(kind), r_->extent.left);
-            if (code == ctempl_code_right_accent) z += t_.spacing(sp_prime_after);
+            if (code == ctempl_code_right_accent) z += t_.spacing(spacing_prime_after);
         }
         z += script_after_correction(l_);
     } else if (is_wide(r_)) {
@@ -516,10 +505,10 @@ int pair_rules::template_template() {
     const int a_code = l_->subkind;
     const int b_code = r_->subkind;
     const int w = width(l_->box);
-    if (a_code == code_box_template && b_code == code_box_template && in_range(frame_type(l_), 0, frame_type_last_plain) &&
+    if (a_code == ctempl_code_box && b_code == ctempl_code_box && in_range(frame_type(l_), 0, frame_type_last_plain) &&
         in_range(frame_type(r_), 0, frame_type_last_plain))
         return w;
-    const int p = t_.spacing(sp_prime_after);
+    const int p = t_.spacing(spacing_prime_after);
     const ceq* inner = nullptr;
     const ceq* partner = nullptr;
     if (has_inner_last(a_code)) {
@@ -536,18 +525,18 @@ int pair_rules::template_template() {
         return w - s < a ? s + d + a : d + w;
     }
     if (a_code == ctempl_code_subscript && b_code == ctempl_code_superscript) {
-        const int e = t_.spacing(sp_sub_sup);
+        const int e = t_.spacing(spacing_sub_sup);
         return w + e < 1 ? 0 : w + e;
     }
-    const int supa = t_.spacing(sp_sup_after);
-    const int suba = t_.spacing(sp_sub_after);
+    const int supa = t_.spacing(spacing_sup_after);
+    const int suba = t_.spacing(spacing_sub_after);
     int e = t_.unscaled_gap_length(t_.gap(template_right(l_), template_left(r_), l_->size_index()));
     if (a_code == ctempl_code_subscript) e += suba;
     if (a_code == ctempl_code_superscript) e += supa;
     if (a_code == ctempl_code_subscript_superscript) e += std::max(supa, suba);
     const bool curved = is_curved_closing_fence(l_);
-    const int sup_before = t_.spacing(curved ? sp_sup_before_curved : sp_sup_before_template);
-    const int sub_before = t_.spacing(curved ? sp_sub_before_curved : sp_sub_before_template);
+    const int sup_before = t_.spacing(curved ? spacing_sup_before_curved : spacing_sup_before_template);
+    const int sub_before = t_.spacing(curved ? spacing_sub_before_curved : spacing_sub_before_template);
     switch (b_code) {
     case ctempl_code_subscript_superscript:
     case ctempl_code_lsubscript_lsuperscript: e = std::max(sup_before, sub_before); break;
@@ -559,7 +548,7 @@ int pair_rules::template_template() {
     }
     if (a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript) e += p;
     e += script_after_correction(l_);
-    if (template_right(l_) != class_ordinary && t_.scaled()) return w + t_.scale_row(e);
+    if (template_right(l_) != spacing_class_ordinary && t_.scaled()) return w + t_.scale_row(e);
     return w + e;
 }
 
@@ -581,8 +570,8 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     if (level >= 0 && level <= gap_last_switched_level && eqn->gap[gap_function_row][gap_switch_first_column + level] == 1)
         return 0;
     if ((eqn->gap[gap_function_row][gap_flag_column] & flag_separate_alnum) == 0) {
-        if (a == class_alphabet || a == class_numeric) a = class_ordinary;
-        if (b == class_alphabet || b == class_numeric) b = class_ordinary;
+        if (a == spacing_class_alphabet || a == spacing_class_numeric) a = spacing_class_ordinary;
+        if (b == spacing_class_alphabet || b == spacing_class_numeric) b = spacing_class_ordinary;
     }
     return eqn->gap[a][b];
 }
@@ -620,7 +609,7 @@ int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {
         if (l->kind == ceq_kind_mathstrut_h && r->kind != ceq_kind_char) return l->extent.width();
         return w;
     }
-    if (l->kind == ceq_kind_char && eqn->spacings[sp_last_char_switch].value == 1.0f)
+    if (l->kind == ceq_kind_char && eqn->spacings[spacing_last_char_switch].value == 1.0f)
         return std::max(w, l->cell.advance - l->cell.origin_x);
     return w;
 }

@@ -10,7 +10,8 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
 #include "core/model/ceqn_program_values.h"
-#include "layout/elements/element_codes.h"
+#include "core/model/ceq_nudge.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/char_painting.h"
 #include "layout/stretchy/cvariable_box.h"
 #include "platform/system/system.h"
@@ -27,7 +28,6 @@ using qv::platform::rop2;
 
 namespace {
 
-constexpr float k_nudge_units_per_scale = 3200.0f;
 constexpr float k_percent = 100.0f;
 // Nesting frames and the caret grow thicker with the zoom.
 constexpr std::uint32_t k_wide_nesting_frame_scale = 900;
@@ -36,7 +36,6 @@ constexpr std::uint32_t k_caret_three_pixel_scale = 800;
 // A selected slot or accent narrower (lower) than this at 100 % is highlighted a pixel wider.
 constexpr double k_min_selection_side = 4.0;
 constexpr int k_max_width_pen = 2;
-constexpr int k_spacing_max_width = 117;
 
 bool touches(const myrect& box, const myrect& clip) {
     return !(box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom);
@@ -100,10 +99,6 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
     return true;
 }
 
-int ceqn_nudge_offset(std::uint32_t scale, std::int32_t nudge) {
-    return qv::platform::round_to_int(static_cast<float>(scale) / k_nudge_units_per_scale * static_cast<float>(nudge));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Painted state of nodes
 
@@ -113,8 +108,8 @@ void ceq_update_painted_flag(ceq* node) {
     if (node->kind == ceq_kind_stretchy || (node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h)) {
         valid = false;
     } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
-               (node->parent->subkind == static_cast<int>(ctempl_code::int_sub_box) ||
-                node->parent->subkind == static_cast<int>(ctempl_code::int_sub_super_box))) {
+               (node->parent->subkind == ctempl_code_int_sub_box ||
+                node->parent->subkind == ctempl_code_int_sub_super_box)) {
         valid = false;
     }
     node->set_flag(CEQ_PAINTED, valid);
@@ -445,14 +440,14 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 for (ceq* child = node->first_child; child != nullptr;)
                     child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
             } else if (node->kind == ceq_kind_template) {
-                if (node->subkind == static_cast<int>(ctempl_code::matrix)) {
+                if (node->subkind == ctempl_code_matrix) {
                     if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
                         for (int i = 0; i < m->columns - 1; ++i)
                             if (ceq* rule = m->vline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
                         for (int i = 0; i < m->rows - 1; ++i)
                             if (ceq* rule = m->hline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
                     }
-                } else if (node->subkind == static_cast<int>(ctempl_code::box) && node->first_child->next != nullptr &&
+                } else if (node->subkind == ctempl_code_box && node->first_child->next != nullptr &&
                            node->first_child->next->back_color != 0) {
                     cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
                 }
@@ -476,7 +471,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 draw_baseline_mark(dc, pos, ext, node->baseline, node);
             if (show.show_multiline_center_line != 0) draw_center_line_mark(dc, pos, ext, node);
             if (state != nullptr && state->show_max_width != 0) {
-                const float w = eqn->cunit_to_layout(eqn->spacings[k_spacing_max_width], eqn->base_size_pt());
+                const float w = eqn->cunit_to_layout(eqn->spacings[spacing_max_equation_width], eqn->base_size_pt());
                 if (w > 0) {
                     const int rw = qv::platform::round_to_int(w);
                     const int x = origin.left + (rw > 1 ? rw : 1);
@@ -500,7 +495,7 @@ void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& p
         const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
         draw_nudge_outline(dc, at, node->extent, node, false);
     }
-    const int dx = ceqn_nudge_offset(eqn->scale, nudge.x), dy = ceqn_nudge_offset(eqn->scale, nudge.y);
+    const int dx = nudge_to_layout(nudge.x, eqn->scale), dy = nudge_to_layout(nudge.y, eqn->scale);
     node->box.offset(dx, dy);
     // A nudged part is always drawn afresh: its painted box records the displaced position, which the
     // erase pass (walking un-nudged boxes) never finds equal, so keeping or copying it (or anything
@@ -517,18 +512,18 @@ void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& p
 
 int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip) {
     if (node == nullptr || dc == nullptr || eqn == nullptr) return 0;
-    const int dx = ceqn_nudge_offset(eqn->scale, node->nudge.x), dy = ceqn_nudge_offset(eqn->scale, node->nudge.y);
+    const int dx = nudge_to_layout(node->nudge.x, eqn->scale), dy = nudge_to_layout(node->nudge.y, eqn->scale);
     node->box.offset(origin.left + dx, origin.top + dy);
     if (!(node->box.right < clip.left || clip.right < node->box.left || node->box.bottom < clip.top ||
           clip.bottom < node->box.top)) {
         if (node->kind == ceq_kind_box && node->first_child != nullptr && static_cast<std::uint32_t>(node->back_color) > 1)
             fill_box_background(dc, this, editor, node);
-        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::box) &&
+        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_box &&
             node->first_child != nullptr && node->first_child->next != nullptr &&
             node->first_child->next->back_color != 0)
             cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
         for (ceq* child = node->first_child; child != nullptr; child = child->next) draw_tree(dc, child, node->box, clip);
-        if (node->kind == ceq_kind_template && node->subkind == static_cast<int>(ctempl_code::matrix)) {
+        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_matrix) {
             if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
                 for (int i = 0; i < m->rows - 1; ++i) draw_tree(dc, m->hline_node(i), node->box, clip);
                 for (int i = 0; i < m->columns - 1; ++i) draw_tree(dc, m->vline_node(i), node->box, clip);

@@ -148,5 +148,3 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, qv::platform::rgb_color&
 bool is_vector_output();
 void set_vector_output(bool on);
 
-// The scaled nudge offset rnd(scale / 3200 x nudge).
-int ceqn_nudge_offset(std::uint32_t scale, std::int32_t nudge);

@@ -5,18 +5,17 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_element.h"
-#include "layout/elements/element_codes.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 template <ctempl_code Code>
 class ctempl_element : public ceqn_element {
 public:
     static constexpr ctempl_code code = Code;
-    static constexpr int code_number = static_cast<int>(Code);
-    static_assert(code_number >= 0 && code_number < ctempl_code_count);
+    static_assert(Code >= 0 && Code < ctempl_code_count);
 
     constexpr ctempl_element() = default;
 
-    int left_spacing_class() const override { return ctempl_spacing_pairs[code_number].left; }
-    int right_spacing_class() const override { return ctempl_spacing_pairs[code_number].right; }
+    int left_spacing_class() const override { return ctempl_traits_of(code)->left; }
+    int right_spacing_class() const override { return ctempl_traits_of(code)->right; }
     ceq* entry_box(ceq* node) const override { return ceq_first_child(node); }
 };

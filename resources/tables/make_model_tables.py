@@ -1,30 +1,40 @@
 #!/usr/bin/python3
-"""Turns the model's table files into C++ initialisers.
+"""Turns the model's table files into C++ initialisers and the names code uses for the model's numbers.
 
-    make_model_tables.py SYMBOLS_TSV SPACING_TSV SPACING_PAGES_TSV OUT_DIR
+    make_model_tables.py SYMBOLS_TSV TABLES_DIR OUT_DIR
 
-writes OUT_DIR/ceqn_symbol_rows.inc (one brace initialiser per symbol row), OUT_DIR/ceqn_spacing_rows.inc
-(one per spacing index) and OUT_DIR/ceqn_spacing_pages.inc (page titles with their index lists).
+reads SYMBOLS_TSV and, from TABLES_DIR, spacing.tsv, spacing_pages.tsv, spacing_classes.tsv, templates.tsv and
+stretchy.tsv, and writes into OUT_DIR:
+  ceqn_symbol_rows.inc      one brace initialiser per symbol row
+  ceqn_symbol_ids.inc       the enumerators ceqn_symbol_<TeX name> = index
+  ceqn_spacing_rows.inc     one initialiser per spacing index
+  ceqn_spacing_pages.inc    page titles with their index lists
+  ceqn_vocabulary_ids.inc   the enums of spacing classes, spacing indices, template and stretchy codes and their
+                            families, with their counts
+  ceqn_vocabulary_rows.inc  the spacing-class labels and the traits rows of the template and stretchy codes
 Every file is checked as it is read; any defect stops the build with a message naming file and line.
 """
 
+import os
+import re
 import sys
 
 SYMBOL_COUNT = 716
 SPACING_COUNT = 140
+SPACING_CLASS_COUNT = 11
+TEMPLATE_COUNT = 64
+STRETCHY_COUNT = 63
 SLOT_COUNT = 16
-CLASS_COUNT = 11
 UNITS = {0, 1, 2, 3, 4, 5, 6}
+INNER_RULES = {"none": ("false", "false"), "last": ("false", "true"), "both": ("true", "true")}
+
+# A name becomes part of a C++ identifier: lower-case words (symbols keep their TeX spelling).
+NAME = re.compile(r"[a-z][a-z0-9_]*\Z")
+TEX_NAME = re.compile(r"\\[A-Za-z][A-Za-z0-9_]*\Z")
 
 
 def fail(path, line, message):
     sys.exit("%s:%d: %s" % (path, line, message))
-
-
-def rows_of(path):
-    """(line number, fields) of every row after the header, skipping comments."""
-    _header, rows = table_of(path)
-    return rows
 
 
 def table_of(path):
@@ -41,6 +51,23 @@ def table_of(path):
                 continue
             rows.append((number, text.split("\t")))
     return header or [], rows
+
+
+def columns_of(path, wanted, exact=True):
+    """(line number, {column: text}) of every row, found by the header's names. With exact, every row has
+    as many fields as the header; otherwise missing trailing fields read as empty."""
+    header, table = table_of(path)
+    missing = [c for c in wanted if c not in header]
+    if missing:
+        fail(path, 0, "header lacks the columns %s" % ", ".join(missing))
+    at = {c: header.index(c) for c in wanted}
+    rows = []
+    for line, fields in table:
+        if len(fields) > len(header) or (exact and len(fields) != len(header)):
+            fail(path, line, "expected %d columns (%s)" % (len(header), ", ".join(header)))
+        fields = fields + [""] * (len(header) - len(fields))
+        rows.append((line, {c: fields[i] for c, i in at.items()}))
+    return rows
 
 
 def c_string(text, path, line):
@@ -65,6 +92,25 @@ def to_int(text, path, line, what):
         fail(path, line, "%s is not an integer: %r" % (what, text))
 
 
+def in_order(number, rows, path, line, what):
+    if number != len(rows):
+        fail(path, line, "%s %d out of order (expected %d)" % (what, number, len(rows)))
+
+
+def check_count(rows, expected, path, what):
+    if len(rows) != expected:
+        fail(path, 0, "%d %s rows, expected %d" % (len(rows), what, expected))
+
+
+def check_name(name, seen, path, line, what, pattern=NAME):
+    """A name that code spells as part of an identifier: well formed and not given twice in its table."""
+    if not pattern.match(name):
+        fail(path, line, "%s %r is not a lower-case name (letters, digits, underscores)" % (what, name))
+    if name in seen:
+        fail(path, line, "%s %r already on line %d" % (what, name, seen[name]))
+    seen[name] = line
+
+
 SYMBOL_COLUMNS = ("index", "name", "slot", "class", "code", "source", "unicode")
 UNICODE_MAX = 0x10FFFF
 
@@ -85,29 +131,26 @@ def code_point(text, path, line, what):
 
 
 def read_symbols(path):
-    header, table = table_of(path)
-    missing = [c for c in SYMBOL_COLUMNS if c not in header]
-    if missing:
-        fail(path, 0, "header lacks the columns %s" % ", ".join(missing))
-    at = {c: header.index(c) for c in SYMBOL_COLUMNS}
     rows = []
-    for line, fields in table:
-        if len(fields) != len(header):
-            fail(path, line, "expected %d columns (%s)" % (len(header), ", ".join(header)))
-        col = {c: fields[i] for c, i in at.items()}
+    names = {}
+    for line, col in columns_of(path, SYMBOL_COLUMNS):
         index = to_int(col["index"], path, line, "index")
         name = col["name"]
         slot = to_int(col["slot"], path, line, "slot")
         cls = to_int(col["class"], path, line, "class")
         code = to_int(col["code"], path, line, "code")
-        if index != len(rows):
-            fail(path, line, "index %d out of order (expected %d)" % (index, len(rows)))
-        if not name.startswith("\\") or len(name) < 2:
-            fail(path, line, "name must be a backslash and letters: %r" % name)
+        in_order(index, rows, path, line, "index")
+        # The name without its backslash names the symbol in code (ceqn_symbol_plus), so it must make an
+        # identifier and be the only one of its spelling.
+        if not TEX_NAME.match(name):
+            fail(path, line, "name must be a backslash, letters, digits and underscores: %r" % name)
+        if name in names:
+            fail(path, line, "name %r already on line %d" % (name, names[name]))
+        names[name] = line
         if not 0 <= slot < SLOT_COUNT:
             fail(path, line, "font slot %d outside 0-%d" % (slot, SLOT_COUNT - 1))
-        if not 0 <= cls < CLASS_COUNT:
-            fail(path, line, "spacing class %d outside 0-%d" % (cls, CLASS_COUNT - 1))
+        if not 0 <= cls < SPACING_CLASS_COUNT:
+            fail(path, line, "spacing class %d outside 0-%d" % (cls, SPACING_CLASS_COUNT - 1))
         if not 0 <= code <= 0xFFFF:
             fail(path, line, "code %d outside 0-65535" % code)
         # source names the glyph the fonts copy (a character or a named glyph); unicode is the meaning, kept as
@@ -116,23 +159,20 @@ def read_symbols(path):
             if code_point(col["source"], path, line, "source") == 0:
                 fail(path, line, "source must be U+XXXX or @glyph: %r" % col["source"])
         code_point(col["unicode"], path, line, "unicode")
-        rows.append((index, slot, cls, code, c_string(name, path, line)))
-    if len(rows) != SYMBOL_COUNT:
-        fail(path, 0, "%d symbol rows, expected %d" % (len(rows), SYMBOL_COUNT))
+        rows.append((index, slot, cls, code, c_string(name, path, line), name[1:]))
+    check_count(rows, SYMBOL_COUNT, path, "symbol")
     return rows
 
 
 def read_spacing(path):
     rows = []
-    for line, fields in rows_of(path):
-        if len(fields) < 4:
-            fail(path, line, "expected index, unit, value, label")
-        index = to_int(fields[0], path, line, "index")
-        unit = to_int(fields[1], path, line, "unit")
-        value = fields[2]
-        label = fields[3]
-        if index != len(rows):
-            fail(path, line, "index %d out of order (expected %d)" % (index, len(rows)))
+    ids = {}
+    for line, col in columns_of(path, ("index", "id", "unit", "value", "label"), exact=False):
+        index = to_int(col["index"], path, line, "index")
+        unit = to_int(col["unit"], path, line, "unit")
+        value = col["value"]
+        in_order(index, rows, path, line, "index")
+        check_name(col["id"], ids, path, line, "id")
         if unit not in UNITS:
             fail(path, line, "unknown unit %d" % unit)
         try:
@@ -140,16 +180,15 @@ def read_spacing(path):
         except ValueError:
             fail(path, line, "value is not a number: %r" % value)
         literal = value if "." in value else value + ".0"
-        rows.append((index, unit, literal + "f", c_string(label, path, line), line))
-    if len(rows) != SPACING_COUNT:
-        fail(path, 0, "%d spacing rows, expected %d" % (len(rows), SPACING_COUNT))
+        rows.append((index, unit, literal + "f", c_string(col["label"], path, line), line, col["id"]))
+    check_count(rows, SPACING_COUNT, path, "spacing")
     return rows
 
 
 def read_pages(path, spacing):
     pages = []
     seen = {}
-    for line, fields in rows_of(path):
+    for line, fields in table_of(path)[1]:
         if len(fields) != 2:
             fail(path, line, "expected page title and index list")
         indices = []
@@ -170,10 +209,71 @@ def read_pages(path, spacing):
                 fail(path, line, "spacing index %d has no label but is on a page" % i)
             seen[i] = line
         pages.append((c_string(fields[0], path, line), indices))
-    for index, _unit, _value, label, line in spacing:
+    for index, _unit, _value, label, line, _id in spacing:
         if label != '""' and index not in seen:
             fail(path, 0, "labelled spacing index %d is on no page" % index)
     return pages
+
+
+def read_spacing_classes(path):
+    rows = []
+    names = {}
+    for line, col in columns_of(path, ("class", "name", "label")):
+        number = to_int(col["class"], path, line, "class")
+        in_order(number, rows, path, line, "class")
+        check_name(col["name"], names, path, line, "name")
+        if not col["label"]:
+            fail(path, line, "class %d has no label" % number)
+        rows.append((col["name"], c_string(col["label"], path, line)))
+    check_count(rows, SPACING_CLASS_COUNT, path, "spacing class")
+    return rows
+
+
+def spacing_class_of(text, classes, path, line, what):
+    if text not in classes:
+        fail(path, line, "%s %r is no spacing class (%s)" % (what, text, ", ".join(classes)))
+    return "spacing_class_" + text
+
+
+def read_codes(path, count, what, extra, classes):
+    """The rows of a code table (templates.tsv, stretchy.tsv): code in order, a unique name, a family and the
+    two spacing classes, then the columns `extra` names, each checked by its function."""
+    rows = []
+    names = {}
+    families = []
+    for line, col in columns_of(path, ("code", "name", "family", "left", "right") + tuple(extra)):
+        code = to_int(col["code"], path, line, "code")
+        in_order(code, rows, path, line, "code")
+        check_name(col["name"], names, path, line, "name")
+        family = col["family"]
+        if not NAME.match(family):
+            fail(path, line, "family %r is not a lower-case name" % family)
+        if family not in families:
+            families.append(family)
+        row = {
+            "name": col["name"],
+            "family": family,
+            "left": spacing_class_of(col["left"], classes, path, line, "left"),
+            "right": spacing_class_of(col["right"], classes, path, line, "right"),
+        }
+        for column, check in extra.items():
+            row[column] = check(col[column], path, line)
+        rows.append(row)
+    check_count(rows, count, path, what)
+    return rows, families
+
+
+def inner_rule(text, path, line):
+    if text not in INNER_RULES:
+        fail(path, line, "inner must be one of %s: %r" % (", ".join(INNER_RULES), text))
+    return INNER_RULES[text]
+
+
+def variant_slot(text, path, line):
+    slot = to_int(text, path, line, "variant_slot")
+    if not 0 <= slot < SLOT_COUNT:
+        fail(path, line, "font slot %d outside 0-%d" % (slot, SLOT_COUNT - 1))
+    return str(slot)
 
 
 def write(path, lines):
@@ -188,18 +288,36 @@ def write(path, lines):
         f.write(text)
 
 
+def enum_lines(type_name, prefix, names, count_name):
+    lines = ["enum %s : std::int32_t {\n" % type_name]
+    lines += ["    %s%s = %d,\n" % (prefix, name, number) for number, name in enumerate(names)]
+    lines.append("};\n")
+    if count_name:
+        lines.append("inline constexpr int %s = %d;\n" % (count_name, len(names)))
+    return lines
+
+
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) != 4:
         sys.exit(__doc__)
-    symbols_path, spacing_path, pages_path, out_dir = argv[1:]
+    symbols_path, tables_dir, out_dir = argv[1:]
+    table = lambda name: os.path.join(tables_dir, name)
+    classes = read_spacing_classes(table("spacing_classes.tsv"))
+    class_names = [name for name, _label in classes]
     symbols = read_symbols(symbols_path)
-    spacing = read_spacing(spacing_path)
-    pages = read_pages(pages_path, spacing)
+    spacing = read_spacing(table("spacing.tsv"))
+    pages = read_pages(table("spacing_pages.tsv"), spacing)
+    templates, template_families = read_codes(table("templates.tsv"), TEMPLATE_COUNT, "template", {"inner": inner_rule},
+                                              class_names)
+    stretchy, stretchy_families = read_codes(table("stretchy.tsv"), STRETCHY_COUNT, "stretchy",
+                                             {"variant_slot": variant_slot}, class_names)
 
     write(out_dir + "/ceqn_symbol_rows.inc",
-          ["{%d, %d, %d, %d, %s},\n" % row for row in symbols])
+          ["{%d, %d, %d, %d, %s},\n" % row[:5] for row in symbols])
+    write(out_dir + "/ceqn_symbol_ids.inc",
+          ["ceqn_symbol_%s = %d,\n" % (row[5], row[0]) for row in symbols])
     write(out_dir + "/ceqn_spacing_rows.inc",
-          ["{%d, %s, %s},\n" % (unit, value, label) for _i, unit, value, label, _l in spacing])
+          ["{%d, %s, %s},\n" % (unit, value, label) for _i, unit, value, label, _l, _id in spacing])
     lines = []
     for number, (_title, indices) in enumerate(pages):
         lines.append("inline constexpr int k_spacing_page_%d[] = {%s};\n" % (number, ", ".join(map(str, indices))))
@@ -208,6 +326,30 @@ def main(argv):
         lines.append("    {%s, k_spacing_page_%d, %d},\n" % (title, number, len(indices)))
     lines.append("};\n")
     write(out_dir + "/ceqn_spacing_pages.inc", lines)
+
+    lines = enum_lines("spacing_class", "spacing_class_", class_names, "spacing_class_count")
+    lines += enum_lines("spacing_index", "spacing_", [row[5] for row in spacing], None)
+    lines += enum_lines("ctempl_code", "ctempl_code_", [row["name"] for row in templates], "ctempl_code_count")
+    lines += enum_lines("ctempl_family", "ctempl_family_", template_families, None)
+    lines += enum_lines("cvariable_code", "cvariable_code_", [row["name"] for row in stretchy], "cvariable_code_count")
+    lines += enum_lines("cvariable_family", "cvariable_family_", stretchy_families, None)
+    write(out_dir + "/ceqn_vocabulary_ids.inc", lines)
+
+    lines = ["inline constexpr const char* k_spacing_class_labels[] = {\n"]
+    lines += ["    %s,\n" % label for _name, label in classes]
+    lines.append("};\n")
+    lines.append("inline constexpr ctempl_traits k_template_traits[] = {\n")
+    for row in templates:
+        first, last = row["inner"]
+        lines.append('    {"%s", ctempl_family_%s, %s, %s, %s, %s},\n' %
+                     (row["name"], row["family"], row["left"], row["right"], first, last))
+    lines.append("};\n")
+    lines.append("inline constexpr cvariable_traits k_stretchy_traits[] = {\n")
+    for row in stretchy:
+        lines.append('    {"%s", cvariable_family_%s, %s, %s, %s},\n' %
+                     (row["name"], row["family"], row["left"], row["right"], row["variant_slot"]))
+    lines.append("};\n")
+    write(out_dir + "/ceqn_vocabulary_rows.inc", lines)
 
 
 if __name__ == "__main__":

@@ -40,8 +40,8 @@ TEST_F(CharBoxTest, TypedTextGetsTheStylesOfTyping) {
         EXPECT_EQ(kids[i]->style, styles[i]) << i;
         EXPECT_EQ(kids[i]->subkind, classes[i]) << i;
     }
-    EXPECT_EQ(kids[1]->code, celem_symbol_plus);
-    EXPECT_EQ(kids[3]->code, celem_symbol_equal);
+    EXPECT_EQ(kids[1]->code, ceqn_symbol_plus);
+    EXPECT_EQ(kids[3]->code, ceqn_symbol_equal);
     EXPECT_EQ(kids[7]->code, '(');
 }
 

@@ -1,14 +1,11 @@
-// The element interface's shared bodies, the core's dispatch tables and the template codes'
-// spacing classes.
+// The element interface's shared bodies, the core's dispatch tables and what every template
+// class takes from its code.
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_element.h"
 #include "layout/templates/ctempl_element.h"
-#include "layout/elements/element_codes.h"
 #include "layout/elements/element_registry.h"
 
 namespace {
@@ -86,41 +83,11 @@ TEST_F(RegistryTest, SharedBodiesAnswerNothingAndWriteRunFallsBackToWrite) {
     node.next = nullptr;
 }
 
-// The spacing classes each template gives its neighbours, grouped as the row layout reads them.
-TEST(TemplateSpacingPairs, EachCodeHasItsPair) {
-    struct group {
-        int left, right;
-        std::vector<int> codes;
-    };
-    const std::vector<group> groups = {
-        {5, 6, {0}},
-        {5, 0, {1}},
-        {0, 6, {2}},
-        {8, 8, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 47, 48, 49, 50, 54, 55, 57, 60, 61, 62}},
-        {0, 8, {15, 16, 17}},
-        {8, 0, {18, 19, 20}},
-        {1, 0, {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
-        {4, 4, {40, 41, 42}},
-        {0, 0, {21, 22, 23, 43, 44, 45, 46, 51, 52, 53, 56, 58, 59, 63}},
-    };
-    int seen = 0;
-    for (const auto& g : groups) {
-        for (int code : g.codes) {
-            EXPECT_EQ(ctempl_spacing_pair_of(code).left, g.left) << code;
-            EXPECT_EQ(ctempl_spacing_pair_of(code).right, g.right) << code;
-            ++seen;
-        }
-    }
-    EXPECT_EQ(seen, ctempl_code_count);
-    EXPECT_EQ(ctempl_spacing_pair_of(64).left, 0);
-    EXPECT_EQ(ctempl_spacing_pair_of(-1).right, 0);
-}
-
 TEST(TemplateBase, SpacingClassesComeFromTheCodeAndTheCaretEntersTheFirstChild) {
-    struct fraction : ctempl_element<ctempl_code::vertical_fraction> {
+    struct fraction : ctempl_element<ctempl_code_vertical_fraction> {
         ceq* write(ceqn*, mystring*, ceq* node) const override { return node; }
     };
-    struct integral : ctempl_element<ctempl_code::int_sub_box> {
+    struct integral : ctempl_element<ctempl_code_int_sub_box> {
         ceq* write(ceqn*, mystring*, ceq* node) const override { return node; }
     };
     const fraction f;
@@ -137,17 +104,6 @@ TEST(TemplateBase, SpacingClassesComeFromTheCodeAndTheCaretEntersTheFirstChild) 
     EXPECT_EQ(f.entry_box(t), first);
     EXPECT_EQ(f.entry_box(nullptr), nullptr);
     ceq_free_tree(t);
-}
-
-TEST(SpacingClasses, LabelsInTheirOrder) {
-    EXPECT_STREQ(spacing_class_label(static_cast<int>(spacing_class::ordinary)), "Ordinary character");
-    EXPECT_STREQ(spacing_class_label(static_cast<int>(spacing_class::inner_template)), "Inner Template");
-    EXPECT_STREQ(spacing_class_label(static_cast<int>(spacing_class::numeric)), "Numeric character");
-    EXPECT_STREQ(spacing_class_label(11), "");
-    EXPECT_STREQ(spacing_class_label(-1), "");
-    EXPECT_EQ(static_cast<int>(ctempl_code::centerarrow), 63);
-    EXPECT_EQ(static_cast<int>(cvariable_code::rsqrt), 62);
-    EXPECT_EQ(static_cast<int>(cvariable_code::horizontal_double_line), 25);
 }
 
 }  // namespace

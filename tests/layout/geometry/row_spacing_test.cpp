@@ -229,10 +229,10 @@ public:
 };
 
 void register_templates() {
-    static const spacing_only_template<ctempl_code::right> right;
-    static const spacing_only_template<ctempl_code::subscript> sub;
-    static const spacing_only_template<ctempl_code::superscript> sup;
-    static const spacing_only_template<ctempl_code::sqrt> root_sign;
+    static const spacing_only_template<ctempl_code_right> right;
+    static const spacing_only_template<ctempl_code_subscript> sub;
+    static const spacing_only_template<ctempl_code_superscript> sup;
+    static const spacing_only_template<ctempl_code_sqrt> root_sign;
     for (auto [code, e] : {std::pair<int, const ceqn_element*>{2, &right}, {16, &sub}, {17, &sup}, {11, &root_sign}}) {
         if (template_element_for_code(code) == nullptr) ceqn_register_template_element(code, e);
     }

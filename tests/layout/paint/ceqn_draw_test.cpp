@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/ceq.h"
+#include "core/model/ceq_nudge.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_element.h"
@@ -208,8 +209,8 @@ TEST_F(PainterTest, NudgedNodesAreAlwaysDrawnDisplacedByTheRoundedScaledNudge) {
         int nudge;
         int shift;
     };
-    for (const row& r : {row{3200, 32, 32}, row{300, 32, 3}, row{100, 16, 1}, row{100, -16, 0}}) {
-        EXPECT_EQ(ceqn_nudge_offset(r.scale, r.nudge), r.shift) << r.scale << " " << r.nudge;
+    for (const row& r : {row{3200, 32, 32}, row{300, 32, 3}, row{100, 16, 1}, row{100, -16, -1}}) {
+        EXPECT_EQ(nudge_to_layout(r.nudge, r.scale), r.shift) << r.scale << " " << r.nudge;
     }
     scene s({{5, 20}, {40, 25}});
     s.blocks[1]->nudge.set(96, 0);  // 3 pixels at 100 %
@@ -224,6 +225,38 @@ TEST_F(PainterTest, NudgedNodesAreAlwaysDrawnDisplacedByTheRoundedScaledNudge) {
     // Its diagonal starts three pixels right of its box.
     EXPECT_EQ(s.picture().pixel(43, 10), qv::platform::rgb_black);
     EXPECT_NE(s.picture().pixel(40, 10), qv::platform::rgb_black);
+}
+
+// A nudge moves its node by the same amount in the equation's bounds and on the screen. Halves
+// round away from zero, so a nudge to the left mirrors the same nudge to the right.
+TEST_F(PainterTest, BoundsAndPaintingDisplaceANudgedNodeAlike) {
+    struct row {
+        std::uint32_t scale;
+        int nudge;
+        int shift;
+    };
+    const row rows[] = {
+        {100, 16, 1},    {100, -16, -1}, {100, 48, 2},  {100, -48, -2},  {100, -80, -3},   {100, -96, -3},
+        {100, -8, 0},    {100, -24, -1}, {300, 16, 2},  {300, -16, -2},  {50, -32, -1},    {3200, -32, -32},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(nudge_to_layout(r.nudge, r.scale), r.shift) << r.scale << " " << r.nudge;
+        scene s({{5, 20}, {40, 25}});
+        s.eqn.scale = r.scale;
+        ceq* nudged = s.blocks[1];
+        nudged->nudge.set(r.nudge, r.nudge);
+        myrect box;
+        myrect ext;
+        s.eqn.absolute_boxes_nudged(nudged, box, ext);
+        EXPECT_EQ(box.left, 40 + r.shift) << r.scale << " " << r.nudge;
+        EXPECT_EQ(box.top, 10 + r.shift) << r.scale << " " << r.nudge;
+        if (r.scale != 100) continue;  // the blocks are drawn at their layout size
+        nudged->nudge.set(r.nudge, 0);
+        s.painter.paint();
+        // The block's diagonal starts at its displaced left edge.
+        EXPECT_EQ(s.picture().pixel(40 + r.shift, 10), qv::platform::rgb_black) << r.nudge;
+        EXPECT_NE(s.picture().pixel(39 + r.shift, 10), qv::platform::rgb_black) << r.nudge;
+    }
 }
 
 TEST_F(PainterTest, WithTheNestingDisplayNothingIsReusedAndBoxesGetGreyBackgrounds) {

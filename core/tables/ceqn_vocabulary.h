@@ -1,0 +1,48 @@
+#pragma once
+// The names of the model's numbers, so that code reads spacing_prime_after and
+// ctempl_code_right_accent where the data holds 102 and 50. Generated at build time from
+// resources/tables (spacing_classes.tsv, spacing.tsv, templates.tsv, stretchy.tsv):
+//   spacing_class    spacing_class_<name>: the rows and columns 0-10 of the gap table
+//   spacing_index    spacing_<id>: the equation's spacing lengths
+//   ctempl_code      ctempl_code_<name>: the subkind of a template node (kind 4), ctempl_code_count codes
+//   ctempl_family    ctempl_family_<family>: templates that share a layout (fractions, scripts ...)
+//   cvariable_code   cvariable_code_<name>: the subkind of a stretchy-symbol node (kind 7)
+//   cvariable_family cvariable_family_<family>: stretchy symbols sized and drawn alike
+// Symbol indexes have their names beside the symbol table (core/tables/ceqn_tables.h).
+
+#include <cstdint>
+
+#include "ceqn_vocabulary_ids.inc"
+
+// What code asks of a template code without its element object.
+struct ctempl_traits {
+    const char* name;  // as in ctempl_code_<name>
+    ctempl_family family;
+    // The spacing classes the template shows its left and right neighbour.
+    spacing_class left;
+    spacing_class right;
+    // The neighbour on that side measures its gap against the first (last) visible element inside
+    // the template's first box, not against the template (under and over scripts, bars and arrows
+    // over and under, accent templates; the integrals and operator boxes on their right only).
+    bool inner_first;
+    bool inner_last;
+};
+
+struct cvariable_traits {
+    const char* name;  // as in cvariable_code_<name>
+    cvariable_family family;
+    spacing_class left;
+    spacing_class right;
+    // The font slot (0-15) of the glyphs of its larger sizes.
+    std::int32_t variant_slot;
+};
+
+// The traits of a code; null outside 0 to the code count.
+const ctempl_traits* ctempl_traits_of(std::int32_t code);
+const cvariable_traits* cvariable_traits_of(std::int32_t code);
+// Whether a code is of a family (false outside the table).
+bool ctempl_in_family(std::int32_t code, ctempl_family family);
+bool cvariable_in_family(std::int32_t code, cvariable_family family);
+
+// The label the user interface shows for spacing class c; "" outside 0-10.
+const char* spacing_class_label(std::int32_t c);
