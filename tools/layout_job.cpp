@@ -8,6 +8,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/services/ceq_walk.h"
 #include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
@@ -28,12 +29,7 @@ void print_node(std::FILE* out, const ceq* n, int depth) {
   std::fprintf(out, "%*s%s %d/%d box (%d, %d, %d, %d) extent (%d, %d, %d, %d) baseline %d\n", depth * 2, "",
                kind_name(n->kind), n->subkind, n->code, n->box.left, n->box.top, n->box.right, n->box.bottom,
                n->extent.left, n->extent.top, n->extent.right, n->extent.bottom, n->baseline);
-  if (n->kind == ceq_kind_char) {
-    if (const auto* info = dynamic_cast<const cinfo_char*>(n->info)) {
-      for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) print_node(out, a, depth + 1);
-    }
-  }
-  for (const ceq* c = n->first_child; c != nullptr; c = c->next) print_node(out, c, depth + 1);
+  ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { print_node(out, c, depth + 1); });
 }
 
 }  // namespace

@@ -140,3 +140,8 @@ void celem_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* paint
 void celem_box::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
     paint_empty_box(dc, painter, editor, node);
 }
+
+void celem_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
+                                    ceq* node) const {
+    fill_box_background(dc, painter, editor, node);
+}

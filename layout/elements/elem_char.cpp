@@ -342,3 +342,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
 void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
     paint_char(dc, painter, editor, node);
 }
+
+void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
+    const cinfo_char* record = char_record(node);
+    for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent)
+        visit(a, ceq_extra_role::painted_by_owner);
+}
