@@ -6,14 +6,10 @@
 const celem_vphantom celem_vphantom::instance;
 const celem_hphantom celem_hphantom::instance;
 
-namespace {
-
-void visit_content(ceq* phantom, const ceq_extra_visitor& visit) {
-    const auto* record = phantom != nullptr ? dynamic_cast<const cinfo_phantom*>(phantom->info) : nullptr;
+void celem_phantom::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
+    const auto* record = node != nullptr ? dynamic_cast<const cinfo_phantom*>(node->info) : nullptr;
     if (record != nullptr && record->content != nullptr) visit(record->content, ceq_extra_role::unpainted);
 }
-
-}  // namespace
 
 ceq* celem_vphantom::write(ceqn*, mystring* out, ceq* node) const {
     if (node == nullptr) return nullptr;
@@ -26,7 +22,3 @@ ceq* celem_hphantom::write(ceqn*, mystring* out, ceq* node) const {
     if (out != nullptr) out->append("\\HP");
     return node->next;
 }
-
-void celem_vphantom::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const { visit_content(node, visit); }
-
-void celem_hphantom::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const { visit_content(node, visit); }
