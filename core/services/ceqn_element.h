@@ -43,13 +43,15 @@ enum class ceq_extra_role {
 class ceq_extra_visitor {
 public:
     template <typename Fn>
-    explicit ceq_extra_visitor(Fn& fn)
-        : target_(const_cast<void*>(static_cast<const void*>(&fn))), call_([](void* f, ceq* child, ceq_extra_role role) {
-              (*static_cast<Fn*>(f))(child, role);
-          }) {}
+    explicit ceq_extra_visitor(Fn& fn) : target_(const_cast<void*>(static_cast<const void*>(&fn))), call_(&call<Fn>) {}
     void operator()(ceq* child, ceq_extra_role role) const { call_(target_, child, role); }
 
 private:
+    template <typename Fn>
+    static void call(void* fn, ceq* child, ceq_extra_role role) {
+        (*static_cast<Fn*>(fn))(child, role);
+    }
+
     void* target_;
     void (*call_)(void*, ceq*, ceq_extra_role);
 };

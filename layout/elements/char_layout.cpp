@@ -195,7 +195,8 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
         int left, bottom;
         if (below == nullptr) {
             left = centred_start_rounded(node->extent.left, node->extent.width() + lean, a->box.width());
-            bottom = bottom_above(node->extent.top, length(sp_min_gap), node->baseline, length(sp_embellishment_height));
+            bottom = bottom_above(node->extent.top, length(sp_min_gap), node->baseline,
+                                  length(sp_embellishment_height));
         } else {
             left = centred_start_rounded(node->box.left, node->box.width() + lean, a->box.width());
             bottom = line_above(below->box, point);
@@ -236,7 +237,8 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
     node->extent.offset(dx, dy);
     node->box.offset(dx, dy);
     node->baseline += dy;
-    for (ceq* a = info->accents; a != nullptr; a = a->next_accent) node->extent.top = std::min(node->extent.top, ink_top(a));
+    for (ceq* a = info->accents; a != nullptr; a = a->next_accent)
+        node->extent.top = std::min(node->extent.top, ink_top(a));
 }
 
 }  // namespace
