@@ -11,6 +11,7 @@
 #include "core/services/ceqn_auto_style.h"
 #include "core/model/ceq_info.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/services/ceq_walk.h"
 #include "core/base/myinputstream.h"
 #include "layout/startup.h"
 #include "support/environment.h"
@@ -18,20 +19,17 @@
 
 namespace {
 
+// Every node of the tree, accents and phantom contents included.
 void collect(ceq* n, std::vector<ceq*>& out) {
-    for (; n != nullptr; n = n->next) {
-        out.push_back(n);
-        collect(n->first_child, out);
-    }
+    out.push_back(n);
+    ceq_for_each_child(n, ceq_walk::all, [&](ceq* c) { collect(c, out); });
 }
 
 void geometry(const ceq* n, std::string& out) {
-    for (; n != nullptr; n = n->next) {
-        const int v[] = {n->box.left, n->box.top, n->box.right, n->box.bottom, n->extent.left,
-                         n->extent.top, n->extent.right, n->extent.bottom, n->baseline};
-        out.append(reinterpret_cast<const char*>(v), sizeof v);
-        geometry(n->first_child, out);
-    }
+    const int v[] = {n->box.left, n->box.top, n->box.right, n->box.bottom, n->extent.left,
+                     n->extent.top, n->extent.right, n->extent.bottom, n->baseline};
+    out.append(reinterpret_cast<const char*>(v), sizeof v);
+    ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { geometry(c, out); });
 }
 
 }  // namespace

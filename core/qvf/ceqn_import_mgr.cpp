@@ -514,6 +514,23 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
     });
 }
 
+void ceqn_import_mgr::apply_attributes(ceq* node, const ceq_attrib& a, int level) const {
+    const auto present = static_cast<std::uint32_t>(a.present);
+    node->nudge.set(a.nudge_x, a.nudge_y);
+    node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
+    if ((present & CEQ_HAS_STYLE) != 0) node->style = a.style;
+    if ((present & CEQ_HAS_CLASS) != 0) node->spacing_class = a.spacing_class;
+    if ((present & CEQ_HAS_FONT) != 0) {
+        if (const mystring* name = font_name(a.font_number)) node->cell.name = *name;
+        node->style = ceqn_style_default;
+    }
+    if ((present & CEQ_HAS_FACE) != 0) node->cell.face = a.face;
+    if ((present & CEQ_HAS_POINTSIZE) != 0 && a.point_size > 0.0f) node->cell.size = a.point_size;
+    if ((present & CEQ_HAS_COLOR) != 0) node->color = a.color;
+    if ((present & CEQ_HAS_BACKCOLOR) != 0) node->back_color = a.back_color;
+    node->flags |= present;
+}
+
 // ---- nesting ----
 
 ceqn_import_mgr::nesting_guard::nesting_guard(ceqn_import_mgr& reader) : reader_(reader) {
@@ -915,21 +932,7 @@ ceq* ceqn_import_mgr::read_template(int level) {
         if (!at_end() && peek() == '{') skip_group('{', '}');
         return nullptr;
     }
-    const auto present = static_cast<std::uint32_t>(a.present);
-    node->nudge.set(a.nudge_x, a.nudge_y);
-    if ((present & CEQ_HAS_SIZE) != 0) {
-        node->size_level = a.size_level;
-        node->flags |= CEQ_HAS_SIZE;
-    } else {
-        node->size_level = level;
-        node->flags &= ~CEQ_HAS_SIZE;
-    }
-    if ((present & CEQ_HAS_COLOR) != 0) {
-        node->color = a.color;
-        node->flags |= CEQ_HAS_COLOR;
-    } else {
-        node->flags &= ~CEQ_HAS_COLOR;
-    }
+    apply_attributes(node, a, level);
     return node;
 }
 
@@ -953,15 +956,10 @@ ceq* ceqn_import_mgr::read_variable(int level) {
     require(e != nullptr);
     ceq* node = e->read_template(this, &list, level);
     if (node == nullptr) return nullptr;
-    auto present = static_cast<std::uint32_t>(a.present);
-    node->nudge.set(a.nudge_x, a.nudge_y);
-    node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
-    node->cell.face = a.face & ceqn_face_bold;
-    if (node->cell.face == 0) present &= ~CEQ_HAS_FACE;
-    if (a.point_size > 0.0f) node->cell.size = a.point_size;
-    if ((present & CEQ_HAS_COLOR) != 0) node->color = a.color;
-    if ((present & CEQ_HAS_BACKCOLOR) != 0) node->back_color = a.back_color;
-    node->flags |= present;
+    // A stretchy symbol takes only the bold bit of a face.
+    a.face &= ceqn_face_bold;
+    if (a.face == 0) a.present &= ~static_cast<std::int32_t>(CEQ_HAS_FACE);
+    apply_attributes(node, a, level);
     return node;
 }
 

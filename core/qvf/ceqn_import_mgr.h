@@ -127,6 +127,12 @@ public:
     static float float_arg(myclassarray<mystring>& list, std::uint32_t i);
     static mystring* arg(myclassarray<mystring>& list, std::uint32_t i);
     void read_attributes(ceq_attrib& attrib, std::uint32_t mask);
+    // Gives a node what an attribute list read by read_attributes says: its nudge; the list's size
+    // level, or `level` when it names none; the style, own spacing class, font (by the file's font
+    // table; the node's style then becomes the default), face, point size (when above 0), colour
+    // and background colour the list gives; and the bits of all it gives in the node's flags. Each
+    // item's reader chose by the mask what its list may give.
+    void apply_attributes(ceq* node, const ceq_attrib& attrib, int level) const;
     // The next byte without taking it; failure 4 at the end of data.
     char peek();
     char next_byte();

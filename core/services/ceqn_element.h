@@ -29,6 +29,30 @@ namespace qv::platform {
 class draw_context;
 }
 
+// How the painter treats a node that a node holds besides its children (an extra child).
+enum class ceq_extra_role {
+    painted,           // drawn as the painter draws a child (a matrix's rule lines)
+    painted_by_owner,  // drawn by its node's own painting (a character's accents)
+    unpainted,         // measured but never drawn (a phantom's content)
+};
+
+// Hands each extra child, with its role, to a callable it refers to (it does not own it).
+class ceq_extra_visitor {
+public:
+    template <typename Fn>
+    explicit ceq_extra_visitor(Fn& fn) : target_(const_cast<void*>(static_cast<const void*>(&fn))), call_(&call<Fn>) {}
+    void operator()(ceq* child, ceq_extra_role role) const { call_(target_, child, role); }
+
+private:
+    template <typename Fn>
+    static void call(void* fn, ceq* child, ceq_extra_role role) {
+        (*static_cast<Fn*>(fn))(child, role);
+    }
+
+    void* target_;
+    void (*call_)(void*, ceq*, ceq_extra_role);
+};
+
 // Every operation that takes a node does nothing (answering 0 or null) for a null node. The
 // bodies given here are the shared trivial ones that a class keeps when it has nothing to do in
 // that slot; each element class overrides what its own behaviour needs.
@@ -64,6 +88,21 @@ public:
     // for none): an element that writes a run of siblings as one item (characters) stops after
     // `stop`. By default the same as write.
     virtual ceq* write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const;
+
+    // Questions about what is particular to a construct, asked by those who walk or paint trees
+    // (ceq_walk.h, the painter, the spacing between neighbours) instead of testing kinds.
+    // The nodes the node holds besides its children, each with its role (none by default).
+    virtual void visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const;
+    // The node whose side stands at the node's left (right) edge and so meets the neighbour on
+    // that side: the node itself by default. A template that shows its first box's content at an
+    // edge answers the first (last) visible element of that content, or null when it shows none.
+    virtual const ceq* edge_element(const ceq* node, bool right_edge) const;
+    // Paints what lies under a node's children (a background) before the painter draws them, and
+    // what lies over them afterwards. Nothing by default; called only for a node with children.
+    virtual void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
+                                     ceq* node) const;
+    virtual void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
+                                    ceq* node) const;
 };
 
 // Reads a brace group of elements into a new box (the box element's reader); templates and the

@@ -7,6 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceq_nudge.h"
+#include "core/services/ceq_walk.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/base/mychar.h"
 #include "platform/system/system.h"
@@ -564,24 +565,9 @@ void ceqn::range_bounds(const ceq* first, const ceq* last, myrect& box_out, myre
 
 void ceqn::set_flag_recursive(ceq* node, std::uint32_t bits, bool on) {
     if (node == nullptr) return;
-    auto apply = [&](ceq* n) {
-        n->set_flag(bits, on);
-        if (!on && (bits & CEQ_LAID_OUT) != 0) n->set_flag(CEQ_NEEDS_LAYOUT, true);
-    };
-    apply(node);
-    for (ceq* c = node->first_child; c != nullptr; c = c->next) set_flag_recursive(c, bits, on);
-    if (auto* phantom = dynamic_cast<cinfo_phantom*>(node->info)) set_flag_recursive(phantom->content, bits, on);
-    if (auto* matrix = dynamic_cast<cinfo_matrix*>(node->info)) {
-        for (int i = 0; i < k_matrix_rule_count; ++i) {
-            if (matrix->hlines[i].node != nullptr) set_flag_recursive(matrix->hlines[i].node, bits, on);
-            if (matrix->vlines[i].node != nullptr) set_flag_recursive(matrix->vlines[i].node, bits, on);
-        }
-    }
-    if (node->kind == ceq_kind_char) {
-        if (auto* ch = dynamic_cast<cinfo_char*>(node->info)) {
-            for (ceq* a = ch->accents; a != nullptr; a = a->next_accent) apply(a);
-        }
-    }
+    node->set_flag(bits, on);
+    if (!on && (bits & CEQ_LAID_OUT) != 0) node->set_flag(CEQ_NEEDS_LAYOUT, true);
+    ceq_for_each_child(node, ceq_walk::all, [&](ceq* child) { set_flag_recursive(child, bits, on); });
 }
 
 namespace {

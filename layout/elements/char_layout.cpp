@@ -10,6 +10,7 @@
 #include "core/base/myvm.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "layout/geometry/placement.h"
 #include "layout/geometry/row_spacing.h"
 
 namespace {
@@ -134,23 +135,14 @@ bool is_line_accent(std::int32_t code) {
            code == caccent_double_vertical_bar;
 }
 
-void grow_to(myrect& into, const myrect& r, bool bottom_too) {
-    into.left = std::min(into.left, r.left);
-    into.top = std::min(into.top, r.top);
-    into.right = std::max(into.right, r.right);
-    if (bottom_too) into.bottom = std::max(into.bottom, r.bottom);
-}
-
-void move_to(ceq* accent, int left, int top) { accent->box.offset(left - accent->box.left, top - accent->box.top); }
-
-// Puts a through accent on the character's ink.
+// Sets a through accent on the character's ink: marks and strokes centred on the ink's middle,
+// vertical bars standing a point beyond the ink at the top and the bottom.
 void place_through(ceq* node, ceq* accent, int thickness, int point) {
-    const myrect& e = node->extent;
-    const int cx = e.left + e.width() / 2;
-    const int cy = e.top + e.height() / 2;
+    const myrect& ink = node->extent;
+    const mypoint middle = middle_of(ink);
     auto centre = [&](int w, int h) {
         accent->box.set(0, 0, w, h);
-        move_to(accent, cx - w / 2, cy - h / 2);
+        put_middle_at(accent->box, middle);
     };
     switch (accent_code(accent)) {
     case 0:
@@ -159,20 +151,20 @@ void place_through(ceq* node, ceq* accent, int thickness, int point) {
         centre(accent->extent.width(), accent->extent.height());
         break;
     case caccent_midbar:
-        accent->extent.set(0, 0, e.width(), thickness);
-        centre(e.width(), thickness);
+        accent->extent.set(0, 0, ink.width(), thickness);
+        centre(ink.width(), thickness);
         break;
     case caccent_double_bar:
-        accent->extent.set(0, 0, e.width(), thickness + point + thickness);
-        centre(e.width(), thickness + point + thickness);
+        accent->extent.set(0, 0, ink.width(), thickness + point + thickness);
+        centre(ink.width(), thickness + point + thickness);
         break;
     case caccent_vertical_bar:
     case caccent_double_vertical_bar: {
         const int w = accent_code(accent) == caccent_vertical_bar ? thickness : thickness + point + thickness;
-        const int h = e.height() + 2 * point;
+        const int h = ink.height() + 2 * point;
         accent->extent.set(0, 0, w, h);
         accent->box.set(0, 0, w, h);
-        move_to(accent, cx - w / 2, e.top - point);
+        put_top_left_at(accent->box, middle.x - w / 2, line_above(ink, point));
         break;
     }
     default:
@@ -180,57 +172,61 @@ void place_through(ceq* node, ceq* accent, int thickness, int point) {
     }
 }
 
+// Sets the accents around the character. The character's box starts at its ink's bottom and takes
+// each accent in as it is placed: upwards and to the sides, and downwards only for an accent
+// through the character. Accents below keep the place their own layout gave them.
 void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size) {
     node->box.set(0, 0, node->box.width(), node->extent.bottom);
     const int point = trunc_to_int(eqn->to_layout(1.0f));
+    auto length = [&](int i) { return spacing_at(eqn, i, size.points); };
 
-    // Above.
-    int previous_top = 0;
+    // Above: the first accent centred on the ink (an italic ink leans right, so the centre moves
+    // right by half the lean), at least the minimum gap clear of the ink and at least the
+    // embellishment height above the baseline; each further one centred on the box as it has grown,
+    // a point above the one before.
+    const int lean =
+        (node->cell.face & myfont_italic) != 0 ? trunc_to_int(eqn->to_layout(italic_shift_share * size.points)) : 0;
+    const ceq* below = nullptr;
     for (ceq* a = info->accent_slot[caccent_above]; a != nullptr; a = a->next) {
-        const bool first = a == info->accent_slot[caccent_above];
-        const int left = first ? node->extent.left : node->box.left;
-        const int ink = first ? node->extent.width() : node->box.width();
-        int x;
-        if ((node->cell.face & myfont_italic) != 0) {
-            const int shift = trunc_to_int(eqn->to_layout(italic_shift_share * size.points));
-            x = left + round_to_int(static_cast<float>(ink + shift - a->box.width()) * 0.5f);
+        int left, bottom;
+        if (below == nullptr) {
+            left = centred_start_rounded(node->extent.left, node->extent.width() + lean, a->box.width());
+            bottom = bottom_above(node->extent.top, length(spacing_accent_min_gap), node->baseline,
+                                  length(spacing_embellishment_height));
         } else {
-            x = left + round_to_int(static_cast<float>(ink - a->box.width()) * 0.5f);
+            left = centred_start_rounded(node->box.left, node->box.width() + lean, a->box.width());
+            bottom = line_above(below->box, point);
         }
-        int bottom;
-        if (first) {
-            bottom = std::min(node->extent.top - spacing_at(eqn, spacing_accent_min_gap, size.points),
-                              node->baseline - spacing_at(eqn, spacing_embellishment_height, size.points));
-        } else {
-            bottom = previous_top - point;
-        }
-        move_to(a, x, bottom - a->box.height());
-        previous_top = a->box.top;
-        grow_to(node->box, a->box, false);
+        put_bottom_left_at(a->box, left, bottom);
+        extend_up_and_across(node->box, a->box);
+        below = a;
     }
-    // Before and after: primes at their own height beside the ink.
-    const int prime_bottom = node->baseline - spacing_at(eqn, spacing_prime_height, size.points);
-    const int left_gap = spacing_at(eqn, spacing_left_prime_offset, size.points);
-    int right_edge = node->extent.left - left_gap;
+    // Before and after: primes on a line at the prime height above the baseline, the first one the
+    // prime offset clear of the ink, each further one as far beyond the one before.
+    const int prime_bottom = node->baseline - length(spacing_prime_height);
+    const int left_gap = length(spacing_left_prime_offset);
+    int right_edge = line_left_of(node->extent, left_gap);
     for (ceq* a = info->accent_slot[caccent_before]; a != nullptr; a = a->next) {
-        move_to(a, right_edge - a->box.width(), prime_bottom - a->box.height());
-        right_edge = a->box.left - left_gap;
-        grow_to(node->box, a->box, false);
+        put_bottom_right_at(a->box, right_edge, prime_bottom);
+        right_edge = line_left_of(a->box, left_gap);
+        extend_up_and_across(node->box, a->box);
     }
-    const int right_gap = spacing_at(eqn, spacing_prime_offset, size.points);
-    int left_edge = node->extent.right + right_gap;
+    const int right_gap = length(spacing_prime_offset);
+    int left_edge = line_right_of(node->extent, right_gap);
     for (ceq* a = info->accent_slot[caccent_after]; a != nullptr; a = a->next) {
-        move_to(a, left_edge, prime_bottom - a->box.height());
-        left_edge = a->box.right + right_gap;
-        grow_to(node->box, a->box, false);
+        put_bottom_left_at(a->box, left_edge, prime_bottom);
+        left_edge = line_right_of(a->box, right_gap);
+        extend_up_and_across(node->box, a->box);
     }
-    const int thickness = std::max(spacing_at(eqn, spacing_through_line_thickness, size.points), 1);
+    const int thickness = std::max(length(spacing_through_line_thickness), 1);
     for (ceq* a = info->accent_slot[caccent_through]; a != nullptr; a = a->next) {
         place_through(node, a, thickness, point);
-        grow_to(node->box, a->box, true);
+        extend_by(node->box, a->box);
     }
-    for (ceq* a = info->accent_slot[caccent_below]; a != nullptr; a = a->next) grow_to(node->box, a->box, false);
+    for (ceq* a = info->accent_slot[caccent_below]; a != nullptr; a = a->next) extend_up_and_across(node->box, a->box);
 
+    // The box now holds the character and its accents: move it, and all in it, to the origin. The
+    // ink reaches up to the highest accent's ink.
     const int dx = -node->box.left;
     const int dy = -node->box.top;
     for (ceq* a = info->accents; a != nullptr; a = a->next_accent) a->box.offset(dx, dy);
@@ -238,7 +234,7 @@ void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size
     node->box.offset(dx, dy);
     node->baseline += dy;
     for (ceq* a = info->accents; a != nullptr; a = a->next_accent)
-        node->extent.top = std::min(node->extent.top, a->box.top + a->extent.top);
+        node->extent.top = std::min(node->extent.top, ink_top(a));
 }
 
 }  // namespace
@@ -311,7 +307,7 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
     if (node->subkind == ceq_char_symbol &&
         std::find(std::begin(centred_symbols), std::end(centred_symbols), node->code) != std::end(centred_symbols)) {
         const int descent_share = trunc_to_int(size.units * displacement / percent);
-        node->baseline = (node->extent.top + node->extent.bottom) / 2 + ascent_floor - (ascent_floor + descent_share) / 2;
+        node->baseline = axis_baseline(node->extent.top, node->extent.bottom, ascent_floor, descent_share);
     }
 
     if (info != nullptr && info->accents != nullptr) {

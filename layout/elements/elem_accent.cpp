@@ -84,14 +84,7 @@ ceq* celem_accent::read_element(ceqn_import_mgr* reader, int level) const {
         throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
     }
     ceq* node = new_node(position, code);
-    const auto present = static_cast<std::uint32_t>(a.present);
-    node->nudge.set(a.nudge_x, a.nudge_y);
-    node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
-    if ((present & CEQ_HAS_CLASS) != 0) node->spacing_class = a.spacing_class;
-    if ((present & CEQ_HAS_FACE) != 0) node->cell.face = a.face;
-    if ((present & CEQ_HAS_POINTSIZE) != 0 && a.point_size > 0.0f) node->cell.size = a.point_size;
-    if ((present & CEQ_HAS_COLOR) != 0) node->color = a.color;
-    node->flags |= present;
+    reader->apply_attributes(node, a, level);
     return node;
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::int32_t k_line_space_before = 1;
 constexpr std::int32_t k_line_space_after = 2;
-constexpr std::int32_t k_back_color_min = 2;
 
 cinfo_box* box_record(ceq* box) { return box != nullptr ? dynamic_cast<cinfo_box*>(box->info) : nullptr; }
 
@@ -68,14 +67,9 @@ ceq* celem_box::read_box(ceqn_import_mgr* reader, std::int32_t subkind, int leve
     reader->skip_blanks();
     ceq_attrib a;
     if (reader->peek() == '[') reader->read_attributes(a, ceqn_mask_box);
-    const auto present = static_cast<std::uint32_t>(a.present);
     ceq* box = new_node(subkind, level);
     try {
-        box->nudge.set(a.nudge_x, a.nudge_y);
-        box->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
-        if ((present & CEQ_HAS_COLOR) != 0) box->color = a.color;
-        box->back_color = (present & CEQ_HAS_BACKCOLOR) != 0 && a.back_color >= k_back_color_min ? a.back_color : 0;
-        box->flags |= present & ceqn_mask_box;
+        reader->apply_attributes(box, a, level);
         reader->skip_blanks();
         if (reader->next_byte() != '{') throw fail_malformed_qvf;
         ceq* tail = nullptr;
@@ -156,4 +150,9 @@ void celem_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* paint
 
 void celem_box::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
     paint_empty_box(dc, painter, editor, node);
+}
+
+void celem_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
+                                    ceq* node) const {
+    fill_box_background(dc, painter, editor, node);
 }

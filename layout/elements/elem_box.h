@@ -30,6 +30,9 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // Paints an empty box: its background and the outline of an empty slot.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    // A box with children: its background under them.
+    void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
+                             ceq* node) const override;
 
     // A box with children is laid out as a row, an empty one as an empty slot.
     int layout(ceqn* eqn, ceq* node) const override;

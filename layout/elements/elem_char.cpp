@@ -77,23 +77,6 @@ bool match_function(const char* text, std::uint32_t length, std::uint32_t pos, i
     return matched > 0;
 }
 
-// Node fields every character of an item takes from its attribute list.
-void apply_attributes(ceq* n, const ceq_attrib& a, ceqn_import_mgr* reader, int level) {
-    const auto present = static_cast<std::uint32_t>(a.present);
-    n->nudge.set(a.nudge_x, a.nudge_y);
-    n->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
-    if ((present & CEQ_HAS_STYLE) != 0) n->style = a.style;
-    if ((present & CEQ_HAS_CLASS) != 0) n->spacing_class = a.spacing_class;
-    if ((present & CEQ_HAS_FONT) != 0) {
-        reader->copy_font_name(a.font_number, n->cell.name);
-        n->style = ceqn_style_default;
-    }
-    if ((present & CEQ_HAS_FACE) != 0) n->cell.face = a.face;
-    if ((present & CEQ_HAS_POINTSIZE) != 0 && a.point_size > 0.0f) n->cell.size = a.point_size;
-    if ((present & CEQ_HAS_COLOR) != 0) n->color = a.color;
-    n->flags |= present;
-}
-
 // The run being read: freed as a whole when the item turns out malformed.
 class run_builder {
 public:
@@ -170,7 +153,7 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
             n->style = typed_style(code);
         }
         if (in_function) char_record(n)->function = function_index;
-        apply_attributes(n, a, reader, level);
+        reader->apply_attributes(n, a, level);
     }
 }
 
@@ -313,7 +296,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
                     // item and so takes the style reading that item would give it.
                     n->style = numbered(n) ? ceqn_style_sign : typed_style(code);
-                    apply_attributes(n, a, reader, level);
+                    reader->apply_attributes(n, a, level);
                     break;
                 }
                 case celem_char_double_byte: {
@@ -332,7 +315,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                         } else {
                             n->style = ceqn_style_sign;
                         }
-                        apply_attributes(n, a, reader, level);
+                        reader->apply_attributes(n, a, level);
                     }
                     break;
                 }
@@ -344,7 +327,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                                                        : new_node(celem_char_typed, k_question_mark);
                     run.add(n);
                     n->style = index < ceqn_symbol_count ? ceqn_symbol_style(index) : ceqn_style_default;
-                    apply_attributes(n, a, reader, level);
+                    reader->apply_attributes(n, a, level);
                     break;
                 }
                 default:
@@ -359,4 +342,10 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
 
 void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
     paint_char(dc, painter, editor, node);
+}
+
+void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
+    const cinfo_char* record = char_record(node);
+    for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent)
+        visit(a, ceq_extra_role::painted_by_owner);
 }

@@ -42,6 +42,8 @@ public:
     ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const override;
     // Paints the character and its accents at its absolute box.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    // Its accents, in the order they were attached; the character paints them itself.
+    void visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const override;
 
     // Measures the character and places its accents.
     int layout(ceqn* eqn, ceq* node) const override;

@@ -5,6 +5,7 @@
 #include "core/model/ceq_info.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myclassarray.h"
+#include "core/qvf/ceqn_import_mgr.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/elements/invisible_element.h"
 #include "platform/system/system.h"
@@ -43,14 +44,7 @@ ceq* celem_space::read_element(ceqn_import_mgr* reader, int level) const {
     const std::int32_t code = invisible_int_argument(list, 0);
     if (code < 0 || code >= k_space_code_count) throw fail_malformed_qvf;
     ceq* node = new_node(code);
-    node->nudge.set(a.nudge_x, a.nudge_y);
-    if ((static_cast<std::uint32_t>(a.present) & CEQ_HAS_SIZE) != 0) {
-        node->size_level = a.size_level;
-        node->flags |= CEQ_HAS_SIZE;
-    } else {
-        node->size_level = level;
-        node->flags &= ~CEQ_HAS_SIZE;
-    }
+    reader->apply_attributes(node, a, level);
     return node;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/model/ceq.h"
-#include "core/model/ceq_info.h"
+#include "core/services/ceq_walk.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ void dump_node(std::string& out, const ceq* n, int depth) {
                   n->extent.left, n->extent.top, n->extent.right, n->extent.bottom, n->baseline);
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += line;
-    if (n->kind == ceq_kind_char) {
-        if (const auto* info = dynamic_cast<const cinfo_char*>(n->info)) {
-            for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) dump_node(out, a, depth + 1);
-        }
-    }
-    for (const ceq* c = n->first_child; c != nullptr; c = c->next) dump_node(out, c, depth + 1);
+    ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { dump_node(out, c, depth + 1); });
 }
 
 }  // namespace

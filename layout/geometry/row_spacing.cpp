@@ -77,38 +77,14 @@ int template_right(const ceq* t) {
 
 bool is_plus_or_minus(const ceq* n) { return n->code == ceqn_symbol_plus || n->code == ceqn_symbol_minus; }
 
-// Nodes a row passes over when it looks for a neighbour inside a template.
-bool is_invisible_neighbour(const ceq* n) {
-    return n->kind == ceq_kind_mathstrut || n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align ||
-           n->kind == ceq_kind_mathstrut_ascent || n->kind == ceq_kind_mathstrut_descent;
-}
-
-bool has_inner_first(int code) {
-    const ctempl_traits* t = ctempl_traits_of(code);
-    return t != nullptr && t->inner_first;
-}
-bool has_inner_last(int code) {
-    const ctempl_traits* t = ctempl_traits_of(code);
-    return t != nullptr && t->inner_last;
-}
 bool is_script(int code) { return ctempl_in_family(code, ctempl_family_script); }
 
-// The first (last) visible element of the first box inside a template, null when there is none.
-const ceq* inner_element(const ceq* t, bool last) {
-    const ceq* box = ceq_first_box(t->first_child);
-    if (box == nullptr || box->kind != ceq_kind_box) return nullptr;
-    if (box->parent != nullptr && (box->parent->kind == ceq_kind_multibox || box->parent->kind == ceq_kind_rowbox))
-        return nullptr;
-    if (!last) {
-        for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
-            if (!is_invisible_neighbour(c)) return c;
-        }
-        return nullptr;
-    }
-    for (const ceq* c = ceq_last_sibling(box->first_child); c != nullptr; c = c->previous) {
-        if (!is_invisible_neighbour(c)) return c;
-    }
-    return nullptr;
+// The element at a template's left or right edge as its class sees it: its content's own element
+// (null when it shows none) or the template itself; the template itself too when no class is
+// registered for its code.
+const ceq* edge_element(const ceq* t, bool right_edge) {
+    const ceqn_element* e = template_element_for_code(t->subkind);
+    return e != nullptr ? e->edge_element(t, right_edge) : t;
 }
 
 // I's horizontal offset inside the template t: the box lefts of I and its ancestors below t.
@@ -369,12 +345,9 @@ int pair_rules::char_char() {
 int pair_rules::char_template() {
     const int code = r_->subkind;
     const int w = width(l_->box);
-    if (has_inner_first(code)) {
-        const ceq* inner = inner_element(r_, false);
-        if (inner != nullptr && inner != r_) {
-            const int a = ceqn_pair_advance(eqn_, l_, inner);
-            return offset_inside(inner, r_) < a ? a : w;
-        }
+    if (const ceq* inner = edge_element(r_, false); inner != nullptr && inner != r_) {
+        const int a = ceqn_pair_advance(eqn_, l_, inner);
+        return offset_inside(inner, r_) < a ? a : w;
     }
     const int sup = t_.spacing(spacing_sup_before);
     const int sub = t_.spacing(spacing_sub_before);
@@ -453,10 +426,7 @@ int pair_rules::script_after_correction(const ceq* t) const {
 
 int pair_rules::template_char() {
     const int code = l_->subkind;
-    if (has_inner_last(code)) {
-        const ceq* inner = inner_element(l_, true);
-        if (inner != nullptr && inner != l_) return inner_left_answer(inner);
-    }
+    if (const ceq* inner = edge_element(l_, true); inner != nullptr && inner != l_) return inner_left_answer(inner);
     const int level = l_->size_index();
     const int right = template_right(l_);
     const int supa = t_.spacing(spacing_sup_after);
@@ -509,15 +479,9 @@ int pair_rules::template_template() {
         in_range(frame_type(r_), 0, frame_type_last_plain))
         return w;
     const int p = t_.spacing(spacing_prime_after);
-    const ceq* inner = nullptr;
-    const ceq* partner = nullptr;
-    if (has_inner_last(a_code)) {
-        inner = inner_element(l_, true);
-        partner = r_;
-    } else if (has_inner_first(b_code)) {
-        inner = l_;
-        partner = inner_element(r_, false);
-    }
+    const ceq* inner = edge_element(l_, true);
+    const ceq* partner = r_;
+    if (inner == l_) partner = edge_element(r_, false);
     if (inner != nullptr && partner != nullptr && (inner != l_ || partner != r_)) {
         const int a = ceqn_pair_advance(eqn_, inner, partner);
         const int s = inner == l_ ? 0 : offset_inside(inner, l_);

@@ -6,6 +6,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_color.h"
+#include "core/services/ceq_walk.h"
 #include "core/services/ceqn_element.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
@@ -81,6 +82,17 @@ bool mark_is_wide_enough(const myrect& ext) { return ext.width() >= 2 || ext.hei
 bool mark_is_large_enough(const myrect& ext) { return ext.width() >= 2 && ext.height() >= 2; }
 
 const ceqn_program_values& flags() { return ceqn_program(); }
+
+// A node's children with what its element paints under and over them; draw_child draws one child
+// (or an extra child drawn like one) the way the walk in progress draws nodes.
+template <typename Fn>
+void draw_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node,
+                   Fn&& draw_child) {
+    const ceqn_element* element = ceqn_element_for_node(node);
+    if (element != nullptr) element->draw_under_children(dc, painter, editor, node);
+    ceq_for_each_child(node, ceq_walk::painted, draw_child);
+    if (element != nullptr) element->draw_over_children(dc, painter, editor, node);
+}
 
 bool vector_output = false;
 
@@ -341,8 +353,9 @@ void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect
                 out.push_back(to_pixel_rect(grown_by_one(ink_at(node->extent, node->box))));
             }
         } else {
-            for (ceq* child = node->first_child; child != nullptr; child = child->next)
+            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
                 collect_node_rects(child, node->box, node->painted_box, out);
+            });
         }
     }
     node->box.offset(-origin.left, -origin.top);
@@ -435,30 +448,10 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         } else {
             if (node->first_child == nullptr) {
                 draw_element(dc, node);
-            } else if (node->kind == ceq_kind_box) {
-                if (static_cast<std::uint32_t>(node->back_color) > 1) fill_box_background(dc, this, editor, node);
-                for (ceq* child = node->first_child; child != nullptr;)
-                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
-            } else if (node->kind == ceq_kind_template) {
-                if (node->subkind == ctempl_code_matrix) {
-                    if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
-                        for (int i = 0; i < m->columns - 1; ++i)
-                            if (ceq* rule = m->vline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
-                        for (int i = 0; i < m->rows - 1; ++i)
-                            if (ceq* rule = m->hline_node(i)) draw_tree_with_marks(dc, rule, node->box, node->painted_box, clip);
-                    }
-                } else if (node->subkind == ctempl_code_box && node->first_child->next != nullptr &&
-                           node->first_child->next->back_color != 0) {
-                    cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
-                }
-                for (ceq* child = node->first_child; child != nullptr;)
-                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
             } else {
-                for (ceq* child = node->first_child; child != nullptr;)
-                    child = draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
-                if (node->kind == ceq_kind_multibox) {
-                    if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->draw(dc, this, editor, node);
-                }
+                draw_children(dc, this, editor, node, [&](ceq* child) {
+                    draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+                });
             }
             ceq_update_painted_flag(node);
         }
@@ -516,22 +509,10 @@ int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect
     node->box.offset(origin.left + dx, origin.top + dy);
     if (!(node->box.right < clip.left || clip.right < node->box.left || node->box.bottom < clip.top ||
           clip.bottom < node->box.top)) {
-        if (node->kind == ceq_kind_box && node->first_child != nullptr && static_cast<std::uint32_t>(node->back_color) > 1)
-            fill_box_background(dc, this, editor, node);
-        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_box &&
-            node->first_child != nullptr && node->first_child->next != nullptr &&
-            node->first_child->next->back_color != 0)
-            cvariable_box::fill_background(dc, this, editor, node, node->first_child->next);
-        for (ceq* child = node->first_child; child != nullptr; child = child->next) draw_tree(dc, child, node->box, clip);
-        if (node->kind == ceq_kind_template && node->subkind == ctempl_code_matrix) {
-            if (const auto* m = dynamic_cast<const cinfo_matrix*>(node->info)) {
-                for (int i = 0; i < m->rows - 1; ++i) draw_tree(dc, m->hline_node(i), node->box, clip);
-                for (int i = 0; i < m->columns - 1; ++i) draw_tree(dc, m->vline_node(i), node->box, clip);
-            }
-        } else if (node->first_child == nullptr) {
+        if (node->first_child == nullptr) {
             draw_element(dc, node);
-        } else if (node->kind == ceq_kind_multibox) {
-            if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->draw(dc, this, editor, node);
+        } else {
+            draw_children(dc, this, editor, node, [&](ceq* child) { draw_tree(dc, child, node->box, clip); });
         }
     }
     node->box.offset(-(origin.left + dx), -(origin.top + dy));

@@ -2,6 +2,8 @@
 // The frame of the box template (stretchy code 38): the part of it that painting needs before the
 // box's contents are drawn, the fill of the inside of the frame with the frame node's background.
 // Sizing and stroking the frame belong to the stretchy symbols' frame class, which completes this.
+// The box template's class calls this from its draw_under_children; until that class is built
+// nothing calls it.
 
 #include <cstdint>
 

@@ -147,6 +147,62 @@ TEST_F(TokenizerTest, AttributeListsTakeWhatTheMaskAllows) {
     }
 }
 
+// Every item's reader applies its list the same way; the mask it reads with decides what a node
+// can be given.
+TEST_F(TokenizerTest, AttributesGiveTheNodeWhatTheListSays) {
+    constexpr std::uint32_t all = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_CLASS | CEQ_HAS_FONT | CEQ_HAS_POINTSIZE |
+                                  CEQ_HAS_FACE | CEQ_HAS_COLOR | CEQ_HAS_BACKCOLOR;
+    constexpr int caller_level = 5;
+    constexpr int old_style = 9;
+    constexpr float old_point_size = 10.0f;
+    struct attribute_case {
+        const char* name;
+        const char* text;
+        std::uint32_t mask;
+        int nudge_x, nudge_y, size_level, style, spacing_class, face;
+        float point_size;
+        int color, back_color;
+        std::uint32_t flags_added;
+    } cases[] = {
+        {"nudge only: the caller's level, nothing else", "[3,-4]", all, 3, -4, caller_level, old_style, 0, 0,
+         old_point_size, 0, 0, 0},
+        {"all but the font", "[,,2,6,4,,12.5,4,7,,9]", all, 0, 0, 2, 6, 4, 2, 12.5f, 7, 9,
+         CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR |
+             CEQ_HAS_BACKCOLOR},
+        {"a font, even one the file does not name, makes the style the default", "[,,,6,,3]", all, 0, 0,
+         caller_level, 0, 0, 0, old_point_size, 0, 0, CEQ_HAS_STYLE | CEQ_HAS_FONT},
+        {"what the mask leaves out is not given", "[1,1,2,6,4,,12.5,4,7,,9]", CEQ_HAS_SIZE | CEQ_HAS_COLOR, 1, 1, 2,
+         old_style, 0, 0, old_point_size, 7, 0, CEQ_HAS_SIZE | CEQ_HAS_COLOR},
+        {"a point size of 0 keeps the old size but is marked given", "[,,,,,,0]", all, 0, 0, caller_level, old_style,
+         0, 0, old_point_size, 0, 0, CEQ_HAS_POINTSIZE},
+        {"background ids 0 and 1 are none", "[,,,,,,,,,,1]", all, 0, 0, caller_level, old_style, 0, 0,
+         old_point_size, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.text);
+        ceq_attrib a;
+        reader_.read_attributes(a, c.mask);
+        ceq node(ceq_kind_char, 0, 'x');
+        node.style = old_style;
+        node.cell.size = old_point_size;
+        const std::uint32_t flags_before = node.flags;
+        reader_.apply_attributes(&node, a, caller_level);
+        EXPECT_EQ(node.nudge.x, c.nudge_x);
+        EXPECT_EQ(node.nudge.y, c.nudge_y);
+        EXPECT_EQ(node.size_level, c.size_level);
+        EXPECT_EQ(node.style, c.style);
+        EXPECT_EQ(node.spacing_class, c.spacing_class);
+        EXPECT_EQ(node.cell.face, c.face);
+        EXPECT_FLOAT_EQ(node.cell.size, c.point_size);
+        EXPECT_EQ(node.color, c.color);
+        EXPECT_EQ(node.back_color, c.back_color);
+        EXPECT_EQ(node.flags, flags_before | c.flags_added);
+        // No "\FONT" item named font 3: the node keeps its (empty) font name.
+        EXPECT_EQ(str(node.cell.name), "");
+    }
+}
+
 class DefaultSettingsTest : public ::testing::Test {
 protected:
     void TearDown() override { ceqn_set_default_settings_reader(nullptr); }

@@ -2,6 +2,7 @@
 // inversion, and the reuse rules that decide what is kept, copied or drawn again.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/model/ceq.h"
@@ -422,6 +423,96 @@ TEST_F(PainterTest, ANarrowSelectedSlotBelowFullZoomIsWidenedWithoutDividingByZe
     // Pixels 64, 65 and 66 (the slot at 65 and one on either side).
     for (int x = 63; x <= 67; ++x)
         EXPECT_EQ(s.picture().pixel(x, 20) != before.pixel(x, 20), x >= 64 && x <= 66) << x;
+}
+
+
+// A box that names extra children of each role and logs what it paints around its children; its
+// blocks log their codes as they are drawn.
+class logged_block : public block_element {
+public:
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override {
+        block_element::draw(dc, painter, editor, node);
+        log->push_back(node->code);
+    }
+    std::vector<int>* log = nullptr;
+};
+
+constexpr int k_under = -1;
+constexpr int k_over = -2;
+
+class decorated_box : public ceqn_element {
+public:
+    ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
+    void visit_extra_children(ceq*, const ceq_extra_visitor& visit) const override {
+        visit(drawn, ceq_extra_role::painted);
+        visit(by_owner, ceq_extra_role::painted_by_owner);
+        visit(hidden, ceq_extra_role::unpainted);
+    }
+    void draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceqn_editor*, ceq*) const override {
+        log->push_back(k_under);
+    }
+    void draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceqn_editor*, ceq*) const override {
+        log->push_back(k_over);
+    }
+    ceq* drawn = nullptr;
+    ceq* by_owner = nullptr;
+    ceq* hidden = nullptr;
+    std::vector<int>* log = nullptr;
+};
+
+TEST_F(PainterTest, BothWalksPaintUnderTheChildrenThenTheChildrenAndTheExtrasDrawnLikeThemThenOver) {
+    std::vector<int> log;
+    logged_block logged;
+    logged.log = &log;
+    ceqn_register_kind_element(ceq_kind_char, &logged);
+    const std::unique_ptr<ceq> drawn(new_block(110, 10, 5));
+    const std::unique_ptr<ceq> by_owner(new_block(125, 10, 6));
+    const std::unique_ptr<ceq> hidden(new_block(140, 5, 7));
+    decorated_box box;
+    box.drawn = drawn.get();
+    box.by_owner = by_owner.get();
+    box.hidden = hidden.get();
+    box.log = &log;
+    ceqn_register_kind_element(ceq_kind_box, &box);
+
+    scene s({{5, 20}, {40, 25}});
+    const std::vector<int> expected{k_under, 20, 80, 5, k_over};
+    ASSERT_EQ(s.painter.paint(), 100);
+    EXPECT_EQ(log, expected);
+    // The extra child drawn like a child stands where it is in the root's frame; the others are not
+    // drawn at all.
+    EXPECT_EQ(s.picture().pixel(118, 15), (rgb_color{5, 250, 40}));
+    EXPECT_EQ(s.picture().pixel(133, 15), (rgb_color{255, 255, 255}));
+
+    log.clear();
+    bitmap plain(k_width, k_height);
+    memory_dc dc;
+    dc.select_bitmap(&plain);
+    s.painter.draw_equation_plain(&dc, s.eqn.bounds);
+    EXPECT_EQ(log, expected);
+}
+
+
+TEST_F(PainterTest, ABoxWithChildrenIsFilledWithItsBackgroundUnderThemInBothWalks) {
+    qv_layout_register_elements();  // the box element paints the background
+    ceqn_register_kind_element(ceq_kind_char, &block);
+    scene s({{5, 20}, {40, 25}});
+    s.eqn.colors.add_standard_colors();  // the default colour is there already
+    s.eqn.root->back_color = 3;
+    rgb_color background;
+    ASSERT_TRUE(ceqn_paint_color(&s.eqn, 3, background));
+    ASSERT_NE(background.pixel(), (rgb_color{255, 255, 255}).pixel());
+    ASSERT_EQ(s.painter.paint(), 100);
+    EXPECT_EQ(s.picture().pixel(30, 45), background);            // between and below the blocks
+    EXPECT_EQ(s.picture().pixel(12, 30), (rgb_color{20, 235, 40}));  // the block over it
+    EXPECT_EQ(s.picture().pixel(155, 45), (rgb_color{255, 255, 255}));  // outside the box
+
+    bitmap plain(k_width, k_height);
+    plain.fill(rgb_color{255, 255, 255});
+    memory_dc dc;
+    dc.select_bitmap(&plain);
+    s.painter.draw_equation_plain(&dc, s.eqn.bounds);
+    EXPECT_EQ(differing_pixels(plain, s.picture()), 0);
 }
 
 }  // namespace
