@@ -514,14 +514,14 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
     });
 }
 
-void ceqn_import_mgr::apply_attributes(ceq* node, const ceq_attrib& a, int level) const {
+void ceqn_import_mgr::apply_attributes(ceq* node, const ceq_attrib& a, int level) {
     const auto present = static_cast<std::uint32_t>(a.present);
     node->nudge.set(a.nudge_x, a.nudge_y);
     node->size_level = (present & CEQ_HAS_SIZE) != 0 ? a.size_level : level;
     if ((present & CEQ_HAS_STYLE) != 0) node->style = a.style;
     if ((present & CEQ_HAS_CLASS) != 0) node->spacing_class = a.spacing_class;
     if ((present & CEQ_HAS_FONT) != 0) {
-        if (const mystring* name = font_name(a.font_number)) node->cell.name = *name;
+        copy_font_name(a.font_number, node->cell.name);
         node->style = ceqn_style_default;
     }
     if ((present & CEQ_HAS_FACE) != 0) node->cell.face = a.face;

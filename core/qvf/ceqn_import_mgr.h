@@ -132,7 +132,7 @@ public:
     // table; the node's style then becomes the default), face, point size (when above 0), colour
     // and background colour the list gives; and the bits of all it gives in the node's flags. Each
     // item's reader chose by the mask what its list may give.
-    void apply_attributes(ceq* node, const ceq_attrib& attrib, int level) const;
+    void apply_attributes(ceq* node, const ceq_attrib& attrib, int level);
     // The next byte without taking it; failure 4 at the end of data.
     char peek();
     char next_byte();

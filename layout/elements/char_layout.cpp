@@ -178,7 +178,7 @@ void place_through(ceq* node, ceq* accent, int thickness, int point) {
 void place_accents(ceqn* eqn, ceq* node, cinfo_char* info, const char_size& size) {
     node->box.set(0, 0, node->box.width(), node->extent.bottom);
     const int point = trunc_to_int(eqn->to_layout(1.0f));
-    auto length = [&](int i) { return spacing_at(eqn, i, size.points); };
+    auto length = [&](spacing_index i) { return spacing_at(eqn, i, size.points); };
 
     // Above: the first accent centred on the ink (an italic ink leans right, so the centre moves
     // right by half the lean), at least the minimum gap clear of the ink and at least the
