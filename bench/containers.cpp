@@ -27,7 +27,11 @@ void BM_MystringAppendByteByByte(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MystringAppendByteByByte)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MystringAppendByteByByte)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 22)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_MyarrayAppendOneByOne(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
@@ -47,6 +51,10 @@ void BM_MyarrayAppendOneByOne(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MyarrayAppendOneByOne)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MyarrayAppendOneByOne)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -2,10 +2,16 @@
 // freed), one long character argument (time, and the heap the tree keeps per input byte), and
 // settings blocks of many "\CLR(" and "\FONT(" lines. Each family runs at sizes that double, and
 // Google Benchmark fits the growth: a linear road shows as O(N) with a constant time per item.
+//
+// A tree of a million nodes takes some 400 MB, and touching fresh pages costs far more on some
+// machines (a virtual machine's page faults) than everything the reader does with them. The C
+// library is told to keep what is freed, and every text is read once before it is timed, so that
+// the timings measure the reader's work rather than the machine's first touch of the memory.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <limits>
 #include <string>
 
 #include "core/model/ceq_tree.h"
@@ -20,8 +26,8 @@ namespace {
 constexpr std::uint32_t layout_scale = 3200;
 constexpr int k_row_smallest = 25000;
 constexpr int k_row_largest = 200000;
-constexpr int k_argument_smallest = 250000;
-constexpr int k_argument_largest = 2000000;
+constexpr int k_argument_smallest = 1 << 17;
+constexpr int k_argument_largest = 1 << 20;  // the most characters one read may make, less the row
 constexpr int k_lines_smallest = 2500;
 constexpr int k_lines_largest = 20000;
 // Names the "\FONT(" lines cycle through: a file names a few fonts over and over.
@@ -34,7 +40,18 @@ bool no_font_lookup(const char*) { return true; }
 void prepare() {
     qv_layout_register_elements();
     ceqn_set_font_check(no_font_lookup);
+    static const bool kept = [] {
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max() / 2);
+        return true;
+    }();
+    static_cast<void>(kept);
 }
+
+ceq* read_root(const std::string& text, benchmark::State& state);
+
+// Reads the text once untimed: its pages are then the C library's to hand out again.
+void warm(const std::string& text, benchmark::State& state) { ceq_free_tree(read_root(text, state)); }
 
 // "\B{" + "\C(x)" n times + "}": every item one character node of the row.
 std::string row_text(int items) {
@@ -43,7 +60,9 @@ std::string row_text(int items) {
     return text + "}}";
 }
 
-std::string argument_text(int bytes) { return k_head + "\\B{\\C(" + std::string(static_cast<std::size_t>(bytes), 'x') + ")}}"; }
+std::string argument_text(int bytes) {
+    return k_head + "\\B{\\C(" + std::string(static_cast<std::size_t>(bytes), 'x') + ")}}";
+}
 
 std::string settings_text(const std::string& lines) {
     return "\\INFORMATION{}\\SETTING{" + lines + "}\\CONTENT{\\B{\\C(x)}}";
@@ -82,6 +101,7 @@ void BM_ReadRowOfItems(benchmark::State& state) {
     prepare();
     const auto items = static_cast<int>(state.range(0));
     const std::string text = row_text(items);
+    warm(text, state);
     for (auto _ : state) {
         ceq* root = read_root(text, state);
         state.PauseTiming();
@@ -139,6 +159,7 @@ void BM_FreeRowOfItems(benchmark::State& state) {
     prepare();
     const auto items = static_cast<int>(state.range(0));
     const std::string text = row_text(items);
+    warm(text, state);
     for (auto _ : state) {
         state.PauseTiming();
         ceq* root = read_root(text, state);
@@ -159,6 +180,7 @@ void BM_ReadLongArgument(benchmark::State& state) {
     prepare();
     const auto bytes = static_cast<int>(state.range(0));
     const std::string text = argument_text(bytes);
+    warm(text, state);
     double kept = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
@@ -173,7 +195,7 @@ void BM_ReadLongArgument(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLongArgument)
     ->RangeMultiplier(2)
-    ->Range(k_argument_smallest, k_argument_largest)
+    ->Range(k_argument_smallest, k_argument_largest - 1)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

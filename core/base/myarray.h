@@ -35,7 +35,8 @@ bool reserve(T*& data, std::uint32_t& capacity, std::uint32_t count, std::uint32
     }
     if (capacity >= linear_growth_limit) {
         const std::uint64_t half_more = std::uint64_t{capacity} + capacity / 2;
-        const std::uint64_t limit = std::min<std::uint64_t>(max_count, std::numeric_limits<std::size_t>::max() / sizeof(T));
+        const std::uint64_t limit =
+            std::min<std::uint64_t>(max_count, std::numeric_limits<std::size_t>::max() / sizeof(T));
         grown = std::min(std::max(grown, half_more), limit);
     }
     const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(T);

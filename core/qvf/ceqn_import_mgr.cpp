@@ -863,7 +863,8 @@ bool ceqn_import_mgr::copy_font_name(int number, mystring& out) {
 
 void ceqn_import_mgr::check_font(const mystring& name) {
     // The name as the font system takes it.
-    std::string face = qv::platform::cut_face_name(std::string_view(name.data() != nullptr ? name.data() : "", name.length()));
+    const std::string_view written(name.data() != nullptr ? name.data() : "", name.length());
+    std::string face = qv::platform::cut_face_name(written);
     if (face.empty() || checked_fonts_.count(face) != 0 || checked_fonts_.size() >= ceqn_qvf_max_font_checks) return;
     checked_fonts_.insert(face);
     if (!font_check(face.c_str())) note_missing_font(face);

@@ -37,7 +37,7 @@
 // Deepest nesting of content items (each box, template and character item counts one level).
 inline constexpr int ceqn_qvf_max_nesting = 256;
 // Most nodes one read may make: a node costs some 400 bytes, so a read stays below half a gigabyte.
-inline constexpr std::uint32_t ceqn_qvf_max_nodes = 1000000;
+inline constexpr std::uint32_t ceqn_qvf_max_nodes = 1u << 20;
 // Longest argument list, group or keyword, in bytes, and most arguments of one list (the
 // arguments of a character item are taken one at a time and count singly).
 inline constexpr std::uint32_t ceqn_qvf_max_text_bytes = 8u << 20;

@@ -67,7 +67,7 @@ bool match_function(const char* text, std::uint32_t length, std::uint32_t pos, i
     for (int i = 0; i < ceqn_function_count; ++i) {
         const mystring& name = ceqn_function_at(i)->name;
         const std::uint32_t n = name.length();
-        if (n == 0 || n > length - pos || n <= matched) continue;
+        if (n == 0 || n > length - pos || n <= matched || name.data()[0] != text[pos]) continue;
         if (std::memcmp(text + pos, name.data(), n) != 0) continue;
         const char after = pos + n < length ? text[pos + n] : '\0';
         if (name.data()[0] >= 'A' && name.data()[0] <= 'Z' && after >= 'a' && after <= 'z') continue;

@@ -86,7 +86,8 @@ TEST_F(QvfLimits, ArgumentsGroupsAndKeywordsAreBoundedInBytes) {
         {"\\INFORMATION{\\TITLE(" + over + ")}\\SETTING{}\\CONTENT{\\B{}}", fail_out_of_memory},
         {with_settings("\\" + over + "(1)"), fail_out_of_memory},
         // The arguments of any other list are held together: their bytes add up.
-        {with_settings("\\FONT(0," + std::string(k_bytes / 2, 'a') + "," + std::string(k_bytes / 2 - 10, 'b') + ")"), 0},
+        {with_settings("\\FONT(0," + std::string(k_bytes / 2, 'a') + "," + std::string(k_bytes / 2 - 10, 'b') + ")"),
+         0},
         {with_settings("\\FONT(0," + std::string(k_bytes / 2, 'a') + "," + std::string(k_bytes / 2 + 1, 'b') + ")"),
          fail_out_of_memory},
     };

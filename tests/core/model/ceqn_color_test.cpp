@@ -100,7 +100,8 @@ TEST(ColorTable, FindingByIdAgreesWithTheListThroughEveryChange) {
     const auto some_id = [&] { return static_cast<std::int32_t>(126 + rng() % 12); };
     for (int step = 0; step < 3000; ++step) {
         const unsigned op = rng() % 20;
-        color_unit_t c = rgb_colour(("c" + std::to_string(rng() % 9)).c_str(), static_cast<std::uint16_t>(rng() % 3), 0, 0);
+        const std::string name = "c" + std::to_string(rng() % 9);
+        color_unit_t c = rgb_colour(name.c_str(), static_cast<std::uint16_t>(rng() % 3), 0, 0);
         c.id = some_id();
         if (op < 6) {
             t.add_with_id(c);

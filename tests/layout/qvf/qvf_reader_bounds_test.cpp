@@ -279,8 +279,11 @@ TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
 }
 
 TEST_F(QvfBounds, FontsThatAreNotInstalledAreListed) {
-    ceqn_set_font_check([](const char* name) { return std::string(name) != "Nowhere Sans" && std::string(name) != "Gone"; });
-    EXPECT_EQ(failure_of(with_settings("\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)\\FONT(3,Gone)")), 0u);
+    ceqn_set_font_check([](const char* name) {
+        return std::string(name) != "Nowhere Sans" && std::string(name) != "Gone";
+    });
+    const std::string lines = "\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)\\FONT(3,Gone)";
+    EXPECT_EQ(failure_of(with_settings(lines)), 0u);
     // Each name once.
     EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Nowhere Sans, Gone"));
 }

@@ -337,7 +337,9 @@ TEST_F(SystemFonts, AvailabilityAskedAgainAnswersAlike) {
         {"Liberation Serif and a name running past the face-name limit", false},
     };
     for (int round = 0; round < 3; ++round) {
-        for (const auto& c : cases) EXPECT_EQ(fonts.is_font_available(c.name), c.available) << c.name << ", round " << round;
+        for (const auto& c : cases) {
+            EXPECT_EQ(fonts.is_font_available(c.name), c.available) << c.name << ", round " << round;
+        }
     }
 }
 
