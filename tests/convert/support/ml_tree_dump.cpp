@@ -144,7 +144,7 @@ std::string ml_dump_attribute(const CMlAttribute& a)
     if (a.color_index != fresh.color_index)
         field("color_index=" + std::to_string(a.color_index));
     if (a.size != fresh.size || a.size_unit != fresh.size_unit)
-        field("size=" + Number(a.size) + (a.size_unit.empty() ? "pt" : a.size_unit));
+        field("size=" + Number(a.size) + a.size_unit);  // an empty unit (points) shows none
     if (a.face != fresh.face)
         field("face=" + std::to_string(a.face));
     if (a.font_name != fresh.font_name)

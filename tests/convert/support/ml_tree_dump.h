@@ -1,7 +1,7 @@
 // A readable dump of a converter tree for tests: one line per node, indented by depth, with the node's class,
 // its own fields and the formatting it carries itself. Node classes it does not know show their kind code.
 //
-//   CMlTopEquation {size=12pt face=1}
+//   CMlTopEquation {size=12 face=1}
 //     CMlBox
 //       CMlCharacter "x" {face=4}
 //       CMlSymbol 401

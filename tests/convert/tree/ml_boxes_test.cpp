@@ -135,10 +135,10 @@ TEST_F(BoxTest, LargeSlotGivesItsBoxTheInheritedFormattingLarger)
     std::unique_ptr<CMlBase> tree;
     CMlConversionScope scope(preference_, -1);
     ml_notations_in_row(Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}), {}, &tree);
-    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12pt face=1}\n"
+    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12 face=1}\n"
                                    "  CMlBox\n"
                                    "    CMlSlot code=59\n"
-                                   "      CMlBox {size=16.8pt face=1}\n"
+                                   "      CMlBox {size=16.8 face=1}\n"
                                    "        CMlCharacter \"x\" {face=4}\n");
     // Asking again gives the same: the size comes from the ancestors, not from the box's own.
     auto* slot = static_cast<CMlSlot*>(static_cast<CMlTemplate*>(static_cast<CMlTemplate*>(tree.get())->GetChild(0))

@@ -267,7 +267,7 @@ TEST_F(LeafTest, SansSerifAndMonospaceBecomePlainInMathML)
 {
     std::unique_ptr<CMlBase> tree;
     ml_notations_in_row(Char("ab", Attr(kBold, CMlAttribute::kStyleMonospace))(), {}, &tree);
-    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12pt face=1}\n"
+    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12 face=1}\n"
                                    "  CMlBox\n"
                                    "    CMlCharacter \"ab\" {face=1 style=37}\n");
 }

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -492,9 +492,20 @@ TEST_F(TopTest, InformationHeader)
     mac.SetVersionNumber(1, 700);
     EXPECT_EQ(mac.WriteInformation(when), "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Mac v7.00)\n"
                                           "\\DATE(3, 7, 2011, 09:05:02)\n\\WINLOC(100,100,600,800)\n\\EXPLAIN()\n}\n");
-    const std::regex now("\\\\INFORMATION\n\\{\n\\\\CREATOR\\(Quorvelix QVF converter Win v5\\.60\\)\n"
-                         "\\\\DATE\\(\\d{1,2}, \\d{1,2}, \\d{4}, \\d\\d:\\d\\d:\\d\\d\\)\n\\\\EXPLAIN\\(\\)\n\\}\n");
-    EXPECT_TRUE(std::regex_match(windows.WriteInformation(), now)) << windows.WriteInformation();
+    // Dated now: the same lines around a date of the same shape.
+    const std::string now = windows.WriteInformation();
+    const std::size_t open = now.find("\\DATE(");
+    const std::size_t close = now.find(")\n", open);
+    ASSERT_NE(close, std::string::npos) << now;
+    EXPECT_EQ(now.substr(0, open) + now.substr(close + 2),
+              "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Win v5.60)\n\\EXPLAIN()\n}\n");
+    const std::string date = now.substr(open + 6, close - open - 6);
+    int month = 0, day = 0, year = 0, hour = -1, minute = -1, second = -1;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(date.c_str(), "%d, %d, %4d, %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second,
+                          &end), 6) << date;
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2000) << date;
+    EXPECT_EQ(date.substr(date.size() - 8, 3), (hour < 10 ? "0" : "") + std::to_string(hour) + ":") << date;
 }
 
 TEST_F(TopTest, ConversionScopesNestAndRestore)
