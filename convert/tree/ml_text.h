@@ -17,8 +17,7 @@ std::string cml_format_default(double value);
 std::string cml_line_end(const latex_export_options_t& options);
 
 // The LaTeX dialects that write full LaTeX (plain and AMS); MediaWiki and the others get the short forms.
-inline bool cml_is_latex_dialect(const latex_export_options_t& options)
-{
+inline bool cml_is_latex_dialect(const latex_export_options_t& options) {
     return options.flavour == 0 || options.flavour == 1;
 }
 

@@ -1,12 +1,10 @@
 #include "convert/tree/boxes/ml_box.h"
 
-std::string CMlBox::GenerateLatex(const latex_export_options_t& options)
-{
+std::string CMlBox::GenerateLatex(const latex_export_options_t& options) {
     return ApplyLatexAttributes(CMlTemplate::GenerateLatex(options), options);
 }
 
-std::string CMlBox::GenerateMathematica(const asciimath_options_t& settings)
-{
+std::string CMlBox::GenerateMathematica(const asciimath_options_t& settings) {
     std::string result;
     std::string operand;
     std::string variable;
@@ -19,14 +17,12 @@ std::string CMlBox::GenerateMathematica(const asciimath_options_t& settings)
         if (child->kind == CML_KIND_SCRIPT) {
             auto* script = dynamic_cast<CMlMathematicaLimit*>(child);
             limit = script && script->IsLimit(settings, variable);
-            if (!limit)
-                text = child->GenerateMathematica(settings);
+            if (!limit) text = child->GenerateMathematica(settings);
         } else {
             text = child->GenerateMathematica(settings);
         }
         if (parenthesize) {
-            if (!text.empty() && text[0] != '(')
-                text = "(" + text + ")";
+            if (!text.empty() && text[0] != '(') text = "(" + text + ")";
             parenthesize = false;
         }
         (limit ? operand : result) += text;
@@ -40,15 +36,12 @@ std::string CMlBox::GenerateMathematica(const asciimath_options_t& settings)
             parenthesize = true;
         }
     }
-    if (limit)
-        return result + "limit " + operand + " as " + variable;
-    if (derivative)
-        return result + "]";
+    if (limit) return result + "limit " + operand + " as " + variable;
+    if (derivative) return result + "]";
     return result;
 }
 
-bool CMlBox::IsSingleSymbol() const
-{
+bool CMlBox::IsSingleSymbol() const {
     const CMlBase* only = GetChildCount() == 1 ? GetChild(0) : nullptr;
     return only && (only->kind == CML_KIND_CHARACTER || only->kind == CML_KIND_SYMBOL);
 }

@@ -13,22 +13,30 @@ constexpr char kFrameBox[] = "Frame box";
 constexpr int kFrameTemplateCode = 57;
 constexpr int kFrameStretchyCode = 38;
 
-const char* Notation(int frame_code)
-{
+const char* Notation(int frame_code) {
     switch (frame_code) {
-    case 1: return "left top";
-    case 2: return "actuarial";
-    case 3: return "left bottom";
-    case 4: return "right bottom";
-    case 5: return "top bottom";
-    case 7: case 8: case 9: return "circle";
-    case 10: return "roundedbox";
-    default: return "box";
+        case 1:
+            return "left top";
+        case 2:
+            return "actuarial";
+        case 3:
+            return "left bottom";
+        case 4:
+            return "right bottom";
+        case 5:
+            return "top bottom";
+        case 7:
+        case 8:
+        case 9:
+            return "circle";
+        case 10:
+            return "roundedbox";
+        default:
+            return "box";
     }
 }
 
-std::string FrameWarning()
-{
+std::string FrameWarning() {
     cml_add_warning(kNotConverted, kFrameBox);
     return {};
 }
@@ -38,44 +46,40 @@ std::string FrameWarning()
 CMlTempBox::CMlTempBox(int frame_code) : frame_code(frame_code), box(AddChild(std::make_unique<CMlBox>())) {}
 
 bool CMlTempBox::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
-                                const mathml_export_options_t& settings)
-{
+                                const mathml_export_options_t& settings) {
     CMlXMLElement enclose = document.CreateElement("menclose");
     enclose.SetAttribute("notation", Notation(frame_code));
     OpenStyledMathML(content, document, parent).AppendChild(enclose);
     return box->GenerateMathML(document, enclose, false, true, settings);
 }
 
-std::string CMlTempBox::GenerateQvf(const cml_import_settings_t& settings)
-{
+std::string CMlTempBox::GenerateQvf(const cml_import_settings_t& settings) {
     constexpr int kStretchyForm = 1;
     return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kFrameTemplateCode) + "){" +
            box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
            std::to_string(kFrameStretchyCode) + "," + std::to_string(frame_code) + ")}";
 }
 
-std::string CMlTempBox::GenerateLatex(const latex_export_options_t& options)
-{
+std::string CMlTempBox::GenerateLatex(const latex_export_options_t& options) {
     const std::string c = "{" + box->GenerateLatex(options) + "}";
     std::string framed;
     switch (frame_code) {
-    case 1:
-        framed = "\\left|\\!{\\overline {\\,{" + c + "}\\,}}\\right.";
-        break;
-    case 2:
-        framed = "\\left.{\\overline{\\,{" + c + "}\\,}}\\!\\right|";
-        break;
-    case 3:
-        framed = "\\left|\\!{\\underline{\\,{" + c + "}\\,}}\\right.";
-        break;
-    case 4:
-        framed = "\\left.{\\underline{\\,{" + c + "}\\,}}\\!\\right|";
-        break;
-    default:
-        if (!cml_is_latex_dialect(options))
-            return cml_latex_not_converted(kNotConverted, kFrameBox, options);
-        framed = "\\fbox{$" + c + "$}";
-        break;
+        case 1:
+            framed = "\\left|\\!{\\overline {\\,{" + c + "}\\,}}\\right.";
+            break;
+        case 2:
+            framed = "\\left.{\\overline{\\,{" + c + "}\\,}}\\!\\right|";
+            break;
+        case 3:
+            framed = "\\left|\\!{\\underline{\\,{" + c + "}\\,}}\\right.";
+            break;
+        case 4:
+            framed = "\\left.{\\underline{\\,{" + c + "}\\,}}\\!\\right|";
+            break;
+        default:
+            if (!cml_is_latex_dialect(options)) return cml_latex_not_converted(kNotConverted, kFrameBox, options);
+            framed = "\\fbox{$" + c + "$}";
+            break;
     }
     return ApplyLatexAttributes(framed, options);
 }

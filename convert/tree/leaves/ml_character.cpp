@@ -16,53 +16,41 @@ constexpr int kVariantLeadingSpace = 6;
 // inherited one. Returns the element that receives the content: in content mode an inner presentation element
 // when the formatting needs one.
 CMlXMLElement OpenToken(CMlXMLDocument& document, CMlXMLElement parent, bool content, const std::string& outer,
-                        const std::string& inner, bool inner_needed)
-{
+                        const std::string& inner, bool inner_needed) {
     CMlXMLElement token = document.CreateElement(outer);
     parent.AppendChild(token);
-    if (!content || !inner_needed)
-        return token;
+    if (!content || !inner_needed) return token;
     CMlXMLElement presentation = document.CreateElement(inner);
     token.AppendChild(presentation);
     return presentation;
 }
 
 void SetFormatting(const CMlBase& node, CMlXMLElement element, bool variant_wanted, bool size_differs,
-                   bool color_differs)
-{
+                   bool color_differs) {
     const std::string variant = node.GetMathVariant();
-    if (variant_wanted && node.attribute.face != 0 && !variant.empty())
-        element.SetAttribute("mathvariant", variant);
-    if (size_differs)
-        element.SetAttribute("mathsize", node.GetMathSize());
-    if (color_differs && node.attribute.color != 0)
-        element.SetAttribute("mathcolor", node.GetMathColor());
+    if (variant_wanted && node.attribute.face != 0 && !variant.empty()) element.SetAttribute("mathvariant", variant);
+    if (size_differs) element.SetAttribute("mathsize", node.GetMathSize());
+    if (color_differs && node.attribute.color != 0) element.SetAttribute("mathcolor", node.GetMathColor());
 }
 
-std::string EscapeEach(std::string text, const char* characters)
-{
-    for (const char* c = characters; *c; ++c)
-        text = CMlCharacter::EscapeChar(text, *c);
+std::string EscapeEach(std::string text, const char* characters) {
+    for (const char* c = characters; *c; ++c) text = CMlCharacter::EscapeChar(text, *c);
     return text;
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-std::string JoinWords(const std::vector<std::string>& words)
-{
+std::string JoinWords(const std::vector<std::string>& words) {
     std::string joined;
-    for (const std::string& word : words)
-        joined += joined.empty() ? word : " " + word;
+    for (const std::string& word : words) joined += joined.empty() ? word : " " + word;
     return joined;
 }
 
-std::string RemoveBlanks(std::string text)
-{
+std::string RemoveBlanks(std::string text) {
     std::erase(text, ' ');
     return text;
 }
@@ -70,8 +58,7 @@ std::string RemoveBlanks(std::string text)
 }  // namespace
 
 CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlXMLDocument& document,
-                                     CMlXMLElement parent)
-{
+                                     CMlXMLElement parent) {
     if (variant != kVariantHalfSpace && variant != kVariantDoubleWidth && variant != kVariantLeadingSpace)
         return parent;
     CMlXMLElement padded = document.CreateElement("mpadded");
@@ -89,50 +76,46 @@ CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& 
 }
 
 CMlCharacter::CMlCharacter(std::string text, std::uint8_t char_class, int variant)
-    : CMlBase(CML_KIND_CHARACTER), text(std::move(text)), char_class(char_class), variant(variant)
-{
-}
+    : CMlBase(CML_KIND_CHARACTER), text(std::move(text)), char_class(char_class), variant(variant) {}
 
-bool CMlCharacter::HasLetterStyle() const
-{
+bool CMlCharacter::HasLetterStyle() const {
     return attribute.present && attribute.style >= CMlAttribute::kLetterStyleBit;
 }
 
-std::string CMlCharacter::EscapeChar(const std::string& text, char character)
-{
+std::string CMlCharacter::EscapeChar(const std::string& text, char character) {
     std::string escaped;
     escaped.reserve(text.size());
     for (char c : text) {
-        if (c == character)
-            escaped += '\\';
+        if (c == character) escaped += '\\';
         escaped += c;
     }
     return escaped;
 }
 
-bool CMlCharacter::IsOperatorChar(char character)
-{
+bool CMlCharacter::IsOperatorChar(char character) {
     switch (character) {
-    case '*': case '+': case '-': case '/': case '<': case '>':
-        return true;
-    default:
-        return false;
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+        case '<':
+        case '>':
+            return true;
+        default:
+            return false;
     }
 }
 
-std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings)
-{
+std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
-    if (char_class == kClassWord)
-        return "\\W" + attributes + "(" + text + ")";
+    if (char_class == kClassWord) return "\\W" + attributes + "(" + text + ")";
     // The backslash goes first, so that the backslashes the later steps add are not escaped again.
     return "\\C" + attributes + "(" + EscapeEach(text, "\\,(){}[]") + ")";
 }
 
 bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
-                                  const mathml_export_options_t& settings)
-{
+                                  const mathml_export_options_t& settings) {
     CMlXMLElement target = cml_open_padded_mathml(variant, content, *this, document, parent);
     bool color_differs = false;
     bool size_differs = false;
@@ -143,21 +126,21 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
             const char letter = character.size() == 1 ? character[0] : '\0';
             std::string entity = "?";
             switch (attribute.style) {
-            case CMlAttribute::kStyleDoubleStruck:
-                entity = cml_doublestruck_entity(letter, settings.entity_form);
-                break;
-            case CMlAttribute::kStyleScript:
-                entity = cml_script_entity(letter, settings.entity_form);
-                break;
-            case CMlAttribute::kStyleFraktur:
-                entity = cml_fraktur_entity(letter, settings.entity_form);
-                break;
-            case CMlAttribute::kStyleSansSerif:
-            case CMlAttribute::kStyleMonospace:
-                attribute.face = CMlAttribute::kFacePlain;
-                break;
-            default:
-                break;
+                case CMlAttribute::kStyleDoubleStruck:
+                    entity = cml_doublestruck_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleScript:
+                    entity = cml_script_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleFraktur:
+                    entity = cml_fraktur_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleSansSerif:
+                case CMlAttribute::kStyleMonospace:
+                    attribute.face = CMlAttribute::kFacePlain;
+                    break;
+                default:
+                    break;
             }
             const bool found = entity != "?";
             CompareWithInherited(color_differs, size_differs, face_differs, false);
@@ -188,32 +171,39 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
     return true;
 }
 
-std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options)
-{
-    if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text))
-        return "\\" + text;
+std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options) {
+    if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text)) return "\\" + text;
     std::string result = ApplyLatexAttributes(EscapeEach(text, "$%_}&#{"), options);
     if (HasSiblingOfKind(CML_KIND_SYMBOL) || HasSiblingOfKind(CML_KIND_SPACE) || HasSiblingOfKind(CML_KIND_FENCE))
         result = "{" + result + "}";
     return result;
 }
 
-std::string CMlCharacter::GenerateAsciiMath(const asciimath_options_t&)
-{
+std::string CMlCharacter::GenerateAsciiMath(const asciimath_options_t&) {
     std::string result;
     if (HasLetterStyle()) {
         const char* prefix = nullptr;
         switch (attribute.style) {
-        case CMlAttribute::kStyleDoubleStruck: prefix = "bbb"; break;
-        case CMlAttribute::kStyleScript: prefix = "cc"; break;
-        case CMlAttribute::kStyleFraktur: prefix = "fr"; break;
-        case CMlAttribute::kStyleSansSerif: prefix = "sf"; break;
-        case CMlAttribute::kStyleMonospace: prefix = "tt"; break;
-        default: break;
+            case CMlAttribute::kStyleDoubleStruck:
+                prefix = "bbb";
+                break;
+            case CMlAttribute::kStyleScript:
+                prefix = "cc";
+                break;
+            case CMlAttribute::kStyleFraktur:
+                prefix = "fr";
+                break;
+            case CMlAttribute::kStyleSansSerif:
+                prefix = "sf";
+                break;
+            case CMlAttribute::kStyleMonospace:
+                prefix = "tt";
+                break;
+            default:
+                break;
         }
         if (prefix) {
-            for (const std::string& character : cml_split_characters(text))
-                result += prefix + character;
+            for (const std::string& character : cml_split_characters(text)) result += prefix + character;
         }
     } else if (!text.empty() && cml_is_ascii_letter(text[0]) && attribute.face != CMlAttribute::kFaceItalic) {
         constexpr int kBoldItalic = CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
@@ -229,8 +219,7 @@ std::string CMlCharacter::GenerateAsciiMath(const asciimath_options_t&)
     return cml_has_ascii_letter(result) ? " " + result + " " : result;
 }
 
-std::string CMlCharacter::GenerateMathematica(const asciimath_options_t&)
-{
+std::string CMlCharacter::GenerateMathematica(const asciimath_options_t&) {
     std::string result;
     if (HasLetterStyle()) {
         const int style = attribute.style;
@@ -252,8 +241,7 @@ std::string CMlCharacter::GenerateMathematica(const asciimath_options_t&)
     return cml_has_ascii_letter(result) ? " " + result + " " : result;
 }
 
-std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class)
-{
+std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) {
     speech_class = CML_SPEECH_OTHER;
     const std::string sep = GetSpeechSeparator(settings);
     const auto fixed = [&settings](const char* word) { return PadSpeechWord(word, settings, 0); };
@@ -265,8 +253,7 @@ std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& setting
         for (const std::string& character : cml_split_characters(text)) {
             const char c = character[0];
             std::string word = cml_is_ascii_upper(c) && !by_word ? capital(c) : character;
-            if (attribute.style == CMlAttribute::kStyleFraktur)
-                word = fixed("german") + sep + word;
+            if (attribute.style == CMlAttribute::kStyleFraktur) word = fixed("german") + sep + word;
             words.push_back(word);
         }
         return JoinWords(words);
@@ -274,17 +261,15 @@ std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& setting
 
     if (text != ".") {
         const std::string function = cml_function_word(text);
-        if (!function.empty())
-            return PadSpeechWord(function, settings, 0);
+        if (!function.empty()) return PadSpeechWord(function, settings, 0);
     }
 
     const auto first = text.empty() ? 0u : static_cast<unsigned char>(text[0]);
-    if (first < 0x21 || first > 0x7E)
-        return text;
+    if (first < 0x21 || first > 0x7E) return text;
 
-    int word_class = cml_is_ascii_letter(text[0]) ? CML_SPEECH_LETTER
+    int word_class = cml_is_ascii_letter(text[0])                      ? CML_SPEECH_LETTER
                      : (cml_is_ascii_digit(text[0]) || text[0] == '.') ? CML_SPEECH_DIGIT
-                                                                        : CML_SPEECH_OTHER;
+                                                                       : CML_SPEECH_OTHER;
     std::vector<std::string> words;
     for (const std::string& character : cml_split_characters(text)) {
         const char c = character[0];
@@ -303,8 +288,7 @@ std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& setting
                     word_class = CML_SPEECH_OTHER;
                 }
             }
-            if (word_class == CML_SPEECH_LETTER && !(single && cml_is_ascii_letter(c)))
-                word_class = CML_SPEECH_OTHER;
+            if (word_class == CML_SPEECH_LETTER && !(single && cml_is_ascii_letter(c))) word_class = CML_SPEECH_OTHER;
             if (word_class == CML_SPEECH_DIGIT && !(single && (cml_is_ascii_digit(c) || c == '.')))
                 word_class = CML_SPEECH_OTHER;
         }

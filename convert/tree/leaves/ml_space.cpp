@@ -7,8 +7,7 @@
 CMlSpace::CMlSpace(int code) : CMlBase(CML_KIND_SPACE), code(code), width(cml_space_width(code)) {}
 
 bool CMlSpace::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
-                              const mathml_export_options_t&)
-{
+                              const mathml_export_options_t&) {
     constexpr int kMalformed = 3;
     if (width.empty()) {
         cml_report_error(kMalformed, "CMlSpace::GenerateMathML");
@@ -20,25 +19,16 @@ bool CMlSpace::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bo
     return true;
 }
 
-std::string CMlSpace::GenerateQvf(const cml_import_settings_t&)
-{
-    return "\\SP(" + std::to_string(code) + ")";
-}
+std::string CMlSpace::GenerateQvf(const cml_import_settings_t&) { return "\\SP(" + std::to_string(code) + ")"; }
 
-std::string CMlSpace::GenerateLatex(const latex_export_options_t& options)
-{
+std::string CMlSpace::GenerateLatex(const latex_export_options_t& options) {
     return cml_is_latex_dialect(options) ? cml_space_latex(code) : cml_space_latex_short(code);
 }
 
-std::string CMlSpace::GenerateAsciiMath(const asciimath_options_t&)
-{
+std::string CMlSpace::GenerateAsciiMath(const asciimath_options_t&) {
     std::string blanks;
-    for (int i = 0; i < cml_space_blank_count(code); ++i)
-        blanks += "\\ ";
+    for (int i = 0; i < cml_space_blank_count(code); ++i) blanks += "\\ ";
     return blanks;
 }
 
-std::string CMlSpace::GenerateMathematica(const asciimath_options_t&)
-{
-    return " ";
-}
+std::string CMlSpace::GenerateMathematica(const asciimath_options_t&) { return " "; }

@@ -9,8 +9,8 @@
 class CMlMatrix : public CMlTemplate {
 public:
     struct CellFormat {
-        int horizontal = 0;         // 0 left, 1 centre, 2 right
-        int vertical = 0;           // 0 baseline, 1 top, 2 bottom
+        int horizontal = 0;           // 0 left, 1 centre, 2 right
+        int vertical = 0;             // 0 baseline, 1 top, 2 bottom
         std::uint8_t line_below = 0;  // 1: a rule under the cell
         std::uint8_t line_right = 0;  // 1: a rule right of the cell
     };
@@ -42,11 +42,11 @@ public:
 
 private:
     bool Inside(int row, int column) const;
-    bool RuleBelow(int row) const;   // some column has a rule under this row
+    bool RuleBelow(int row) const;     // some column has a rule under this row
     bool RuleRight(int column) const;  // some row has a rule right of this column
 
-    std::vector<std::vector<CMlBox*>> cells_;         // [column][row]
-    std::vector<std::vector<CellFormat>> formats_;    // [column][row]
+    std::vector<std::vector<CMlBox*>> cells_;       // [column][row]
+    std::vector<std::vector<CellFormat>> formats_;  // [column][row]
 };
 
 // MathML alignment attributes of a table cell: columnalign for horizontal 0 and 2, rowalign for vertical 1 and 2.

@@ -18,8 +18,7 @@ constexpr int kDelimiterKeywords = 2;
 
 // The pieces of a line at its alignment points (see GenerateLatex). An "&" at the very start, an escaped "\&"
 // and one inside braces or between \begin and \end stay in their piece.
-std::vector<std::string> SplitAtAlignment(const std::string& line)
-{
+std::vector<std::string> SplitAtAlignment(const std::string& line) {
     std::vector<std::string> pieces;
     std::size_t piece_start = 0;
     int braces = 0;
@@ -28,8 +27,7 @@ std::vector<std::string> SplitAtAlignment(const std::string& line)
         const char c = line[i];
         if (c == '\\') {
             std::size_t end = i + 1;
-            while (end < line.size() && cml_is_ascii_letter(line[end]))
-                ++end;
+            while (end < line.size() && cml_is_ascii_letter(line[end])) ++end;
             const std::string command = line.substr(i + 1, end - i - 1);
             if (command == "begin")
                 ++environments;
@@ -55,34 +53,25 @@ std::vector<std::string> SplitAtAlignment(const std::string& line)
 }  // namespace
 
 CMlMultiLine::CMlMultiLine(int horizontal, int vertical, int line_count)
-    : CMlTemplate(CML_KIND_PILE), horizontal(horizontal), vertical(vertical)
-{
-    for (int i = 0; i < line_count; ++i)
-        lines_.push_back(AddChild(std::make_unique<CMlBox>()));
+    : CMlTemplate(CML_KIND_PILE), horizontal(horizontal), vertical(vertical) {
+    for (int i = 0; i < line_count; ++i) lines_.push_back(AddChild(std::make_unique<CMlBox>()));
     line_count_ = static_cast<int>(lines_.size());
 }
 
-void CMlMultiLine::UpdateLines()
-{
+void CMlMultiLine::UpdateLines() {
     lines_.clear();
-    for (std::size_t i = 0; i < GetChildCount(); ++i)
-        lines_.push_back(GetChild(i));
+    for (std::size_t i = 0; i < GetChildCount(); ++i) lines_.push_back(GetChild(i));
     line_count_ = static_cast<int>(lines_.size());
 }
 
-CMlBase* CMlMultiLine::GetLine(int index) const
-{
+CMlBase* CMlMultiLine::GetLine(int index) const {
     return index >= 0 && index < line_count_ ? lines_[std::size_t(index)] : nullptr;
 }
 
-bool CMlMultiLine::AtTop() const
-{
-    return parent && parent->kind == CML_KIND_TOP_EQUATION;
-}
+bool CMlMultiLine::AtTop() const { return parent && parent->kind == CML_KIND_TOP_EQUATION; }
 
 bool CMlMultiLine::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
-                                  const mathml_export_options_t& settings)
-{
+                                  const mathml_export_options_t& settings) {
     CMlXMLElement table = document.CreateElement("mtable");
     OpenMathMLTarget(content, document, parent_element).AppendChild(table);
     for (CMlBase* line : lines_) {
@@ -91,26 +80,20 @@ bool CMlMultiLine::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
         cml_set_cell_alignment(cell, horizontal, vertical);
         table.AppendChild(table_row);
         table_row.AppendChild(cell);
-        if (has_alignment_mark)
-            cell.AppendChild(document.CreateElement("maligngroup"));
-        if (!line->GenerateMathML(document, cell, false, false, settings))
-            return false;
-        if (has_alignment_mark)
-            cell.AppendChild(document.CreateElement("maligngroup"));
+        if (has_alignment_mark) cell.AppendChild(document.CreateElement("maligngroup"));
+        if (!line->GenerateMathML(document, cell, false, false, settings)) return false;
+        if (has_alignment_mark) cell.AppendChild(document.CreateElement("maligngroup"));
     }
     return true;
 }
 
-std::string CMlMultiLine::GenerateQvf(const cml_import_settings_t& settings)
-{
+std::string CMlMultiLine::GenerateQvf(const cml_import_settings_t& settings) {
     std::string text = "\\M(" + std::to_string(vertical) + "," + std::to_string(horizontal) + "){";
-    for (CMlBase* line : lines_)
-        text += line->GenerateQvf(settings);
+    for (CMlBase* line : lines_) text += line->GenerateQvf(settings);
     return text + "}";
 }
 
-std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options)
-{
+std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options) {
     const std::string newline = cml_line_end(options);
     std::string body;
     std::size_t column_count = 1;
@@ -124,21 +107,16 @@ std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options)
                     body += "{" + pieces[p] + (p + 1 < pieces.size() ? "} & " : "}");
             }
         } else {
-            if (options.flavour == kDialectAms && horizontal == kRight)
-                body += " \\hfill";
-            if (options.flavour == kDialectMediaWiki && horizontal == kLeft)
-                body += "& ";
+            if (options.flavour == kDialectAms && horizontal == kRight) body += " \\hfill";
+            if (options.flavour == kDialectMediaWiki && horizontal == kLeft) body += "& ";
             body += "{" + line + "}";
-            if (options.flavour == kDialectAms && horizontal == kLeft)
-                body += " \\hfill";
+            if (options.flavour == kDialectAms && horizontal == kLeft) body += " \\hfill";
         }
-        if (i + 1 < lines_.size())
-            body += "\\\\" + newline;
+        if (i + 1 < lines_.size()) body += "\\\\" + newline;
     }
     if (options.flavour == kDialectLatex) {
         const char letter = horizontal == kLeft ? 'l' : horizontal == kRight ? 'r' : 'c';
-        return "\\begin{array}{" + std::string(column_count, letter) + "}" + newline + body + newline +
-               "\\end{array}";
+        return "\\begin{array}{" + std::string(column_count, letter) + "}" + newline + body + newline + "\\end{array}";
     }
     if (options.flavour == kDialectAms) {
         const std::string environment = has_alignment_mark ? "aligned" : "gathered";
@@ -147,8 +125,7 @@ std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options)
     return "\\begin{align}" + newline + body + newline + "\\end{align}";
 }
 
-std::string CMlMultiLine::GenerateAsciiMath(const asciimath_options_t& settings)
-{
+std::string CMlMultiLine::GenerateAsciiMath(const asciimath_options_t& settings) {
     std::string text;
     if (AtTop()) {
         std::string separator;
@@ -165,16 +142,13 @@ std::string CMlMultiLine::GenerateAsciiMath(const asciimath_options_t& settings)
     return "{:" + text + ":}";
 }
 
-std::string CMlMultiLine::GenerateMathematica(const asciimath_options_t& settings)
-{
+std::string CMlMultiLine::GenerateMathematica(const asciimath_options_t& settings) {
     std::string text;
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        text += (i ? "," : "") + lines_[i]->GenerateMathematica(settings);
+    for (std::size_t i = 0; i < lines_.size(); ++i) text += (i ? "," : "") + lines_[i]->GenerateMathematica(settings);
     return text;
 }
 
-std::string CMlMultiLine::GenerateMathSpeech(const speech_options_t& settings)
-{
+std::string CMlMultiLine::GenerateMathSpeech(const speech_options_t& settings) {
     std::string text;
     if (AtTop()) {
         const std::string separator = PadSpeechWord("newline", settings, 3) + "\n";

@@ -17,22 +17,19 @@ int NormalisedPlatform(int platform) { return platform == kMlPlatformMac ? kMlPl
 
 }  // namespace
 
-bool CMlInformation::SetVersionText(int platform, const std::string& text)
-{
+bool CMlInformation::SetVersionText(int platform, const std::string& text) {
     platform_ = static_cast<std::int16_t>(NormalisedPlatform(platform));
     version_text_ = text;
     std::string digits;
     for (char c : text) {
-        if (c >= '0' && c <= '9' && digits.size() < kVersionDigits)
-            digits += c;
+        if (c >= '0' && c <= '9' && digits.size() < kVersionDigits) digits += c;
     }
     digits.resize(kVersionDigits, '0');
     version_number_ = static_cast<std::int16_t>(std::atoi(digits.c_str()));
     return LookupVersion();
 }
 
-bool CMlInformation::SetVersionNumber(int platform, int number)
-{
+bool CMlInformation::SetVersionNumber(int platform, int number) {
     platform_ = static_cast<std::int16_t>(NormalisedPlatform(platform));
     version_number_ = static_cast<std::int16_t>(number);
     const std::string digits = std::to_string(version_number_);
@@ -46,8 +43,7 @@ bool CMlInformation::SetVersionNumber(int platform, int number)
     return LookupVersion();
 }
 
-bool CMlInformation::LookupVersion()
-{
+bool CMlInformation::LookupVersion() {
     version_code_ = -1;
     version_name_.clear();
     if (const CMlVersionRow* row = cml_find_version(platform_, version_number_)) {
@@ -57,28 +53,25 @@ bool CMlInformation::LookupVersion()
     return version_code_ != -1;
 }
 
-std::string CMlInformation::WriteInformation() const
-{
+std::string CMlInformation::WriteInformation() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return WriteInformation(local);
 }
 
-std::string CMlInformation::WriteInformation(const std::tm& when) const
-{
+std::string CMlInformation::WriteInformation(const std::tm& when) const {
     char date[64];
-    std::snprintf(date, sizeof date, "%d, %d, %d, %02d:%02d:%02d", when.tm_mon + 1, when.tm_mday,
-                  when.tm_year + 1900, when.tm_hour, when.tm_min, when.tm_sec);
+    std::snprintf(date, sizeof date, "%d, %d, %d, %02d:%02d:%02d", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900,
+                  when.tm_hour, when.tm_min, when.tm_sec);
     const bool mac = platform_ == kMlPlatformMac;
     CMlLineString lines("\n");
     lines.AddLine("\\INFORMATION");
     lines.AddLine("{");
-    lines.AddCommand("\\CREATOR", std::string("Quorvelix QVF converter ") + (mac ? "Mac" : "Win") + " v" +
-                                      version_text_);
+    lines.AddCommand("\\CREATOR",
+                     std::string("Quorvelix QVF converter ") + (mac ? "Mac" : "Win") + " v" + version_text_);
     lines.AddCommand("\\DATE", date);
-    if (mac)
-        lines.AddCommand("\\WINLOC", "100,100,600,800");
+    if (mac) lines.AddCommand("\\WINLOC", "100,100,600,800");
     lines.AddCommand("\\EXPLAIN", "");
     lines.AddLine("}");
     return lines.GetText();

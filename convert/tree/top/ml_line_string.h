@@ -12,8 +12,7 @@ public:
     // The text and the separator.
     void AddLine(const std::string& text) { text_ += text + separator_; }
     // keyword + "(" + argument + ")" and the separator.
-    void AddCommand(const std::string& keyword, const std::string& argument)
-    {
+    void AddCommand(const std::string& keyword, const std::string& argument) {
         text_ += keyword + "(" + argument + ")" + separator_;
     }
     const std::string& GetText() const { return text_; }

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-std::ostream& operator<<(std::ostream& out, const MlNotations& n)
-{
+std::ostream& operator<<(std::ostream& out, const MlNotations& n) {
     return out << "\n  qvf:         " << ::testing::PrintToString(n.qvf)
                << "\n  latex:       " << ::testing::PrintToString(n.latex)
                << "\n  mathml:      " << ::testing::PrintToString(n.mathml)
@@ -15,16 +14,12 @@ std::ostream& operator<<(std::ostream& out, const MlNotations& n)
                << "\n  speech:      " << ::testing::PrintToString(n.speech) << "\n";
 }
 
-std::string ml_mathml_of(CMlBase& node, const mathml_export_options_t& settings, bool content)
-{
+std::string ml_mathml_of(CMlBase& node, const mathml_export_options_t& settings, bool content) {
     CMlXMLDocument document;
-    if (!document.CreateByRoot("p", ""))
-        return "NO DOCUMENT";
-    if (!node.GenerateMathML(document, document.GetRootElement(), content, true, settings))
-        return "FAILED";
+    if (!document.CreateByRoot("p", "")) return "NO DOCUMENT";
+    if (!node.GenerateMathML(document, document.GetRootElement(), content, true, settings)) return "FAILED";
     std::string xml = document.GetXML(false);
-    if (xml == "<p/>")
-        return {};
+    if (xml == "<p/>") return {};
     const std::string open = "<p>";
     const std::string close = "</p>";
     if (xml.rfind(open, 0) == 0 && xml.size() >= open.size() + close.size())
@@ -32,8 +27,7 @@ std::string ml_mathml_of(CMlBase& node, const mathml_export_options_t& settings,
     return xml;
 }
 
-CMlAttribute ml_root_attribute()
-{
+CMlAttribute ml_root_attribute() {
     CMlAttribute root;
     root.present = true;
     root.size = 12;
@@ -41,8 +35,7 @@ CMlAttribute ml_root_attribute()
     return root;
 }
 
-MlNotations ml_notations(CMlBase& node, const MlNotationSettings& settings)
-{
+MlNotations ml_notations(CMlBase& node, const MlNotationSettings& settings) {
     MlNotations n;
     n.qvf = node.GenerateQvf(settings.qvf);
     n.latex = node.GenerateLatex(settings.latex);
@@ -56,14 +49,12 @@ MlNotations ml_notations(CMlBase& node, const MlNotationSettings& settings)
 }
 
 MlNotations ml_notations_in_row(std::unique_ptr<CMlBase> node, const MlNotationSettings& settings,
-                                std::unique_ptr<CMlBase>* tree)
-{
+                                std::unique_ptr<CMlBase>* tree) {
     auto root = std::make_unique<CMlTopEquation>();
     root->attribute = ml_root_attribute();
     CMlBox* row = root->AddChild(std::make_unique<CMlBox>());
     CMlBase* added = row->AddChild(std::move(node));
     MlNotations n = ml_notations(*added, settings);
-    if (tree)
-        *tree = std::move(root);
+    if (tree) *tree = std::move(root);
     return n;
 }

@@ -10,8 +10,7 @@
 #include <string>
 
 struct MlNotationSettings {
-    MlNotationSettings()
-    {
+    MlNotationSettings() {
         qvf.platform = 0;
         qvf.version = 774;
     }
@@ -25,10 +24,10 @@ struct MlNotationSettings {
 struct MlNotations {
     std::string qvf;
     std::string latex;
-    std::string mathml;       // the serialised elements under the parent, "FAILED" when the node failed
+    std::string mathml;  // the serialised elements under the parent, "FAILED" when the node failed
     std::string asciimath;
     std::string mathematica;
-    std::string speech;       // as the row speaks the node (a character through its word class)
+    std::string speech;  // as the row speaks the node (a character through its word class)
 
     bool operator==(const MlNotations&) const = default;
 };

@@ -21,8 +21,7 @@
 
 namespace {
 
-TEST(MlTreeDump, EveryNodeClassWithItsFieldsAndFormatting)
-{
+TEST(MlTreeDump, EveryNodeClassWithItsFieldsAndFormatting) {
     CMlTopEquation root;
     root.attribute.present = true;
     root.attribute.size = 10.5;
@@ -52,33 +51,33 @@ TEST(MlTreeDump, EveryNodeClassWithItsFieldsAndFormatting)
     second->AddChild(std::make_unique<CMlThrough>(-1, 17));
     second->AddChild(std::make_unique<CMlMatrix>(1, 1, 0, 1));
     second->AddChild(std::make_unique<CMlBase>(CML_KIND_FRACTION));
-    EXPECT_EQ(ml_dump_tree(root), "CMlTopEquation {size=10.5pt face=1}\n"
-                                  "  CMlMultiLine lines=2 vertical=1 horizontal=2 mark\n"
-                                  "    CMlBox\n"
-                                  "      CMlCharacter \"a\\\"b\\\\\\xC3\\xA9\" class=1 variant=4 {nudge=22,-11 "
-                                  "color=#336699 color_index=129 font=\"Times\" font_number=3 style=33}\n"
-                                  "      CMlSymbol 401 variant=5\n"
-                                  "      CMlUnicode U+00E9\n"
-                                  "      CMlSpace 6 width=\"1em\"\n"
-                                  "      CMlAlign\n"
-                                  "      CMlComment \"note\"\n"
-                                  "    CMlBox\n"
-                                  "      CMlSlot code=59\n"
-                                  "        CMlBox\n"
-                                  "      CMlPhantom\n"
-                                  "      CMlTempBox frame=6\n"
-                                  "        CMlBox\n"
-                                  "          CMlCharacter \"x\"\n"
-                                  "      CMlThrough strike=36 variation=17\n"
-                                  "        CMlBox\n"
-                                  "      CMlMatrix 1x1 vertical=0 horizontal=1\n"
-                                  "        cell 0,0 horizontal=1 vertical=0\n"
-                                  "          CMlBox\n"
-                                  "      node kind=12\n");
+    EXPECT_EQ(ml_dump_tree(root),
+              "CMlTopEquation {size=10.5pt face=1}\n"
+              "  CMlMultiLine lines=2 vertical=1 horizontal=2 mark\n"
+              "    CMlBox\n"
+              "      CMlCharacter \"a\\\"b\\\\\\xC3\\xA9\" class=1 variant=4 {nudge=22,-11 "
+              "color=#336699 color_index=129 font=\"Times\" font_number=3 style=33}\n"
+              "      CMlSymbol 401 variant=5\n"
+              "      CMlUnicode U+00E9\n"
+              "      CMlSpace 6 width=\"1em\"\n"
+              "      CMlAlign\n"
+              "      CMlComment \"note\"\n"
+              "    CMlBox\n"
+              "      CMlSlot code=59\n"
+              "        CMlBox\n"
+              "      CMlPhantom\n"
+              "      CMlTempBox frame=6\n"
+              "        CMlBox\n"
+              "          CMlCharacter \"x\"\n"
+              "      CMlThrough strike=36 variation=17\n"
+              "        CMlBox\n"
+              "      CMlMatrix 1x1 vertical=0 horizontal=1\n"
+              "        cell 0,0 horizontal=1 vertical=0\n"
+              "          CMlBox\n"
+              "      node kind=12\n");
 }
 
-TEST(MlTreeDump, AttributesShowOnlyWhatDiffersFromANewOne)
-{
+TEST(MlTreeDump, AttributesShowOnlyWhatDiffersFromANewOne) {
     CMlAttribute attribute;
     EXPECT_EQ(ml_dump_attribute(attribute), "");
     attribute.present = true;

@@ -20,16 +20,14 @@
 
 namespace {
 
-std::unique_ptr<CMlCharacter> Italic(const char* text)
-{
+std::unique_ptr<CMlCharacter> Italic(const char* text) {
     auto character = std::make_unique<CMlCharacter>(text, 0, 0);
     character->attribute.present = true;
     character->attribute.face = CMlAttribute::kFaceItalic;
     return character;
 }
 
-std::unique_ptr<CMlCharacter> Upright(const char* text)
-{
+std::unique_ptr<CMlCharacter> Upright(const char* text) {
     auto character = std::make_unique<CMlCharacter>(text, 0, 0);
     character->attribute.present = true;
     character->attribute.face = 0;
@@ -38,10 +36,8 @@ std::unique_ptr<CMlCharacter> Upright(const char* text)
 
 // Gives the node's box the letters as italic characters.
 template <class Node>
-std::unique_ptr<Node> Holding(std::unique_ptr<Node> node, std::initializer_list<const char*> letters)
-{
-    for (const char* letter : letters)
-        node->box->AddChild(Italic(letter));
+std::unique_ptr<Node> Holding(std::unique_ptr<Node> node, std::initializer_list<const char*> letters) {
+    for (const char* letter : letters) node->box->AddChild(Italic(letter));
     return node;
 }
 
@@ -54,16 +50,14 @@ struct BoxCase {
 
 class BoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CMlWarning::GetInstance().Clear();
         preference_.SetBuiltinDefaults(0, 774);
     }
     void TearDown() override { CMlWarning::GetInstance().Clear(); }
 
     template <std::size_t N>
-    void Check(const BoxCase (&cases)[N], const MlNotationSettings& settings = {})
-    {
+    void Check(const BoxCase (&cases)[N], const MlNotationSettings& settings = {}) {
         for (const BoxCase& c : cases) {
             SCOPED_TRACE(c.name);
             CMlWarning::GetInstance().Clear();
@@ -78,8 +72,7 @@ protected:
 
 constexpr char kFrameWarning[] = "The Equation was not converted : Frame box\n";
 
-TEST_F(BoxTest, BoxesSlotsAndPhantoms)
-{
+TEST_F(BoxTest, BoxesSlotsAndPhantoms) {
     const BoxCase cases[] = {
         {"empty box", [] { return std::make_unique<CMlBox>(); }, {"\\B{}", "", "<mspace/>", "", "", ""}, ""},
         // A box is a box in QVF text even around one character: the reader takes nothing else as a slot.
@@ -89,7 +82,8 @@ TEST_F(BoxTest, BoxesSlotsAndPhantoms)
              box->AddChild(Italic("x"));
              return box;
          },
-         {"\\B{\\C[,,,,,,,4,0,](x)}", "x", "<mi mathvariant=\"italic\">x</mi>", " x ", " x ", "x"}, ""},
+         {"\\B{\\C[,,,,,,,4,0,](x)}", "x", "<mi mathvariant=\"italic\">x</mi>", " x ", " x ", "x"},
+         ""},
         {"bold box of two characters",
          [] {
              auto box = std::make_unique<CMlBox>();
@@ -100,22 +94,29 @@ TEST_F(BoxTest, BoxesSlotsAndPhantoms)
              return box;
          },
          {"\\B{\\C[,,,,,,,4,0,](a)\\C[,,,,,,,4,0,](b)}", "\\mathbf{ab}",
-          "<mrow><mi mathvariant=\"italic\">a</mi><mi mathvariant=\"italic\">b</mi></mrow>", " a  b ", " a  b ",
-          "a b"}, ""},
+          "<mrow><mi mathvariant=\"italic\">a</mi><mi mathvariant=\"italic\">b</mi></mrow>", " a  b ", " a  b ", "a b"},
+         ""},
         {"box around a box",
          [] {
              auto box = std::make_unique<CMlBox>();
              box->AddChild(std::make_unique<CMlBox>())->AddChild(Italic("y"));
              return box;
          },
-         {"\\B{\\C[,,,,,,,4,0,](y)}", "y", "<mi mathvariant=\"italic\">y</mi>", " y ", " y ", "y"}, ""},
-        {"large slot", [] { return Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}); },
+         {"\\B{\\C[,,,,,,,4,0,](y)}", "y", "<mi mathvariant=\"italic\">y</mi>", " y ", " y ", "y"},
+         ""},
+        {"large slot",
+         [] { return Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}); },
          {"\\B{\\C[,,,,,,,4,0,](x)}", "\\mbox{\\Large $x$}",
-          "<mstyle mathsize=\"145%\"><mi mathvariant=\"italic\">x</mi></mstyle>", " x ", " x ", "x"}, ""},
-        {"other slot", [] { return Holding(std::make_unique<CMlSlot>(12), {"x", "y"}); },
+          "<mstyle mathsize=\"145%\"><mi mathvariant=\"italic\">x</mi></mstyle>", " x ", " x ", "x"},
+         ""},
+        {"other slot",
+         [] {
+             return Holding(std::make_unique<CMlSlot>(12), {"x", "y"});
+         },
          {"\\B{\\C[,,,,,,,4,0,](x)\\C[,,,,,,,4,0,](y)}", "xy",
           "<mstyle><mi mathvariant=\"italic\">x</mi><mi mathvariant=\"italic\">y</mi></mstyle>", " x  y ", " x  y ",
-          "x y"}, ""},
+          "x y"},
+         ""},
         {"phantom",
          [] {
              auto phantom = std::make_unique<CMlPhantom>();
@@ -124,25 +125,26 @@ TEST_F(BoxTest, BoxesSlotsAndPhantoms)
              return phantom;
          },
          {"\\B{\\C[,,,,,,,4,0,](x)\\S(378)}", "\\phantom{{x}{+}}",
-          "<mphantom><mrow><mi mathvariant=\"italic\">x</mi><mo>&amp;#x2b;</mo></mrow></mphantom>", "",
-          " x  + ", "x plus"}, ""},
+          "<mphantom><mrow><mi mathvariant=\"italic\">x</mi><mo>&amp;#x2b;</mo></mrow></mphantom>", "", " x  + ",
+          "x plus"},
+         ""},
     };
     Check(cases);
 }
 
-TEST_F(BoxTest, LargeSlotGivesItsBoxTheInheritedFormattingLarger)
-{
+TEST_F(BoxTest, LargeSlotGivesItsBoxTheInheritedFormattingLarger) {
     std::unique_ptr<CMlBase> tree;
     CMlConversionScope scope(preference_, -1);
     ml_notations_in_row(Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}), {}, &tree);
-    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12 face=1}\n"
-                                   "  CMlBox\n"
-                                   "    CMlSlot code=59\n"
-                                   "      CMlBox {size=16.8 face=1}\n"
-                                   "        CMlCharacter \"x\" {face=4}\n");
+    EXPECT_EQ(ml_dump_tree(*tree),
+              "CMlTopEquation {size=12 face=1}\n"
+              "  CMlBox\n"
+              "    CMlSlot code=59\n"
+              "      CMlBox {size=16.8 face=1}\n"
+              "        CMlCharacter \"x\" {face=4}\n");
     // Asking again gives the same: the size comes from the ancestors, not from the box's own.
-    auto* slot = static_cast<CMlSlot*>(static_cast<CMlTemplate*>(static_cast<CMlTemplate*>(tree.get())->GetChild(0))
-                                           ->GetChild(0));
+    auto* slot = static_cast<CMlSlot*>(
+        static_cast<CMlTemplate*>(static_cast<CMlTemplate*>(tree.get())->GetChild(0))->GetChild(0));
     EXPECT_EQ(slot->GenerateLatex({}), "\\mbox{\\Large $x$}");
 
     // Without a size above it the box gets no size of its own.
@@ -152,8 +154,7 @@ TEST_F(BoxTest, LargeSlotGivesItsBoxTheInheritedFormattingLarger)
     EXPECT_EQ(alone.box->attribute.size, CMlAttribute::kUnsetSize);
 }
 
-TEST_F(BoxTest, PhantomColoursItsContentAlways)
-{
+TEST_F(BoxTest, PhantomColoursItsContentAlways) {
     CMlPhantom phantom;
     CMlBase* x = phantom.AddChild(Italic("x"));
     phantom.SetColor(0x00FF00, 130, false);
@@ -165,36 +166,43 @@ TEST_F(BoxTest, PhantomColoursItsContentAlways)
     EXPECT_EQ(ml_dump_attribute(y->attribute), "{face=4}");
 }
 
-TEST_F(BoxTest, Frames)
-{
+TEST_F(BoxTest, Frames) {
     const BoxCase cases[] = {
-        {"box frame", [] { return Holding(std::make_unique<CMlTempBox>(6), {"x"}); },
+        {"box frame",
+         [] { return Holding(std::make_unique<CMlTempBox>(6), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,6)}", "\\fbox{${x}$}",
           "<menclose notation=\"box\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
-        {"left top frame", [] { return Holding(std::make_unique<CMlTempBox>(1), {"x"}); },
+        {"left top frame",
+         [] { return Holding(std::make_unique<CMlTempBox>(1), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,1)}", "\\left|\\!{\\overline {\\,{{x}}\\,}}\\right.",
           "<menclose notation=\"left top\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
-        {"actuarial", [] { return Holding(std::make_unique<CMlTempBox>(2), {"n"}); },
+        {"actuarial",
+         [] { return Holding(std::make_unique<CMlTempBox>(2), {"n"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](n)}\\V(38,2)}", "\\left.{\\overline{\\,{{n}}\\,}}\\!\\right|",
           "<menclose notation=\"actuarial\"><mi mathvariant=\"italic\">n</mi></menclose>", "", "", ""},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
-        {"left bottom", [] { return Holding(std::make_unique<CMlTempBox>(3), {"x", "y"}); },
+        {"left bottom",
+         [] {
+             return Holding(std::make_unique<CMlTempBox>(3), {"x", "y"});
+         },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)\\C[,,,,,,,4,0,](y)}\\V(38,3)}",
           "\\left|\\!{\\underline{\\,{{xy}}\\,}}\\right.",
           "<menclose notation=\"left bottom\"><mrow><mi mathvariant=\"italic\">x</mi>"
-          "<mi mathvariant=\"italic\">y</mi></mrow></menclose>", "", "", ""},
+          "<mi mathvariant=\"italic\">y</mi></mrow></menclose>",
+          "", "", ""},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
-        {"right bottom", [] { return Holding(std::make_unique<CMlTempBox>(4), {"x"}); },
+        {"right bottom",
+         [] { return Holding(std::make_unique<CMlTempBox>(4), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,4)}", "\\left.{\\underline{\\,{{x}}\\,}}\\!\\right|",
           "<menclose notation=\"right bottom\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
          "The Equation was not converted : Frame box\n"
@@ -208,18 +216,17 @@ TEST_F(BoxTest, Frames)
         int frame;
         const char* notation;
     };
-    const Notation notations[] = {{0, "box"}, {5, "top bottom"}, {7, "circle"}, {8, "circle"}, {9, "circle"},
-                                  {10, "roundedbox"}, {11, "box"}, {-1, "box"}};
+    const Notation notations[] = {{0, "box"},    {5, "top bottom"},  {7, "circle"}, {8, "circle"},
+                                  {9, "circle"}, {10, "roundedbox"}, {11, "box"},   {-1, "box"}};
     for (const Notation& n : notations) {
         auto frame = Holding(std::make_unique<CMlTempBox>(n.frame), {"x"});
-        EXPECT_EQ(ml_mathml_of(*frame),
-                  std::string("<menclose notation=\"") + n.notation + "\"><mi mathvariant=\"italic\">x</mi></menclose>");
+        EXPECT_EQ(ml_mathml_of(*frame), std::string("<menclose notation=\"") + n.notation +
+                                            "\"><mi mathvariant=\"italic\">x</mi></menclose>");
         EXPECT_EQ(frame->GenerateLatex({}), "\\fbox{${x}$}");
     }
 }
 
-TEST_F(BoxTest, FramesOutsideLatexAreWarnings)
-{
+TEST_F(BoxTest, FramesOutsideLatexAreWarnings) {
     MlNotationSettings wiki;
     wiki.latex.flavour = 2;
     CMlConversionScope scope(preference_, -1);
@@ -243,49 +250,56 @@ TEST_F(BoxTest, FramesOutsideLatexAreWarnings)
     mac.version = 600;
     EXPECT_EQ(red.GenerateQvf(mac), "\\T[,,,,,,,,128,](57){\\B{}\\V[,,,,,,,1,128,1](38,6)}");
     red.box->AddChild(Italic("x"));
-    EXPECT_EQ(ml_mathml_of(red), "<mstyle mathcolor=\"#ff0000\"><menclose notation=\"box\">"
-                                 "<mi mathvariant=\"italic\">x</mi></menclose></mstyle>");
+    EXPECT_EQ(ml_mathml_of(red),
+              "<mstyle mathcolor=\"#ff0000\"><menclose notation=\"box\">"
+              "<mi mathvariant=\"italic\">x</mi></menclose></mstyle>");
 }
 
-TEST_F(BoxTest, Strikes)
-{
+TEST_F(BoxTest, Strikes) {
     const BoxCase cases[] = {
-        {"slash", [] { return Holding(std::make_unique<CMlThrough>(-1, 0), {"x"}); },
+        {"slash",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 0), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "\\rlap{/}{x}",
           "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
           "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
-        {"horizontal line", [] { return Holding(std::make_unique<CMlThrough>(-1, 1), {"x"}); },
+        {"horizontal line",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(23)}", "\\rlap{--}{x}",
           "<menclose notation=\"horizontalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"},
-        {"backslash", [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
+        {"backslash",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "",
           "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"},
-        {"cross", [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
+        {"cross",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "",
-          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>",
-          "", "", ""},
+          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "",
+          "", ""},
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"},
-        {"slash given without a variation", [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
+        {"slash given without a variation",
+         [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "",
           "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
           "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
-        {"unknown strike", [] { return Holding(std::make_unique<CMlThrough>(99, -1), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", "", "", ""}, ""},
+        {"unknown strike",
+         [] { return Holding(std::make_unique<CMlThrough>(99, -1), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", "", "", ""},
+         ""},
     };
     Check(cases);
 
@@ -294,7 +308,7 @@ TEST_F(BoxTest, Strikes)
         int strike;
         const char* notation;
     };
-    const Variation variations[] = {{0, 21, "updiagonalstrike"},   {1, 23, "horizontalstrike"},
+    const Variation variations[] = {{0, 21, "updiagonalstrike"},    {1, 23, "horizontalstrike"},
                                     {17, 36, "downdiagonalstrike"}, {18, 37, "updiagonalstrike downdiagonalstrike"},
                                     {22, 25, "horizontalstrike"},   {23, 22, "verticalstrike"},
                                     {24, 24, "verticalstrike"},     {21, 21, "updiagonalstrike"}};
@@ -305,8 +319,7 @@ TEST_F(BoxTest, Strikes)
     }
 }
 
-TEST_F(BoxTest, StrikeOptions)
-{
+TEST_F(BoxTest, StrikeOptions) {
     latex_export_options_t wiki;
     wiki.flavour = 2;
     EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 0), {"x"})->GenerateLatex(wiki), "\\diagup\\!\\!\\!\\!{x}");
@@ -329,10 +342,8 @@ public:
     FakeScript(std::string text, bool limit, std::string variable)
         : CMlBase(CML_KIND_SCRIPT), text_(std::move(text)), limit_(limit), variable_(std::move(variable)) {}
     std::string GenerateMathematica(const asciimath_options_t&) override { return text_; }
-    bool IsLimit(const asciimath_options_t&, std::string& variable) override
-    {
-        if (limit_)
-            variable = variable_;
+    bool IsLimit(const asciimath_options_t&, std::string& variable) override {
+        if (limit_) variable = variable_;
         return limit_;
     }
 
@@ -362,8 +373,7 @@ private:
     std::string text_;
 };
 
-TEST_F(BoxTest, RowMathematicaOfLimitsLogarithmsAndDerivatives)
-{
+TEST_F(BoxTest, RowMathematicaOfLimitsLogarithmsAndDerivatives) {
     using Add = std::function<void(CMlBox&)>;
     const Add sin = [](CMlBox& b) { b.AddChild(Upright("sin")); };
     const Add log = [](CMlBox& b) { b.AddChild(Upright("log")); };
@@ -394,14 +404,12 @@ TEST_F(BoxTest, RowMathematicaOfLimitsLogarithmsAndDerivatives)
     };
     for (const Case& c : cases) {
         CMlBox box;
-        for (const Add& add : c.children)
-            add(box);
+        for (const Add& add : c.children) add(box);
         EXPECT_EQ(box.GenerateMathematica({}), c.text) << c.name;
     }
 }
 
-TEST_F(BoxTest, SingleSymbolBoxes)
-{
+TEST_F(BoxTest, SingleSymbolBoxes) {
     CMlBox empty;
     EXPECT_FALSE(empty.IsSingleSymbol());
     CMlBox character;

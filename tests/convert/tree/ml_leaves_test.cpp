@@ -29,8 +29,7 @@ struct NotationCase {
     const char* warnings;
 };
 
-CMlAttribute Attr(int face, int style = CMlAttribute::kUnset)
-{
+CMlAttribute Attr(int face, int style = CMlAttribute::kUnset) {
     CMlAttribute a;
     a.present = true;
     a.face = face;
@@ -39,24 +38,20 @@ CMlAttribute Attr(int face, int style = CMlAttribute::kUnset)
 }
 
 template <class Node>
-std::unique_ptr<CMlBase> With(std::unique_ptr<Node> node, const CMlAttribute& attribute)
-{
+std::unique_ptr<CMlBase> With(std::unique_ptr<Node> node, const CMlAttribute& attribute) {
     node->attribute = attribute;
     return node;
 }
 
-Make Char(const char* text, CMlAttribute attribute = {}, std::uint8_t char_class = 0, int variant = 0)
-{
+Make Char(const char* text, CMlAttribute attribute = {}, std::uint8_t char_class = 0, int variant = 0) {
     return [=] { return With(std::make_unique<CMlCharacter>(text, char_class, variant), attribute); };
 }
 
-Make Symbol(int id, CMlAttribute attribute = {}, int variant = 0)
-{
+Make Symbol(int id, CMlAttribute attribute = {}, int variant = 0) {
     return [=] { return With(std::make_unique<CMlSymbol>(id, variant), attribute); };
 }
 
-Make Unicode(std::uint16_t code, CMlAttribute attribute = {})
-{
+Make Unicode(std::uint16_t code, CMlAttribute attribute = {}) {
     return [=] { return With(std::make_unique<CMlUnicode>(code, 0), attribute); };
 }
 
@@ -64,16 +59,14 @@ Make Unicode(std::uint16_t code, CMlAttribute attribute = {})
 // sizes have their LaTeX commands.
 class LeafTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CMlWarning::GetInstance().Clear();
         CMlError::GetInstance().Reset();
         preference_.SetBuiltinDefaults(0, 774);
     }
     void TearDown() override { CMlWarning::GetInstance().Clear(); }
 
-    void Check(const NotationCase* begin, const NotationCase* end, const MlNotationSettings& settings = {})
-    {
+    void Check(const NotationCase* begin, const NotationCase* end, const MlNotationSettings& settings = {}) {
         for (const NotationCase* c = begin; c != end; ++c) {
             SCOPED_TRACE(c->name);
             CMlWarning::GetInstance().Clear();
@@ -83,8 +76,7 @@ protected:
         }
     }
     template <std::size_t N>
-    void Check(const NotationCase (&cases)[N], const MlNotationSettings& settings = {})
-    {
+    void Check(const NotationCase (&cases)[N], const MlNotationSettings& settings = {}) {
         Check(cases, cases + N, settings);
     }
 
@@ -96,8 +88,7 @@ constexpr int kBold = CMlAttribute::kFaceBold;
 constexpr int kItalic = CMlAttribute::kFaceItalic;
 constexpr int kBoldItalic = kBold | kItalic;
 
-TEST_F(LeafTest, CharactersInSixNotations)
-{
+TEST_F(LeafTest, CharactersInSixNotations) {
     CMlAttribute colored = Attr(kPlain);
     colored.color = 0xFF0000;
     colored.color_index = 128;
@@ -105,50 +96,75 @@ TEST_F(LeafTest, CharactersInSixNotations)
     const NotationCase cases[] = {
         // qvf, latex, mathml, asciimath, mathematica, speech
         {"letter without formatting", Char("x"), {"\\C(x)", "x", "<mi>x</mi>", " \"x\" ", " x ", "x"}, ""},
-        {"italic letter", Char("x", Attr(kItalic)),
-         {"\\C[,,,,,,,4,0,](x)", "x", "<mi mathvariant=\"italic\">x</mi>", " x ", " x ", "x"}, ""},
-        {"bold letter", Char("x", Attr(kBold)),
-         {"\\C[,,,,,,,2,0,](x)", "\\mathbf{x}", "<mi mathvariant=\"bold\">x</mi>", " bb\"x\" ", " x ", "bold x"}, ""},
-        {"bold italic word", Char("ab", Attr(kBoldItalic)),
+        {"italic letter",
+         Char("x", Attr(kItalic)),
+         {"\\C[,,,,,,,4,0,](x)", "x", "<mi mathvariant=\"italic\">x</mi>", " x ", " x ", "x"},
+         ""},
+        {"bold letter",
+         Char("x", Attr(kBold)),
+         {"\\C[,,,,,,,2,0,](x)", "\\mathbf{x}", "<mi mathvariant=\"bold\">x</mi>", " bb\"x\" ", " x ", "bold x"},
+         ""},
+        {"bold italic word",
+         Char("ab", Attr(kBoldItalic)),
          {"\\C[,,,,,,,6,0,](ab)", "\\mbox{\\boldmath $ab$}", "<mi mathvariant=\"bold-italic\">ab</mi>", " bb(ab) ",
-          " ab ", "italic bold a italic bold b"}, ""},
-        {"function name without face", Char("sin", Attr(0)),
-         {"\\C[,,,,,,,0,,](sin)", "\\sin", "<mi>sin</mi>", " sin ", " sin ", "sine"}, ""},
+          " ab ", "italic bold a italic bold b"},
+         ""},
+        {"function name without face",
+         Char("sin", Attr(0)),
+         {"\\C[,,,,,,,0,,](sin)", "\\sin", "<mi>sin</mi>", " sin ", " sin ", "sine"},
+         ""},
         {"upright word", Char("ab", Attr(kPlain)), {"\\C(ab)", "ab", "<mi>ab</mi>", " \"ab\" ", " ab ", "a b"}, ""},
-        {"decimal number", Char("12.5", Attr(kPlain)), {"\\C(12.5)", "12.5", "<mn>12.5</mn>", "12.5", "12.5",
-                                                        "1 2 . 5"}, ""},
+        {"decimal number",
+         Char("12.5", Attr(kPlain)),
+         {"\\C(12.5)", "12.5", "<mn>12.5</mn>", "12.5", "12.5", "1 2 . 5"},
+         ""},
         {"operator", Char("-", Attr(kPlain)), {"\\C(-)", "-", "<mo>-</mo>", "-", "-", "negative"}, ""},
-        {"italic text with parentheses", Char("f(x)", Attr(kItalic)),
+        {"italic text with parentheses",
+         Char("f(x)", Attr(kItalic)),
          {"\\C[,,,,,,,4,0,](f\\(x\\))", "f(x)", "<mi mathvariant=\"italic\">f(x)</mi>", " f(x) ", " f(x) ",
-          "f italic left parenthesis x italic right parenthesis"}, ""},
-        {"word class with a comma", Char("a,b", {}, CMlCharacter::kClassWord),
-         {"\\W(a,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"}, ""},
-        {"TeX specials", Char("{%_$&#}"),
+          "f italic left parenthesis x italic right parenthesis"},
+         ""},
+        {"word class with a comma",
+         Char("a,b", {}, CMlCharacter::kClassWord),
+         {"\\W(a,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"},
+         ""},
+        {"TeX specials",
+         Char("{%_$&#}"),
          {"\\C(\\{%_$&#\\})", "\\{\\%\\_\\$\\&\\#\\}", "<mi>{%_$&amp;amp;#}</mi>", "{%_$&#}", "{%_$&#}",
-          "left brace percent sign low line dollar sign ampersand number sign right brace"}, ""},
-        {"colour and size", Char("y", colored),
+          "left brace percent sign low line dollar sign ampersand number sign right brace"},
+         ""},
+        {"colour and size",
+         Char("y", colored),
          {"\\C[,,,,,,18,1,128,](y)", "\\mbox{\\LARGE $y$}", "<mi mathcolor=\"#ff0000\" mathsize=\"18.0pt\">y</mi>",
-          " \"y\" ", " y ", "y"}, ""},
-        {"padded operator", Char("+", Attr(kPlain), 0, 4),
-         {"\\C(+)", "+", "<mpadded lspace=\".5 width\" width=\"2 width\"><mo>+</mo></mpadded>", "+", "+", "+"}, ""},
-        {"double-struck capital", Char("R", Attr(-1, CMlAttribute::kStyleDoubleStruck)),
+          " \"y\" ", " y ", "y"},
+         ""},
+        {"padded operator",
+         Char("+", Attr(kPlain), 0, 4),
+         {"\\C(+)", "+", "<mpadded lspace=\".5 width\" width=\"2 width\"><mo>+</mo></mpadded>", "+", "+", "+"},
+         ""},
+        {"double-struck capital",
+         Char("R", Attr(-1, CMlAttribute::kStyleDoubleStruck)),
          {"\\C[,,,33,,,,,0,](R)", "\\mathrm{R}", "<mo>&amp;#x211d;</mo>", " bbbR ", " \\[DoubleStruckCapitalR] ",
           "capital r"},
          "For better output : The style is not supported  Please use AMS-Latex,txfonts,pxfonts.\n"},
-        {"fraktur small letter", Char("g", Attr(-1, CMlAttribute::kStyleFraktur)),
+        {"fraktur small letter",
+         Char("g", Attr(-1, CMlAttribute::kStyleFraktur)),
          {"\\C[,,,35,,,,,0,](g)", "\\mathrm{g}", "<mi>g</mi>", " frg ", " \\[GothicG] ", "german g"},
          "For better output : The style is not supported  Please use AMS-Latex,txfonts,pxfonts.\n"},
-        {"script capitals", Char("BE", Attr(-1, CMlAttribute::kStyleScript)),
-         {"\\C[,,,34,,,,,0,](BE)", "\\mathcal{BE}", "<mo>&amp;#x212c;</mo><mo>&amp;#x2130;</mo>", " ccBccE ",
-          " BE ", "capital b capital e"}, ""},
-        {"sans-serif word", Char("ab", Attr(-1, CMlAttribute::kStyleSansSerif)),
-         {"\\C[,,,36,,,,,0,](ab)", "\\mathsf{ab}", "<mi>a</mi><mi>b</mi>", " sfasfb ", " ab ", "a b"}, ""},
+        {"script capitals",
+         Char("BE", Attr(-1, CMlAttribute::kStyleScript)),
+         {"\\C[,,,34,,,,,0,](BE)", "\\mathcal{BE}", "<mo>&amp;#x212c;</mo><mo>&amp;#x2130;</mo>", " ccBccE ", " BE ",
+          "capital b capital e"},
+         ""},
+        {"sans-serif word",
+         Char("ab", Attr(-1, CMlAttribute::kStyleSansSerif)),
+         {"\\C[,,,36,,,,,0,](ab)", "\\mathsf{ab}", "<mi>a</mi><mi>b</mi>", " sfasfb ", " ab ", "a b"},
+         ""},
     };
     Check(cases);
 }
 
-TEST_F(LeafTest, CharacterOptionsChangeTheirNotations)
-{
+TEST_F(LeafTest, CharacterOptionsChangeTheirNotations) {
     // AMS packages give the double-struck letter; MediaWiki writes bold italic as \mathit.
     MlNotationSettings ams;
     ams.latex.flavour = 1;
@@ -156,22 +172,27 @@ TEST_F(LeafTest, CharacterOptionsChangeTheirNotations)
     CMlAttribute red = Attr(kPlain);
     red.color = 0xFF0000;
     const NotationCase with_packages[] = {
-        {"double-struck with AMS", Char("R", Attr(-1, CMlAttribute::kStyleDoubleStruck)),
+        {"double-struck with AMS",
+         Char("R", Attr(-1, CMlAttribute::kStyleDoubleStruck)),
          {"\\C[,,,33,,,,,0,](R)", "\\mathbb{R}", "<mo>&amp;#x211d;</mo>", " bbbR ", " \\[DoubleStruckCapitalR] ",
-          "capital r"}, ""},
+          "capital r"},
+         ""},
         // QVF text names colours by their index only.
-        {"colour package", Char("y", red),
-         {"\\C(y)", "{\\color[rgb]{1,0,0}{y}}", "<mi mathcolor=\"#ff0000\">y</mi>", " \"y\" ", " y ",
-          "y"}, ""},
+        {"colour package",
+         Char("y", red),
+         {"\\C(y)", "{\\color[rgb]{1,0,0}{y}}", "<mi mathcolor=\"#ff0000\">y</mi>", " \"y\" ", " y ", "y"},
+         ""},
     };
     Check(with_packages, ams);
 
     MlNotationSettings wiki;
     wiki.latex.flavour = 2;
     const NotationCase mediawiki[] = {
-        {"bold italic in MediaWiki", Char("ab", Attr(kBoldItalic)),
+        {"bold italic in MediaWiki",
+         Char("ab", Attr(kBoldItalic)),
          {"\\C[,,,,,,,6,0,](ab)", "\\mathit{ab}", "<mi mathvariant=\"bold-italic\">ab</mi>", " bb(ab) ", " ab ",
-          "italic bold a italic bold b"}, ""},
+          "italic bold a italic bold b"},
+         ""},
     };
     Check(mediawiki, wiki);
 
@@ -182,17 +203,20 @@ TEST_F(LeafTest, CharacterOptionsChangeTheirNotations)
     joined.speech.dash_between = 1;
     const NotationCase spoken[] = {
         {"word read as a word", Char("abc"), {"\\C(abc)", "abc", "<mi>abc</mi>", " \"abc\" ", " abc ", "abc"}, ""},
-        {"decimal number read as a number", Char("3.14"), {"\\C(3.14)", "3.14", "<mn>3.14</mn>", "3.14", "3.14",
-                                                           "3.14"}, ""},
+        {"decimal number read as a number",
+         Char("3.14"),
+         {"\\C(3.14)", "3.14", "<mn>3.14</mn>", "3.14", "3.14", "3.14"},
+         ""},
         {"capital keeps its letter by word", Char("A"), {"\\C(A)", "A", "<mi>A</mi>", " \"A\" ", " A ", "A"}, ""},
-        {"function word with dashes", Char("sinh", Attr(0)),
-         {"\\C[,,,,,,,0,,](sinh)", "\\sinh", "<mi>sinh</mi>", " sinh ", " sinh ", "hyperbolic-sine"}, ""},
+        {"function word with dashes",
+         Char("sinh", Attr(0)),
+         {"\\C[,,,,,,,0,,](sinh)", "\\sinh", "<mi>sinh</mi>", " sinh ", " sinh ", "hyperbolic-sine"},
+         ""},
     };
     Check(spoken, joined);
 }
 
-TEST_F(LeafTest, CharacterSpeechClasses)
-{
+TEST_F(LeafTest, CharacterSpeechClasses) {
     struct Case {
         const char* text;
         bool by_word;
@@ -227,8 +251,7 @@ TEST_F(LeafTest, CharacterSpeechClasses)
     }
 }
 
-TEST_F(LeafTest, CharacterLatexIsBracedNextToSymbolsSpacesAndFences)
-{
+TEST_F(LeafTest, CharacterLatexIsBracedNextToSymbolsSpacesAndFences) {
     for (int sibling_kind : {CML_KIND_SYMBOL, CML_KIND_SPACE, CML_KIND_FENCE, CML_KIND_OTHER}) {
         CMlTemplate row(CML_KIND_BOX);
         CMlBase* character = row.AddChild(std::make_unique<CMlCharacter>("a_b", 0, 0));
@@ -237,8 +260,7 @@ TEST_F(LeafTest, CharacterLatexIsBracedNextToSymbolsSpacesAndFences)
     }
 }
 
-TEST_F(LeafTest, CharacterContentMarkup)
-{
+TEST_F(LeafTest, CharacterContentMarkup) {
     struct Case {
         Make make;
         const char* mathml;
@@ -263,50 +285,60 @@ TEST_F(LeafTest, CharacterContentMarkup)
     }
 }
 
-TEST_F(LeafTest, SansSerifAndMonospaceBecomePlainInMathML)
-{
+TEST_F(LeafTest, SansSerifAndMonospaceBecomePlainInMathML) {
     std::unique_ptr<CMlBase> tree;
     ml_notations_in_row(Char("ab", Attr(kBold, CMlAttribute::kStyleMonospace))(), {}, &tree);
-    EXPECT_EQ(ml_dump_tree(*tree), "CMlTopEquation {size=12 face=1}\n"
-                                   "  CMlBox\n"
-                                   "    CMlCharacter \"ab\" {face=1 style=37}\n");
+    EXPECT_EQ(ml_dump_tree(*tree),
+              "CMlTopEquation {size=12 face=1}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"ab\" {face=1 style=37}\n");
 }
 
-TEST_F(LeafTest, SymbolsInSixNotations)
-{
+TEST_F(LeafTest, SymbolsInSixNotations) {
     const NotationCase cases[] = {
-        {"arrow", Symbol(401), {"\\S(401)", "\\rightarrow", "<mo>&amp;#x2192;</mo>", " rarr ", " \\[RightArrow] ",
-                                "right arrow"}, ""},
-        {"plus sign from the operator table", Symbol(378),
-         {"\\S(378)", "{+}", "<mo>&amp;#x2b;</mo>", " + ", " + ", "plus"}, ""},
-        {"bold Greek letter", Symbol(57, Attr(kBold)),
+        {"arrow",
+         Symbol(401),
+         {"\\S(401)", "\\rightarrow", "<mo>&amp;#x2192;</mo>", " rarr ", " \\[RightArrow] ", "right arrow"},
+         ""},
+        {"plus sign from the operator table",
+         Symbol(378),
+         {"\\S(378)", "{+}", "<mo>&amp;#x2b;</mo>", " + ", " + ", "plus"},
+         ""},
+        {"bold Greek letter",
+         Symbol(57, Attr(kBold)),
          {"\\S[,,,,,,,2,0,](57)", "\\mathbf{\\alpha}", "<mo mathvariant=\"bold\">&amp;#x3b1;</mo>", " alpha ",
-          " alpha ", "alpha"}, ""},
-        {"symbol of a package not enabled", Symbol(3),
+          " alpha ", "alpha"},
+         ""},
+        {"symbol of a package not enabled",
+         Symbol(3),
          {"\\S(3)", "", "<mo>&amp;#x224e;</mo>", "  ", " \\[HumpDownHump] ", "symbol of Bumpeq"},
          "The Symbol was not converted : 3  Please use AMS-Latex,MnSymbol.\n"
          "The Symbol was not converted : 3\n"},
-        {"symbol without a character", Symbol(700),
+        {"symbol without a character",
+         Symbol(700),
          {"\\S(700)", "", "<mo>&amp;#x003F;</mo>", "  ", "  ", "symbol of leftfilledspoon"},
          "The Symbol was not converted : 700\n"
          "The Symbol is not supported. Converted to '?' : 700\n"
          "The Symbol was not converted : 700\n"
          "The Symbol was not converted : 700\n"},
-        {"id not in the table", Symbol(9999), {"\\S(9999)", "", "<mo>&amp;#x003F;</mo>", "  ", "  ", ""},
+        {"id not in the table",
+         Symbol(9999),
+         {"\\S(9999)", "", "<mo>&amp;#x003F;</mo>", "  ", "  ", ""},
          "The Symbol was not converted : 9999\n"
          "The Symbol is not supported. Converted to '?' : 9999\n"
          "The Symbol was not converted : 9999\n"
          "The Symbol was not converted : 9999\n"
          "The Symbol was not converted : 9999\n"},
-        {"padded relation", Symbol(304, {}, 5),
-         {"\\S(304)", "\\ne", "<mpadded width=\"2 width\"><mo>&amp;#x2260;</mo></mpadded>", " != ", " != ",
-          "not equals"}, ""},
+        {"padded relation",
+         Symbol(304, {}, 5),
+         {"\\S(304)", "\\ne", "<mpadded width=\"2 width\"><mo>&amp;#x2260;</mo></mpadded>",
+          " != ", " != ", "not equals"},
+         ""},
     };
     Check(cases);
 }
 
-TEST_F(LeafTest, SymbolOptions)
-{
+TEST_F(LeafTest, SymbolOptions) {
     MlNotationSettings settings;
     settings.latex.packages = CML_PKG_AMS | CML_PKG_MNSYMBOL;
     settings.mathml.entity_form = 2;
@@ -314,10 +346,12 @@ TEST_F(LeafTest, SymbolOptions)
     settings.latex.warning_comments = 1;
     settings.speech.dash_between = 1;
     const NotationCase cases[] = {
-        {"package enabled, entity names", Symbol(3),
+        {"package enabled, entity names",
+         Symbol(3),
          {"\\S(3)", "\\Bumpeq", "<mo>&Bumpeq;</mo>", "  ", " \\[HumpDownHump] ", "symbol-of-Bumpeq"},
          "The Symbol was not converted : 3\n"},
-        {"notice comments", Symbol(700),
+        {"notice comments",
+         Symbol(700),
          {"\\S(700)", "%The Symbol was not converted:700\n",
           "<!--The Symbol is not supported. Converted to '?' : 700--><mo>&amp;#x003F;</mo>", "  ", "  ",
           "symbol-of-leftfilledspoon"},
@@ -325,8 +359,10 @@ TEST_F(LeafTest, SymbolOptions)
          "The Symbol is not supported. Converted to '?' : 700\n"
          "The Symbol was not converted : 700\n"
          "The Symbol was not converted : 700\n"},
-        {"two-word symbol with dashes", Symbol(257),
-         {"\\S(257)", "\\leq", "<mo>&leq;</mo>", " le ", " \\[LessEqual] ", "less-than-or-equal-to"}, ""},
+        {"two-word symbol with dashes",
+         Symbol(257),
+         {"\\S(257)", "\\leq", "<mo>&leq;</mo>", " le ", " \\[LessEqual] ", "less-than-or-equal-to"},
+         ""},
     };
     Check(cases, settings);
 
@@ -340,8 +376,7 @@ TEST_F(LeafTest, SymbolOptions)
     EXPECT_NE(CMlWarning::GetInstance().GetText().find("The Symbol was not converted : 247\n"), std::string::npos);
 }
 
-TEST_F(LeafTest, SymbolsBeyondTheTargetVersionAreMarkedInQvf)
-{
+TEST_F(LeafTest, SymbolsBeyondTheTargetVersionAreMarkedInQvf) {
     // Version 3.6.0 holds symbols up to 538: 539 becomes a red question mark, and red joins the settings.
     CMlPreference preference;
     preference.SetBuiltinDefaults(0, 360);
@@ -369,19 +404,21 @@ TEST_F(LeafTest, SymbolsBeyondTheTargetVersionAreMarkedInQvf)
     EXPECT_EQ(mac.GetColors().back().red, 65535.0);
 }
 
-TEST_F(LeafTest, UnicodeCharactersInSixNotations)
-{
+TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
     const NotationCase plain_latex[] = {
-        {"accented letter", Unicode(0xE9),
+        {"accented letter",
+         Unicode(0xE9),
          {"\\u(233)", "", "<mo>&amp;#xe9;</mo>", "", "", ""},
          "The Unicode was not converted : 233  Please use AMS-Latex,fontenc.\n"
          "The Unicode was not converted : 233\n"
          "The Unicode was not converted : 233\n"
          "The Unicode was not converted : 233\n"},
-        {"plus-minus", Unicode(0xB1),
+        {"plus-minus",
+         Unicode(0xB1),
          {"\\u(177)", "", "<mo>&amp;#xb1;</mo>", "+-", "+-", "+-"},
          "The Unicode was not converted : 177  Please use AMS-Latex,textcomp.\n"},
-        {"bold ellipsis", Unicode(0x2026, Attr(kBold)),
+        {"bold ellipsis",
+         Unicode(0x2026, Attr(kBold)),
          {"\\u[,,,,,,,2,0,](8230)", "", "<mo mathvariant=\"bold\">&amp;#x2026;</mo>", "ldots", "ldots", "ldots"},
          "The Unicode was not converted : 8230  Please use AMS-Latex.\n"},
     };
@@ -391,15 +428,19 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations)
     ams.latex.flavour = 1;
     ams.latex.packages = CML_PKG_FONTENC;
     const NotationCase ams_latex[] = {
-        {"accented letter in AMS LaTeX", Unicode(0xE9),
+        {"accented letter in AMS LaTeX",
+         Unicode(0xE9),
          {"\\u(233)", "\\'e", "<mo>&amp;#xe9;</mo>", "", "", ""},
          "The Unicode was not converted : 233\n"
          "The Unicode was not converted : 233\n"
          "The Unicode was not converted : 233\n"},
-        {"bold ellipsis in AMS LaTeX", Unicode(0x2026, Attr(kBold)),
-         {"\\u[,,,,,,,2,0,](8230)", "\\mathbf{\\ldots}", "<mo mathvariant=\"bold\">&amp;#x2026;</mo>", "ldots",
-          "ldots", "ldots"}, ""},
-        {"package not enabled in AMS LaTeX", Unicode(0xB1),
+        {"bold ellipsis in AMS LaTeX",
+         Unicode(0x2026, Attr(kBold)),
+         {"\\u[,,,,,,,2,0,](8230)", "\\mathbf{\\ldots}", "<mo mathvariant=\"bold\">&amp;#x2026;</mo>", "ldots", "ldots",
+          "ldots"},
+         ""},
+        {"package not enabled in AMS LaTeX",
+         Unicode(0xB1),
          {"\\u(177)", "", "<mo>&amp;#xb1;</mo>", "+-", "+-", "+-"},
          "The Unicode was not converted : 177  Please use textcomp.\n"},
     };
@@ -412,10 +453,12 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations)
     wiki.latex.line_end[0] = '\r';
     wiki.mathml.entity_form = 1;
     const NotationCase mediawiki[] = {
-        {"ellipsis in MediaWiki", Unicode(0x2026),
+        {"ellipsis in MediaWiki",
+         Unicode(0x2026),
          {"\\u(8230)", "%The Unicode was not converted:8230\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
          "The Unicode was not converted : 8230\n"},
-        {"character not in the table", Unicode(0x4E00),
+        {"character not in the table",
+         Unicode(0x4E00),
          {"\\u(19968)", "%The Unicode was not converted:19968\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
          "The Unicode was not converted : 19968\n"
          "The Unicode is not supported. Converted to '?' : 19968\n"
@@ -426,19 +469,25 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations)
     Check(mediawiki, wiki);
 }
 
-TEST_F(LeafTest, SpacesAlignmentMarksAndComments)
-{
+TEST_F(LeafTest, SpacesAlignmentMarksAndComments) {
     const NotationCase cases[] = {
-        {"quad space", [] { return std::make_unique<CMlSpace>(6); },
-         {"\\SP(6)", "\\hspace{1em}", "<mspace width=\"1em\"/>", "\\ ", " ", ""}, ""},
-        {"thin space", [] { return std::make_unique<CMlSpace>(9); },
-         {"\\SP(9)", "\\,", "<mspace width=\"0.125em\"/>", "", " ", ""}, ""},
-        {"zero space", [] { return std::make_unique<CMlSpace>(0); },
-         {"\\SP(0)", " ", "<mspace width=\"0\"/>", "", " ", ""}, ""},
-        {"alignment mark", [] { return std::make_unique<CMlAlign>(); },
-         {"&", "", "<malignmark/>", "", "", ""}, ""},
-        {"comment", [] { return std::make_unique<CMlComment>("made by hand"); },
-         {"", "%made by hand\n", "<!--made by hand-->", "", "", ""}, ""},
+        {"quad space",
+         [] { return std::make_unique<CMlSpace>(6); },
+         {"\\SP(6)", "\\hspace{1em}", "<mspace width=\"1em\"/>", "\\ ", " ", ""},
+         ""},
+        {"thin space",
+         [] { return std::make_unique<CMlSpace>(9); },
+         {"\\SP(9)", "\\,", "<mspace width=\"0.125em\"/>", "", " ", ""},
+         ""},
+        {"zero space",
+         [] { return std::make_unique<CMlSpace>(0); },
+         {"\\SP(0)", " ", "<mspace width=\"0\"/>", "", " ", ""},
+         ""},
+        {"alignment mark", [] { return std::make_unique<CMlAlign>(); }, {"&", "", "<malignmark/>", "", "", ""}, ""},
+        {"comment",
+         [] { return std::make_unique<CMlComment>("made by hand"); },
+         {"", "%made by hand\n", "<!--made by hand-->", "", "", ""},
+         ""},
     };
     Check(cases);
 
@@ -446,18 +495,23 @@ TEST_F(LeafTest, SpacesAlignmentMarksAndComments)
     wiki.latex.flavour = 2;
     wiki.latex.warning_comments = 1;
     const NotationCase mediawiki[] = {
-        {"quad space in MediaWiki", [] { return std::make_unique<CMlSpace>(6); },
-         {"\\SP(6)", "\\quad", "<mspace width=\"1em\"/>", "\\ ", " ", ""}, ""},
-        {"space without a short form", [] { return std::make_unique<CMlSpace>(1); },
-         {"\\SP(1)", "", "<mspace width=\"1pt\"/>", "", " ", ""}, ""},
-        {"alignment mark with comments", [] { return std::make_unique<CMlAlign>(); },
-         {"&", "%The Equation was not converted:align\n", "<malignmark/>", "", "", ""}, ""},
+        {"quad space in MediaWiki",
+         [] { return std::make_unique<CMlSpace>(6); },
+         {"\\SP(6)", "\\quad", "<mspace width=\"1em\"/>", "\\ ", " ", ""},
+         ""},
+        {"space without a short form",
+         [] { return std::make_unique<CMlSpace>(1); },
+         {"\\SP(1)", "", "<mspace width=\"1pt\"/>", "", " ", ""},
+         ""},
+        {"alignment mark with comments",
+         [] { return std::make_unique<CMlAlign>(); },
+         {"&", "%The Equation was not converted:align\n", "<malignmark/>", "", "", ""},
+         ""},
     };
     Check(mediawiki, wiki);
 }
 
-TEST_F(LeafTest, SpaceOutsideTheTableFailsInMathML)
-{
+TEST_F(LeafTest, SpaceOutsideTheTableFailsInMathML) {
     for (int code : {-1, 30, 1000}) {
         CMlError::GetInstance().Reset();
         CMlSpace space(code);
@@ -474,8 +528,7 @@ TEST_F(LeafTest, SpaceOutsideTheTableFailsInMathML)
               "</annotation-xml></semantics>");
 }
 
-TEST_F(LeafTest, CommentLineBreaksStayInsideTheLatexComment)
-{
+TEST_F(LeafTest, CommentLineBreaksStayInsideTheLatexComment) {
     // Every line of the text is a comment line; nothing of it reaches the LaTeX input.
     latex_export_options_t options;
     options.line_end[0] = '\r';
@@ -488,8 +541,7 @@ TEST_F(LeafTest, CommentLineBreaksStayInsideTheLatexComment)
 
 namespace {
 
-TEST_F(LeafTest, CommentsWithDoubleHyphensStayReadableXml)
-{
+TEST_F(LeafTest, CommentsWithDoubleHyphensStayReadableXml) {
     struct Case {
         const char* text;
         const char* written;

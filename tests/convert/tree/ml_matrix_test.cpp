@@ -1,8 +1,8 @@
 // Matrices and piles: cells, alignments and rules in the six notations.
+#include "convert/tree/matrix/ml_matrix.h"
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/leaves/ml_character.h"
-#include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
@@ -20,10 +20,8 @@ class Text : public CMlBase {
 public:
     explicit Text(std::string text) : text_(std::move(text)) {}
     bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
-                        const mathml_export_options_t&) override
-    {
-        if (text_ == "fail")
-            return false;
+                        const mathml_export_options_t&) override {
+        if (text_ == "fail") return false;
         CMlXMLElement mi = document.CreateElement("mi");
         mi.AppendChild(document.CreateTextNode(text_));
         parent.AppendChild(mi);
@@ -40,8 +38,7 @@ private:
 };
 
 // A matrix whose cells hold the texts, row by row, all centred on the baseline.
-std::unique_ptr<CMlMatrix> Matrix(int rows, int columns, const std::vector<std::string>& texts)
-{
+std::unique_ptr<CMlMatrix> Matrix(int rows, int columns, const std::vector<std::string>& texts) {
     auto matrix = std::make_unique<CMlMatrix>(rows, columns, 0, 1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c)
@@ -50,8 +47,7 @@ std::unique_ptr<CMlMatrix> Matrix(int rows, int columns, const std::vector<std::
     return matrix;
 }
 
-std::unique_ptr<CMlMultiLine> Pile(int horizontal, const std::vector<std::string>& lines, bool marks = false)
-{
+std::unique_ptr<CMlMultiLine> Pile(int horizontal, const std::vector<std::string>& lines, bool marks = false) {
     auto pile = std::make_unique<CMlMultiLine>(horizontal, 0, int(lines.size()));
     for (std::size_t i = 0; i < lines.size(); ++i)
         static_cast<CMlTemplate*>(pile->GetLine(int(i)))->AddChild(std::make_unique<Text>(lines[i]));
@@ -64,8 +60,7 @@ protected:
     void SetUp() override { CMlWarning::GetInstance().Clear(); }
 };
 
-TEST_F(MatrixTest, TwoByTwoInSixNotations)
-{
+TEST_F(MatrixTest, TwoByTwoInSixNotations) {
     const MlNotations expected{
         "\\T(47,2,2,0,1){\\R(0,1){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,1){\\B{\\C(b)}\\B{\\C(d)}}}",
         "\\begin{array}{cc}{a}&{b}\\\\{c}&{d}\\end{array}",
@@ -85,8 +80,7 @@ TEST_F(MatrixTest, TwoByTwoInSixNotations)
               "table 1 by 2 row 1 column 1 a column 2 b end-table");
 }
 
-TEST_F(MatrixTest, CellsOfRealCharacters)
-{
+TEST_F(MatrixTest, CellsOfRealCharacters) {
     auto matrix = std::make_unique<CMlMatrix>(1, 2, 0, 1);
     for (const char* letter : {"a", "b"}) {
         auto character = std::make_unique<CMlCharacter>(letter, 0, 0);
@@ -101,16 +95,15 @@ TEST_F(MatrixTest, CellsOfRealCharacters)
     EXPECT_EQ(n.latex, "\\begin{array}{cc}{a}&{b}\\end{array}");
 }
 
-TEST_F(MatrixTest, LineListsHaveAnEntryPerInnerBoundaryAndAtLeastOne)
-{
+TEST_F(MatrixTest, LineListsHaveAnEntryPerInnerBoundaryAndAtLeastOne) {
     struct Case {
         int rows;
         int columns;
         const char* rowlines;
         const char* columnlines;
     };
-    const Case cases[] = {{1, 3, "none", "none none"}, {3, 1, "none none", "none"}, {1, 1, "none", "none"},
-                          {0, 0, "none", "none"}};
+    const Case cases[] = {
+        {1, 3, "none", "none none"}, {3, 1, "none none", "none"}, {1, 1, "none", "none"}, {0, 0, "none", "none"}};
     for (const Case& c : cases) {
         CMlMatrix matrix(c.rows, c.columns, 0, 1);
         const std::string xml = ml_mathml_of(matrix);
@@ -120,14 +113,14 @@ TEST_F(MatrixTest, LineListsHaveAnEntryPerInnerBoundaryAndAtLeastOne)
     // A single row's rule below and a single column's rule right are still told.
     CMlMatrix single(1, 1, 0, 1);
     single.SetCellFormat(0, 0, 1, 0, 1, 1);
-    EXPECT_EQ(ml_mathml_of(single), "<mtable columnlines=\"solid\" rowlines=\"solid\"><mtr><mtd><mspace/></mtd>"
-                                    "</mtr></mtable>");
+    EXPECT_EQ(ml_mathml_of(single),
+              "<mtable columnlines=\"solid\" rowlines=\"solid\"><mtr><mtd><mspace/></mtd>"
+              "</mtr></mtable>");
 }
 
 // Rules under row 0 at columns 0, 1 and 3; a rule right of column 0 in row 0 and right of column 1 only in
 // row 2; column 2 right-aligned to the top.
-std::unique_ptr<CMlMatrix> RuledMatrix()
-{
+std::unique_ptr<CMlMatrix> RuledMatrix() {
     auto matrix = Matrix(3, 4, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
     matrix->SetCellFormat(0, 0, 1, 0, 1, 1);
     matrix->SetCellFormat(0, 1, 1, 0, 1, 0);
@@ -137,19 +130,20 @@ std::unique_ptr<CMlMatrix> RuledMatrix()
     return matrix;
 }
 
-TEST_F(MatrixTest, EveryRunOfRulesIsWritten)
-{
+TEST_F(MatrixTest, EveryRunOfRulesIsWritten) {
     auto matrix = RuledMatrix();
     const MlNotations n = ml_notations_in_row(RuledMatrix());
     // Both runs under row 0, and the rule right of column 1 though rows 0 and 1 lack it.
-    EXPECT_EQ(n.qvf, "\\T(47,3,4,0,1){\\HL(23,0,0,1)\\HL(23,0,3,3)\\VL(22,0,0,2)\\VL(22,1,0,2)"
-                     "\\R(0,1){\\B{\\C(a)}\\B{\\C(e)}\\B{\\C(i)}}\\R(0,1){\\B{\\C(b)}\\B{\\C(f)}\\B{\\C(j)}}"
-                     "\\R(1,2){\\B{\\C(c)}\\B{\\C(g)}\\B{\\C(k)}}\\R(0,1){\\B{\\C(d)}\\B{\\C(h)}\\B{\\C(l)}}}");
+    EXPECT_EQ(n.qvf,
+              "\\T(47,3,4,0,1){\\HL(23,0,0,1)\\HL(23,0,3,3)\\VL(22,0,0,2)\\VL(22,1,0,2)"
+              "\\R(0,1){\\B{\\C(a)}\\B{\\C(e)}\\B{\\C(i)}}\\R(0,1){\\B{\\C(b)}\\B{\\C(f)}\\B{\\C(j)}}"
+              "\\R(1,2){\\B{\\C(c)}\\B{\\C(g)}\\B{\\C(k)}}\\R(0,1){\\B{\\C(d)}\\B{\\C(h)}\\B{\\C(l)}}}");
     EXPECT_NE(n.mathml.find("<mtable columnlines=\"solid solid none\" rowlines=\"solid none\">"), std::string::npos);
     EXPECT_NE(n.mathml.find("<mtd columnalign=\"right\" rowalign=\"top\"><mi>c</mi></mtd>"), std::string::npos);
     // LaTeX takes the column rules from row 0 and the row rules from column 0.
-    EXPECT_EQ(n.latex, "\\begin{array}{c|crc}{a}&{b}&{c}&{d}\\\\\\hline{e}&{f}&{g}&{h}\\\\{i}&{j}&{k}&{l}"
-                       "\\end{array}");
+    EXPECT_EQ(n.latex,
+              "\\begin{array}{c|crc}{a}&{b}&{c}&{d}\\\\\\hline{e}&{f}&{g}&{h}\\\\{i}&{j}&{k}&{l}"
+              "\\end{array}");
 
     // Runs that reach the last column, rules under every cell, and the last row's rules (nothing below it).
     CMlMatrix full(2, 3, 0, 1);
@@ -161,8 +155,7 @@ TEST_F(MatrixTest, EveryRunOfRulesIsWritten)
     EXPECT_EQ(qvf.substr(0, qvf.find("\\R(")), "\\T(47,2,3,0,1){\\HL(23,0,0,2)\\VL(22,1,0,1)");
 }
 
-TEST_F(MatrixTest, ColumnAlignmentOrderOfMacTargets)
-{
+TEST_F(MatrixTest, ColumnAlignmentOrderOfMacTargets) {
     cml_import_settings_t target;
     target.platform = 1;
     target.version = 509;
@@ -176,8 +169,7 @@ TEST_F(MatrixTest, ColumnAlignmentOrderOfMacTargets)
     EXPECT_EQ(matrix.GenerateQvf(target), "\\T(47,1,1,2,0){\\R(2,0){\\B{}}}");
 }
 
-TEST_F(MatrixTest, LatexPositionAndAttributes)
-{
+TEST_F(MatrixTest, LatexPositionAndAttributes) {
     auto matrix = Matrix(1, 2, {"a", "b"});
     matrix->SetCellFormat(0, 0, 0, 1, 0, 0);
     matrix->SetCellFormat(0, 1, 2, 1, 0, 0);
@@ -188,8 +180,7 @@ TEST_F(MatrixTest, LatexPositionAndAttributes)
     EXPECT_EQ(matrix->GenerateLatex({}), "\\mathbf{\\begin{array}[b]{lr}{a}&{b}\\end{array}}");
 }
 
-TEST_F(MatrixTest, CellsOutsideTheMatrixAreRefused)
-{
+TEST_F(MatrixTest, CellsOutsideTheMatrixAreRefused) {
     CMlMatrix matrix(2, 3, 0, 1);
     EXPECT_EQ(matrix.GetChildCount(), 6u);
     // Cells are children column by column.
@@ -207,29 +198,27 @@ TEST_F(MatrixTest, CellsOutsideTheMatrixAreRefused)
     EXPECT_EQ(ml_mathml_of(negative), "<mtable columnlines=\"none\" rowlines=\"none\"/>");
 }
 
-TEST_F(MatrixTest, FailingCellStopsTheMathML)
-{
+TEST_F(MatrixTest, FailingCellStopsTheMathML) {
     auto matrix = Matrix(2, 2, {"a", "fail", "c", "d"});
     EXPECT_EQ(ml_mathml_of(*matrix), "FAILED");
     auto pile = Pile(0, {"a", "fail", "c"});
     EXPECT_EQ(ml_mathml_of(*pile), "FAILED");
 }
 
-TEST_F(MatrixTest, MatrixDump)
-{
+TEST_F(MatrixTest, MatrixDump) {
     auto matrix = Matrix(1, 2, {"a", "b"});
     matrix->SetCellFormat(0, 1, 2, 1, 1, 0);
-    EXPECT_EQ(ml_dump_tree(*matrix), "CMlMatrix 1x2 vertical=0 horizontal=1\n"
-                                     "  cell 0,0 horizontal=1 vertical=0\n"
-                                     "    CMlBox\n"
-                                     "      node kind=0\n"
-                                     "  cell 0,1 horizontal=2 vertical=1 below\n"
-                                     "    CMlBox\n"
-                                     "      node kind=0\n");
+    EXPECT_EQ(ml_dump_tree(*matrix),
+              "CMlMatrix 1x2 vertical=0 horizontal=1\n"
+              "  cell 0,0 horizontal=1 vertical=0\n"
+              "    CMlBox\n"
+              "      node kind=0\n"
+              "  cell 0,1 horizontal=2 vertical=1 below\n"
+              "    CMlBox\n"
+              "      node kind=0\n");
 }
 
-TEST_F(MatrixTest, PileInsideATemplate)
-{
+TEST_F(MatrixTest, PileInsideATemplate) {
     const MlNotations expected{
         "\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}",
         "\\begin{array}{l}\n{a}\\\\\n{b}\n\\end{array}",
@@ -246,8 +235,7 @@ TEST_F(MatrixTest, PileInsideATemplate)
               "table 2 by 1 row 1 column 1 a row 2 column 1 b end table");
 }
 
-TEST_F(MatrixTest, PileAtTheTopOfTheEquation)
-{
+TEST_F(MatrixTest, PileAtTheTopOfTheEquation) {
     struct Case {
         std::int16_t delimiter;
         const char* asciimath;
@@ -267,8 +255,7 @@ TEST_F(MatrixTest, PileAtTheTopOfTheEquation)
     EXPECT_EQ(root.GenerateQvf({}), "\\CONTENT\n{\n\\M(0,1){\\B{\\C(a)}\\B{\\C(b)}\\B{\\C(c)}}\n}\n");
 }
 
-TEST_F(MatrixTest, PileLatexInEachDialect)
-{
+TEST_F(MatrixTest, PileLatexInEachDialect) {
     struct Case {
         int horizontal;
         std::uint16_t dialect;
@@ -299,8 +286,7 @@ TEST_F(MatrixTest, PileLatexInEachDialect)
     EXPECT_EQ(bold->GenerateLatex(crlf), "\\begin{array}{l}\r\n{a}\\\\\r\n{b}\r\n\\end{array}");
 }
 
-TEST_F(MatrixTest, PileWithAlignmentMarks)
-{
+TEST_F(MatrixTest, PileWithAlignmentMarks) {
     latex_export_options_t ams;
     ams.flavour = 1;
     EXPECT_EQ(Pile(0, {"x&=1", "y\\&z"}, true)->GenerateLatex(ams),
@@ -310,13 +296,13 @@ TEST_F(MatrixTest, PileWithAlignmentMarks)
               "\\begin{array}{rrr}\n{a} & {b} & {c}\\\\\n\\\\\n{&d}\n\\end{array}");
 
     auto pile = Pile(0, {"a", "b"}, true);
-    EXPECT_EQ(ml_mathml_of(*pile), "<mtable><mtr><mtd columnalign=\"left\"><maligngroup/><mi>a</mi><maligngroup/>"
-                                   "</mtd></mtr><mtr><mtd columnalign=\"left\"><maligngroup/><mi>b</mi>"
-                                   "<maligngroup/></mtd></mtr></mtable>");
+    EXPECT_EQ(ml_mathml_of(*pile),
+              "<mtable><mtr><mtd columnalign=\"left\"><maligngroup/><mi>a</mi><maligngroup/>"
+              "</mtd></mtr><mtr><mtd columnalign=\"left\"><maligngroup/><mi>b</mi>"
+              "<maligngroup/></mtd></mtr></mtable>");
 }
 
-TEST_F(MatrixTest, MatrixInsideAnAlignedPileLineKeepsItsColumns)
-{
+TEST_F(MatrixTest, MatrixInsideAnAlignedPileLineKeepsItsColumns) {
     // The matrix's own "&" separators are not alignment points of the pile's line.
     auto pile = std::make_unique<CMlMultiLine>(0, 0, 2);
     auto* first = static_cast<CMlTemplate*>(pile->GetLine(0));
@@ -331,8 +317,7 @@ TEST_F(MatrixTest, MatrixInsideAnAlignedPileLineKeepsItsColumns)
               "\\end{aligned}");
 }
 
-TEST_F(MatrixTest, PileLinesFromChildrenAddedByAParser)
-{
+TEST_F(MatrixTest, PileLinesFromChildrenAddedByAParser) {
     CMlMultiLine pile(0, 1, 0);
     EXPECT_EQ(pile.GetLineCount(), 0);
     for (const char* text : {"a", "b", "c"})

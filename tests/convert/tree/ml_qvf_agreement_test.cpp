@@ -33,20 +33,17 @@ struct Item {
     int color;
 };
 
-bool operator==(const Item& a, const Item& b)
-{
+bool operator==(const Item& a, const Item& b) {
     return a.kind == b.kind && a.subkind == b.subkind && a.code == b.code && a.color == b.color;
 }
 
-void PrintTo(const Item& item, std::ostream* out)
-{
-    *out << "{kind " << item.kind << ", subkind " << item.subkind << ", code " << item.code << ", colour "
-         << item.color << "}";
+void PrintTo(const Item& item, std::ostream* out) {
+    *out << "{kind " << item.kind << ", subkind " << item.subkind << ", code " << item.code << ", colour " << item.color
+         << "}";
 }
 
 // What a reader does at its end: the header, the settings and the content, in this order.
-std::string ReaderOutput(int platform, int version, CMlPreference& preference, CMlTopEquation& root)
-{
+std::string ReaderOutput(int platform, int version, CMlPreference& preference, CMlTopEquation& root) {
     CMlInformation information;
     EXPECT_TRUE(information.SetVersionNumber(platform, version));
     cml_import_settings_t settings;
@@ -59,8 +56,7 @@ std::string ReaderOutput(int platform, int version, CMlPreference& preference, C
 
 // A row of an italic x, a right arrow, an e acute, a quad space, an alignment mark, an upright "sin" and the
 // symbol 539, which QVF text of version 3.6.0 cannot hold.
-void FillRow(CMlTopEquation& root)
-{
+void FillRow(CMlTopEquation& root) {
     root.attribute.present = true;
     root.attribute.size = 12;
     root.attribute.face = 1;
@@ -78,8 +74,7 @@ void FillRow(CMlTopEquation& root)
     row->AddChild(std::make_unique<CMlSymbol>(539, 0));
 }
 
-std::vector<Item> Items(const ceq* box)
-{
+std::vector<Item> Items(const ceq* box) {
     std::vector<Item> items;
     for (const ceq* node = box->first_child; node; node = node->next)
         items.push_back({node->kind, node->subkind, node->code, node->color});
@@ -88,16 +83,14 @@ std::vector<Item> Items(const ceq* box)
 
 class QvfAgreementTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         qv_layout_register_elements();
         CMlWarning::GetInstance().Clear();
     }
     void TearDown() override { CMlWarning::GetInstance().Clear(); }
 };
 
-TEST_P(QvfAgreementTest, EditorReadsTheSettingsAndContentAReaderWrites)
-{
+TEST_P(QvfAgreementTest, EditorReadsTheSettingsAndContentAReaderWrites) {
     const int platform = GetParam();
     const int version = platform == 1 ? 450 : 360;  // both hold symbols up to 538 or 642; 539 is kept on Mac
     CMlPreference preference;
@@ -126,8 +119,8 @@ TEST_P(QvfAgreementTest, EditorReadsTheSettingsAndContentAReaderWrites)
         ASSERT_TRUE(equation.colors.find_id(color.id, &entry, nullptr)) << color.id;
         EXPECT_EQ(entry.name, color.name);
         const int rgb = preference.GetColor(color.id, platform == 1);
-        const std::uint32_t editor_rgb = std::uint32_t(rgb >> 16 & 0xFF) | std::uint32_t(rgb & 0xFF00) |
-                                         std::uint32_t(rgb & 0xFF) << 16;
+        const std::uint32_t editor_rgb =
+            std::uint32_t(rgb >> 16 & 0xFF) | std::uint32_t(rgb & 0xFF00) | std::uint32_t(rgb & 0xFF) << 16;
         EXPECT_EQ(entry.rgb, editor_rgb) << color.name;
     }
     EXPECT_EQ(preference.GetColor(green, platform == 1), 0x00FF00);
@@ -151,7 +144,8 @@ TEST_P(QvfAgreementTest, EditorReadsTheSettingsAndContentAReaderWrites)
         {ceq_kind_char, celem_char_typed, 's', 0},
         {ceq_kind_char, celem_char_typed, 'i', 0},
         {ceq_kind_char, celem_char_typed, 'n', 0},
-        platform == 1 ? Item{ceq_kind_char, celem_char_symbol, 539, 0} : Item{ceq_kind_char, celem_char_typed, '?', red},
+        platform == 1 ? Item{ceq_kind_char, celem_char_symbol, 539, 0}
+                      : Item{ceq_kind_char, celem_char_typed, '?', red},
     };
     ASSERT_EQ(read->kind, ceq_kind_box);
     std::vector<Item> items = Items(read);

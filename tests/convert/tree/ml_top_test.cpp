@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,15 +32,13 @@ private:
 
 class TopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CMlWarning::GetInstance().Clear();
         CMlError::GetInstance().Reset();
     }
 };
 
-TEST_F(TopTest, ContentBlock)
-{
+TEST_F(TopTest, ContentBlock) {
     const cml_import_settings_t settings;
     CMlTopEquation empty;
     EXPECT_EQ(empty.GenerateQvf(settings), "\\CONTENT\n{\n\n}\n");
@@ -67,8 +65,7 @@ TEST_F(TopTest, ContentBlock)
     EXPECT_EQ(leaves.GenerateLatex({}), "xy");
 }
 
-TEST_F(TopTest, MathMLStyleOfTheEquation)
-{
+TEST_F(TopTest, MathMLStyleOfTheEquation) {
     struct Case {
         int face;
         int color;
@@ -77,8 +74,10 @@ TEST_F(TopTest, MathMLStyleOfTheEquation)
     };
     const Case cases[] = {
         {1, 0, "", "<mstyle mathsize=\"12.0pt\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {4, 0xFF0000, "", "<mstyle mathcolor=\"#ff0000\" mathsize=\"12.0pt\" mathvariant=\"italic\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {6, 0x000080, "%", "<mstyle mathcolor=\"#000080\" mathsize=\"12.0%\" mathvariant=\"bold-italic\"><mi>x</mi><mi>y</mi></mstyle>"},
+        {4, 0xFF0000, "",
+         "<mstyle mathcolor=\"#ff0000\" mathsize=\"12.0pt\" mathvariant=\"italic\"><mi>x</mi><mi>y</mi></mstyle>"},
+        {6, 0x000080, "%",
+         "<mstyle mathcolor=\"#000080\" mathsize=\"12.0%\" mathvariant=\"bold-italic\"><mi>x</mi><mi>y</mi></mstyle>"},
         {0, 0, "pt", "<mstyle mathsize=\"12.0pt\"><mi>x</mi><mi>y</mi></mstyle>"},
     };
     for (const Case& c : cases) {
@@ -95,8 +94,7 @@ TEST_F(TopTest, MathMLStyleOfTheEquation)
     }
 }
 
-TEST_F(TopTest, SpokenEquationDropsItsLastEndClause)
-{
+TEST_F(TopTest, SpokenEquationDropsItsLastEndClause) {
     struct Case {
         std::vector<const char*> children;
         std::int16_t all_end;
@@ -121,8 +119,7 @@ TEST_F(TopTest, SpokenEquationDropsItsLastEndClause)
     };
     for (const Case& c : cases) {
         CMlTopEquation root;
-        for (const char* text : c.children)
-            root.AddChild(std::make_unique<Said>(text));
+        for (const char* text : c.children) root.AddChild(std::make_unique<Said>(text));
         speech_options_t settings;
         settings.all_end_clause = c.all_end;
         settings.end_clause = c.end;
@@ -131,8 +128,7 @@ TEST_F(TopTest, SpokenEquationDropsItsLastEndClause)
     }
 }
 
-TEST_F(TopTest, BuiltinSettingsOfEachTarget)
-{
+TEST_F(TopTest, BuiltinSettingsOfEachTarget) {
     struct Case {
         int platform;
         int version;
@@ -146,8 +142,7 @@ TEST_F(TopTest, BuiltinSettingsOfEachTarget)
          "\\SETTING\n{\n\\SSNAME(User Setting)\n\\CLR(0,Normal Text,1,1,0,0,0,0,1.0)\n\\BKCLR(0)\n\\SUM(2)\n\\INT(1)\n"
          "\\SHOWBASE(0)\n}\n"},
         {0, 372, 1, 11, 11, 12, 1, 1, 1, 12, 0.6, nullptr},
-        {0, 371, 0, 8, 5, 0, 0, 1, 0, 10.5, 0.6,
-         "\\SETTING\n{\n\\CLR(0,Normal Text,1,1,0,0,0,0,1.0)\n\\BKCLR(0)\n}\n"},
+        {0, 371, 0, 8, 5, 0, 0, 1, 0, 10.5, 0.6, "\\SETTING\n{\n\\CLR(0,Normal Text,1,1,0,0,0,0,1.0)\n\\BKCLR(0)\n}\n"},
         {0, 300, 0, 8, 5, 0, 0, 1, 0, 10.5, 0.6, nullptr},
         {1, 440, 1, 11, 11, 12, 1, 1, 1, 12, 0.59,
          "\\SETTING\n{\n\\SSNAME(Default Setting)\n\\CLR(0,Normal Text,1,1,0,0,0,0,1.0)\n\\BKCLR(0)\n\\SUM(2)\n"
@@ -204,8 +199,7 @@ TEST_F(TopTest, BuiltinSettingsOfEachTarget)
     EXPECT_FALSE(windows.GetStyle(11, style));
 }
 
-TEST_F(TopTest, ColoursAreFoundOrAdded)
-{
+TEST_F(TopTest, ColoursAreFoundOrAdded) {
     CMlPreference preference;
     preference.SetBuiltinDefaults(0, 774);
     EXPECT_EQ(preference.GetColorIndex(0x000000, false, false), 0);
@@ -254,8 +248,7 @@ TEST_F(TopTest, ColoursAreFoundOrAdded)
     EXPECT_NE(odd.WriteSetting(false).find("\\CLR(1,Odd,1,1,65535,0,32768,0,1.0)\n"), std::string::npos);
 }
 
-TEST_F(TopTest, FontsSizesAndStyles)
-{
+TEST_F(TopTest, FontsSizesAndStyles) {
     CMlPreference preference;
     preference.SetBuiltinDefaults(0, 774);
     EXPECT_EQ(preference.AddNewFont("Arial", false), -1);
@@ -275,8 +268,7 @@ TEST_F(TopTest, FontsSizesAndStyles)
     EXPECT_EQ(preference.GetColors().back().name.size(), CMlPreference::kColorNameBytes - 1);
     // A cut never splits a character.
     std::string accented;
-    for (int i = 0; i < 100; ++i)
-        accented += "\xC3\xA9";
+    for (int i = 0; i < 100; ++i) accented += "\xC3\xA9";
     preference.AddFont({9, accented});
     EXPECT_EQ(preference.GetFonts().back().name.size(), 126u);
 
@@ -311,8 +303,7 @@ TEST_F(TopTest, FontsSizesAndStyles)
     }
 }
 
-TEST_F(TopTest, DocumentPointSize)
-{
+TEST_F(TopTest, DocumentPointSize) {
     struct Case {
         double size;
         int unit;
@@ -336,16 +327,14 @@ TEST_F(TopTest, DocumentPointSize)
 }
 
 // A preference whose document point size is the given one.
-CMlPreference Document(int points)
-{
+CMlPreference Document(int points) {
     CMlPreference preference;
     preference.AddSize({0, CMlPreference::kUnitPoint, double(points)});
     preference.SetBaseFontSize();
     return preference;
 }
 
-TEST_F(TopTest, LatexSizeTable)
-{
+TEST_F(TopTest, LatexSizeTable) {
     const char* const commands[] = {"\\tiny",  "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",
                                     "\\large", "\\Large",      "\\LARGE",        "\\huge",  "\\Huge"};
     struct Row {
@@ -376,10 +365,16 @@ TEST_F(TopTest, LatexSizeTable)
         const char* script;
     };
     const Size sizes[] = {
-        {10, "\\normalsize", ""},  {9.6, "\\normalsize", ""}, {11, "\\large", ""},
-        {3, "\\tiny", "\\scriptscriptstyle"}, {30, "\\Huge", ""}, {7, "\\scriptsize", "\\scriptstyle"},
-        {5, "\\tiny", "\\scriptscriptstyle"}, {6.4, "\\scriptsize", "\\scriptscriptstyle"},
-        {8, "\\footnotesize", "\\scriptstyle"}, {8.6, "\\small", ""},
+        {10, "\\normalsize", ""},
+        {9.6, "\\normalsize", ""},
+        {11, "\\large", ""},
+        {3, "\\tiny", "\\scriptscriptstyle"},
+        {30, "\\Huge", ""},
+        {7, "\\scriptsize", "\\scriptstyle"},
+        {5, "\\tiny", "\\scriptscriptstyle"},
+        {6.4, "\\scriptsize", "\\scriptscriptstyle"},
+        {8, "\\footnotesize", "\\scriptstyle"},
+        {8.6, "\\small", ""},
     };
     for (const Size& s : sizes) {
         EXPECT_EQ(ten.LatexSizeCommand(s.size), s.command) << s.size;
@@ -387,8 +382,7 @@ TEST_F(TopTest, LatexSizeTable)
     }
 }
 
-TEST_F(TopTest, ParsingLatexSizeCommands)
-{
+TEST_F(TopTest, ParsingLatexSizeCommands) {
     const CMlPreference ten = Document(10);
     struct Case {
         const char* text;
@@ -397,8 +391,10 @@ TEST_F(TopTest, ParsingLatexSizeCommands)
         double size;
     };
     const Case cases[] = {
-        {"a \\large b", 2, 6, 12}, {"\\Large", 0, 6, 14}, {"\\LARGE{x}", 0, 6, 17}, {"\\larger", 0, 0, -1},
-        {"\\large2", 0, 0, -1},    {"a \\large b", 0, 0, -1}, {"\\tiny", 0, 5, 5}, {"\\huge\\x", 0, 5, 20},
+        {"a \\large b", 2, 6, 12}, {"\\Large", 0, 6, 14},
+        {"\\LARGE{x}", 0, 6, 17},  {"\\larger", 0, 0, -1},
+        {"\\large2", 0, 0, -1},    {"a \\large b", 0, 0, -1},
+        {"\\tiny", 0, 5, 5},       {"\\huge\\x", 0, 5, 20},
         {"\\small", 9, 0, -1},     {"", 0, 0, -1},
     };
     for (const Case& c : cases) {
@@ -408,8 +404,7 @@ TEST_F(TopTest, ParsingLatexSizeCommands)
     }
 }
 
-TEST_F(TopTest, VersionLookups)
-{
+TEST_F(TopTest, VersionLookups) {
     struct Case {
         int platform;
         const char* text;
@@ -418,9 +413,14 @@ TEST_F(TopTest, VersionLookups)
         const char* name;
     };
     const Case texts[] = {
-        {0, "5, 6, 0", 560, 675, "4, 8, 0"}, {1, "5, 6, 0", 560, 672, "3, 9, 0"}, {0, "7.0", 700, 675, "4, 8, 0"},
-        {0, "9", 900, 715, "5, 6, 0"},       {0, "v7.74 beta 2", 774, 715, "5, 6, 0"},
-        {1, "4, 1, 9", 419, -1, ""},         {0, "1, 0, 0", 100, -1, ""}, {0, "", 0, -1, ""},
+        {0, "5, 6, 0", 560, 675, "4, 8, 0"},
+        {1, "5, 6, 0", 560, 672, "3, 9, 0"},
+        {0, "7.0", 700, 675, "4, 8, 0"},
+        {0, "9", 900, 715, "5, 6, 0"},
+        {0, "v7.74 beta 2", 774, 715, "5, 6, 0"},
+        {1, "4, 1, 9", 419, -1, ""},
+        {0, "1, 0, 0", 100, -1, ""},
+        {0, "", 0, -1, ""},
     };
     for (const Case& c : texts) {
         CMlInformation information;
@@ -475,8 +475,7 @@ TEST_F(TopTest, VersionLookups)
     }
 }
 
-TEST_F(TopTest, InformationHeader)
-{
+TEST_F(TopTest, InformationHeader) {
     std::tm when{};
     when.tm_year = 2011 - 1900;
     when.tm_mon = 2;
@@ -486,12 +485,14 @@ TEST_F(TopTest, InformationHeader)
     when.tm_sec = 2;
     CMlInformation windows;
     windows.SetVersionNumber(0, 560);
-    EXPECT_EQ(windows.WriteInformation(when), "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Win v5.60)\n"
-                                              "\\DATE(3, 7, 2011, 09:05:02)\n\\EXPLAIN()\n}\n");
+    EXPECT_EQ(windows.WriteInformation(when),
+              "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Win v5.60)\n"
+              "\\DATE(3, 7, 2011, 09:05:02)\n\\EXPLAIN()\n}\n");
     CMlInformation mac;
     mac.SetVersionNumber(1, 700);
-    EXPECT_EQ(mac.WriteInformation(when), "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Mac v7.00)\n"
-                                          "\\DATE(3, 7, 2011, 09:05:02)\n\\WINLOC(100,100,600,800)\n\\EXPLAIN()\n}\n");
+    EXPECT_EQ(mac.WriteInformation(when),
+              "\\INFORMATION\n{\n\\CREATOR(Quorvelix QVF converter Mac v7.00)\n"
+              "\\DATE(3, 7, 2011, 09:05:02)\n\\WINLOC(100,100,600,800)\n\\EXPLAIN()\n}\n");
     // Dated now: the same lines around a date of the same shape.
     const std::string now = windows.WriteInformation();
     const std::size_t open = now.find("\\DATE(");
@@ -502,14 +503,14 @@ TEST_F(TopTest, InformationHeader)
     const std::string date = now.substr(open + 6, close - open - 6);
     int month = 0, day = 0, year = 0, hour = -1, minute = -1, second = -1;
     char end = 0;
-    ASSERT_EQ(std::sscanf(date.c_str(), "%d, %d, %4d, %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second,
-                          &end), 6) << date;
+    ASSERT_EQ(
+        std::sscanf(date.c_str(), "%d, %d, %4d, %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second, &end), 6)
+        << date;
     EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2000) << date;
     EXPECT_EQ(date.substr(date.size() - 8, 3), (hour < 10 ? "0" : "") + std::to_string(hour) + ":") << date;
 }
 
-TEST_F(TopTest, ConversionScopesNestAndRestore)
-{
+TEST_F(TopTest, ConversionScopesNestAndRestore) {
     EXPECT_EQ(cml_conversion_context(), nullptr);
     EXPECT_EQ(cml_get_latex_size_source(), nullptr);
     CMlPreference outer_settings = Document(10);
@@ -534,7 +535,8 @@ TEST_F(TopTest, ConversionScopesNestAndRestore)
         CMlTopEquation root;
         root.attribute = ml_root_attribute();
         root.attribute.size = 10;
-        CMlCharacter* x = root.AddChild(std::make_unique<CMlBox>())->AddChild(std::make_unique<CMlCharacter>("x", 0, 0));
+        CMlCharacter* x =
+            root.AddChild(std::make_unique<CMlBox>())->AddChild(std::make_unique<CMlCharacter>("x", 0, 0));
         x->attribute.present = true;
         x->attribute.face = 1;
         x->attribute.size = 11;
