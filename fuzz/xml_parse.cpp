@@ -54,5 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMlXMLElement root = document.GetRootElement();
     Walk(root);
     document.GetXML(false);
+    // What a writer does with a parsed tree: import it into a document of its own and serialise that.
+    CMlXMLDocument copy;
+    if (copy.CreateByRoot("root", "")) {
+        copy.GetRootElement().AppendChild(copy.ImportNode(root, true));
+        copy.GetXML(true);
+    }
     return 0;
 }

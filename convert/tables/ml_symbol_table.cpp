@@ -108,6 +108,9 @@ int32_t cml_symbol_id_by_latex(const std::string& command)
 
 CMlLatexText cml_symbol_latex(int32_t id)
 {
+    for (const CMlSymbolLatexRow& written : cml_symbol_latex_written_table())
+        if (written.id == id)
+            return {written.latex, 0};
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? CMlLatexText{row->latex, row->latex_mask} : CMlLatexText{kNone, 0};
 }

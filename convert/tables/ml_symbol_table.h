@@ -42,6 +42,8 @@ std::string cml_symbol_entity(int32_t id, int mode);
 int32_t cml_symbol_id_by_entity(const std::string& entity);
 int32_t cml_symbol_id_by_unicode(int32_t unicode);
 int32_t cml_symbol_id_by_latex(const std::string& command);
+// The LaTeX a writer puts for the symbol: the command of its first row, or the spelling that stands in for a
+// command LaTeX does not define (cml_symbol_latex_written_table). The readers' look-ups keep the commands.
 CMlLatexText cml_symbol_latex(int32_t id);
 std::string cml_symbol_asciimath(int32_t id);
 std::string cml_symbol_mathematica(int32_t id);

@@ -22,6 +22,7 @@ std::span<const CMlWordRow> cml_function_word_table() { return k_function_word_r
 std::span<const CMlWordRow> cml_character_word_table() { return k_character_word_rows; }
 std::span<const CMlSpecialCharRow> cml_special_char_table() { return k_special_char_rows; }
 std::span<const CMlOperatorRow> cml_operator_table() { return k_operator_rows; }
+std::span<const CMlSymbolLatexRow> cml_symbol_latex_written_table() { return k_symbol_latex_written_rows; }
 std::span<const char* const> cml_latex_function_name_list() { return k_latex_function_names; }
 std::span<const char* const> cml_latex_textmode_command_list() { return k_latex_textmode_commands; }
 

@@ -101,6 +101,12 @@ struct CMlSpecialCharRow {
     const char* latex;
 };
 
+// The LaTeX written for a symbol instead of its table command.
+struct CMlSymbolLatexRow {
+    int32_t id;
+    const char* latex;
+};
+
 struct CMlOperatorRow {
     int32_t id;
     char character;
@@ -140,6 +146,7 @@ std::span<const CMlWordRow> cml_function_word_table();
 std::span<const CMlWordRow> cml_character_word_table();
 std::span<const CMlSpecialCharRow> cml_special_char_table();
 std::span<const CMlOperatorRow> cml_operator_table();
+std::span<const CMlSymbolLatexRow> cml_symbol_latex_written_table();
 std::span<const char* const> cml_latex_function_name_list();
 std::span<const char* const> cml_latex_textmode_command_list();
 std::span<const CMlVersionRow> cml_version_table(int platform);

@@ -1,5 +1,6 @@
 #include "convert/tree/ml_error.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,9 +30,24 @@ constexpr std::array<std::string_view, 19> kCodeTexts = {
 };
 constexpr std::string_view kUnknownCodeText = "Unknown error";
 
+bool IsUtf8Continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The text as the old fixed fields held it: up to its first NUL, and at most kMaxTextLength bytes. A cut never
+// splits a UTF-8 sequence (at most three continuation bytes are given back), so the warning text stays valid.
 std::string Cut(const std::string& text)
 {
-    return text.size() > CMlWarning::kMaxTextLength ? text.substr(0, CMlWarning::kMaxTextLength) : text;
+    std::size_t length = std::min(text.find('\0'), text.size());
+    if (length > CMlWarning::kMaxTextLength) {
+        length = CMlWarning::kMaxTextLength;
+        for (int back = 0; back < 3 && length > 0 && IsUtf8Continuation(text[length]); ++back)
+            --length;
+        if (IsUtf8Continuation(text[length]))
+            length = CMlWarning::kMaxTextLength;  // no lead byte close enough: not UTF-8, cut where the field ends
+    }
+    return text.substr(0, length);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ private:
 // The remarks of a converter call, in the order they were made.
 class CMlWarning : public CMlSingleton<CMlWarning> {
 public:
-    // Subject and message keep at most this many characters (they were fixed 256-byte fields).
+    // Subject and message keep at most this many bytes (they were fixed 256-byte fields): each ends at its first
+    // NUL and is cut on a UTF-8 character boundary.
     static constexpr std::size_t kMaxTextLength = 255;
 
     struct Record {

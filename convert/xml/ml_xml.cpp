@@ -18,7 +18,6 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
-#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include <algorithm>
@@ -44,12 +43,16 @@ const char kCtxXmlException[] = "CMlXMLDocument::CreateByXML XML Exception";
 const char kCtxDomException[] = "CMlXMLDocument::CreateByXML DOM Exception";
 const char kCtxTooLarge[] = "CMlXMLDocument::CreateByXML Document too large";
 const char kCtxTooDeep[] = "CMlXMLDocument::CreateByXML Elements nested too deeply";
-const char kCtxBothSubsets[] = "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused";
-const char kCtxEntityDecl[] = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
+const char kCtxInternalSubset[] = "CMlXMLDocument::CreateByXML Internal DTD subset refused";
+const char kCtxTooManyAttributes[] = "CMlXMLDocument::CreateByXML Too many attributes on one element";
+const char kCtxTooManyNodes[] = "CMlXMLDocument::CreateByXML Too many nodes";
 const char kCtxExternal[] = "CMlXMLDocument::CreateByXML External DTD or entity refused";
 const char kCtxExpansion[] = "CMlXMLDocument::CreateByXML Entity expansion limit exceeded";
 const char kCtxRootElement[] = "CMlXMLDocument::GetRootElement";
 const char kCtxGetXml[] = "CMlXMLDocument::GetXML";
+const char kCtxGetXmlTooDeep[] = "CMlXMLDocument::GetXML Elements nested too deeply";
+const char kCtxImportTooDeep[] = "CMlXMLDocument::ImportNode Elements nested too deeply";
+const char kCtxWriteTooDeep[] = "cml_dom_writer::write_to_string Elements nested too deeply";
 
 std::string g_read_name_prefix;
 
@@ -193,7 +196,8 @@ private:
 // whatever external DTD the document names; nothing named by the text is ever opened.
 class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
 public:
-    CMlSafeDOMParser() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool())
+    explicit CMlSafeDOMParser(const CMlXMLParseLimits& limits)
+        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()), limits_(limits)
     {
         setValidationScheme(Val_Always);
         setDoNamespaces(true);
@@ -213,8 +217,8 @@ public:
     bool ExpansionLimitHit() const { return expansion_limit_; }
 
     // Whatever external DTD the document names is answered with the bundled set (its system id finds the cached
-    // grammar). Entity declarations of the document are refused before any reference to them can be scanned, so
-    // no other external entity can be asked for.
+    // grammar). A document's own DTD subset is refused before it is scanned, so no other external entity can be
+    // declared, let alone asked for.
     InputSource* resolveEntity(XMLResourceIdentifier* resource) override
     {
         if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity)
@@ -224,33 +228,59 @@ public:
                                      false);
     }
 
-    // The shared grammar cannot take declarations of a document's own; a document with both refuses clearly.
+    // No reader needs a DTD subset of the document's own, and one is where the costly declarations live: entity
+    // bombs and references to outside files, attribute defaults copied into every element, content models whose
+    // automaton grows exponentially. The library calls this before it scans the subset.
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
                      const bool has_int_subset, const bool has_ext_subset) override
     {
-        if (has_int_subset && system_id && *system_id)
-            throw CMlXMLRefusal{kCtxBothSubsets};
+        if (has_int_subset)
+            throw CMlXMLRefusal{kCtxInternalSubset};
         XercesDOMParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
     }
 
-    // Entities come from the bundled set only; declarations in the document itself (where entity bombs and
-    // references to outside files live) are refused.
-    void entityDecl(const DTDEntityDecl& declaration, const bool is_pe_decl, const bool is_ignored) override
-    {
-        if (declaration.getDeclaredInIntSubset())
-            throw CMlXMLRefusal{kCtxEntityDecl};
-        XercesDOMParser::entityDecl(declaration, is_pe_decl, is_ignored);
-    }
-
+    // Called before the element and its attributes become DOM nodes: the library's attribute map finds a name by
+    // a linear search, so the attribute cap keeps that quadratic cost small.
     void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
                       const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
                       const bool is_root) override
     {
         if (depth_ + 1 > kCmlMaxXmlElementDepth)
             throw CMlXMLRefusal{kCtxTooDeep};
+        if (attribute_count > kCmlMaxXmlAttributes)
+            throw CMlXMLRefusal{kCtxTooManyAttributes};
+        CountNodes(1 + attribute_count);
         if (!is_empty)
             ++depth_;
         XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
+    }
+
+    // Text outside the document element makes no node, nor does text that continues the current text node; a
+    // CDATA section always starts one.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
+    {
+        if (StartsNode(cdata))
+            CountNodes(1);
+        XercesDOMParser::docCharacters(chars, length, cdata);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
+    {
+        if (StartsNode(cdata))
+            CountNodes(1);
+        XercesDOMParser::ignorableWhitespace(chars, length, cdata);
+    }
+
+    void docComment(const XMLCh* const comment) override
+    {
+        CountNodes(1);
+        XercesDOMParser::docComment(comment);
+    }
+
+    void docPI(const XMLCh* const target, const XMLCh* const data) override
+    {
+        CountNodes(1);
+        XercesDOMParser::docPI(target, data);
     }
 
     void endElement(const XMLElementDecl& element, const unsigned int uri_id, const bool is_root,
@@ -278,9 +308,28 @@ public:
     }
 
 private:
+    // Each DOM node costs the library a few hundred bytes and a few allocations however little text it came from,
+    // so the number of nodes, not the length of the text, bounds the time and memory of a parse.
+    void CountNodes(XMLSize_t count)
+    {
+        nodes_ += count;
+        if (nodes_ > limits_.max_nodes)
+            throw CMlXMLRefusal{kCtxTooManyNodes};
+    }
+
+    bool StartsNode(bool cdata)
+    {
+        if (!fWithinElement)
+            return false;
+        DOMNode* current = getCurrentNode();
+        return cdata || !current || current->getNodeType() != DOMNode::TEXT_NODE;
+    }
+
+    const CMlXMLParseLimits limits_;
     SecurityManager security_;
     CMlQuietErrorHandler quiet_;
     int depth_ = 0;
+    std::size_t nodes_ = 0;
     bool fatal_ = false;
     bool undeclared_entity_ = false;
     bool expansion_limit_ = false;
@@ -289,6 +338,32 @@ private:
 DOMElement* AsElement(DOMNode* node)
 {
     return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
+}
+
+// Whether elements nest deeper than kCmlMaxXmlElementDepth in the subtree of top (top itself counting when it
+// is an element), found without recursion so that any depth can be asked about.
+bool NestsTooDeeply(const DOMNode* top)
+{
+    const auto level = [](const DOMNode* node) { return node->getNodeType() == DOMNode::ELEMENT_NODE ? 1 : 0; };
+    const DOMNode* node = top;
+    int depth = level(node);
+    while (depth <= kCmlMaxXmlElementDepth) {
+        if (const DOMNode* child = node->getFirstChild()) {
+            node = child;
+            depth += level(node);
+            continue;
+        }
+        while (node != top && !node->getNextSibling()) {
+            depth -= level(node);
+            node = node->getParentNode();
+        }
+        if (node == top)
+            return false;
+        depth -= level(node);
+        node = node->getNextSibling();
+        depth += level(node);
+    }
+    return true;
 }
 
 struct SerializerRelease {
@@ -506,7 +581,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
     }
 }
 
-bool CMlXMLDocument::CreateByXML(const std::string& xml)
+bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits)
 {
     ReleaseDocument();
     if (xml.size() > kCmlMaxXmlTextBytes) {
@@ -515,7 +590,7 @@ bool CMlXMLDocument::CreateByXML(const std::string& xml)
     }
     try {
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), kMemoryBufferId, false);
-        CMlSafeDOMParser parser;
+        CMlSafeDOMParser parser(limits);
         parser.parse(source);
         if (parser.ExpansionLimitHit()) {
             cml_report_error(kParseErrorCode, kCtxExpansion);
@@ -559,6 +634,10 @@ std::string CMlXMLDocument::GetXML(bool pretty)
     DOMElement* root = document_ ? document_->getDocumentElement() : nullptr;
     if (!implementation || !root) {
         cml_report_error(kParseErrorCode, kCtxGetXml);
+        return {};
+    }
+    if (NestsTooDeeply(root)) {
+        cml_report_error(kParseErrorCode, kCtxGetXmlTooDeep);
         return {};
     }
     try {
@@ -605,6 +684,10 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep)
 {
     if (!document_ || node.IsNull())
         return CMlXMLNode();
+    if (deep && NestsTooDeeply(node.GetDOMNode())) {
+        cml_report_error(kParseErrorCode, kCtxImportTooDeep);
+        return CMlXMLNode();
+    }
     return CMlXMLNode(document_->importNode(node.GetDOMNode(), deep));
 }
 
@@ -629,6 +712,10 @@ std::string cml_dom_writer::write_to_string(const CMlXMLNode& node)
 {
     if (!writer_ || node.IsNull())
         return {};
+    if (NestsTooDeeply(node.GetDOMNode())) {
+        cml_report_error(kParseErrorCode, kCtxWriteTooDeep);
+        return {};
+    }
     XMLCh* text = writer_->writeToString(node.GetDOMNode());
     std::unique_ptr<char[]> utf8 = to_utf8(text);
     XMLString::release(&text);

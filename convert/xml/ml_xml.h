@@ -19,7 +19,21 @@ class CMlXMLNodeList;
 
 // Limits on outside XML text; larger or deeper input is refused with a parse error.
 constexpr std::size_t kCmlMaxXmlTextBytes = 32u * 1024u * 1024u;
+// Deepest nesting of elements the layer reads, and also writes or imports: the library serialises and imports
+// by recursion (and indents each level when pretty printing), so a deeper tree built through the layer is
+// refused with a parse error rather than overflowing the stack.
 constexpr int kCmlMaxXmlElementDepth = 1000;
+// Far above what MathML, SVG or Word elements carry (a Word document element declares about 40 namespaces).
+constexpr std::size_t kCmlMaxXmlAttributes = 256;
+// DOM nodes of one document (elements, attributes, text runs, comments, processing instructions). A node costs the
+// library about 250 bytes whatever its length in the text, so this bounds a parse to about 500 MB; a Word
+// document part of 20 MB has about 1.5 million.
+constexpr std::size_t kCmlMaxXmlNodes = 2000000;
+
+// The bound of one parse that tests may lower; every caller parses with the default.
+struct CMlXMLParseLimits {
+    std::size_t max_nodes = kCmlMaxXmlNodes;
+};
 // Named entity references expanded in one document (the bundled set has one reference per character).
 constexpr std::size_t kCmlMaxEntityExpansions = 100000;
 
@@ -144,11 +158,12 @@ public:
 
     bool CreateByRoot(const std::string& root_name, const std::string& namespace_uri);
     // Parses outside text. The document's DTD is always the bundled MathML entity set (never a file or address
-    // named by the text); entity declarations of the text itself, external entities and documents past the
-    // size, depth or entity-expansion limits are refused with a parse error.
-    bool CreateByXML(const std::string& xml);
+    // named by the text); a DTD subset of the text itself, external entities and documents past the size, depth,
+    // attribute, node or entity-expansion limits are refused with a parse error.
+    bool CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits = {});
     CMlXMLElement GetRootElement();
-    // The document element serialised as UTF-8, without an XML declaration.
+    // The document element serialised as UTF-8, without an XML declaration; empty (with a parse error) when its
+    // elements nest deeper than kCmlMaxXmlElementDepth.
     std::string GetXML(bool pretty);
 
     void SetElementPrefix(const std::string& prefix);
@@ -156,6 +171,7 @@ public:
     CMlXMLText CreateTextNode(const std::string& text);
     CMlXMLEntityReference CreateEntityReference(const std::string& name);
     CMlXMLComment CreateComment(const std::string& text);
+    // A null handle (with a parse error) for a deep import of elements nested deeper than kCmlMaxXmlElementDepth.
     CMlXMLNode ImportNode(const CMlXMLNode& node, bool deep);
 
 private:
@@ -178,6 +194,7 @@ public:
     cml_dom_writer& operator=(const cml_dom_writer&) = delete;
 
     bool create();
+    // Empty (with a parse error) for elements nested deeper than kCmlMaxXmlElementDepth.
     std::string write_to_string(const CMlXMLNode& node);
     void reset();
     // A new NUL-terminated UTF-8 buffer, or null when no UTF-8 transcoder can be made.

@@ -101,9 +101,10 @@ def symbol_rows(path, count, fields):
 
 
 # Rows of each small table; a table's header line names its columns.
-SMALL_TABLE_ROWS = {'integral': 8, 'bigop': 12, 'decoration': 72, 'space_char': 6, 'space': 30, 'space_size': 12,
+SMALL_TABLE_ROWS = {'integral': 8, 'bigop': 19, 'decoration': 72, 'space_char': 6, 'space': 30, 'space_size': 12,
                     'function_word': 20, 'character_word': 29, 'special_char': 7, 'operator': 3,
-                    'latex_function_name': 38, 'latex_textmode': 7, 'version': 28, 'locale_font': 4}
+                    'latex_function_name': 38, 'latex_textmode': 7, 'symbol_latex_written': 12, 'version': 28,
+                    'locale_font': 4}
 
 
 def small_tables(path):
@@ -146,7 +147,7 @@ def main():
         out.append('')
 
     emit('CMlSymbolRow', 'k_symbol_rows', symbol_rows(os.path.join(d, 'ml_symbol_table.tsv'), 741, 13))
-    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 73, 6))
+    emit('CMlSymbolRow', 'k_variable_rows', symbol_rows(os.path.join(d, 'ml_variable_table.tsv'), 79, 6))
     emit('CMlSymbolRow', 'k_embell_rows', symbol_rows(os.path.join(d, 'ml_embell_table.tsv'), 25, 6))
     emit('CMlSymbolRow', 'k_entity_use_rows', symbol_rows(os.path.join(d, 'ml_entity_use_table.tsv'), 12, 4))
 
@@ -204,6 +205,8 @@ def main():
     emit('CMlOperatorRow', 'k_operator_rows', ["{%d, '%s'}" % (num(r[0]), one_of(r[1], ('=', '+', '-'))) for r in t['operator']])
     emit('const char*', 'k_latex_function_names', [cstr(r[0]) for r in t['latex_function_name']])
     emit('const char*', 'k_latex_textmode_commands', [cstr(r[0]) for r in t['latex_textmode']])
+    emit('CMlSymbolLatexRow', 'k_symbol_latex_written_rows',
+         ['{%d, %s}' % (num(r[0]), cstr(limit(r[1], 31, 'latex'))) for r in t['symbol_latex_written']])
     for name in ('version', 'locale_font'):
         for r in t[name]:
             one_of(r[0], ('0', '1'))

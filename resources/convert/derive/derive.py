@@ -142,7 +142,8 @@ setg(idx_of(378),euse=2,latex='?',mask=0,ascii='+',speech='plus',mma='+')
 setg(idx_of(464),entity='times',latex='\\times',ascii='xx',mma='\\[Times]')
 for k in (0,1): setg(idx_of(304,k),ascii='!=',speech='not equals',mma='!=')
 setg(idx_of(3),mask=129,ascii='?',speech='?',mma='\\[HumpDownHump]')
-setg(idx_of(4),mask=1,ascii='cap',mma='intersection')
+# The product's AsciiMath word for Cap was "cap", which AsciiMath reads as U+2229 (\cap): Cap keeps none.
+setg(idx_of(4),mask=1,mma='intersection')
 # by analogy with leq's two rows: geq's second row is \ge
 n2=idx_of(198,1)
 if out[n2]['latex']=='\\geq': out[n2]['latex']='\\ge'; out[n2]['src']['l']='fontmath(second-row)'
@@ -156,13 +157,19 @@ for rank in (0,1,2):
         decided=r['glyph'] in MEANING
         rk=2 if r['src']['u'] in VARIANT_TAGS else 1 if decided else 0
         if r['u'] and rank==rk: firstrow.setdefault(r['u'],n)
+# A row with a LaTeX command wins over rows without one, so that a character read from MathML keeps its command.
+for cp,n in list(firstrow.items()):
+    if out[n]['latex']=='?':
+        withcmd=[m for m,r in enumerate(out) if r['u']==cp and r['latex']!='?']
+        if withcmd: firstrow[cp]=withcmd[0]
 for cp,i in PREFER.items(): firstrow[cp]=idx_of(i)
 for n,r in enumerate(out): r['pref']=1 if r['u'] and firstrow[r['u']]==n else 0
 hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as shipped).
 # Columns (tab separated): id, glyph, unicode, preferred, entity_use, entity, latex, latex_mask,
 #   mtef (v3 typeface, v3 char, v5 typeface, v5 char low, v5 char high; hex), asciimath, speech, mathematica, source.
 # "?" = no value in that notation. Ids, glyph names and row order, and the values of the telling rows
-# (id 0 Alpha, applied as a pattern to the other capital Greek look-alikes (given-pattern), 3, 4, 57, 187, 227, 257, 291, 304, 373, 378, 401, 464) are the product's own.
+# (id 0 Alpha, applied as a pattern to the other capital Greek look-alikes (given-pattern), 3, 4, 57, 187, 227, 257, 291, 304, 373, 378, 401, 464) are the product's own,
+# except the AsciiMath word "cap" of 4 (Cap, U+22D2), which AsciiMath reads as U+2229 (\\cap): 4 has none.
 # The "source" column says where each other field came from:
 #   u = unicode, the character the symbol means (the built-in symbol table's "unicode" column, resources/fonts/symbols.tsv,
 #       holds the same value for the same id; its "source" column is only the character whose glyph the fonts copy).
@@ -195,7 +202,8 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #   s = speech: ucd-name = the Unicode character name in lower case ("capital x"/"x" for Greek letters), "?" when longer
 #       than 29 characters.  x = mathematica: only the product's given texts; "?" elsewhere.
 # preferred: the first row of each Unicode; a row decided in meaning.tsv only where no other row has the character,
-#   a variant only where nothing else has it.
+#   a variant only where nothing else has it; and a row with a LaTeX command over rows without one (\\Diamond over
+#   DiamondL, \\square over box), so that a character read from MathML keeps its command.
 '''
 with open(OUT+'ml_symbol_table.tsv','w') as f:
     f.write(hdr)

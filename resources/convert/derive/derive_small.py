@@ -9,23 +9,48 @@ def ent_cp(name,prefer2=True):
 var="0 ?, 1 int, 2 conint, 3 lpar, 4 rpar, 5 lsqb, 6 rbrack, 7 lcub, 8 rbrace, 9 lang, 10 rang, 11 lfloor, 12 rfloor, 13 lceil, 14 rceil, 15 OverBrace, 16 UnderBrace, 17 tbrk, 18 bbrk, 19 OverParenthesis, 20 UnderParenthesis, 21 ?, 22 VerticalLine, 23 boxh, 24 Vert, 25 equals, 26 uarr, 27 darr, 28 varr, 29 larr, 30 rarr, 31 harr, 32 divide, 33 lobrk, 34 robrk, 33 lobrk, 34 robrk, 9 lobrk, 10 robrk, 35 ?, 36 setmn, 37 Cross, 38 ?, 39 lbbrk, 40 rbbrk, 41 tilde, 42 Hat, 43 cwconint, 44 awconint, 45 rlarr, 46 rlarr, 47 rlarr, 48 rlhar, 49 rlhar, 50 rlhar, 51 lharu, 52 lhard, 53 rharu, 54 rhard, 55 angle, 56 angle, 57 VERT, 58 ?, 59 ?, 60 ?, 61 ?, 62 ?, 63 ulcorner, 64 urcorner, 65 llcorner, 66 lrcorner, 67 ?, 68 ?"
 vrows=[x.split() for x in var.split(', ')]
 assert len(vrows)==73
-SECOND={(33,1):0x27E6,(34,1):0x27E7,(9,1):0x27E8,(10,1):0x27E9}
+# The names of 9 and 10 in their second rows are those of the characters they write: lobrk and robrk are 33 and 34.
+SECOND={(33,1):(0x27E6,'lobrk','given'),(34,1):(0x27E7,'robrk','given'),(9,1):(0x27E8,'lang','given-character'),(10,1):(0x27E9,'rang','given-character')}
 seen={}
 def common_hdr(name,n,extra):
     return ('# %s: %d rows in table order. Columns: code, unicode, preferred, entity_use, entity, source.\n'%(name,n)+
      '# Codes and entity names are the product\'s own; "?" = the code has no character (unicode 0).\n'+extra+
      '# unicode source: w3c-mathml2 / w3c-mathml3 = the character of that entity name in the W3C MathML 2 (2003) or\n'+
      '# MathML 3 entity sets (w3c-sgml-lib), MathML 2 first; given = stated with the table. entity_use: 1 for a named row, 2 for "?".\n')
+VAR_HDR='''# cml_variable_table: %d rows in table order. Columns: code, unicode, preferred, entity_use, entity, source.
+# Codes and entity names are the product's own; "?" = the code has no character (unicode 0).
+# The written entity of a code is that of its last row (cml_variable_entity), and a character reads back as the
+# code of its first row (cml_variable_by_unicode); every entity name means its row's character in the bundled set
+# (resources/MATHML.DTD, the MathML 3 / HTML names).
+# Codes 33, 34, 9, 10 have second rows with U+27E6, U+27E7, U+27E8, U+27E9 (given); the entity names of 9 and 10
+# there are lang and rang, the names of those characters (lobrk and robrk are 33 and 34).
+# Rows of codes 45-50, 55, 56 are not preferred (given).
+# unicode source: w3c-mathml2 / w3c-mathml3 = the character of that entity name in the W3C MathML 2 (2003) or
+# MathML 3 entity sets (w3c-sgml-lib), where both agree or only MathML 3 defines it; given = stated with the table;
+# older-character = the character MathML 2 gave the code's name, kept in a first row so that older documents still
+# read back as the code; such a row is never written (the code's last row is), and its entity is the numeric form;
+# numeric = a name no entity set defines (VERT), written as a numeric reference. entity_use: 1 for a named row,
+# 2 otherwise.
+'''
+vout=[]
+codes_with_second={c for c,k in SECOND}
+for c,e in vrows:
+    c=int(c); k=seen.get(c,0); seen[c]=k+1
+    pref=0 if c in (45,46,47,48,49,50,55,56) else 1
+    if (c,k) in SECOND:
+        u,e,src=SECOND[(c,k)]; vout.append((c,u,pref,1,e,src))
+    elif e=='?': vout.append((c,0,pref,2,e,'none'))
+    elif e=='VERT': vout.append((c,0x7C,pref,2,'#x7c','numeric'))
+    elif e in E2 and e in E3 and E2[e]!=E3[e]:
+        # MathML 3 gave the name another character: the older one still reads back as the code.
+        vout.append((c,E2[e],pref,2,'#x%x'%E2[e],'older-character'))
+        if c not in codes_with_second: vout.append((c,E3[e],pref,1,e,'w3c-mathml3'))
+    else:
+        u,src=ent_cp(e); vout.append((c,u,pref,1,e,src))
 with open(OUT+'ml_variable_table.tsv','w') as f:
-    f.write(common_hdr('cml_variable_table',73,'# Codes 33, 34, 9, 10 have second rows with U+27E6, U+27E7, U+27E8, U+27E9 (given, entity names as shipped).\n# Rows of codes 45-50, 55, 56 are not preferred (given).\n'))
-    for c,e in vrows:
-        c=int(c); k=seen.get(c,0); seen[c]=k+1
-        if (c,k) in SECOND: u,src=SECOND[(c,k)],'given'
-        elif e=='?': u,src=0,'none'
-        elif e=='VERT': u,src=0x7C,'html5-entity-name'
-        else: u,src=ent_cp(e)
-        pref=0 if c in (45,46,47,48,49,50,55,56) else 1
-        f.write('%d\t%s\t%d\t%d\t%s\t%s\n'%(c,('U+%04X'%u) if u else '0',pref,1 if e!='?' else 2,e,src))
+    f.write(VAR_HDR%len(vout))
+    for c,u,pref,use,e,src in vout:
+        f.write('%d\t%s\t%d\t%d\t%s\t%s\n'%(c,('U+%04X'%u) if u else '0',pref,use,e,src))
 emb="0 ?, 1 ?, 2 macr, 3 rarr, 4 tilde, 5 prime, 6 Prime, 7 tprime, 8 dot, 9 die, 10 tdot, 11 check, 12 Hat, 13 breve, 14 acute, 15 ?, 16 bprime, 17 ?, 18 ?, 19 dblac, 20 deg, 21 deg, 22 ?, 23 ?, 24 ?"
 with open(OUT+'ml_embell_table.tsv','w') as f:
     f.write(common_hdr('cml_embell_table',25,''))

@@ -176,7 +176,8 @@ TEST(MlSymbolMeaning, TellingMeanings)
         {"\\phi", 0x03D5, 375},          {"\\varphi", 0x03C6, 503},         // MathML 2 phi and phiv
         {"\\setminus", 0x2216, 424},     {"\\varnothing", 0x2205, 182},     // MathML 2 setmn, varnothing
         {"\\imath", 0x0131, 225},        {"\\jmath", 0x0237, 238},
-        {"\\Diamond", 0x25C7, 646},      {"\\lozenge", 0x25CA, 281},        // not the operator \diamond
+        {"\\Diamond", 0x25C7, 8},        {"\\lozenge", 0x25CA, 281},        // not the operator \diamond
+        {"\\square", 0x25A1, 435},                                            // the row with a command wins
         {"\\acute", 0x00B4, 54},         {"\\check", 0x02C7, 132},          // spacing accents
         {"\\widehat", 0x02C6, 217},      {"\\vec", 0x20D7, 518},            // wide as narrow; arrow combining
         {"\\parenlefttp", 0x239B, 369},  {"\\japanone", 0x2460, 235},       // pieces and product glyphs

@@ -40,7 +40,7 @@ std::vector<const CMlSymbolRow*> symbol_rows(int32_t id)
 TEST(MlTables, SizesAsShipped)
 {
     EXPECT_EQ(cml_symbol_table().size(), 741u);
-    EXPECT_EQ(cml_variable_table().size(), 73u);
+    EXPECT_EQ(cml_variable_table().size(), 79u);
     EXPECT_EQ(cml_embell_table().size(), 25u);
     EXPECT_EQ(cml_entity_use_table().size(), 12u);
     EXPECT_EQ(cml_character_table().size(), 148u);
@@ -48,7 +48,7 @@ TEST(MlTables, SizesAsShipped)
     EXPECT_EQ(cml_script_table().size(), 26u);
     EXPECT_EQ(cml_fraktur_table().size(), 26u);
     EXPECT_EQ(cml_integral_table().size(), 8u);
-    EXPECT_EQ(cml_bigop_table().size(), 12u);
+    EXPECT_EQ(cml_bigop_table().size(), 19u);
     EXPECT_EQ(cml_space_char_table().size(), 6u);
     EXPECT_EQ(cml_space_table().size(), 30u);
     EXPECT_EQ(cml_space_size_table().size(), 12u);
@@ -106,7 +106,7 @@ TEST(MlTables, TellingSymbolRows)
         {464, 0, "times", "\\times", 0, "xx", nullptr, "\\[Times]"},
         {304, 0, nullptr, nullptr, 0, "!=", "not equals", "!="},
         {3, 0, nullptr, "\\Bumpeq", 129, "?", "?", "\\[HumpDownHump]"},
-        {4, 0, nullptr, "\\Cap", 1, "cap", nullptr, "intersection"},
+        {4, 0, nullptr, "\\Cap", 1, "?", nullptr, "intersection"},  // AsciiMath's cap is U+2229, not Cap
     };
     for (const Expect& c : cases) {
         auto rows = symbol_rows(c.id);
@@ -184,6 +184,52 @@ TEST(MlTables, EveryUnicodeMapsBackToItsRow)
             EXPECT_NE(line.find(field), std::string::npos) << row.glyph << " names no source for " << field;
     }
     EXPECT_EQ(index, cml_symbol_table().size());
+}
+
+// Where some row of a character has a LaTeX command, the reverse look-up lands on such a row: a character read
+// from MathML is written to LaTeX as that command.
+TEST(MlTables, ReadingACharacterKeepsItsLatexCommand)
+{
+    std::set<int32_t> with_command;
+    for (const CMlSymbolRow& row : cml_symbol_table())
+        if (row.unicode != 0 && std::string(row.latex) != "?")
+            with_command.insert(row.unicode);
+    for (int32_t unicode : with_command) {
+        const CMlSymbolRow* winner = nullptr;
+        for (const CMlSymbolRow& row : cml_symbol_table())
+            if (row.unicode == unicode && row.preferred == 1 && !winner)
+                winner = &row;
+        ASSERT_NE(winner, nullptr) << std::hex << unicode;
+        EXPECT_EQ(cml_symbol_id_by_unicode(unicode), winner->id);
+        EXPECT_STRNE(winner->latex, "?") << winner->glyph << " wins U+" << std::hex << unicode;
+    }
+    EXPECT_EQ(cml_symbol_latex(cml_symbol_id_by_unicode(0x25C7)).text, "\\Diamond");
+    EXPECT_EQ(cml_symbol_latex(cml_symbol_id_by_unicode(0x25A1)).text, "\\square");
+}
+
+// LaTeX has no commands for the capital Greek letters that look like Latin ones: the writers put the upright
+// Latin letter, while the readers still know the commands.
+TEST(MlTables, CapitalGreekLookAlikesWriteCompilableLatex)
+{
+    struct Case { int32_t id; const char* command; const char* written; };
+    const Case cases[] = {
+        {0, "\\Alpha", "\\mathrm{A}"},   {2, "\\Beta", "\\mathrm{B}"},  {5, "\\Chi", "\\mathrm{X}"},
+        {10, "\\Epsilon", "\\mathrm{E}"}, {11, "\\Eta", "\\mathrm{H}"},  {16, "\\Iota", "\\mathrm{I}"},
+        {18, "\\Kappa", "\\mathrm{K}"},  {27, "\\Mu", "\\mathrm{M}"},   {28, "\\Nu", "\\mathrm{N}"},
+        {36, "\\Rho", "\\mathrm{P}"},    {44, "\\Tau", "\\mathrm{T}"},  {53, "\\Zeta", "\\mathrm{Z}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(cml_is_upper_greek(c.id)) << c.id;
+        EXPECT_EQ(cml_symbol_latex(c.id).text, c.written) << c.id;
+        EXPECT_EQ(cml_symbol_latex(c.id).package_mask, 0) << c.id;
+        EXPECT_EQ(cml_symbol_id_by_latex(c.command), c.id) << c.command;
+        std::size_t position = 0;
+        EXPECT_EQ(cml_match_symbol_latex(std::string(c.command) + "+1", position), c.command);
+    }
+    // Every spelling stands in for one of these letters, and the other capitals keep their commands.
+    EXPECT_EQ(cml_symbol_latex_written_table().size(), std::size(cases));
+    EXPECT_EQ(cml_symbol_latex(7).text, "\\Delta");
+    EXPECT_EQ(cml_symbol_latex(29).text, "\\Omega");
 }
 
 // The editor's own symbol catalogue numbers its symbols by TeX name; wherever a converter glyph has a catalogue
@@ -290,6 +336,22 @@ TEST(MlTables, StretchyEmbellishmentAndEntityUse)
     EXPECT_EQ(cml_variable_by_unicode(0x222B), 1);
     EXPECT_EQ(cml_variable_by_unicode(0x27E8), 9);
     EXPECT_EQ(cml_variable_by_unicode(0), -1);
+    // The names written mean the characters written (lobrk is U+27E6, code 33); VERT is no entity at all.
+    EXPECT_EQ(cml_variable_entity(9, 2), "lang");
+    EXPECT_EQ(cml_variable_entity(10, 1), "rang");
+    EXPECT_EQ(cml_variable_entity(33, 2), "lobrk");
+    EXPECT_EQ(cml_variable_entity(57, 2), "#x7c");
+    EXPECT_EQ(cml_variable_entity(15, 2), "OverBrace");
+    EXPECT_EQ(cml_variable_entity(15, 0), "#x23de");
+    EXPECT_EQ(cml_variable_entity(39, 0), "#x2772");
+    // Characters that older documents carry for these codes still read back as them.
+    struct Older { int32_t unicode; int32_t code; };
+    const Older older[] = {
+        {0x2329, 9}, {0x232A, 10}, {0xFE37, 15}, {0x23DE, 15}, {0xFE38, 16}, {0xFE35, 19}, {0xFE36, 20},
+        {0x301A, 33}, {0x27E6, 33}, {0x3014, 39}, {0x3015, 40},
+    };
+    for (const Older& o : older)
+        EXPECT_EQ(cml_variable_by_unicode(o.unicode), o.code) << std::hex << o.unicode;
     EXPECT_EQ(cml_embell_entity(20, 2), "deg");
     EXPECT_EQ(cml_embell_entity(5, 0), "#x2032");
     EXPECT_EQ(cml_embell_entity(15, 2), "?");
@@ -418,6 +480,30 @@ TEST(MlTables, IntegralsAndBigOperators)
     auto op = cml_bigop_by_unicode(0x2210, kWin, 200);
     ASSERT_TRUE(op);
     EXPECT_EQ(op->id, 145);
+    // The big operators write the n-ary characters of their symbols and read the binary ones as well.
+    struct Bigop { int32_t id; const char* latex; int32_t nary; int32_t binary; };
+    const Bigop bigops[] = {
+        {84, "\\bigcap", 0x22C2, 0x2229},   {86, "\\bigcup", 0x22C3, 0x222A},   {90, "\\bigsqcup", 0x2A06, 0x2294},
+        {94, "\\biguplus", 0x2A04, 0x228E}, {87, "\\bigodot", 0x2A00, 0x2299},  {88, "\\bigoplus", 0x2A01, 0x2295},
+        {89, "\\bigotimes", 0x2A02, 0x2297},
+    };
+    for (const Bigop& b : bigops) {
+        auto written = cml_bigop_by_latex(b.latex, kWin, 200);
+        ASSERT_TRUE(written) << b.latex;
+        EXPECT_EQ(written->unicode, b.nary) << b.latex;
+        for (int32_t unicode : {b.nary, b.binary}) {
+            auto read = cml_bigop_by_unicode(unicode, kMac, 440);
+            ASSERT_TRUE(read) << std::hex << unicode;
+            EXPECT_EQ(read->id, b.id) << std::hex << unicode;
+        }
+    }
+    // Every operator writes the character of its symbol.
+    std::set<int32_t> written_ids;
+    for (const CMlBigopRow& row : cml_bigop_table()) {
+        if (!written_ids.insert(row.id).second)
+            continue;
+        EXPECT_EQ(row.unicode, first_symbol_row(row.id)->unicode) << row.latex;
+    }
     EXPECT_EQ(cml_bigop_by_latex("\\bigsqcup", kMac, 440)->id, 90);
     EXPECT_FALSE(cml_bigop_by_latex("\\bigsqcup", kMac, 439));
     EXPECT_FALSE(cml_bigop_by_asciimath("?", kWin, 900));

@@ -93,4 +93,38 @@ TEST_F(ErrorTest, LongWarningTextsAreCut)
     EXPECT_EQ(record.message, exact);
 }
 
+// The records were NUL-terminated fields: a text ends at its NUL, and a cut keeps whole UTF-8 characters.
+TEST_F(ErrorTest, WarningTextsEndAtNulAndCutOnCharacterBoundaries)
+{
+    const std::string alpha = "\xCE\xB1";           // two bytes
+    const std::string arrow = "\xE2\x86\x92";       // three bytes
+    const std::string fraktur = "\xF0\x9D\x94\x84";  // four bytes
+    struct Case {
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {std::string("left\0right", 10), "left"},
+        {std::string("\0tail", 5), ""},
+        // 254 ASCII bytes, then a character that would straddle the 255th byte.
+        {std::string(254, 'a') + alpha, std::string(254, 'a')},
+        {std::string(253, 'a') + arrow + "z", std::string(253, 'a')},
+        {std::string(252, 'a') + fraktur, std::string(252, 'a')},
+        {std::string(251, 'a') + fraktur + "zz", std::string(251, 'a') + fraktur},
+        {std::string(253, 'a') + alpha + "z", std::string(253, 'a') + alpha},
+        // Not UTF-8 (a run of continuation bytes): cut where the field ends.
+        {std::string(300, '\x80'), std::string(255, '\x80')},
+        {std::string(300, 'x') + std::string("\0", 1), std::string(255, 'x')},
+    };
+    for (const Case& c : cases) {
+        CMlWarning::GetInstance().Clear();
+        cml_add_warning(c.text, c.text);
+        ASSERT_EQ(CMlWarning::GetInstance().GetRecords().size(), 1u);
+        const CMlWarning::Record& record = CMlWarning::GetInstance().GetRecords()[0];
+        EXPECT_EQ(record.subject, c.kept) << c.text.size();
+        EXPECT_EQ(record.message, c.kept) << c.text.size();
+        EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.kept + " : " + c.kept + "\n");
+    }
+}
+
 }  // namespace

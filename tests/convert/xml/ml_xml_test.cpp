@@ -188,7 +188,9 @@ TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead)
     }
 }
 
-TEST_F(XmlTest, EntityDeclarationsOfTheDocumentAreRefused)
+// The readers never need a DTD subset of the document's own; any such subset is refused before the library
+// scans it, whatever it declares.
+TEST_F(XmlTest, InternalDtdSubsetsAreRefused)
 {
     TempFile secret("qv_external_entity_", "LEAKED-SECRET");
     std::string laughs = "<!DOCTYPE math [<!ENTITY lol0 \"lol\">";
@@ -199,28 +201,84 @@ TEST_F(XmlTest, EntityDeclarationsOfTheDocumentAreRefused)
         laughs += "\">";
     }
     laughs += "]><math><mi>&lol9;</mi></math>";
-    const std::string refused = "CMlXMLDocument::CreateByXML Entity declarations in the document are refused";
-    const std::pair<std::string, std::string> cases[] = {
-        {"<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>", refused},
-        {"<!DOCTYPE math [<!ENTITY % p SYSTEM \"" + secret.Url() + "\"> %p;]><math/>", refused},
-        {laughs, refused},
-        {"<!DOCTYPE math SYSTEM \"MATHML.DTD\" [<!ENTITY alpha \"LEAKED\">]><math><mi>&alpha;</mi></math>",
-         "CMlXMLDocument::CreateByXML Internal DTD subset beside an external DTD refused"},
+    // An attribute default is copied into every element of that name.
+    std::string defaults = "<!DOCTYPE math [<!ATTLIST mi";
+    for (int i = 0; i < 1000; ++i)
+        defaults += " a" + std::to_string(i) + " CDATA 'x'";
+    defaults += ">]><math>";
+    for (int i = 0; i < 1000; ++i)
+        defaults += "<mi/>";
+    defaults += "</math>";
+    // The content model's automaton doubles with every further term (a few suffice to show the refusal).
+    std::string model = "<!DOCTYPE math [<!ELEMENT math ((a|b)*,a";
+    for (int i = 0; i < 6; ++i)
+        model += ",(a|b)";
+    model += ")>]><math><a/></math>";
+    const std::string texts[] = {
+        "<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>",
+        "<!DOCTYPE math [<!ENTITY % p SYSTEM \"" + secret.Url() + "\"> %p;]><math/>",
+        laughs,
+        "<!DOCTYPE math SYSTEM \"MATHML.DTD\" [<!ENTITY alpha \"LEAKED\">]><math><mi>&alpha;</mi></math>",
+        defaults,
+        model,
+        model.substr(0, model.size() - 7),  // malformed: the document element never ends
+        "<!DOCTYPE math [<!ATTLIST mi mathvariant CDATA #IMPLIED>]><math><mi>x</mi></math>",
+        "<!DOCTYPE math []><math/>",
+        kDoctype.substr(0, kDoctype.size() - 2) + " []>\n<math/>",
     };
-    for (const auto& [text, message] : cases) {
+    for (const std::string& text : texts) {
         CMlError::GetInstance().Reset();
-        const auto start = std::chrono::steady_clock::now();
         CMlXMLDocument document;
-        EXPECT_FALSE(document.CreateByXML(text)) << text;
+        EXPECT_FALSE(document.CreateByXML(text)) << text.substr(0, 120);
         EXPECT_EQ(Code(), 2);
-        EXPECT_EQ(Message(), message) << text;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Internal DTD subset refused") << text.substr(0, 120);
     }
+}
 
-    // Declarations other than entities may stay in a document without an external DTD.
+TEST_F(XmlTest, AttributesPerElementAreLimited)
+{
+    auto element_with = [](std::size_t attributes) {
+        std::string text = "<math><mi";
+        for (std::size_t i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text + ">x</mi></math>";
+    };
+    {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByXML(element_with(kCmlMaxXmlAttributes))) << Message();
+        CMlXMLElement mi(document.GetRootElement().GetChildNodes().Item(0).GetDOMNode());
+        EXPECT_EQ(mi.GetAttribute("a" + std::to_string(kCmlMaxXmlAttributes - 1)), "1");
+    }
+    for (std::size_t attributes : {kCmlMaxXmlAttributes + 1, std::size_t{40000}}) {
+        CMlError::GetInstance().Reset();
+        CMlXMLDocument document;
+        EXPECT_FALSE(document.CreateByXML(element_with(attributes))) << attributes;
+        EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many attributes on one element");
+    }
+}
+
+// Every DOM node counts (elements, attributes, text runs, CDATA sections, comments, processing instructions),
+// whatever little text it came from; text continued after a character or entity reference stays one node.
+TEST_F(XmlTest, NodesPerDocumentAreLimited)
+{
+    // math, mi, its attribute, "x&#945;&alpha;y" (one text node), a comment, a CDATA section, a PI, mo and "+"
+    const std::string text = kDoctype + "<math><mi a=\"1\">x&#945;&alpha;y</mi><!--c--><![CDATA[<]]><?pi d?>"
+                                        "<mo>+</mo></math>";
+    const std::size_t nodes = 9;
+    {
+        CMlXMLDocument document;
+        EXPECT_TRUE(document.CreateByXML(text, CMlXMLParseLimits{nodes})) << Message();
+        EXPECT_EQ(FirstLeafText(document), "x\xCE\xB1\xCE\xB1y");
+    }
     CMlXMLDocument document;
-    EXPECT_TRUE(document.CreateByXML("<!DOCTYPE math [<!ATTLIST mi mathvariant CDATA #IMPLIED>]><math><mi>x</mi></math>"))
-        << Message();
+    EXPECT_FALSE(document.CreateByXML(text, CMlXMLParseLimits{nodes - 1}));
+    EXPECT_EQ(Code(), 2);
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
+
+    // Nodes before the document element count as well.
+    CMlXMLDocument comments;
+    EXPECT_FALSE(comments.CreateByXML("<!--a--><!--b--><?c?><math/>", CMlXMLParseLimits{3}));
+    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
 }
 
 TEST_F(XmlTest, EntityExpansionsAreLimited)
@@ -278,6 +336,64 @@ TEST_F(XmlTest, NestingDepthIsLimited)
     EXPECT_FALSE(document.CreateByXML(nested(kCmlMaxXmlElementDepth + 1)));
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Elements nested too deeply");
     EXPECT_FALSE(document.CreateByXML("<a>" + nested(kCmlMaxXmlElementDepth) + "<b/></a>"));
+}
+
+// Appends a chain of `levels` nested elements to the document element and returns the innermost.
+CMlXMLElement Nest(CMlXMLDocument& document, int levels)
+{
+    CMlXMLElement inner = document.GetRootElement();
+    for (int i = 0; i < levels; ++i) {
+        CMlXMLElement child = document.CreateElement("mrow");
+        inner.AppendChild(child);
+        inner = child;
+    }
+    return inner;
+}
+
+// A tree built through the layer (as a writer builds MathML) is written, handed on and imported only as deep as
+// the layer reads; deeper ones are refused, however deep, instead of overflowing the stack.
+TEST_F(XmlTest, BuiltTreesNestNoDeeperThanTheLayerReads)
+{
+    {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("math", ""));
+        Nest(document, kCmlMaxXmlElementDepth - 1).AppendChild(document.CreateTextNode("x"));
+        const std::string written = document.GetXML(false);
+        EXPECT_NE(written.find("<mrow>x</mrow></mrow>"), std::string::npos);
+        EXPECT_FALSE(document.GetXML(true).empty());
+        cml_dom_writer writer;
+        ASSERT_TRUE(writer.create());
+        EXPECT_EQ(writer.write_to_string(document.GetRootElement()), written);
+        CMlXMLDocument again;
+        EXPECT_TRUE(again.CreateByXML(written)) << Message();
+        CMlXMLDocument target;
+        ASSERT_TRUE(target.CreateByRoot("root", ""));
+        EXPECT_FALSE(target.ImportNode(document.GetRootElement(), true).IsNull());
+    }
+    for (int levels : {kCmlMaxXmlElementDepth, 100000}) {
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("math", ""));
+        Nest(document, levels).AppendChild(document.CreateTextNode("x"));
+        for (bool pretty : {false, true}) {
+            CMlError::GetInstance().Reset();
+            EXPECT_EQ(document.GetXML(pretty), "") << levels;
+            EXPECT_EQ(Code(), 2);
+            EXPECT_EQ(Message(), "CMlXMLDocument::GetXML Elements nested too deeply");
+        }
+        cml_dom_writer writer;
+        ASSERT_TRUE(writer.create());
+        EXPECT_EQ(writer.write_to_string(document.GetRootElement()), "");
+        EXPECT_EQ(Message(), "cml_dom_writer::write_to_string Elements nested too deeply");
+
+        CMlXMLDocument target;
+        ASSERT_TRUE(target.CreateByRoot("root", ""));
+        EXPECT_TRUE(target.ImportNode(document.GetRootElement(), true).IsNull());
+        EXPECT_EQ(Message(), "CMlXMLDocument::ImportNode Elements nested too deeply");
+        CMlXMLNode shallow = target.ImportNode(document.GetRootElement(), false);
+        ASSERT_FALSE(shallow.IsNull());
+        target.GetRootElement().AppendChild(shallow);
+        EXPECT_EQ(target.GetXML(false), "<root><math/></root>");
+    }
 }
 
 TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
