@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <string>
 
-#include "convert/ml_xml.h"
+#include "convert/xml/ml_xml.h"
 
 namespace {
 

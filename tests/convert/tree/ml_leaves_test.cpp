@@ -329,6 +329,16 @@ TEST_F(LeafTest, SymbolsInSixNotations) {
          "The Symbol was not converted : 9999\n"
          "The Symbol was not converted : 9999\n"
          "The Symbol was not converted : 9999\n"},
+        // Capital Greek letters that look like Latin ones have no LaTeX command: the upright Latin letter.
+        {"capital alpha",
+         Symbol(0),
+         {"\\S(0)", "\\mathrm{A}", "<mo>&amp;#x391;</mo>", " \"A\" ", " capital alpha ", "capital alpha"},
+         ""},
+        {"double intersection without AMS",
+         Symbol(4),
+         {"\\S(4)", "", "<mo>&amp;#x22d2;</mo>", "  ", " intersection ", "double intersection"},
+         "The Symbol was not converted : 4  Please use AMS-Latex.\n"
+         "The Symbol was not converted : 4\n"},
         {"padded relation",
          Symbol(304, {}, 5),
          {"\\S(304)", "\\ne", "<mpadded width=\"2 width\"><mo>&amp;#x2260;</mo></mpadded>",
@@ -559,6 +569,53 @@ TEST_F(LeafTest, CommentsWithDoubleHyphensStayReadableXml) {
         EXPECT_EQ(xml, c.written);
         CMlXMLDocument document;
         EXPECT_TRUE(document.CreateByXML("<p>" + xml + "</p>"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Utf8(std::uint32_t code) {
+    std::string text;
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | code >> 6);
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xE0 | code >> 12);
+        text += char(0x80 | (code >> 6 & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+// The entity names the leaves write are read back as their characters by the XML layer's entity set.
+TEST_F(LeafTest, EntityNamesReadBackAsTheirCharacters) {
+    struct Case {
+        std::function<std::unique_ptr<CMlBase>()> make;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {Symbol(0), 0x391},    {Symbol(503), 0x3C6},      {Symbol(183), 0x3F5},      {Symbol(241), 0x27E8},
+        {Symbol(401), 0x2192}, {Unicode(0x20AC), 0x20AC}, {Unicode(0x2044), 0x2044}, {Unicode(0xE9), 0xE9},
+    };
+    mathml_export_options_t names;
+    names.entity_form = 2;
+    for (const Case& c : cases) {
+        std::unique_ptr<CMlBase> node = c.make();
+        const std::string xml = ml_mathml_of(*node, names);
+        SCOPED_TRACE(xml);
+        ASSERT_EQ(xml.find("&amp;"), std::string::npos);
+        CMlXMLDocument document;
+        ASSERT_TRUE(
+            document.CreateByXML("<!DOCTYPE math SYSTEM \"MATHML.DTD\">\n"
+                                 "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">" +
+                                 xml + "</math>"))
+            << CMlError::GetInstance().GetMessage();
+        const CMlXMLNode token = document.GetRootElement().GetChildNodes().Item(0);
+        EXPECT_EQ(token.GetChildNodes().Item(0).GetNodeValue(), Utf8(c.code));
     }
 }
 

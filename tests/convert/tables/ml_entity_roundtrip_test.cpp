@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/ml_char_table.h"
-#include "convert/ml_error.h"
-#include "convert/ml_symbol_table.h"
-#include "convert/ml_xml.h"
+#include "convert/tables/ml_char_table.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/xml/ml_xml.h"
 
 namespace {
 
