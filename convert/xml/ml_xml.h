@@ -23,7 +23,7 @@ constexpr std::size_t kCmlMaxXmlTextBytes = 32u * 1024u * 1024u;
 // by recursion (and indents each level when pretty printing), so a deeper tree built through the layer is
 // refused with a parse error rather than overflowing the stack.
 constexpr int kCmlMaxXmlElementDepth = 1000;
-// Far above what MathML, SVG or Word elements carry (a Word document element declares about 40 namespaces).
+// Far above what MathML, SVG or Word elements carry (a Word document element declares a few dozen namespaces).
 constexpr std::size_t kCmlMaxXmlAttributes = 256;
 // DOM nodes of one document (elements, attributes, text runs, comments, processing instructions). A node costs the
 // library about 250 bytes whatever its length in the text, so this bounds a parse to about 500 MB; a Word
