@@ -9,7 +9,8 @@ std::string locale_font(int platform, const std::string& locale)
     for (const CMlLocaleFontRow& row : cml_locale_font_table(platform))
         if (locale == row.locale)
             return row.font;
-    return "?";
+    // Empty, not "?": the readers take any non-empty answer as the default font.
+    return {};
 }
 
 }  // namespace

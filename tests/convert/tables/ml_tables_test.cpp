@@ -609,7 +609,8 @@ TEST(MlTables, VersionsAndLocaleFonts)
     EXPECT_EQ(cml_locale_windows_font("Korean_Korea.949"), "GulimChe");
     EXPECT_EQ(cml_locale_mac_font("Japanese_Japan.932"),
               "\x83\x71\x83\x89\x83\x4D\x83\x6D\x8A\x70\x83\x53 Pro W3");
-    EXPECT_EQ(cml_locale_mac_font("C"), "?");
+    EXPECT_EQ(cml_locale_mac_font("C"), "");
+    EXPECT_EQ(cml_locale_windows_font("japanese_japan.932"), "");
 }
 
 }  // namespace

@@ -1,0 +1,316 @@
+#include "convert/tree/leaves/ml_character.h"
+
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_word_table.h"
+#include "convert/tree/ml_text.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kVariantHalfSpace = 4;
+constexpr int kVariantDoubleWidth = 5;
+constexpr int kVariantLeadingSpace = 6;
+
+// The token element of a letter-style character or of a whole text, with the formatting that differs from the
+// inherited one. Returns the element that receives the content: in content mode an inner presentation element
+// when the formatting needs one.
+CMlXMLElement OpenToken(CMlXMLDocument& document, CMlXMLElement parent, bool content, const std::string& outer,
+                        const std::string& inner, bool inner_needed) {
+    CMlXMLElement token = document.CreateElement(outer);
+    parent.AppendChild(token);
+    if (!content || !inner_needed) return token;
+    CMlXMLElement presentation = document.CreateElement(inner);
+    token.AppendChild(presentation);
+    return presentation;
+}
+
+void SetFormatting(const CMlBase& node, CMlXMLElement element, bool variant_wanted, bool size_differs,
+                   bool color_differs) {
+    const std::string variant = node.GetMathVariant();
+    if (variant_wanted && node.attribute.face != 0 && !variant.empty()) element.SetAttribute("mathvariant", variant);
+    if (size_differs) element.SetAttribute("mathsize", node.GetMathSize());
+    if (color_differs && node.attribute.color != 0) element.SetAttribute("mathcolor", node.GetMathColor());
+}
+
+std::string EscapeEach(std::string text, const char* characters) {
+    for (const char* c = characters; *c; ++c) text = CMlCharacter::EscapeChar(text, *c);
+    return text;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) joined += joined.empty() ? word : " " + word;
+    return joined;
+}
+
+std::string RemoveBlanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+}  // namespace
+
+CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlXMLDocument& document,
+                                     CMlXMLElement parent) {
+    if (variant != kVariantHalfSpace && variant != kVariantDoubleWidth && variant != kVariantLeadingSpace)
+        return parent;
+    CMlXMLElement padded = document.CreateElement("mpadded");
+    if (variant == kVariantHalfSpace) {
+        padded.SetAttribute("lspace", ".5 width");
+        padded.SetAttribute("width", "2 width");
+    } else if (variant == kVariantDoubleWidth) {
+        padded.SetAttribute("width", "2 width");
+    } else {
+        padded.SetAttribute("lspace", "1 width");
+    }
+    node.OpenMathMLTarget(content, document, parent).AppendChild(padded);
+    content = false;
+    return padded;
+}
+
+CMlCharacter::CMlCharacter(std::string text, std::uint8_t char_class, int variant)
+    : CMlBase(CML_KIND_CHARACTER), text(std::move(text)), char_class(char_class), variant(variant) {}
+
+bool CMlCharacter::HasLetterStyle() const {
+    return attribute.present && attribute.style >= CMlAttribute::kLetterStyleBit;
+}
+
+std::string CMlCharacter::EscapeChar(const std::string& text, char character) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == character) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool CMlCharacter::IsOperatorChar(char character) {
+    switch (character) {
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+        case '<':
+        case '>':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
+    constexpr int kElementForm = 0;
+    const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
+    if (char_class == kClassWord) return "\\W" + attributes + "(" + text + ")";
+    // The backslash goes first, so that the backslashes the later steps add are not escaped again.
+    return "\\C" + attributes + "(" + EscapeEach(text, "\\,(){}[]") + ")";
+}
+
+bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+                                  const mathml_export_options_t& settings) {
+    CMlXMLElement target = cml_open_padded_mathml(variant, content, *this, document, parent);
+    bool color_differs = false;
+    bool size_differs = false;
+    bool face_differs = false;
+
+    if (HasLetterStyle()) {
+        for (const std::string& character : cml_split_characters(text)) {
+            const char letter = character.size() == 1 ? character[0] : '\0';
+            std::string entity = "?";
+            switch (attribute.style) {
+                case CMlAttribute::kStyleDoubleStruck:
+                    entity = cml_doublestruck_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleScript:
+                    entity = cml_script_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleFraktur:
+                    entity = cml_fraktur_entity(letter, settings.entity_form);
+                    break;
+                case CMlAttribute::kStyleSansSerif:
+                case CMlAttribute::kStyleMonospace:
+                    attribute.face = CMlAttribute::kFacePlain;
+                    break;
+                default:
+                    break;
+            }
+            const bool found = entity != "?";
+            CompareWithInherited(color_differs, size_differs, face_differs, false);
+            CMlXMLElement token = OpenToken(document, target, content, content ? "ci" : (found ? "mo" : "mi"), "mi",
+                                            color_differs || size_differs);
+            SetFormatting(*this, token, !found || face_differs, size_differs, color_differs);
+            if (found)
+                AppendEntity(entity, document, token);
+            else
+                token.AppendChild(document.CreateTextNode(character));
+        }
+        return true;
+    }
+
+    const char first = text.empty() ? '\0' : text[0];
+    const bool number = cml_is_ascii_digit(first);
+    std::string outer;
+    if (content)
+        outer = number ? "cn" : "ci";
+    else
+        outer = number ? "mn" : (IsOperatorChar(first) ? "mo" : "mi");
+    CompareWithInherited(color_differs, size_differs, face_differs, false);
+    CMlXMLElement token = OpenToken(document, target, content, outer, number ? "mn" : "mi",
+                                    color_differs || size_differs || face_differs);
+    SetFormatting(*this, token, face_differs, size_differs, color_differs);
+    // The MathML writer turns the escaped ampersands back into references once the document is written.
+    token.AppendChild(document.CreateTextNode(ReplaceAll(text, "&", "&amp;")));
+    return true;
+}
+
+std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options) {
+    if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text)) return "\\" + text;
+    std::string result = ApplyLatexAttributes(EscapeEach(text, "$%_}&#{"), options);
+    if (HasSiblingOfKind(CML_KIND_SYMBOL) || HasSiblingOfKind(CML_KIND_SPACE) || HasSiblingOfKind(CML_KIND_FENCE))
+        result = "{" + result + "}";
+    return result;
+}
+
+std::string CMlCharacter::GenerateAsciiMath(const asciimath_options_t&) {
+    std::string result;
+    if (HasLetterStyle()) {
+        const char* prefix = nullptr;
+        switch (attribute.style) {
+            case CMlAttribute::kStyleDoubleStruck:
+                prefix = "bbb";
+                break;
+            case CMlAttribute::kStyleScript:
+                prefix = "cc";
+                break;
+            case CMlAttribute::kStyleFraktur:
+                prefix = "fr";
+                break;
+            case CMlAttribute::kStyleSansSerif:
+                prefix = "sf";
+                break;
+            case CMlAttribute::kStyleMonospace:
+                prefix = "tt";
+                break;
+            default:
+                break;
+        }
+        if (prefix) {
+            for (const std::string& character : cml_split_characters(text)) result += prefix + character;
+        }
+    } else if (!text.empty() && cml_is_ascii_letter(text[0]) && attribute.face != CMlAttribute::kFaceItalic) {
+        constexpr int kBoldItalic = CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+        if (attribute.face == CMlAttribute::kFaceBold)
+            result = "bb\"" + text + "\"";
+        else if (attribute.face == kBoldItalic)
+            result = text.size() < 2 ? "bb" + text : "bb(" + text + ")";
+        else
+            result = cml_is_latex_function_name(text) ? text : "\"" + text + "\"";
+    } else {
+        result = text;
+    }
+    return cml_has_ascii_letter(result) ? " " + result + " " : result;
+}
+
+std::string CMlCharacter::GenerateMathematica(const asciimath_options_t&) {
+    std::string result;
+    if (HasLetterStyle()) {
+        const int style = attribute.style;
+        for (const std::string& character : cml_split_characters(text)) {
+            const char c = character[0];
+            if (style == CMlAttribute::kStyleDoubleStruck || style == CMlAttribute::kStyleFraktur) {
+                const std::string family = style == CMlAttribute::kStyleDoubleStruck ? "DoubleStruck" : "Gothic";
+                if (cml_is_ascii_lower(c))
+                    result += "\\[" + family + std::string(1, cml_ascii_to_upper(c)) + "]";
+                else
+                    result += "\\[" + family + "Capital" + character + "]";
+            } else {
+                result += character;
+            }
+        }
+    } else {
+        result = text;
+    }
+    return cml_has_ascii_letter(result) ? " " + result + " " : result;
+}
+
+std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) {
+    speech_class = CML_SPEECH_OTHER;
+    const std::string sep = GetSpeechSeparator(settings);
+    const auto fixed = [&settings](const char* word) { return PadSpeechWord(word, settings, 0); };
+    const bool by_word = settings.read_by_word == 1;
+    const auto capital = [&](char c) { return fixed("capital") + sep + std::string(1, cml_ascii_to_lower(c)); };
+
+    if (HasLetterStyle()) {
+        std::vector<std::string> words;
+        for (const std::string& character : cml_split_characters(text)) {
+            const char c = character[0];
+            std::string word = cml_is_ascii_upper(c) && !by_word ? capital(c) : character;
+            if (attribute.style == CMlAttribute::kStyleFraktur) word = fixed("german") + sep + word;
+            words.push_back(word);
+        }
+        return JoinWords(words);
+    }
+
+    if (text != ".") {
+        const std::string function = cml_function_word(text);
+        if (!function.empty()) return PadSpeechWord(function, settings, 0);
+    }
+
+    const auto first = text.empty() ? 0u : static_cast<unsigned char>(text[0]);
+    if (first < 0x21 || first > 0x7E) return text;
+
+    int word_class = cml_is_ascii_letter(text[0])                      ? CML_SPEECH_LETTER
+                     : (cml_is_ascii_digit(text[0]) || text[0] == '.') ? CML_SPEECH_DIGIT
+                                                                       : CML_SPEECH_OTHER;
+    std::vector<std::string> words;
+    for (const std::string& character : cml_split_characters(text)) {
+        const char c = character[0];
+        const bool single = character.size() == 1;
+        std::string word;
+        if (single && cml_is_ascii_upper(c) && !by_word) {
+            word = capital(c);
+            word_class = CML_SPEECH_OTHER;
+        } else {
+            word = character;
+            // A point stays a point, so that a decimal number can be read as one number.
+            if (character != ".") {
+                const std::string spoken = cml_character_word(character);
+                if (!spoken.empty()) {
+                    word = PadSpeechWord(spoken, settings, 0);
+                    word_class = CML_SPEECH_OTHER;
+                }
+            }
+            if (word_class == CML_SPEECH_LETTER && !(single && cml_is_ascii_letter(c))) word_class = CML_SPEECH_OTHER;
+            if (word_class == CML_SPEECH_DIGIT && !(single && (cml_is_ascii_digit(c) || c == '.')))
+                word_class = CML_SPEECH_OTHER;
+        }
+        if (attribute.present) {
+            const char* face_word = nullptr;
+            if (attribute.face == CMlAttribute::kFaceItalic)
+                face_word = single && cml_is_ascii_letter(c) ? nullptr : "italic";
+            else if (attribute.face == CMlAttribute::kFaceBold)
+                face_word = "bold";
+            else if (attribute.face == (CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic))
+                face_word = "italic bold";
+            if (face_word) {
+                word = fixed(face_word) + sep + word;
+                word_class = CML_SPEECH_OTHER;
+            }
+        }
+        words.push_back(word);
+    }
+    std::string result = JoinWords(words);
+    if ((by_word && word_class == CML_SPEECH_LETTER) ||
+        (settings.read_by_whole_number == 1 && word_class == CML_SPEECH_DIGIT))
+        result = RemoveBlanks(result);
+    speech_class = word_class;
+    return result;
+}

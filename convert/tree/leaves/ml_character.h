@@ -1,0 +1,40 @@
+// The leaf that carries ordinary text of an equation: letters, digits, operators and punctuation typed as
+// characters, one or several in one node.
+#pragma once
+
+#include "convert/tree/ml_base.h"
+
+#include <cstdint>
+#include <string>
+
+class CMlCharacter : public CMlBase {
+public:
+    // Class 1 is a word (the QVF keyword "\W"); any other class is ordinary characters ("\C").
+    static constexpr std::uint8_t kClassWord = 1;
+
+    CMlCharacter(std::string text, std::uint8_t char_class, int variant);
+
+    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+                        const mathml_export_options_t& settings) override;
+    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    std::string GenerateLatex(const latex_export_options_t& options) override;
+    std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
+    std::string GenerateMathematica(const asciimath_options_t& settings) override;
+    std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) override;
+
+    // A backslash before every occurrence of the character.
+    static std::string EscapeChar(const std::string& text, char character);
+    static bool IsOperatorChar(char character);
+
+    std::string text;
+    std::uint8_t char_class;
+    int variant;  // 4, 5 and 6 are written with extra space around them in MathML
+
+private:
+    bool HasLetterStyle() const;
+};
+
+// The "mpadded" that the variants 4, 5 and 6 of characters and symbols put around their token in MathML;
+// the parent itself for any other variant.
+CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlXMLDocument& document,
+                                     CMlXMLElement parent);

@@ -1,0 +1,34 @@
+#include "convert/tree/leaves/ml_space.h"
+
+#include "convert/tables/ml_space_table.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+
+CMlSpace::CMlSpace(int code) : CMlBase(CML_KIND_SPACE), code(code), width(cml_space_width(code)) {}
+
+bool CMlSpace::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+                              const mathml_export_options_t&) {
+    constexpr int kMalformed = 3;
+    if (width.empty()) {
+        cml_report_error(kMalformed, "CMlSpace::GenerateMathML");
+        return false;
+    }
+    CMlXMLElement space = document.CreateElement("mspace");
+    space.SetAttribute("width", width);
+    OpenMathMLTarget(content, document, parent).AppendChild(space);
+    return true;
+}
+
+std::string CMlSpace::GenerateQvf(const cml_import_settings_t&) { return "\\SP(" + std::to_string(code) + ")"; }
+
+std::string CMlSpace::GenerateLatex(const latex_export_options_t& options) {
+    return cml_is_latex_dialect(options) ? cml_space_latex(code) : cml_space_latex_short(code);
+}
+
+std::string CMlSpace::GenerateAsciiMath(const asciimath_options_t&) {
+    std::string blanks;
+    for (int i = 0; i < cml_space_blank_count(code); ++i) blanks += "\\ ";
+    return blanks;
+}
+
+std::string CMlSpace::GenerateMathematica(const asciimath_options_t&) { return " "; }

@@ -1,0 +1,122 @@
+#include "convert/tree/leaves/ml_symbol.h"
+
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_word_table.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/ml_context.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+#include "convert/tree/top/ml_preference.h"
+
+namespace {
+
+constexpr char kNotConverted[] = "The Symbol was not converted";
+constexpr char kNotSupported[] = "The Symbol is not supported. Converted to '?'";
+constexpr char kQuestionMark[] = "#x003F";
+constexpr int kDialectMediaWiki = 2;
+
+}  // namespace
+
+void cml_write_character_token(CMlBase& node, int variant, std::string entity, const std::string& notice, int number,
+                               CMlXMLDocument& document, CMlXMLElement parent, bool content,
+                               const mathml_export_options_t& settings) {
+    if (entity == "?") {
+        if (settings.warning_comments == 1) CMlBase::AppendNotice(notice, number, document, parent);
+        cml_add_warning_number(notice, number);
+        entity = kQuestionMark;
+    }
+    CMlXMLElement target = cml_open_padded_mathml(variant, content, node, document, parent);
+    CMlXMLElement token = document.CreateElement(content ? "ci" : "mo");
+    target.AppendChild(token);
+    bool color_differs = false;
+    bool size_differs = false;
+    bool face_differs = false;
+    node.CompareWithInherited(color_differs, size_differs, face_differs, false);
+    if (content && (color_differs || size_differs || face_differs)) {
+        CMlXMLElement presentation = document.CreateElement("mi");
+        token.AppendChild(presentation);
+        token = presentation;
+    }
+    const std::string math_variant = node.GetMathVariant();
+    if (face_differs && node.attribute.face != 0 && !math_variant.empty())
+        token.SetAttribute("mathvariant", math_variant);
+    if (size_differs) token.SetAttribute("mathsize", node.GetMathSize());
+    if (color_differs && node.attribute.color != 0) token.SetAttribute("mathcolor", node.GetMathColor());
+    CMlBase::AppendEntity(entity, document, token);
+}
+
+std::string cml_latex_if_enabled(const std::string& text, std::uint32_t package_mask,
+                                 const latex_export_options_t& options) {
+    return package_mask != 0 && (package_mask & options.packages) == 0 ? std::string("?") : text;
+}
+
+std::string cml_latex_not_converted(const std::string& subject, const std::string& message,
+                                    const latex_export_options_t& options) {
+    cml_add_warning(subject, message);
+    return options.warning_comments == 1 ? CMlBase::GetLatexComment(subject, message, cml_line_end(options))
+                                         : std::string();
+}
+
+CMlSymbol::CMlSymbol(int symbol_id, int variant) : CMlBase(CML_KIND_SYMBOL), symbol_id(symbol_id), variant(variant) {}
+
+bool CMlSymbol::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+                               const mathml_export_options_t& settings) {
+    cml_write_character_token(*this, variant, cml_symbol_entity(symbol_id, settings.entity_form), kNotSupported,
+                              symbol_id, document, parent, content, settings);
+    return true;
+}
+
+std::string CMlSymbol::GenerateQvf(const cml_import_settings_t& settings) {
+    constexpr int kElementForm = 0;
+    const CMlConversionContext* context = cml_conversion_context();
+    if (context && context->highest_symbol_id >= 0 && symbol_id > context->highest_symbol_id) {
+        attribute.present = true;
+        attribute.color = context->marking_color;
+        if (context->preference)
+            attribute.color_index =
+                context->preference->GetColorIndex(context->marking_color, true, settings.platform != 0);
+        return "\\C" + GetQvfAttributes(settings, kElementForm, true) + "(?)";
+    }
+    return "\\S" + GetQvfAttributes(settings, kElementForm, true) + "(" + std::to_string(symbol_id) + ")";
+}
+
+std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
+    const CMlLatexText row = cml_symbol_latex(symbol_id);
+    std::string text = cml_latex_if_enabled(row.text, static_cast<std::uint32_t>(row.package_mask), options);
+    if (text == "?") text = cml_operator_text(symbol_id);
+    if (options.flavour == kDialectMediaWiki && cml_is_latex_textmode(text)) text = "?";
+    if (text == "?") {
+        std::string message = std::to_string(symbol_id);
+        if (cml_is_latex_dialect(options)) message += GetPackageHint(static_cast<std::uint32_t>(row.package_mask));
+        return cml_latex_not_converted(kNotConverted, message, options);
+    }
+    if (!text.empty() && text[0] != '\\') text = "{" + text + "}";
+    return ApplyLatexAttributes(text, options);
+}
+
+std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
+    std::string text = cml_symbol_asciimath(symbol_id);
+    if (text == "?") {
+        cml_add_warning_number(kNotConverted, symbol_id);
+        text.clear();
+    }
+    return " " + text + " ";
+}
+
+std::string CMlSymbol::GenerateMathematica(const asciimath_options_t&) {
+    std::string text = cml_symbol_mathematica(symbol_id);
+    if (text == "?") {
+        cml_add_warning_number(kNotConverted, symbol_id);
+        text.clear();
+    }
+    return " " + text + " ";
+}
+
+std::string CMlSymbol::GenerateMathSpeech(const speech_options_t& settings) {
+    const std::string spoken = cml_symbol_speech(symbol_id, GetSpeechSeparator(settings));
+    if (spoken == "?") {
+        cml_add_warning_number(kNotConverted, symbol_id);
+        return {};
+    }
+    return PadSpeechWord(spoken, settings, 0);
+}

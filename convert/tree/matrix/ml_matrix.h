@@ -1,0 +1,53 @@
+// A table of cells with per-cell alignment and ruling lines.
+#pragma once
+
+#include "convert/tree/boxes/ml_box.h"
+
+#include <cstdint>
+#include <vector>
+
+class CMlMatrix : public CMlTemplate {
+public:
+    struct CellFormat {
+        int horizontal = 0;           // 0 left, 1 centre, 2 right
+        int vertical = 0;             // 0 baseline, 1 top, 2 bottom
+        std::uint8_t line_below = 0;  // 1: a rule under the cell
+        std::uint8_t line_right = 0;  // 1: a rule right of the cell
+    };
+
+    // Every cell gets the two alignments and no rules. A negative count makes no cells.
+    CMlMatrix(int rows, int columns, int vertical_default, int horizontal_default);
+
+    // The cell box; null outside the matrix.
+    CMlBox* GetCell(int row, int column) const;
+    // Replaces the cell's format; a cell outside the matrix is left alone.
+    void SetCellFormat(int row, int column, int horizontal, int vertical, std::uint8_t line_below,
+                       std::uint8_t line_right);
+    const CellFormat* GetCellFormat(int row, int column) const;
+
+    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+                        const mathml_export_options_t& settings) override;
+    // Each run of rules under a row is written as a rule of its own, and a rule right of a column is written
+    // when any row has it.
+    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    std::string GenerateLatex(const latex_export_options_t& options) override;
+    std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
+    std::string GenerateMathematica(const asciimath_options_t& settings) override;
+    std::string GenerateMathSpeech(const speech_options_t& settings) override;
+
+    const int rows;
+    const int columns;
+    const int vertical_default;
+    const int horizontal_default;
+
+private:
+    bool Inside(int row, int column) const;
+    bool RuleBelow(int row) const;     // some column has a rule under this row
+    bool RuleRight(int column) const;  // some row has a rule right of this column
+
+    std::vector<std::vector<CMlBox*>> cells_;       // [column][row]
+    std::vector<std::vector<CellFormat>> formats_;  // [column][row]
+};
+
+// MathML alignment attributes of a table cell: columnalign for horizontal 0 and 2, rowalign for vertical 1 and 2.
+void cml_set_cell_alignment(CMlXMLElement cell, int horizontal, int vertical);

@@ -1,0 +1,42 @@
+#include "convert/tree/ml_text.h"
+
+#include "core/base/mystring.h"
+#include "core/qvf/qvf_number.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultSignificantDigits = 6;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string cml_format_number(double value, char conversion, int precision) {
+    mystring text;
+    qvf_append_number(text, value, conversion, precision);
+    return text.data() ? std::string(text.data(), text.length()) : std::string();
+}
+
+std::string cml_format_default(double value) { return cml_format_number(value, 'g', kDefaultSignificantDigits); }
+
+std::string cml_line_end(const latex_export_options_t& options) {
+    const char* field = options.line_end;
+    return std::string(field, std::find(field, field + latex_export_options_t::kLineEndSize, '\0'));
+}
+
+bool cml_has_ascii_letter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), cml_is_ascii_letter);
+}
+
+std::vector<std::string> cml_split_characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i + 1;
+        while (end < text.size() && IsContinuationByte(text[end])) ++end;
+        characters.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return characters;
+}

@@ -1,0 +1,35 @@
+// Text pieces that the converter-tree nodes share: numbers written as printf writes them in the "C" locale
+// whatever the process locale says, the LaTeX options' line end, ASCII character classes and the characters
+// of a UTF-8 text.
+#pragma once
+
+#include "convert/tree/ml_settings.h"
+
+#include <string>
+#include <vector>
+
+// printf's conversion ('d' is not one: use std::to_string) of value with the given precision.
+std::string cml_format_number(double value, char conversion, int precision);
+// C++ streams' default: six significant digits ("12", "10.5", "0.501961").
+std::string cml_format_default(double value);
+
+// The options' line end: up to the first zero, or the whole field when it has none.
+std::string cml_line_end(const latex_export_options_t& options);
+
+// The LaTeX dialects that write full LaTeX (plain and AMS); MediaWiki and the others get the short forms.
+inline bool cml_is_latex_dialect(const latex_export_options_t& options) {
+    return options.flavour == 0 || options.flavour == 1;
+}
+
+inline bool cml_is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool cml_is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
+inline bool cml_is_ascii_letter(char c) { return cml_is_ascii_upper(c) || cml_is_ascii_lower(c); }
+inline bool cml_is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline char cml_ascii_to_lower(char c) { return cml_is_ascii_upper(c) ? char(c - 'A' + 'a') : c; }
+inline char cml_ascii_to_upper(char c) { return cml_is_ascii_lower(c) ? char(c - 'a' + 'A') : c; }
+bool cml_has_ascii_letter(const std::string& text);
+
+// The characters of a text, each a lead byte with the continuation bytes that follow it, so that a node that
+// writes or speaks its text character by character never splits a UTF-8 sequence. ASCII text gives one
+// character per byte.
+std::vector<std::string> cml_split_characters(const std::string& text);

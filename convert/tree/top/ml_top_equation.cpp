@@ -1,0 +1,42 @@
+#include "convert/tree/top/ml_top_equation.h"
+
+bool CMlTopEquation::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
+                                    const mathml_export_options_t& settings) {
+    CMlXMLElement style = document.CreateElement("mstyle");
+    parent.AppendChild(style);
+    const std::string variant = GetMathVariant();
+    if (attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);
+    style.SetAttribute("mathsize", GetMathSize());
+    if (attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());
+    return CMlTemplate::GenerateMathML(document, style, false, false, settings);
+}
+
+std::string CMlTopEquation::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string body;
+    for (std::size_t i = 0; i < GetChildCount(); ++i) body += GetChild(i)->GenerateQvf(settings);
+    const CMlBase* first = GetChild(0);
+    const bool single_box = GetChildCount() == 1 && first->kind == CML_KIND_BOX;
+    if (first && first->kind != CML_KIND_PILE && !single_box) body = "\\B{" + body + "}";
+    return "\\CONTENT\n{\n" + body + "\n}\n";
+}
+
+std::string CMlTopEquation::GenerateMathSpeech(const speech_options_t& settings) {
+    std::string text;
+    for (std::size_t i = 0; i < GetChildCount(); ++i) {
+        const std::string spoken = GetChild(i)->GenerateMathSpeech(settings);
+        if (!spoken.empty()) text += text.empty() ? spoken : " " + spoken;
+    }
+    if (settings.all_end_clause == 0) {
+        while (!text.empty() && text.back() == ',') text.pop_back();
+    } else if (settings.end_clause == 0) {
+        // Only an end clause that closes the whole text is dropped: "... end fraction", not one inside it.
+        const std::string separator = GetSpeechSeparator(settings);
+        const std::size_t end = text.rfind("end");
+        const std::size_t words = end + 3 + separator.size();
+        if (end != std::string::npos && end >= 2 && text[end - 1] == ' ' &&
+            text.compare(end + 3, separator.size(), separator) == 0 && words < text.size() &&
+            text.find(' ', words) == std::string::npos)
+            text.erase(end - 1);
+    }
+    return text;
+}

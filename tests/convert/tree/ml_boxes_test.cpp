@@ -1,0 +1,428 @@
+// The composite nodes that hold rows: box, slot, phantom, frame and strike.
+#include "convert/support/ml_notations.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/tree/boxes/ml_box.h"
+#include "convert/tree/boxes/ml_phantom.h"
+#include "convert/tree/boxes/ml_slot.h"
+#include "convert/tree/boxes/ml_temp_box.h"
+#include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/ml_context.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CMlCharacter> Italic(const char* text) {
+    auto character = std::make_unique<CMlCharacter>(text, 0, 0);
+    character->attribute.present = true;
+    character->attribute.face = CMlAttribute::kFaceItalic;
+    return character;
+}
+
+std::unique_ptr<CMlCharacter> Upright(const char* text) {
+    auto character = std::make_unique<CMlCharacter>(text, 0, 0);
+    character->attribute.present = true;
+    character->attribute.face = 0;
+    return character;
+}
+
+// Gives the node's box the letters as italic characters.
+template <class Node>
+std::unique_ptr<Node> Holding(std::unique_ptr<Node> node, std::initializer_list<const char*> letters) {
+    for (const char* letter : letters) node->box->AddChild(Italic(letter));
+    return node;
+}
+
+struct BoxCase {
+    const char* name;
+    std::function<std::unique_ptr<CMlBase>()> make;
+    MlNotations expected;
+    const char* warnings;
+};
+
+class BoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMlWarning::GetInstance().Clear();
+        preference_.SetBuiltinDefaults(0, 774);
+    }
+    void TearDown() override { CMlWarning::GetInstance().Clear(); }
+
+    template <std::size_t N>
+    void Check(const BoxCase (&cases)[N], const MlNotationSettings& settings = {}) {
+        for (const BoxCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMlWarning::GetInstance().Clear();
+            CMlConversionScope scope(preference_, -1);
+            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
+            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
+        }
+    }
+
+    CMlPreference preference_;
+};
+
+constexpr char kFrameWarning[] = "The Equation was not converted : Frame box\n";
+
+TEST_F(BoxTest, BoxesSlotsAndPhantoms) {
+    const BoxCase cases[] = {
+        {"empty box", [] { return std::make_unique<CMlBox>(); }, {"\\B{}", "", "<mspace/>", "", "", ""}, ""},
+        // A box is a box in QVF text even around one character: the reader takes nothing else as a slot.
+        {"box of one character",
+         [] {
+             auto box = std::make_unique<CMlBox>();
+             box->AddChild(Italic("x"));
+             return box;
+         },
+         {"\\B{\\C[,,,,,,,4,0,](x)}", "x", "<mi mathvariant=\"italic\">x</mi>", " x ", " x ", "x"},
+         ""},
+        {"bold box of two characters",
+         [] {
+             auto box = std::make_unique<CMlBox>();
+             box->attribute.present = true;
+             box->attribute.face = CMlAttribute::kFaceBold;
+             box->AddChild(Italic("a"));
+             box->AddChild(Italic("b"));
+             return box;
+         },
+         {"\\B{\\C[,,,,,,,4,0,](a)\\C[,,,,,,,4,0,](b)}", "\\mathbf{ab}",
+          "<mrow><mi mathvariant=\"italic\">a</mi><mi mathvariant=\"italic\">b</mi></mrow>", " a  b ", " a  b ", "a b"},
+         ""},
+        {"box around a box",
+         [] {
+             auto box = std::make_unique<CMlBox>();
+             box->AddChild(std::make_unique<CMlBox>())->AddChild(Italic("y"));
+             return box;
+         },
+         {"\\B{\\C[,,,,,,,4,0,](y)}", "y", "<mi mathvariant=\"italic\">y</mi>", " y ", " y ", "y"},
+         ""},
+        {"large slot",
+         [] { return Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}); },
+         {"\\B{\\C[,,,,,,,4,0,](x)}", "\\mbox{\\Large $x$}",
+          "<mstyle mathsize=\"145%\"><mi mathvariant=\"italic\">x</mi></mstyle>", " x ", " x ", "x"},
+         ""},
+        {"other slot",
+         [] {
+             return Holding(std::make_unique<CMlSlot>(12), {"x", "y"});
+         },
+         {"\\B{\\C[,,,,,,,4,0,](x)\\C[,,,,,,,4,0,](y)}", "xy",
+          "<mstyle><mi mathvariant=\"italic\">x</mi><mi mathvariant=\"italic\">y</mi></mstyle>", " x  y ", " x  y ",
+          "x y"},
+         ""},
+        {"phantom",
+         [] {
+             auto phantom = std::make_unique<CMlPhantom>();
+             phantom->AddChild(Italic("x"));
+             phantom->AddChild(std::make_unique<CMlSymbol>(378, 0));
+             return phantom;
+         },
+         {"\\B{\\C[,,,,,,,4,0,](x)\\S(378)}", "\\phantom{{x}{+}}",
+          "<mphantom><mrow><mi mathvariant=\"italic\">x</mi><mo>&amp;#x2b;</mo></mrow></mphantom>", "", " x  + ",
+          "x plus"},
+         ""},
+    };
+    Check(cases);
+}
+
+TEST_F(BoxTest, LargeSlotGivesItsBoxTheInheritedFormattingLarger) {
+    std::unique_ptr<CMlBase> tree;
+    CMlConversionScope scope(preference_, -1);
+    ml_notations_in_row(Holding(std::make_unique<CMlSlot>(CMlSlot::kLargeSlotCode), {"x"}), {}, &tree);
+    EXPECT_EQ(ml_dump_tree(*tree),
+              "CMlTopEquation {size=12 face=1}\n"
+              "  CMlBox\n"
+              "    CMlSlot code=59\n"
+              "      CMlBox {size=16.8 face=1}\n"
+              "        CMlCharacter \"x\" {face=4}\n");
+    // Asking again gives the same: the size comes from the ancestors, not from the box's own.
+    auto* slot = static_cast<CMlSlot*>(
+        static_cast<CMlTemplate*>(static_cast<CMlTemplate*>(tree.get())->GetChild(0))->GetChild(0));
+    EXPECT_EQ(slot->GenerateLatex({}), "\\mbox{\\Large $x$}");
+
+    // Without a size above it the box gets no size of its own.
+    CMlSlot alone(CMlSlot::kLargeSlotCode);
+    alone.box->AddChild(Italic("x"));
+    EXPECT_EQ(alone.GenerateLatex({}), "x");
+    EXPECT_EQ(alone.box->attribute.size, CMlAttribute::kUnsetSize);
+}
+
+TEST_F(BoxTest, PhantomColoursItsContentAlways) {
+    CMlPhantom phantom;
+    CMlBase* x = phantom.AddChild(Italic("x"));
+    phantom.SetColor(0x00FF00, 130, false);
+    EXPECT_EQ(ml_dump_attribute(x->attribute), "{color=#00ff00 color_index=130 face=4}");
+    EXPECT_FALSE(phantom.attribute.present);
+    CMlBox box;
+    CMlBase* y = box.AddChild(Italic("y"));
+    box.SetColor(0x00FF00, 130, false);
+    EXPECT_EQ(ml_dump_attribute(y->attribute), "{face=4}");
+}
+
+TEST_F(BoxTest, Frames) {
+    const BoxCase cases[] = {
+        {"box frame",
+         [] { return Holding(std::make_unique<CMlTempBox>(6), {"x"}); },
+         {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,6)}", "\\fbox{${x}$}",
+          "<menclose notation=\"box\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"},
+        {"left top frame",
+         [] { return Holding(std::make_unique<CMlTempBox>(1), {"x"}); },
+         {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,1)}", "\\left|\\!{\\overline {\\,{{x}}\\,}}\\right.",
+          "<menclose notation=\"left top\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"},
+        {"actuarial",
+         [] { return Holding(std::make_unique<CMlTempBox>(2), {"n"}); },
+         {"\\T(57){\\B{\\C[,,,,,,,4,0,](n)}\\V(38,2)}", "\\left.{\\overline{\\,{{n}}\\,}}\\!\\right|",
+          "<menclose notation=\"actuarial\"><mi mathvariant=\"italic\">n</mi></menclose>", "", "", ""},
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"},
+        {"left bottom",
+         [] {
+             return Holding(std::make_unique<CMlTempBox>(3), {"x", "y"});
+         },
+         {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)\\C[,,,,,,,4,0,](y)}\\V(38,3)}",
+          "\\left|\\!{\\underline{\\,{{xy}}\\,}}\\right.",
+          "<menclose notation=\"left bottom\"><mrow><mi mathvariant=\"italic\">x</mi>"
+          "<mi mathvariant=\"italic\">y</mi></mrow></menclose>",
+          "", "", ""},
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"},
+        {"right bottom",
+         [] { return Holding(std::make_unique<CMlTempBox>(4), {"x"}); },
+         {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,4)}", "\\left.{\\underline{\\,{{x}}\\,}}\\!\\right|",
+          "<menclose notation=\"right bottom\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"
+         "The Equation was not converted : Frame box\n"},
+    };
+    Check(cases);
+
+    // The MathML notations of the other frame codes; their LaTeX is a frame box.
+    struct Notation {
+        int frame;
+        const char* notation;
+    };
+    const Notation notations[] = {{0, "box"},    {5, "top bottom"},  {7, "circle"}, {8, "circle"},
+                                  {9, "circle"}, {10, "roundedbox"}, {11, "box"},   {-1, "box"}};
+    for (const Notation& n : notations) {
+        auto frame = Holding(std::make_unique<CMlTempBox>(n.frame), {"x"});
+        EXPECT_EQ(ml_mathml_of(*frame), std::string("<menclose notation=\"") + n.notation +
+                                            "\"><mi mathvariant=\"italic\">x</mi></menclose>");
+        EXPECT_EQ(frame->GenerateLatex({}), "\\fbox{${x}$}");
+    }
+}
+
+TEST_F(BoxTest, FramesOutsideLatexAreWarnings) {
+    MlNotationSettings wiki;
+    wiki.latex.flavour = 2;
+    CMlConversionScope scope(preference_, -1);
+    auto frame = Holding(std::make_unique<CMlTempBox>(6), {"x"});
+    EXPECT_EQ(frame->GenerateLatex(wiki.latex), "");
+    EXPECT_EQ(CMlWarning::GetInstance().GetText(), kFrameWarning);
+    wiki.latex.warning_comments = 1;
+    EXPECT_EQ(frame->GenerateLatex(wiki.latex), "%The Equation was not converted:Frame box\n");
+    // The partial frames have their LaTeX in every dialect.
+    EXPECT_EQ(Holding(std::make_unique<CMlTempBox>(4), {"x"})->GenerateLatex(wiki.latex),
+              "\\left.{\\underline{\\,{{x}}\\,}}\\!\\right|");
+
+    // A red frame on a Mac target: the template and stretchy attribute lists.
+    CMlTempBox red(6);
+    red.attribute.present = true;
+    red.attribute.color = 0xFF0000;
+    red.attribute.color_index = 128;
+    red.attribute.face = 1;
+    cml_import_settings_t mac;
+    mac.platform = 1;
+    mac.version = 600;
+    EXPECT_EQ(red.GenerateQvf(mac), "\\T[,,,,,,,,128,](57){\\B{}\\V[,,,,,,,1,128,1](38,6)}");
+    red.box->AddChild(Italic("x"));
+    EXPECT_EQ(ml_mathml_of(red),
+              "<mstyle mathcolor=\"#ff0000\"><menclose notation=\"box\">"
+              "<mi mathvariant=\"italic\">x</mi></menclose></mstyle>");
+}
+
+TEST_F(BoxTest, Strikes) {
+    const BoxCase cases[] = {
+        {"slash",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 0), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "\\rlap{/}{x}",
+          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
+          "crossout x,"},
+         "The Equation was not converted : slash through equation\n"
+         "The Equation was not converted : slash through equation\n"},
+        {"horizontal line",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 1), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(23)}", "\\rlap{--}{x}",
+          "<menclose notation=\"horizontalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+         "The Equation was not converted : horizontal through equation\n"
+         "The Equation was not converted : horizontal through equation\n"
+         "The Equation was not converted : horizontal through equation\n"},
+        {"backslash",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "",
+          "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+         "The Equation was not converted : backslash through equation\n"
+         "The Equation was not converted : backslash through equation\n"
+         "The Equation was not converted : backslash through equation\n"
+         "The Equation was not converted : backslash through equation\n"},
+        {"cross",
+         [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "",
+          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "",
+          "", ""},
+         "The Equation was not converted : cross through equation\n"
+         "The Equation was not converted : cross through equation\n"
+         "The Equation was not converted : cross through equation\n"
+         "The Equation was not converted : cross through equation\n"},
+        {"slash given without a variation",
+         [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "",
+          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
+          "crossout x,"},
+         "The Equation was not converted : slash through equation\n"
+         "The Equation was not converted : slash through equation\n"
+         "The Equation was not converted : slash through equation\n"},
+        {"unknown strike",
+         [] { return Holding(std::make_unique<CMlThrough>(99, -1), {"x"}); },
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", "", "", ""},
+         ""},
+    };
+    Check(cases);
+
+    struct Variation {
+        int variation;
+        int strike;
+        const char* notation;
+    };
+    const Variation variations[] = {{0, 21, "updiagonalstrike"},    {1, 23, "horizontalstrike"},
+                                    {17, 36, "downdiagonalstrike"}, {18, 37, "updiagonalstrike downdiagonalstrike"},
+                                    {22, 25, "horizontalstrike"},   {23, 22, "verticalstrike"},
+                                    {24, 24, "verticalstrike"},     {21, 21, "updiagonalstrike"}};
+    for (const Variation& v : variations) {
+        CMlThrough through(-1, v.variation);
+        EXPECT_EQ(through.strike_code, v.strike) << v.variation;
+        EXPECT_EQ(ml_mathml_of(through), std::string("<menclose notation=\"") + v.notation + "\"><mspace/></menclose>");
+    }
+}
+
+TEST_F(BoxTest, StrikeOptions) {
+    latex_export_options_t wiki;
+    wiki.flavour = 2;
+    EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 0), {"x"})->GenerateLatex(wiki), "\\diagup\\!\\!\\!\\!{x}");
+    EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 1), {"x"})->GenerateLatex(wiki), "{-}\\!\\!\\!{x}");
+    wiki.warning_comments = 1;
+    EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 23), {"x"})->GenerateLatex(wiki),
+              "%The Equation was not converted:vertical through equation\n");
+
+    speech_options_t ends;
+    ends.all_end_clause = 1;
+    auto slash = Holding(std::make_unique<CMlThrough>(-1, 0), {"x", "y"});
+    EXPECT_EQ(slash->GenerateMathSpeech(ends), "crossout x y end crossout");
+    ends.dash_between = 1;
+    EXPECT_EQ(slash->GenerateMathSpeech(ends), "crossout x y end-crossout");
+}
+
+// A script as the row's Mathematica text sees it.
+class FakeScript : public CMlBase, public CMlMathematicaLimit {
+public:
+    FakeScript(std::string text, bool limit, std::string variable)
+        : CMlBase(CML_KIND_SCRIPT), text_(std::move(text)), limit_(limit), variable_(std::move(variable)) {}
+    std::string GenerateMathematica(const asciimath_options_t&) override { return text_; }
+    bool IsLimit(const asciimath_options_t&, std::string& variable) override {
+        if (limit_) variable = variable_;
+        return limit_;
+    }
+
+private:
+    std::string text_;
+    bool limit_;
+    std::string variable_;
+};
+
+class FakeMultiScript : public CMlBase, public CMlMathematicaLog {
+public:
+    FakeMultiScript(std::string text, bool log) : CMlBase(CML_KIND_MULTI_SCRIPT), text_(std::move(text)), log_(log) {}
+    std::string GenerateMathematica(const asciimath_options_t&) override { return text_; }
+    bool IsLogWithBase(const asciimath_options_t&) override { return log_; }
+
+private:
+    std::string text_;
+    bool log_;
+};
+
+class FakeLeaf : public CMlBase {
+public:
+    FakeLeaf(int kind, std::string text) : CMlBase(kind), text_(std::move(text)) {}
+    std::string GenerateMathematica(const asciimath_options_t&) override { return text_; }
+
+private:
+    std::string text_;
+};
+
+TEST_F(BoxTest, RowMathematicaOfLimitsLogarithmsAndDerivatives) {
+    using Add = std::function<void(CMlBox&)>;
+    const Add sin = [](CMlBox& b) { b.AddChild(Upright("sin")); };
+    const Add log = [](CMlBox& b) { b.AddChild(Upright("log")); };
+    const Add log_base = [](CMlBox& b) { b.AddChild(std::make_unique<FakeMultiScript>("Log[2,", true)); };
+    const Add power = [](CMlBox& b) { b.AddChild(std::make_unique<FakeMultiScript>("x^2", false)); };
+    const Add x = [](CMlBox& b) { b.AddChild(Italic("x")); };
+    const Add f = [](CMlBox& b) { b.AddChild(Italic("f")); };
+    const Add paren = [](CMlBox& b) { b.AddChild(std::make_unique<FakeLeaf>(CML_KIND_FENCE, "(x)")); };
+    const Add lim = [](CMlBox& b) { b.AddChild(std::make_unique<FakeScript>(" lim ", true, "x->0")); };
+    const Add script = [](CMlBox& b) { b.AddChild(std::make_unique<FakeScript>("g^2", false, "")); };
+    const Add d = [](CMlBox& b) { b.AddChild(std::make_unique<FakeLeaf>(CML_KIND_FRACTION, "D")); };
+    const Add other_fraction = [](CMlBox& b) { b.AddChild(std::make_unique<FakeLeaf>(CML_KIND_FRACTION, "a/b")); };
+    struct Case {
+        const char* name;
+        std::vector<Add> children;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"plain row", {sin, x}, " sin  x "},
+        {"logarithm with a base", {sin, log_base, x}, " sin Log[2,( x )"},
+        {"a parenthesis is not doubled", {log_base, paren}, "Log[2,(x)"},
+        {"logarithm written as a word", {log, x}, " log ( x )"},
+        {"a script without a base", {power, x}, "x^2 x "},
+        {"limit", {lim, f, x}, "limit  f  x  as x->0"},
+        {"a later script ends the limit", {lim, f, script, x}, "g^2 x "},
+        {"derivative", {d, f}, "D[ f ]"},
+        {"other fraction", {other_fraction, f}, "a/b f "},
+    };
+    for (const Case& c : cases) {
+        CMlBox box;
+        for (const Add& add : c.children) add(box);
+        EXPECT_EQ(box.GenerateMathematica({}), c.text) << c.name;
+    }
+}
+
+TEST_F(BoxTest, SingleSymbolBoxes) {
+    CMlBox empty;
+    EXPECT_FALSE(empty.IsSingleSymbol());
+    CMlBox character;
+    character.AddChild(Italic("x"));
+    EXPECT_TRUE(character.IsSingleSymbol());
+    CMlBox symbol;
+    symbol.AddChild(std::make_unique<CMlSymbol>(57, 0));
+    EXPECT_TRUE(symbol.IsSingleSymbol());
+    symbol.AddChild(Italic("x"));
+    EXPECT_FALSE(symbol.IsSingleSymbol());
+    CMlBox nested;
+    nested.AddChild(std::make_unique<CMlBox>());
+    EXPECT_FALSE(nested.IsSingleSymbol());
+}
+
+}  // namespace
