@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CMlError::GetInstance().Reset();
-    cml_xml_set_name_prefix("m:");
+    CMlXMLNamePrefixScope prefix("m:");
     CMlXMLDocument document;
     if (!document.CreateByXML(std::string(reinterpret_cast<const char*>(data), size)))
         return 0;

@@ -76,9 +76,14 @@ std::string Wrap(const char* open, const std::string& text) { return open + text
 
 }  // namespace
 
-void cml_set_latex_size_source(const CMlLatexSizeSource* source)
+CMlLatexSizeScope::CMlLatexSizeScope(const CMlLatexSizeSource* source) : previous_(g_latex_size_source)
 {
     g_latex_size_source = source;
+}
+
+CMlLatexSizeScope::~CMlLatexSizeScope()
+{
+    g_latex_size_source = previous_;
 }
 
 const CMlLatexSizeSource* cml_get_latex_size_source()

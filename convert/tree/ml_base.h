@@ -38,7 +38,7 @@ enum CMlSpeechClass : int {
 };
 
 // How a point size is written in LaTeX. The converter settings of the running conversion answer it; they are
-// installed with cml_set_latex_size_source for the length of a conversion.
+// installed with a CMlLatexSizeScope for the length of a conversion.
 class CMlLatexSizeSource {
 public:
     virtual ~CMlLatexSizeSource() = default;
@@ -48,7 +48,19 @@ public:
     virtual std::string LatexScriptStyle(double size) const = 0;
 };
 
-void cml_set_latex_size_source(const CMlLatexSizeSource* source);
+// Installs a source (null: sizes are not written) for its lifetime and puts back the one before it.
+class CMlLatexSizeScope {
+public:
+    explicit CMlLatexSizeScope(const CMlLatexSizeSource* source);
+    ~CMlLatexSizeScope();
+    CMlLatexSizeScope(const CMlLatexSizeScope&) = delete;
+    CMlLatexSizeScope& operator=(const CMlLatexSizeScope&) = delete;
+
+private:
+    const CMlLatexSizeSource* previous_;
+};
+
+// The source installed now, or null.
 const CMlLatexSizeSource* cml_get_latex_size_source();
 
 class CMlBase {

@@ -3,8 +3,9 @@
 // the marking colour. A reader installs them with a scope for the length of its output.
 #pragma once
 
+#include "convert/tree/ml_base.h"
+
 class CMlPreference;
-class CMlLatexSizeSource;
 
 constexpr int kCmlMarkingColor = 0xFF0000;
 
@@ -26,7 +27,7 @@ public:
 private:
     CMlConversionContext context_;
     const CMlConversionContext* previous_;
-    const CMlLatexSizeSource* previous_size_source_;
+    CMlLatexSizeScope size_source_;
 };
 
 // The values of the running conversion; null outside one.

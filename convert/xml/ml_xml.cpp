@@ -395,9 +395,14 @@ xml_narrow_string::xml_narrow_string(const XMLCh* text)
         text_ = cml_xml_to_utf8(text);
 }
 
-void cml_xml_set_name_prefix(const std::string& prefix)
+CMlXMLNamePrefixScope::CMlXMLNamePrefixScope(std::string prefix) : previous_(std::move(g_read_name_prefix))
 {
-    g_read_name_prefix = prefix;
+    g_read_name_prefix = std::move(prefix);
+}
+
+CMlXMLNamePrefixScope::~CMlXMLNamePrefixScope()
+{
+    g_read_name_prefix = std::move(previous_);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

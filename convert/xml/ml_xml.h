@@ -80,7 +80,7 @@ public:
     xercesc::DOMNode* GetDOMNode() const { return node_; }
 
     int GetNodeType() const;
-    // The name without the process-wide read-name prefix (cml_xml_set_name_prefix) when it starts with it.
+    // The name without the installed read-name prefix (CMlXMLNamePrefixScope) when it starts with it.
     std::string GetNodeName() const;
     std::string GetNodeValue() const;
     bool HasNonAsciiValue() const;
@@ -182,8 +182,18 @@ private:
     bool platform_initialised_ = false;
 };
 
-// The read-name prefix ("m:", "mml:" or empty) that GetNodeName removes; process-wide, one read at a time.
-void cml_xml_set_name_prefix(const std::string& prefix);
+// Installs the read-name prefix ("m:", "mml:" or empty) that GetNodeName removes, for its lifetime; the
+// prefix before it comes back when it ends. One read at a time.
+class CMlXMLNamePrefixScope {
+public:
+    explicit CMlXMLNamePrefixScope(std::string prefix);
+    ~CMlXMLNamePrefixScope();
+    CMlXMLNamePrefixScope(const CMlXMLNamePrefixScope&) = delete;
+    CMlXMLNamePrefixScope& operator=(const CMlXMLNamePrefixScope&) = delete;
+
+private:
+    std::string previous_;
+};
 
 // A DOM serialiser for handing document fragments on as UTF-8.
 class cml_dom_writer {

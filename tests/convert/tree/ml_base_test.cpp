@@ -84,9 +84,9 @@ protected:
     void SetUp() override
     {
         CMlWarning::GetInstance().Clear();
-        cml_set_latex_size_source(nullptr);
     }
     void TearDown() override { SetUp(); }
+    CMlLatexSizeScope no_sizes_{nullptr};
 };
 
 TEST_F(NodeTest, TemplateOwnsItsChildren)
@@ -568,7 +568,7 @@ TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings)
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", latex), "x");  // no settings installed
 
     FixedSizes sizes;
-    cml_set_latex_size_source(&sizes);
+    CMlLatexSizeScope installed(&sizes);
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", latex), "\\mbox{\\large $x$}");
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", wiki), "{\\scriptstyle x}");
     leaf.attribute.size = 20;

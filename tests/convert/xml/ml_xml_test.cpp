@@ -22,9 +22,8 @@ protected:
     void SetUp() override
     {
         CMlError::GetInstance().Reset();
-        cml_xml_set_name_prefix("");
     }
-    void TearDown() override { cml_xml_set_name_prefix(""); }
+    CMlXMLNamePrefixScope no_prefix_{""};
 
     static std::string Message() { return CMlError::GetInstance().GetMessage(); }
     static int Code() { return CMlError::GetInstance().GetCode(); }
@@ -64,10 +63,12 @@ TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged)
         // Readers compare names without the prefix once it is set.
         CMlXMLElement root = document.GetRootElement();
         EXPECT_EQ(root.GetNodeName(), "m:math");
-        cml_xml_set_name_prefix("m:");
-        EXPECT_EQ(root.GetNodeName(), "math");
-        EXPECT_EQ(root.GetChildNodes().Item(0).GetNodeName(), "mrow");
-        cml_xml_set_name_prefix("");
+        {
+            CMlXMLNamePrefixScope prefix("m:");
+            EXPECT_EQ(root.GetNodeName(), "math");
+            EXPECT_EQ(root.GetChildNodes().Item(0).GetNodeName(), "mrow");
+        }
+        EXPECT_EQ(root.GetNodeName(), "m:math");
     }
 }
 
@@ -409,7 +410,7 @@ TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront)
 {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
-    cml_xml_set_name_prefix("mml:");
+    CMlXMLNamePrefixScope prefix("mml:");
     EXPECT_EQ(document.CreateElement("mml:mfrac").GetNodeName(), "mfrac");
     EXPECT_EQ(document.CreateElement("mfrac").GetNodeName(), "mfrac");
     EXPECT_EQ(document.CreateElement("m:mfrac").GetNodeName(), "m:mfrac");
