@@ -11,7 +11,7 @@
 // of the picture can bring only those up to date.
 #pragma once
 
-#include "platform/dirty_area.h"
+#include "platform/draw/dirty_area.h"
 #include "platform/draw/draw_context.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // What a drawing context records as drawn: every pixel a call changes lies in the area it records,
 // and the area stays near what was drawn (a row of glyphs is one rectangle, far apart figures stay
 // apart), so that a painter brings only that part of its copy of the picture up to date.
-#include "platform/dirty_area.h"
+#include "platform/draw/dirty_area.h"
 #include "platform/fonts/font_face_cache.h"
 #include "platform/draw/memory_dc.h"
 

@@ -1,4 +1,4 @@
-#include "platform/dirty_area.h"
+#include "platform/draw/dirty_area.h"
 
 #include <algorithm>
 #include <limits>
