@@ -19,7 +19,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/myinputstream.h"
-#include "layout/elements/element_registry.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -35,11 +35,8 @@ constexpr int k_font_names = 8;
 
 const std::string k_head = "\\INFORMATION{}\\SETTING{}\\CONTENT{";
 
-bool no_font_lookup(const char*) { return true; }
-
 void prepare() {
-    qv_layout_register_elements();
-    ceqn_set_font_check(no_font_lookup);
+    ceqn_set_font_check(qv::test::every_font_installed);
     static const bool kept = [] {
         mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
         mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max() / 2);
@@ -224,7 +221,6 @@ BENCHMARK(BM_ReadClrLines)
 // "\FONT(" lines naming fonts that are not installed, asked of the real font system; the
 // missing-fonts list the program reports afterwards is counted in bytes.
 void BM_ReadFontLines(benchmark::State& state) {
-    qv_layout_register_elements();
     ceqn_set_font_check(nullptr);
     const auto lines = static_cast<int>(state.range(0));
     const std::string text = settings_text(font_lines(lines));

@@ -325,13 +325,6 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     dc->fill_region(erase, brush{});
 }
 
-void ceqn_draw::collect_node_region(ceq* node, const myrect& origin, const myrect& painted_origin, region* out) {
-    if (node == nullptr || out == nullptr || eqn == nullptr) return;
-    std::vector<pixel_rect> rects;
-    collect_node_rects(node, origin, painted_origin, rects);
-    out->unite(region::from_rects(rects));
-}
-
 void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
                                    std::vector<pixel_rect>& out) {
     node->box.offset(origin.left, origin.top);

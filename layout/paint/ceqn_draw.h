@@ -64,8 +64,6 @@ public:
     void draw_equation_plain(dc_t* dc, const myrect& target);
     void draw_subtree(dc_t* dc, ceq* node);
     void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
-    void collect_node_region(ceq* node, const myrect& origin, const myrect& painted_origin,
-                             qv::platform::region* out);
     ceq* draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
                               const myrect& clip);
     void draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& painted_origin, ceq* node);
@@ -117,7 +115,7 @@ private:
     bool buffers_fresh_ = true;
 
     void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
-    // collect_node_region's walk: the rectangles of the reusable nodes, united by the caller at once.
+    // The rectangles of the nodes a paint can keep where they are, united by the caller at once.
     void collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
                             std::vector<qv::platform::pixel_rect>& out);
     void fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end);
