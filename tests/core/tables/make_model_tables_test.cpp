@@ -101,7 +101,7 @@ TEST(ModelTablesScript, TheShippedTablesGiveTheVocabulary) {
     EXPECT_NE(symbols.find("ceqn_symbol_plus = 378,\n"), std::string::npos);
     const std::string rows = copy.output_file("ceqn_vocabulary_rows.inc");
     EXPECT_NE(rows.find("{\"int_box\", ctempl_family_integral, spacing_class_large_operator, spacing_class_ordinary, "
-                        "false, true},"),
+                        "false, true, ctempl_shape_c, ctempl_size_form_own, ctempl_align_default_lopalign},"),
               std::string::npos);
 }
 
