@@ -15,7 +15,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "layout/paint/ceqn_draw.h"
-#include "layout/stretchy/bars/bar_stretch.h"
+#include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/delimiters/fence_draw.h"
 #include "layout/stretchy/delimiters/fence_geometry.h"
 #include "layout/stretchy/delimiters/fence_stretch.h"
@@ -174,13 +174,10 @@ void paint_row(fence_row& row, form f, std::uint32_t scale) {
         qv::platform::round_to_int(probe.cunit_to_layout(probe.spacings[spacing_fence_line_thickness], 12.0f)), 1);
     int x = k_margin, bottom = 0;
     for (int code : k_codes) {
-        ceq* n = ceq_new(ceq_kind_stretchy, code, 0);
-        if (fence_member_of(code) != nullptr) n->info = new cinfo_stretch;
+        // Made, sized and painted through the classes the element table holds for the codes.
+        ceq* n = cvariable_new_node(code);
         qv::test::append_child(row.fence, n);
-        if (bar_is_vertical(code))
-            bar_stretch(&probe, n, fenced);
-        else
-            fence_stretch(&probe, n, fenced);
+        cvariable_element::of(n)->stretch(&probe, n, fenced);
         n->code = fence_member_of(code) != nullptr ? 0 : stroke;
         n->box.offset(x, k_margin);
         x = n->box.right + gap;
@@ -188,14 +185,7 @@ void paint_row(fence_row& row, form f, std::uint32_t scale) {
         row.symbols.push_back(n);
     }
     row.picture = std::make_unique<canvas>(x - gap + k_margin, bottom + k_margin, scale);
-    for (ceq* n : row.symbols) {
-        if (fence_member_of(n->subkind) != nullptr)
-            fence_draw_glyphs(&row.picture->dc, &row.picture->painter, n);
-        else if (bar_is_vertical(n->subkind))
-            bar_draw(&row.picture->dc, &row.picture->painter, n);
-        else
-            fence_draw_path(&row.picture->dc, &row.picture->painter, n);
-    }
+    for (ceq* n : row.symbols) row.picture->painter.draw_element(&row.picture->dc, n);
 }
 
 struct reference {
