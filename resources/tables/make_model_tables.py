@@ -251,6 +251,7 @@ def read_codes(path, count, what, extra, classes):
         if family not in families:
             families.append(family)
         row = {
+            "line": line,
             "name": col["name"],
             "family": family,
             "left": spacing_class_of(col["left"], classes, path, line, "left"),
@@ -308,10 +309,10 @@ def resolve_instances(rows, path):
             row["instance"] = str(code)
             continue
         if name not in codes:
-            fail(path, 0, "code %d: instance %r names no code" % (code, name))
+            fail(path, row["line"], "instance %r names no code" % name)
         target = rows[codes[name]]
         if target["instance"] not in ("-", str(codes[name])):
-            fail(path, 0, "code %d: instance %r is itself served by another class" % (code, name))
+            fail(path, row["line"], "instance %r is itself served by another class" % name)
         row["instance"] = str(codes[name])
 
 
