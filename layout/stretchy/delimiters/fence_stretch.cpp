@@ -92,7 +92,7 @@ int ink_width(const mychar& c) { return c.glyph_box().width(); }
 // height.
 int overhang(ceqn& eqn, const fence_lengths& f, int fenced_height) {
     int d0 = round_to_int(eqn.cunit_to_layout(eqn.spacings[spacing_overhang_adjustment], f.size_pt));
-    if (d0 < 0 && fenced_height + 2 * d0 < f.least_height)
+    if (d0 < 0 && static_cast<float>(fenced_height + 2 * d0) < f.least_height_exact)
         d0 = trunc_to_int((f.least_height_exact - static_cast<float>(fenced_height)) * 0.5f);
     return d0;
 }

@@ -107,6 +107,17 @@ TEST_F(FenceStretch, OverhangsLengthenAndANegativeOneStopsAtTheLeastHeight) {
     ceq_delete(n);
 }
 
+// At 133 % the least height is 2.66 units, not a whole number: a box of 4 with overhangs of -1 would
+// come to 2, below it, so the overhang becomes T((2.66 - 4) / 2) = 0.
+TEST_F(FenceStretch, TheLeastHeightIsComparedWithItsFraction) {
+    eqn->scale = 133;
+    eqn->spacings[spacing_overhang_adjustment] = cunit(cunit::unit_point, -1.2f);  // -1.596 rounds to -1
+    ceq* n = stretched(cvariable_code_lbracket, box_spec{10, 4, 0, 4, 3}, fence_mode_adjusted, 0);
+    EXPECT_EQ(n->box.bottom, 4);
+    EXPECT_EQ(n->baseline, 3);
+    ceq_delete(n);
+}
+
 TEST_F(FenceStretch, SemiFixedWithoutAStepIsTheFixedHeight) {
     eqn->spacings[spacing_fence_height_increment] = cunit(cunit::unit_point, 0.0f);
     for (int mode : {fence_mode_semi_fixed, fence_mode_axis_semi_fixed, fence_mode_fixed}) {
