@@ -6,10 +6,20 @@
 
 #include "layout/stretchy/cvariable_element.h"
 
-// What the vertical fences share.
+// What the vertical fences share: sized by the fence mode of their template
+// (delimiters/fence_stretch.h), painted from glyphs or as outlines (delimiters/fence_draw.h).
 class cvariable_fence : public cvariable_element {
 public:
     using cvariable_element::cvariable_element;
+    void stretch(ceqn* eqn, ceq* node, ceq* fitted) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+};
+
+// The slash and backslash: a parallelogram (on screen) or a line (vector output) across their box.
+class cvariable_diagonal : public cvariable_element {
+public:
+    using cvariable_element::cvariable_element;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
 
 using cvariable_lparen = cvariable_class<cvariable_code_lparen, cvariable_fence>;
@@ -30,5 +40,5 @@ using cvariable_lopenbracket = cvariable_class<cvariable_code_lopenbracket, cvar
 using cvariable_ropenbracket = cvariable_class<cvariable_code_ropenbracket, cvariable_fence>;
 
 // Sized by their templates, which write the box and the stroke thickness (ceq::code).
-using cvariable_slash = cvariable_class<cvariable_code_slash>;
-using cvariable_backslash = cvariable_class<cvariable_code_backslash>;
+using cvariable_slash = cvariable_class<cvariable_code_slash, cvariable_diagonal>;
+using cvariable_backslash = cvariable_class<cvariable_code_backslash, cvariable_diagonal>;
