@@ -2,36 +2,38 @@
 #pragma once
 
 #include "convert/tree/boxes/ml_box.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <string>
 
 class CMlFence : public CMlTemplate {
 public:
     // Which fences the node has: the template codes of the two-sided, left-only and right-only fences.
-    static constexpr int kBoth = 0;
-    static constexpr int kLeftOnly = 1;
-    static constexpr int kRightOnly = 2;
+    static constexpr int kBoth = ctempl_code_left_right;
+    static constexpr int kLeftOnly = ctempl_code_left;
+    static constexpr int kRightOnly = ctempl_code_right;
 
     // Fence codes: the equation model's stretchy-symbol codes and six that only the converter knows.
-    static constexpr int kLeftParenthesis = 3;
-    static constexpr int kRightParenthesis = 4;
-    static constexpr int kLeftBracket = 5;
-    static constexpr int kRightBracket = 6;
-    static constexpr int kLeftBrace = 7;
-    static constexpr int kRightBrace = 8;
-    static constexpr int kLeftAngle = 9;
-    static constexpr int kRightAngle = 10;
-    static constexpr int kLeftFloor = 11;
-    static constexpr int kRightFloor = 12;
-    static constexpr int kLeftCeiling = 13;
-    static constexpr int kRightCeiling = 14;
-    static constexpr int kVerticalLine = 22;
-    static constexpr int kDoubleVerticalLine = 24;
-    static constexpr int kLeftDoubleBracket = 33;
-    static constexpr int kRightDoubleBracket = 34;
-    static constexpr int kLeftShellBracket = 39;
-    static constexpr int kRightShellBracket = 40;
-    static constexpr int kTripleVerticalLine = 57;
+    static constexpr int kLeftParenthesis = cvariable_code_lparen;
+    static constexpr int kRightParenthesis = cvariable_code_rparen;
+    static constexpr int kLeftBracket = cvariable_code_lbracket;
+    static constexpr int kRightBracket = cvariable_code_rbracket;
+    static constexpr int kLeftBrace = cvariable_code_lbrace;
+    static constexpr int kRightBrace = cvariable_code_rbrace;
+    static constexpr int kLeftAngle = cvariable_code_langle;
+    static constexpr int kRightAngle = cvariable_code_rangle;
+    static constexpr int kLeftFloor = cvariable_code_lfloor;
+    static constexpr int kRightFloor = cvariable_code_rfloor;
+    static constexpr int kLeftCeiling = cvariable_code_lceil;
+    static constexpr int kRightCeiling = cvariable_code_rceil;
+    static constexpr int kVerticalLine = cvariable_code_vertical_line;
+    static constexpr int kDoubleVerticalLine = cvariable_code_vertical_double_line;
+    static constexpr int kLeftDoubleBracket = cvariable_code_lbbracket;
+    static constexpr int kRightDoubleBracket = cvariable_code_rbbracket;
+    static constexpr int kLeftShellBracket = cvariable_code_lopenbracket;
+    static constexpr int kRightShellBracket = cvariable_code_ropenbracket;
+    static constexpr int kTripleVerticalLine = cvariable_code_vertical_triple_line;
+    // Codes past the equation model's.
     static constexpr int kUpperLeftCorner = 63;
     static constexpr int kUpperRightCorner = 64;
     static constexpr int kLowerLeftCorner = 65;

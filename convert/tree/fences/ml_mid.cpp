@@ -11,7 +11,6 @@ namespace {
 constexpr char kMid[] = "mid";
 constexpr char kNoValue[] = "?";
 constexpr int kIllegalQvf = 3;
-constexpr int kMidTemplateCode = 5;
 constexpr int kStretchyForm = 1;
 
 }  // namespace
@@ -39,7 +38,7 @@ bool CMlMid::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_eleme
 }
 
 std::string CMlMid::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kMidTemplateCode) + "){" +
+    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_mid) + "){" +
            left_box->GenerateQvf(settings) + right_box->GenerateQvf(settings) + "\\V" +
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(separator_code) + ")}";
 }

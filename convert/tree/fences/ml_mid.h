@@ -2,15 +2,16 @@
 #pragma once
 
 #include "convert/tree/boxes/ml_box.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <string>
 
 class CMlMid : public CMlTemplate {
 public:
     // Separator codes.
-    static constexpr int kVerticalLine = 22;
-    static constexpr int kDoubleVerticalLine = 24;
-    static constexpr int kTripleVerticalLine = 57;
+    static constexpr int kVerticalLine = cvariable_code_vertical_line;
+    static constexpr int kDoubleVerticalLine = cvariable_code_vertical_double_line;
+    static constexpr int kTripleVerticalLine = cvariable_code_vertical_triple_line;
 
     // Makes the left box and then the right box, the node's children.
     explicit CMlMid(int separator_code);

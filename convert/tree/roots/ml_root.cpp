@@ -5,9 +5,6 @@
 namespace {
 
 constexpr int kStretchyForm = 1;
-// The radical signs' stretchy-symbol codes.
-constexpr int kRadicalSign = 0;
-constexpr int kMirroredRadicalSign = 62;
 // The alignment value that a root template carries.
 constexpr int kRootAlignment = 0;
 constexpr int kBraces = 1;
@@ -51,7 +48,7 @@ bool CMlRoot::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_elem
 }
 
 std::string CMlRoot::GenerateQvf(const cml_import_settings_t& settings) {
-    const int sign_code = IsMirrored() ? kMirroredRadicalSign : kRadicalSign;
+    const int sign_code = IsMirrored() ? cvariable_code_rsqrt : cvariable_code_sqrt;
     return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(root_kind) + ", " +
            std::to_string(kRootAlignment) + "){" + radicand->GenerateQvf(settings) +
            (HasIndex() ? index->GenerateQvf(settings) : std::string()) + "\\V" +

@@ -2,16 +2,17 @@
 #pragma once
 
 #include "convert/tree/boxes/ml_box.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <string>
 
 class CMlRoot : public CMlTemplate {
 public:
     // Root kinds: the equation model's template codes.
-    static constexpr int kSquareRoot = 11;
-    static constexpr int kIndexRoot = 12;
-    static constexpr int kMirroredSquareRoot = 61;
-    static constexpr int kMirroredIndexRoot = 62;
+    static constexpr int kSquareRoot = ctempl_code_sqrt;
+    static constexpr int kIndexRoot = ctempl_code_root_of;
+    static constexpr int kMirroredSquareRoot = ctempl_code_rsqrt;
+    static constexpr int kMirroredIndexRoot = ctempl_code_rroot_of;
 
     // Makes the radicand box and then the index box, the node's children; every kind has both.
     explicit CMlRoot(int root_kind);
