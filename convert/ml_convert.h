@@ -35,9 +35,9 @@ bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t
                            bool retry);
 // Whether a text is taken for LaTeX rather than AsciiMath or spoken text.
 bool cml_is_latex_text(const std::string& text);
+bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const asciimath_options_t& settings);
 // Refuses, before the reset, an empty text and one holding a control character other than tab, LF and CR or a
 // byte above 127.
-bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const asciimath_options_t& settings);
 bool cml_asciimath_to_qvf(const std::string& asciimath, std::string& qvf, const cml_import_settings_t& settings);
 bool cml_qvf_to_mathematica(const std::string& qvf, std::string& mathematica, const asciimath_options_t& settings);
 // The address of a Wolfram Alpha query for the equation; a blank equation leaves query unchanged.
