@@ -78,6 +78,11 @@ const ceqn_symbol* ceqn_int_symbol_at(int i);
 // "\oint" and "\xint"; choices are checked first.
 void ceqn_apply_sum_choice(int sum_choice);
 void ceqn_apply_int_choice(int int_choice);
+// The row an equation with these SUM and INT choices shows for symbol i: for "\sum" the SUM row of
+// its choice, for "\int", "\oint" and "\xint" the INT rows of its choice, else ceqn_symbol_at(i).
+// Choices are checked first. Nothing shared is read or written, so equations with different
+// choices laid out or painted one after another each keep their own glyphs.
+const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choice);
 
 // Entry i of the 49 function names (entry 0 for i outside 0-48).
 const ceqn_function* ceqn_function_at(int i);

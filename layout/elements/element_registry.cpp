@@ -7,6 +7,7 @@
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "layout/elements/elem_hfill.h"
+#include "layout/elements/elem_largeop.h"
 #include "layout/elements/elem_linespace.h"
 #include "layout/elements/elem_mathstrut.h"
 #include "layout/elements/elem_phantom.h"
@@ -37,6 +38,9 @@ constexpr kind_entry k_kinds[] = {
     {ceq_kind_mathstrut_descent, &celem_mathstrut_descent::instance},
     {ceq_kind_mathstrut_h, &celem_mathstrut_h::instance},
     {ceq_kind_linespace, &celem_linespace::instance},
+    {ceq_kind_largeop, &celem_largeop::instance},
+    {ceq_kind_integral, &celem_integral::instance},
+    {ceq_kind_widesymbol, &celem_widesymbol::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
