@@ -16,6 +16,7 @@
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
+#include "core/model/ceqn_color.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
@@ -106,7 +107,7 @@ TEST_F(GlyphElements, IntegralSignsTakeTheGlyphOfEveryIntChoice) {
         EXPECT_EQ(sign->cell.code, c.code);
         EXPECT_EQ(sign->box.width(), c.width);
         EXPECT_EQ(sign->box.height(), c.height);
-        EXPECT_TRUE(sign->extent.equals(sign->box));
+        EXPECT_TRUE(sign->extent.equals(rect(0, 0, c.width, c.height)));
         EXPECT_EQ(sign->baseline, c.baseline);
         ceq_unlink(sign);
         ceq_free_tree(sign);
@@ -147,7 +148,10 @@ TEST_F(GlyphElements, ALargerSizeLevelMeasuresALargerGlyphOnTheParentsAxis) {
 
 TEST_F(GlyphElements, AWideSymbolStandsOnTheBaseline) {
     // \widehat (523) is code 123 of font slot 10: ink 238 x 192.
+    // The wide template lays its symbol out; the row's pass leaves it alone.
     ceq* wide = lay_out(celem_widesymbol::new_node(ceqn_symbol_widehat));
+    EXPECT_EQ(wide->box.width(), 0);
+    celem_widesymbol::instance.layout(eqn.get(), wide);
     EXPECT_EQ(wide->cell.code, 123);
     EXPECT_EQ(std::string(wide->cell.name.c_str()), std::string(eqn->font_names[10].c_str()));
     EXPECT_TRUE(wide->box.equals(rect(0, 0, 238, 192)));
@@ -283,6 +287,8 @@ struct picture {
         eqn.scale = scale;
         eqn.set_root(qv::test::box_of({n}));
         eqn.invalidate_node_forced(eqn.root);
+        // A wide symbol is laid out by its template, not by the row's pass.
+        ceqn_element_for_node(node)->layout(&eqn, node);
         node->box.offset(20 - node->box.left, 20 - node->box.top);
         painter.eqn = &eqn;
         set_font_quality(font_quality_nonantialiased);
@@ -310,10 +316,15 @@ TEST(GlyphPainting, SignsStandWithTheirInkOnTheBoxBottomInTheNodesColour) {
     for (ceq* n : {celem_largeop::new_node(ceqn_symbol_sum, 3), celem_integral::new_node(k_contour_none, 2),
                    celem_widesymbol::new_node(ceqn_symbol_widehat)}) {
         SCOPED_TRACE(n->kind);
-        n->color = 2;
+        constexpr std::int32_t k_red_id = 130;
+        n->color = k_red_id;
         picture p(n);
+        color_unit_t entry = color_standard(2);
+        entry.id = k_red_id;
+        ASSERT_TRUE(p.eqn.colors.add_with_id(entry));
         qv::platform::rgb_color red = qv::platform::rgb_black;
-        ASSERT_TRUE(ceqn_paint_color(&p.eqn, 2, red));
+        ASSERT_TRUE(ceqn_paint_color(&p.eqn, k_red_id, red));
+        ASSERT_NE(red, qv::platform::rgb_black);
         p.paint();
         const pixel_rect ink = p.ink();
         ASSERT_FALSE(ink.is_empty());
@@ -352,9 +363,10 @@ TEST(GlyphPainting, AnEllipseContourSpansBothSignsOfADoubleIntegral) {
 }
 
 TEST(GlyphPainting, ArrowContoursSitAFractionOfTheirWidthLeftOrRightOfCentre) {
-    picture plain(celem_integral::new_node(k_contour_none, 1));
-    picture right_turning(celem_integral::new_node(k_contour_right_arrow, 1));
-    picture left_turning(celem_integral::new_node(k_contour_left_arrow, 1));
+    constexpr std::uint32_t k_scale = 1000;
+    picture plain(celem_integral::new_node(k_contour_none, 1), k_scale);
+    picture right_turning(celem_integral::new_node(k_contour_right_arrow, 1), k_scale);
+    picture left_turning(celem_integral::new_node(k_contour_left_arrow, 1), k_scale);
     plain.paint();
     right_turning.paint();
     left_turning.paint();
