@@ -99,8 +99,8 @@ myrect centred_on_box(const ceq* node, int width, int height) {
 
 void paint_ellipse_contour(qv::platform::draw_context* dc, ceqn* eqn, const ceq* node, const myrect& r,
                            qv::platform::rgb_color color) {
-    const int thickness = std::max(
-        1, qv::platform::trunc_to_int(eqn->cunit_to_layout(eqn->spacings[spacing_bar_thickness], parent_points(eqn, node))));
+    const int thickness = std::max(1, qv::platform::trunc_to_int(eqn->cunit_to_layout(
+                                          eqn->spacings[spacing_bar_thickness], parent_points(eqn, node))));
     // On screen a one-pixel line at every zoom; vector output keeps the bar thickness.
     const int width = is_vector_output() ? thickness : 1;
     qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, width, color});
@@ -250,15 +250,15 @@ void celem_integral::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ce
     const int h = sign_width(eqn, node);
     const myrect contour = centred_on_box(node, (n - 1) * node->cell.advance + h, h);
     switch (node->subkind) {
-    case k_contour_ellipse:
-        paint_ellipse_contour(dc, eqn, node, contour, color.color());
-        break;
-    case k_contour_right_arrow:
-    case k_contour_left_arrow:
-        paint_arrow_contour(dc, painter, node, contour, node->subkind);
-        break;
-    default:
-        break;
+        case k_contour_ellipse:
+            paint_ellipse_contour(dc, eqn, node, contour, color.color());
+            break;
+        case k_contour_right_arrow:
+        case k_contour_left_arrow:
+            paint_arrow_contour(dc, painter, node, contour, node->subkind);
+            break;
+        default:
+            break;
     }
 }
 

@@ -16,8 +16,8 @@
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
-#include "core/model/ceqn_color.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_color.h"
 #include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/elements/elem_largeop.h"
@@ -93,12 +93,12 @@ TEST_F(GlyphElements, IntegralSignsTakeTheGlyphOfEveryIntChoice) {
     const box_case cases[] = {
         {1, 1, 35, 147, 268, 269},   // ink 115 x 268
         {1, 2, 35, 294, 268, 269},   // 147 + 147
-        {1, 3, 35, 441, 268, 269},
+        {1, 3, 35, 441, 268, 269},   // 147 + 2 x 147
         {2, 1, 119, 147, 268, 269},  // ink 115 x 268, advance 147
-        {2, 3, 119, 441, 268, 269},
+        {2, 3, 119, 441, 268, 269},  // 147 + 2 x 147
         {3, 1, 121, 176, 230, 250},  // ink 176 x 230 is wider than 147: H = 176
         {3, 2, 121, 384, 230, 250},  // 176 + advance 208
-        {3, 3, 121, 592, 230, 250},
+        {3, 3, 121, 592, 230, 250},  // 176 + 2 x 208
     };
     for (const box_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "INT " << c.choice << " x" << c.count);
@@ -122,8 +122,8 @@ TEST_F(GlyphElements, TheCircleSizeScalesTheFirstIntegralSignButNeverBelowItsInk
     const row rows[] = {
         {150, 220 + 147},  // trunc(147 x 1.5) = 220, then one advance
         {100, 147 + 147},
-        {80, 117 + 147},   // trunc(147 x 0.8) = 117, wider than the ink (115)
-        {20, 115 + 147},   // at least half: trunc(147 x 0.5) = 73, below the ink: the ink's 115
+        {80, 117 + 147},  // trunc(147 x 0.8) = 117, wider than the ink (115)
+        {20, 115 + 147},  // at least half: trunc(147 x 0.5) = 73, below the ink: the ink's 115
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.percent);
@@ -251,10 +251,16 @@ TEST(GlyphChoiceRows, EveryChoiceSelectsRowsInsideTheTablesAndBadOnesTheFactoryR
         int sum_code, int_code, oint_code, xint_code;
     };
     const row rows[] = {
-        {1, 1, 33, 35, 36, 33},     {2, 2, 47, 119, 120, 43},  {3, 3, 124, 121, 122, 53},
-        {4, 1, 123, 35, 36, 33},    {5, 2, 82, 119, 120, 43},  {6, 3, 83, 121, 122, 53},
+        {1, 1, 33, 35, 36, 33},
+        {2, 2, 47, 119, 120, 43},
+        {3, 3, 124, 121, 122, 53},
+        {4, 1, 123, 35, 36, 33},
+        {5, 2, 82, 119, 120, 43},
+        {6, 3, 83, 121, 122, 53},
         // Outside the tables: SUM 2 and INT 1.
-        {0, 0, 47, 35, 36, 33},     {7, 4, 47, 35, 36, 33},    {-1, -1, 47, 35, 36, 33},
+        {0, 0, 47, 35, 36, 33},
+        {7, 4, 47, 35, 36, 33},
+        {-1, -1, 47, 35, 36, 33},
         {2147483647, -2147483647 - 1, 47, 35, 36, 33},
     };
     for (const row& r : rows) {
@@ -334,8 +340,9 @@ TEST(GlyphPainting, SignsStandWithTheirInkOnTheBoxBottomInTheNodesColour) {
         EXPECT_NEAR(ink.top, box.top, 2);
         EXPECT_NEAR(ink.left, box.left, 2);
         // The last sign's ink ends one glyph width after its start.
-        EXPECT_NEAR(ink.right, box.left + (glyph_sign_count(n) > 0 ? glyph_sign_count(n) - 1 : 0) * c.advance +
-                                   c.glyph_box().width(), 2);
+        EXPECT_NEAR(
+            ink.right,
+            box.left + (glyph_sign_count(n) > 0 ? glyph_sign_count(n) - 1 : 0) * c.advance + c.glyph_box().width(), 2);
         bool coloured = false;
         for (int y = ink.top; y < ink.bottom && !coloured; ++y)
             for (int x = ink.left; x < ink.right && !coloured; ++x) coloured = p.bm.pixel(x, y) == red;
