@@ -369,6 +369,28 @@ TEST(GlyphPainting, AnEllipseContourSpansBothSignsOfADoubleIntegral) {
     EXPECT_NEAR(ring.bottom, top + h, 1);
 }
 
+// On screen the ellipse is a one-pixel line at every zoom; vector output draws it with the bar
+// thickness (0.35 pt: 3 pixels at 1000 %).
+TEST(GlyphPainting, VectorOutputDrawsTheEllipseWithTheBarThickness) {
+    constexpr std::uint32_t k_scale = 1000;
+    auto ring_pixels = [&](bool vector) {
+        picture plain(celem_integral::new_node(k_contour_none, 2), k_scale);
+        picture circled(celem_integral::new_node(k_contour_ellipse, 2), k_scale);
+        set_vector_output(vector);
+        plain.paint();
+        circled.paint();
+        set_vector_output(false);
+        int count = 0;
+        for (int y = 0; y < plain.bm.height(); ++y)
+            for (int x = 0; x < plain.bm.width(); ++x) count += plain.bm.pixel(x, y) != circled.bm.pixel(x, y);
+        return count;
+    };
+    const int screen = ring_pixels(false);
+    const int vector = ring_pixels(true);
+    EXPECT_GT(screen, 0);
+    EXPECT_GT(vector, 2 * screen);
+}
+
 TEST(GlyphPainting, ArrowContoursSitAFractionOfTheirWidthLeftOrRightOfCentre) {
     constexpr std::uint32_t k_scale = 1000;
     picture plain(celem_integral::new_node(k_contour_none, 1), k_scale);
