@@ -38,9 +38,9 @@ constexpr const char* dimension_font = "REDivur";
 constexpr float dimension_measure_factor = 100.0f;
 constexpr float min_int_circle_factor = 0.5f;
 
+// The row of a symbol as this equation shows it: its own SUM and INT choices, not the shared rows'.
 const ceqn_symbol* sum_or_symbol(const ceqn& eqn, int index) {
-    if (index == ceqn_symbol_sum) return ceqn_sum_symbol_at(eqn.sum_choice() - 1);
-    return ceqn_symbol_at(index);
+    return ceqn_symbol_with_choices(index, eqn.sum_choice(), eqn.int_choice());
 }
 
 // Widths of "M" and "n" and the space advance of the fallback face at one size. Rows lay out with a
@@ -377,7 +377,7 @@ const mystring& ceqn::font_name_ref(const ceq* node) const {
         return slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
     }
     case ceq_kind_widesymbol:
-        return slot_font(ceqn_symbol_at(node->subkind)->font_slot + t);
+        return slot_font(sum_or_symbol(*this, node->subkind)->font_slot + t);
     case ceq_kind_integral:
         return slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
     default:

@@ -367,6 +367,22 @@ void ceqn_apply_int_choice(int int_choice) {
     }
 }
 
+const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choice) {
+    const int int_base = ceqn_checked_int_choice(int_choice) - 1;
+    switch (i) {
+    case ceqn_symbol_sum:
+        return ceqn_sum_symbol_at(ceqn_checked_sum_choice(sum_choice) - 1);
+    case ceqn_symbol_int:
+        return ceqn_int_symbol_at(int_base + k_int_row_offset);
+    case ceqn_symbol_oint:
+        return ceqn_int_symbol_at(int_base + k_oint_row_offset);
+    case ceqn_symbol_xint:
+        return ceqn_int_symbol_at(int_base + k_xint_row_offset);
+    default:
+        return ceqn_symbol_at(i);
+    }
+}
+
 const ceqn_function* ceqn_function_at(int i) { return tables().functions[in_range(i, ceqn_function_count) ? i : 0]; }
 
 int ceqn_function_index_for_char(int c) {

@@ -1,9 +1,10 @@
 #pragma once
 // The built-in tables: the symbol catalogue, the summation and integral glyph choices, the
 // built-in function names and the factory defaults of every equation setting. They are made
-// before first use and live until the program ends. The symbol table is writable: the summation
-// and integral layout write the glyph of the equation's SUM or INT choice into the shared rows
-// "\sum", "\int", "\oint" and "\xint" just before use.
+// before first use and live until the program ends. The symbol table is writable: the glyph of
+// an equation's SUM or INT choice can be written into the shared rows "\sum", "\int", "\oint"
+// and "\xint" just before use; what lays out or paints those glyphs for one equation asks
+// ceqn_symbol_with_choices instead, which no other equation's choice can reach.
 //
 // The symbol rows (font slot, spacing class, code) and the symbols' names are generated at build
 // time from resources/fonts/symbols.tsv, the table the generated fonts are built from; the spacing
@@ -38,8 +39,8 @@ inline constexpr int ceqn_gap_columns = 11;
 inline constexpr int ceqn_root_param_count = 5;
 inline constexpr int ceqn_char_count = 256;
 
-// Symbol indexes by TeX name: ceqn_symbol_plus is the row of "\plus". The summation and integral
-// layout rewrite the rows ceqn_symbol_sum, ceqn_symbol_int, ceqn_symbol_oint and ceqn_symbol_xint.
+// Symbol indexes by TeX name: ceqn_symbol_plus is the row of "\plus". The choices rewrite the rows
+// ceqn_symbol_sum, ceqn_symbol_int, ceqn_symbol_oint and ceqn_symbol_xint.
 enum ceqn_symbol_index : std::int32_t {
 #include "ceqn_symbol_ids.inc"
 };
@@ -78,6 +79,11 @@ const ceqn_symbol* ceqn_int_symbol_at(int i);
 // "\oint" and "\xint"; choices are checked first.
 void ceqn_apply_sum_choice(int sum_choice);
 void ceqn_apply_int_choice(int int_choice);
+// The row an equation with these SUM and INT choices shows for symbol i: for "\sum" the SUM row of
+// its choice, for "\int", "\oint" and "\xint" the INT rows of its choice, else ceqn_symbol_at(i).
+// Choices are checked first. Nothing shared is read or written, so equations with different
+// choices laid out or painted one after another each keep their own glyphs.
+const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choice);
 
 // Entry i of the 49 function names (entry 0 for i outside 0-48).
 const ceqn_function* ceqn_function_at(int i);

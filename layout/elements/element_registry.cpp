@@ -7,6 +7,7 @@
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "layout/elements/elem_hfill.h"
+#include "layout/elements/elem_largeop.h"
 #include "layout/elements/elem_linespace.h"
 #include "layout/elements/elem_mathstrut.h"
 #include "layout/elements/elem_multibox.h"
@@ -41,6 +42,9 @@ constexpr kind_entry k_kinds[] = {
     {ceq_kind_linespace, &celem_linespace::instance},
     {ceq_kind_multibox, &celem_multibox::instance},
     {ceq_kind_rowbox, &celem_rowbox::instance},
+    {ceq_kind_largeop, &celem_largeop::instance},
+    {ceq_kind_integral, &celem_integral::instance},
+    {ceq_kind_widesymbol, &celem_widesymbol::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {

@@ -280,4 +280,34 @@ TEST_F(SizeLevels, ASizeLevelReachesTheSubtreeAndRestylesIt) {
     ceq_apply_size_level(nullptr, 1);
 }
 
+// Size variants are consecutive codes of the symbol's font. With the made-up fonts at 12 pt (384
+// pixels) the codes 76, 77, 78 of "\parenleftbt" are 230, 268 and 192 high and 299, 115 and 145
+// wide; the choice moves on to the next variant only once the node reaches the midpoint.
+TEST_F(LayoutServices, SizeVariantsChangeStrictlyAtTheMidpoints) {
+    ceq* node = ceq_new(ceq_kind_stretchy, 3, 0);
+    append(node);
+    const int piece = ceqn_symbol_parenleftbt;
+    ASSERT_EQ(ceqn_symbol_at(piece)->code, 76);
+    struct row {
+        int length;
+        int count;
+        int by_height;
+        int by_width;
+    };
+    const row rows[] = {
+        {206, 1, 0, 0},  // below both midpoints: (230 + 268) / 2 = 249 and (299 + 115) / 2 = 207
+        {207, 1, 0, 1},  // at the width midpoint
+        {248, 1, 0, 1},
+        {249, 1, 1, 1},  // at the height midpoint
+        {249, 2, 2, 2},  // past the first midpoint, not below the second (268 + 192) / 2 = 230
+        {229, 2, 0, 2},  // below the first height midpoint; past both width midpoints (207 and 130)
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.length << " of " << r.count);
+        node->box.set(0, 0, r.length, r.length);
+        EXPECT_EQ(ceqn_choose_variant_by_height(eqn.get(), node, piece, r.count), r.by_height);
+        EXPECT_EQ(ceqn_choose_variant_by_width(eqn.get(), node, piece, r.count), r.by_width);
+    }
+}
+
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
         {"characters as the root", header + settings + "\\CONTENT{\\C(ab)}", fail_malformed_qvf},
         {"no root", header + settings + "\\CONTENT{}", fail_malformed_qvf},
         {"bad attribute number", header + settings + "\\CONTENT{\\B[,,x]{}}", fail_malformed_qvf},
-        {"element not built yet", header + settings + "\\CONTENT{\\B{\\I(3)}}", fail_malformed_qvf},
+        {"integral without its count", header + settings + "\\CONTENT{\\B{\\I(3)}}", fail_malformed_qvf},
         {"template not built yet", header + settings + "\\CONTENT{\\B{\\T(6){\\B{}\\B{}}}}", fail_malformed_qvf},
         {"integral sign without its count", header + settings + "\\CONTENT{\\B{\\V(1)}}", fail_malformed_qvf},
     };
