@@ -139,6 +139,12 @@ public:
     bool cmd_backtab();
     bool cmd_selectall();
     bool cmd_viewrate(int percent);
+    bool cmd_change_frame_type(int frame_type);
+    bool cmd_change_limit_position();
+    bool cmd_change_variable_integral();
+    // Refused without an action for a null node.
+    bool cmd_boxunderline(ceq* box, int type);
+    bool cmd_line_spacing(int leading_unit, float leading, int trailing_unit, float trailing);
 
     // The end of every undoable command: a run that did something clears the redo stack and goes
     // on the undo stack, the merge flag then taking merge_after; a failed run is deleted and leaves

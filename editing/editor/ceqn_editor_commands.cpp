@@ -2,6 +2,7 @@
 #include <new>
 
 #include "editing/actions/caction_move.h"
+#include "editing/actions/caction_switch.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
@@ -18,6 +19,17 @@ bool run_never_kept(ceqn_editor& e) {
     delete action;
     if (ran) e.action_mgr.merging = false;
     return ran;
+}
+
+// An undoable command: made, run with its arguments, then kept or deleted.
+template <class Action, class Run>
+bool run_undoable(ceqn_editor& e, Run run) {
+    auto* action = new (std::nothrow) Action(&e);
+    if (action == nullptr) {
+        e.action_mgr.reset();
+        return false;
+    }
+    return e.keep_action(action, run(*action));
 }
 
 }  // namespace
@@ -63,4 +75,26 @@ bool ceqn_editor::cmd_viewrate(int percent) {
     const bool ran = action->execute(percent);
     delete action;
     return ran;
+}
+
+bool ceqn_editor::cmd_change_frame_type(int frame_type) {
+    return run_undoable<caction_change_frame_type>(*this, [&](auto& a) { return a.execute(frame_type); });
+}
+
+bool ceqn_editor::cmd_change_limit_position() {
+    return run_undoable<caction_change_limit_position>(*this, [](auto& a) { return a.execute(); });
+}
+
+bool ceqn_editor::cmd_change_variable_integral() {
+    return run_undoable<caction_change_variable_integral>(*this, [](auto& a) { return a.execute(); });
+}
+
+bool ceqn_editor::cmd_boxunderline(ceq* box, int type) {
+    if (box == nullptr) return false;
+    return run_undoable<caction_boxunderline>(*this, [&](auto& a) { return a.execute(box, type); });
+}
+
+bool ceqn_editor::cmd_line_spacing(int leading_unit, float leading, int trailing_unit, float trailing) {
+    return run_undoable<caction_line_spacing>(
+        *this, [&](auto& a) { return a.execute(leading_unit, leading, trailing_unit, trailing); });
 }

@@ -151,6 +151,30 @@ std::map<std::string, key_script_step>& steps() {
             e.update_typing_attributes();
             return true;
         };
+        t["change-frame-type"] = [](ceqn_editor& e, const std::string& arg) {
+            return e.cmd_change_frame_type(parse_int(arg));
+        };
+        t["change-limit-position"] = [](ceqn_editor& e, const std::string&) { return e.cmd_change_limit_position(); };
+        t["change-integral-height"] = [](ceqn_editor& e, const std::string&) {
+            return e.cmd_change_variable_integral();
+        };
+        t["box-underline"] = [](ceqn_editor& e, const std::string& arg) {
+            std::istringstream in(arg);
+            std::string path;
+            std::string type;
+            if (!(in >> path >> type)) throw std::invalid_argument("box-underline needs PATH TYPE");
+            return e.cmd_boxunderline(node_at_path(e, path), parse_int(type));
+        };
+        t["line-spacing"] = [](ceqn_editor& e, const std::string& arg) {
+            std::istringstream in(arg);
+            int leading_unit = 0;
+            float leading = 0;
+            int trailing_unit = 0;
+            float trailing = 0;
+            if (!(in >> leading_unit >> leading >> trailing_unit >> trailing))
+                throw std::invalid_argument("line-spacing needs UNIT VALUE UNIT VALUE");
+            return e.cmd_line_spacing(leading_unit, leading, trailing_unit, trailing);
+        };
         return t;
     }();
     return table;

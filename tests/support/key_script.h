@@ -14,6 +14,8 @@
 //   goto PATH:N              puts the caret after the N-th node of the box at PATH (no selection)
 //   select PATH:N PATH:N     selects from the first position (the anchor side) to the second (the
 //                            caret side); a multi-line box's path with :0 selects the whole box
+//   change-frame-type N, change-limit-position, change-integral-height,
+//   box-underline PATH TYPE, line-spacing UNIT VALUE UNIT VALUE      the template and box switches
 // and whatever a command adds. A step that the table does not know, or a bad argument, is
 // reported in the transcript as "error: ..." and the script goes on.
 //
