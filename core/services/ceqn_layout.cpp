@@ -147,6 +147,12 @@ bool ceq_is_script_script_size(std::int32_t size_index) {
     return size_index == ceq_level_script_script || size_index == ceq_level_user4;
 }
 
+bool ceq_is_reduced_size(std::int32_t size_index) {
+    return size_index == ceq_level_script || size_index == ceq_level_script_script ||
+           size_index == ceq_level_sub_symbol || size_index == ceq_level_integral_sub_symbol ||
+           size_index == ceq_level_user4;
+}
+
 int ceq_font_slot_offset(std::int32_t size_index) {
     if (ceq_is_script_size(size_index)) return slot_script_offset;
     if (ceq_is_script_script_size(size_index)) return slot_script_script_offset;

@@ -20,6 +20,9 @@ inline constexpr std::int32_t ceq_level_user4 = 10;
 // Size levels at which a row reads the script variants of styles and font slots.
 bool ceq_is_script_size(std::int32_t size_index);
 bool ceq_is_script_script_size(std::int32_t size_index);
+// Size levels set smaller than the text they belong to (script, script-script, the smaller
+// symbol and integral-symbol levels, user size 4): they take the "Sub-" variants of lengths.
+bool ceq_is_reduced_size(std::int32_t size_index);
 // What those levels add to a font slot (16 or 32) and to a style (11 or 22); 0 at other levels.
 int ceq_font_slot_offset(std::int32_t size_index);
 int ceq_style_offset(std::int32_t size_index);

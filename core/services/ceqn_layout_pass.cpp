@@ -162,9 +162,7 @@ void ceq_apply_size_level(ceq* node, std::int32_t level) {
         if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(node, level);
         break;
     case ceq_kind_multibox:
-        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) {
-            for (ceq* line = node->first_child; line != nullptr; line = line->next) e->set_size_level(line, level);
-        }
+        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->set_size_level(node, level);
         break;
     case ceq_kind_template:
         if (const ceqn_element* e = template_element_for_code(node->subkind)) e->set_size_level(node, level);

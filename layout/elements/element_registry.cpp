@@ -9,6 +9,7 @@
 #include "layout/elements/elem_hfill.h"
 #include "layout/elements/elem_linespace.h"
 #include "layout/elements/elem_mathstrut.h"
+#include "layout/elements/elem_multibox.h"
 #include "layout/elements/elem_phantom.h"
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
@@ -37,6 +38,8 @@ constexpr kind_entry k_kinds[] = {
     {ceq_kind_mathstrut_descent, &celem_mathstrut_descent::instance},
     {ceq_kind_mathstrut_h, &celem_mathstrut_h::instance},
     {ceq_kind_linespace, &celem_linespace::instance},
+    {ceq_kind_multibox, &celem_multibox::instance},
+    {ceq_kind_rowbox, &celem_rowbox::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {

@@ -34,6 +34,12 @@ int axis_baseline(int top, int bottom, int ascent, int descent) {
     return (top + bottom) / 2 - (ascent + descent) / 2 + ascent;
 }
 
+void put_left_at(ceq* node, int x) { node->box.offset(x - node->box.left, 0); }
+
+void move_run_across(ceq* first, const ceq* stop, int dx) {
+    for (ceq* n = first; n != nullptr && n != stop; n = n->next) n->box.offset(dx, 0);
+}
+
 void put_baseline_at(ceq* node, int y) { node->box.offset(0, y - baseline_y(node)); }
 
 int align_baselines(ceq* a, ceq* b) {

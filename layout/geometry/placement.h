@@ -47,6 +47,11 @@ int top_below(int ink_bottom, int gap, int baseline, int depth);
 // [top, bottom]: the math axis of that cell runs through the middle.
 int axis_baseline(int top, int bottom, int ascent, int descent);
 
+// Moves a node horizontally so that its left edge lies at x.
+void put_left_at(ceq* node, int x);
+// Moves the siblings from first up to (not including) stop horizontally by dx; null stop: to the end.
+void move_run_across(ceq* first, const ceq* stop, int dx);
+
 // Moves a node vertically so that its baseline lies at y.
 void put_baseline_at(ceq* node, int y);
 // Puts two nodes on one baseline by moving the higher one down; answers that baseline.

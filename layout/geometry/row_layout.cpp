@@ -99,6 +99,12 @@ void ceqn_layout_row(ceqn* eqn, ceq* box) {
     }
 }
 
+void ceqn_layout_row_afresh(ceqn* eqn, ceq* box) {
+    if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
+    const int t = largest_baseline(box, trunc_to_int(metrics_of(eqn, box).ascent));
+    place_row(eqn, box, t, false, true);
+}
+
 void ceqn_layout_box(ceqn* eqn, ceq* box) {
     if (box == nullptr) return;
     if (box->first_child != nullptr) {
