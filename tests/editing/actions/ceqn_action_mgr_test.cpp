@@ -138,8 +138,8 @@ TEST(ActionManager, AResetHistoryTakesActionsAgain) {
 
 class CommandPattern : public ::testing::Test {
 protected:
+    journal j;  // outlives the editor, whose actions log into it when they go
     ceqn_editor editor;
-    journal j;
 };
 
 TEST_F(CommandPattern, MergedActionsUndoAsOne) {
