@@ -34,6 +34,8 @@ constexpr flag_entry k_flags[] = {
     {program_flag::show_nesting_level, "SNestingLevel", &ceqn_program_values::show_nesting_level, 0},
     {program_flag::show_nudged_parts, "SNudgedParts", &ceqn_program_values::show_nudged_parts, 0},
     {program_flag::color_in_gray, "SColorInGray", &ceqn_program_values::color_in_gray, 0},
+    {program_flag::template_valign, "ralign", &ceqn_program_values::template_valign_setting, 0},
+    {program_flag::keep_selection, "KeepSelection", &ceqn_program_values::keep_selection, 1},
 };
 
 constexpr std::string_view k_antialiasing_key = "AntiAliasingOFF";

@@ -35,6 +35,8 @@ enum class program_flag {
     show_nesting_level,
     show_nudged_parts,
     color_in_gray,
+    template_valign,
+    keep_selection,
 };
 
 // The profile key of a flag ("Western", "SBound", ...).

@@ -41,6 +41,12 @@ struct ceqn_program_values {
     int color_in_gray = 0;
     // The user's own style-set folder when the import/export options choose it; empty otherwise.
     std::string styleset_user_folder;
+    // "ralign": the vertical alignment (0 baseline, 1 centre, 2 bottom) new templates of the
+    // aligned classes take; rewritten by the template alignment dialog's "&Make Default".
+    int template_valign_setting = 0;
+    // "KeepSelection": a template inserted over a selection takes the selection into its entry box
+    // instead of deleting it.
+    int keep_selection = 1;
     // The user's default colour; counts as set when its name is not empty.
     color_unit_t default_color{};
     // "SizeUnit": the unit in which the editor shows sizes.

@@ -14,6 +14,40 @@
 
 #include "ceqn_vocabulary_ids.inc"
 
+// How a template's "\T" item writes the parameters after its code (and reads them back).
+enum ctempl_shape : std::int32_t {
+    ctempl_shape_a,  // the code alone; parameters after it are ignored
+    ctempl_shape_b,  // the position when it is not 0; read back only from exactly two parameters
+    ctempl_shape_c,  // the position always
+    ctempl_shape_d,  // the fence mode, then its value when that is not 0
+    ctempl_shape_e,  // the script-box mode when not 0; mode 5 also its value
+    ctempl_shape_f,  // a list of the class's own
+};
+
+// How a template passes a size level L to its children ("box": the child's whole subtree through
+// the box element; "node": the child alone).
+enum ctempl_size_form : std::int32_t {
+    ctempl_size_form_s1,   // box L, node L
+    ctempl_size_form_s2,   // box L, node L, node L
+    ctempl_size_form_s3,   // box L, box L, node L
+    ctempl_size_form_s4,   // box L, box script(L), node L
+    ctempl_size_form_s5,   // box L
+    ctempl_size_form_s6,   // box symbol(L)
+    ctempl_size_form_s7,   // box script(L), node L
+    ctempl_size_form_s8,   // box script(L), box script(L), node L
+    ctempl_size_form_s9,   // each column node L, each of its cells box L
+    ctempl_size_form_own,  // the class passes it itself
+};
+
+// Where a new template's alignment record takes its defaults.
+enum ctempl_align_default : std::int32_t {
+    ctempl_align_default_none,
+    ctempl_align_default_ralign,    // position: the program's template alignment ("ralign")
+    ctempl_align_default_valign,    // mode: the setting "valign" (fences)
+    ctempl_align_default_lopalign,  // position: the setting "lopalign" (operator boxes, integrals)
+    ctempl_align_default_sbalign,   // mode and value: the script-box settings, chosen at insertion
+};
+
 // What code asks of a template code without its element object.
 struct ctempl_traits {
     const char* name;  // as in ctempl_code_<name>
@@ -26,6 +60,9 @@ struct ctempl_traits {
     // over and under, accent templates; the integrals and operator boxes on their right only).
     bool inner_first;
     bool inner_last;
+    ctempl_shape shape;
+    ctempl_size_form size_form;
+    ctempl_align_default align_default;
 };
 
 struct cvariable_traits {

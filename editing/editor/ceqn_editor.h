@@ -53,6 +53,17 @@ struct ceqn_selection_range {
 // How many siblings come before a node (0 for the first and for null).
 int ceq_sibling_index(const ceq* node);
 
+// Copied nodes of a selection: a run of siblings from `first`, unlinked from any tree. Whatever is
+// still held when the copy goes is freed.
+struct ceqn_selection_copy {
+    ceqn_selection_copy() = default;
+    ceqn_selection_copy(const ceqn_selection_copy&) = delete;
+    ceqn_selection_copy& operator=(const ceqn_selection_copy&) = delete;
+    ~ceqn_selection_copy();
+
+    ceq* first = nullptr;
+};
+
 // The caret, selection and display state that the screen painter reads come from ceqn_paint_state:
 // the caret is (caret_box, caret_after), the selection's anchor side (selection_start_box,
 // selection_start_node) and its moving side (selection_end_box, selection_end_node), active while
@@ -175,6 +186,21 @@ public:
     bool swallow_char = false;
     int shortcut_prefix = 0;
     int palette_key_state = 0;
+
+    // Copies of the tree (editing/editor/ceqn_editor_copy.cpp).
+    // Fills `copy` with deep copies of the selected nodes; false (copy untouched) when nothing is
+    // selected or a copy cannot be made.
+    bool copy_selection(ceqn_selection_copy& copy);
+    // Moves the copied nodes into `box` (after what it holds) and leaves the copy empty.
+    void paste_selection_copy(ceq* box, ceqn_selection_copy& copy);
+    // Gives the selected nodes the size level of their box again and styles the box's typed text.
+    void refresh_selection_sizes();
+    // A deep copy of a node with its record, its attachments (accents, a phantom's content, a
+    // matrix's rule lines) and its whole subtree, its own links unset; null on failure.
+    static ceq* clone_subtree(const ceq* node);
+    // Copies a node's fields into target and gives it a fresh copy of the source's record; false
+    // when the record cannot be made.
+    static bool copy_node(const ceq* source, ceq* target);
 
     std::uint8_t selection_kind = 0;
     ceq* caret_node = nullptr;

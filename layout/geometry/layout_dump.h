@@ -1,7 +1,8 @@
 #pragma once
-// The layout of an equation as text: every node's kind, class and code, box, extent and baseline,
-// one line each, indented two spaces a level, a character's accents before its children. The
-// command-line program's "layout" job prints it, and the layout golden files hold it.
+// The layout of an equation as text: every node's kind, class (a template's by its code's name) and
+// code, box, extent and baseline, one line each, indented two spaces a level, a character's accents
+// before its children. The command-line program's "layout" job prints it, and the layout golden
+// files hold it.
 
 #include <string>
 

@@ -27,6 +27,11 @@ STRETCHY_COUNT = 63
 SLOT_COUNT = 16
 UNITS = {0, 1, 2, 3, 4, 5, 6}
 INNER_RULES = {"none": ("false", "false"), "last": ("false", "true"), "both": ("true", "true")}
+SHAPES = {"A": "ctempl_shape_a", "B": "ctempl_shape_b", "C": "ctempl_shape_c", "D": "ctempl_shape_d",
+          "E": "ctempl_shape_e", "F": "ctempl_shape_f"}
+SIZE_FORMS = {"s%d" % n: "ctempl_size_form_s%d" % n for n in range(1, 10)}
+SIZE_FORMS["own"] = "ctempl_size_form_own"
+ALIGN_DEFAULTS = {name: "ctempl_align_default_" + name for name in ("none", "ralign", "valign", "lopalign", "sbalign")}
 
 # A name becomes part of a C++ identifier: lower-case words (symbols keep their TeX spelling).
 NAME = re.compile(r"[a-z][a-z0-9_]*\Z")
@@ -269,6 +274,15 @@ def inner_rule(text, path, line):
     return INNER_RULES[text]
 
 
+def one_of(column, choices):
+    """A column check: the text must be one of the choices' keys; answers its C++ name."""
+    def check(text, path, line):
+        if text not in choices:
+            fail(path, line, "%s must be one of %s: %r" % (column, ", ".join(choices), text))
+        return choices[text]
+    return check
+
+
 def variant_slot(text, path, line):
     slot = to_int(text, path, line, "variant_slot")
     if not 0 <= slot < SLOT_COUNT:
@@ -307,7 +321,10 @@ def main(argv):
     symbols = read_symbols(symbols_path)
     spacing = read_spacing(table("spacing.tsv"))
     pages = read_pages(table("spacing_pages.tsv"), spacing)
-    templates, template_families = read_codes(table("templates.tsv"), TEMPLATE_COUNT, "template", {"inner": inner_rule},
+    template_columns = {"inner": inner_rule, "shape": one_of("shape", SHAPES),
+                        "size_form": one_of("size_form", SIZE_FORMS),
+                        "align_default": one_of("align_default", ALIGN_DEFAULTS)}
+    templates, template_families = read_codes(table("templates.tsv"), TEMPLATE_COUNT, "template", template_columns,
                                               class_names)
     stretchy, stretchy_families = read_codes(table("stretchy.tsv"), STRETCHY_COUNT, "stretchy",
                                              {"variant_slot": variant_slot}, class_names)
@@ -341,8 +358,9 @@ def main(argv):
     lines.append("inline constexpr ctempl_traits k_template_traits[] = {\n")
     for row in templates:
         first, last = row["inner"]
-        lines.append('    {"%s", ctempl_family_%s, %s, %s, %s, %s},\n' %
-                     (row["name"], row["family"], row["left"], row["right"], first, last))
+        lines.append('    {"%s", ctempl_family_%s, %s, %s, %s, %s, %s, %s, %s},\n' %
+                     (row["name"], row["family"], row["left"], row["right"], first, last, row["shape"],
+                      row["size_form"], row["align_default"]))
     lines.append("};\n")
     lines.append("inline constexpr cvariable_traits k_stretchy_traits[] = {\n")
     for row in stretchy:

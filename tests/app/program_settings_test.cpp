@@ -39,6 +39,8 @@ constexpr flag_case k_flag_cases[] = {
     {"SNestingLevel", 0, &ceqn_program_values::show_nesting_level},
     {"SNudgedParts", 0, &ceqn_program_values::show_nudged_parts},
     {"SColorInGray", 0, &ceqn_program_values::color_in_gray},
+    {"ralign", 0, &ceqn_program_values::template_valign_setting},
+    {"KeepSelection", 1, &ceqn_program_values::keep_selection},
 };
 constexpr int k_not_loaded = 7;
 

@@ -3,6 +3,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 
@@ -37,6 +38,38 @@ ceq* box_of(std::initializer_list<ceq*> children) {
     ceq* box = celem_box::new_node(0, 0);
     for (ceq* c : children) append_child(box, c);
     return box;
+}
+
+namespace {
+
+void dump_into(std::string& out, const ceq* n, int depth) {
+    static const char* const kinds[] = {"?",         "box",        "multibox", "rowbox",   "template", "char",
+                                        "accent",    "stretchy",   "largeop",  "wide",     "integral", "mathstrut",
+                                        "vphantom",  "hphantom",   "align",    "tab",      "space",    "hfill",
+                                        "strut-asc", "strut-desc", "strut-h",  "linespace"};
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += n->kind >= ceq_kind_first && n->kind <= ceq_kind_last ? kinds[n->kind] : kinds[0];
+    const ctempl_traits* t = n->kind == ceq_kind_template ? ctempl_traits_of(n->subkind) : nullptr;
+    if (t != nullptr) {
+        out += std::string(" ") + t->name;
+    } else if (n->kind == ceq_kind_char && n->code > ' ' && n->code < 127) {
+        out += std::string(" '") + static_cast<char>(n->code) + "'";
+    } else {
+        out += " " + std::to_string(n->subkind) + "/" + std::to_string(n->code);
+    }
+    out += " L" + std::to_string(n->size_level);
+    if (n->has_flag(CEQ_HAS_SIZE)) out += " explicit-size";
+    if (n->color != 0) out += " colour " + std::to_string(n->color);
+    out += '\n';
+    for (const ceq* c = n->first_child; c != nullptr; c = c->next) dump_into(out, c, depth + 1);
+}
+
+}  // namespace
+
+std::string tree_dump(const ceq* node) {
+    std::string out;
+    if (node != nullptr) dump_into(out, node, 0);
+    return out;
 }
 
 }  // namespace qv::test

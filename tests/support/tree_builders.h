@@ -2,6 +2,7 @@
 // Small equation trees for tests and benchmarks: characters, boxes and their children.
 
 #include <initializer_list>
+#include <string>
 
 #include "core/model/ceq.h"
 
@@ -20,5 +21,11 @@ void append_child(ceq* box, ceq* node);
 ceq* nth_child(const ceq* box, int i);
 // A new row box holding the nodes in order.
 ceq* box_of(std::initializer_list<ceq*> children);
+
+// The structure of a tree as text, one node a line, children indented two spaces under their
+// parent: the kind (a template by its code's name, a character with its code), the size level,
+// "explicit-size" when the node carries that mark and the colour id when it is not 0. Geometry is
+// left out: the dump says what the tree holds, not where it stands.
+std::string tree_dump(const ceq* node);
 
 }  // namespace qv::test

@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/base/myinputstream.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
-#include "core/base/myinputstream.h"
 #include "layout/layout_fixture.h"
+#include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
 namespace {
@@ -25,7 +27,9 @@ constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
 public:
-    explicit twin_edits(unsigned seed) : rng_(seed) {}
+    // With templates, one edit in five puts a template (the stand-in stack of the template tests)
+    // into a box, and later edits reach into its boxes.
+    explicit twin_edits(unsigned seed, bool with_templates = false) : rng_(seed), with_templates_(with_templates) {}
 
     // A random edit, applied to both roots at the same place.
     void edit(ceqn& a, ceqn& b) {
@@ -37,6 +41,10 @@ public:
         ceq* box_a = boxes_a[which];
         ceq* box_b = boxes_b[which];
         const int count = ceq_sibling_count(box_a->first_child);
+        if (with_templates_ && pick(5) == 0) {
+            insert_template(a, box_a, count, b, box_b);
+            return;
+        }
         const int op = static_cast<int>(pick(10));
         if (op < 4 || count == 0) {
             const int code = typed_codes[pick(std::size(typed_codes))];
@@ -65,6 +73,19 @@ private:
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
         return qv::test::styled_char(n->subkind, n->code);
     }
+    // A stack of one of two codes, at the box's level, with a random alignment.
+    void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
+        const ctempl_code code = pick(2) == 0 ? ctempl_code_box : ctempl_code_sqrt;
+        const auto position = static_cast<std::int32_t>(pick(3));
+        const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
+        for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
+            ceq* node = template_test::new_stack(code);
+            ctempl_align_of(node)->position = position;
+            ceq_apply_size_level(node, box->size_index());
+            link(box, at, node);
+            e->mark_dirty_upwards(node);
+        }
+    }
     static void link(ceq* box, int position, ceq* node) {
         if (position == 0) {
             if (box->first_child == nullptr) {
@@ -90,8 +111,8 @@ private:
         ceq* ca = qv::test::nth_child(box_a, position);
         ceq* cb = qv::test::nth_child(box_b, position);
         if (ca->kind != ceq_kind_char) return;
-        const int place = static_cast<int>(pick(3));   // before, after, above
-        const int code = place == 2 ? 8 : 5;           // a dot above, primes beside
+        const int place = static_cast<int>(pick(3));  // before, after, above
+        const int code = place == 2 ? 8 : 5;          // a dot above, primes beside
         for (auto [c, e] : {std::pair<ceq*, ceqn*>{ca, &a}, {cb, &b}}) {
             ceq* mark = ceq_new(ceq_kind_accent, place, ceqn_symbol_at(388)->index);
             mark->info = new cinfo_accent(code);
@@ -115,6 +136,7 @@ private:
     }
 
     std::mt19937 rng_;
+    bool with_templates_;
 };
 
 // Every node's geometry, in tree order, with its depth.
@@ -137,28 +159,45 @@ std::string geometry(const ceqn& e) {
 
 class IncrementalLayout : public fixture {};
 
-TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) {
+void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
-        full.scale = eqn->scale;
+        full.scale = eqn.scale;
         full.set_root(ceq_new_box(0, 0));
-        ceq_free_tree(eqn->root);
-        eqn->set_root(ceq_new_box(0, 0));
-        eqn->invalidate_node_forced(eqn->root);
-        twin_edits edits(seed);
+        ceq_free_tree(eqn.root);
+        eqn.set_root(ceq_new_box(0, 0));
+        eqn.invalidate_node_forced(eqn.root);
+        twin_edits edits(seed, with_templates);
         std::mt19937 batch(seed * 7919u);
         for (int step = 0; step < 80; ++step) {
             const int n = 1 + static_cast<int>(batch() % 3);
-            for (int i = 0; i < n; ++i) edits.edit(*eqn, full);
-            eqn->invalidate_node(eqn->root);
+            for (int i = 0; i < n; ++i) edits.edit(eqn, full);
+            eqn.invalidate_node(eqn.root);
             full.invalidate_node_forced(full.root);
-            const std::string got = geometry(*eqn);
+            const std::string got = geometry(eqn);
             const std::string want = geometry(full);
             ASSERT_EQ(got, want) << "after step " << step;
         }
-        EXPECT_GT(ceq_sibling_count(eqn->root->first_child), 0);
+        EXPECT_GT(ceq_sibling_count(eqn.root->first_child), 0);
     }
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) { random_edits_match_a_full_layout(*eqn, false); }
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundTemplates) {
+    template_test::scoped_elements elements;
+    random_edits_match_a_full_layout(*eqn, true);
+    // The last equation holds templates whose boxes the edits reached into.
+    int templates = 0;
+    std::function<void(ceq*)> walk = [&](ceq* n) {
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+            if (c->kind == ceq_kind_template && c->first_child->first_child != nullptr) ++templates;
+            walk(c);
+        }
+    };
+    walk(eqn->root);
+    EXPECT_GT(templates, 0);
 }
 
 TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {
