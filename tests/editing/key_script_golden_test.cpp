@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editing/editor_fixture.h"
+#include "layout/templates/test_templates.h"
 #include "support/golden_file.h"
 
 namespace {
@@ -31,6 +32,19 @@ TEST_F(KeyScriptGolden, EveryScriptReplaysAsItsFileSays) {
         update);
     for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
     if (update) std::printf("%d of %d key scripts rewritten\n", run.rewritten, run.cases);
+}
+
+// The same over templates: the stand-in stack templates of the template framework's tests (two
+// boxes one above the other with a rule between, under the codes they are registered for) give
+// the movements templates to enter, leave and tab through until the template families exist.
+TEST_F(KeyScriptGolden, ScriptsOverTemplatesReplayAsTheirFilesSay) {
+    template_test::scoped_elements stand_ins;
+    const bool update = qv::test::golden_update_requested();
+    const auto run = qv::test::run_golden_folder(
+        std::string(QV_TEST_DATA_DIR) + "/editing/keys_templates",
+        [this](const qv::test::golden_file& f) { return replay(f); }, update);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+    if (update) std::printf("%d of %d key scripts over templates rewritten\n", run.rewritten, run.cases);
 }
 
 }  // namespace
