@@ -65,6 +65,20 @@ struct ctempl_traits {
     ctempl_align_default align_default;
 };
 
+// The record a new stretchy node carries in ceq::info.
+enum class cvariable_record : std::uint8_t {
+    none,
+    stretch,   // cinfo_stretch: one sized glyph or glyph pieces
+    boxstyle,  // cinfo_boxstyle: the frame type
+};
+
+// What a stretchy symbol's text holds after its code, kept in the node.
+enum class cvariable_parameter : std::uint8_t {
+    none,
+    count,       // integral signs side by side, in ceq::code
+    frame_type,  // in the cinfo_boxstyle record
+};
+
 struct cvariable_traits {
     const char* name;  // as in cvariable_code_<name>
     cvariable_family family;
@@ -72,6 +86,10 @@ struct cvariable_traits {
     spacing_class right;
     // The font slot (0-15) of the glyphs of its larger sizes.
     std::int32_t variant_slot;
+    cvariable_record record;
+    cvariable_parameter parameter;
+    // The code whose class serves this code: its own, but for the two spare double-line codes.
+    std::int32_t instance;
 };
 
 // The traits of a code; null outside 0 to the code count.

@@ -13,6 +13,7 @@
 #include "layout/elements/elem_phantom.h"
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
+#include "layout/stretchy/cvariable_element.h"
 
 namespace {
 
@@ -51,4 +52,5 @@ ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
 void qv_layout_register_elements() {
     for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
     ceqn_register_box_reader(read_box);
+    cvariable_register_elements();
 }

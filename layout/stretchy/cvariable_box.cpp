@@ -3,8 +3,10 @@
 #include "core/model/ceq_info.h"
 #include "layout/paint/ceqn_draw.h"
 
-void cvariable_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*,
-                                    ceq* box_template, ceq* frame) {
+const cvariable_box cvariable_box::instance;
+
+void cvariable_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* box_template,
+                                    ceq* frame) {
     if (dc == nullptr || painter == nullptr || box_template == nullptr || frame == nullptr) return;
     if (static_cast<std::uint32_t>(frame->back_color) <= 1) return;
     qv::platform::rgb_color color;

@@ -256,6 +256,7 @@ def read_codes(path, count, what, extra, classes):
         if family not in families:
             families.append(family)
         row = {
+            "line": line,
             "name": col["name"],
             "family": family,
             "left": spacing_class_of(col["left"], classes, path, line, "left"),
@@ -288,6 +289,45 @@ def variant_slot(text, path, line):
     if not 0 <= slot < SLOT_COUNT:
         fail(path, line, "font slot %d outside 0-%d" % (slot, SLOT_COUNT - 1))
     return str(slot)
+
+
+STRETCHY_RECORDS = ("none", "stretch", "boxstyle")
+STRETCHY_PARAMETERS = ("none", "count", "frame_type")
+
+
+def stretchy_record(text, path, line):
+    if text not in STRETCHY_RECORDS:
+        fail(path, line, "record must be one of %s: %r" % (", ".join(STRETCHY_RECORDS), text))
+    return "cvariable_record::" + text
+
+
+def stretchy_parameter(text, path, line):
+    if text not in STRETCHY_PARAMETERS:
+        fail(path, line, "parameter must be one of %s: %r" % (", ".join(STRETCHY_PARAMETERS), text))
+    return "cvariable_parameter::" + text
+
+
+def stretchy_instance(text, path, line):
+    if text != "-" and not NAME.match(text):
+        fail(path, line, "instance %r is neither - nor a code name" % text)
+    return text
+
+
+def resolve_instances(rows, path):
+    """Turns each row's instance into the code whose class serves it. A row served by another names a row that
+    serves itself, so that a lookup never goes round."""
+    codes = {row["name"]: code for code, row in enumerate(rows)}
+    for code, row in enumerate(rows):
+        name = row["instance"]
+        if name == "-":
+            row["instance"] = str(code)
+            continue
+        if name not in codes:
+            fail(path, row["line"], "instance %r names no code" % name)
+        target = rows[codes[name]]
+        if target["instance"] not in ("-", str(codes[name])):
+            fail(path, row["line"], "instance %r is itself served by another class" % name)
+        row["instance"] = str(codes[name])
 
 
 def write(path, lines):
@@ -327,7 +367,10 @@ def main(argv):
     templates, template_families = read_codes(table("templates.tsv"), TEMPLATE_COUNT, "template", template_columns,
                                               class_names)
     stretchy, stretchy_families = read_codes(table("stretchy.tsv"), STRETCHY_COUNT, "stretchy",
-                                             {"variant_slot": variant_slot}, class_names)
+                                             {"variant_slot": variant_slot, "record": stretchy_record,
+                                              "parameter": stretchy_parameter, "instance": stretchy_instance},
+                                             class_names)
+    resolve_instances(stretchy, table("stretchy.tsv"))
 
     write(out_dir + "/ceqn_symbol_rows.inc",
           ["{%d, %d, %d, %d, %s},\n" % row[:5] for row in symbols])
@@ -364,8 +407,9 @@ def main(argv):
     lines.append("};\n")
     lines.append("inline constexpr cvariable_traits k_stretchy_traits[] = {\n")
     for row in stretchy:
-        lines.append('    {"%s", cvariable_family_%s, %s, %s, %s},\n' %
-                     (row["name"], row["family"], row["left"], row["right"], row["variant_slot"]))
+        lines.append('    {"%s", cvariable_family_%s, %s, %s, %s, %s, %s, %s},\n' %
+                     (row["name"], row["family"], row["left"], row["right"], row["variant_slot"], row["record"],
+                      row["parameter"], row["instance"]))
     lines.append("};\n")
     write(out_dir + "/ceqn_vocabulary_rows.inc", lines)
 

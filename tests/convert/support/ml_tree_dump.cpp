@@ -1,10 +1,14 @@
 #include "convert/support/ml_tree_dump.h"
 
+#include "convert/tree/accents/ml_accent.h"
+#include "convert/tree/accents/ml_upper_lower_horizontal.h"
+#include "convert/tree/accents/ml_wide.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_phantom.h"
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
 #include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_comment.h"
@@ -83,6 +87,14 @@ std::string Describe(const CMlBase& node) {
     } else if (const auto* n = dynamic_cast<const CMlMultiLine*>(&node)) {
         out << "CMlMultiLine lines=" << n->GetLineCount() << " vertical=" << n->vertical
             << " horizontal=" << n->horizontal;
+    } else if (const auto* n = dynamic_cast<const CMlFraction*>(&node)) {
+        out << "CMlFraction kind=" << n->fraction_kind << " bar=" << n->bar_code;
+    } else if (const auto* n = dynamic_cast<const CMlAccent*>(&node)) {
+        out << "CMlAccent kind=" << n->accent_kind << " code=" << n->accent_code << " template=" << n->template_code;
+    } else if (const auto* n = dynamic_cast<const CMlWide*>(&node)) {
+        out << "CMlWide symbol=" << n->symbol_id;
+    } else if (const auto* n = dynamic_cast<const CMlUpperLowerHorizontal*>(&node)) {
+        out << "CMlUpperLowerHorizontal placement=" << n->placement << " code=" << n->symbol_code;
     } else {
         out << "node kind=" << node.kind;
     }

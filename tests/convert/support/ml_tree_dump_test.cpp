@@ -1,10 +1,14 @@
 // The test dumper of converter trees: one line per node with its class, fields and own formatting.
 #include "convert/support/ml_tree_dump.h"
+#include "convert/tree/accents/ml_accent.h"
+#include "convert/tree/accents/ml_upper_lower_horizontal.h"
+#include "convert/tree/accents/ml_wide.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_phantom.h"
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
 #include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_comment.h"
@@ -75,6 +79,29 @@ TEST(MlTreeDump, EveryNodeClassWithItsFieldsAndFormatting) {
               "        cell 0,0 horizontal=1 vertical=0\n"
               "          CMlBox\n"
               "      node kind=12\n");
+}
+
+TEST(MlTreeDump, FractionAndAccentNodes) {
+    CMlBox row;
+    row.AddChild(std::make_unique<CMlFraction>(13, -1));
+    row.AddChild(std::make_unique<CMlFraction>(6, 25));
+    row.AddChild(std::make_unique<CMlAccent>(2, 12, -1));
+    row.AddChild(std::make_unique<CMlWide>(525));
+    row.AddChild(std::make_unique<CMlUpperLowerHorizontal>(4, 16));
+    EXPECT_EQ(ml_dump_tree(row),
+              "CMlBox\n"
+              "  CMlFraction kind=13 bar=-1\n"
+              "    CMlBox\n"
+              "  CMlFraction kind=6 bar=25\n"
+              "    CMlBox\n"
+              "    CMlBox\n"
+              "  CMlAccent kind=2 code=12 template=-1\n"
+              "    CMlBox\n"
+              "  CMlWide symbol=525\n"
+              "    CMlBox\n"
+              "  CMlUpperLowerHorizontal placement=4 code=16\n"
+              "    CMlBox\n"
+              "    CMlBox\n");
 }
 
 TEST(MlTreeDump, AttributesShowOnlyWhatDiffersFromANewOne) {

@@ -101,7 +101,7 @@ TEST(ModelTablesScript, TheShippedTablesGiveTheVocabulary) {
     EXPECT_NE(symbols.find("ceqn_symbol_plus = 378,\n"), std::string::npos);
     const std::string rows = copy.output_file("ceqn_vocabulary_rows.inc");
     EXPECT_NE(rows.find("{\"int_box\", ctempl_family_integral, spacing_class_large_operator, spacing_class_ordinary, "
-                        "false, true},"),
+                        "false, true, ctempl_shape_c, ctempl_size_form_own, ctempl_align_default_lopalign},"),
               std::string::npos);
 }
 
@@ -127,6 +127,17 @@ TEST(ModelTablesScript, ADefectiveRowStopsItWithFileAndLine) {
          "font slot 16 outside 0-15"},
         {"stretchy.tsv", "61\thorizontal_double_line_c", "61\thorizontal_double_line_b",
          "name 'horizontal_double_line_b' already on line"},
+        {"stretchy.tsv", "3\tlparen\tfence\tordinary\tordinary\t12\tstretch",
+         "3\tlparen\tfence\tordinary\tordinary\t12\tglyphs", "record must be one of none, stretch, boxstyle"},
+        {"stretchy.tsv", "1\tintegral\tintegral\tordinary\tordinary\t15\tstretch\tcount",
+         "1\tintegral\tintegral\tordinary\tordinary\t15\tstretch\tnumber",
+         "parameter must be one of none, count, frame_type"},
+        {"stretchy.tsv", "60\thorizontal_double_line_b\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
+         "60\thorizontal_double_line_b\tline\tordinary\tordinary\t9\tnone\tnone\tdouble_line",
+         "instance 'double_line' names no code"},
+        {"stretchy.tsv", "61\thorizontal_double_line_c\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
+         "61\thorizontal_double_line_c\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line_b",
+         "instance 'horizontal_double_line_b' is itself served by another class"},
         {"symbols.tsv", "2\t\\Beta\t", "2\t\\Alpha\t", "name '\\\\Alpha' already on line"},
         {"symbols.tsv", "543\t\\idx_circdot\t", "543\t\\idx-circdot\t", "name must be a backslash"},
         {"symbols.tsv", "0\t\\Alpha\t4\t9\t", "0\t\\Alpha\t4\t11\t", "spacing class 11 outside 0-10"},

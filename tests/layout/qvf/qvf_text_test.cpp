@@ -241,7 +241,7 @@ TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
         {"bad attribute number", header + settings + "\\CONTENT{\\B[,,x]{}}", fail_malformed_qvf},
         {"element not built yet", header + settings + "\\CONTENT{\\B{\\I(3)}}", fail_malformed_qvf},
         {"template not built yet", header + settings + "\\CONTENT{\\B{\\T(6){\\B{}\\B{}}}}", fail_malformed_qvf},
-        {"stretchy not built yet", header + settings + "\\CONTENT{\\B{\\V(3)}}", fail_malformed_qvf},
+        {"integral sign without its count", header + settings + "\\CONTENT{\\B{\\V(1)}}", fail_malformed_qvf},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_of(c.text), c.code) << c.what;
     EXPECT_EQ(failure_of(header + settings + "\\CONTENT{\\B{\\C(a)#\\Q(z)}}"), 0u);

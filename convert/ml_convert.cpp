@@ -1,0 +1,217 @@
+#include "convert/ml_convert.h"
+
+#include "convert/tree/ml_base.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kLogicError = 12;
+constexpr std::uint16_t kDialectBare = 8;
+constexpr std::uint16_t kDialectLatex = 0;
+// What cml_is_latex_text reads the text with: compact, Windows, version 7.7.4.
+constexpr std::int16_t kProbeCompact = 1;
+constexpr std::int16_t kProbePlatform = 0;
+constexpr std::int16_t kProbeVersion = 774;
+// A backquote this early, with another after it, marks AsciiMath.
+constexpr std::size_t kBackquoteReach = 100;
+
+void StartCall() {
+    CMlError::GetInstance().Reset();
+    CMlWarning::GetInstance().Clear();
+}
+
+// The notation readers and writers are not part of the program yet. A conversion that needs one fails here and
+// says which; wiring a converter replaces its call with the converter's own steps.
+bool ConverterMissing(const char* function, const char* converter) {
+    cml_report_error(kLogicError, std::string(function) + ": the " + converter + " is not available");
+    return false;
+}
+
+bool IsBlank(char c) { return c == ' '; }
+bool IsLeadingSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+void RemoveBlankBeside(std::string& text, const std::string& pair, std::size_t blank_offset) {
+    std::size_t at = text.find(pair);
+    while (at != std::string::npos) {
+        text.erase(at + blank_offset, 1);
+        at = text.find(pair, at);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pieces that work on text alone
+
+std::size_t cml_mathml_text_start(const std::string& mathml) {
+    std::size_t start = 0;
+    while (start < mathml.size() && IsLeadingSpace(mathml[start])) ++start;
+    if (mathml.compare(start, 3, "\xEF\xBB\xBF") == 0) start += 3;
+    return start;
+}
+
+bool cml_is_asciimath_input(const std::string& asciimath) {
+    if (asciimath.empty()) return false;
+    for (char c : asciimath) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte > 127 || (byte < 32 && c != '\t' && c != '\n' && c != '\r')) return false;
+    }
+    return true;
+}
+
+std::string cml_collapse_blanks(std::string text) {
+    std::size_t at = text.find("  ");
+    while (at != std::string::npos) {
+        text.erase(at, 1);
+        at = text.find("  ", at);
+    }
+    return text;
+}
+
+void cml_make_wolfram_query(const std::string& mathematica, std::string& query) {
+    std::string text = CMlBase::TrimBlanks(mathematica);
+    if (text.empty()) return;
+    RemoveBlankBeside(text, "( ", 1);
+    RemoveBlankBeside(text, " )", 0);
+    std::string encoded = kCmlWolframQueryAddress;
+    for (char c : text) {
+        if (IsBlank(c)) {
+            encoded += '+';
+        } else if (cml_is_ascii_letter(c) || cml_is_ascii_digit(c)) {
+            encoded += c;
+        } else {
+            // Everything else, control characters and the bytes of non-ASCII characters too: a browser must not
+            // be handed them raw.
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            encoded += escape;
+        }
+    }
+    query = encoded;
+}
+
+bool cml_is_latex_text_counted(const std::string& text,
+                               const std::function<bool(const std::string&, std::int16_t&)>& count_segments) {
+    if (text.find("amath") != std::string::npos) return false;
+    if (text.find('$') == std::string::npos) {
+        const std::size_t backquote = text.find('`');
+        if (backquote < kBackquoteReach && text.find('`', backquote + 1) != std::string::npos) return false;
+    }
+    std::int16_t count = 0;
+    if (count_segments(text, count) && count != 0) return true;
+    const std::size_t backslash = text.find('\\');
+    if (backslash == std::string::npos) return false;
+    if (backslash + 1 == text.size()) return true;
+    const char next = text[backslash + 1];
+    return !IsBlank(next) && !cml_is_ascii_digit(next);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The converter functions
+
+bool cml_qvf_to_mathml(const std::string&, std::string&, const mathml_export_options_t&, const std::string&,
+                       const std::string&, const std::string&) {
+    StartCall();
+    return ConverterMissing("cml_qvf_to_mathml", "MathML writer");
+}
+
+bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import_settings_t&) {
+    StartCall();
+    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
+    return ConverterMissing("cml_mathml_to_qvf", "MathML reader");
+}
+
+bool cml_qvf_to_latex(const std::string&, std::string&, const latex_export_options_t& options, const std::string&,
+                      const std::string&, const std::string&) {
+    StartCall();
+    // The writer reads bare LaTeX as plain LaTeX; only its output step is told the caller's dialect.
+    [[maybe_unused]] latex_export_options_t reading = options;
+    if (reading.flavour == kDialectBare) reading.flavour = kDialectLatex;
+    return ConverterMissing("cml_qvf_to_latex", "LaTeX writer");
+}
+
+bool cml_latex_to_qvf(const std::string&, std::string&, const cml_import_settings_t&, bool&, std::string&) {
+    StartCall();
+    return ConverterMissing("cml_latex_to_qvf", "LaTeX reader");
+}
+
+bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t&, std::string&, std::string&,
+                             std::string&) {
+    StartCall();
+    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
+    return ConverterMissing("cml_mathml_get_qvf_data", "MathML reader");
+}
+
+bool cml_latex_document_to_qvf(const std::string&, const cml_import_settings_t&, std::string&, std::string&,
+                               std::string&, bool&, std::string&) {
+    StartCall();
+    return ConverterMissing("cml_latex_document_to_qvf", "LaTeX reader");
+}
+
+bool cml_mtef_to_qvf(const std::uint8_t*, std::size_t, std::string&, const cml_import_settings_t&) {
+    StartCall();
+    return ConverterMissing("cml_mtef_to_qvf", "MathType reader");
+}
+
+bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t&, std::int16_t&) {
+    StartCall();
+    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
+    return ConverterMissing("cml_mathml_file_to_qvf", "MathML reader");
+}
+
+bool cml_latex_file_to_qvf(const std::string&, const cml_import_settings_t&, std::int16_t&, bool) {
+    StartCall();
+    return ConverterMissing("cml_latex_file_to_qvf", "LaTeX reader");
+}
+
+bool cml_is_latex_text(const std::string& text) {
+    return cml_is_latex_text_counted(text, [](const std::string& latex, std::int16_t& count) {
+        cml_import_settings_t probe;
+        probe.compact = kProbeCompact;
+        probe.platform = kProbePlatform;
+        probe.version = kProbeVersion;
+        return cml_latex_file_to_qvf(latex, probe, count, false);
+    });
+}
+
+bool cml_qvf_to_asciimath(const std::string&, std::string& asciimath, const asciimath_options_t&) {
+    StartCall();
+    std::string text;
+    if (!ConverterMissing("cml_qvf_to_asciimath", "AsciiMath writer")) return false;
+    asciimath = cml_collapse_blanks(text);
+    return true;
+}
+
+bool cml_asciimath_to_qvf(const std::string& asciimath, std::string&, const cml_import_settings_t&) {
+    if (!cml_is_asciimath_input(asciimath)) return false;
+    StartCall();
+    return ConverterMissing("cml_asciimath_to_qvf", "AsciiMath reader");
+}
+
+bool cml_qvf_to_mathematica(const std::string&, std::string& mathematica, const asciimath_options_t&) {
+    StartCall();
+    std::string text;
+    if (!ConverterMissing("cml_qvf_to_mathematica", "Mathematica writer")) return false;
+    mathematica = cml_collapse_blanks(text);
+    return true;
+}
+
+bool cml_qvf_to_wolfram_query(const std::string& qvf, std::string& query, const asciimath_options_t& settings) {
+    std::string mathematica;
+    if (!cml_qvf_to_mathematica(qvf, mathematica, settings)) return false;
+    cml_make_wolfram_query(mathematica, query);
+    return true;
+}
+
+bool cml_qvf_to_mathspeech(const std::string&, std::string&, const speech_options_t&) {
+    StartCall();
+    return ConverterMissing("cml_qvf_to_mathspeech", "spoken-text writer");
+}
+
+bool cml_mathspeech_to_qvf(const std::string&, std::string&, const cml_import_settings_t&) {
+    StartCall();
+    return ConverterMissing("cml_mathspeech_to_qvf", "spoken-text reader");
+}

@@ -1,0 +1,67 @@
+// The converter functions: the only way in from the rest of the editor to the notation converters. Each runs one
+// converter that lives for the call and returns whether it succeeded; the reason for a failure is left in the
+// process-wide CMlError and the remarks in CMlWarning, both reset at the start of the call (cml_is_latex_text
+// resets nothing itself). Output texts are assigned only when the conversion succeeds.
+#pragma once
+
+#include "convert/tree/ml_settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// QVF text to MathML, with the generator comment and the native-data and TeX annotation texts.
+bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml_export_options_t& settings,
+                       const std::string& comment, const std::string& native_data, const std::string& tex);
+bool cml_mathml_to_qvf(const std::string& mathml, std::string& qvf, const cml_import_settings_t& settings);
+// Dialect 8 (bare LaTeX) is read as plain LaTeX and written as bare LaTeX.
+bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
+                      const std::string& comment, const std::string& native_data, const std::string& third);
+// Reads the first math segment; more_segments and rest tell the caller what is left to convert.
+bool cml_latex_to_qvf(const std::string& latex, std::string& qvf, const cml_import_settings_t& settings,
+                      bool& more_segments, std::string& rest);
+// The first comment and the "Quorvelix" and "TeX" annotation texts of a MathML equation.
+bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t& settings, std::string& comment,
+                             std::string& native_data, std::string& tex);
+// The header comment texts of the program's own LaTeX files, or (no_header true) the first "$$" math segment.
+bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::string& translator,
+                               std::string& native_data, std::string& tex, bool& no_header, std::string& math);
+bool cml_mtef_to_qvf(const std::uint8_t* data, std::size_t length, std::string& qvf,
+                     const cml_import_settings_t& settings);
+// Count the equations of a text.
+bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
+bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,
+                           bool retry);
+// Whether a text is taken for LaTeX rather than AsciiMath or spoken text.
+bool cml_is_latex_text(const std::string& text);
+bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const asciimath_options_t& settings);
+// Refuses, before the reset, an empty text and one holding a control character other than tab, LF and CR or a
+// byte above 127.
+bool cml_asciimath_to_qvf(const std::string& asciimath, std::string& qvf, const cml_import_settings_t& settings);
+bool cml_qvf_to_mathematica(const std::string& qvf, std::string& mathematica, const asciimath_options_t& settings);
+// The address of a Wolfram Alpha query for the equation; a blank equation leaves query unchanged.
+bool cml_qvf_to_wolfram_query(const std::string& qvf, std::string& query, const asciimath_options_t& settings);
+bool cml_qvf_to_mathspeech(const std::string& qvf, std::string& speech, const speech_options_t& settings);
+bool cml_mathspeech_to_qvf(const std::string& speech, std::string& qvf, const cml_import_settings_t& settings);
+
+// The pieces of the functions above that work on text alone.
+
+// cml_is_latex_text with the count of math segments taken from count_segments, which is asked only when the
+// text's first tests leave the question open; it returns false when it cannot count.
+bool cml_is_latex_text_counted(const std::string& text,
+                               const std::function<bool(const std::string&, std::int16_t&)>& count_segments);
+// Where a MathML text begins after leading tabs, line ends and blanks and then one UTF-8 byte-order mark.
+std::size_t cml_mathml_text_start(const std::string& mathml);
+// Whether the AsciiMath reader is given the text: not empty, and no byte below 32 other than tab, LF and CR and
+// none above 127.
+bool cml_is_asciimath_input(const std::string& asciimath);
+// Every run of blanks becomes one blank; other white space stays.
+std::string cml_collapse_blanks(std::string text);
+// The Wolfram Alpha query address of a Mathematica text: trimmed of blanks, without the blank inside "( " and
+// " )", a blank written as "+" and every byte but an ASCII letter or digit percent-encoded. A blank text leaves
+// query unchanged.
+void cml_make_wolfram_query(const std::string& mathematica, std::string& query);
+
+// Where the query goes; the text follows it.
+inline constexpr char kCmlWolframQueryAddress[] = "https://www.wolframalpha.com/input/?i=";

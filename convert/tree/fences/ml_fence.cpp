@@ -1,0 +1,245 @@
+#include "convert/tree/fences/ml_fence.h"
+
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/ml_error.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kFence[] = "fence";
+constexpr char kNoValue[] = "?";
+constexpr int kIllegalQvf = 3;
+constexpr int kDialectMediaWiki = 2;
+constexpr int kStretchyForm = 1;
+constexpr int kOwnForm = 0;
+// The alignment value that a fence template carries.
+constexpr int kFenceAlignment = 3;
+
+// The blank before or after a spoken word.
+constexpr int kBlankBefore = 1;
+constexpr int kBlankAfter = 2;
+
+using F = CMlFence;
+
+struct FenceTexts {
+    int code;
+    const char* latex;
+    const char* asciimath;
+    const char* mathematica;
+    const char* speech;
+};
+
+// Codes with a text in some notation other than MathML; the double bracket's LaTeX depends on the dialect and
+// is not here. An empty text: the notation cannot show the code.
+constexpr FenceTexts kFenceTexts[] = {
+    {F::kLeftParenthesis, "(", "(", "(", "left parenthesis"},
+    {F::kRightParenthesis, ")", ")", ")", "right parenthesis"},
+    {F::kLeftBracket, "[", "[", "[", "left bracket"},
+    {F::kRightBracket, "]", "]", "]", "right bracket"},
+    {F::kLeftBrace, "\\{", "{", "{", "left brace"},
+    {F::kRightBrace, "\\}", "}", "}", "right brace"},
+    {F::kLeftAngle, "\\langle", "langle", "\\[LeftAngleBracket]", "left anglebracket"},
+    {F::kRightAngle, "\\rangle", "rangle", "\\[RightAngleBracket]", "right anglebracket"},
+    {F::kLeftFloor, "\\lfloor", "lfloor", "\\[LeftFloor]", "left bracket"},
+    {F::kRightFloor, "\\rfloor", "rfloor", "\\[RightFloor]", "right bracket"},
+    {F::kLeftCeiling, "\\lceil", "lceiling", "\\[LeftCeiling]", "left bracket"},
+    {F::kRightCeiling, "\\rceil", "rceiling", "\\[RightCeiling]", "right bracket"},
+    {F::kVerticalLine, "|", "|", "|", "vertical line"},
+    {F::kDoubleVerticalLine, "\\|", "|", "\\[DoubleVerticalbar]", "double vertical line"},
+    {F::kTripleVerticalLine, "\\|", "|", "", "triple vertical line"},
+    {F::kLeftDoubleBracket, "", "[", "\\[LeftDoubleBracket]", "left barred bracket"},
+    {F::kRightDoubleBracket, "", "]", "\\[RightDoubleBracket]", "right barred bracket"},
+    {F::kLeftShellBracket, "[", "[", "[", "left bracket"},
+    {F::kRightShellBracket, "]", "]", "]", "right bracket"},
+    {F::kUpperLeftCorner, "[", "[", "[", "left bracket"},
+    {F::kUpperRightCorner, "]", "]", "]", "right bracket"},
+    {F::kLowerLeftCorner, "[", "[", "[", "left bracket"},
+    {F::kLowerRightCorner, "]", "]", "]", "right bracket"},
+    {F::kLeftPlainBracket, "[", "[", "[", "left bracket"},
+    {F::kRightPlainBracket, "]", "]", "]", "right bracket"},
+};
+
+const FenceTexts* FindTexts(int code) {
+    for (const FenceTexts& texts : kFenceTexts) {
+        if (texts.code == code) return &texts;
+    }
+    return nullptr;
+}
+
+// Mathematica functions of a content between a matching pair.
+struct MathematicaPair {
+    int left;
+    int right;
+    const char* function;
+};
+
+constexpr MathematicaPair kMathematicaPairs[] = {
+    {F::kLeftFloor, F::kRightFloor, "Floor["},
+    {F::kLeftCeiling, F::kRightCeiling, "Ceiling["},
+    {F::kLeftAngle, F::kRightAngle, "AngleBracket["},
+    {F::kDoubleVerticalLine, F::kDoubleVerticalLine, "DoubleBracketingBar["},
+};
+
+}  // namespace
+
+std::string cml_fence_not_converted(const char* node_name) {
+    cml_add_warning(kNotConverted, node_name);
+    return {};
+}
+
+std::string cml_fence_not_converted(const char* node_name, const latex_export_options_t& options) {
+    return cml_latex_not_converted(kNotConverted, node_name, options);
+}
+
+CMlFence::CMlFence(int fence_kind, int left_code, int right_code)
+    : CMlTemplate(CML_KIND_FENCE),
+      fence_kind(fence_kind),
+      left_code(left_code),
+      right_code(right_code),
+      box(AddChild(std::make_unique<CMlBox>())) {}
+
+void CMlFence::SetLeftAttribute(const CMlAttribute& fence_attribute) {
+    left_attribute = fence_attribute;
+    left_attribute_set = true;
+}
+
+void CMlFence::SetRightAttribute(const CMlAttribute& fence_attribute) {
+    right_attribute = fence_attribute;
+    right_attribute_set = true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fence texts
+
+std::string CMlFence::GetMathMLFenceText(int code, int entity_form) {
+    switch (code) {
+        case kLeftParenthesis:
+            return "(";
+        case kRightParenthesis:
+            return ")";
+        case kLeftBracket:
+            return "[";
+        case kRightBracket:
+            return "]";
+        case kLeftBrace:
+            return "{";
+        case kRightBrace:
+            return "}";
+        case kVerticalLine:
+        case kDoubleVerticalLine:
+        case kTripleVerticalLine:
+            return "|";
+        default:
+            break;
+    }
+    // The table's "?" is a code without a character: no name to put between "&" and ";".
+    std::string entity = cml_variable_entity(code, entity_form);
+    if (entity == kNoValue) entity.clear();
+    return "&" + entity + ";";
+}
+
+std::string CMlFence::GetLatexFenceText(int code, int dialect) {
+    if (code == kLeftDoubleBracket) return dialect == kDialectMediaWiki ? "[\\!\\left[" : "[\\kern-0.15em\\left[";
+    if (code == kRightDoubleBracket) return dialect == kDialectMediaWiki ? "]\\!\\right]" : "]\\kern-0.15em\\right]";
+    const FenceTexts* texts = FindTexts(code);
+    return texts ? texts->latex : "";
+}
+
+std::string CMlFence::GetAsciiMathFenceText(int code) {
+    const FenceTexts* texts = FindTexts(code);
+    return texts ? texts->asciimath : "";
+}
+
+std::string CMlFence::GetMathematicaFenceText(int code) {
+    const FenceTexts* texts = FindTexts(code);
+    return texts ? texts->mathematica : "";
+}
+
+std::string CMlFence::GetSpeechFenceText(int code) {
+    const FenceTexts* texts = FindTexts(code);
+    return texts ? texts->speech : "";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Output
+
+bool CMlFence::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+                              const mathml_export_options_t& settings) {
+    const std::string left = HasLeft() ? GetMathMLFenceText(left_code, settings.entity_form) : "";
+    const std::string right = HasRight() ? GetMathMLFenceText(right_code, settings.entity_form) : "";
+    if (left == "&;" || right == "&;") {
+        cml_report_error(kIllegalQvf, "CMlFence::GenerateMathML");
+        return false;
+    }
+    CMlXMLElement fenced = document.CreateElement("mfenced");
+    fenced.SetAttribute("open", left);
+    fenced.SetAttribute("close", right);
+    OpenStyledMathML(content, document, parent_element).AppendChild(fenced);
+    return CMlTemplate::GenerateMathML(document, fenced, false, true, settings);
+}
+
+std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {
+    const std::string own = GetQvfAttributes(settings, kStretchyForm, true);
+    const std::string left = left_attribute_set ? GetQvfAttributesOf(settings, left_attribute, kOwnForm, true) : own;
+    const std::string right = right_attribute_set ? GetQvfAttributesOf(settings, right_attribute, kOwnForm, true) : own;
+    const std::string left_fence = "\\V" + left + "(" + std::to_string(left_code) + ")";
+    const std::string right_fence = "\\V" + right + "(" + std::to_string(right_code) + ")";
+    std::string tail;
+    if (fence_kind == kBoth)
+        tail = left_fence + right_fence;
+    else if (fence_kind == kLeftOnly)
+        tail = left_fence;
+    else if (fence_kind == kRightOnly)
+        tail = right_fence;
+    else
+        return {};
+    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fence_kind) + "," +
+           std::to_string(kFenceAlignment) + "){" + box->GenerateQvf(settings) + tail + "}";
+}
+
+std::string CMlFence::GenerateLatex(const latex_export_options_t& options) {
+    const std::string left = HasLeft() ? GetLatexFenceText(left_code, options.flavour) : ".";
+    const std::string right = HasRight() ? GetLatexFenceText(right_code, options.flavour) : ".";
+    if (left.empty() || right.empty()) return cml_fence_not_converted(kFence, options);
+    return ApplyLatexAttributes("\\left" + left + WrapLatexArgument(box->GenerateLatex(options), 1) + "\\right" + right,
+                                options);
+}
+
+std::string CMlFence::GenerateAsciiMath(const asciimath_options_t& settings) {
+    const std::string left = HasLeft() ? GetAsciiMathFenceText(left_code) : "{:";
+    const std::string right = HasRight() ? GetAsciiMathFenceText(right_code) : ":}";
+    if (left.empty() || right.empty()) return cml_fence_not_converted(kFence);
+    return left + box->GenerateAsciiMath(settings) + right;
+}
+
+std::string CMlFence::GenerateMathematica(const asciimath_options_t& settings) {
+    const std::string inside = box->GenerateMathematica(settings);
+    // The pair decides, whichever fences the node shows.
+    for (const MathematicaPair& pair : kMathematicaPairs) {
+        if (left_code == pair.left && right_code == pair.right) return pair.function + inside + "]";
+    }
+    const std::string left = HasLeft() ? GetMathematicaFenceText(left_code) : " ";
+    const std::string right = HasRight() ? GetMathematicaFenceText(right_code) : " ";
+    if (left.empty() || right.empty()) return cml_fence_not_converted(kFence);
+    return left + inside + right;
+}
+
+std::string CMlFence::GenerateMathSpeech(const speech_options_t& settings) {
+    std::string left;
+    std::string right;
+    if (HasLeft()) {
+        left = GetSpeechFenceText(left_code);
+        if (left.empty()) return cml_fence_not_converted(kFence);
+        left = PadSpeechWord(left, settings, kBlankAfter);
+    }
+    if (HasRight()) {
+        right = GetSpeechFenceText(right_code);
+        if (right.empty()) return cml_fence_not_converted(kFence);
+        right = PadSpeechWord(right, settings, kBlankBefore);
+    }
+    const std::string end = settings.all_end_clause == 1 ? PadSpeechWord("close", settings, kBlankBefore) : ",";
+    return PadSpeechWord("open", settings, kBlankAfter) + left + box->GenerateMathSpeech(settings) + right + end;
+}

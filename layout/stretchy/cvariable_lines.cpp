@@ -1,0 +1,74 @@
+#include "layout/stretchy/cvariable_lines.h"
+
+#include <algorithm>
+
+#include "core/model/ceq.h"
+#include "core/model/ceqn.h"
+#include "layout/paint/ceqn_draw.h"
+#include "platform/draw/draw_path.h"
+#include "platform/system/system.h"
+
+namespace {
+
+// The gap between the strokes of a double or triple line: one point of the equation.
+float stroke_gap(const ceqn* eqn) { return eqn->to_layout(1.0f); }
+
+}  // namespace
+
+const cvariable_hline* cvariable_hline::of(const ceq* node) {
+    return dynamic_cast<const cvariable_hline*>(cvariable_element::of(node));
+}
+
+void cvariable_hline::stretch(ceqn* eqn, ceq* node, int length, int thickness) const {
+    if (eqn == nullptr || node == nullptr || node->kind != ceq_kind_stretchy || node->subkind != code()) return;
+    const int t = thickness;
+    const int half = qv::platform::round_to_int(static_cast<float>(t) / 2.0f);
+    const float gap = stroke_gap(eqn);
+    int height = t;
+    int baseline = half;
+    if (strokes_ >= 2) {
+        // Below the upper strokes, each followed by the gap, lies the lower stroke, whose middle the
+        // baseline takes for the double line; the triple line's middle stroke stands where the
+        // double line's lower one does.
+        height = qv::platform::trunc_to_int(static_cast<double>((strokes_ - 1) * gap) + strokes_ * t);
+        baseline = qv::platform::trunc_to_int(static_cast<double>(gap) + t + half);
+    }
+    set_stretched_box(node, std::max(length, 0), height, baseline);
+    node->code = t;
+}
+
+void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+    if (dc == nullptr || node == nullptr || strokes_ == 0) return;
+    const ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
+    if (eqn == nullptr) return;
+    const int t = std::max(node->code, 1);
+    const myrect& r = node->box;
+    int tops[3] = {r.top, 0, 0};
+    if (strokes_ == 2) tops[1] = r.bottom - t;
+    if (strokes_ == 3) {
+        tops[1] = qv::platform::trunc_to_int(static_cast<double>(r.top + t) + stroke_gap(eqn));
+        tops[2] = r.bottom - t;
+    }
+    qv::platform::rgb_color color = qv::platform::rgb_black;
+    ceqn_paint_color(eqn, node->color, color);
+    qv::platform::scoped_brush brush(*dc, qv::platform::brush{qv::platform::brush_style::solid, color});
+    if (is_vector_output()) {
+        qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, t, color});
+        for (int i = 0; i < strokes_; ++i) {
+            dc->move_to({r.left, tops[i]});
+            dc->line_to({r.right, tops[i]});
+        }
+        return;
+    }
+    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, 0, color});
+    for (int i = 0; i < strokes_; ++i) {
+        const double y = tops[i];
+        qv::platform::draw_path stroke;
+        stroke.move_to(r.left, y);
+        stroke.line_to(r.right, y);
+        stroke.line_to(r.right, y + t);
+        stroke.line_to(r.left, y + t);
+        stroke.close();
+        dc->fill_path(stroke, qv::platform::fill_mode::alternate);
+    }
+}

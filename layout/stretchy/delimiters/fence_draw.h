@@ -1,0 +1,31 @@
+#pragma once
+// Painting of the vertical delimiters: a glyph delimiter as one glyph stretched over its box or as
+// glyph pieces, following the choice its sizing left in cinfo_stretch; the angle brackets, the slash
+// and the backslash as outlines whose stroke thickness the holding template stored in ceq::code.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/base/myrect.h"
+#include "core/model/ceq.h"
+#include "platform/draw/pixel_rect.h"
+
+class ceqn_draw;
+namespace qv::platform {
+class draw_context;
+}
+
+// A glyph delimiter at its (absolute) box in the node's colour; the text colour is restored.
+void fence_draw_glyphs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+
+// The stroke thickness of a path-drawn symbol: what its template stored, at least 1.
+int fence_stroke_width(const ceq* node);
+
+// The figure of an angle bracket (codes 9, 10), slash (21) or backslash (36) in `box` (L, T, R, B),
+// with arms `w` thick: for vector output the line the pen strokes, on screen the closed outline
+// that is stroked and filled (the closing point left out). Empty for any other code.
+std::vector<qv::platform::pixel_point> fence_path_points(std::int32_t code, const myrect& box, int w, bool vector);
+
+// An angle bracket, slash or backslash at its (absolute) box in the node's colour; the pen and
+// the brush are restored.
+void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);

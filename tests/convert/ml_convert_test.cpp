@@ -1,0 +1,252 @@
+// The converter functions: the text tests and text work they do themselves, and the failure of each conversion
+// whose reader or writer is not there.
+#include "convert/ml_convert.h"
+#include "convert/tree/ml_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace {
+
+class ConvertFunctionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+constexpr int kLogicError = 12;
+constexpr int kCounterFails = -1;
+
+TEST_F(ConvertFunctionTest, LatexTextTest) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int segments;  // what the counter reports, or kCounterFails
+        bool latex;
+        bool counted;  // whether the counter was asked
+    };
+    const std::string hundred(100, 'a');
+    const Case cases[] = {
+        {"AsciiMath keyword", "amath x^2 endamath", 1, false, false},
+        {"AsciiMath keyword inside a command", "\\frac{amath}{2}", 1, false, false},
+        {"backquoted AsciiMath", "`x^2`", 1, false, false},
+        {"backquotes late in the text", hundred + "`x` \\alpha", 0, true, true},
+        {"backquotes just before the limit", std::string(99, 'a') + "`x` \\alpha", 0, false, false},
+        {"one backquote", "`x \\alpha", 0, true, true},
+        {"a dollar skips the backquote test", "$`a`$", 1, true, true},
+        {"math segments", "$x$ and $y$", 2, true, true},
+        {"math segments that cannot be counted", "$x$", kCounterFails, false, true},
+        {"command", "\\alpha", 0, true, true},
+        {"backslash and blank", "\\ ", 0, false, true},
+        {"backslash and digit", "a\\2", 0, false, true},
+        {"backslash at the end", "x\\", 0, true, true},
+        {"only the first backslash counts", "a \\ b \\alpha", 0, false, true},
+        {"no backslash", "x + y", 0, false, true},
+        {"empty text", "", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool counted = false;
+        const bool latex = cml_is_latex_text_counted(c.text, [&](const std::string& text, std::int16_t& count) {
+            counted = true;
+            EXPECT_EQ(text, c.text);
+            if (c.segments == kCounterFails) return false;
+            count = static_cast<std::int16_t>(c.segments);
+            return true;
+        });
+        EXPECT_EQ(latex, c.latex);
+        EXPECT_EQ(counted, c.counted);
+    }
+}
+
+TEST_F(ConvertFunctionTest, LatexTextTestWithoutTheLatexReader) {
+    // The segment count fails until the LaTeX reader is there; the other tests decide alone.
+    EXPECT_TRUE(cml_is_latex_text("\\alpha"));
+    EXPECT_FALSE(cml_is_latex_text("\\ "));
+    EXPECT_FALSE(cml_is_latex_text("amath \\alpha endamath"));
+    EXPECT_FALSE(cml_is_latex_text("`\\alpha`"));
+}
+
+TEST_F(ConvertFunctionTest, WolframQuery) {
+    struct Case {
+        const char* name;
+        std::string mathematica;
+        const char* query;  // after the address; null: the query text is left as it was
+    };
+    const Case cases[] = {
+        {"sum", "x + 1", "x+%2B+1"},
+        {"blanks around and inside parentheses", " ( x + 1 ) ", "%28x+%2B+1%29"},
+        {"nested parentheses", "f( ( x ) )", "f%28%28x%29%29"},
+        {"each blank", "a  b", "a++b"},
+        {"punctuation", "Sqrt[x]^2/3", "Sqrt%5Bx%5D%5E2%2F3"},
+        {"named character", "\\[Pi]", "%5C%5BPi%5D"},
+        {"every ASCII punctuation byte", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+         "%21%22%23%24%25%26%27%28%29%2A%2B%2C%2D%2E%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%5F%60%7B%7C%7D%7E"},
+        // Control characters and the bytes of non-ASCII characters are encoded too.
+        {"tab", "x\ty", "x%09y"},
+        {"line end", "x\r\ny", "x%0D%0Ay"},
+        {"delete", "x\x7F", "x%7F"},
+        {"UTF-8 letter", "\xC3\xA9+1", "%C3%A9%2B1"},
+        {"byte above 127", "\xFF", "%FF"},
+        {"blanks only", "   ", nullptr},
+        {"empty", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query = "before";
+        cml_make_wolfram_query(c.mathematica, query);
+        EXPECT_EQ(query, c.query ? std::string(kCmlWolframQueryAddress) + c.query : "before");
+    }
+    EXPECT_EQ(std::string(kCmlWolframQueryAddress).substr(std::string(kCmlWolframQueryAddress).find("/input")),
+              "/input/?i=");
+}
+
+TEST_F(ConvertFunctionTest, BlankCollapse) {
+    struct Case {
+        const char* text;
+        const char* collapsed;
+    };
+    const Case cases[] = {
+        {"a  b", "a b"},          {"a     b", "a b"},   {" a ", " a "},       {"  ", " "},
+        {" x  +  y ", " x + y "}, {"a\t\tb", "a\t\tb"}, {"a \t b", "a \t b"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cml_collapse_blanks(c.text), c.collapsed) << '"' << c.text << '"';
+}
+
+TEST_F(ConvertFunctionTest, MathMLTextStart) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t start;
+    };
+    const Case cases[] = {
+        {"nothing to skip", "<math/>", 0},
+        {"blanks and line ends", " \t\r\n<math/>", 4},
+        {"byte-order mark", "\xEF\xBB\xBF<math/>", 3},
+        {"blanks then a byte-order mark", " \n\xEF\xBB\xBF<math/>", 5},
+        {"blanks after the mark stay", "\xEF\xBB\xBF <math/>", 3},
+        {"only one mark", "\xEF\xBB\xBF\xEF\xBB\xBF<math/>", 3},
+        {"part of a mark", "\xEF\xBB<math/>", 0},
+        {"form feed is not skipped", "\f<math/>", 0},
+        {"blanks only", "  ", 2},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cml_mathml_text_start(c.text), c.start) << c.name;
+}
+
+TEST_F(ConvertFunctionTest, AsciiMathInputTest) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plain", "x^2+1", true},
+        {"tab and line ends", "a\tb\r\nc", true},
+        {"delete", "x\x7F", true},
+        {"empty", "", false},
+        {"form feed", "x\fy", false},
+        {"other control character", std::string("x\0y", 3), false},
+        {"UTF-8 letter", "\xC3\xA9", false},
+        {"byte 128", "\x80", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cml_is_asciimath_input(c.text), c.accepted) << c.name;
+}
+
+TEST_F(ConvertFunctionTest, RefusedAsciiMathKeepsThePreviousOutcome) {
+    cml_report_error(5, "earlier call");
+    cml_add_warning("earlier", "warning");
+    std::string qvf = "kept";
+    EXPECT_FALSE(cml_asciimath_to_qvf("x\fy", qvf, {}));
+    EXPECT_FALSE(cml_asciimath_to_qvf("", qvf, {}));
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 5);
+    EXPECT_EQ(CMlError::GetInstance().GetMessage(), "earlier call");
+    EXPECT_EQ(CMlWarning::GetInstance().GetText(), "earlier : warning\n");
+    EXPECT_EQ(qvf, "kept");
+}
+
+// Until a conversion's reader or writer is wired in, the conversion fails, saying which is missing; it never
+// hands back an empty result as a success.
+TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
+    struct Case {
+        const char* function;
+        const char* converter;
+        std::function<bool(std::string& out)> call;
+    };
+    const cml_import_settings_t reading;
+    const Case cases[] = {
+        {"cml_qvf_to_mathml", "MathML writer",
+         [](std::string& out) { return cml_qvf_to_mathml("\\CONTENT{}", out, {}, "", "", ""); }},
+        {"cml_mathml_to_qvf", "MathML reader",
+         [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
+        {"cml_qvf_to_latex", "LaTeX writer",
+         [](std::string& out) {
+             latex_export_options_t bare;
+             bare.flavour = 8;
+             return cml_qvf_to_latex("\\CONTENT{}", out, bare, "", "", "");
+         }},
+        {"cml_latex_to_qvf", "LaTeX reader",
+         [&](std::string& out) {
+             bool more = false;
+             std::string rest;
+             return cml_latex_to_qvf("$x$", out, reading, more, rest);
+         }},
+        {"cml_mathml_get_qvf_data", "MathML reader",
+         [&](std::string& out) { return cml_mathml_get_qvf_data("<math/>", reading, out, out, out); }},
+        {"cml_latex_document_to_qvf", "LaTeX reader",
+         [&](std::string& out) {
+             bool no_header = false;
+             return cml_latex_document_to_qvf("$$x$$", reading, out, out, out, no_header, out);
+         }},
+        {"cml_mtef_to_qvf", "MathType reader",
+         [&](std::string& out) {
+             const std::uint8_t data[] = {5, 1, 0};
+             return cml_mtef_to_qvf(data, sizeof data, out, reading);
+         }},
+        {"cml_mathml_file_to_qvf", "MathML reader",
+         [&](std::string&) {
+             std::int16_t count = 7;
+             const bool result = cml_mathml_file_to_qvf("<math/><math/>", reading, count);
+             EXPECT_EQ(count, 7);
+             return result;
+         }},
+        {"cml_latex_file_to_qvf", "LaTeX reader",
+         [&](std::string&) {
+             std::int16_t count = 7;
+             const bool result = cml_latex_file_to_qvf("$x$", reading, count, true);
+             EXPECT_EQ(count, 7);
+             return result;
+         }},
+        {"cml_qvf_to_asciimath", "AsciiMath writer",
+         [](std::string& out) { return cml_qvf_to_asciimath("\\CONTENT{}", out, {}); }},
+        {"cml_asciimath_to_qvf", "AsciiMath reader",
+         [&](std::string& out) { return cml_asciimath_to_qvf("x\x7F", out, reading); }},
+        {"cml_qvf_to_mathematica", "Mathematica writer",
+         [](std::string& out) { return cml_qvf_to_mathematica("\\CONTENT{}", out, {}); }},
+        {"cml_qvf_to_mathematica", "Mathematica writer",
+         [](std::string& out) { return cml_qvf_to_wolfram_query("\\CONTENT{}", out, {}); }},
+        {"cml_qvf_to_mathspeech", "spoken-text writer",
+         [](std::string& out) { return cml_qvf_to_mathspeech("\\CONTENT{}", out, {}); }},
+        {"cml_mathspeech_to_qvf", "spoken-text reader",
+         [&](std::string& out) { return cml_mathspeech_to_qvf("x plus one", out, reading); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        cml_add_warning("earlier", "warning");
+        std::string out = "kept";
+        EXPECT_FALSE(c.call(out));
+        EXPECT_EQ(out, "kept");
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), kLogicError);
+        EXPECT_EQ(CMlError::GetInstance().GetMessage(),
+                  std::string(c.function) + ": the " + c.converter + " is not available");
+        EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
+    }
+}
+
+}  // namespace
