@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "editing/editor_fixture.h"
+#include "layout/templates/test_templates.h"
 
 namespace {
 
@@ -137,6 +140,83 @@ TEST_F(Switches, TheFrameTypeSwapsAndTheSelectionEnds) {
     EXPECT_FALSE(editor->cmd_change_frame_type(3));
     EXPECT_EQ(editor->selection_active, 0);
     EXPECT_EQ(editor->action_mgr.undo_count, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in box template (code 57) whose frame is the real box-frame stretchy symbol: its "\T"
+// item reads and writes through the template framework, so the switch shows in the QVF text.
+constexpr ctempl_child_slot k_framed_slots[] = {ctempl_child_slot::box(0), ctempl_child_slot::stretchy()};
+
+class framed_box : public template_test::stack_template<ctempl_code_box> {
+public:
+    std::span<const ctempl_child_slot> child_slots() const override { return k_framed_slots; }
+    int layout(ceqn*, ceq*) const override { return 0; }
+};
+const framed_box framed_box_class;
+
+TEST_F(Switches, TheFrameTypeShowsInTheQvfTextDoneUndoneAndRedone) {
+    ceqn_register_template_element(ctempl_code_box, &framed_box_class);
+    load("\\B{\\C(a)\\T(57){\\B{\\C(x)}\\V(38,5)}}");
+    const std::string script = "goto /1/0:1\nchange-frame-type 12\nundo\nredo\n";
+    const std::string transcript = qv::test::run_key_script(*editor, script);
+    ceqn_register_template_element(ctempl_code_box, nullptr);
+    std::istringstream in(transcript);
+    std::string line;
+    std::vector<std::string> texts;
+    while (std::getline(in, line)) {
+        if (line.rfind("  text ", 0) == 0) texts.push_back(line.substr(7));
+    }
+    ASSERT_EQ(texts.size(), 4u) << transcript;
+    EXPECT_EQ(texts[0], "{\\B{\\C(a)\\T(57){\\B{\\C(x)}\\V(38,5)}}}");
+    EXPECT_EQ(texts[1], "{\\B{\\C(a)\\T(57){\\B{\\C(x)}\\V(38,12)}}}");
+    EXPECT_EQ(texts[2], texts[0]);
+    EXPECT_EQ(texts[3], texts[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Stand-in integral templates with limits beside (32) and under and over (34): an integrand, two
+// limits and the real integral sign, read and written through the template framework.
+constexpr ctempl_child_slot k_integral_slots[] = {
+    ctempl_child_slot::box(0), ctempl_child_slot::box(1, ctempl_child_slot::level::script),
+    ctempl_child_slot::box(1, ctempl_child_slot::level::script), ctempl_child_slot::stretchy()};
+
+template <ctempl_code Code>
+class integral_stand_in : public template_test::stack_template<Code> {
+public:
+    std::span<const ctempl_child_slot> child_slots() const override { return k_integral_slots; }
+    int layout(ceqn*, ceq*) const override { return 0; }
+};
+const integral_stand_in<ctempl_code_int_sub_super_box> limits_beside;
+const integral_stand_in<ctempl_code_int_under_over_box> limits_under_over;
+
+TEST_F(Switches, TheLimitPositionShowsInTheQvfTextDoneUndoneAndRedone) {
+    ceqn_register_template_element(ctempl_code_int_sub_super_box, &limits_beside);
+    ceqn_register_template_element(ctempl_code_int_under_over_box, &limits_under_over);
+    load("\\B{\\T(32){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(1,2)}}");
+    // The caret in the upper limit finds the template.
+    const std::string transcript = qv::test::run_key_script(
+        *editor, "goto /0/2:1\nchange-limit-position\nundo\nredo\nchange-integral-height\nundo\n");
+    ceqn_register_template_element(ctempl_code_int_sub_super_box, nullptr);
+    ceqn_register_template_element(ctempl_code_int_under_over_box, nullptr);
+    std::istringstream in(transcript);
+    std::string line;
+    std::vector<std::string> texts;
+    while (std::getline(in, line)) {
+        if (line.rfind("  text ", 0) == 0) texts.push_back(line.substr(7));
+    }
+    ASSERT_EQ(texts.size(), 6u) << transcript;
+    EXPECT_EQ(texts[0], "{\\B{\\T(32,0){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(1,2)}}}");
+    EXPECT_EQ(texts[1], "{\\B{\\T(34,0){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(1,2)}}}");
+    EXPECT_EQ(texts[2], texts[0]);
+    EXPECT_EQ(texts[3], texts[1]);
+    EXPECT_NE(texts[4], texts[3]) << "the sign became fixed";
+    EXPECT_EQ(texts[5], texts[3]);
 }
 
 }  // namespace
