@@ -39,6 +39,8 @@ constexpr flag_entry k_flags[] = {
 };
 
 constexpr std::string_view k_antialiasing_key = "AntiAliasingOFF";
+constexpr std::string_view k_size_unit_key = "SizeUnit";
+constexpr int k_size_unit_default = 2;
 constexpr int k_quality_proof = 2;
 constexpr int k_quality_nonantialiased = 3;
 
@@ -60,6 +62,7 @@ void load_program_settings(qv::platform::profile_store& store, ceqn_program_valu
     const bool is_byte = quality >= 0 && quality <= std::numeric_limits<std::uint8_t>::max();
     set_font_quality(static_cast<std::uint8_t>(is_byte ? quality : k_quality_proof));
     values.caret_underline = 1;
+    values.size_unit = store.get_int(k_section_settings, k_size_unit_key, k_size_unit_default);
 }
 
 void load_program_settings() { load_program_settings(qv::platform::profile(), ceqn_program()); }

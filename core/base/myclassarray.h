@@ -56,6 +56,14 @@ public:
         capacity_ = 0;
     }
 
+    // Puts p in slot i (which must exist) without deleting what the slot held; the caller has
+    // taken that over or freed it.
+    bool set(std::uint32_t i, T* p) {
+        if (i >= count_) return false;
+        data_[i] = p;
+        return true;
+    }
+
     std::uint32_t count() const { return count_; }
     std::uint32_t capacity() const { return capacity_; }
     bool owns() const { return owns_; }

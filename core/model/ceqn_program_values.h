@@ -49,6 +49,10 @@ struct ceqn_program_values {
     int keep_selection = 1;
     // The user's default colour; counts as set when its name is not empty.
     color_unit_t default_color{};
+    // "SizeUnit": the unit in which the editor shows sizes.
+    int size_unit = 2;
+    // Set while the program runs as an embedding server (no start-up font warnings then).
+    int embedded_mode = 0;
 };
 
 ceqn_program_values& ceqn_program();

@@ -160,6 +160,8 @@ ceqn_font_check ceqn_set_font_check(ceqn_font_check check) {
     return previous;
 }
 
+bool ceqn_font_installed(const char* name) { return font_check(name); }
+
 std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t creator_length) {
     const std::size_t shown = creator_length < ceqn_alert_creator_bytes ? creator_length : ceqn_alert_creator_bytes;
     std::string text = newer ? k_alert_newer_head : k_alert_older_head;

@@ -78,6 +78,8 @@ mystring& ceqn_missing_fonts();
 // Whether a font face is installed (the display device's fonts); tests replace it.
 using ceqn_font_check = bool (*)(const char* name);
 ceqn_font_check ceqn_set_font_check(ceqn_font_check check);
+// Asks the installed check whether a face is installed.
+bool ceqn_font_installed(const char* name);
 
 class ceqn_import_mgr {
 public:

@@ -39,6 +39,17 @@ public:
     ceq* accent = nullptr;
 };
 
+inline constexpr int k_do_accent_slot_count = 5;
+
+// The accents taken off a character as they hung on it: the first accent at each position and the
+// attachment list.
+class cinfo_do_delete_accent : public cinfo_do {
+public:
+    ceq* character = nullptr;
+    ceq* slots[k_do_accent_slot_count] = {};
+    ceq* accents = nullptr;
+};
+
 class ceqn_do_record {
 public:
     enum : std::int32_t {
@@ -48,6 +59,7 @@ public:
         kind_insert_char = 3,
         kind_insert_phantom = 4,
         kind_append_accent = 5,
+        kind_delete_accent = 6,
     };
 
     void set_insert_template(cinfo_do_insert_template* record) { set(kind_insert_template, record); }
@@ -55,9 +67,11 @@ public:
     void set_insert_char(cinfo_do_insert_char* record) { set(kind_insert_char, record); }
     void set_insert_phantom(cinfo_do_insert_phantom* record) { set(kind_insert_phantom, record); }
     void set_append_accent(cinfo_do_append_accent* record) { set(kind_append_accent, record); }
+    void set_delete_accent(cinfo_do_delete_accent* record) { set(kind_delete_accent, record); }
 
     std::int32_t kind() const { return kind_; }
     cinfo_do* record() const { return record_.get(); }
+    cinfo_do* info() const { return record_.get(); }
 
 private:
     void set(std::int32_t kind, cinfo_do* record) {

@@ -1,15 +1,20 @@
 #pragma once
 // The editor: an equation with its editing state. The caret sits in a box after a node (or at the
 // start of the box); a selection runs between two ends in boxes; the typing attributes say what a
-// typed character takes. Commands and their undo records build on this state.
+// typed character takes. Every command reaches the editor through one cmd_ method, which makes the
+// command object, runs it and keeps it for undo (editing/actions).
 
 #include <cstdint>
 
-#include "core/model/ceqn.h"
+#include "core/base/myarray.h"
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
 #include "core/base/mystring.h"
+#include "core/model/ceqn.h"
+#include "editing/actions/ceqn_action_mgr.h"
 #include "layout/paint/ceqn_paint_state.h"
+
+class ceqn_do;
 
 // Typing attribute bits (typing_flags), the explicit-attribute bits of a node.
 inline constexpr std::uint32_t ceqn_typing_size = CEQ_HAS_SIZE;
@@ -17,6 +22,36 @@ inline constexpr std::uint32_t ceqn_typing_style = CEQ_HAS_STYLE;
 inline constexpr std::uint32_t ceqn_typing_font = CEQ_HAS_FONT;
 inline constexpr std::uint32_t ceqn_typing_point_size = CEQ_HAS_POINTSIZE;
 inline constexpr std::uint32_t ceqn_typing_face = CEQ_HAS_FACE;
+// The node flag bits the typing attributes carry.
+inline constexpr std::uint32_t ceqn_typing_flag_mask = 0x1087e;
+
+// typing_mask: which typing attributes are uniform over the selection (all of them at the caret).
+inline constexpr int typing_mask_size_index = 1;
+inline constexpr int typing_mask_style = 2;
+inline constexpr int typing_mask_font = 8;
+inline constexpr int typing_mask_point_size = 16;
+inline constexpr int typing_mask_face = 32;
+inline constexpr int typing_mask_color = 64;
+inline constexpr int typing_mask_alignments = 128;
+
+// Undo steps the editor keeps.
+inline constexpr unsigned ceqn_editor_undo_depth = 20;
+// The view scale of a new editor (percent).
+inline constexpr std::uint32_t ceqn_editor_initial_scale = 400;
+// Room kept between the caret and the edge of the visible area when scrolling (layout units).
+inline constexpr int ceqn_scroll_margin = 12;
+
+// A selected or inserted range in document order: the nodes after start_node (from the first child
+// when null) up to and including end_node; across lines from the start line to the end line.
+struct ceqn_selection_range {
+    ceq* start_box = nullptr;
+    ceq* end_box = nullptr;
+    ceq* start_node = nullptr;
+    ceq* end_node = nullptr;
+};
+
+// How many siblings come before a node (0 for the first and for null).
+int ceq_sibling_index(const ceq* node);
 
 // Copied nodes of a selection: a run of siblings from `first`, unlinked from any tree. Whatever is
 // still held when the copy goes is freed.
@@ -29,13 +64,17 @@ struct ceqn_selection_copy {
     ceq* first = nullptr;
 };
 
-// The caret, selection and display state that the screen painter reads come from ceqn_paint_state.
+// The caret, selection and display state that the screen painter reads come from ceqn_paint_state:
+// the caret is (caret_box, caret_after), the selection's anchor side (selection_start_box,
+// selection_start_node) and its moving side (selection_end_box, selection_end_node), active while
+// selection_active is set.
 class ceqn_editor : public ceqn, public ceqn_paint_state {
 public:
+    // Builds the equation with an empty root box holding the caret.
     ceqn_editor();
     ceqn_editor(const ceqn_editor&) = delete;
     ceqn_editor& operator=(const ceqn_editor&) = delete;
-    ~ceqn_editor() override = default;
+    ~ceqn_editor() override;
 
     // Puts the caret after `after` in `box` (null: at the start of the box).
     void set_caret(ceq* box, ceq* after);
@@ -45,6 +84,108 @@ public:
     void end_selection();
     // A selection that holds at least one node.
     bool has_selected_nodes() const;
+    // The emptiness test of the commands that replace a selection: one box, not the root holding
+    // content, with both selection nodes null. Such a selection is only ended, with the caret at the
+    // start of its box (end_empty_selection).
+    bool selection_is_empty() const;
+    void end_empty_selection();
+
+    // --- State (editor_state) ---
+    void init_state();
+    // Reads the typing attributes again from the selection or the caret, when they are stale.
+    void update_typing_attributes();
+    // A result not above 0 keeps the old size.
+    void set_typing_point_size(float value, bool relative);
+    // The caret's box rectangles and column, from which the painter draws the caret.
+    void save_cursor_rects();
+    void save_goal_column();
+    // The selection in document order; false without a range or a selection box.
+    bool get_selection_range(ceqn_selection_range* range) const;
+    // Reports the product fonts that are missing, through two message boxes.
+    void check_required_fonts();
+    // The refresh that ends every change of the tree: marks from `changed_node` upwards, sets the
+    // change flags, lays out from the root, reads the typing attributes and stores the caret.
+    void refresh_after_edit(ceq* changed_node);
+    // The node the refresh marks from after the caret moved: the caret node, else the caret box's
+    // first child, else the caret box.
+    ceq* caret_reference_node() const;
+
+    // --- Caret movement (editor_caret) ---
+    bool step_left();
+    bool step_right();
+    bool extend_step_left();
+    bool extend_step_right();
+    bool move_up(int goal);
+    bool move_down(int goal);
+    bool caret_to_box_start();
+    bool caret_to_box_end();
+    bool caret_to_top();
+    bool caret_to_bottom();
+    bool tab();
+    bool backtab();
+    void collapse_to_selection_start();
+    void collapse_to_selection_end();
+    bool select_all_in_root();
+    void extend_selection_to_cursor();
+    void scroll_to_cursor();
+    void scroll_by(int dx, int dy);
+    // Tree searches of the movements.
+    static ceq* template_at_or_before(ceq* node);
+    static ceq* template_at_or_after(ceq* node);
+    static ceq* box_at_or_before(ceq* node);
+    static ceq* box_at_or_after(ceq* node);
+    static ceq* slot_above(ceq* box);
+    static ceq* slot_below(ceq* box);
+
+    // --- Commands (editor_commands): what the view, the document and the menus call ---
+    bool cmd_left();
+    bool cmd_right();
+    bool cmd_up();
+    bool cmd_down();
+    bool cmd_home();
+    bool cmd_end();
+    bool cmd_top();
+    bool cmd_bottom();
+    bool cmd_tab();
+    bool cmd_backtab();
+    bool cmd_selectall();
+    bool cmd_viewrate(int percent);
+    bool cmd_change_frame_type(int frame_type);
+    bool cmd_change_limit_position();
+    bool cmd_change_variable_integral();
+    // Refused without an action for a null node.
+    bool cmd_boxunderline(ceq* box, int type);
+    bool cmd_line_spacing(int leading_unit, float leading, int trailing_unit, float trailing);
+
+    // The end of every undoable command: a run that did something clears the redo stack and goes
+    // on the undo stack, the merge flag then taking merge_after; a failed run is deleted and leaves
+    // no trace. Answers ran.
+    bool keep_action(ceqn_action* action, bool ran, bool merge_after = false);
+    // The action a merging command runs again instead of making one: the top of the undo stack
+    // when the merge flag is set and that action is of the kind; null otherwise.
+    ceqn_action* merge_target(std::int32_t kind) const;
+
+    ceq* anchor_box = nullptr;
+    ceq* anchor_node = nullptr;
+    ceqn_action_mgr action_mgr{ceqn_editor_undo_depth};
+    // The caret's box in absolute coordinates and its extent; the caret's x inside the box.
+    myrect cursor_pos_rect;
+    myrect cursor_extent_rect;
+    int cursor_x = 0;
+    // The absolute column that Up and Down aim for.
+    int goal_x = 0;
+    mypoint scroll_pos;
+    // The view's visible area in layout units, kept by the view.
+    int view_width = 0;
+    int view_height = 0;
+    // Set while Shift extends a selection with a movement key or a click.
+    bool extending = false;
+    // The equation changed since the last autosave.
+    bool autosave_due = false;
+    // The key just handled was a shortcut: drop the character that follows it.
+    bool swallow_char = false;
+    int shortcut_prefix = 0;
+    int palette_key_state = 0;
 
     // Copies of the tree (editing/editor/ceqn_editor_copy.cpp).
     // Fills `copy` with deep copies of the selected nodes; false (copy untouched) when nothing is
@@ -69,11 +210,29 @@ public:
     float typing_point_size = 0.0f;
     int typing_size_level = 0;
     int typing_style = 0;
+    // The node attribute that follows the style.
+    int typing_style2 = 0;
+    // The alignments of the enclosing multi-line box or matrix.
+    int typing_line_align = 0;
+    int typing_line_align2 = 0;
     int typing_color = 0;
     std::uint32_t typing_flags = 0;
+    int typing_mask = 0;
     std::uint8_t typing_attributes_stale = 0;
+    // The unit in which sizes are shown to the user.
+    int size_unit = 2;
 
-    // Change flags an insertion sets: the tree changed, and it must be laid out again.
+    // Change flags: the tree changed since it was loaded or saved, and it must be laid out again.
     std::uint8_t modified = 0;
     std::uint8_t needs_layout = 0;
+
+    // The palette-group handlers (owned).
+    myarray<ceqn_do*> template_groups;
+    myarray<ceqn_do*> symbol_groups;
+
+private:
+    void set_caret_and_clear_selection(ceq* box, ceq* after);
+    bool place_at_goal(ceq* target, int goal);
+    void read_typing_from_selection();
+    void read_typing_from_caret();
 };

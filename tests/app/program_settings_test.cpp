@@ -101,4 +101,13 @@ TEST(ProgramSettings, TogglesWriteThroughAndKeepValueAndStoreTogether) {
     EXPECT_EQ(font_quality(), 2);
 }
 
+TEST(ProgramSettingsSizeUnit, TheUnitOfShownSizesIsLoadedWithItsDefault) {
+    ceqn_program_values values;
+    values.size_unit = k_not_loaded;
+    load_program_settings(*store_with({}), values);
+    EXPECT_EQ(values.size_unit, 2);
+    load_program_settings(*store_with({{"SizeUnit", 4}}), values);
+    EXPECT_EQ(values.size_unit, 4);
+}
+
 }  // namespace

@@ -20,7 +20,6 @@ protected:
         saved_ = ceqn_program();
         ceqn_program().styleset_user_folder = "/nonexistent-quorvelix-test-folder";
         editor = std::make_unique<ceqn_editor>();
-        editor->set_root(ceq_new_box(0, 0));
         editor->set_caret(editor->root, nullptr);
     }
     void TearDown() override {
@@ -180,7 +179,6 @@ class TypingAndLayout : public layout_test::fixture {};
 TEST_F(TypingAndLayout, TypedFunctionNamesLayOutLikeReadOnes) {
     ceqn_editor ed;
     ed.scale = eqn->scale;
-    ed.set_root(ceq_new_box(0, 0));
     ed.set_caret(ed.root, nullptr);
     ed.invalidate_node_forced(ed.root);
     for (char ch : std::string("sinhx+1")) {

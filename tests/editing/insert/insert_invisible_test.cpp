@@ -23,8 +23,7 @@ struct editing_fixture {
     ceq* chars[3] = {};
 
     explicit editing_fixture(int caret_index) {
-        ceq* root = ceq_new_box(0, 0);
-        editor.set_root(root);
+        ceq* root = editor.root;  // the editor's own empty root box
         for (int i = 0; i < 3; ++i) {
             chars[i] = ceq_new(ceq_kind_char, 0, 'a' + i);
             chars[i]->info = new cinfo_char();
@@ -85,8 +84,7 @@ TEST(InsertInvisible, EachInsertionGoesAtTheCaretAndTheCaretFollowsIt) {
 TEST(InsertInvisible, AnEmptyBoxTakesTheNodeAsItsOnlyChild) {
     ceqn_editor editor;
     ceqn_do_record record;
-    ceq* root = ceq_new_box(0, 0);
-    editor.set_root(root);
+    ceq* root = editor.root;
     editor.set_caret(root, nullptr);
     ASSERT_TRUE(celem_space::insert_at_caret(&editor, &record, 0));
     ASSERT_NE(root->first_child, nullptr);
@@ -121,8 +119,7 @@ TEST(InsertInvisible, ASelectionIsDeletedFirstAndItsRemovalRecorded) {
 TEST(InsertInvisible, AnEmptySelectionIsEndedAtTheStartOfItsBox) {
     ceqn_editor editor;
     ceqn_do_record record;
-    ceq* root = ceq_new_box(0, 0);
-    editor.set_root(root);
+    ceq* root = editor.root;
     editor.select_range(root, nullptr, nullptr);
     ASSERT_TRUE(celem_space::insert_at_caret(&editor, &record, 5));
     EXPECT_EQ(editor.selection_active, 0);

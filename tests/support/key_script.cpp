@@ -1,0 +1,290 @@
+#include "support/key_script.h"
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/model/ceq_tree.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "editing/editor/ceqn_editor.h"
+#include "layout/paint/equation_render.h"
+
+namespace qv::test {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    const auto end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+int parse_int(const std::string& text) {
+    std::size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used != text.size()) throw std::invalid_argument("not a number: " + text);
+    return value;
+}
+
+int index_in_parent(const ceq* node) { return ceq_sibling_index(node); }
+
+std::string path_of(const ceq* node) {
+    std::vector<int> indexes;
+    for (const ceq* n = node; n != nullptr && n->parent != nullptr; n = n->parent)
+        indexes.push_back(index_in_parent(n));
+    if (indexes.empty()) return "/";
+    std::string out;
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) out += "/" + std::to_string(*it);
+    return out;
+}
+
+// The view's handling of a movement key: Shift extends from an anchor, and after the command the
+// selection follows the caret, the caret is stored and the view scrolls to it.
+bool press(ceqn_editor& e, bool (ceqn_editor::*command)(), bool shift, bool vertical) {
+    if (shift) {
+        e.extending = true;
+        if (e.selection_active == 0) {
+            e.anchor_box = e.caret_box;
+            e.anchor_node = e.caret_after;
+        }
+    }
+    const bool result = (e.*command)();
+    if (e.extending) e.extend_selection_to_cursor();
+    e.update_typing_attributes();
+    e.save_cursor_rects();
+    if (!vertical) e.save_goal_column();
+    e.extending = false;
+    e.scroll_to_cursor();
+    return result;
+}
+
+struct movement_key {
+    bool (ceqn_editor::*plain)();
+    bool (ceqn_editor::*with_ctrl)();
+    bool vertical;
+};
+
+const std::map<std::string, movement_key>& movement_keys() {
+    static const std::map<std::string, movement_key> keys = {
+        {"left", {&ceqn_editor::cmd_left, &ceqn_editor::cmd_home, false}},
+        {"right", {&ceqn_editor::cmd_right, &ceqn_editor::cmd_end, false}},
+        {"up", {&ceqn_editor::cmd_up, &ceqn_editor::cmd_top, true}},
+        {"down", {&ceqn_editor::cmd_down, &ceqn_editor::cmd_bottom, true}},
+        {"home", {&ceqn_editor::cmd_home, &ceqn_editor::cmd_top, false}},
+        {"end", {&ceqn_editor::cmd_end, &ceqn_editor::cmd_bottom, false}},
+        {"pageup", {&ceqn_editor::cmd_top, &ceqn_editor::cmd_top, false}},
+        {"pagedown", {&ceqn_editor::cmd_bottom, &ceqn_editor::cmd_bottom, false}},
+        {"top", {&ceqn_editor::cmd_top, &ceqn_editor::cmd_top, false}},
+        {"bottom", {&ceqn_editor::cmd_bottom, &ceqn_editor::cmd_bottom, false}},
+    };
+    return keys;
+}
+
+std::map<std::string, key_script_step>& steps() {
+    static std::map<std::string, key_script_step> table = [] {
+        std::map<std::string, key_script_step> t;
+        for (const auto& [name, key] : movement_keys()) {
+            const movement_key k = key;
+            t[name] = [k](ceqn_editor& e, const std::string&) { return press(e, k.plain, false, k.vertical); };
+            t["shift+" + name] = [k](ceqn_editor& e, const std::string&) {
+                return press(e, k.plain, true, k.vertical);
+            };
+            t["ctrl+" + name] = [k](ceqn_editor& e, const std::string&) {
+                return press(e, k.with_ctrl, false, k.vertical);
+            };
+            t["ctrl+shift+" + name] = [k](ceqn_editor& e, const std::string&) {
+                return press(e, k.with_ctrl, true, k.vertical);
+            };
+        }
+        t["tab"] = [](ceqn_editor& e, const std::string&) { return press(e, &ceqn_editor::cmd_tab, false, false); };
+        t["shift+tab"] = [](ceqn_editor& e, const std::string&) {
+            return press(e, &ceqn_editor::cmd_backtab, false, false);
+        };
+        const key_script_step select_all = [](ceqn_editor& e, const std::string&) { return e.cmd_selectall(); };
+        t["ctrl+a"] = select_all;
+        t["selectall"] = select_all;
+        t["undo"] = [](ceqn_editor& e, const std::string&) {
+            const bool done = e.action_mgr.undo();
+            e.scroll_to_cursor();
+            return done;
+        };
+        t["redo"] = [](ceqn_editor& e, const std::string&) {
+            const bool done = e.action_mgr.redo();
+            e.scroll_to_cursor();
+            return done;
+        };
+        t["zoom"] = [](ceqn_editor& e, const std::string& arg) { return e.cmd_viewrate(parse_int(arg)); };
+        t["goto"] = [](ceqn_editor& e, const std::string& arg) {
+            ceq* box = nullptr;
+            ceq* after = nullptr;
+            position_at(e, arg, box, after);
+            if (box->kind != ceq_kind_box) throw std::invalid_argument("the caret goes into a box: " + arg);
+            e.end_selection();
+            e.set_caret(box, after);
+            e.update_typing_attributes();
+            e.save_cursor_rects();
+            e.save_goal_column();
+            return true;
+        };
+        t["select"] = [](ceqn_editor& e, const std::string& arg) {
+            const auto space = arg.find(' ');
+            if (space == std::string::npos) throw std::invalid_argument("select needs two positions");
+            ceq* start_box = nullptr;
+            ceq* start_node = nullptr;
+            ceq* end_box = nullptr;
+            ceq* end_node = nullptr;
+            position_at(e, arg.substr(0, space), start_box, start_node);
+            position_at(e, trim(arg.substr(space + 1)), end_box, end_node);
+            e.selection_start_box = start_box;
+            e.selection_start_node = start_node;
+            e.selection_end_box = end_box;
+            e.selection_end_node = end_node;
+            e.selection_active = 1;
+            e.selection_kind = 1;
+            e.anchor_box = start_box;
+            e.anchor_node = start_node;
+            e.caret_box = end_box->kind == ceq_kind_box ? end_box : end_box->first_child;
+            e.caret_after = end_box->kind == ceq_kind_box ? end_node : nullptr;
+            e.typing_attributes_stale = 1;
+            e.update_typing_attributes();
+            return true;
+        };
+        t["change-frame-type"] = [](ceqn_editor& e, const std::string& arg) {
+            return e.cmd_change_frame_type(parse_int(arg));
+        };
+        t["change-limit-position"] = [](ceqn_editor& e, const std::string&) { return e.cmd_change_limit_position(); };
+        t["change-integral-height"] = [](ceqn_editor& e, const std::string&) {
+            return e.cmd_change_variable_integral();
+        };
+        t["box-underline"] = [](ceqn_editor& e, const std::string& arg) {
+            std::istringstream in(arg);
+            std::string path;
+            std::string type;
+            if (!(in >> path >> type)) throw std::invalid_argument("box-underline needs PATH TYPE");
+            return e.cmd_boxunderline(node_at_path(e, path), parse_int(type));
+        };
+        t["line-spacing"] = [](ceqn_editor& e, const std::string& arg) {
+            std::istringstream in(arg);
+            int leading_unit = 0;
+            float leading = 0;
+            int trailing_unit = 0;
+            float trailing = 0;
+            if (!(in >> leading_unit >> leading >> trailing_unit >> trailing))
+                throw std::invalid_argument("line-spacing needs UNIT VALUE UNIT VALUE");
+            return e.cmd_line_spacing(leading_unit, leading, trailing_unit, trailing);
+        };
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+ceq* node_at_path(ceqn_editor& editor, const std::string& path) {
+    ceq* n = editor.root;
+    std::stringstream in(path);
+    std::string part;
+    while (n != nullptr && std::getline(in, part, '/')) {
+        if (part.empty()) continue;
+        const int index = std::stoi(part);
+        ceq* c = n->first_child;
+        for (int i = 0; c != nullptr && i < index; ++i) c = c->next;
+        n = c;
+    }
+    return n;
+}
+
+void position_at(ceqn_editor& editor, const std::string& text, ceq*& box, ceq*& node) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) throw std::invalid_argument("a position is PATH:N, not " + text);
+    box = node_at_path(editor, text.substr(0, colon));
+    if (box == nullptr || (box->kind != ceq_kind_box && box->kind != ceq_kind_multibox))
+        throw std::invalid_argument("no box at " + text);
+    const int count = parse_int(text.substr(colon + 1));
+    node = nullptr;
+    for (int i = 0; i < count; ++i) {
+        node = node != nullptr ? node->next : box->first_child;
+        if (node == nullptr) throw std::invalid_argument("the box has fewer nodes: " + text);
+    }
+}
+
+void add_key_script_step(const std::string& name, key_script_step step) { steps()[name] = std::move(step); }
+
+bool load_editor_text(ceqn_editor& editor, const std::string& qvf, std::string& error) {
+    std::uint32_t failure = 0;
+    if (!read_equation_text(qvf.data(), qvf.size(), editor, failure)) {
+        error = "the QVF text does not read (failure " + std::to_string(failure) + ")";
+        return false;
+    }
+    editor.action_mgr.reset();
+    editor.end_selection();
+    editor.anchor_box = nullptr;
+    editor.anchor_node = nullptr;
+    editor.invalidate_node_forced(editor.root);
+    editor.caret_box = ceq_first_box(editor.root);
+    editor.caret_after = nullptr;
+    editor.typing_attributes_stale = 1;
+    editor.update_typing_attributes();
+    editor.save_cursor_rects();
+    editor.save_goal_column();
+    editor.modified = 0;
+    return true;
+}
+
+std::string content_text(ceqn_editor& editor) {
+    mystring out;
+    ceqn_export_mgr::write_equation(&editor, &out);
+    std::string text(out.data() == nullptr ? "" : out.data(), out.length());
+    const auto at = text.find("\\CONTENT");
+    std::string content = at == std::string::npos ? text : text.substr(at + std::string("\\CONTENT").size());
+    std::string flat;
+    for (char c : content) {
+        if (c != '\r' && c != '\n') flat += c;
+    }
+    return flat;
+}
+
+std::string describe_position(const ceqn_editor&, const ceq* box, const ceq* node) {
+    if (box == nullptr) return "none";
+    int count = 0;
+    for (const ceq* n = node; n != nullptr; n = n->previous) ++count;
+    return path_of(box) + ":" + std::to_string(count);
+}
+
+std::string run_key_script(ceqn_editor& editor, const std::string& script) {
+    std::ostringstream out;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.find(' ');
+        const std::string name = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+        out << "> " << line << "\n";
+        auto it = steps().find(name);
+        if (it == steps().end()) {
+            out << "  error: no step \"" << name << "\"\n";
+            continue;
+        }
+        try {
+            out << "  result " << (it->second(editor, argument) ? "true" : "false") << "\n";
+        } catch (const std::exception& e) {
+            out << "  error: " << e.what() << "\n";
+            continue;
+        }
+        out << "  caret " << describe_position(editor, editor.caret_box, editor.caret_after) << "\n";
+        if (editor.selection_active != 0) {
+            out << "  selection " << describe_position(editor, editor.selection_start_box, editor.selection_start_node)
+                << " to " << describe_position(editor, editor.selection_end_box, editor.selection_end_node) << "\n";
+        } else {
+            out << "  selection none\n";
+        }
+        out << "  text " << content_text(editor) << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace qv::test

@@ -1,0 +1,57 @@
+#pragma once
+// The key-script driver: replays keys and commands against an editor and tells, after each step,
+// where the caret and the selection are and what the equation's QVF text is. Tests keep scripts
+// with their expected transcripts as golden files; later editing commands add their steps to the
+// table (add_key_script_step) and the GUI tests reuse it.
+//
+// A script has one step per line; blank lines and lines beginning with "#" are skipped:
+//   left right up down home end top bottom pageup pagedown tab    keys; "shift+" extends a selection,
+//                                                                 "ctrl+" takes the key's Ctrl command,
+//                                                                 shift+tab is Backtab
+//   ctrl+a | selectall       Select All
+//   undo | redo              the document's Undo and Redo
+//   zoom PERCENT             the view scale
+//   goto PATH:N              puts the caret after the N-th node of the box at PATH (no selection)
+//   select PATH:N PATH:N     selects from the first position (the anchor side) to the second (the
+//                            caret side); a multi-line box's path with :0 selects the whole box
+//   change-frame-type N, change-limit-position, change-integral-height,
+//   box-underline PATH TYPE, line-spacing UNIT VALUE UNIT VALUE      the template and box switches
+// and whatever a command adds. A step that the table does not know, or a bad argument, is
+// reported in the transcript as "error: ..." and the script goes on.
+//
+// Positions are written PATH:N, the caret after the N-th node of the box at PATH (N = 0 at the
+// start of the box); a path is the child indexes from the root ("/" is the root, "/1/0" the first
+// child of the root's second child).
+
+#include <functional>
+#include <string>
+
+class ceq;
+class ceqn_editor;
+
+namespace qv::test {
+
+// A step: runs on the editor with the text after the step's name; answers the command's result, or
+// throws std::invalid_argument for a bad argument.
+using key_script_step = std::function<bool(ceqn_editor& editor, const std::string& argument)>;
+// Adds a step (or replaces one of the same name).
+void add_key_script_step(const std::string& name, key_script_step step);
+
+// Reads QVF text into the editor (its settings and tree), lays it out and puts the caret at the
+// start of its first box with an empty history. False with a message when the text does not read.
+bool load_editor_text(ceqn_editor& editor, const std::string& qvf, std::string& error);
+
+// The transcript of a script: each step's line, its result, the caret, the selection and the
+// equation's content as QVF text.
+std::string run_key_script(ceqn_editor& editor, const std::string& script);
+
+// The "\CONTENT" part of the equation's QVF text, its line breaks dropped.
+std::string content_text(ceqn_editor& editor);
+// The node at a path; null when there is none.
+ceq* node_at_path(ceqn_editor& editor, const std::string& path);
+// Reads PATH:N; throws std::invalid_argument when it names no position.
+void position_at(ceqn_editor& editor, const std::string& text, ceq*& box, ceq*& node);
+// A position as PATH:N; "none" without a box.
+std::string describe_position(const ceqn_editor& editor, const ceq* box, const ceq* node);
+
+}  // namespace qv::test
