@@ -85,8 +85,10 @@ TEST(HorizontalLines, StretchLeavesNodesOfOtherCodesAlone) {
 }
 
 TEST(HorizontalLines, TheSpareDoubleLineCodesAreDoubleLines) {
-    EXPECT_EQ(cvariable_hline::of(cvariable_new_node(cvariable_code_horizontal_double_line_c)),
+    ceq* spare = cvariable_new_node(cvariable_code_horizontal_double_line_c);
+    EXPECT_EQ(cvariable_hline::of(spare),
               static_cast<const cvariable_hline*>(&cvariable_horizontal_double_line::instance));
+    ceq_free_tree(spare);
 }
 
 // A canvas at 100 %: a layout unit is a pixel.
