@@ -172,6 +172,36 @@ TEST_F(IntegralSign, VariantGrowsWithTheIntegrandThenPiecesTakeOver) {
     EXPECT_TRUE(pieces);
 }
 
+// The size variant is picked among the glyphs of the equation's own shape: glyph v is taken while
+// the sign's height is below the mean of the ink heights of glyphs v and v + 1.
+TEST_F(IntegralSign, TheVariantFitsTheHeightAmongTheShapesOwnGlyphs) {
+    for (int shape = 1; shape <= 3; ++shape) {
+        for (int ems = 2; ems <= 7; ++ems) {
+            SCOPED_TRACE(testing::Message() << "INT " << shape << ", " << ems << " em");
+            integral_setup s(cvariable_code_integral, 1, k_scale, shape);
+            s.set_integrand(ems * k_em);
+            s.stretch();
+            if (s.choice().variant_used == 0) continue;
+            auto ink_height = [&](int i) {
+                mychar c;
+                c.name = s.eqn->font_names[15];
+                c.size = s.eqn->font_size_for_node(s.sign);
+                c.code = static_cast<std::uint16_t>(k_series_first[shape - 1] + i);
+                c.measure(100.0f);
+                return c.glyph_box().height();
+            };
+            const int v = s.choice().variant;
+            const int h = s.sign->box.height();
+            if (v < 9) {
+                EXPECT_LT(h, (ink_height(v) + ink_height(v + 1)) / 2);
+            }
+            if (v > 0) {
+                EXPECT_GE(h, (ink_height(v - 1) + ink_height(v)) / 2);
+            }
+        }
+    }
+}
+
 TEST_F(IntegralSign, AMultiLineIntegrandIsCentredOnTheSign) {
     ceq* lines = ceq_new(ceq_kind_multibox, 0, 0);
     integral_setup s(cvariable_code_integral, 1, k_scale, 1, lines);
@@ -371,6 +401,26 @@ TEST_F(IntegralSign, ContoursPaintAcrossTheSigns) {
         outside.push_back(left > 0 && right > 0);
     }
     EXPECT_EQ(outside, (std::vector<int>{0, 1, 1, 1}));
+}
+
+// For vector output the ellipse is drawn with the bar thickness (0.35 pt: 11 units at this scale),
+// on screen one pixel wide: on the middle row it crosses twice.
+TEST_F(IntegralSign, VectorOutputDrawsTheEllipseWithTheBarThickness) {
+    int inked[2] = {0, 0};
+    for (bool vector : {false, true}) {
+        integral_setup s(cvariable_code_ointegral, 1);
+        s.set_integrand(2 * k_em);
+        s.stretch();
+        s.sign->box.offset(200, 50);
+        stretchy_pictures::canvas c(s.sign->box.right + 200, s.sign->box.bottom + 50, s.eqn.get());
+        set_vector_output(vector);
+        c.painter.draw_element(&c.dc, s.sign);
+        set_vector_output(false);
+        const int mid = (s.sign->box.top + s.sign->box.bottom) / 2;
+        for (int x = 0; x < c.bm.width(); ++x) inked[vector] += c.bm.pixel(x, mid) != qv::platform::rgb_white;
+    }
+    EXPECT_GE(inked[1] - inked[0], 2 * (11 - 3));
+    EXPECT_LE(inked[1] - inked[0], 2 * (11 + 2));
 }
 
 }  // namespace
