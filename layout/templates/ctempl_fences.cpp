@@ -285,10 +285,18 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     const int h = known ? trunc_to_int(std::max(height, least)) : 0;
     if (mode == mode_adjusted || mode == mode_centred || mode == mode_semi_fixed || mode == mode_axis_semi_fixed)
         baseline = on_axis(h);
+    // Where each box's baseline is taken to lie. In the axis-centred semi-fixed mode the deeper box
+    // (the second when they reach equally low) is centred on the axis too: only for its place here,
+    // so that its own baseline stays what its layout gave it, and a later layout in which the other
+    // box has become the deeper one starts from the same baselines as a first one.
+    int base_a = a->baseline;
+    int base_b = b->baseline;
     if (mode == mode_axis_semi_fixed) {
-        // The deeper box (the second when they reach equally low) is centred on the axis too.
-        ceq* deeper = a->extent.bottom > b->extent.bottom ? a : b;
-        deeper->baseline = on_axis(deeper->box.height());
+        if (a->extent.bottom > b->extent.bottom) {
+            base_a = on_axis(a->box.height());
+        } else {
+            base_b = on_axis(b->box.height());
+        }
     }
     bar->box.set(0, 0, bar_width(bar->subkind, t, point), h);
     bar->extent = bar->box;
@@ -299,8 +307,10 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     b->box.offset(line_right_of(bar->box, g2), 0);
 
     // One baseline for the three: the deepest of them sets it.
-    const int common = std::max({a->baseline, b->baseline, bar->baseline});
-    for (ceq* c : {a, b, bar}) c->box.offset(0, common - c->baseline);
+    const int common = std::max({base_a, base_b, bar->baseline});
+    a->box.offset(0, common - base_a);
+    b->box.offset(0, common - base_b);
+    bar->box.offset(0, common - bar->baseline);
     ctempl_finish_layout(node, common);
     return 0;
 }

@@ -48,7 +48,7 @@ const item_case k_items[] = {
     {"\\T(5,5,3){\\B{}\\B{\\C(b)}\\V(24)}", ctempl_code_mid, 5, 3, 0, 0},
     {"\\T(6){\\B{\\C(d)}\\B{\\C(n)}\\V(23)}", ctempl_code_vertical_fraction, 0, 0, 0, 0},
     {"\\T(6,2){\\B{\\C(d)}\\B{\\C(n)}\\V(58)}", ctempl_code_vertical_fraction, 0, 0, 2, 0},
-    {"\\T(6,1){\\B{\\C(d)}\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}\\V(60)}", ctempl_code_vertical_fraction, 0, 0, 1, 0},
+    {"\\T(6,1){\\B{\\C(d)}\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}\\V(25)}", ctempl_code_vertical_fraction, 0, 0, 1, 0},
     {"\\T(7){\\B{\\C(d)}\\B{\\C(n)}\\V(23)}", ctempl_code_script_vertical_fraction, 0, 0, 0, 1},
     {"\\T(8,1){\\B{\\C(n)}\\B{\\C(d)}\\V(21)}", ctempl_code_diagonal_fraction, 0, 0, 1, 0},
     {"\\T(9){\\B{\\C(n)}\\B{\\C(d)}\\V(21)}", ctempl_code_script_diagonal_fraction, 0, 0, 0, 1},
@@ -129,7 +129,7 @@ TEST_F(FenceFractionQvf, MalformedItemsFailWithCode2) {
              "\\T(5,0){\\B{}\\V(22)}",             // a mid fence has two boxes
              "\\T(1,0){\\V(3)\\B{}}",              // a symbol where the box belongs
              "\\T(6){\\B{}\\B{}\\C(x)}",           // the bar must be a stretchy item
-             "\\T(8){\\B{}\\B{}\\V(21)",           // no closing brace
+             "\\T(8){\\B{}\\B{}\\V(21)\\B{}}",    // one box too many
              "\\T(10)\\B{}\\B{}\\V(21)}",          // no opening brace
              "\\T(7){\\B{}\\T(6){\\B{}\\B{}\\V(23)}\\V(23)}",  // a template where a box belongs
          }) {
