@@ -52,31 +52,35 @@ struct entry_case {
 
 TEST_F(FenceFractionInsert, TheCaretGoesIntoTheEntryBox) {
     const entry_case cases[] = {
-        {"vertical, numerator first by default", [](auto* e, auto* r) {
+        {"vertical, numerator first by default",
+         [](auto* e, auto* r) {
              return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
-         }, -1, 1},
-        {"vertical, Western 1", [](auto* e, auto* r) {
+         },
+         -1, 1},
+        {"vertical, Western 1",
+         [](auto* e, auto* r) {
              return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_double_line);
-         }, 1, 1},
-        {"vertical, Western 0: the denominator", [](auto* e, auto* r) {
+         },
+         1, 1},
+        {"vertical, Western 0: the denominator",
+         [](auto* e, auto* r) {
              return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
-         }, 0, 0},
-        {"script vertical, Western 0", [](auto* e, auto* r) {
-             return ctempl_script_vertical_fraction::insert_at_caret(e, r);
-         }, 0, 0},
-        {"script vertical, Western 1", [](auto* e, auto* r) {
-             return ctempl_script_vertical_fraction::insert_at_caret(e, r);
-         }, 1, 1},
-        {"diagonal, Western 0: the numerator all the same", [](auto* e, auto* r) {
-             return ctempl_diagonal_fraction::insert_at_caret(e, r);
-         }, 0, 0},
+         },
+         0, 0},
+        {"script vertical, Western 0",
+         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 0, 0},
+        {"script vertical, Western 1",
+         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 1, 1},
+        {"diagonal, Western 0: the numerator all the same",
+         [](auto* e, auto* r) { return ctempl_diagonal_fraction::insert_at_caret(e, r); }, 0, 0},
         {"slash, Western 0", [](auto* e, auto* r) { return ctempl_slash_fraction::insert_at_caret(e, r); }, 0, 0},
-        {"mid: the first box", [](auto* e, auto* r) {
-             return ctempl_mid::insert_at_caret(e, r, cvariable_code_vertical_line);
-         }, 0, 0},
-        {"left-right", [](auto* e, auto* r) {
+        {"mid: the first box",
+         [](auto* e, auto* r) { return ctempl_mid::insert_at_caret(e, r, cvariable_code_vertical_line); }, 0, 0},
+        {"left-right",
+         [](auto* e, auto* r) {
              return ctempl_left_right::insert_at_caret(e, r, cvariable_code_lbracket, cvariable_code_rbracket);
-         }, 0, 0},
+         },
+         0, 0},
     };
     for (const entry_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -65,7 +65,8 @@ TEST_F(FenceFractionQvf, EachCodeReadsIntoItsNodeAndWritesBackUnchanged) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->kind, ceq_kind_template);
         EXPECT_EQ(node->subkind, c.code);
-        EXPECT_EQ(ceq_sibling_count(node->first_child), c.code == ctempl_code_left || c.code == ctempl_code_right ? 2 : 3);
+        EXPECT_EQ(ceq_sibling_count(node->first_child),
+                  c.code == ctempl_code_left || c.code == ctempl_code_right ? 2 : 3);
         const cinfo_align* a = ctempl_align_of(node);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->mode, c.mode);
@@ -81,8 +82,9 @@ TEST_F(FenceFractionQvf, EachCodeReadsIntoItsNodeAndWritesBackUnchanged) {
 }
 
 TEST_F(FenceFractionQvf, WholeEquationsWriteTheSameTextTheSecondTime) {
-    const std::string text = k_head + "\\T(0,0){\\B{\\T(6){\\B{\\C(b)}\\B{\\T(10){\\B{\\C(1)}\\B{\\C(2)}\\V(21)}}\\V(25)}}" +
-                             "\\V(5)\\V(6)}\\T(5){\\B{\\C(x)}\\B{\\T(9,2){\\B{\\C(p)}\\B{\\C(q)}\\V(21)}}\\V(57)}" + k_tail;
+    const std::string text =
+        k_head + "\\T(0,0){\\B{\\T(6){\\B{\\C(b)}\\B{\\T(10){\\B{\\C(1)}\\B{\\C(2)}\\V(21)}}\\V(25)}}" +
+        "\\V(5)\\V(6)}\\T(5){\\B{\\C(x)}\\B{\\T(9,2){\\B{\\C(p)}\\B{\\C(q)}\\V(21)}}\\V(57)}" + k_tail;
     const std::string first = round_trip(text);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(round_trip(first), first);
@@ -122,15 +124,15 @@ TEST_F(FenceFractionQvf, ParametersAreReadByTheirShape) {
 
 TEST_F(FenceFractionQvf, MalformedItemsFailWithCode2) {
     for (const char* items : {
-             "\\T(0){\\B{}\\V(3)\\V(4)}",          // a left-right fence needs its mode
-             "\\T(1){\\B{}\\V(3)}",                // so does a left fence
-             "\\T(2,0){\\B{}\\V(4)\\V(4)}",        // one delimiter too many
-             "\\T(0,0){\\B{}\\V(3)}",              // one too few
-             "\\T(5,0){\\B{}\\V(22)}",             // a mid fence has two boxes
-             "\\T(1,0){\\V(3)\\B{}}",              // a symbol where the box belongs
-             "\\T(6){\\B{}\\B{}\\C(x)}",           // the bar must be a stretchy item
-             "\\T(8){\\B{}\\B{}\\V(21)\\B{}}",    // one box too many
-             "\\T(10)\\B{}\\B{}\\V(21)}",          // no opening brace
+             "\\T(0){\\B{}\\V(3)\\V(4)}",                      // a left-right fence needs its mode
+             "\\T(1){\\B{}\\V(3)}",                            // so does a left fence
+             "\\T(2,0){\\B{}\\V(4)\\V(4)}",                    // one delimiter too many
+             "\\T(0,0){\\B{}\\V(3)}",                          // one too few
+             "\\T(5,0){\\B{}\\V(22)}",                         // a mid fence has two boxes
+             "\\T(1,0){\\V(3)\\B{}}",                          // a symbol where the box belongs
+             "\\T(6){\\B{}\\B{}\\C(x)}",                       // the bar must be a stretchy item
+             "\\T(8){\\B{}\\B{}\\V(21)\\B{}}",                 // one box too many
+             "\\T(10)\\B{}\\B{}\\V(21)}",                      // no opening brace
              "\\T(7){\\B{}\\T(6){\\B{}\\B{}\\V(23)}\\V(23)}",  // a template where a box belongs
          }) {
         SCOPED_TRACE(items);
