@@ -15,6 +15,8 @@
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
 
 namespace {
 
@@ -57,4 +59,6 @@ void qv_layout_register_elements() {
     for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
     ceqn_register_box_reader(read_box);
     cvariable_register_elements();
+    ctempl_register_fence_elements();
+    ctempl_register_fraction_elements();
 }
