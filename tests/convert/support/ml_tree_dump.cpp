@@ -8,6 +8,7 @@
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
 #include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/decorations/ml_under_over.h"
 #include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -17,6 +18,8 @@
 #include "convert/tree/leaves/ml_unicode.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
+#include "convert/tree/scripts/ml_multi_script.h"
+#include "convert/tree/scripts/ml_script.h"
 #include "convert/tree/top/ml_top_equation.h"
 
 #include <cstdio>
@@ -95,6 +98,15 @@ std::string Describe(const CMlBase& node) {
         out << "CMlWide symbol=" << n->symbol_id;
     } else if (const auto* n = dynamic_cast<const CMlUpperLowerHorizontal*>(&node)) {
         out << "CMlUpperLowerHorizontal placement=" << n->placement << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlUnderOver*>(&node)) {
+        out << "CMlUnderOver template=" << n->template_code << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlScript*>(&node)) {
+        out << "CMlScript code=" << n->script_code;
+    } else if (const auto* n = dynamic_cast<const CMlMultiScript*>(&node)) {
+        out << "CMlMultiScript pre=";
+        for (int code : n->pre_codes) out << code << ",";
+        out << " post=";
+        for (int code : n->post_codes) out << code << ",";
     } else {
         out << "node kind=" << node.kind;
     }
