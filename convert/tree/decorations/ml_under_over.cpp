@@ -96,10 +96,12 @@ constexpr Worded kUnderWords[] = {{cvariable_code_underbrace, "under curly brack
                                   {cvariable_code_underbracket, "under bracket"},
                                   {cvariable_code_underparen, "under parenthesis"},
                                   {cvariable_code_horizontal_line, "bar"}};
-constexpr Worded kOverWords[] = {
-    {cvariable_code_overbrace, "over curly bracket"}, {cvariable_code_overbracket, "over bracket"},
-    {cvariable_code_overparen, "over parenthesis"},   {cvariable_code_horizontal_line, "bar"},
-    {cvariable_code_overtilde, "tilda"},              {cvariable_code_overhat, "hat"}};
+constexpr Worded kOverWords[] = {{cvariable_code_overbrace, "over curly bracket"},
+                                 {cvariable_code_overbracket, "over bracket"},
+                                 {cvariable_code_overparen, "over parenthesis"},
+                                 {cvariable_code_horizontal_line, "bar"},
+                                 {cvariable_code_overtilde, "tilda"},
+                                 {cvariable_code_overhat, "hat"}};
 
 template <std::size_t N>
 const char* Find(const Worded (&words)[N], int code) {

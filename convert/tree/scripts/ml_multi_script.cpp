@@ -18,8 +18,7 @@ enum class Pair { none, sub_super, sub, super };
 
 // A pair's shape; a code that does not belong to its side has none.
 Pair PairOf(int code, bool pre) {
-    if (code == (pre ? ctempl_code_lsubscript_lsuperscript : ctempl_code_subscript_superscript))
-        return Pair::sub_super;
+    if (code == (pre ? ctempl_code_lsubscript_lsuperscript : ctempl_code_subscript_superscript)) return Pair::sub_super;
     if (code == (pre ? ctempl_code_lsubscript : ctempl_code_subscript)) return Pair::sub;
     if (code == (pre ? ctempl_code_lsuperscript : ctempl_code_superscript)) return Pair::super;
     return Pair::none;

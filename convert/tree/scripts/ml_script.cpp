@@ -1,5 +1,6 @@
 #include "convert/tree/scripts/ml_script.h"
 
+#include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 #include "core/tables/ceqn_vocabulary.h"
