@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -103,10 +104,13 @@ std::string Describe(const CMlBase& node) {
     } else if (const auto* n = dynamic_cast<const CMlScript*>(&node)) {
         out << "CMlScript code=" << n->script_code;
     } else if (const auto* n = dynamic_cast<const CMlMultiScript*>(&node)) {
+        const auto codes = [&out](const std::vector<int>& list) {
+            for (std::size_t i = 0; i < list.size(); ++i) out << (i ? "," : "") << list[i];
+        };
         out << "CMlMultiScript pre=";
-        for (int code : n->pre_codes) out << code << ",";
+        codes(n->pre_codes);
         out << " post=";
-        for (int code : n->post_codes) out << code << ",";
+        codes(n->post_codes);
     } else {
         out << "node kind=" << node.kind;
     }

@@ -483,3 +483,35 @@ TEST_F(ScriptsTest, AFailingBoxFailsTheMathML) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptBoxes, ChildrenInTheirOrder) {
+    // The child list owns the boxes: the base, then each pair before the base (subscript, superscript), then
+    // each pair after it.
+    EXPECT_EQ(ml_dump_tree(*MakeMulti({19, 20}, {15})),
+              "CMlMultiScript pre=19,20 post=15\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"x\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"p\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"q\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"r\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"s\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"a\" {face=4}\n"
+              "  CMlBox\n"
+              "    CMlCharacter \"b\" {face=4}\n");
+    CMlScript script(21);
+    ASSERT_EQ(script.GetChildCount(), 3u);
+    EXPECT_EQ(script.GetChild(0), script.GetBase());
+    EXPECT_EQ(script.GetChild(1), script.GetLower());
+    EXPECT_EQ(script.GetChild(2), script.GetUpper());
+    EXPECT_EQ(script.kind, CML_KIND_SCRIPT);
+    EXPECT_EQ(CMlMultiScript(0, 0).kind, CML_KIND_MULTI_SCRIPT);
+}
+
+}  // namespace
