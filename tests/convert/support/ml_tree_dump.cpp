@@ -8,6 +8,7 @@
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
 #include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/decorations/ml_under_over.h"
 #include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -17,10 +18,13 @@
 #include "convert/tree/leaves/ml_unicode.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
+#include "convert/tree/scripts/ml_multi_script.h"
+#include "convert/tree/scripts/ml_script.h"
 #include "convert/tree/top/ml_top_equation.h"
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,18 @@ std::string Describe(const CMlBase& node) {
         out << "CMlWide symbol=" << n->symbol_id;
     } else if (const auto* n = dynamic_cast<const CMlUpperLowerHorizontal*>(&node)) {
         out << "CMlUpperLowerHorizontal placement=" << n->placement << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlUnderOver*>(&node)) {
+        out << "CMlUnderOver template=" << n->template_code << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlScript*>(&node)) {
+        out << "CMlScript code=" << n->script_code;
+    } else if (const auto* n = dynamic_cast<const CMlMultiScript*>(&node)) {
+        const auto codes = [&out](const std::vector<int>& list) {
+            for (std::size_t i = 0; i < list.size(); ++i) out << (i ? "," : "") << list[i];
+        };
+        out << "CMlMultiScript pre=";
+        codes(n->pre_codes);
+        out << " post=";
+        codes(n->post_codes);
     } else {
         out << "node kind=" << node.kind;
     }
