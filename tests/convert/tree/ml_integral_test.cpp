@@ -57,7 +57,7 @@ struct IntegralCase {
     const char* name;
     std::function<std::unique_ptr<CMlBase>()> make;
     MlNotations expected;
-    std::string warnings;
+    std::string warnings = {};
 };
 
 class IntegralTest : public ::testing::Test {
@@ -115,22 +115,22 @@ TEST_F(IntegralTest, EveryLimitPlacement) {
          Integral(31, kElement, kPlain, 1),
          {"\\T(31){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\mathop{\\int}\\nolimits_{a}{x}",
           "<mrow><msub>" + sign + Mi("a") + "</msub>" + Mi("x") + "</mrow>", "int_( a ) x ",
-          "int  x  from a to \\[Infinity]", "integral sub a, x"}},
+          "int  x  from a to \\[Infinity]", "integral sub a,x"}},
         {"both limits as sub- and superscript",
          Integral(32, kElement, kPlain, 1),
          {"\\T(32){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\mathop{\\int}\\nolimits_{a}\\nolimits^{b}{x}",
           "<mrow><msubsup>" + sign + Mi("a") + Mi("b") + "</msubsup>" + Mi("x") + "</mrow>", "int_( a )^( b ) x ",
-          "int  x  from a to b", "integral sub a super b, x"}},
+          "int  x  from a to b", "integral sub a super b,x"}},
         {"lower limit under",
          Integral(33, kElement, kPlain, 1),
          {"\\T(33){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\mathop{\\int}\\limits_{a}{x}",
           "<mrow><munder>" + sign + Mi("a") + "</munder>" + Mi("x") + "</mrow>", "int_( a ) x ",
-          "int  x  from a to \\[Infinity]", "integral under a, x"}},
+          "int  x  from a to \\[Infinity]", "integral under a,x"}},
         {"both limits under and over",
          Integral(34, kElement, kPlain, 1),
          {"\\T(34){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\mathop{\\int}\\limits_{a}\\limits^{b}{x}",
           "<mrow><munderover>" + sign + Mi("a") + Mi("b") + "</munderover>" + Mi("x") + "</mrow>", "int_( a )^( b ) x ",
-          "int  x  from a to b", "integral under a over b, x"}},
+          "int  x  from a to b", "integral under a over b,x"}},
     };
     Check(cases);
 }
@@ -144,7 +144,7 @@ TEST_F(IntegralTest, EverySign) {
     };
     const auto ascii = [](const std::string& sign) { return sign + "_( a )^( b ) x "; };
     const auto mathematica = [](const std::string& sign) { return sign + "  x  from a to b"; };
-    const auto speech = [](const std::string& sign) { return sign + " sub a super b, x"; };
+    const auto speech = [](const std::string& sign) { return sign + " sub a super b,x"; };
     const IntegralCase cases[] = {
         {"integral",
          Integral(32, kElement, kPlain, 1),

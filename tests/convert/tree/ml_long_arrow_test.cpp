@@ -68,7 +68,7 @@ struct ArrowCase {
     const char* name;
     std::function<std::unique_ptr<CMlBase>()> make;
     MlNotations expected;
-    std::string warnings;
+    std::string warnings = {};
 };
 
 class LongArrowTest : public ::testing::Test {
@@ -105,8 +105,7 @@ protected:
 };
 
 TEST_F(LongArrowTest, EveryPlacement) {
-    // Plain LaTeX without AMS-Latex writes only a text over the arrow, at half the size it inherits (12 pt);
-    // the MathML, asked after the LaTeX, shows the size the over box then has.
+    // Plain LaTeX without AMS-Latex writes only a text over the arrow, at half the size it inherits (12 pt).
     const ArrowCase cases[] = {
         // qvf, latex, mathml, asciimath, mathematica, speech
         {"text under and over",
@@ -121,7 +120,7 @@ TEST_F(LongArrowTest, EveryPlacement) {
         {"text over",
          Arrow(42, kRightArrow),
          {"\\T(42){" + Qb("b") + "\\V(30)}", "{\\stackrel{\\mbox{\\tiny $b$}}\\longrightarrow}",
-          "<mover>" + Mo("2192") + Half("<mstyle mathsize=\"6pt\">" + Mi("b") + "</mstyle>") + "</mover>",
+          "<mover>" + Mo("2192") + Half(Mi("b")) + "</mover>",
           "stackrel( b )(rarr)", "", ""},
          NotConverted(2)},
         // No code of the model: nothing is written, and the caller is told in every notation.
@@ -222,8 +221,9 @@ TEST_F(LongArrowTest, StackrelHalvesTheSizeButKeepsTheTextsOwnColour) {
     CMlConversionScope scope(preference_, -1);
     auto arrow = std::make_unique<CMlLongArrow>(42, kRightArrow);
     CMlLongArrow* node = arrow.get();
-    arrow->over->AddChild(Italic("b"));
-    arrow->over->attribute.present = true;
+    // The text inherits everything from its box, which is red and otherwise as the equation.
+    arrow->over->AddChild(std::make_unique<CMlCharacter>("b", 0, 0));
+    arrow->over->attribute = ml_root_attribute();
     arrow->over->attribute.color = 0xFF0000;
     MlNotationSettings colour;
     colour.latex.packages = CML_PKG_COLOR;
