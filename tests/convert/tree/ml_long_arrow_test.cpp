@@ -120,8 +120,7 @@ TEST_F(LongArrowTest, EveryPlacement) {
         {"text over",
          Arrow(42, kRightArrow),
          {"\\T(42){" + Qb("b") + "\\V(30)}", "{\\stackrel{\\mbox{\\tiny $b$}}\\longrightarrow}",
-          "<mover>" + Mo("2192") + Half(Mi("b")) + "</mover>",
-          "stackrel( b )(rarr)", "", ""},
+          "<mover>" + Mo("2192") + Half(Mi("b")) + "</mover>", "stackrel( b )(rarr)", "", ""},
          NotConverted(2)},
         // No code of the model: nothing is written, and the caller is told in every notation.
         {"unknown code", Arrow(43, kRightArrow), {"\\T(43){\\V(30)}", "", "", "", "", ""}, NotConverted(5)},
