@@ -3,6 +3,7 @@
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/accents/ml_upper_lower_horizontal.h"
 #include "convert/tree/accents/ml_wide.h"
+#include "convert/tree/arrows/ml_long_arrow.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_phantom.h"
 #include "convert/tree/boxes/ml_slot.h"
@@ -18,6 +19,8 @@
 #include "convert/tree/leaves/ml_unicode.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
+#include "convert/tree/operators/ml_integral.h"
+#include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/scripts/ml_script.h"
 #include "convert/tree/top/ml_top_equation.h"
@@ -111,6 +114,13 @@ std::string Describe(const CMlBase& node) {
         codes(n->pre_codes);
         out << " post=";
         codes(n->post_codes);
+    } else if (const auto* n = dynamic_cast<const CMlSum*>(&node)) {
+        out << "CMlSum code=" << n->operator_code << " symbol=" << n->symbol_id;
+    } else if (const auto* n = dynamic_cast<const CMlIntegral*>(&node)) {
+        out << "CMlIntegral code=" << n->integral_code << " form=" << n->sign_form << " kind=" << n->sign_kind
+            << " count=" << n->sign_count;
+    } else if (const auto* n = dynamic_cast<const CMlLongArrow*>(&node)) {
+        out << "CMlLongArrow code=" << n->arrow_code << " symbol=" << n->arrow_symbol;
     } else {
         out << "node kind=" << node.kind;
     }
