@@ -70,3 +70,8 @@ bool ceqn_glyph::same_as(const ceqn_glyph& other) const {
     }
     return true;
 }
+
+bool ceqn_glyph::usable_arrowhead() const {
+    if (value <= 0 || length < 0 || height < 0 || count < ceqn_arrowhead_min_points) return false;
+    return point_at(count - 1) != nullptr;
+}

@@ -35,6 +35,9 @@ public:
     std::int32_t value = 0;
 };
 
+// An arrowhead outline needs its two shaft joins, two wing tips and tip.
+inline constexpr std::uint32_t ceqn_arrowhead_min_points = 5;
+
 // An arrowhead outline of integer points in the glyph's own units.
 class ceqn_glyph {
 public:
@@ -55,6 +58,10 @@ public:
     void set_points(std::uint32_t n, const mypoint* points, std::int32_t value_, std::int32_t length_,
                     std::int32_t height_);
     bool same_as(const ceqn_glyph& other) const;
+    // Whether arrows can be sized and drawn from the outline: a scale (value) above 0, a length and
+    // height not below 0 and the points of a whole head. Files, settings and dialogs may hand in
+    // others; whoever draws with one takes the built-in head instead.
+    bool usable_arrowhead() const;
 
     std::uint32_t count = 0;
     std::int32_t value = 0;

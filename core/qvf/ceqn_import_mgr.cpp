@@ -765,11 +765,14 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         for (std::uint32_t i = 0; i < pairs; ++i) {
             points[i].set(int_arg(list, k_arrow_fixed_args + 2 * i), int_arg(list, k_arrow_fixed_args + 2 * i + 1));
         }
-        // An outline that does not hold the points it announces, or has no scale, is not used:
-        // the built-in arrowhead stays.
-        if (!complete || count < 1 || static_cast<std::uint32_t>(count) != pairs || value == 0) return;
+        // An outline that does not hold the points it announces, or that no arrow can be sized or
+        // drawn from (no scale, a negative size), is not used: the built-in arrowhead stays.
+        if (!complete || count < 1 || static_cast<std::uint32_t>(count) != pairs) return;
+        ceqn_glyph read;
+        read.set_points(pairs, points.get(), value, length, height);
+        if (!read.usable_arrowhead()) return;
         ceqn_glyph& g = is("\\ARROWLEFT", "\\al") ? arrow_left : arrow_right;
-        g.set_points(pairs, points.get(), value, length, height);
+        g.assign(read);
     } else {
         skip_arguments();
     }

@@ -74,6 +74,10 @@ TEST_F(QvfBounds, ArrowheadsMustHoldTheirPointsAndAScale) {
         {"\\al(5,0,120,80,1,2,3,4,5,6,7,8,9,10)", false},
         {"\\al(5,33,120,80,1,2,3,4,5,6,7,8,9,10,11)", false},
         {"\\al(-5,33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        // A negative scale or size cannot size an arrow either.
+        {"\\al(5,-33,120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(5,33,-120,80,1,2,3,4,5,6,7,8,9,10)", false},
+        {"\\al(5,33,120,-80,1,2,3,4,5,6,7,8,9,10)", false},
     };
     for (const auto& c : cases) {
         ceqn_import_mgr reader;
