@@ -14,6 +14,8 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/layout_fixture.h"
+#include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/ctempl_radical.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -29,7 +31,8 @@ class twin_edits {
 public:
     // With templates, one edit in five puts a template (the stand-in stack of the template tests)
     // into a box, and later edits reach into its boxes.
-    explicit twin_edits(unsigned seed, bool with_templates = false) : rng_(seed), with_templates_(with_templates) {}
+    explicit twin_edits(unsigned seed, bool with_templates = false, bool real_templates = false)
+        : rng_(seed), with_templates_(with_templates), real_templates_(real_templates) {}
 
     // A random edit, applied to both roots at the same place.
     void edit(ceqn& a, ceqn& b) {
@@ -73,14 +76,43 @@ private:
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
         return qv::test::styled_char(n->subkind, n->code);
     }
+    // A real template: a radical of each code, or a matrix with rules, same-width columns and a
+    // random row alignment.
+    std::function<ceq*()> real_template() {
+        const std::size_t which = pick(5);
+        if (which == 4) {
+            const auto columns = static_cast<std::int32_t>(1 + pick(3));
+            const auto rows = static_cast<std::int32_t>(1 + pick(3));
+            const auto row_align = static_cast<std::int32_t>(pick(3));
+            const bool same_width = pick(2) == 0;
+            return [=] {
+                ceq* m = ctempl_matrix::new_node(columns, rows, 1, row_align);
+                ctempl_matrix::record_of(m)->same_width = same_width ? 1 : 0;
+                ctempl_matrix::add_rule(m, true, 0, 0, columns - 1);
+                ctempl_matrix::add_rule(m, false, 0, rows - 1, rows - 1);
+                return m;
+            };
+        }
+        const auto position = static_cast<std::int32_t>(pick(3));
+        ceq* (*make)() = which == 0   ? &ctempl_sqrt::new_node
+                         : which == 1 ? &ctempl_root_of::new_node
+                         : which == 2 ? &ctempl_rsqrt::new_node
+                                      : &ctempl_rroot_of::new_node;
+        return [=] {
+            ceq* r = make();
+            ctempl_align_of(r)->position = position;
+            return r;
+        };
+    }
     // A stack of one of two codes, at the box's level, with a random alignment.
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
         const ctempl_code code = pick(2) == 0 ? ctempl_code_box : ctempl_code_sqrt;
         const auto position = static_cast<std::int32_t>(pick(3));
         const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
+        const std::function<ceq*()> make_real = real_templates_ ? real_template() : nullptr;
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
-            ceq* node = template_test::new_stack(code);
-            ctempl_align_of(node)->position = position;
+            ceq* node = make_real ? make_real() : template_test::new_stack(code);
+            if (!make_real) ctempl_align_of(node)->position = position;
             ceq_apply_size_level(node, box->size_index());
             link(box, at, node);
             e->mark_dirty_upwards(node);
@@ -137,6 +169,7 @@ private:
 
     std::mt19937 rng_;
     bool with_templates_;
+    bool real_templates_;
 };
 
 // Every node's geometry, in tree order, with its depth.
@@ -149,6 +182,13 @@ void describe(const ceq* n, int depth, std::ostringstream& out) {
         for (const ceq* acc = info->accents; acc != nullptr; acc = acc->next_accent) describe(acc, depth + 1, out);
     }
     for (const ceq* c = n->first_child; c != nullptr; c = c->next) describe(c, depth + 1, out);
+    // A template's extra children (a matrix's rules) are placed by its layout too.
+    if (n->kind == ceq_kind_template) {
+        if (const ceqn_element* element = ceqn_element_for_node(n)) {
+            auto extra = [&](ceq* c, ceq_extra_role) { describe(c, depth + 1, out); };
+            element->visit_extra_children(const_cast<ceq*>(n), ceq_extra_visitor(extra));
+        }
+    }
 }
 
 std::string geometry(const ceqn& e) {
@@ -159,7 +199,7 @@ std::string geometry(const ceqn& e) {
 
 class IncrementalLayout : public fixture {};
 
-void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates) {
+void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates, bool real_templates = false) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
@@ -168,7 +208,7 @@ void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates) {
         ceq_free_tree(eqn.root);
         eqn.set_root(ceq_new_box(0, 0));
         eqn.invalidate_node_forced(eqn.root);
-        twin_edits edits(seed, with_templates);
+        twin_edits edits(seed, with_templates, real_templates);
         std::mt19937 batch(seed * 7919u);
         for (int step = 0; step < 80; ++step) {
             const int n = 1 + static_cast<int>(batch() % 3);
@@ -198,6 +238,22 @@ TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundTemplates
     };
     walk(eqn->root);
     EXPECT_GT(templates, 0);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsAndMatrices) {
+    random_edits_match_a_full_layout(*eqn, true, true);
+    // The edits reached into the templates' boxes, matrix cells among them.
+    int filled = 0;
+    std::function<void(ceq*)> walk = [&](ceq* n) {
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+            if (c->kind == ceq_kind_box && c->parent != nullptr && c->parent->kind != ceq_kind_box &&
+                c->first_child != nullptr)
+                ++filled;
+            walk(c);
+        }
+    };
+    walk(eqn->root);
+    EXPECT_GT(filled, 0);
 }
 
 TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {
