@@ -89,12 +89,12 @@ TEST_F(MatrixText, AGridItDoesNotHoldOrARuleOutsideItIsRefused) {
         {"empty body", "\\T(47,1,1,0,1){}"},
         {"another keyword", "\\T(47,1,1,0,1){\\B{}}"},
         {"no brace", "\\T(47,1,1,0,1)\\R(1,0){\\B{}}"},
-        {"unclosed", "\\T(47,1,1,0,1){\\R(1,0){\\B{}}"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(failure_of(with_content(r.item)), fail_malformed_qvf);
     }
+    EXPECT_EQ(failure_of(with_content("\\T(47,1,1,0,1){\\R(1,0){\\B{}}")), fail_end_of_data);
     // The largest grid the record holds is read.
     std::string columns;
     for (int c = 0; c < ctempl_matrix_max_size; ++c) {

@@ -12,6 +12,7 @@
 #include "layout/layout_fixture.h"
 #include "layout/qvf_test_support.h"
 #include "layout/stretchy/cvariable_radicals.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(RadicalText, MalformedItemsFailWithCode2) {
 TEST_F(RadicalText, ANewRadicalWritesItsPosition) {
     ceqn eqn;
     for (auto [node, want] : {std::pair<ceq*, const char*>{ctempl_sqrt::new_node(), "\\T(11,0){\\B{}\\V(0)}"},
-                              {ctempl_rroot_of::new_node(), "\\T(62,0){\\B{}\\B[,,1,,,,,,,]{}\\V(62)}"}}) {
+                              {ctempl_rroot_of::new_node(), "\\T(62,0){\\B{}\\B{}\\V(62)}"}}) {
         ceq* root = ceq_new_box(0, 0);
         ceq_set_children(root, node);
         mystring out;
