@@ -15,6 +15,8 @@
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
 
@@ -74,4 +76,6 @@ void qv_layout_register_elements() {
     for (const template_entry& t : k_templates) ceqn_register_template_element(t.code, t.element);
     ceqn_register_box_reader(read_box);
     cvariable_register_elements();
+    ctempl_register_fence_elements();
+    ctempl_register_fraction_elements();
 }

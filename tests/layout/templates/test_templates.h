@@ -109,15 +109,16 @@ inline const stack_template<ctempl_code_mid> stack_d;
 inline const stack_template<ctempl_code_superscript> stack_e;
 inline const own_list_template<ctempl_code_matrix> stack_f;
 
-// Registers the stand-ins for its lifetime and puts back what was registered before (the real
-// classes of the codes they borrow) afterwards.
+// Registers the stand-ins for its lifetime and forgets them afterwards.
 class scoped_elements {
 public:
-    scoped_elements() : saved_stretchy_(variable_element_for_code(test_stretchy_code)) {
+    // The classes registered before (the real ones, where they exist) come back afterwards.
+    scoped_elements() {
         for (const auto& [code, element] : templates()) {
             saved_.emplace_back(code, template_element_for_code(code));
             ceqn_register_template_element(code, element);
         }
+        saved_stretchy_ = variable_element_for_code(test_stretchy_code);
         ceqn_register_variable_element(test_stretchy_code, &stretchy_class);
     }
     ~scoped_elements() {
@@ -134,7 +135,7 @@ public:
 
 private:
     std::vector<std::pair<int, const ceqn_element*>> saved_;
-    const ceqn_element* saved_stretchy_;
+    const ceqn_element* saved_stretchy_ = nullptr;
 };
 
 // A new stack of a code, as a family class's new_node builds one: the node with its record, two
