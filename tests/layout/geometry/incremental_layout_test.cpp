@@ -84,9 +84,9 @@ private:
     }
     // A fence or a fraction of any code, with a random delimiter or bar.
     ceq* new_fence_or_fraction(std::size_t which, std::size_t symbol) {
-        constexpr std::int32_t delimiters[] = {cvariable_code_lparen, cvariable_code_rbracket, cvariable_code_lbrace,
-                                               cvariable_code_langle, cvariable_code_vertical_line,
-                                               cvariable_code_vertical_triple_line};
+        constexpr std::int32_t delimiters[] = {cvariable_code_lparen,        cvariable_code_rbracket,
+                                               cvariable_code_lbrace,        cvariable_code_langle,
+                                               cvariable_code_vertical_line, cvariable_code_vertical_triple_line};
         constexpr std::int32_t bars[] = {cvariable_code_vertical_line, cvariable_code_vertical_double_line,
                                          cvariable_code_vertical_triple_line};
         constexpr std::int32_t rules[] = {cvariable_code_horizontal_line, cvariable_code_horizontal_double_line,
@@ -150,8 +150,8 @@ private:
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
             ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
-                        : real ? new_fence_or_fraction(which, symbol)
-                               : template_test::new_stack(code);
+                        : real                                               ? new_fence_or_fraction(which, symbol)
+                                                                             : template_test::new_stack(code);
             if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
             if (real && which <= 3) {
                 ctempl_align_of(node)->mode = mode;
