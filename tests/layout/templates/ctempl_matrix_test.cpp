@@ -86,6 +86,8 @@ TEST_F(MatrixText, AGridItDoesNotHoldOrARuleOutsideItIsRefused) {
         {"span ending before it starts", "\\T(47,2,2,0,1){\\HL(23,0,1,0)" + k_two_by_two + "}"},
         {"rule with three numbers", "\\T(47,2,2,0,1){\\HL(23,0,0)" + k_two_by_two + "}"},
         {"rule number without digits", "\\T(47,2,2,0,1){\\HL(23,x,0,1)" + k_two_by_two + "}"},
+        {"a rule read before the grid proves short",
+         "\\T(47,2,2,0,1){\\HL(23,0,0,1)\\VL(22,0,0,1)\\R(1,0){\\B{}\\B{}}}"},
         {"empty body", "\\T(47,1,1,0,1){}"},
         {"another keyword", "\\T(47,1,1,0,1){\\B{}}"},
         {"no brace", "\\T(47,1,1,0,1)\\R(1,0){\\B{}}"},
