@@ -16,6 +16,8 @@
 #include "layout/layout_fixture.h"
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/ctempl_radical.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -28,7 +30,7 @@ constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol
 
 // Which templates the edits put in: none, the stand-in stack of the template tests, or the fences
 // and fractions.
-enum class template_source { none, stand_ins, fences_and_fractions };
+enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices };
 
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
@@ -82,9 +84,9 @@ private:
     }
     // A fence or a fraction of any code, with a random delimiter or bar.
     ceq* new_fence_or_fraction(std::size_t which, std::size_t symbol) {
-        constexpr std::int32_t delimiters[] = {cvariable_code_lparen, cvariable_code_rbracket, cvariable_code_lbrace,
-                                               cvariable_code_langle, cvariable_code_vertical_line,
-                                               cvariable_code_vertical_triple_line};
+        constexpr std::int32_t delimiters[] = {cvariable_code_lparen,        cvariable_code_rbracket,
+                                               cvariable_code_lbrace,        cvariable_code_langle,
+                                               cvariable_code_vertical_line, cvariable_code_vertical_triple_line};
         constexpr std::int32_t bars[] = {cvariable_code_vertical_line, cvariable_code_vertical_double_line,
                                          cvariable_code_vertical_triple_line};
         constexpr std::int32_t rules[] = {cvariable_code_horizontal_line, cvariable_code_horizontal_double_line,
@@ -112,6 +114,29 @@ private:
                 return ctempl_slash_fraction::new_node();
         }
     }
+    // A radical of any code, or a matrix of up to 3 x 3 with rules across all of it and down its
+    // last row, same-width columns or not and any row alignment.
+    ceq* new_radical_or_matrix(std::size_t which, std::size_t symbol) {
+        switch (which % 5) {
+            case 0:
+                return ctempl_sqrt::new_node();
+            case 1:
+                return ctempl_root_of::new_node();
+            case 2:
+                return ctempl_rsqrt::new_node();
+            case 3:
+                return ctempl_rroot_of::new_node();
+            default:
+                break;
+        }
+        const auto columns = static_cast<std::int32_t>(1 + symbol % 3);
+        const auto rows = static_cast<std::int32_t>(1 + which % 3);
+        ceq* m = ctempl_matrix::new_node(columns, rows, 1, static_cast<std::int32_t>(symbol % 3));
+        ctempl_matrix::record_of(m)->same_width = symbol % 2 == 0 ? 1 : 0;
+        ctempl_matrix::add_rule(m, true, 0, 0, columns - 1);
+        ctempl_matrix::add_rule(m, false, 0, rows - 1, rows - 1);
+        return m;
+    }
     // A stack of one of two codes, or a fence or fraction, at the box's level, with a random
     // alignment (and fence mode and height step).
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
@@ -124,8 +149,10 @@ private:
         const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
-            ceq* node = real ? new_fence_or_fraction(which, symbol) : template_test::new_stack(code);
-            ctempl_align_of(node)->position = position;
+            ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
+                        : real                                               ? new_fence_or_fraction(which, symbol)
+                                                                             : template_test::new_stack(code);
+            if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
             if (real && which <= 3) {
                 ctempl_align_of(node)->mode = mode;
                 ctempl_align_of(node)->value = value;
@@ -199,6 +226,13 @@ void describe(const ceq* n, int depth, std::ostringstream& out) {
         for (const ceq* acc = info->accents; acc != nullptr; acc = acc->next_accent) describe(acc, depth + 1, out);
     }
     for (const ceq* c = n->first_child; c != nullptr; c = c->next) describe(c, depth + 1, out);
+    // A template's extra children (a matrix's rules) are placed by its layout too.
+    if (n->kind == ceq_kind_template) {
+        if (const ceqn_element* element = ceqn_element_for_node(n)) {
+            auto extra = [&](ceq* c, ceq_extra_role) { describe(c, depth + 1, out); };
+            element->visit_extra_children(const_cast<ceq*>(n), ceq_extra_visitor(extra));
+        }
+    }
 }
 
 std::string geometry(const ceqn& e) {
@@ -352,6 +386,11 @@ TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     eqn->scale = layout_test::test_scale * 2;
     eqn->invalidate_node(root);
     EXPECT_NEAR(root->box.width(), 2 * scaled_width, 4);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsAndMatrices) {
+    random_edits_match_a_full_layout(*eqn, template_source::radicals_and_matrices);
+    EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
 }  // namespace
