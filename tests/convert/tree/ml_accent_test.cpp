@@ -1,5 +1,6 @@
 // Accents, wide symbols and horizontal braces in the six notations.
 #include "convert/tree/accents/ml_accent.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/accents/ml_upper_lower_horizontal.h"
 #include "convert/tree/accents/ml_wide.h"
@@ -65,38 +66,9 @@ std::string Unsupported(int code) {
     return "The Accent is not supported. Converted to '?' : " + std::to_string(code) + "\n";
 }
 
-struct AccentCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings;  // in the order qvf, latex, mathml, asciimath, mathematica, speech
-};
+using AccentCase = MlNodeCase;
 
-class AccentTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const AccentCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const AccentCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class AccentTest : public MlNodeTest {};
 
 std::string Upper(int code) { return "\\T(49){" + Qb("x") + "\\A(2," + std::to_string(code) + ")}"; }
 std::string Over(const std::string& hex) { return "<mover>" + Mi("x") + Mark(hex) + "</mover>"; }
@@ -389,19 +361,22 @@ TEST_F(AccentTest, HorizontalBracesInSixNotations) {
          Horizontal(0, 16),
          {qvf(0, 16), "\\mathop{\\underbrace{a}}\\limits_{n}", stacked("munder", "23df"), "", "", ""},
          Warn({"horizontal upder brace", "horizontal upder brace", "horizontal upder brace"})},
-        // The converter's decorations have no character: MathML fails.
+        // The converter's decorations have no character: MathML fails with error 3.
         {"over decoration",
          Horizontal(3, 70),
          {qvf(3, 70), "", "FAILED", "", "", ""},
-         Warn({"over variable", "over variable", "over variable", "over variable"})},
+         Warn({"over variable", "over variable", "over variable", "over variable"}),
+         3},
         {"under decoration",
          Horizontal(4, 89),
          {qvf(4, 89), "", "FAILED", "", "", ""},
-         Warn({"under variable", "under variable", "under variable", "under variable"})},
+         Warn({"under variable", "under variable", "under variable", "under variable"}),
+         3},
         {"other code",
          Horizontal(4, 79),
          {qvf(4, 79), "", "FAILED", "", "", ""},
-         Warn({"under-over variable", "under-over variable", "under-over variable", "under-over variable"})},
+         Warn({"under-over variable", "under-over variable", "under-over variable", "under-over variable"}),
+         3},
     };
     Check(cases);
 }

@@ -1,4 +1,5 @@
 // The composite nodes that hold rows: box, slot, phantom, frame and strike.
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -41,34 +42,9 @@ std::unique_ptr<Node> Holding(std::unique_ptr<Node> node, std::initializer_list<
     return node;
 }
 
-struct BoxCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    const char* warnings;
-};
+using BoxCase = MlNodeCase;
 
-class BoxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override { CMlWarning::GetInstance().Clear(); }
-
-    template <std::size_t N>
-    void Check(const BoxCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const BoxCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class BoxTest : public MlNodeTest {};
 
 constexpr char kFrameWarning[] = "The Equation was not converted : Frame box\n";
 

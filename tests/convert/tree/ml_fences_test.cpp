@@ -1,4 +1,5 @@
 // Fence and middle-bar nodes: the text of every fence code in each notation, and the nodes in six notations.
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/fences/ml_fence.h"
@@ -42,41 +43,9 @@ std::function<std::unique_ptr<CMlBase>()> Mid(int code) {
     };
 }
 
-struct NotationCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    const char* warnings;
-    int error;  // the converter error after the outputs
-};
+using NotationCase = MlNodeCase;
 
-class FenceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const NotationCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const NotationCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlError::GetInstance().Reset();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-            EXPECT_EQ(CMlError::GetInstance().GetCode(), c.error);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class FenceTest : public MlNodeTest {};
 
 constexpr char kFenceWarning[] = "The Equation was not converted : fence\n";
 constexpr char kMidWarning[] = "The Equation was not converted : mid\n";

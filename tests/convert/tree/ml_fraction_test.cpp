@@ -1,5 +1,6 @@
 // Fractions, divisions and buildrel in the six notations.
 #include "convert/tree/fractions/ml_fraction.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -48,12 +49,7 @@ std::function<std::unique_ptr<CMlBase>()> Fraction(int kind, const char* first, 
 std::string Qb(const std::string& letter) { return "\\B{\\C[,,,,,,,4,0,](" + letter + ")}"; }
 std::string Mi(const std::string& letter) { return "<mi mathvariant=\"italic\">" + letter + "</mi>"; }
 
-struct FractionCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings;
-};
+using FractionCase = MlNodeCase;
 
 std::string Warnings(int count) {
     std::string text;
@@ -61,31 +57,7 @@ std::string Warnings(int count) {
     return text;
 }
 
-class FractionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const FractionCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const FractionCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class FractionTest : public MlNodeTest {};
 
 TEST_F(FractionTest, EveryKindInSixNotations) {
     // The script-size kinds take 70 per cent of the inherited 12 pt in LaTeX ("\scriptsize" for a 12 pt
@@ -162,7 +134,8 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
          Fraction(60, "n"),
          {"\\T(60){" + Qb("n") + "\\V(55)}", "",
           "<menclose notation=\"bottom\"><mrow><mi>/</mi>" + Mi("n") + "</mrow></menclose>", "", "", ""},
-         Warnings(4)},
+         Warnings(4),
+         12},
         {"double-line bar",
          Fraction(6, "a", "b", 25),
          {"\\T(6){" + Qb("b") + Qb("a") + "\\V(25)}", "\\frac{a}{b}",
@@ -178,7 +151,8 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
         {"unknown kind",
          Fraction(99, "a", "b"),
          {"\\T(99){" + Qb("b") + Qb("a") + "\\V(-1)}", "", "", "", "", ""},
-         Warnings(5)},
+         Warnings(5),
+         12},
     };
     Check(cases);
 }

@@ -1,6 +1,7 @@
 // Integrals: every limit placement and every sign in the six notations, the LaTeX package fallbacks with their
 // hints, and signs the node cannot name.
 #include "convert/tree/operators/ml_integral.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -53,37 +54,10 @@ const std::string kDoubleContourHint = "  Please use mathabx,txfonts,pxfonts,was
 const std::string kTripleContourHint = "  Please use txfonts,pxfonts,mathdesign.";
 const std::string kDirectedHint = "  Please use txfonts,pxfonts,MnSymbol,mathdesign.";
 
-struct IntegralCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings = {};
-};
+using IntegralCase = MlNodeCase;
 
-class IntegralTest : public ::testing::Test {
+class IntegralTest : public MlNodeTest {
 protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const IntegralCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const IntegralCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-            EXPECT_EQ(CMlError::GetInstance().GetCode(), 0);
-        }
-    }
-
     // The LaTeX of the node in a row, with the warnings it added.
     std::pair<std::string, std::string> Latex(const std::function<std::unique_ptr<CMlBase>()>& make,
                                               const latex_export_options_t& options) {
@@ -99,8 +73,6 @@ protected:
         EXPECT_EQ(row->GetChild(0)->GenerateLatex(options), latex);
         return {latex, CMlWarning::GetInstance().GetText()};
     }
-
-    CMlPreference preference_;
 };
 
 TEST_F(IntegralTest, EveryLimitPlacement) {

@@ -1,5 +1,6 @@
 // The leaves of the converter tree in the six notations: characters, symbols, Unicode characters, spaces,
 // alignment marks and comments.
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/leaves/ml_align.h"
@@ -22,12 +23,7 @@ namespace {
 
 using Make = std::function<std::unique_ptr<CMlBase>()>;
 
-struct NotationCase {
-    const char* name;
-    Make make;
-    MlNotations expected;
-    const char* warnings;
-};
+using NotationCase = MlNodeCase;
 
 CMlAttribute Attr(int face, int style = CMlAttribute::kUnset) {
     CMlAttribute a;
@@ -57,31 +53,7 @@ Make Unicode(std::uint16_t code, CMlAttribute attribute = {}) {
 
 // The conversion settings as a reader installs them: built-in Windows settings of version 7.7.4, so that
 // sizes have their LaTeX commands.
-class LeafTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override { CMlWarning::GetInstance().Clear(); }
-
-    void Check(const NotationCase* begin, const NotationCase* end, const MlNotationSettings& settings = {}) {
-        for (const NotationCase* c = begin; c != end; ++c) {
-            SCOPED_TRACE(c->name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c->make(), settings), c->expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c->warnings);
-        }
-    }
-    template <std::size_t N>
-    void Check(const NotationCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        Check(cases, cases + N, settings);
-    }
-
-    CMlPreference preference_;
-};
+class LeafTest : public MlNodeTest {};
 
 constexpr int kPlain = CMlAttribute::kFacePlain;
 constexpr int kBold = CMlAttribute::kFaceBold;

@@ -1,6 +1,7 @@
 // Long arrows with text: every placement and every arrow in the six notations, the stacked arrows and harpoons,
 // and the LaTeX forms with and without the AMS-Latex package.
 #include "convert/tree/arrows/ml_long_arrow.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -64,34 +65,10 @@ const std::string kStack47 =
     "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
     "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
 
-struct ArrowCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings = {};
-};
+using ArrowCase = MlNodeCase;
 
-class LongArrowTest : public ::testing::Test {
+class LongArrowTest : public MlNodeTest {
 protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override { CMlWarning::GetInstance().Clear(); }
-
-    template <std::size_t N>
-    void Check(const ArrowCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const ArrowCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-            EXPECT_EQ(CMlError::GetInstance().GetCode(), 0);
-        }
-    }
-
     std::string Latex(const std::function<std::unique_ptr<CMlBase>()>& make, const latex_export_options_t& options) {
         CMlConversionScope scope(preference_, -1);
         MlNotationSettings settings;
@@ -100,8 +77,6 @@ protected:
         std::unique_ptr<CMlBase> tree;
         return ml_notations_in_row(make(), settings, &tree).latex;
     }
-
-    CMlPreference preference_;
 };
 
 TEST_F(LongArrowTest, EveryPlacement) {

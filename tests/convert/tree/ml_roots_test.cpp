@@ -1,4 +1,5 @@
 // Root nodes: square roots and roots with an index, usual and mirrored, in six notations.
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -49,36 +50,9 @@ std::function<std::unique_ptr<CMlBase>()> Root(int kind, std::initializer_list<c
     };
 }
 
-struct RootCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-};
+using RootCase = MlNodeCase;
 
-class RootTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override { CMlWarning::GetInstance().Clear(); }
-
-    template <std::size_t N>
-    void Check(const RootCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const RootCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            // Roots report nothing of their own.
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
-            EXPECT_EQ(CMlError::GetInstance().GetCode(), 0);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class RootTest : public MlNodeTest {};
 
 TEST_F(RootTest, EveryRootKind) {
     const RootCase cases[] = {

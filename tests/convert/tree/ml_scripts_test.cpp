@@ -1,4 +1,5 @@
 // Scripts and limits, and sub- and superscript pairs before and after a base, in the six notations.
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -75,38 +76,9 @@ std::function<std::unique_ptr<CMlBase>()> Multi(std::vector<int> pre, std::vecto
     return [=] { return MakeMulti(pre, post); };
 }
 
-struct ScriptCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings;
-};
+using ScriptCase = MlNodeCase;
 
-class ScriptsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const ScriptCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const ScriptCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class ScriptsTest : public MlNodeTest {};
 
 TEST_F(ScriptsTest, EveryScriptCodeInSixNotations) {
     // The operator forms write their base 1.4 times the inherited 12 pt in LaTeX (16.8 pt, "\Large" in a 12 pt

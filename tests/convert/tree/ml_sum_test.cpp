@@ -1,6 +1,7 @@
 // Large operators: every limit placement and every operator in the six notations, content MathML, and the
 // operators a notation has no name for.
 #include "convert/tree/operators/ml_sum.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -57,41 +58,9 @@ std::string Repeat(const std::string& line, int count) {
 const std::string kNameless = "The Equation was not converted : large operator\n";
 const std::string kCoproduct = "The Equation was not converted : co-product\n";
 
-struct SumCase {
-    const char* name;
-    std::function<std::unique_ptr<CMlBase>()> make;
-    MlNotations expected;
-    std::string warnings = {};
-    int error = 0;
-};
+using SumCase = MlNodeCase;
 
-class SumTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    template <std::size_t N>
-    void Check(const SumCase (&cases)[N], const MlNotationSettings& settings = {}) {
-        for (const SumCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            CMlWarning::GetInstance().Clear();
-            CMlError::GetInstance().Reset();
-            CMlConversionScope scope(preference_, -1);
-            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
-            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
-            EXPECT_EQ(CMlError::GetInstance().GetCode(), c.error);
-        }
-    }
-
-    CMlPreference preference_;
-};
+class SumTest : public MlNodeTest {};
 
 TEST_F(SumTest, EveryLimitPlacement) {
     const std::string sum = Mo("2211");

@@ -1,6 +1,7 @@
 // Decorations under and over content in the six notations: every template with every decoration it knows, the
 // package and dialect conditions of LaTeX, and the codes no notation can show.
 #include "convert/tree/decorations/ml_under_over.h"
+#include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/ml_context.h"
@@ -55,20 +56,7 @@ struct DecorationCase {
     std::string warnings;
 };
 
-class UnderOverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-        preference_.SetBuiltinDefaults(0, 774);
-    }
-    void TearDown() override {
-        CMlWarning::GetInstance().Clear();
-        CMlError::GetInstance().Reset();
-    }
-
-    CMlPreference preference_;
-};
+class UnderOverTest : public MlNodeTest {};
 
 TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
     // The packages that provide the arrows and harpoons are on; their absence is the next test.
