@@ -123,6 +123,8 @@ std::map<std::string, key_script_step>& steps() {
             if (box->kind != ceq_kind_box) throw std::invalid_argument("the caret goes into a box: " + arg);
             e.end_selection();
             e.set_caret(box, after);
+            // A placed caret ends a run of typing, as a click does.
+            e.action_mgr.merging = false;
             e.update_typing_attributes();
             e.save_cursor_rects();
             e.save_goal_column();
@@ -149,6 +151,7 @@ std::map<std::string, key_script_step>& steps() {
             e.caret_after = end_box->kind == ceq_kind_box ? end_node : nullptr;
             e.typing_attributes_stale = 1;
             e.update_typing_attributes();
+            e.action_mgr.merging = false;
             return true;
         };
         t["change-frame-type"] = [](ceqn_editor& e, const std::string& arg) {
