@@ -149,6 +149,20 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
     if (root == nullptr) return false;
     ceq* box = nullptr;
     ceq* node = nullptr;
+    // Nudged nodes first, where they are drawn: the point taken back by the node's nudge meets
+    // the node where it was laid out.
+    for (const ceq_nudge* r = nudges.first(); r != nudges.end(); r = r->next) {
+        ceq* n = r->node;
+        if (n == nullptr) continue;
+        const mypoint q{p.x - nudge_to_layout(n->nudge.x, scale), p.y - nudge_to_layout(n->nudge.y, scale)};
+        if (hit_test_tree(n, q, 0, box, node)) {
+            end_selection();
+            caret_box = anchor_box = box;
+            caret_after = anchor_node = node;
+            finish_mouse_selection();
+            return true;
+        }
+    }
     if (!hit_test_tree(root, p, sub_object ? 1 : 0, box, node)) {
         anchor_box = nullptr;
         anchor_node = nullptr;

@@ -98,6 +98,26 @@ TEST_F(MouseSelection, DoubleClicksSelectTheRunThenTheBox) {
     EXPECT_EQ(caret(), "/:0");
 }
 
+// A nudged template is hit where it is drawn, before anything laid out there; a click on it ends
+// an active selection.
+TEST_F(MouseSelection, ANudgedTemplateIsHitWhereItIsDrawn) {
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+    ceq* stack = qv::test::node_at_path(*editor, "/1");
+    const myrect slot = abs_box("/1/0");
+    const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
+    stack->nudge.y = nudge;
+    editor->nudges.add(stack);
+    const int dy = nudge_to_layout(nudge, editor->scale);
+    ASSERT_GT(dy, slot.height());
+    editor->select_range(editor->root, nullptr, editor->root->first_child);
+    ASSERT_TRUE(editor->click_at({slot.left + 1, (slot.top + slot.bottom) / 2 + dy}));
+    EXPECT_EQ(caret(), "/1/0:0");
+    EXPECT_EQ(selection(), "none");
+    // Elsewhere the row is hit as before.
+    ASSERT_TRUE(editor->click_at(at("/0", 9, 10)));
+    EXPECT_EQ(caret(), "/:1");
+}
+
 TEST_F(MouseSelection, DraggingOutOfATemplateSelectsTheTemplate) {
     load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
     // From the left half of the template's first box to the right of it: the template is in.
