@@ -11,6 +11,7 @@
 #include "editing/editor_fixture.h"
 #include "layout/elements/elem_char.h"
 #include "layout/elements/elem_space.h"
+#include "support/scripted_ui.h"
 
 namespace {
 
@@ -44,13 +45,20 @@ bool links_consistent(const ceq* n) {
 TEST_F(TypingAndDeleting, TheSpaceBarTypesTheSpacesOfTheProgramSettings) {
     struct space_case {
         int space2;
+        int space_shift;
+        bool shift;
         std::uint16_t key;
         int expected_code;
     };
-    const space_case cases[] = {{5, ' ', 5}, {9, ' ', 9}, {9, 0, 9}, {9, 15, 9}};
+    const space_case cases[] = {{5, 6, false, ' ', 5}, {9, 6, false, ' ', 9}, {9, 6, false, 0, 9},
+                                {9, 6, false, 15, 9},  {5, 6, true, ' ', 6},  {5, 11, true, ' ', 11}};
+    qv::test::scripted_ui_services ui;
+    qv::platform::scoped_ui_services scoped{ui};
     for (const auto& c : cases) {
         load("\\B{}");
         ceqn_program().space2 = c.space2;
+        ceqn_program().space_shift = c.space_shift;
+        ui.set_key_down(qv::platform::modifier_key::shift, c.shift);
         ASSERT_TRUE(editor->cmd_char(c.key));
         const ceq* node = editor->root->first_child;
         ASSERT_NE(node, nullptr);
