@@ -158,7 +158,10 @@ caction_delete_base::~caction_delete_base() {
                 // The template is out of the tree; its content belongs to the row.
                 ceq* t = info.as<cdelete_template_accent_info>()->template_node;
                 if (t->first_child != nullptr) t->first_child->first_child = nullptr;
-                detach_and_free(t);
+                t->parent = nullptr;
+                t->next = nullptr;
+                t->previous = nullptr;
+                ceq_free_tree(t);
                 break;
             }
             default:
