@@ -4,9 +4,11 @@
 // everything must give back the equation's original text (while no step fell off the history).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/model/ceq_tree.h"
+#include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceq_walk.h"
 #include "editing/editor/ceqn_editor.h"
 #include "layout/startup.h"
@@ -131,11 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         editor.invalidate_node_forced(editor.root);
         std::string full;
         geometry(editor.root, full);
-        if (incremental != full) __builtin_trap();
+        if (incremental != full) {
+            fprintf(stderr, "layout differs after step %zu\n", i);
+            __builtin_trap();
+        }
     }
     if (history_complete) {
         while (editor.action_mgr.undo()) {}
-        if (qv::test::content_text(editor) != original) __builtin_trap();
+        if (qv::test::content_text(editor) != original) {
+            fprintf(stderr, "text %s\n", qv::test::content_text(editor).c_str());
+            __builtin_trap();
+        }
     }
     return 0;
 }

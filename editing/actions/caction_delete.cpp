@@ -249,6 +249,7 @@ bool caction_delete_base::join_lines(ceq* upper, ceq* lower) {
         r->removed_line = lower;
         r->boundary = boundary;
         editor->set_caret(upper, boundary);
+        editor->set_flag_recursive(upper, k_stale_marks, false);
     } else {
         ceq* box = box_like(upper, lines);
         if (box == nullptr) return false;
@@ -264,6 +265,7 @@ bool caction_delete_base::join_lines(ceq* upper, ceq* lower) {
         r->new_box = box;
         r->boundary = boundary;
         editor->set_caret(box, boundary);
+        editor->set_flag_recursive(box, k_stale_marks, false);
     }
     finish_removal();
     return true;
@@ -499,6 +501,7 @@ bool caction_delete_base::redo() {
             if (removed->next != nullptr) removed->next->previous = kept;
             editor->end_selection();
             editor->set_caret(kept, r->boundary);
+            editor->set_flag_recursive(kept, k_stale_marks, false);
             mark = kept;
             break;
         }
@@ -513,6 +516,7 @@ bool caction_delete_base::redo() {
             }
             editor->end_selection();
             editor->set_caret(r->new_box, r->boundary);
+            editor->set_flag_recursive(r->new_box, k_stale_marks, false);
             mark = r->new_box;
             break;
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editing/editor_fixture.h"
 #include "layout/elements/elem_char.h"
@@ -40,6 +41,51 @@ bool links_consistent(const ceq* n) {
         previous = c;
     }
     return true;
+}
+
+void geometry(const ceq* n, std::string& out) {
+    out += std::to_string(n->box.left) + "," + std::to_string(n->box.top) + "," + std::to_string(n->box.right) + "," +
+           std::to_string(n->box.bottom) + "," + std::to_string(n->baseline) + ";";
+    for (const ceq* c = n->first_child; c != nullptr; c = c->next) geometry(c, out);
+}
+
+// Line joins, undone and redone, leave the incremental layout where a layout from scratch would
+// put every node: the boxes that receive moved lines are laid out again.
+TEST_F(TypingAndDeleting, LineJoinsRedoneAreLaidOutAsFromScratch) {
+    struct join_case {
+        const char* name;
+        std::vector<const char*> lines;
+        bool backspace;
+    };
+    const join_case cases[] = {
+        {"two lines into one box by Backspace", {"ab", "abc"}, true},
+        {"two lines into one box by Delete", {"ab", "abc"}, false},
+        {"three lines into two by Backspace", {"ab", "abc", "d"}, true},
+        {"three lines into two by Delete", {"ab", "abc", "d"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines(c.lines);
+        editor->invalidate_node_forced(editor->root);
+        ceq* upper = editor->root->first_child;
+        if (c.backspace) {
+            editor->set_caret(upper->next, nullptr);
+            ASSERT_TRUE(editor->cmd_backdelete());
+        } else {
+            editor->set_caret(upper, ceq_last_sibling(upper->first_child));
+            ASSERT_TRUE(editor->cmd_delete());
+        }
+        for (const char* step : {"undo", "redo"}) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(std::string(step) == "undo" ? editor->action_mgr.undo() : editor->action_mgr.redo());
+            std::string incremental;
+            geometry(editor->root, incremental);
+            editor->invalidate_node_forced(editor->root);
+            std::string full;
+            geometry(editor->root, full);
+            EXPECT_EQ(incremental, full);
+        }
+    }
 }
 
 TEST_F(TypingAndDeleting, TheSpaceBarTypesTheSpacesOfTheProgramSettings) {
