@@ -88,6 +88,38 @@ TEST_F(TypingAndDeleting, LineJoinsRedoneAreLaidOutAsFromScratch) {
     }
 }
 
+// The same for a selection across the two lines of a multi-line box, deleted (the upper line takes
+// the box's place) and brought back.
+TEST_F(TypingAndDeleting, ASelectionAcrossLinesDeletedIsLaidOutAsFromScratch) {
+    load("\\B{\\C(x)\\SP(5)\\C(y)&\\C(z)}");
+    ASSERT_TRUE(editor->cmd_return());
+    ASSERT_TRUE(editor->cmd_char('a'));
+    ASSERT_TRUE(editor->cmd_char('+'));
+    // Shift+Left three times, as the view does it: to the end of the empty first line.
+    editor->anchor_box = editor->caret_box;
+    editor->anchor_node = editor->caret_after;
+    for (int i = 0; i < 3; ++i) {
+        editor->extending = true;
+        editor->cmd_left();
+        editor->extend_selection_to_cursor();
+        editor->extending = false;
+    }
+    ASSERT_EQ(editor->selection_active, 1);
+    ASSERT_TRUE(editor->cmd_delete());
+    ASSERT_EQ(editor->root->kind, ceq_kind_box);
+    for (const char* step : {"delete", "undo", "redo"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "undo") ASSERT_TRUE(editor->action_mgr.undo());
+        if (std::string(step) == "redo") ASSERT_TRUE(editor->action_mgr.redo());
+        std::string incremental;
+        geometry(editor->root, incremental);
+        editor->invalidate_node_forced(editor->root);
+        std::string full;
+        geometry(editor->root, full);
+        EXPECT_EQ(incremental, full);
+    }
+}
+
 TEST_F(TypingAndDeleting, TheSpaceBarTypesTheSpacesOfTheProgramSettings) {
     struct space_case {
         int space2;
