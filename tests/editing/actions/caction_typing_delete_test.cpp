@@ -109,8 +109,11 @@ TEST_F(TypingAndDeleting, ASelectionAcrossLinesDeletedIsLaidOutAsFromScratch) {
     ASSERT_EQ(editor->root->kind, ceq_kind_box);
     for (const char* step : {"delete", "undo", "redo"}) {
         SCOPED_TRACE(step);
-        if (std::string(step) == "undo") ASSERT_TRUE(editor->action_mgr.undo());
-        if (std::string(step) == "redo") ASSERT_TRUE(editor->action_mgr.redo());
+        if (std::string(step) == "undo") {
+            ASSERT_TRUE(editor->action_mgr.undo());
+        } else if (std::string(step) == "redo") {
+            ASSERT_TRUE(editor->action_mgr.redo());
+        }
         std::string incremental;
         geometry(editor->root, incremental);
         editor->invalidate_node_forced(editor->root);
