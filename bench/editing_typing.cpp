@@ -1,4 +1,5 @@
-// Typing one character into a 200-node equation through the editor: the incremental layout of the
+// Typing one character into a 200-node equation through the editor (in the middle of its row, and
+// near its end, where few nodes move): the incremental layout of the
 // after-edit refresh and an incremental paint, beside a layout from scratch and a full paint of
 // the same equation in the same run. The character is taken out again (undo) outside the measured
 // time, so every iteration types into the same equation. BM_TypingSideBySide reports both per
@@ -27,7 +28,10 @@ struct typing_equation {
     ceqn_editor editor;
     ceqn_draw painter;
 
-    typing_equation() {
+    int position;
+
+    // The caret after node `position_` (counted from 0).
+    explicit typing_equation(int position_) : position(position_) {
         qv::test::install_formula_fonts();
         editor.scale = 100;
         editor.bounds.set(0, 0, k_picture_w, k_picture_h);
@@ -44,7 +48,7 @@ struct typing_equation {
                 ceq_append_siblings(last, n);
             }
             last = n;
-            if (i == k_nodes / 2) middle = n;
+            if (i == position) middle = n;
         }
         editor.invalidate_node_forced(root);
         editor.set_caret(root, middle);
@@ -60,7 +64,7 @@ struct typing_equation {
         editor.action_mgr.reset();
         editor.end_selection();
         editor.set_caret(editor.root, editor.root->first_child);
-        for (int i = 0; i < k_nodes / 2; ++i) editor.caret_after = editor.caret_after->next;
+        for (int i = 0; i < position; ++i) editor.caret_after = editor.caret_after->next;
         painter.paint();
     }
     void full() {
@@ -71,7 +75,7 @@ struct typing_equation {
 };
 
 void BM_TypeOneCharacter(benchmark::State& st) {
-    typing_equation e;
+    typing_equation e(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         e.type_one();
         benchmark::DoNotOptimize(e.painter.paint());
@@ -80,10 +84,10 @@ void BM_TypeOneCharacter(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_TypeOneCharacter);
+BENCHMARK(BM_TypeOneCharacter)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
 
 void BM_FullLayoutAndPaint(benchmark::State& st) {
-    typing_equation e;
+    typing_equation e(k_nodes / 2);
     for (auto _ : st) e.full();
 }
 BENCHMARK(BM_FullLayoutAndPaint);
@@ -92,7 +96,7 @@ BENCHMARK(BM_FullLayoutAndPaint);
 // incremental cost as a share of the full one (the goal is under a tenth).
 void BM_TypingSideBySide(benchmark::State& st) {
     using clock = std::chrono::steady_clock;
-    typing_equation e;
+    typing_equation e(static_cast<int>(st.range(0)));
     clock::duration full{}, typing{}, typing_layout{};
     for (auto _ : st) {
         const auto t0 = clock::now();
@@ -117,6 +121,6 @@ void BM_TypingSideBySide(benchmark::State& st) {
     st.counters["typing_paint_us"] = us(typing - typing_layout);
     st.counters["typing_share"] = us(full) > 0 ? us(typing) / us(full) : 0;
 }
-BENCHMARK(BM_TypingSideBySide);
+BENCHMARK(BM_TypingSideBySide)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
 
 }  // namespace
