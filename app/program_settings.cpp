@@ -36,6 +36,8 @@ constexpr flag_entry k_flags[] = {
     {program_flag::color_in_gray, "SColorInGray", &ceqn_program_values::color_in_gray, 0},
     {program_flag::template_valign, "ralign", &ceqn_program_values::template_valign_setting, 0},
     {program_flag::keep_selection, "KeepSelection", &ceqn_program_values::keep_selection, 1},
+    {program_flag::space2, "Space2", &ceqn_program_values::space2, 5},
+    {program_flag::space_shift, "SpaceShift", &ceqn_program_values::space_shift, 6},
 };
 
 constexpr std::string_view k_antialiasing_key = "AntiAliasingOFF";

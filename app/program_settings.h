@@ -37,6 +37,8 @@ enum class program_flag {
     color_in_gray,
     template_valign,
     keep_selection,
+    space2,
+    space_shift,
 };
 
 // The profile key of a flag ("Western", "SBound", ...).

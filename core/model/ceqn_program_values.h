@@ -47,6 +47,10 @@ struct ceqn_program_values {
     // "KeepSelection": a template inserted over a selection takes the selection into its entry box
     // instead of deleting it.
     int keep_selection = 1;
+    // "Space2" and "SpaceShift": the fixed-space codes typed with the space bar, without and with
+    // Shift.
+    int space2 = 5;
+    int space_shift = 6;
     // The user's default colour; counts as set when its name is not empty.
     color_unit_t default_color{};
     // "SizeUnit": the unit in which the editor shows sizes.

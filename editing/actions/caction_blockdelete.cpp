@@ -215,6 +215,8 @@ void caction_blockdelete::remove_lines() {
         removed_box = upper->parent;
         take_place(editor, removed_box, upper);
     }
+    // The upper line stands elsewhere now (or holds the lower line's rest): laid out afresh.
+    mark_box_for_layout(editor, upper);
 }
 
 void caction_blockdelete::restore_lines() {
@@ -243,6 +245,7 @@ void caction_blockdelete::restore_lines() {
     if (lower_line->next != nullptr) lower_line->next->previous = lower_line;
     upper->next = next_line;
     if (next_line != nullptr) next_line->previous = upper;
+    mark_box_for_layout(editor, upper);
 }
 
 void caction_blockdelete::finish_removal() {

@@ -53,15 +53,34 @@ struct ceqn_selection_range {
 // How many siblings come before a node (0 for the first and for null).
 int ceq_sibling_index(const ceq* node);
 
-// Copied nodes of a selection: a run of siblings from `first`, unlinked from any tree. Whatever is
-// still held when the copy goes is freed.
+// A deep copy of the selected part of the equation with the range it was taken from. The record
+// owns the copies (copy_box with its content, or in kind 5 first_copy) until they go into a box;
+// whatever it still holds when it goes is freed. It never owns the selected nodes.
 struct ceqn_selection_copy {
+    enum : int {
+        kind_multibox = 1,  // the whole multi-line box
+        kind_box = 2,       // a whole box (both selection nodes null)
+        kind_lines = 3,     // parts of two lines of a multi-line box and the lines between
+        kind_range = 4,     // a range inside one box
+        kind_node = 5,      // the caret node, which lies directly in a template or character
+    };
+
     ceqn_selection_copy() = default;
     ceqn_selection_copy(const ceqn_selection_copy&) = delete;
     ceqn_selection_copy& operator=(const ceqn_selection_copy&) = delete;
     ~ceqn_selection_copy();
 
-    ceq* first = nullptr;
+    int kind = 0;
+    ceq* start_box = nullptr;
+    ceq* end_box = nullptr;
+    ceq* first_node = nullptr;
+    ceq* last_node = nullptr;
+    // Kinds 1 and 2: the copy of the box; 4: a new box holding the copied range; 3: the first of
+    // the chain of copied lines, which runs to copy_end_box.
+    ceq* copy_box = nullptr;
+    ceq* copy_end_box = nullptr;
+    ceq* first_copy = nullptr;
+    ceq* last_copy = nullptr;
 };
 
 // The caret, selection and display state that the screen painter reads come from ceqn_paint_state:
@@ -137,6 +156,21 @@ public:
     static ceq* slot_above(ceq* box);
     static ceq* slot_below(ceq* box);
 
+    // --- Mouse selection (editor_mouse); points in layout units of the whole equation ---
+    // Places the caret at the point; with `sub_object` (the left Alt key) selects the sub-object
+    // under it (a template's stretchy symbol, a matrix rule, an accent) or else the whole box hit.
+    // False when nothing was hit.
+    bool click_at(const mypoint& point, bool sub_object = false);
+    // The run of adjacent nodes of the caret node's kind; the whole content of the caret's box.
+    bool select_word();
+    bool select_box();
+    // Extends the selection from the anchor to the point.
+    void drag_select_to(const mypoint& point);
+    // Hit tests: mode 0 finds caret positions, mode 1 sub-objects. False when nothing was hit.
+    bool hit_test_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);
+    bool hit_test_box(ceq* box, const mypoint& point, int mode, ceq*& node_out);
+    bool hit_test_upward(ceq* box, const mypoint& point, ceq*& box_out, ceq*& node_out);
+
     // --- Commands (editor_commands): what the view, the document and the menus call ---
     bool cmd_left();
     bool cmd_right();
@@ -156,6 +190,12 @@ public:
     // Refused without an action for a null node.
     bool cmd_boxunderline(ceq* box, int type);
     bool cmd_line_spacing(int leading_unit, float leading, int trailing_unit, float trailing);
+    // Typing, Return, Delete and Backspace: a run of each (without caret movement, clicks or other
+    // commands between) merges into the action on top of the undo stack.
+    bool cmd_char(std::uint16_t ch);
+    bool cmd_return();
+    bool cmd_delete();
+    bool cmd_backdelete();
 
     // The end of every undoable command: a run that did something clears the redo stack and goes
     // on the undo stack, the merge flag then taking merge_after; a failed run is deleted and leaves
@@ -188,11 +228,15 @@ public:
     int palette_key_state = 0;
 
     // Copies of the tree (editing/editor/ceqn_editor_copy.cpp).
-    // Fills `copy` with deep copies of the selected nodes; false (copy untouched) when nothing is
-    // selected or a copy cannot be made.
+    // Fills `copy` with a deep copy of the active selection, the selection and the tree unchanged;
+    // false when nothing usable was copied (copies made before a failure stay in the record).
     bool copy_selection(ceqn_selection_copy& copy);
-    // Moves the copied nodes into `box` (after what it holds) and leaves the copy empty.
+    // Fills an empty box with what the copy holds (a whole multi-line box or several lines make
+    // the box a multi-line box); afterwards the copy no longer owns those nodes.
     void paste_selection_copy(ceq* box, ceqn_selection_copy& copy);
+    // Frees the copied nodes the record holds and clears its four copy fields; the kind and the
+    // selection's ends stay.
+    static void free_selection_copy_nodes(ceqn_selection_copy& copy);
     // Gives the selected nodes the size level of their box again and styles the box's typed text.
     void refresh_selection_sizes();
     // A deep copy of a node with its record, its attachments (accents, a phantom's content, a
@@ -201,6 +245,12 @@ public:
     // Copies a node's fields into target and gives it a fresh copy of the source's record; false
     // when the record cannot be made.
     static bool copy_node(const ceq* source, ceq* target);
+    // Inserts a tree at the caret: a box whose children are the nodes to insert, or a multi-line
+    // box of lines (a single line counts as a box). The range receives what was inserted (cleared
+    // first, also on failure) and the caret goes behind it. False, with nothing changed, while a
+    // selection is active, without a caret or for an empty tree; on success the tree's nodes belong
+    // to the equation and its holders are freed.
+    bool insert_tree_at_caret(ceq* tree, ceqn_selection_range* range);
 
     std::uint8_t selection_kind = 0;
     ceq* caret_node = nullptr;
@@ -231,6 +281,13 @@ public:
     myarray<ceqn_do*> symbol_groups;
 
 private:
+    // The rectangle a box answers hit tests in: the root box, and the lines of a root multi-line
+    // box, reach far right (the last line and the root box far down); a line reaches down to the
+    // next line.
+    myrect hit_rect(const ceq* box) const;
+    bool hit_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);
+    bool hit_in_rect(ceq* box, const myrect& rect, const mypoint& point, int mode, ceq*& node_out);
+    void finish_mouse_selection();
     void set_caret_and_clear_selection(ceq* box, ceq* after);
     bool place_at_goal(ceq* target, int goal);
     void read_typing_from_selection();

@@ -1,6 +1,8 @@
 // The command methods: each makes its command object, runs it, and keeps it for undo or deletes it.
 #include <new>
 
+#include "editing/actions/caction_char.h"
+#include "editing/actions/caction_delete.h"
 #include "editing/actions/caction_move.h"
 #include "editing/actions/caction_switch.h"
 #include "editing/editor/ceqn_editor.h"
@@ -23,13 +25,14 @@ bool run_never_kept(ceqn_editor& e) {
 
 // An undoable command: made, run with its arguments, then kept or deleted.
 template <class Action, class Run>
-bool run_undoable(ceqn_editor& e, Run run) {
+bool run_undoable(ceqn_editor& e, Run run, bool merge_after = false) {
     auto* action = new (std::nothrow) Action(&e);
     if (action == nullptr) {
         e.action_mgr.reset();
         return false;
     }
-    return e.keep_action(action, run(*action));
+    const bool ran = run(*action);
+    return e.keep_action(action, ran, merge_after);
 }
 
 }  // namespace
@@ -98,3 +101,48 @@ bool ceqn_editor::cmd_line_spacing(int leading_unit, float leading, int trailing
     return run_undoable<caction_line_spacing>(
         *this, [&](auto& a) { return a.execute(leading_unit, leading, trailing_unit, trailing); });
 }
+
+bool ceqn_editor::cmd_char(std::uint16_t ch) {
+    if (auto* run = dynamic_cast<caction_char*>(merge_target(kind_char))) {
+        if (run->execute(ch)) return true;
+        action_mgr.merging = false;
+        return false;
+    }
+    return run_undoable<caction_char>(*this, [&](auto& a) { return a.execute(ch); }, true);
+}
+
+bool ceqn_editor::cmd_return() {
+    if (auto* run = dynamic_cast<caction_return*>(merge_target(kind_return))) {
+        if (run->execute()) return true;
+        action_mgr.merging = false;
+        return false;
+    }
+    return run_undoable<caction_return>(*this, [](auto& a) { return a.execute(); }, true);
+}
+
+namespace {
+
+// Delete and Backspace: a press continues the run on top of the undo stack when it removes one
+// more ordinary node; a new action starts a run only when it removed an ordinary node.
+template <class Action>
+bool press_delete(ceqn_editor& e, std::int32_t kind) {
+    auto* run = dynamic_cast<Action*>(e.merge_target(kind));
+    if (run != nullptr && run->can_continue_run()) {
+        if (run->execute()) return true;
+        e.action_mgr.merging = false;
+        return false;
+    }
+    auto* action = new (std::nothrow) Action(&e);
+    if (action == nullptr) {
+        e.action_mgr.reset();
+        return false;
+    }
+    const bool ran = action->execute();
+    const bool merge = ran && action->selection_delete == nullptr && action->info.tag == ceqn_delete_info::tag_normal;
+    return e.keep_action(action, ran, merge);
+}
+
+}  // namespace
+
+bool ceqn_editor::cmd_delete() { return press_delete<caction_delete>(*this, kind_delete); }
+bool ceqn_editor::cmd_backdelete() { return press_delete<caction_backdelete>(*this, kind_backdelete); }

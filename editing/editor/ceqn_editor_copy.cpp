@@ -91,7 +91,7 @@ bool selected_run(const ceqn_editor& e, ceq*& first, ceq*& last) {
 
 }  // namespace
 
-ceqn_selection_copy::~ceqn_selection_copy() { free_run(first); }
+ceqn_selection_copy::~ceqn_selection_copy() { ceqn_editor::free_selection_copy_nodes(*this); }
 
 bool ceqn_editor::copy_node(const ceq* source, ceq* target) {
     if (source == nullptr || target == nullptr) return false;
@@ -147,46 +147,228 @@ ceq* ceqn_editor::clone_subtree(const ceq* node) {
     }
 }
 
-bool ceqn_editor::copy_selection(ceqn_selection_copy& copy) {
-    ceq* from = nullptr;
-    ceq* last = nullptr;
-    if (!selected_run(*this, from, last)) return false;
-    ceq* head = nullptr;
-    ceq* tail = nullptr;
-    for (ceq* n = from;; n = n->next) {
-        ceq* c = clone_subtree(n);
-        if (c == nullptr) {
-            free_run(head);
-            return false;
+namespace {
+
+// A new box for copied nodes, with a copy of the source box's record.
+ceq* copy_holder_for(const ceq* source) {
+    ceq* box = ceq_new_box(0, 0);
+    if (box == nullptr) return nullptr;
+    if (source->info != nullptr) {
+        ceq_info* record = source->info->copy();
+        if (record == nullptr) {
+            ceq_free_tree(box);
+            return nullptr;
         }
-        if (tail == nullptr) {
-            head = c;
-        } else {
-            tail->next = c;
-            c->previous = tail;
-        }
-        tail = c;
-        if (n == last || n->next == nullptr) break;
+        delete box->info;
+        box->info = record;
     }
-    free_run(copy.first);
-    copy.first = head;
+    return box;
+}
+
+// Clones the nodes from `first` through `last` (or to the end when last is null) into `box`;
+// answers the first and last clone. False on a failed clone (the clones made so far stay in box).
+bool clone_run_into(ceq* box, ceq* first, const ceq* last, ceq*& first_clone, ceq*& last_clone) {
+    first_clone = nullptr;
+    last_clone = nullptr;
+    for (ceq* n = first; n != nullptr; n = n->next) {
+        ceq* c = ceqn_editor::clone_subtree(n);
+        if (c == nullptr) return false;
+        if (last_clone == nullptr) {
+            ceq_set_children(box, c);
+            first_clone = c;
+        } else {
+            ceq_insert_after(last_clone, c);
+        }
+        last_clone = c;
+        if (n == last) break;
+    }
     return true;
 }
 
-void ceqn_editor::paste_selection_copy(ceq* box, ceqn_selection_copy& copy) {
-    if (box == nullptr || copy.first == nullptr) return;
-    ceq* run = copy.first;
-    copy.first = nullptr;
-    for (ceq* n = run; n != nullptr; n = n->next) n->parent = nullptr;
-    if (box->first_child == nullptr) {
-        ceq_set_children(box, run);
-    } else {
-        ceq_append_siblings(box->first_child, run);
+// Links `node` after `tail` in a chain that belongs to no parent.
+void chain_after(ceq* tail, ceq* node) {
+    tail->next = node;
+    node->previous = tail;
+}
+
+// A copy record's box as a multi-line box: its record replaced; false when none can be made.
+bool make_multibox(ceq* box) {
+    auto* record = new (std::nothrow) cinfo_multibox(0, 0);
+    if (record == nullptr) return false;
+    delete box->info;
+    box->info = record;
+    box->kind = ceq_kind_multibox;
+    return true;
+}
+
+// Frees a holder box alone, its content gone elsewhere.
+void free_copy_holder(ceq* box) {
+    if (box == nullptr) return;
+    box->first_child = nullptr;
+    box->parent = nullptr;
+    box->next = nullptr;
+    box->previous = nullptr;
+    ceq_free_tree(box);
+}
+
+}  // namespace
+
+void ceqn_editor::free_selection_copy_nodes(ceqn_selection_copy& c) {
+    switch (c.kind) {
+        case ceqn_selection_copy::kind_multibox:
+        case ceqn_selection_copy::kind_box:
+        case ceqn_selection_copy::kind_range: ceq_free_tree(c.copy_box); break;
+        case ceqn_selection_copy::kind_lines: free_run(c.copy_box); break;
+        case ceqn_selection_copy::kind_node: ceq_free_tree(c.first_copy); break;
+        default: break;
     }
-    mark_dirty_upwards(run);
+    c.copy_box = nullptr;
+    c.copy_end_box = nullptr;
+    c.first_copy = nullptr;
+    c.last_copy = nullptr;
+}
+
+bool ceqn_editor::copy_selection(ceqn_selection_copy& c) {
+    // Copies a record still holds would be lost with its pointers.
+    free_selection_copy_nodes(c);
+    c.start_box = c.end_box = c.first_node = c.last_node = nullptr;
+    if (selection_active == 0) return false;
+    ceq* caret_node = caret_after;
+    if (caret_node != nullptr && caret_node->parent != nullptr &&
+        (caret_node->parent->kind == ceq_kind_template || caret_node->parent->kind == ceq_kind_char)) {
+        c.kind = ceqn_selection_copy::kind_node;
+        c.first_node = c.last_node = caret_node;
+        c.first_copy = c.last_copy = clone_subtree(caret_node);
+        return c.first_copy != nullptr;
+    }
+    ceq* start = selection_start_box;
+    ceq* end = selection_end_box;
+    if (start == nullptr || end == nullptr) return false;
+    if (start->kind == ceq_kind_multibox) {
+        c.kind = ceqn_selection_copy::kind_multibox;
+        c.start_box = c.end_box = start;
+        c.copy_box = c.copy_end_box = clone_subtree(start);
+        return c.copy_box != nullptr;
+    }
+    if (start == end) {
+        if (start->first_child == nullptr) return false;
+        c.start_box = c.end_box = start;
+        ceq* a = selection_start_node;
+        ceq* b = selection_end_node;
+        if (a == nullptr && b == nullptr) {
+            c.kind = ceqn_selection_copy::kind_box;
+            c.copy_box = c.copy_end_box = clone_subtree(start);
+            return c.copy_box != nullptr;
+        }
+        c.kind = ceqn_selection_copy::kind_range;
+        ceq* first = start->first_child;
+        ceq* last = nullptr;
+        if (a == nullptr || b == nullptr) {
+            last = a != nullptr ? a : b;
+        } else if (a == b) {
+            return false;
+        } else {
+            // Laid-out edges cannot tell a zero-width node from its neighbour: count siblings.
+            const bool a_first = ceq_sibling_index(a) < ceq_sibling_index(b);
+            first = (a_first ? a : b)->next;
+            last = a_first ? b : a;
+        }
+        c.first_node = first;
+        c.last_node = last;
+        c.copy_box = c.copy_end_box = copy_holder_for(start);
+        if (c.copy_box == nullptr) return false;
+        return clone_run_into(c.copy_box, first, last, c.first_copy, c.last_copy) && c.first_copy != nullptr;
+    }
+    c.kind = ceqn_selection_copy::kind_lines;
+    const bool end_is_upper = end->box.top <= start->box.top;
+    ceq* upper = end_is_upper ? end : start;
+    ceq* lower = end_is_upper ? start : end;
+    ceq* upper_end = end_is_upper ? selection_end_node : selection_start_node;
+    ceq* lower_end = end_is_upper ? selection_start_node : selection_end_node;
+    c.start_box = upper;
+    c.end_box = lower;
+    c.first_node = upper_end != nullptr ? upper_end->next : upper->first_child;
+    c.last_node = lower_end;
+    ceq* upper_copy = copy_holder_for(upper);
+    if (upper_copy == nullptr) return false;
+    c.copy_box = upper_copy;
+    ceq* ignored = nullptr;
+    if (c.first_node != nullptr && !clone_run_into(upper_copy, c.first_node, nullptr, c.first_copy, ignored))
+        return false;
+    ceq* tail = upper_copy;
+    for (ceq* line = upper->next; line != nullptr && line != lower; line = line->next) {
+        ceq* whole = clone_subtree(line);
+        if (whole == nullptr) return false;
+        chain_after(tail, whole);
+        tail = whole;
+    }
+    ceq* lower_copy = copy_holder_for(lower);
+    if (lower_copy == nullptr) return false;
+    chain_after(tail, lower_copy);
+    c.copy_end_box = lower_copy;
+    if (lower_end != nullptr && !clone_run_into(lower_copy, lower->first_child, lower_end, ignored, c.last_copy))
+        return false;
+    return true;
+}
+
+void ceqn_editor::paste_selection_copy(ceq* box, ceqn_selection_copy& c) {
+    if (box == nullptr) return;
+    switch (c.kind) {
+        case ceqn_selection_copy::kind_multibox:
+        case ceqn_selection_copy::kind_box: {
+            if (c.copy_box == nullptr) return;
+            if (c.kind == ceqn_selection_copy::kind_multibox && (box->first_child != nullptr || !make_multibox(box)))
+                return;
+            ceq* content = c.copy_box->first_child;
+            if (content != nullptr) {
+                if (box->first_child != nullptr) {
+                    ceq_append_siblings(box->first_child, content);
+                } else {
+                    ceq_set_children(box, content);
+                }
+            }
+            free_copy_holder(c.copy_box);
+            break;
+        }
+        case ceqn_selection_copy::kind_lines: {
+            if (c.copy_box == nullptr || box->first_child != nullptr || !make_multibox(box)) return;
+            for (ceq* line = c.copy_box; line != nullptr; line = line->next) line->kind = ceq_kind_box;
+            ceq_set_children(box, c.copy_box);
+            break;
+        }
+        case ceqn_selection_copy::kind_range:
+        case ceqn_selection_copy::kind_node: {
+            ceq* chain = c.first_copy;
+            if (chain == nullptr) return;
+            if (c.copy_box != nullptr) c.copy_box->first_child = nullptr;
+            chain->previous = nullptr;
+            if (box->first_child != nullptr) {
+                ceq_append_siblings(box->first_child, chain);
+            } else {
+                ceq_set_children(box, chain);
+            }
+            free_copy_holder(c.copy_box);
+            break;
+        }
+        default: return;
+    }
+    c.copy_box = nullptr;
+    c.copy_end_box = nullptr;
+    c.first_copy = nullptr;
+    c.last_copy = nullptr;
+    mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
 }
 
 void ceqn_editor::refresh_selection_sizes() {
+    if (selection_active != 0 && selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
+        const std::int32_t level = selection_start_box->size_index();
+        for (ceq* line = selection_start_box->first_child; line != nullptr; line = line->next) {
+            for (ceq* n = line->first_child; n != nullptr; n = n->next) ceq_apply_size_level(n, level);
+            ceqn_auto_style_run(line);
+        }
+        mark_dirty_upwards(selection_start_box);
+        return;
+    }
     ceq* first = nullptr;
     ceq* last = nullptr;
     if (!selected_run(*this, first, last)) return;
@@ -198,4 +380,123 @@ void ceqn_editor::refresh_selection_sizes() {
     }
     ceqn_auto_style_run(box);
     mark_dirty_upwards(box);
+}
+
+namespace {
+
+// Detaches a holder node whose content went elsewhere and frees it.
+void free_holder(ceq* n) {
+    n->parent = nullptr;
+    n->previous = nullptr;
+    n->next = nullptr;
+    n->first_child = nullptr;
+    ceq_free_tree(n);
+}
+
+void take_back_color(ceq* box, const ceq* from) {
+    if (box->back_color == 0) box->back_color = from->back_color;
+}
+
+}  // namespace
+
+bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
+    if (range != nullptr) *range = {};
+    if (selection_active != 0 || tree == nullptr || tree->first_child == nullptr || caret_box == nullptr) return false;
+    // A multi-line tree of one line would leave the caret line's tail in a line that goes away:
+    // such a tree is that line's content.
+    ceq* holder = tree;
+    if (tree->kind == ceq_kind_multibox && tree->first_child->next == nullptr) {
+        holder = tree->first_child;
+        if (holder->first_child == nullptr) return false;
+    }
+    ceqn_selection_range r;
+    ceq* box = caret_box;
+    ceq* left = caret_after;
+    ceq* right = left != nullptr ? left->next : box->first_child;
+    if (left != nullptr) {
+        left->next = nullptr;
+    } else {
+        box->first_child = nullptr;
+    }
+    if (right != nullptr) right->previous = nullptr;
+
+    ceq* lines = nullptr;
+    if (holder->kind != ceq_kind_multibox) {
+        ceq* chain = holder->first_child;
+        holder->first_child = nullptr;
+        r = {box, box, chain, ceq_last_sibling(chain)};
+        if (right != nullptr) ceq_append_siblings(chain, right);
+        if (left != nullptr) {
+            ceq_append_siblings(left, chain);
+        } else {
+            ceq_set_children(box, chain);
+        }
+        take_back_color(box, holder);
+        if (holder != tree) tree->first_child = nullptr;
+        free_holder(holder);
+        if (holder != tree) free_holder(tree);
+        set_flag_recursive(box, CEQ_PAINTED | CEQ_LAID_OUT, false);
+        ceqn_auto_style_run(box);
+    } else {
+        ceq* first_line = tree->first_child;
+        ceq* last_line = ceq_last_sibling(first_line);
+        ceq* head = first_line->first_child;
+        first_line->first_child = nullptr;
+        r = {box, last_line, head, ceq_last_sibling(last_line->first_child)};
+        if (head != nullptr) {
+            head->previous = nullptr;
+            if (left != nullptr) {
+                ceq_append_siblings(left, head);
+            } else {
+                ceq_set_children(box, head);
+            }
+        }
+        if (right != nullptr) {
+            if (last_line->first_child != nullptr) {
+                ceq_append_siblings(last_line->first_child, right);
+            } else {
+                ceq_set_children(last_line, right);
+            }
+        }
+        ceq* second_line = first_line->next;
+        take_back_color(box, first_line);
+        if (box->parent != nullptr && box->parent->kind == ceq_kind_multibox) {
+            lines = box->parent;
+            ceq* after = box->next;
+            box->next = second_line;
+            second_line->previous = box;
+            last_line->next = after;
+            if (after != nullptr) after->previous = last_line;
+            for (ceq* l = second_line; l != nullptr; l = l == last_line ? nullptr : l->next) l->parent = lines;
+            tree->first_child = nullptr;
+            free_holder(first_line);
+            free_holder(tree);
+        } else {
+            lines = tree;
+            tree->parent = box->parent;
+            tree->previous = box->previous;
+            tree->next = box->next;
+            if (box->previous != nullptr) {
+                box->previous->next = tree;
+            } else if (box->parent != nullptr) {
+                box->parent->first_child = tree;
+            }
+            if (box->next != nullptr) box->next->previous = tree;
+            if (box->parent == nullptr) set_root(tree);
+            box->parent = tree;
+            box->previous = nullptr;
+            box->next = second_line;
+            second_line->previous = box;
+            tree->first_child = box;
+            free_holder(first_line);
+        }
+        set_flag_recursive(lines, CEQ_PAINTED | CEQ_LAID_OUT, false);
+        for (ceq* l = lines->first_child; l != nullptr; l = l->next) ceqn_auto_style_run(l);
+    }
+    mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
+    caret_box = r.end_box;
+    caret_after = r.end_node;
+    typing_attributes_stale = 1;
+    if (range != nullptr) *range = r;
+    return true;
 }

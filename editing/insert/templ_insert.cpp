@@ -109,7 +109,9 @@ bool ctempl_insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* no
     editor->caret_box = entry;
     editor->caret_after = nullptr;
     if (copied) {
-        editor->select_range(entry, nullptr, ceq_last_sibling(entry->first_child));
+        // Whole lines make the entry box a multi-line box, which is then selected whole.
+        editor->select_range(entry, nullptr,
+                             entry->kind == ceq_kind_multibox ? nullptr : ceq_last_sibling(entry->first_child));
         editor->refresh_selection_sizes();
     }
     editor->typing_attributes_stale = 1;

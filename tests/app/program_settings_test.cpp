@@ -41,6 +41,8 @@ constexpr flag_case k_flag_cases[] = {
     {"SColorInGray", 0, &ceqn_program_values::color_in_gray},
     {"ralign", 0, &ceqn_program_values::template_valign_setting},
     {"KeepSelection", 1, &ceqn_program_values::keep_selection},
+    {"Space2", 5, &ceqn_program_values::space2},
+    {"SpaceShift", 6, &ceqn_program_values::space_shift},
 };
 constexpr int k_not_loaded = 7;
 

@@ -123,6 +123,8 @@ std::map<std::string, key_script_step>& steps() {
             if (box->kind != ceq_kind_box) throw std::invalid_argument("the caret goes into a box: " + arg);
             e.end_selection();
             e.set_caret(box, after);
+            // A placed caret ends a run of typing, as a click does.
+            e.action_mgr.merging = false;
             e.update_typing_attributes();
             e.save_cursor_rects();
             e.save_goal_column();
@@ -149,6 +151,7 @@ std::map<std::string, key_script_step>& steps() {
             e.caret_after = end_box->kind == ceq_kind_box ? end_node : nullptr;
             e.typing_attributes_stale = 1;
             e.update_typing_attributes();
+            e.action_mgr.merging = false;
             return true;
         };
         t["change-frame-type"] = [](ceqn_editor& e, const std::string& arg) {
@@ -174,6 +177,37 @@ std::map<std::string, key_script_step>& steps() {
             if (!(in >> leading_unit >> leading >> trailing_unit >> trailing))
                 throw std::invalid_argument("line-spacing needs UNIT VALUE UNIT VALUE");
             return e.cmd_line_spacing(leading_unit, leading, trailing_unit, trailing);
+        };
+        // Typing: each character of the argument is one key ("\\s" stands for the space bar, whose
+        // blank the script's line would lose).
+        t["type"] = [](ceqn_editor& e, const std::string& arg) {
+            if (arg.empty()) throw std::invalid_argument("type needs the text to type");
+            bool all = true;
+            for (std::size_t i = 0; i < arg.size(); ++i) {
+                std::uint16_t ch = static_cast<unsigned char>(arg[i]);
+                if (arg[i] == '\\' && i + 1 < arg.size() && arg[i + 1] == 's') {
+                    ch = ' ';
+                    ++i;
+                }
+                all = e.cmd_char(ch) && all;
+            }
+            e.scroll_to_cursor();
+            return all;
+        };
+        t["return"] = [](ceqn_editor& e, const std::string&) {
+            const bool done = e.cmd_return();
+            e.scroll_to_cursor();
+            return done;
+        };
+        t["delete"] = [](ceqn_editor& e, const std::string&) {
+            const bool done = e.cmd_delete();
+            e.scroll_to_cursor();
+            return done;
+        };
+        t["backspace"] = [](ceqn_editor& e, const std::string&) {
+            const bool done = e.cmd_backdelete();
+            e.scroll_to_cursor();
+            return done;
         };
         return t;
     }();

@@ -16,6 +16,8 @@
 //                            caret side); a multi-line box's path with :0 selects the whole box
 //   change-frame-type N, change-limit-position, change-integral-height,
 //   box-underline PATH TYPE, line-spacing UNIT VALUE UNIT VALUE      the template and box switches
+//   type TEXT                typed keys, one character each ("\s" is the space bar)
+//   return | delete | backspace     the Return, Delete and Backspace keys
 // and whatever a command adds. A step that the table does not know, or a bad argument, is
 // reported in the transcript as "error: ..." and the script goes on.
 //

@@ -1,0 +1,126 @@
+// Typing one character into a 200-node equation through the editor (in the middle of its row, and
+// near its end, where few nodes move): the incremental layout of the
+// after-edit refresh and an incremental paint, beside a layout from scratch and a full paint of
+// the same equation in the same run. The character is taken out again (undo) outside the measured
+// time, so every iteration types into the same equation. BM_TypingSideBySide reports both per
+// character and the incremental cost as a share of the full one.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "core/model/ceq_tree.h"
+#include "editing/editor/ceqn_editor.h"
+#include "layout/elements/elem_char.h"
+#include "layout/elements/elem_space.h"
+#include "layout/paint/ceqn_draw.h"
+#include "support/formula_fonts.h"
+
+namespace {
+
+constexpr int k_nodes = 200;
+constexpr int k_space_every = 5;
+constexpr int k_space_code = 5;
+constexpr int k_picture_w = 4000;
+constexpr int k_picture_h = 120;
+
+// A row of letters, digits and spaces with the caret in the middle, laid out and painted once.
+struct typing_equation {
+    ceqn_editor editor;
+    ceqn_draw painter;
+
+    int position;
+
+    // The caret after node `position_` (counted from 0).
+    explicit typing_equation(int position_) : position(position_) {
+        qv::test::install_formula_fonts();
+        editor.scale = 100;
+        editor.bounds.set(0, 0, k_picture_w, k_picture_h);
+        ceq* root = editor.root;
+        ceq* last = nullptr;
+        ceq* middle = nullptr;
+        for (int i = 0; i < k_nodes; ++i) {
+            ceq* n = i % k_space_every == k_space_every - 1
+                         ? celem_space::new_node(k_space_code)
+                         : celem_char::new_node(celem_char_typed, i % 2 != 0 ? 'a' + i % 26 : '0' + i % 10);
+            if (last == nullptr) {
+                ceq_set_children(root, n);
+            } else {
+                ceq_append_siblings(last, n);
+            }
+            last = n;
+            if (i == position) middle = n;
+        }
+        editor.invalidate_node_forced(root);
+        editor.set_caret(root, middle);
+        painter.eqn = &editor;
+        painter.state = &editor;
+        painter.resize_buffers(nullptr);
+        painter.paint();
+    }
+
+    void type_one() { editor.cmd_char('x'); }
+    void take_it_out() {
+        editor.action_mgr.undo();
+        editor.action_mgr.reset();
+        editor.end_selection();
+        editor.set_caret(editor.root, editor.root->first_child);
+        for (int i = 0; i < position; ++i) editor.caret_after = editor.caret_after->next;
+        painter.paint();
+    }
+    void full() {
+        editor.set_flag_recursive(editor.root, CEQ_PAINTED, false);
+        editor.invalidate_node_forced(editor.root);
+        benchmark::DoNotOptimize(painter.paint());
+    }
+};
+
+void BM_TypeOneCharacter(benchmark::State& st) {
+    typing_equation e(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        e.type_one();
+        benchmark::DoNotOptimize(e.painter.paint());
+        st.PauseTiming();
+        e.take_it_out();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypeOneCharacter)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
+
+void BM_FullLayoutAndPaint(benchmark::State& st) {
+    typing_equation e(k_nodes / 2);
+    for (auto _ : st) e.full();
+}
+BENCHMARK(BM_FullLayoutAndPaint);
+
+// Both alternately on the same equation: full_us and typing_us per character, typing_share the
+// incremental cost as a share of the full one (the goal is under a tenth).
+void BM_TypingSideBySide(benchmark::State& st) {
+    using clock = std::chrono::steady_clock;
+    typing_equation e(static_cast<int>(st.range(0)));
+    clock::duration full{}, typing{}, typing_layout{};
+    for (auto _ : st) {
+        const auto t0 = clock::now();
+        e.full();
+        const auto t1 = clock::now();
+        e.type_one();
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(e.painter.paint());
+        const auto t3 = clock::now();
+        st.PauseTiming();
+        e.take_it_out();
+        st.ResumeTiming();
+        full += t1 - t0;
+        typing += t3 - t1;
+        typing_layout += t2 - t1;
+    }
+    const double n = static_cast<double>(st.iterations());
+    const auto us = [n](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    st.counters["full_us"] = us(full);
+    st.counters["typing_us"] = us(typing);
+    st.counters["typing_layout_us"] = us(typing_layout);
+    st.counters["typing_paint_us"] = us(typing - typing_layout);
+    st.counters["typing_share"] = us(full) > 0 ? us(typing) / us(full) : 0;
+}
+BENCHMARK(BM_TypingSideBySide)->Arg(k_nodes / 2)->Arg(k_nodes - 2);
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Mouse selection over a laid-out equation (made-up fonts): points over characters, templates and
+// empty slots give the caret or selection the one-third rule and the nesting say; Alt-click
+// selects a template's rule alone; double clicks select the run, then the box; a drag from a
+// template's box lifts the anchor to the drag's level.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editing/editor_fixture.h"
+#include "layout/templates/test_templates.h"
+
+namespace {
+
+class MouseSelection : public editing_test::fixture {
+public:
+    myrect abs_box(const std::string& path) {
+        myrect r;
+        myrect e;
+        editor->absolute_boxes(qv::test::node_at_path(*editor, path), r, e);
+        return r;
+    }
+    // A point at a fraction of a node's width, in the middle of its height.
+    mypoint at(const std::string& path, int numerator, int denominator, int dx = 0) {
+        const myrect r = abs_box(path);
+        return {r.left + r.width() * numerator / denominator + dx, (r.top + r.bottom) / 2};
+    }
+    std::string caret() { return qv::test::describe_position(*editor, editor->caret_box, editor->caret_after); }
+    std::string selection() {
+        if (editor->selection_active == 0) return "none";
+        return qv::test::describe_position(*editor, editor->selection_start_box, editor->selection_start_node) +
+               " to " + qv::test::describe_position(*editor, editor->selection_end_box, editor->selection_end_node);
+    }
+    template_test::scoped_elements stand_ins;
+};
+
+TEST_F(MouseSelection, ClicksPlaceTheCaretByTheOneThirdRule) {
+    // a, a stack template (xy over an empty box), b.
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xy)}\\B{}\\V(23)}\\C(b)}");
+    struct click_case {
+        const char* name;
+        std::function<mypoint(MouseSelection&)> point;
+        const char* caret;
+    };
+    const click_case cases[] = {
+        {"just before a third of the first character", [](MouseSelection& t) { return t.at("/0", 1, 3, -1); }, "/:0"},
+        {"at a third of the first character", [](MouseSelection& t) { return t.at("/0", 1, 3, 1); }, "/:1"},
+        {"over the last character's right part", [](MouseSelection& t) { return t.at("/2", 2, 3); }, "/:3"},
+        {"far right of the single line", [](MouseSelection& t) { return t.at("/2", 1, 1, 5000); }, "/:3"},
+        {"over the template's first character", [](MouseSelection& t) { return t.at("/1/0/0", 1, 2); }, "/1/0:1"},
+        {"right of the template's characters", [](MouseSelection& t) { return t.at("/1/0/1", 9, 10); }, "/1/0:2"},
+        {"in the template's empty slot", [](MouseSelection& t) { return t.at("/1/1", 1, 2); }, "/1/1:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(editor->click_at(c.point(*this)));
+        EXPECT_EQ(caret(), c.caret);
+        EXPECT_EQ(selection(), "none");
+        EXPECT_EQ(editor->anchor_box, editor->caret_box);
+    }
+}
+
+TEST_F(MouseSelection, ClickingBetweenTwoLinesPutsTheCaretOnTheUpperOne) {
+    lines({"ab", "cd"});
+    const myrect upper = abs_box("/0");
+    const myrect lower = abs_box("/1");
+    ASSERT_LT(upper.bottom, lower.top);
+    ASSERT_TRUE(editor->click_at({upper.left + 1, (upper.bottom + lower.top) / 2 + 1}));
+    EXPECT_EQ(caret(), "/0:0");
+    ASSERT_TRUE(editor->click_at({lower.left + 10000, lower.bottom + 10000}));
+    EXPECT_EQ(caret(), "/1:2");
+}
+
+TEST_F(MouseSelection, AltClickSelectsTheRuleAloneOrTheWholeBox) {
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xy)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+    const myrect rule = abs_box("/1/2");
+    ASSERT_TRUE(editor->click_at({(rule.left + rule.right) / 2, (rule.top + rule.bottom) / 2}, true));
+    ceq* rule_node = qv::test::node_at_path(*editor, "/1/2");
+    EXPECT_EQ(editor->selection_active, 1);
+    EXPECT_EQ(editor->selection_start_box, editor->root);
+    EXPECT_EQ(editor->selection_start_node, rule_node);
+    EXPECT_EQ(editor->selection_end_node, rule_node);
+    EXPECT_EQ(editor->caret_after, rule_node);
+    // Over a character no sub-object lies: the box is selected whole.
+    ASSERT_TRUE(editor->click_at(at("/1/0/0", 1, 2), true));
+    EXPECT_EQ(selection(), "/1/0:0 to /1/0:0");
+    EXPECT_EQ(editor->selection_start_node, nullptr);
+    EXPECT_EQ(caret(), "/1/0:0");
+}
+
+TEST_F(MouseSelection, DoubleClicksSelectTheRunThenTheBox) {
+    load("\\B{\\C(ab)\\T(56){\\B{\\C(x)}\\B{}\\V(23)}\\C(c)}");
+    ASSERT_TRUE(editor->click_at(at("/1", 1, 2)));
+    ASSERT_TRUE(editor->select_word());
+    EXPECT_EQ(selection(), "/:0 to /:2");
+    ASSERT_TRUE(editor->select_box());
+    EXPECT_EQ(selection(), "/:0 to /:4");
+    EXPECT_EQ(caret(), "/:0");
+}
+
+// A nudged template is hit where it is drawn, before anything laid out there; a click on it ends
+// an active selection.
+TEST_F(MouseSelection, ANudgedTemplateIsHitWhereItIsDrawn) {
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+    ceq* stack = qv::test::node_at_path(*editor, "/1");
+    const myrect slot = abs_box("/1/0");
+    const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
+    stack->nudge.y = nudge;
+    editor->nudges.add(stack);
+    const int dy = nudge_to_layout(nudge, editor->scale);
+    ASSERT_GT(dy, slot.height());
+    editor->select_range(editor->root, nullptr, editor->root->first_child);
+    ASSERT_TRUE(editor->click_at({slot.left + 1, (slot.top + slot.bottom) / 2 + dy}));
+    EXPECT_EQ(caret(), "/1/0:0");
+    EXPECT_EQ(selection(), "none");
+    // Elsewhere the row is hit as before.
+    ASSERT_TRUE(editor->click_at(at("/0", 9, 10)));
+    EXPECT_EQ(caret(), "/:1");
+}
+
+TEST_F(MouseSelection, DraggingOutOfATemplateSelectsTheTemplate) {
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+    // From the left half of the template's first box to the right of it: the template is in.
+    ASSERT_TRUE(editor->click_at(at("/1/0/0", 1, 2)));
+    editor->drag_select_to(at("/2", 9, 10));
+    EXPECT_EQ(selection(), "/:1 to /:3");
+    // Dragging back to where it started ends the selection.
+    editor->drag_select_to(at("/1/0/0", 1, 2));
+    EXPECT_EQ(selection(), "none");
+    EXPECT_EQ(caret(), "/1/0:1");
+}
+
+}  // namespace
