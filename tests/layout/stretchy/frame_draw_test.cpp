@@ -2,6 +2,8 @@
 // every frame stroked within its box and the context left as it was, the sides on screen and in
 // vector output, the background fill, and all 37 frames around the same content against reference
 // pictures at 100 % and 400 %.
+#include "stretchy_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -379,53 +381,13 @@ void paint_sheet(frame_sheet& sheet, std::uint32_t scale) {
     }
 }
 
-struct reference {
-    cairo_surface_t* surface;
-    explicit reference(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~reference() { cairo_surface_destroy(surface); }
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    rgb_color pixel(int x, int y) const {
-        const unsigned char* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        std::uint32_t v = 0;
-        std::memcpy(&v, p + 4 * x, sizeof v);
-        return rgb_color::from_pixel(v);
-    }
-};
-
-// As the rendered examples are compared: a pixel differs when a channel is off by more than 64,
-// and at most 2 pixels in 1000 may differ.
-constexpr int k_channel_tolerance = 64;
-constexpr int k_max_differing_permille = 2;
-
-bool close(rgb_color a, rgb_color b) {
-    return std::abs(a.red - b.red) <= k_channel_tolerance && std::abs(a.green - b.green) <= k_channel_tolerance &&
-           std::abs(a.blue - b.blue) <= k_channel_tolerance;
-}
-
 TEST(FramePictures, AllFramesAroundTheSameContentMatchTheirReference) {
-    const bool update = std::getenv("QV_UPDATE_GOLDEN") != nullptr;
     for (std::uint32_t scale : {100u, 400u}) {
         const std::string name = "frames_" + std::to_string(scale);
         SCOPED_TRACE(name);
         frame_sheet sheet;
         paint_sheet(sheet, scale);
-        const std::string path = std::string(QV_TEST_DATA_DIR) + "/render/" + name + ".png";
-        const bitmap& picture = sheet.picture->bm;
-        if (update) {
-            ASSERT_TRUE(picture.write_png(path));
-            continue;
-        }
-        const reference want(path);
-        ASSERT_TRUE(want.ok());
-        ASSERT_EQ(picture.width(), want.width());
-        ASSERT_EQ(picture.height(), want.height());
-        int differing = 0;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x) differing += !close(picture.pixel(x, y), want.pixel(x, y));
-        EXPECT_LE(differing * 1000, k_max_differing_permille * want.width() * want.height())
-            << differing << " pixels differ";
+        pictures::expect_matches_reference(sheet.picture->bm, name);
     }
 }
 
