@@ -20,8 +20,7 @@ class FenceFractionInsert : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = ceqn_program();
-        ceq* root = ceq_new_box(0, 0);
-        editor.set_root(root);
+        ceq* root = editor.root;  // the editor's own empty root box
         for (int i = 0; i < 2; ++i) {
             chars[i] = qv::test::typed('a' + i);
             qv::test::append_child(root, chars[i]);
