@@ -3,6 +3,7 @@
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
+#include "convert/writers/ml_qvf_ltx.h"
 
 #include <cstdio>
 
@@ -124,13 +125,15 @@ bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import
     return ConverterMissing("cml_mathml_to_qvf", "MathML reader");
 }
 
-bool cml_qvf_to_latex(const std::string&, std::string&, const latex_export_options_t& options, const std::string&,
-                      const std::string&, const std::string&) {
+bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
+                      const std::string& comment, const std::string& native_data, const std::string& third) {
     StartCall();
     // The writer reads bare LaTeX as plain LaTeX; only its output step is told the caller's dialect.
-    [[maybe_unused]] latex_export_options_t reading = options;
+    latex_export_options_t reading = options;
     if (reading.flavour == kDialectBare) reading.flavour = kDialectLatex;
-    return ConverterMissing("cml_qvf_to_latex", "LaTeX writer");
+    CMlQvfLtx writer(reading, comment, native_data, third);
+    if (!writer.ReadQvf(qvf)) return false;
+    return writer.OutputLatex(latex, options.flavour);
 }
 
 bool cml_latex_to_qvf(const std::string&, std::string&, const cml_import_settings_t&, bool&, std::string&) {
