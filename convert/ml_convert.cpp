@@ -6,9 +6,11 @@
 #include "convert/writers/ml_qvf_ltx.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
+constexpr int kOutOfMemory = 1;
 constexpr int kLogicError = 12;
 constexpr std::uint16_t kDialectBare = 8;
 constexpr std::uint16_t kDialectLatex = 0;
@@ -131,9 +133,15 @@ bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_ex
     // The writer reads bare LaTeX as plain LaTeX; only its output step is told the caller's dialect.
     latex_export_options_t reading = options;
     if (reading.flavour == kDialectBare) reading.flavour = kDialectLatex;
-    CMlQvfLtx writer(reading, comment, native_data, third);
-    if (!writer.ReadQvf(qvf)) return false;
-    return writer.OutputLatex(latex, options.flavour);
+    try {
+        CMlQvfLtx writer(reading, comment, native_data, third);
+        if (!writer.ReadQvf(qvf)) return false;
+        return writer.OutputLatex(latex, options.flavour);
+    } catch (const std::bad_alloc&) {
+        // An equation too large for the memory left fails like any other; the caller's text stays.
+        cml_report_error(kOutOfMemory, "cml_qvf_to_latex");
+        return false;
+    }
 }
 
 bool cml_latex_to_qvf(const std::string&, std::string&, const cml_import_settings_t&, bool&, std::string&) {

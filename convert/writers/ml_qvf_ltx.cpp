@@ -48,8 +48,7 @@ std::string LineEnd(const latex_export_options_t& options) {
 
 }  // namespace
 
-CMlQvfLtx::CMlQvfLtx(const latex_export_options_t& options, std::string translator, std::string native,
-                     std::string tex)
+CMlQvfLtx::CMlQvfLtx(const latex_export_options_t& options, std::string translator, std::string native, std::string tex)
     : options_(options),
       translator_comment_(std::move(translator)),
       native_comment_(std::move(native)),

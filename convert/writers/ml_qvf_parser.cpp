@@ -61,7 +61,7 @@ constexpr std::size_t kPosColor = 8;
 // An attribute list without formatting of its own starts from this slot.
 constexpr int kDefaultSlot = 2;
 
-constexpr int kFaceFromValueBold = 1;   // bit of a style record's value that gives bold
+constexpr int kFaceFromValueBold = 1;    // bit of a style record's value that gives bold
 constexpr int kFaceFromValueItalic = 2;  // ... italic
 
 constexpr int kAccentThrough = 4;
@@ -69,12 +69,8 @@ constexpr int kMatrixParameterCount = 5;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char Opening(int kind) {
-    return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '[';
-}
-char Closing(int kind) {
-    return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']';
-}
+char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
+char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
 
 // A bracket counts unless a single backslash stands before it; an escaped backslash before it does not escape
 // it.
@@ -87,8 +83,7 @@ bool IsScriptAfter(int n) {
     return n == ctempl_code_subscript_superscript || n == ctempl_code_subscript || n == ctempl_code_superscript;
 }
 bool IsScriptBefore(int n) {
-    return n == ctempl_code_lsubscript_lsuperscript || n == ctempl_code_lsubscript ||
-           n == ctempl_code_lsuperscript;
+    return n == ctempl_code_lsubscript_lsuperscript || n == ctempl_code_lsubscript || n == ctempl_code_lsuperscript;
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -394,8 +389,13 @@ bool CMlQvfParser::ReadSettings(const std::string& settings) {
                     p.AddSpacing({ParameterInt(Field(f, 0)), ParameterInt(Field(f, 1)), ParameterReal(Field(f, 2))});
                 }) &&
            rows(compact ? "\\mf" : "\\QVFONTS",
-                [&](const std::vector<std::string>& f) { p.AddFontSlot({ParameterInt(Field(f, 0)), Field(f, 1)}); }) &&
-           rows("\\FONT", [&](const std::vector<std::string>& f) { p.AddFont({ParameterInt(Field(f, 0)), Field(f, 1)}); }) &&
+                [&](const std::vector<std::string>& f) {
+                    p.AddFontSlot({ParameterInt(Field(f, 0)), Field(f, 1)});
+                }) &&
+           rows("\\FONT",
+                [&](const std::vector<std::string>& f) {
+                    p.AddFont({ParameterInt(Field(f, 0)), Field(f, 1)});
+                }) &&
            rows("\\COLOR", [&](const std::vector<std::string>& f) {
                p.AddColor({ParameterInt(Field(f, 0)), Field(f, 1), ParameterReal(Field(f, 2)),
                            ParameterReal(Field(f, 3)), ParameterReal(Field(f, 4)), ParameterReal(Field(f, 5))});
@@ -570,8 +570,7 @@ bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate*
 }
 
 bool CMlQvfParser::SkipTemplate(int code) {
-    cml_add_warning(Context("ReadTemplate") + " - Template " + std::to_string(code) + " not converted",
-                    kCmlQvfIgnored);
+    cml_add_warning(Context("ReadTemplate") + " - Template " + std::to_string(code) + " not converted", kCmlQvfIgnored);
     return true;
 }
 
@@ -726,8 +725,11 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
 
+    // The characters in order: a backslash stands for the character after it, and one that ends its parameter
+    // for an empty character.
     struct Char {
-        std::string text;
+        char c;
+        bool empty;
         int char_class;
     };
     std::vector<Char> chars;
@@ -735,12 +737,12 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
         for (std::size_t at = 0; at < parameter.size(); ++at) {
             if (parameter[at] == kBackslash) {
                 if (at + 1 == parameter.size()) {
-                    chars.push_back({std::string(), kClassOther});
+                    chars.push_back({0, true, kClassOther});
                     continue;
                 }
                 ++at;
             }
-            chars.push_back({std::string(1, parameter[at]), CharacterClass(parameter[at])});
+            chars.push_back({parameter[at], false, CharacterClass(parameter[at])});
         }
     }
     if (chars.empty()) return true;  // nothing but empty parameters: no character to make
@@ -749,7 +751,9 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
     for (const Char& c : chars) one_class = one_class && c.char_class == chars.front().char_class;
     if (one_class) {
         std::string text;
-        for (const Char& c : chars) text += c.text;
+        for (const Char& c : chars) {
+            if (!c.empty) text += c.c;
+        }
         auto node = MakeNode<CMlCharacter>(text, 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
@@ -758,7 +762,7 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
         return true;
     }
     for (const Char& c : chars) {
-        auto node = MakeNode<CMlCharacter>(c.text, 0, strut);
+        auto node = MakeNode<CMlCharacter>(c.empty ? std::string() : std::string(1, c.c), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
         added->attribute = ElementAttribute(parsed, c.char_class);
@@ -766,8 +770,7 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
     return true;
 }
 
-bool CMlQvfParser::ReadWord(const std::string& option, const std::string& parameters, int strut,
-                            CMlTemplate* parent) {
+bool CMlQvfParser::ReadWord(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent) {
     const std::vector<std::string> p = SplitParameters(parameters);
     if (p.empty()) return true;
     CMlAttribute unused;
@@ -793,8 +796,9 @@ bool CMlQvfParser::ReadSymbol(const std::string& option, const std::string& para
         auto node = MakeNode<CMlSymbol>(id, strut);
         if (!node) return Fail(kNoMemory, "ReadSymbol");
         CMlSymbol* added = parent->AddChild(std::move(node));
-        const int c = cml_is_upper_greek(id) ? kClassCapitalGreek : cml_is_lower_greek(id) ? kClassSmallGreek
-                                                                                            : kClassOther;
+        const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
+                      : cml_is_lower_greek(id) ? kClassSmallGreek
+                                               : kClassOther;
         const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
         CMlAttribute a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;

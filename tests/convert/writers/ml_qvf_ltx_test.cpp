@@ -103,7 +103,8 @@ TEST_F(QvfLtxTest, FragmentsAndComments) {
     latex_export_options_t crlf = Options(0, 1, 0, 0);
     crlf.line_end[0] = '\r';
     crlf.line_end[1] = '\n';
-    EXPECT_EQ(Write(crlf, 0), "\\documentclass[12pt]{article}\r\n\\begin{document}\r\n$\r\n+\r\n$\r\n\\end{document}\r\n");
+    EXPECT_EQ(Write(crlf, 0),
+              "\\documentclass[12pt]{article}\r\n\\begin{document}\r\n$\r\n+\r\n$\r\n\\end{document}\r\n");
 }
 
 TEST_F(QvfLtxTest, DocumentPointSize) {
@@ -240,12 +241,12 @@ bool Compiles(const std::string& pdflatex, const std::string& document, std::str
 
 // pdflatex, or the reason it is missing: a failure in CI, where the packages are installed, and a skip on a
 // machine without TeX.
-#define QV_REQUIRE_PDFLATEX(pdflatex)                                                                        \
-    const std::string pdflatex = FindPdflatex();                                                            \
-    if (pdflatex.empty()) {                                                                                 \
-        const char* ci = std::getenv("CI");                                                                 \
-        if (ci != nullptr && std::string(ci) == "true")                                                     \
-            FAIL() << "pdflatex is missing (Debian package texlive-latex-base, see scripts/packages.txt)";   \
+#define QV_REQUIRE_PDFLATEX(pdflatex)                                                                            \
+    const std::string pdflatex = FindPdflatex();                                                                 \
+    if (pdflatex.empty()) {                                                                                      \
+        const char* ci = std::getenv("CI");                                                                      \
+        if (ci != nullptr && std::string(ci) == "true")                                                          \
+            FAIL() << "pdflatex is missing (Debian package texlive-latex-base, see scripts/packages.txt)";       \
         GTEST_SKIP() << "pdflatex is not installed (Debian package texlive-latex-base): documents not compiled"; \
     }
 
@@ -267,7 +268,9 @@ TEST_F(QvfLtxTest, CheckerCatchesADocumentThatDoesNotCompile) {
     std::string log;
     EXPECT_TRUE(Compiles(pdflatex, "\\documentclass{article}\n\\begin{document}\n$x$\n\\end{document}\n", log)) << log;
     EXPECT_FALSE(Compiles(pdflatex, "\\documentclass{article}\n\\begin{document}\n$\\frac{x$\n\\end{document}\n", log));
-    EXPECT_FALSE(Compiles(pdflatex, "\\documentclass{article}\n\\usepackage{nosuchpackagehere}\n\\begin{document}\nx\n\\end{document}\n", log));
+    EXPECT_FALSE(Compiles(
+        pdflatex, "\\documentclass{article}\n\\usepackage{nosuchpackagehere}\n\\begin{document}\nx\n\\end{document}\n",
+        log));
 }
 
 // Every document compiles. The equations go into one document first (they share the preamble); only when that

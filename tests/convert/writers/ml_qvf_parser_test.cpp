@@ -2,11 +2,11 @@
 // dispatch, strut modes and script grouping, and the element readers with their attribute lists.
 #include "convert/writers/ml_qvf_parser.h"
 
+#include "convert/support/ml_tree_dump.h"
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
-#include "convert/support/ml_tree_dump.h"
 #include "convert/writers/ml_qvf_samples.h"
 
 #include <gtest/gtest.h>
@@ -226,23 +226,21 @@ TEST_F(QvfParserTest, CreatorAndSettingsErrors) {
         {"empty settings", "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{}" + content, 3,
          "CMlQvfLtx::ReadQvf"},
         {"settings row with an empty group",
-         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{" + ml_sample_settings() + "\\COLOR()}" +
-             content,
+         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{" + ml_sample_settings() + "\\COLOR()}" + content,
          3, "CMlQvfLtx::ReadQvf"},
         {"settings row without a group",
-         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\SIZE " + ml_sample_settings() + "}" + content,
-         3, "CMlQvfLtx::ReadQvf"},
-        {"no size rows",
-         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\STYLE(2,Times, 0)}" + content, 3,
+         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\SIZE " + ml_sample_settings() + "}" + content, 3,
+         "CMlQvfLtx::ReadQvf"},
+        {"no size rows", "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\STYLE(2,Times, 0)}" + content, 3,
          "CMlPreference::GetFontSize"},
-        {"no size 2", "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)}" + content,
-         3, "CMlPreference::GetFontSize"},
+        {"no size 2",
+         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)}" + content, 3,
+         "CMlPreference::GetFontSize"},
         {"no content", "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}" + settings, 3, "CMlQvfLtx::ReadQvf"},
         {"empty content", "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}" + settings + "\\CONTENT{}", 3,
          "CMlQvfLtx::ReadQvf"},
         {"content keyword without a group",
-         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}" + settings + "\\CONTENT \\B{}", 3,
-         "CMlQvfLtx::ReadQvf"},
+         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}" + settings + "\\CONTENT \\B{}", 3, "CMlQvfLtx::ReadQvf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,16 +368,23 @@ TEST_F(QvfParserTest, ScriptGrouping) {
         Strings warnings;
     };
     const Case cases[] = {
-        {"a base and two scripts after it", "\\C(+)" + sub + sup, "  CMlCharacter \"+\" {face=0}\n",
+        {"a base and two scripts after it", "\\C(+)" + sub + sup, "  CMlCharacter \"+\" {face=0}\n", {script, script}},
+        {"pre-script, base, post-script; the next character on its own",
+         pre + "\\C(+)" + sub + "\\C(-)",
+         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n",
          {script, script}},
-        {"pre-script, base, post-script; the next character on its own", pre + "\\C(+)" + sub + "\\C(-)",
-         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n", {script, script}},
-        {"pre-scripts gather until the base", pre + pre + "\\C(+)\\C(-)",
-         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n", {script, script}},
-        {"a script first with none after it is an unknown template", sub + "\\C(+)",
-         "  CMlCharacter \"+\" {face=0}\n", {unknown}},
-        {"a template base", "\\T(57){\\B{\\C(x)}\\V(23)}" + sup, "", {
-             "CMlQvfLtx::ReadTemplate - Template 57 not converted", script}},
+        {"pre-scripts gather until the base",
+         pre + pre + "\\C(+)\\C(-)",
+         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n",
+         {script, script}},
+        {"a script first with none after it is an unknown template",
+         sub + "\\C(+)",
+         "  CMlCharacter \"+\" {face=0}\n",
+         {unknown}},
+        {"a template base",
+         "\\T(57){\\B{\\C(x)}\\V(23)}" + sup,
+         "",
+         {"CMlQvfLtx::ReadTemplate - Template 57 not converted", script}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +436,8 @@ TEST_F(QvfParserTest, TemplateDispatch) {
 }
 
 TEST_F(QvfParserTest, Slots) {
-    EXPECT_EQ(Read("\\T(59){\\B{\\C(x)}\\V[20](23)}"), "  CMlSlot code=59 {nudge=20,0 face=0}\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n");
+    EXPECT_EQ(Read("\\T(59){\\B{\\C(x)}\\V[20](23)}"),
+              "  CMlSlot code=59 {nudge=20,0 face=0}\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n");
     EXPECT_EQ(Read("\\T(58){}"), "FAILED");
     ExpectError(3, "CMlQvfLtx::ReadSlot");
 }
@@ -516,10 +522,8 @@ TEST_F(QvfParserTest, StyleCodesOutsideTheSlotsNameNoSlot) {
         std::string tree;
     };
     const Row rows[] = {
-        {"11", "  CMlCharacter \"a\" {face=4 style=11}\n"},
-        {"31", "  CMlCharacter \"a\" {face=4 style=31}\n"},
-        {"-40", "  CMlCharacter \"a\" {face=4 style=-40}\n"},
-        {"-64", "  CMlCharacter \"a\" {face=4 style=-64}\n"},
+        {"11", "  CMlCharacter \"a\" {face=4 style=11}\n"},   {"31", "  CMlCharacter \"a\" {face=4 style=31}\n"},
+        {"-40", "  CMlCharacter \"a\" {face=4 style=-40}\n"}, {"-64", "  CMlCharacter \"a\" {face=4 style=-64}\n"},
         {"-5", "  CMlCharacter \"a\" {face=0 style=-5}\n"},  // has the letter-style bit
     };
     for (const Row& row : rows) {
@@ -548,10 +552,12 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         {"capital Greek with a colour only: italic on Windows", "\\S[,,,,,,,,1](" + o + ")",
          "  CMlSymbol " + o + " {color=#ff0000 face=4}\n"},
         {"other symbols, several ids", "\\S(187,291)", "  CMlSymbol 187 {face=0}\n  CMlSymbol 291 {face=0}\n"},
-        {"unicode takes the list as it is", "\\u[2](233,65)", "  CMlUnicode U+00E9 {nudge=2,0 face=0}\n  CMlUnicode U+0041 {nudge=2,0 face=0}\n"},
+        {"unicode takes the list as it is", "\\u[2](233,65)",
+         "  CMlUnicode U+00E9 {nudge=2,0 face=0}\n  CMlUnicode U+0041 {nudge=2,0 face=0}\n"},
         {"unicode without a list", "\\u(233)", "  CMlUnicode U+00E9\n"},
         {"one space from the first parameter", "\\SP(3,4)", "  CMlSpace 3 width=\"0.33em\"\n"},
-        {"accent", "\\A(2,8){\\C(y)\\C(z)}", "  CMlAccent kind=2 code=8 template=-1\n    CMlBox\n      CMlCharacter \"y\" {face=4}\n"},
+        {"accent", "\\A(2,8){\\C(y)\\C(z)}",
+         "  CMlAccent kind=2 code=8 template=-1\n    CMlBox\n      CMlCharacter \"y\" {face=4}\n"},
         {"accent code 4 strikes through", "\\A(4,0){\\S(187)}",
          "  CMlThrough strike=21 variation=0\n    CMlBox\n      CMlSymbol 187 {face=0}\n"},
         {"accent on nothing", "\\A(2,2){}", "  CMlAccent kind=2 code=2 template=-1\n    CMlBox\n"},
