@@ -1,5 +1,6 @@
-// QVF text to LaTeX: the equations of examples/ and of the test fixtures (examples, QVF samples and the
-// contents of the golden cases under an example's settings), converted in turn, as formulas per second.
+// QVF text to LaTeX: the equations of examples/ and of the test fixtures (QVF samples, the QVF reader's seeds
+// and the contents of the golden cases, those under an example's settings), converted in turn, as formulas per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -34,6 +35,11 @@ std::vector<formula> corpus() {
     }
     const std::string example = read_file(root / "examples" / "quadratic.qvf");
     const std::string header = example.substr(0, example.find("\\CONTENT"));
+    for (const auto& entry : fs::directory_iterator(root / "fuzz" / "corpus" / "qvf_reader")) {
+        const std::string text = read_file(entry.path());
+        const std::size_t content = text.find("\\CONTENT");
+        if (content != std::string::npos) texts.push_back(header + text.substr(content));
+    }
     for (const auto& entry : fs::recursive_directory_iterator(root / "tests" / "data")) {
         if (entry.path().extension() != ".test") continue;
         std::istringstream lines(read_file(entry.path()));
@@ -55,7 +61,9 @@ std::vector<formula> corpus() {
         options.compact = qvf.find("\\sz(") != std::string::npos ? 1 : 0;
         options.packages = CML_PKG_AMS | CML_PKG_COLOR;
         options.display = 1;
-        formulas.push_back({qvf, options});
+        // Only what converts: a refused equation stops early and would flatter the figure.
+        std::string latex;
+        if (cml_qvf_to_latex(qvf, latex, options, "", "", "")) formulas.push_back({qvf, options});
     }
     return formulas;
 }

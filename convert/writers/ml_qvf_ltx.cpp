@@ -46,6 +46,26 @@ std::string LineEnd(const latex_export_options_t& options) {
     return end;
 }
 
+// The body without blank lines: inside math a blank line ends the paragraph, and LaTeX stops with "Missing $".
+// An empty body and the line end after a trailing comment line are blank lines too.
+std::string WithoutBlankLines(const std::string& body) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(start, end - start);
+        if (line.find_first_not_of("\r") != std::string::npos) {
+            if (!kept.empty()) kept += '\n';
+            kept += line;
+        }
+        start = end + 1;
+    }
+    // Lines that ended with CR LF keep their CR; the last line's end comes from the frame.
+    if (!kept.empty() && kept.back() == '\r') kept.pop_back();
+    return kept;
+}
+
 }  // namespace
 
 CMlQvfLtx::CMlQvfLtx(const latex_export_options_t& options, std::string translator, std::string native, std::string tex)
@@ -78,8 +98,11 @@ bool CMlQvfLtx::OutputLatex(std::string& out, std::uint16_t mode) {
     std::string body;
     if (CMlTopEquation* root = parser_.GetRoot()) {
         CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
-        body = root->GenerateLatex(options_);
+        body = WithoutBlankLines(root->GenerateLatex(options_));
     }
+    const auto add_body = [&](CMlLineString& lines) {
+        if (!body.empty()) lines.AddLine(body);
+    };
     CMlLineString lines(LineEnd(options_));
     const char* open = options_.display == 0 ? "$" : "\\[";
     const char* close = options_.display == 0 ? "$" : "\\]";
@@ -100,18 +123,18 @@ bool CMlQvfLtx::OutputLatex(std::string& out, std::uint16_t mode) {
         }
         lines.AddLine(open);
         if (!translator_comment_.empty()) lines.AddLine("%Translator " + translator_comment_);
-        lines.AddLine(body);
+        add_body(lines);
         if (!native_comment_.empty()) lines.AddLine("%Quorvelix " + native_comment_);
         if (!tex_comment_.empty()) lines.AddLine("%TeX " + tex_comment_);
         lines.AddLine(close);
         if (document) lines.AddLine("\\end{document}");
     } else if (options_.flavour == kFlavourMediaWiki) {
         lines.AddLine("<math>");
-        lines.AddLine(body);
+        add_body(lines);
         lines.AddLine("</math>");
     } else {
         lines.AddLine(open);
-        lines.AddLine(body);
+        add_body(lines);
         lines.AddLine(close);
     }
     out = lines.GetText();

@@ -107,6 +107,25 @@ TEST_F(QvfLtxTest, FragmentsAndComments) {
               "\\documentclass[12pt]{article}\r\n\\begin{document}\r\n$\r\n+\r\n$\r\n\\end{document}\r\n");
 }
 
+// A blank line inside math ends the paragraph and LaTeX stops: an empty body writes no line, and a body's own
+// blank lines (a comment's line end before the frame's) are dropped.
+TEST_F(QvfLtxTest, BlankLinesNeverReachTheMath) {
+    const auto write = [](const std::string& content, std::uint16_t flavour, std::int16_t comments) {
+        latex_export_options_t options = Options(flavour, 0, 0, 0);
+        options.warning_comments = comments;
+        std::string latex;
+        EXPECT_TRUE(cml_qvf_to_latex(ml_sample_qvf(content), latex, options, "", "", ""));
+        return latex;
+    };
+    EXPECT_EQ(write("\\B{}", 0, 0), "$\n$\n");
+    EXPECT_EQ(write("\\B{\\B{}}", 2, 0), "<math>\n</math>\n");
+    EXPECT_EQ(write("\\B{}", 8, 0), "\n");
+    const std::string commented = write("\\B{\\C(+)\\u(8364)\\C(-)}", 0, 1);
+    EXPECT_NE(commented.find("%"), std::string::npos) << commented;
+    EXPECT_EQ(commented.find("\n\n"), std::string::npos) << commented;
+    EXPECT_EQ(commented.rfind("$\n+%", 0), 0u) << commented;
+}
+
 TEST_F(QvfLtxTest, DocumentPointSize) {
     const struct {
         const char* size;
@@ -169,6 +188,13 @@ std::vector<Equation> CorpusEquations() {
         const std::string example = ReadFile(examples / "quadratic.qvf");
         return example.substr(0, example.find("\\CONTENT"));
     }();
+    // The QVF reader's seeds, templates of every shape among them.
+    for (const auto& entry : fs::directory_iterator(data / ".." / ".." / "fuzz" / "corpus" / "qvf_reader")) {
+        const std::string text = ReadFile(entry.path());
+        const std::size_t content = text.find("\\CONTENT");
+        if (content != std::string::npos)
+            equations.push_back({"seed " + entry.path().filename().string(), header + text.substr(content)});
+    }
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         if (entry.path().extension() != ".test") continue;
         std::istringstream lines(ReadFile(entry.path()));
@@ -191,10 +217,21 @@ std::vector<Equation> CorpusEquations() {
 
 bool IsCompact(const std::string& qvf) { return qvf.find("\\sz(") != std::string::npos; }
 
+// A whole document, with the comments that say what was not converted.
 latex_export_options_t DocumentOptions(const std::string& qvf) {
     latex_export_options_t options = Options(0, 1, 1, CML_PKG_AMS | CML_PKG_COLOR);
     options.compact = IsCompact(qvf) ? 1 : 0;
+    options.warning_comments = 1;
     return options;
+}
+
+// Double-byte text ("\W") reaches LaTeX in the code page it was written in, which pdflatex's UTF-8 input does
+// not read; such documents are for a LaTeX set up for that code page.
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return false;
+    }
+    return true;
 }
 
 std::string FindPdflatex() {
@@ -250,12 +287,22 @@ bool Compiles(const std::string& pdflatex, const std::string& document, std::str
         GTEST_SKIP() << "pdflatex is not installed (Debian package texlive-latex-base): documents not compiled"; \
     }
 
+// A seed that the writer refuses: its second matrix has two parameters, not the five a matrix needs.
+constexpr char kRefusedSeed[] = "seed template_shape_f.qvf";
+
 TEST_F(QvfLtxTest, CorpusConverts) {
     const std::vector<Equation> equations = CorpusEquations();
-    // The four examples, the two samples and the golden cases.
-    ASSERT_GE(equations.size(), 40u);
+    // The examples, the samples, the seeds and the golden cases.
+    ASSERT_GE(equations.size(), 50u);
     for (const Equation& e : equations) {
         SCOPED_TRACE(e.name);
+        if (e.name == kRefusedSeed) {
+            std::string latex;
+            EXPECT_FALSE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", ""));
+            EXPECT_EQ(CMlError::GetInstance().GetCode(), 3);
+            EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlQvfLtx::ReadTemplate");
+            continue;
+        }
         std::string latex;
         EXPECT_TRUE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", ""))
             << CMlError::GetInstance().GetMessage();
@@ -278,14 +325,16 @@ TEST_F(QvfLtxTest, CheckerCatchesADocumentThatDoesNotCompile) {
 TEST_F(QvfLtxTest, CorpusDocumentsCompile) {
     QV_REQUIRE_PDFLATEX(pdflatex);
     const std::vector<Equation> equations = CorpusEquations();
-    std::vector<std::string> documents;
+    std::vector<Equation> documents;  // name and LaTeX
     std::string preamble;
     std::string bodies;
     bool shared_preamble = true;
     for (const Equation& e : equations) {
+        if (e.name == kRefusedSeed) continue;
         std::string latex;
         ASSERT_TRUE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", "")) << e.name;
-        documents.push_back(latex);
+        if (!IsAscii(latex)) continue;
+        documents.push_back({e.name, latex});
         const std::size_t begin = latex.find("\\begin{document}\n");
         const std::size_t end = latex.find("\\end{document}");
         ASSERT_NE(begin, std::string::npos);
@@ -298,9 +347,8 @@ TEST_F(QvfLtxTest, CorpusDocumentsCompile) {
     std::string log;
     if (shared_preamble && Compiles(pdflatex, preamble + "\\begin{document}\n" + bodies + "\\end{document}\n", log))
         return;
-    for (std::size_t i = 0; i < equations.size(); ++i) {
-        EXPECT_TRUE(Compiles(pdflatex, documents[i], log)) << equations[i].name << "\n" << documents[i] << "\n" << log;
-    }
+    for (const Equation& d : documents)
+        EXPECT_TRUE(Compiles(pdflatex, d.qvf, log)) << d.name << "\n" << d.qvf << "\n" << log;
 }
 
 }  // namespace

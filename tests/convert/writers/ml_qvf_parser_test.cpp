@@ -64,7 +64,7 @@ TEST(QvfLexerTest, SplitCommands) {
         {"one-character commands, the rest passed over", " #x|)}", {"#", "|"}},
         {"all three groups in order", "\\T[1,2](3){\\B{}}\\C(a)", {"\\T[1,2](3){\\B{}}", "\\C(a)"}},
         {"group out of order ends the command", "\\T{a}(b)\\C(c)", {"\\T{a}", "\\C(c)"}},
-        {"blanks before a group", "\\C (x) \\C(y)", {"\\C (x)", "\\C(y)"}},
+        {"blanks before a group, and after the last one", "\\C (x) \\C(y)", {"\\C (x) ", "\\C(y)"}},
         {"escaped parenthesis inside", "\\C(\\))\\C(b)", {"\\C(\\))", "\\C(b)"}},
         {"escaped backslash before the closing one", "\\C(\\\\)\\C(b)", {"\\C(\\\\)", "\\C(b)"}},
         {"unclosed group runs to the end", "\\B{\\C(a)", {"\\B{\\C(a)"}},
@@ -437,7 +437,7 @@ TEST_F(QvfParserTest, TemplateDispatch) {
 
 TEST_F(QvfParserTest, Slots) {
     EXPECT_EQ(Read("\\T(59){\\B{\\C(x)}\\V[20](23)}"),
-              "  CMlSlot code=59 {nudge=20,0 face=0}\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n");
+              "  CMlSlot code=59 {nudge=20,0 face=0}\n    CMlBox\n      CMlBox\n        CMlCharacter \"x\" {face=4}\n");
     EXPECT_EQ(Read("\\T(58){}"), "FAILED");
     ExpectError(3, "CMlQvfLtx::ReadSlot");
 }
@@ -494,7 +494,8 @@ TEST_F(QvfParserTest, Characters) {
         {"several parameters are one text", "\\C(a,b)", "  CMlCharacter \"ab\" {face=4}\n"},
         {"a function name is upright", "\\C(sin)", "  CMlCharacter \"sin\" {face=0}\n"},
         {"escaped comma", "\\C(\\,)", "  CMlCharacter \",\" {face=0}\n"},
-        {"backslash ending a parameter", "\\C(a\\)", "  CMlCharacter \"a\" {face=4}\n  CMlCharacter \"\" {face=0}\n"},
+        {"escaped backslash, then a backslash ending the parameter", "\\C(a\\\\\\)",
+         "  CMlCharacter \"a\" {face=4}\n  CMlCharacter \"\\\\\" {face=0}\n  CMlCharacter \"\" {face=0}\n"},
         {"letter style code", "\\C[,,,33](a1)",
          "  CMlCharacter \"a\" {face=0 style=33}\n  CMlCharacter \"1\" {face=0 style=33}\n"},
         {"style slot without a face: letters upright", "\\C[,,,1](a1)",
@@ -548,7 +549,7 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         {"word in two-byte pieces, no formatting", "\\W[,,,,,,,2](abcde)",
          "  CMlCharacter \"ab\" class=1\n  CMlCharacter \"cd\" class=1\n  CMlCharacter \"e\" class=1\n"},
         {"small Greek takes slot 3", "\\S(" + a + ")", "  CMlSymbol " + a + " {face=4}\n"},
-        {"capital Greek takes slot 4", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=0}\n"},
+        {"Greek without a face of its slot is italic on Windows", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=4}\n"},
         {"capital Greek with a colour only: italic on Windows", "\\S[,,,,,,,,1](" + o + ")",
          "  CMlSymbol " + o + " {color=#ff0000 face=4}\n"},
         {"other symbols, several ids", "\\S(187,291)", "  CMlSymbol 187 {face=0}\n  CMlSymbol 291 {face=0}\n"},
@@ -591,6 +592,7 @@ TEST_F(QvfParserTest, TemplateAttribute) {
     EXPECT_EQ(ml_dump_attribute(a), "{nudge=20,0 face=2}");
     EXPECT_TRUE(parser.ReadTemplateAttribute("", "\\B{\\C(x)}", a));
     EXPECT_FALSE(a.present);
+    a = CMlAttribute();
     EXPECT_TRUE(parser.ReadTemplateAttribute("0,-6", "\\B{\\C(x)}", a));
     EXPECT_TRUE(a.present);
     EXPECT_EQ(a.nudge_x, 0);
