@@ -20,6 +20,8 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -89,10 +91,6 @@ bool IsScriptBefore(int n) {
 bool EndsWith(const std::string& text, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-std::string Field(const std::vector<std::string>& fields, std::size_t i) {
-    return i < fields.size() ? fields[i] : std::string();
 }
 
 // Converter nodes are made with the ordinary allocator; a failed allocation becomes the reader's code 1.
@@ -225,7 +223,7 @@ std::vector<std::string> CMlQvfParser::SplitParameters(const std::string& text) 
     return parameters;
 }
 
-int CMlQvfParser::ParameterInt(const std::string& text) {
+int CMlQvfParser::ParameterInt(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == kBlank) ++at;
     bool negative = false;
@@ -242,7 +240,7 @@ int CMlQvfParser::ParameterInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
-double CMlQvfParser::ParameterReal(const std::string& text) {
+double CMlQvfParser::ParameterReal(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == kBlank) ++at;
     bool negative = false;
@@ -295,12 +293,8 @@ bool CMlQvfParser::HasVerticalLine(int a, int b) const {
 // Entry, settings and style slots
 
 bool CMlQvfParser::ReadQvf(std::string text) {
-    qvf_text_.clear();
-    qvf_text_.reserve(text.size());
-    for (char c : text) {
-        if (c != '\r' && c != '\n') qvf_text_ += c;
-    }
-    text.clear();
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    qvf_text_ = std::move(text);
     information_ = std::make_unique<CMlInformation>();
     preference_ = std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
@@ -360,45 +354,68 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     return preference_->GetFontSize(1, size, unit) && preference_->GetFontSize(2, size, unit);
 }
 
+namespace {
+
+// The fields of a settings row as SplitParameters cuts them, without copying: a row has at most six that are read.
+constexpr std::size_t kRowFields = 6;
+using RowFields = std::array<std::string_view, kRowFields>;
+
+RowFields SplitRow(std::string_view row) {
+    RowFields fields{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < kRowFields && start < row.size(); ++i) {
+        std::size_t at = start;
+        while (at < row.size() && !(row[at] == ',' && (at == 0 || row[at - 1] != kBackslash))) ++at;
+        fields[i] = row.substr(start, at - start);
+        start = at + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
 bool CMlQvfParser::ReadSettings(const std::string& settings) {
     const bool compact = compact_ != 0;
-    const auto rows = [&](const char* keyword, auto&& add) {
-        const std::string key = keyword;
-        std::size_t at = settings.find(key);
+    // Every row of the kind, in the order of the text; a row whose group is missing or empty is refused.
+    const auto rows = [&](std::string_view keyword, auto&& add) {
+        std::size_t at = settings.find(keyword);
         while (at != std::string::npos) {
-            std::size_t pos = at + key.size();
-            const std::string row = ReadGroup(kParentheses, settings, pos);
-            if (row.empty()) return Fail(kIllegalFormat, "ReadQvf");
-            add(SplitParameters(row));
-            at = settings.find(key, pos);
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            std::size_t after = 0;
+            if (!FindGroup(kParentheses, settings, at + keyword.size(), begin, end, after) || end == begin)
+                return Fail(kIllegalFormat, "ReadQvf");
+            add(SplitRow(std::string_view(settings).substr(begin, end - begin)));
+            at = settings.find(keyword, after);
         }
         return true;
     };
     CMlPreference& p = *preference_;
     // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
+    const auto name = [](std::string_view field) { return std::string(field); };
     return rows(compact ? "\\st" : "\\STYLE",
-                [&](const std::vector<std::string>& f) {
-                    p.AddStyle({ParameterInt(Field(f, 0)), Field(f, 1), ParameterInt(Field(f, 2))});
+                [&](const RowFields& f) {
+                    p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
                 }) &&
            rows(compact ? "\\sz" : "\\SIZE",
-                [&](const std::vector<std::string>& f) {
-                    p.AddSize({ParameterInt(Field(f, 0)), ParameterInt(Field(f, 1)), ParameterReal(Field(f, 2))});
+                [&](const RowFields& f) {
+                    p.AddSize({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
                 }) &&
            rows(compact ? "\\sp" : "\\SPACING",
-                [&](const std::vector<std::string>& f) {
-                    p.AddSpacing({ParameterInt(Field(f, 0)), ParameterInt(Field(f, 1)), ParameterReal(Field(f, 2))});
+                [&](const RowFields& f) {
+                    p.AddSpacing({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
                 }) &&
            rows(compact ? "\\mf" : "\\QVFONTS",
-                [&](const std::vector<std::string>& f) {
-                    p.AddFontSlot({ParameterInt(Field(f, 0)), Field(f, 1)});
+                [&](const RowFields& f) {
+                    p.AddFontSlot({ParameterInt(f[0]), name(f[1])});
                 }) &&
            rows("\\FONT",
-                [&](const std::vector<std::string>& f) {
-                    p.AddFont({ParameterInt(Field(f, 0)), Field(f, 1)});
+                [&](const RowFields& f) {
+                    p.AddFont({ParameterInt(f[0]), name(f[1])});
                 }) &&
-           rows("\\COLOR", [&](const std::vector<std::string>& f) {
-               p.AddColor({ParameterInt(Field(f, 0)), Field(f, 1), ParameterReal(Field(f, 2)),
-                           ParameterReal(Field(f, 3)), ParameterReal(Field(f, 4)), ParameterReal(Field(f, 5))});
+           rows("\\COLOR", [&](const RowFields& f) {
+               p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
+                           ParameterReal(f[4]), ParameterReal(f[5])});
            });
 }
 

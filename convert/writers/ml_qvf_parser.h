@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMlBase;
@@ -67,8 +68,8 @@ public:
     static std::vector<std::string> SplitCommands(const std::string& text);
     static std::vector<std::string> SplitParameters(const std::string& text);
     // The leading integer or real of a parameter; 0 when it does not begin with a number.
-    static int ParameterInt(const std::string& text);
-    static double ParameterReal(const std::string& text);
+    static int ParameterInt(std::string_view text);
+    static double ParameterReal(std::string_view text);
     bool GetCommandInfo(const std::string& text, CommandInfo& info) const;
 
     void ClearMatrixLines();
