@@ -375,48 +375,61 @@ RowFields SplitRow(std::string_view row) {
 }  // namespace
 
 bool CMlQvfParser::ReadSettings(const std::string& settings) {
+    enum RowKind { kStyle, kSize, kSpacing, kFontSlot, kFont, kColor, kOther };
     const bool compact = compact_ != 0;
-    // Every row of the kind, in the order of the text; a row whose group is missing or empty is refused.
-    const auto rows = [&](std::string_view keyword, auto&& add) {
-        std::size_t at = settings.find(keyword);
-        while (at != std::string::npos) {
+    const auto kind_of = [compact](std::string_view keyword) {
+        if (keyword == (compact ? "st" : "STYLE")) return kStyle;
+        if (keyword == (compact ? "sz" : "SIZE")) return kSize;
+        if (keyword == (compact ? "sp" : "SPACING")) return kSpacing;
+        if (keyword == (compact ? "mf" : "QVFONTS")) return kFontSlot;
+        if (keyword == "FONT") return kFont;
+        if (keyword == "COLOR") return kColor;
+        return kOther;
+    };
+    const auto name = [](std::string_view field) { return std::string(field); };
+    CMlPreference& p = *preference_;
+    // One pass over the rows: each kind has a list of its own in the settings, so the rows of a kind keep their
+    // order. A row of a kind that is read must have a group that holds something.
+    const std::string_view text = settings;
+    std::size_t at = text.find(kBackslash);
+    while (at != std::string_view::npos) {
+        std::size_t pos = at + 1;
+        SkipLetters(settings, pos);
+        const RowKind kind = kind_of(text.substr(at + 1, pos - at - 1));
+        if (kind != kOther) {
             std::size_t begin = 0;
             std::size_t end = 0;
-            std::size_t after = 0;
-            if (!FindGroup(kParentheses, settings, at + keyword.size(), begin, end, after) || end == begin)
+            if (!FindGroup(kParentheses, settings, pos, begin, end, pos) || end == begin)
                 return Fail(kIllegalFormat, "ReadQvf");
-            add(SplitRow(std::string_view(settings).substr(begin, end - begin)));
-            at = settings.find(keyword, after);
-        }
-        return true;
-    };
-    CMlPreference& p = *preference_;
-    // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
-    const auto name = [](std::string_view field) { return std::string(field); };
-    return rows(compact ? "\\st" : "\\STYLE",
-                [&](const RowFields& f) {
+            // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
+            const RowFields f = SplitRow(text.substr(begin, end - begin));
+            switch (kind) {
+                case kStyle:
                     p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
-                }) &&
-           rows(compact ? "\\sz" : "\\SIZE",
-                [&](const RowFields& f) {
+                    break;
+                case kSize:
                     p.AddSize({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
-                }) &&
-           rows(compact ? "\\sp" : "\\SPACING",
-                [&](const RowFields& f) {
+                    break;
+                case kSpacing:
                     p.AddSpacing({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
-                }) &&
-           rows(compact ? "\\mf" : "\\QVFONTS",
-                [&](const RowFields& f) {
+                    break;
+                case kFontSlot:
                     p.AddFontSlot({ParameterInt(f[0]), name(f[1])});
-                }) &&
-           rows("\\FONT",
-                [&](const RowFields& f) {
+                    break;
+                case kFont:
                     p.AddFont({ParameterInt(f[0]), name(f[1])});
-                }) &&
-           rows("\\COLOR", [&](const RowFields& f) {
-               p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
-                           ParameterReal(f[4]), ParameterReal(f[5])});
-           });
+                    break;
+                case kColor:
+                    p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
+                                ParameterReal(f[4]), ParameterReal(f[5])});
+                    break;
+                case kOther:
+                    break;
+            }
+        }
+        at = text.find(kBackslash, std::max(pos, at + 1));
+    }
+    return true;
 }
 
 void CMlQvfParser::FillStyleSlots(int base_color) {
