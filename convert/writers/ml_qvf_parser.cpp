@@ -151,6 +151,14 @@ bool FindGroup(int kind, const std::string& text, std::size_t pos, std::size_t& 
     begin = pos + 1;
     int depth = 0;
     for (std::size_t at = begin; at < text.size(); ++at) {
+        // Settings blocks run to kilobytes: the next bracket of the kind is found with the library's scans.
+        const char* from = text.data() + at;
+        const std::size_t left = text.size() - at;
+        const void* close_at = std::memchr(from, close, left);
+        const std::size_t to_close = close_at ? static_cast<const char*>(close_at) - from : left;
+        const void* open_at = std::memchr(from, open, to_close);
+        at += open_at ? static_cast<const char*>(open_at) - from : to_close;
+        if (at >= text.size()) break;
         const char c = text[at];
         if (c != open && c != close) continue;
         if (!IsBracketAt(text, at)) continue;
@@ -293,7 +301,8 @@ bool CMlQvfParser::HasVerticalLine(int a, int b) const {
 // Entry, settings and style slots
 
 bool CMlQvfParser::ReadQvf(std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    if (text.find('\r') != std::string::npos || text.find('\n') != std::string::npos)
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
     qvf_text_ = std::move(text);
     information_ = std::make_unique<CMlInformation>();
     preference_ = std::make_unique<CMlPreference>();
