@@ -15,9 +15,14 @@ namespace {
 constexpr float measure_factor = 100.0f;
 constexpr float horizontal_size_factor = 1.5f;
 
+// The symbol's row as the equation shows it: the integral signs follow its own INT shape.
+const ceqn_symbol* row_of(const ceqn& eqn, int symbol) {
+    return ceqn_symbol_with_choices(symbol, eqn.sum_choice(), eqn.int_choice());
+}
+
 // The glyph `code` of the symbol's font in the node's font, measured.
 mychar glyph(const ceqn& eqn, const ceq* node, int symbol, int code, bool whole_size) {
-    const ceqn_symbol* entry = ceqn_symbol_at(symbol);
+    const ceqn_symbol* entry = row_of(eqn, symbol);
     mychar c;
     const int slot = entry->font_slot + ceq_font_slot_offset(node->size_index());
     if (slot >= 0 && slot < ceqn_font_slot_count) c.name = eqn.font_names[slot];
@@ -31,7 +36,7 @@ mychar glyph(const ceqn& eqn, const ceq* node, int symbol, int code, bool whole_
 }
 
 mychar symbol_glyph(const ceqn& eqn, const ceq* node, int symbol, bool whole_size) {
-    return glyph(eqn, node, symbol, ceqn_symbol_at(symbol)->code & 0xFFFF, whole_size);
+    return glyph(eqn, node, symbol, row_of(eqn, symbol)->code & 0xFFFF, whole_size);
 }
 
 // The node's size in points (its size level).
@@ -53,7 +58,7 @@ bool ceqn_fit_stretchy_vertical(ceqn* eqn, const ceq* node, int symbol, int code
     if (eqn->to_layout(s) > static_cast<float>(h)) return true;
     int g = t;
     if (t == 0) {
-        const int code = static_cast<std::uint8_t>(ceqn_symbol_at(symbol)->code + code_offset);
+        const int code = static_cast<std::uint8_t>(row_of(*eqn, symbol)->code + code_offset);
         g = glyph(*eqn, node, symbol, code, false).box.height();
     }
     return g > h;
@@ -67,7 +72,7 @@ bool ceqn_fit_stretchy_horizontal(ceqn* eqn, const ceq* node, int symbol, int co
     if (horizontal_size_factor * eqn->to_layout(s) > static_cast<float>(w)) return true;
     int g = t;
     if (t == 0) {
-        const int code = static_cast<std::uint8_t>(ceqn_symbol_at(symbol)->code + code_offset);
+        const int code = static_cast<std::uint8_t>(row_of(*eqn, symbol)->code + code_offset);
         g = glyph(*eqn, node, symbol, code, false).box.width();
     }
     return g > w;
@@ -76,7 +81,7 @@ bool ceqn_fit_stretchy_horizontal(ceqn* eqn, const ceq* node, int symbol, int co
 static int choose_variant(ceqn* eqn, const ceq* node, int symbol, int count, bool by_height) {
     if (eqn == nullptr || node == nullptr || count <= 0) return 0;
     count = std::min(count, ceqn_max_stretchy_variants - 1);
-    const int code = ceqn_symbol_at(symbol)->code & 0xFFFF;
+    const int code = row_of(*eqn, symbol)->code & 0xFFFF;
     std::uint32_t sizes[ceqn_max_stretchy_variants] = {};
     for (int i = 0; i <= count; ++i) {
         const mychar c = glyph(*eqn, node, symbol, code + i, false);

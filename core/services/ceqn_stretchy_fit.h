@@ -1,7 +1,8 @@
 #pragma once
 // Measuring tests with which a stretchy symbol decides how to cover the height or width in its
 // node's box: one ordinary glyph, a size variant, or an assembly of pieces. They measure symbol-table
-// glyphs in the node's font and change nothing in the tree.
+// glyphs in the node's font, as the node's equation shows them (the integral glyphs of its own INT
+// shape), and change nothing in the tree.
 
 #include "core/model/ceq.h"
 

@@ -64,7 +64,7 @@ void link_at_caret(ceqn_editor* e, ceq* node) {
 }  // namespace
 
 bool ctempl_insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* node,
-                            std::span<const ctempl_child_slot> children) {
+                            std::span<const ctempl_child_slot> children, ceq* entry) {
     if (editor == nullptr || node == nullptr || !has_children(node, children.size()) ||
         (editor->caret_box == nullptr && (editor->selection_active == 0 || editor->selection_end_box == nullptr))) {
         ceq_free_tree(node);
@@ -103,7 +103,7 @@ bool ctempl_insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* no
     info->blockdelete = removal.release();
     if (record != nullptr) record->set_insert_template(info.release());
 
-    ceq* entry = entry_box_of(node);
+    if (entry == nullptr || entry->parent != node) entry = entry_box_of(node);
     if (copied) editor->paste_selection_copy(entry, copy);
     link_at_caret(editor, node);
     editor->caret_box = entry;

@@ -18,8 +18,9 @@ class ceqn_editor;
 // - a selection that holds nodes is removed; with "KeepSelection" on, a copy of it goes into the
 //   template's entry box and stays selected there; an empty selection is ended at its end box;
 // - the record (the node and the removal) goes to the palette command's do-record;
-// - the caret ends at the start of the entry box (the class's entry_box, as a rule its first child).
+// - the caret ends at the start of the entry box (the class's entry_box, as a rule its first child,
+//   or `entry` when given: a child of the node that a class chooses by a setting).
 // False, with the tree unchanged and the node freed, when there is no node or children, no caret,
 // or the selection cannot be removed.
 bool ctempl_insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* node,
-                            std::span<const ctempl_child_slot> children);
+                            std::span<const ctempl_child_slot> children, ceq* entry = nullptr);

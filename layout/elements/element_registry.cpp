@@ -15,6 +15,10 @@
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/ctempl_radical.h"
 
 namespace {
 
@@ -47,6 +51,20 @@ constexpr kind_entry k_kinds[] = {
     {ceq_kind_widesymbol, &celem_widesymbol::instance},
 };
 
+struct template_entry {
+    int code;
+    const ceqn_element* element;
+};
+
+// The template codes whose class is built.
+constexpr template_entry k_templates[] = {
+    {ctempl_code_matrix, &ctempl_matrix::instance},
+    {ctempl_code_sqrt, &ctempl_sqrt::instance},
+    {ctempl_code_root_of, &ctempl_root_of::instance},
+    {ctempl_code_rsqrt, &ctempl_rsqrt::instance},
+    {ctempl_code_rroot_of, &ctempl_rroot_of::instance},
+};
+
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
     return celem_box::read_box(reader, subkind, level);
 }
@@ -55,6 +73,9 @@ ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
 
 void qv_layout_register_elements() {
     for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
+    for (const template_entry& t : k_templates) ceqn_register_template_element(t.code, t.element);
     ceqn_register_box_reader(read_box);
     cvariable_register_elements();
+    ctempl_register_fence_elements();
+    ctempl_register_fraction_elements();
 }

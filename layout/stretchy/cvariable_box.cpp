@@ -1,18 +1,23 @@
 #include "layout/stretchy/cvariable_box.h"
 
-#include "core/model/ceq_info.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/stretchy/delimiters/fence_draw.h"
+#include "layout/stretchy/frames/frame_draw.h"
+#include "layout/stretchy/frames/frame_shapes.h"
 
 const cvariable_box cvariable_box::instance;
 
+void cvariable_box::stretch(ceqn* eqn, ceq* node, ceq* fitted) const { frame_stretch(eqn, node, fitted); }
+
+void cvariable_box::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+    frame_draw(dc, painter, node);
+}
+
 void cvariable_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* box_template,
                                     ceq* frame) {
-    if (dc == nullptr || painter == nullptr || box_template == nullptr || frame == nullptr) return;
-    if (static_cast<std::uint32_t>(frame->back_color) <= 1) return;
-    qv::platform::rgb_color color;
-    if (!ceqn_paint_color(painter->equation(), frame->back_color, color)) return;
-    // The frame's box is relative to the template's, which the walkers have made absolute.
-    myrect inside = frame->box;
-    inside.offset(box_template->box.left, box_template->box.top);
-    dc->fill_rect(to_pixel_rect(inside).normalized(), qv::platform::brush{qv::platform::brush_style::solid, color});
+    frame_fill_background(dc, painter, box_template, frame);
+}
+
+void cvariable_crossing::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+    fence_draw_path(dc, painter, node, cvariable_code_slash);
+    fence_draw_path(dc, painter, node, cvariable_code_backslash);
 }

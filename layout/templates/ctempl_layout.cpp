@@ -42,6 +42,10 @@ int ctempl_spacing_truncated(const ceqn* eqn, const ceq* node, spacing_index ind
     return trunc_to_int(spacing_length(eqn, node, index));
 }
 
+float ctempl_spacing_exact(const ceqn* eqn, const ceq* node, spacing_index index) {
+    return spacing_length(eqn, node, index);
+}
+
 void ctempl_finish_layout(ceq* node, int baseline) {
     if (node == nullptr) return;
     ceq_fit_box_to_children(node);

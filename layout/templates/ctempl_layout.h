@@ -24,6 +24,8 @@ void ctempl_setup_cell(const ceqn* eqn, ceq* node);
 // layout units: rounded as painting rounds, or truncated toward zero where a family says so.
 int ctempl_spacing(const ceqn* eqn, const ceq* node, spacing_index index);
 int ctempl_spacing_truncated(const ceqn* eqn, const ceq* node, spacing_index index);
+// The same before any rounding, for the few lengths a family keeps fractional.
+float ctempl_spacing_exact(const ceqn* eqn, const ceq* node, spacing_index index);
 
 // The box around the children ((0, 0) to the furthest right and bottom of any child), the baseline
 // (from the box's top) and the ink from the children.

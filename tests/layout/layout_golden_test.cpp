@@ -38,4 +38,27 @@ TEST_F(LayoutGolden, EveryCaseLaysOutAsItsFileSays) {
     if (update) std::printf("%d of %d layout cases rewritten\n", run.rewritten, run.cases);
 }
 
+// A full layout starts from what the last one left in the nodes (stretched symbols, widened
+// boxes, moved baselines); a second one must settle on the same boxes.
+TEST_F(LayoutGolden, EveryCaseLaysOutAlikeASecondTime) {
+    const auto run = qv::test::run_golden_folder(
+        std::string(QV_TEST_DATA_DIR) + "/layout",
+        [](const qv::test::golden_file& file) {
+            const std::string& text = file.input("qvf");
+            ceqn eqn;
+            std::uint32_t failure = 0;
+            if (!read_equation_text(text.data(), text.size(), eqn, failure))
+                throw std::runtime_error("the QVF text does not read");
+            eqn.scale = layout_test::test_scale;
+            eqn.invalidate_node_forced(eqn.root);
+            const std::string first = ceqn_layout_dump(eqn.root);
+            eqn.invalidate_node_forced(eqn.root);
+            const std::string second = ceqn_layout_dump(eqn.root);
+            if (second != first) throw std::runtime_error("the second layout differs:\n" + first + "\n---\n" + second);
+            return std::vector<qv::test::golden_output>{{"boxes", second}};
+        },
+        false);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+}
+
 }  // namespace

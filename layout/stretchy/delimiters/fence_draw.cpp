@@ -73,6 +73,10 @@ std::vector<pixel_point> fence_path_points(std::int32_t code, const myrect& box,
 }
 
 void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+    if (node != nullptr) fence_draw_path(dc, painter, node, node->subkind);
+}
+
+void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node, std::int32_t figure_code) {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     const int w = fence_stroke_width(node);
     const qv::platform::rgb_color color = node_color(painter, node);
@@ -80,7 +84,7 @@ void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* no
     qv::platform::scoped_brush brush(*dc, qv::platform::brush{qv::platform::brush_style::solid, color});
     qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, vector ? w : 0, color});
     if (vector) {
-        const auto line = fence_path_points(node->subkind, node->box, w, true);
+        const auto line = fence_path_points(figure_code, node->box, w, true);
         if (line.size() >= 2) dc->polyline(line);
         return;
     }
@@ -89,6 +93,6 @@ void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* no
     myrect inside = node->box;
     inside.right = std::max(inside.left, inside.right - 1);
     inside.bottom = std::max(inside.top, inside.bottom - 1);
-    const auto outline = fence_path_points(node->subkind, inside, w, false);
+    const auto outline = fence_path_points(figure_code, inside, w, false);
     if (outline.size() >= 3) dc->polygon(outline, qv::platform::fill_mode::winding);
 }

@@ -29,3 +29,5 @@ std::vector<qv::platform::pixel_point> fence_path_points(std::int32_t code, cons
 // An angle bracket, slash or backslash at its (absolute) box in the node's colour; the pen and
 // the brush are restored.
 void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+// The same with the figure of `figure_code` (a slash or backslash for the cross's two strokes).
+void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node, std::int32_t figure_code);

@@ -3,11 +3,13 @@
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/accents/ml_upper_lower_horizontal.h"
 #include "convert/tree/accents/ml_wide.h"
+#include "convert/tree/arrows/ml_long_arrow.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_phantom.h"
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
 #include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/decorations/ml_under_over.h"
 #include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
@@ -17,10 +19,15 @@
 #include "convert/tree/leaves/ml_unicode.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
+#include "convert/tree/operators/ml_integral.h"
+#include "convert/tree/operators/ml_sum.h"
+#include "convert/tree/scripts/ml_multi_script.h"
+#include "convert/tree/scripts/ml_script.h"
 #include "convert/tree/top/ml_top_equation.h"
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -95,6 +102,25 @@ std::string Describe(const CMlBase& node) {
         out << "CMlWide symbol=" << n->symbol_id;
     } else if (const auto* n = dynamic_cast<const CMlUpperLowerHorizontal*>(&node)) {
         out << "CMlUpperLowerHorizontal placement=" << n->placement << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlUnderOver*>(&node)) {
+        out << "CMlUnderOver template=" << n->template_code << " code=" << n->symbol_code;
+    } else if (const auto* n = dynamic_cast<const CMlScript*>(&node)) {
+        out << "CMlScript code=" << n->script_code;
+    } else if (const auto* n = dynamic_cast<const CMlMultiScript*>(&node)) {
+        const auto codes = [&out](const std::vector<int>& list) {
+            for (std::size_t i = 0; i < list.size(); ++i) out << (i ? "," : "") << list[i];
+        };
+        out << "CMlMultiScript pre=";
+        codes(n->pre_codes);
+        out << " post=";
+        codes(n->post_codes);
+    } else if (const auto* n = dynamic_cast<const CMlSum*>(&node)) {
+        out << "CMlSum code=" << n->operator_code << " symbol=" << n->symbol_id;
+    } else if (const auto* n = dynamic_cast<const CMlIntegral*>(&node)) {
+        out << "CMlIntegral code=" << n->integral_code << " form=" << n->sign_form << " kind=" << n->sign_kind
+            << " count=" << n->sign_count;
+    } else if (const auto* n = dynamic_cast<const CMlLongArrow*>(&node)) {
+        out << "CMlLongArrow code=" << n->arrow_code << " symbol=" << n->arrow_symbol;
     } else {
         out << "node kind=" << node.kind;
     }

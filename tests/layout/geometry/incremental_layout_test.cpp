@@ -14,6 +14,10 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/layout_fixture.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/ctempl_radical.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -24,12 +28,17 @@ using layout_test::fixture;
 constexpr int typed_codes[] = {'a', 'b', 'x', 's', 'i', 'n', 'h', 'f', '1', '2', ',', '+', '-', '=', '<', '('};
 constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol_equal, 0, 57, 100, 169};
 
+// Which templates the edits put in: none, the stand-in stack of the template tests, or the fences
+// and fractions.
+enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices };
+
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
 public:
-    // With templates, one edit in five puts a template (the stand-in stack of the template tests)
-    // into a box, and later edits reach into its boxes.
-    explicit twin_edits(unsigned seed, bool with_templates = false) : rng_(seed), with_templates_(with_templates) {}
+    // With templates, one edit in five puts a template into a box, and later edits reach into its
+    // boxes.
+    explicit twin_edits(unsigned seed, template_source templates = template_source::none)
+        : rng_(seed), templates_(templates), with_templates_(templates != template_source::none) {}
 
     // A random edit, applied to both roots at the same place.
     void edit(ceqn& a, ceqn& b) {
@@ -73,14 +82,81 @@ private:
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
         return qv::test::styled_char(n->subkind, n->code);
     }
-    // A stack of one of two codes, at the box's level, with a random alignment.
+    // A fence or a fraction of any code, with a random delimiter or bar.
+    ceq* new_fence_or_fraction(std::size_t which, std::size_t symbol) {
+        constexpr std::int32_t delimiters[] = {cvariable_code_lparen,        cvariable_code_rbracket,
+                                               cvariable_code_lbrace,        cvariable_code_langle,
+                                               cvariable_code_vertical_line, cvariable_code_vertical_triple_line};
+        constexpr std::int32_t bars[] = {cvariable_code_vertical_line, cvariable_code_vertical_double_line,
+                                         cvariable_code_vertical_triple_line};
+        constexpr std::int32_t rules[] = {cvariable_code_horizontal_line, cvariable_code_horizontal_double_line,
+                                          cvariable_code_horizontal_triple_line,
+                                          cvariable_code_horizontal_transparent_line};
+        const std::int32_t delimiter = delimiters[symbol % std::size(delimiters)];
+        switch (which) {
+            case 0:
+                return ctempl_left_right::new_node(delimiter, delimiters[(symbol + 1) % std::size(delimiters)]);
+            case 1:
+                return ctempl_left::new_node(delimiter);
+            case 2:
+                return ctempl_right::new_node(delimiter);
+            case 3:
+                return ctempl_mid::new_node(bars[symbol % std::size(bars)]);
+            case 4:
+                return ctempl_vertical_fraction::new_node(rules[symbol % std::size(rules)]);
+            case 5:
+                return ctempl_script_vertical_fraction::new_node();
+            case 6:
+                return ctempl_diagonal_fraction::new_node();
+            case 7:
+                return ctempl_script_diagonal_fraction::new_node();
+            default:
+                return ctempl_slash_fraction::new_node();
+        }
+    }
+    // A radical of any code, or a matrix of up to 3 x 3 with rules across all of it and down its
+    // last row, same-width columns or not and any row alignment.
+    ceq* new_radical_or_matrix(std::size_t which, std::size_t symbol) {
+        switch (which % 5) {
+            case 0:
+                return ctempl_sqrt::new_node();
+            case 1:
+                return ctempl_root_of::new_node();
+            case 2:
+                return ctempl_rsqrt::new_node();
+            case 3:
+                return ctempl_rroot_of::new_node();
+            default:
+                break;
+        }
+        const auto columns = static_cast<std::int32_t>(1 + symbol % 3);
+        const auto rows = static_cast<std::int32_t>(1 + which % 3);
+        ceq* m = ctempl_matrix::new_node(columns, rows, 1, static_cast<std::int32_t>(symbol % 3));
+        ctempl_matrix::record_of(m)->same_width = symbol % 2 == 0 ? 1 : 0;
+        ctempl_matrix::add_rule(m, true, 0, 0, columns - 1);
+        ctempl_matrix::add_rule(m, false, 0, rows - 1, rows - 1);
+        return m;
+    }
+    // A stack of one of two codes, or a fence or fraction, at the box's level, with a random
+    // alignment (and fence mode and height step).
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
         const ctempl_code code = pick(2) == 0 ? ctempl_code_box : ctempl_code_sqrt;
         const auto position = static_cast<std::int32_t>(pick(3));
+        const auto mode = static_cast<std::int32_t>(pick(6));
+        const auto value = static_cast<std::int32_t>(pick(4)) - 1;
+        const std::size_t which = pick(9);
+        const std::size_t symbol = pick(6);
         const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
-            ceq* node = template_test::new_stack(code);
-            ctempl_align_of(node)->position = position;
+            const bool real = templates_ == template_source::fences_and_fractions;
+            ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
+                        : real                                               ? new_fence_or_fraction(which, symbol)
+                                                                             : template_test::new_stack(code);
+            if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
+            if (real && which <= 3) {
+                ctempl_align_of(node)->mode = mode;
+                ctempl_align_of(node)->value = value;
+            }
             ceq_apply_size_level(node, box->size_index());
             link(box, at, node);
             e->mark_dirty_upwards(node);
@@ -136,6 +212,7 @@ private:
     }
 
     std::mt19937 rng_;
+    template_source templates_;
     bool with_templates_;
 };
 
@@ -149,6 +226,13 @@ void describe(const ceq* n, int depth, std::ostringstream& out) {
         for (const ceq* acc = info->accents; acc != nullptr; acc = acc->next_accent) describe(acc, depth + 1, out);
     }
     for (const ceq* c = n->first_child; c != nullptr; c = c->next) describe(c, depth + 1, out);
+    // A template's extra children (a matrix's rules) are placed by its layout too.
+    if (n->kind == ceq_kind_template) {
+        if (const ceqn_element* element = ceqn_element_for_node(n)) {
+            auto extra = [&](ceq* c, ceq_extra_role) { describe(c, depth + 1, out); };
+            element->visit_extra_children(const_cast<ceq*>(n), ceq_extra_visitor(extra));
+        }
+    }
 }
 
 std::string geometry(const ceqn& e) {
@@ -159,7 +243,7 @@ std::string geometry(const ceqn& e) {
 
 class IncrementalLayout : public fixture {};
 
-void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates) {
+void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
@@ -183,11 +267,23 @@ void random_edits_match_a_full_layout(ceqn& eqn, bool with_templates) {
     }
 }
 
-TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) { random_edits_match_a_full_layout(*eqn, false); }
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEdits) {
+    random_edits_match_a_full_layout(*eqn, template_source::none);
+}
+
+// Counts the templates whose first box the edits filled.
+int filled_templates(ceq* n) {
+    int count = 0;
+    for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+        if (c->kind == ceq_kind_template && c->first_child->first_child != nullptr) ++count;
+        count += filled_templates(c);
+    }
+    return count;
+}
 
 TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundTemplates) {
     template_test::scoped_elements elements;
-    random_edits_match_a_full_layout(*eqn, true);
+    random_edits_match_a_full_layout(*eqn, template_source::stand_ins);
     // The last equation holds templates whose boxes the edits reached into.
     int templates = 0;
     std::function<void(ceq*)> walk = [&](ceq* n) {
@@ -198,6 +294,11 @@ TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundTemplates
     };
     walk(eqn->root);
     EXPECT_GT(templates, 0);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundFencesAndFractions) {
+    random_edits_match_a_full_layout(*eqn, template_source::fences_and_fractions);
+    EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
 TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {
@@ -285,6 +386,11 @@ TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     eqn->scale = layout_test::test_scale * 2;
     eqn->invalidate_node(root);
     EXPECT_NEAR(root->box.width(), 2 * scaled_width, 4);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsAndMatrices) {
+    random_edits_match_a_full_layout(*eqn, template_source::radicals_and_matrices);
+    EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
 }  // namespace

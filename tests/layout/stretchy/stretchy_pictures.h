@@ -38,6 +38,12 @@ struct canvas {
         eqn.scale = scale;
         painter.eqn = &eqn;
     }
+    // A canvas whose painter draws for another equation (at that equation's scale).
+    canvas(int width, int height, ceqn* other) : bm(width, height) {
+        bm.fill(qv::platform::rgb_white);
+        dc.select_bitmap(&bm);
+        painter.eqn = other;
+    }
 };
 using canvas_ptr = std::unique_ptr<canvas>;
 

@@ -22,18 +22,20 @@ const edge_template<ctempl_code_over> over_class;
 const edge_template<ctempl_code_int_box> integral_class;
 const edge_template<ctempl_code_sqrt> radical_class;
 
-// Registers a template class for the test's length and forgets it afterwards.
+// Registers a template class for the test's length and puts back the class registered before.
 class scoped_template {
 public:
-    scoped_template(ctempl_code code, const ceqn_element* element) : code_(static_cast<int>(code)) {
+    scoped_template(ctempl_code code, const ceqn_element* element)
+        : code_(static_cast<int>(code)), saved_(template_element_for_code(code_)) {
         ceqn_register_template_element(code_, element);
     }
-    ~scoped_template() { ceqn_register_template_element(code_, nullptr); }
+    ~scoped_template() { ceqn_register_template_element(code_, saved_); }
     scoped_template(const scoped_template&) = delete;
     scoped_template& operator=(const scoped_template&) = delete;
 
 private:
     int code_;
+    const ceqn_element* saved_;
 };
 
 class template_edges : public fixture {

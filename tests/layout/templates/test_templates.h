@@ -112,13 +112,18 @@ inline const own_list_template<ctempl_code_matrix> stack_f;
 // Registers the stand-ins for its lifetime and forgets them afterwards.
 class scoped_elements {
 public:
+    // The classes registered before (the real ones, where they exist) come back afterwards.
     scoped_elements() {
-        for (const auto& [code, element] : templates()) ceqn_register_template_element(code, element);
+        for (const auto& [code, element] : templates()) {
+            saved_.emplace_back(code, template_element_for_code(code));
+            ceqn_register_template_element(code, element);
+        }
+        saved_stretchy_ = variable_element_for_code(test_stretchy_code);
         ceqn_register_variable_element(test_stretchy_code, &stretchy_class);
     }
     ~scoped_elements() {
-        for (const auto& [code, element] : templates()) ceqn_register_template_element(code, nullptr);
-        ceqn_register_variable_element(test_stretchy_code, nullptr);
+        for (const auto& [code, element] : saved_) ceqn_register_template_element(code, element);
+        ceqn_register_variable_element(test_stretchy_code, saved_stretchy_);
     }
     scoped_elements(const scoped_elements&) = delete;
     scoped_elements& operator=(const scoped_elements&) = delete;
@@ -127,6 +132,10 @@ public:
         return {{ctempl_code_negate, &stack_a}, {ctempl_code_box, &stack_b},         {ctempl_code_sqrt, &stack_c},
                 {ctempl_code_mid, &stack_d},    {ctempl_code_superscript, &stack_e}, {ctempl_code_matrix, &stack_f}};
     }
+
+private:
+    std::vector<std::pair<int, const ceqn_element*>> saved_;
+    const ceqn_element* saved_stretchy_ = nullptr;
 };
 
 // A new stack of a code, as a family class's new_node builds one: the node with its record, two

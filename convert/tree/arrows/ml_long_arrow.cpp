@@ -1,0 +1,197 @@
+#include "convert/tree/arrows/ml_long_arrow.h"
+
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+#include "core/tables/ceqn_vocabulary.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kLongArrow[] = "long arrow";
+constexpr char kVariableNotSupported[] = "The Variable is not supported. Ignored.";
+constexpr int kStretchyForm = 1;
+constexpr int kBraces = 1;
+constexpr double kStackrelScale = 0.5;
+
+constexpr char kStackOpen[] = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr";
+constexpr char kStackClose[] = "\\crcr}}}";
+
+bool IsKnownCode(int code) {
+    return code == ctempl_code_arrow_under_over_box || code == ctempl_code_arrow_under_box ||
+           code == ctempl_code_arrow_over_box;
+}
+
+std::string NotConverted() {
+    cml_add_warning(kNotConverted, kLongArrow);
+    return {};
+}
+
+CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
+    CMlXMLElement element = document.CreateElement(name);
+    parent.AppendChild(element);
+    return element;
+}
+
+// One arrow of a stacked pair, at the script level given.
+void AppendStackedArrow(CMlXMLDocument& document, CMlXMLElement stack, const char* script_level, int unicode,
+                        const mathml_export_options_t& settings) {
+    CMlXMLElement style = Append(document, stack, "mstyle");
+    style.SetAttribute("scriptlevel", script_level);
+    CMlBase::AppendEntity(cml_entity_use_entity(unicode, settings.entity_form), document,
+                          Append(document, style, "mo"));
+}
+
+// The arrow: an "mo" holding the name, or, for the pairs of a long and a short arrow, the two stacked with the
+// short one a script level smaller.
+void AppendArrow(CMlXMLDocument& document, CMlXMLElement parent, int symbol, const std::string& name,
+                 const mathml_export_options_t& settings) {
+    const bool harpoons =
+        symbol == cvariable_code_sright_lleft_harpoons || symbol == cvariable_code_lright_sleft_harpoons;
+    const bool arrows = symbol == cvariable_code_sright_lleft_arrows || symbol == cvariable_code_lright_sleft_arrows;
+    if (!harpoons && !arrows) {
+        CMlBase::AppendEntity(name, document, Append(document, parent, "mo"));
+        return;
+    }
+    const bool short_right =
+        symbol == cvariable_code_sright_lleft_arrows || symbol == cvariable_code_sright_lleft_harpoons;
+    CMlXMLElement stack = Append(document, parent, "munder");
+    AppendStackedArrow(document, stack, short_right ? "+1" : "-1", harpoons ? 0x21C0 : 0x2192, settings);
+    AppendStackedArrow(document, stack, short_right ? "-1" : "+1", harpoons ? 0x21BD : 0x2190, settings);
+}
+
+bool AppendHalfSizeBox(CMlXMLDocument& document, CMlXMLElement parent, CMlBox* box,
+                       const mathml_export_options_t& settings) {
+    CMlXMLElement style = Append(document, parent, "mstyle");
+    style.SetAttribute("mathsize", "50%");
+    return box->GenerateMathML(document, style, false, true, settings);
+}
+
+}  // namespace
+
+CMlLongArrow::CMlLongArrow(int arrow_code, int arrow_symbol)
+    : arrow_code(arrow_code),
+      arrow_symbol(arrow_symbol),
+      under(AddChild(std::make_unique<CMlBox>())),
+      over(AddChild(std::make_unique<CMlBox>())) {}
+
+bool CMlLongArrow::HasUnder() const {
+    return arrow_code == ctempl_code_arrow_under_over_box || arrow_code == ctempl_code_arrow_under_box;
+}
+
+bool CMlLongArrow::HasOver() const {
+    return arrow_code == ctempl_code_arrow_under_over_box || arrow_code == ctempl_code_arrow_over_box;
+}
+
+std::string CMlLongArrow::GenerateQvf(const cml_import_settings_t& settings) {
+    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(arrow_code) + "){" +
+           (HasUnder() ? under->GenerateQvf(settings) : std::string()) +
+           (HasOver() ? over->GenerateQvf(settings) : std::string()) + "\\V" +
+           GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(arrow_symbol) + ")}";
+}
+
+bool CMlLongArrow::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+                                  const mathml_export_options_t& settings) {
+    const std::string name = cml_variable_entity(arrow_symbol, settings.entity_form);
+    if (name == "?") {
+        cml_add_warning_number(kVariableNotSupported, arrow_symbol);
+        if (settings.warning_comments == 1) AppendNotice(kVariableNotSupported, arrow_symbol, document, parent_element);
+        return true;
+    }
+    if (!IsKnownCode(arrow_code)) {
+        NotConverted();
+        return true;
+    }
+    const char* placement = arrow_code == ctempl_code_arrow_under_over_box ? "munderover"
+                            : arrow_code == ctempl_code_arrow_under_box    ? "munder"
+                                                                           : "mover";
+    CMlXMLElement stack = Append(document, OpenStyledMathML(content, document, parent_element), placement);
+    AppendArrow(document, stack, arrow_symbol, name, settings);
+    if (HasUnder() && !AppendHalfSizeBox(document, stack, under, settings)) return false;
+    return !HasOver() || AppendHalfSizeBox(document, stack, over, settings);
+}
+
+void CMlLongArrow::HalveOverSize() {
+    const CMlAttribute inherited = GetInheritedAttribute();
+    if (inherited.size == CMlAttribute::kUnsetSize) return;
+    if (!over->attribute.present) over->attribute = inherited;
+    over->attribute.size = inherited.size * kStackrelScale;
+    over->attribute.size_unit = inherited.size_unit;
+}
+
+std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
+    const bool classic = cml_is_latex_dialect(options);
+    const bool ams = (options.packages & CML_PKG_AMS) != 0;
+    // Without the package a classic dialect is told which one would do; other dialects have no better choice.
+    const auto refuse = [&](bool with_hint) {
+        return cml_latex_not_converted(kNotConverted, kLongArrow + (with_hint ? GetPackageHint(CML_PKG_AMS) : ""),
+                                       options);
+    };
+
+    std::string r;
+    switch (arrow_symbol) {
+        case cvariable_code_leftarrow:
+            r = "\\longleftarrow";
+            break;
+        case cvariable_code_rightarrow:
+            r = "\\longrightarrow";
+            break;
+        case cvariable_code_leftrightarrow:
+            r = "\\longleftrightarrow";
+            break;
+        case cvariable_code_sright_lleft_arrows:
+        case cvariable_code_lright_sleft_arrows:
+        case cvariable_code_lright_lleft_arrows:
+            if (!classic || !ams) return refuse(classic);
+            r = std::string(kStackOpen) +
+                (arrow_symbol == cvariable_code_sright_lleft_arrows ? "{\\,\\,$\\rightarrow$}"
+                                                                    : "{$\\longrightarrow$}") +
+                "\\crcr" +
+                (arrow_symbol == cvariable_code_lright_sleft_arrows ? "{\\,\\,$\\leftarrow$}" : "{$\\longleftarrow$}") +
+                kStackClose;
+            break;
+        default:
+            return refuse(false);
+    }
+    if (!IsKnownCode(arrow_code)) return refuse(false);
+    const bool stackrel_only = classic && !ams;
+    if (stackrel_only && arrow_code != ctempl_code_arrow_over_box) return refuse(true);
+    if (stackrel_only) HalveOverSize();
+
+    const std::string u = HasUnder() ? WrapLatexArgument(under->GenerateLatex(options), kBraces) : std::string();
+    const std::string o = HasOver() ? WrapLatexArgument(over->GenerateLatex(options), kBraces) : std::string();
+    std::string text;
+    if (arrow_code == ctempl_code_arrow_under_over_box)
+        text = "{\\underset" + u + "{\\overset" + o + r + "}}";
+    else if (arrow_code == ctempl_code_arrow_under_box)
+        text = "{\\underset" + u + r + "}";
+    else
+        text = (stackrel_only ? "{\\stackrel" : "{\\overset") + o + r + "}";
+    return ApplyLatexAttributes(text, options);
+}
+
+std::string CMlLongArrow::GenerateAsciiMath(const asciimath_options_t& settings) {
+    if (arrow_code != ctempl_code_arrow_over_box) return NotConverted();
+    const char* arrow = nullptr;
+    switch (arrow_symbol) {
+        case cvariable_code_leftarrow:
+            arrow = "(larr)";
+            break;
+        case cvariable_code_rightarrow:
+            arrow = "(rarr)";
+            break;
+        case cvariable_code_leftrightarrow:
+            arrow = "(harr)";
+            break;
+        default:
+            return NotConverted();
+    }
+    return "stackrel" + ParenthesizeIfLong(over->GenerateAsciiMath(settings)) + arrow;
+}
+
+std::string CMlLongArrow::GenerateMathematica(const asciimath_options_t&) { return NotConverted(); }
+
+std::string CMlLongArrow::GenerateMathSpeech(const speech_options_t&) { return NotConverted(); }

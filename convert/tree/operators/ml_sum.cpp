@@ -1,0 +1,237 @@
+#include "convert/tree/operators/ml_sum.h"
+
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+#include "core/tables/ceqn_vocabulary.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kLargeOperator[] = "large operator";
+constexpr char kMathMLContext[] = "CMlSum::GenerateMathML";
+constexpr int kUnknownEntity = 3;
+constexpr int kPlatformMac = 1;
+// Mac targets from this version on carry a second number in the template's head.
+constexpr int kMacTemplateOptionVersion = 570;
+constexpr int kOperatorForm = 1;
+constexpr int kBraces = 1;
+constexpr int kAround = 3;
+
+// Symbol ids of the converter symbol table.
+constexpr int kSum = 450;
+constexpr int kProduct = 389;
+constexpr int kCoproduct = 145;
+constexpr int kBigIntersection = 84;
+constexpr int kBigUnion = 86;
+
+// An operator's name in the notations. A null AsciiMath name refuses the operator there (the message says why);
+// an empty name is one the notation lacks. A null content element means presentation markup.
+struct OperatorNames {
+    int symbol_id;
+    const char* latex;
+    const char* asciimath;
+    const char* mathematica;
+    const char* speech;
+    const char* content;
+};
+
+constexpr OperatorNames kOperators[] = {
+    {kSum, "\\sum", "sum", "sum", "sum", "sum"},
+    {kProduct, "\\prod", "prod", "prod", "product", "product"},
+    {kCoproduct, "\\coprod", nullptr, nullptr, "coproduct", nullptr},
+    {kBigIntersection, "\\bigcap", "bigcap", "intersect", "intersection", nullptr},
+    {kBigUnion, "\\bigcup", "bigcup", "union", "union", nullptr},
+    {90, "\\bigsqcup", "", "", "", nullptr},
+    {96, "\\bigwedge", "", "", "", nullptr},
+    {95, "\\bigvee", "", "", "", nullptr},
+    {94, "\\biguplus", "", "", "", nullptr},
+    {87, "\\bigodot", "", "", "", nullptr},
+    {88, "\\bigoplus", "", "", "", nullptr},
+    {89, "\\bigotimes", "", "", "", nullptr},
+};
+constexpr OperatorNames kNameless = {-1, "", "", "", "", nullptr};
+constexpr char kCoproductMessage[] = "co-product";
+
+const OperatorNames& NamesOf(int symbol_id) {
+    for (const OperatorNames& names : kOperators)
+        if (names.symbol_id == symbol_id) return names;
+    return kNameless;
+}
+
+bool IsKnownCode(int code) { return code >= ctempl_code_op_box && code <= ctempl_code_op_under_over_box; }
+
+std::string NotConverted(const char* message) {
+    cml_add_warning(kNotConverted, message);
+    return {};
+}
+
+// The name a notation writes. The coproduct's refusal empties the whole node (null); an operator the notation
+// has no name for loses only its sign: the caller is told, and the form is written around an empty name so
+// that operand and limits stay.
+const char* NameOrRefusal(const char* name) {
+    if (name == nullptr) {
+        cml_add_warning(kNotConverted, kCoproductMessage);
+        return nullptr;
+    }
+    if (*name == '\0') cml_add_warning(kNotConverted, kLargeOperator);
+    return name;
+}
+
+CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
+    CMlXMLElement element = document.CreateElement(name);
+    parent.AppendChild(element);
+    return element;
+}
+
+}  // namespace
+
+CMlSum::CMlSum(int operator_code, int symbol_id)
+    : operator_code(operator_code),
+      symbol_id(symbol_id),
+      operand(AddChild(std::make_unique<CMlBox>())),
+      upper(AddChild(std::make_unique<CMlBox>())),
+      lower(AddChild(std::make_unique<CMlBox>())) {}
+
+bool CMlSum::HasLower() const { return IsKnownCode(operator_code) && operator_code != ctempl_code_op_box; }
+
+bool CMlSum::HasUpper() const {
+    return operator_code == ctempl_code_op_sub_super_box || operator_code == ctempl_code_op_under_over_box;
+}
+
+std::string CMlSum::GenerateQvf(const cml_import_settings_t& settings) {
+    const bool option = settings.platform == kPlatformMac && settings.version >= kMacTemplateOptionVersion;
+    std::string text =
+        "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(operator_code) + (option ? ",0){" : "){");
+    text += operand->GenerateQvf(settings);
+    if (operator_code != ctempl_code_op_box) text += lower->GenerateQvf(settings);
+    if (HasUpper()) text += upper->GenerateQvf(settings);
+    return text + "\\L" + GetQvfAttributes(settings, kOperatorForm, false) + "(" + std::to_string(symbol_id) + ",1)}";
+}
+
+bool CMlSum::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+                            const mathml_export_options_t& settings) {
+    const OperatorNames& names = NamesOf(symbol_id);
+    if (settings.content_markup != 0 && names.content != nullptr) {
+        CMlXMLElement apply = Append(document, parent_element, "apply");
+        Append(document, apply, names.content);
+        if (!IsKnownCode(operator_code)) return true;
+        if (HasLower() && !lower->GenerateMathML(document, Append(document, apply, "lowlimit"), true, false, settings))
+            return false;
+        if (HasUpper() && !upper->GenerateMathML(document, Append(document, apply, "uplimit"), true, false, settings))
+            return false;
+        return operand->GenerateMathML(document, apply, true, true, settings);
+    }
+
+    const std::string entity = cml_symbol_entity(symbol_id, settings.entity_form);
+    if (entity == "?") {
+        cml_report_error(kUnknownEntity, kMathMLContext);
+        return false;
+    }
+    CMlXMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
+    if (!IsKnownCode(operator_code)) {
+        NotConverted(kLargeOperator);
+        return true;
+    }
+    const char* placement = nullptr;
+    switch (operator_code) {
+        case ctempl_code_op_sub_box:
+            placement = "msub";
+            break;
+        case ctempl_code_op_sub_super_box:
+            placement = "msubsup";
+            break;
+        case ctempl_code_op_under_box:
+            placement = "munder";
+            break;
+        case ctempl_code_op_under_over_box:
+            placement = "munderover";
+            break;
+        default:
+            break;
+    }
+    CMlXMLElement sign_parent = placement ? Append(document, row, placement) : row;
+    AppendEntity(entity, document, Append(document, sign_parent, "mo"));
+    if (HasLower() && !lower->GenerateMathML(document, sign_parent, false, true, settings)) return false;
+    if (HasUpper() && !upper->GenerateMathML(document, sign_parent, false, true, settings)) return false;
+    return operand->GenerateMathML(document, row, false, true, settings);
+}
+
+void CMlSum::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size, std::string& script_unit) {
+    operand->ApplyFontSize(mode, size, unit, script_size, script_unit);
+    ++mode;
+    upper->ApplyFontSize(mode, size, unit, script_size, script_unit);
+    lower->ApplyFontSize(mode, size, unit, script_size, script_unit);
+    --mode;
+}
+
+std::string CMlSum::GenerateLatex(const latex_export_options_t& options) {
+    if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
+    const std::string n = NameOrRefusal(NamesOf(symbol_id).latex);
+    const std::string o = WrapLatexArgument(operand->GenerateLatex(options), kBraces);
+    const std::string l = HasLower() ? WrapLatexArgument(lower->GenerateLatex(options), kBraces) : std::string();
+    const std::string u = HasUpper() ? WrapLatexArgument(upper->GenerateLatex(options), kBraces) : std::string();
+    const bool classic = cml_is_latex_dialect(options);
+    std::string text;
+    switch (operator_code) {
+        case ctempl_code_op_box:
+            text = n + o;
+            break;
+        case ctempl_code_op_sub_box:
+            text = "\\mathop{" + n + "}\\nolimits_" + l + o;
+            break;
+        case ctempl_code_op_sub_super_box:
+            text = "\\mathop{" + n + "}\\nolimits_" + l + "\\nolimits^" + u + o;
+            break;
+        case ctempl_code_op_under_box:
+            text = classic ? "\\mathop{" + n + "}\\limits_" + l + o : "\\underset" + l + "{" + n + "}" + o;
+            break;
+        default:
+            text = classic ? "\\mathop{" + n + "}\\limits_" + l + "\\limits^" + u + o
+                           : "\\underset" + l + "{\\overset" + u + "{" + n + "}}" + o;
+            break;
+    }
+    return ApplyLatexAttributes(text, options);
+}
+
+std::string CMlSum::GenerateAsciiMath(const asciimath_options_t& settings) {
+    if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
+    const char* name = NameOrRefusal(NamesOf(symbol_id).asciimath);
+    if (name == nullptr) return {};
+    std::string text = name;
+    if (HasLower()) text += "_" + ParenthesizeIfLong(lower->GenerateAsciiMath(settings));
+    if (HasUpper()) text += "^" + ParenthesizeIfLong(upper->GenerateAsciiMath(settings));
+    return text + operand->GenerateAsciiMath(settings);
+}
+
+std::string CMlSum::GenerateMathematica(const asciimath_options_t& settings) {
+    if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
+    const char* name = NameOrRefusal(NamesOf(symbol_id).mathematica);
+    if (name == nullptr) return {};
+    const std::string o = operand->GenerateMathematica(settings);
+    if (!HasLower()) return name + o;
+    // A limit-less upper end is read as an infinite sum.
+    std::string to = "\\[Infinity]";
+    if (operator_code == ctempl_code_op_sub_super_box)
+        to = TrimBlanks(ParenthesizeIfLong(upper->GenerateMathematica(settings)));
+    else if (HasUpper())
+        to = TrimBlanks(upper->GenerateMathematica(settings));
+    return std::string(name) + " " + o + " from " + TrimBlanks(lower->GenerateMathematica(settings)) + " to " + to;
+}
+
+std::string CMlSum::GenerateMathSpeech(const speech_options_t& settings) {
+    if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
+    const std::string name = NameOrRefusal(NamesOf(symbol_id).speech);
+    const std::string o = operand->GenerateMathSpeech(settings);
+    if (!HasLower()) return name + " " + o;
+    const bool beside = operator_code == ctempl_code_op_sub_box || operator_code == ctempl_code_op_sub_super_box;
+    std::string text =
+        name + PadSpeechWord(beside ? "sub" : "under", settings, kAround) + lower->GenerateMathSpeech(settings);
+    if (HasUpper())
+        text += PadSpeechWord(beside ? "super" : "over", settings, kAround) + upper->GenerateMathSpeech(settings);
+    const char* end_word =
+        beside ? (HasUpper() ? "end subsuper" : "end sub") : (HasUpper() ? "end underover" : "end under");
+    return text + (settings.all_end_clause == 1 ? PadSpeechWord(end_word, settings, kAround) : std::string(",")) + o;
+}

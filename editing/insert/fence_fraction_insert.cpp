@@ -1,0 +1,55 @@
+// The fence and fraction templates' insertion at the caret (declared with their classes).
+
+#include "editing/insert/templ_insert.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
+
+bool ctempl_left_right::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t left_code,
+                                        std::int32_t right_code) {
+    return ctempl_insert_at_caret(editor, record, new_node(left_code, right_code), instance.child_slots());
+}
+
+bool ctempl_left::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
+    return ctempl_insert_at_caret(editor, record, new_node(code), instance.child_slots());
+}
+
+bool ctempl_right::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
+    return ctempl_insert_at_caret(editor, record, new_node(code), instance.child_slots());
+}
+
+bool ctempl_mid::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code) {
+    return ctempl_insert_at_caret(editor, record, new_node(bar_code), instance.child_slots());
+}
+
+namespace {
+
+// The vertical fractions hold the denominator first; the caret goes to the numerator when the
+// numerator comes first in the reader's order.
+ceq* vertical_entry(ceq* node) {
+    if (node == nullptr || node->first_child == nullptr) return nullptr;
+    return ctempl_numerator_first() ? node->first_child->next : node->first_child;
+}
+
+}  // namespace
+
+bool ctempl_vertical_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code) {
+    ceq* node = new_node(bar_code);
+    return ctempl_insert_at_caret(editor, record, node, instance.child_slots(), vertical_entry(node));
+}
+
+bool ctempl_script_vertical_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    ceq* node = new_node();
+    return ctempl_insert_at_caret(editor, record, node, instance.child_slots(), vertical_entry(node));
+}
+
+bool ctempl_diagonal_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+}
+
+bool ctempl_script_diagonal_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+}
+
+bool ctempl_slash_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+}

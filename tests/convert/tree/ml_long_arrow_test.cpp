@@ -1,0 +1,247 @@
+// Long arrows with text: every placement and every arrow in the six notations, the stacked arrows and harpoons,
+// and the LaTeX forms with and without the AMS-Latex package.
+#include "convert/tree/arrows/ml_long_arrow.h"
+#include "convert/support/ml_notations.h"
+#include "convert/tree/boxes/ml_box.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/ml_context.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRightArrow = 30;
+constexpr int kNoSuchArrow = 99;
+
+std::unique_ptr<CMlCharacter> Italic(const char* text) {
+    auto character = std::make_unique<CMlCharacter>(text, 0, 0);
+    character->attribute.present = true;
+    character->attribute.face = CMlAttribute::kFaceItalic;
+    return character;
+}
+
+// An arrow with a under it and b over it. Both boxes are filled, so that a box the code does not use shows by
+// its absence.
+std::function<std::unique_ptr<CMlBase>()> Arrow(int code, int symbol) {
+    return [=] {
+        auto arrow = std::make_unique<CMlLongArrow>(code, symbol);
+        arrow->under->AddChild(Italic("a"));
+        arrow->over->AddChild(Italic("b"));
+        return arrow;
+    };
+}
+
+std::string Qb(const std::string& letter) { return "\\B{\\C[,,,,,,,4,0,](" + letter + ")}"; }
+std::string Mi(const std::string& letter) { return "<mi mathvariant=\"italic\">" + letter + "</mi>"; }
+std::string Mo(const std::string& hex) { return "<mo>&amp;#x" + hex + ";</mo>"; }
+std::string Half(const std::string& inner) { return "<mstyle mathsize=\"50%\">" + inner + "</mstyle>"; }
+// A pair of arrows stacked, each at its script level.
+std::string Pair(const char* right_level, const std::string& right, const char* left_level, const std::string& left) {
+    return std::string("<munder><mstyle scriptlevel=\"") + right_level + "\">" + Mo(right) +
+           "</mstyle><mstyle scriptlevel=\"" + left_level + "\">" + Mo(left) + "</mstyle></munder>";
+}
+
+std::string NotConverted(int count, const std::string& hint = "") {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "The Equation was not converted : long arrow" + (i == 0 ? hint : "") + "\n";
+    return text;
+}
+const std::string kAmsHint = "  Please use AMS-Latex.";
+
+const std::string kStack45 =
+    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+    "\\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+const std::string kStack46 =
+    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
+const std::string kStack47 =
+    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+
+struct ArrowCase {
+    const char* name;
+    std::function<std::unique_ptr<CMlBase>()> make;
+    MlNotations expected;
+    std::string warnings = {};
+};
+
+class LongArrowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMlWarning::GetInstance().Clear();
+        CMlError::GetInstance().Reset();
+        preference_.SetBuiltinDefaults(0, 774);
+    }
+    void TearDown() override { CMlWarning::GetInstance().Clear(); }
+
+    template <std::size_t N>
+    void Check(const ArrowCase (&cases)[N], const MlNotationSettings& settings = {}) {
+        for (const ArrowCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMlWarning::GetInstance().Clear();
+            CMlConversionScope scope(preference_, -1);
+            EXPECT_EQ(ml_notations_in_row(c.make(), settings), c.expected);
+            EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warnings);
+            EXPECT_EQ(CMlError::GetInstance().GetCode(), 0);
+        }
+    }
+
+    std::string Latex(const std::function<std::unique_ptr<CMlBase>()>& make, const latex_export_options_t& options) {
+        CMlConversionScope scope(preference_, -1);
+        MlNotationSettings settings;
+        settings.latex = options;
+        CMlWarning::GetInstance().Clear();
+        std::unique_ptr<CMlBase> tree;
+        return ml_notations_in_row(make(), settings, &tree).latex;
+    }
+
+    CMlPreference preference_;
+};
+
+TEST_F(LongArrowTest, EveryPlacement) {
+    // Plain LaTeX without AMS-Latex writes only a text over the arrow, at half the size it inherits (12 pt).
+    const ArrowCase cases[] = {
+        // qvf, latex, mathml, asciimath, mathematica, speech
+        {"text under and over",
+         Arrow(40, kRightArrow),
+         {"\\T(40){" + Qb("a") + Qb("b") + "\\V(30)}", "",
+          "<munderover>" + Mo("2192") + Half(Mi("a")) + Half(Mi("b")) + "</munderover>", "", "", ""},
+         NotConverted(4, kAmsHint)},
+        {"text under",
+         Arrow(41, kRightArrow),
+         {"\\T(41){" + Qb("a") + "\\V(30)}", "", "<munder>" + Mo("2192") + Half(Mi("a")) + "</munder>", "", "", ""},
+         NotConverted(4, kAmsHint)},
+        {"text over",
+         Arrow(42, kRightArrow),
+         {"\\T(42){" + Qb("b") + "\\V(30)}", "{\\stackrel{\\mbox{\\tiny $b$}}\\longrightarrow}",
+          "<mover>" + Mo("2192") + Half(Mi("b")) + "</mover>", "stackrel( b )(rarr)", "", ""},
+         NotConverted(2)},
+        // No code of the model: nothing is written, and the caller is told in every notation.
+        {"unknown code", Arrow(43, kRightArrow), {"\\T(43){\\V(30)}", "", "", "", "", ""}, NotConverted(5)},
+    };
+    Check(cases);
+}
+
+TEST_F(LongArrowTest, EveryArrowOverText) {
+    MlNotationSettings ams;
+    ams.latex.flavour = 1;
+    ams.latex.packages = CML_PKG_AMS;
+    const auto over = [](const std::string& arrow) { return "<mover>" + arrow + Half(Mi("b")) + "</mover>"; };
+    const auto qvf = [](int symbol) { return "\\T(42){" + Qb("b") + "\\V(" + std::to_string(symbol) + ")}"; };
+    const auto latex = [](const std::string& arrow) { return "{\\overset{b}" + arrow + "}"; };
+    const ArrowCase cases[] = {
+        {"left arrow",
+         Arrow(42, 29),
+         {qvf(29), latex("\\longleftarrow"), over(Mo("2190")), "stackrel( b )(larr)", "", ""},
+         NotConverted(2)},
+        {"right arrow",
+         Arrow(42, 30),
+         {qvf(30), latex("\\longrightarrow"), over(Mo("2192")), "stackrel( b )(rarr)", "", ""},
+         NotConverted(2)},
+        {"left-right arrow",
+         Arrow(42, 31),
+         {qvf(31), latex("\\longleftrightarrow"), over(Mo("2194")), "stackrel( b )(harr)", "", ""},
+         NotConverted(2)},
+        // The short arrow of a pair is a script level smaller.
+        {"short right over long left arrow",
+         Arrow(42, 45),
+         {qvf(45), latex(kStack45), over(Pair("+1", "2192", "-1", "2190")), "", "", ""},
+         NotConverted(3)},
+        {"long right over short left arrow",
+         Arrow(42, 46),
+         {qvf(46), latex(kStack46), over(Pair("-1", "2192", "+1", "2190")), "", "", ""},
+         NotConverted(3)},
+        {"long right over long left arrow",
+         Arrow(42, 47),
+         {qvf(47), latex(kStack47), over(Mo("21c4")), "", "", ""},
+         NotConverted(3)},
+        {"short right over long left harpoon",
+         Arrow(42, 48),
+         {qvf(48), "", over(Pair("+1", "21c0", "-1", "21bd")), "", "", ""},
+         NotConverted(4)},
+        {"long right over short left harpoon",
+         Arrow(42, 49),
+         {qvf(49), "", over(Pair("-1", "21c0", "+1", "21bd")), "", "", ""},
+         NotConverted(4)},
+        // A stretchy symbol without a MathML name is left out there and reported by its code.
+        {"no such arrow",
+         Arrow(42, kNoSuchArrow),
+         {qvf(kNoSuchArrow), "", "", "", "", ""},
+         NotConverted(1) + "The Variable is not supported. Ignored. : 99\n" + NotConverted(3)},
+    };
+    Check(cases, ams);
+}
+
+TEST_F(LongArrowTest, LatexByDialectAndPackage) {
+    struct Case {
+        int code;
+        int symbol;
+        std::uint16_t flavour;
+        std::uint32_t packages;
+        std::string latex;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {40, 30, 1, CML_PKG_AMS, "{\\underset{a}{\\overset{b}\\longrightarrow}}", ""},
+        {41, 29, 0, CML_PKG_AMS, "{\\underset{a}\\longleftarrow}", ""},
+        {40, 45, 0, CML_PKG_AMS, "{\\underset{a}{\\overset{b}" + kStack45 + "}}", ""},
+        {41, 47, 1, CML_PKG_AMS, "{\\underset{a}" + kStack47 + "}", ""},
+        // MediaWiki needs no package for the single arrows, and has no stacked ones.
+        {40, 31, 2, 0, "{\\underset{a}{\\overset{b}\\longleftrightarrow}}", ""},
+        {42, 29, 2, 0, "{\\overset{b}\\longleftarrow}", ""},
+        {42, 46, 2, CML_PKG_AMS, "", NotConverted(1)},
+        // Plain LaTeX without the package: the stacks and the texts under the arrow are refused with the hint.
+        {40, 30, 0, 0, "", NotConverted(1, kAmsHint)},
+        {41, 31, 1, 0, "", NotConverted(1, kAmsHint)},
+        {42, 47, 0, 0, "", NotConverted(1, kAmsHint)},
+        {42, 48, 0, CML_PKG_AMS, "", NotConverted(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.symbol) + " dialect " + std::to_string(c.flavour));
+        latex_export_options_t options;
+        options.flavour = c.flavour;
+        options.packages = c.packages;
+        EXPECT_EQ(Latex(Arrow(c.code, c.symbol), options), c.latex);
+        // The LaTeX is asked first: its warnings come first.
+        EXPECT_EQ(CMlWarning::GetInstance().GetText().substr(0, c.warnings.size()), c.warnings);
+    }
+    latex_export_options_t comments;
+    comments.warning_comments = 1;
+    EXPECT_EQ(Latex(Arrow(40, 30), comments), "%The Equation was not converted:long arrow" + kAmsHint + "\n");
+}
+
+TEST_F(LongArrowTest, StackrelHalvesTheSizeButKeepsTheTextsOwnColour) {
+    CMlConversionScope scope(preference_, -1);
+    auto arrow = std::make_unique<CMlLongArrow>(42, kRightArrow);
+    CMlLongArrow* node = arrow.get();
+    // The text inherits everything from its box, which is red and otherwise as the equation.
+    arrow->over->AddChild(std::make_unique<CMlCharacter>("b", 0, 0));
+    arrow->over->attribute = ml_root_attribute();
+    arrow->over->attribute.color = 0xFF0000;
+    MlNotationSettings colour;
+    colour.latex.packages = CML_PKG_COLOR;
+    std::unique_ptr<CMlBase> tree;
+    const MlNotations n = ml_notations_in_row(std::move(arrow), colour, &tree);
+    EXPECT_EQ(n.latex, "{\\stackrel{\\mbox{\\tiny ${\\color[rgb]{1,0,0}{b}}$}}\\longrightarrow}");
+    EXPECT_EQ(node->over->attribute.color, 0xFF0000);
+    EXPECT_EQ(node->over->attribute.size, 6);
+    // Asked again, the size stays half the inherited one.
+    EXPECT_EQ(node->GenerateLatex(colour.latex), n.latex);
+}
+
+TEST_F(LongArrowTest, MathMLNoticeForAnArrowWithoutName) {
+    mathml_export_options_t comments;
+    comments.warning_comments = 1;
+    CMlLongArrow arrow(42, kNoSuchArrow);
+    arrow.over->AddChild(Italic("b"));
+    EXPECT_EQ(ml_mathml_of(arrow, comments), "<!--The Variable is not supported. Ignored. : 99-->");
+    EXPECT_EQ(CMlWarning::GetInstance().GetText(), "The Variable is not supported. Ignored. : 99\n");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Fences and fractions inserted at the caret: the caret goes into the box the class names (the
+// vertical fractions' by "Western"), and a kept selection goes there too.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn_program_values.h"
+#include "editing/actions/ceqn_do_record.h"
+#include "editing/editor/ceqn_editor.h"
+#include "layout/templates/ctempl_fences.h"
+#include "layout/templates/ctempl_fractions.h"
+#include "platform/settings/settings.h"
+#include "support/tree_builders.h"
+
+namespace {
+
+class FenceFractionInsert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = ceqn_program();
+        ceq* root = ceq_new_box(0, 0);
+        editor.set_root(root);
+        for (int i = 0; i < 2; ++i) {
+            chars[i] = qv::test::typed('a' + i);
+            qv::test::append_child(root, chars[i]);
+        }
+    }
+    void TearDown() override { ceqn_program() = saved_; }
+
+    // The inserted template (the caret was after "a").
+    ceq* inserted() { return chars[0]->next; }
+
+    qv::platform::scoped_profile profile_{qv::platform::make_memory_profile()};
+    ceqn_editor editor;
+    ceqn_do_record record;
+    ceq* chars[2] = {};
+
+private:
+    ceqn_program_values saved_;
+};
+
+using inserter = std::function<bool(ceqn_editor*, ceqn_do_record*)>;
+
+struct entry_case {
+    const char* what;
+    inserter insert;
+    int western;  // the setting; -1: not set
+    int entry;    // the child the caret goes into
+};
+
+TEST_F(FenceFractionInsert, TheCaretGoesIntoTheEntryBox) {
+    const entry_case cases[] = {
+        {"vertical, numerator first by default",
+         [](auto* e, auto* r) {
+             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
+         },
+         -1, 1},
+        {"vertical, Western 1",
+         [](auto* e, auto* r) {
+             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_double_line);
+         },
+         1, 1},
+        {"vertical, Western 0: the denominator",
+         [](auto* e, auto* r) {
+             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
+         },
+         0, 0},
+        {"script vertical, Western 0",
+         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 0, 0},
+        {"script vertical, Western 1",
+         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 1, 1},
+        {"diagonal, Western 0: the numerator all the same",
+         [](auto* e, auto* r) { return ctempl_diagonal_fraction::insert_at_caret(e, r); }, 0, 0},
+        {"slash, Western 0", [](auto* e, auto* r) { return ctempl_slash_fraction::insert_at_caret(e, r); }, 0, 0},
+        {"mid: the first box",
+         [](auto* e, auto* r) { return ctempl_mid::insert_at_caret(e, r, cvariable_code_vertical_line); }, 0, 0},
+        {"left-right",
+         [](auto* e, auto* r) {
+             return ctempl_left_right::insert_at_caret(e, r, cvariable_code_lbracket, cvariable_code_rbracket);
+         },
+         0, 0},
+    };
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.western >= 0) qv::platform::profile().write_int(qv::platform::k_section_settings, "Western", c.western);
+        editor.set_caret(editor.root, chars[0]);
+        ASSERT_TRUE(c.insert(&editor, &record));
+        ceq* node = inserted();
+        ASSERT_EQ(node->kind, ceq_kind_template);
+        EXPECT_EQ(editor.caret_box, qv::test::nth_child(node, c.entry));
+        EXPECT_EQ(editor.caret_after, nullptr);
+        ceq_delete(node);
+    }
+}
+
+TEST_F(FenceFractionInsert, AScriptFractionTakesTheScriptLevelOfTheTypingSize) {
+    editor.typing_size_level = 0;
+    editor.set_caret(editor.root, chars[0]);
+    ASSERT_TRUE(ctempl_script_diagonal_fraction::insert_at_caret(&editor, &record));
+    ceq* node = inserted();
+    EXPECT_EQ(node->size_level, 0);
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) EXPECT_EQ(c->size_level, 1);
+}
+
+TEST_F(FenceFractionInsert, AKeptSelectionGoesIntoTheDenominatorWithWesternOff) {
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "Western", 0);
+    ceqn_program().keep_selection = 1;
+    editor.select_range(editor.root, nullptr, chars[1]);  // "ab"
+    ASSERT_TRUE(ctempl_vertical_fraction::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
+    ceq* node = editor.root->first_child;
+    ASSERT_EQ(node->kind, ceq_kind_template);
+    ceq* denominator = node->first_child;
+    EXPECT_EQ(ceq_sibling_count(denominator->first_child), 2);
+    EXPECT_EQ(denominator->next->first_child, nullptr);
+    EXPECT_EQ(editor.caret_box, denominator);
+    EXPECT_EQ(editor.selection_active, 1);
+}
+
+TEST_F(FenceFractionInsert, ACodeOutsideTheFenceListInsertsNothing) {
+    editor.set_caret(editor.root, chars[0]);
+    EXPECT_FALSE(ctempl_mid::insert_at_caret(&editor, &record, cvariable_code_lparen));
+    EXPECT_FALSE(ctempl_left::insert_at_caret(&editor, &record, cvariable_code_slash));
+    EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 2);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Fraction layouts where the template's font measures nothing: the diagonal and slash strokes take
+// their slope from the font's ascent, which then is 0.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/myvm.h"
+#include "core/model/ceq_tree.h"
+#include "layout/layout_fixture.h"
+#include "layout/templates/ctempl_fractions.h"
+#include "platform/fonts/display_dc.h"
+
+namespace {
+
+// The made-up fonts, except that every font's cell has no ascent and no descent (as when no font
+// answers or the size is 0); glyphs keep their metrics so that the boxes have content.
+class flat_fonts : public qv::test::formula_fonts {
+public:
+    qv::platform::text_metrics measure_text(const qv::platform::logical_font&) override { return {}; }
+};
+
+class FractionWithoutAscent : public layout_test::fixture {
+protected:
+    void SetUp() override {
+        fixture::SetUp();
+        the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<flat_fonts>()));
+    }
+};
+
+TEST_F(FractionWithoutAscent, DiagonalAndSlashStrokesKeepAFiniteSlope) {
+    struct row {
+        ceq* node;
+        float steepness;  // the stroke's height over its run, less its thickness
+    };
+    const row rows[] = {{ctempl_diagonal_fraction::new_node(), 1.0f},
+                        {ctempl_script_diagonal_fraction::new_node(), 1.0f},
+                        {ctempl_slash_fraction::new_node(), 2.0f}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.node->subkind);
+        ceq* num = r.node->first_child;
+        ceq* den = num->next;
+        ceq* stroke = den->next;
+        add_text("1", num);
+        add_text("2", den);
+        append(r.node);
+        eqn->invalidate_node_forced(root);
+        ASSERT_EQ(r.node->cell.ascent, 0);
+        // A stroke from the template's top to the denominator's ink bottom, leaning at the fallback
+        // slope: its width is its height over that slope plus its thickness.
+        const int h = stroke->box.height();
+        EXPECT_GT(h, 0);
+        EXPECT_GE(stroke->box.left, 0);
+        EXPECT_NEAR(stroke->box.width(), static_cast<float>(h) / r.steepness + static_cast<float>(stroke->code), 2.0f);
+        EXPECT_LE(r.node->box.width(), 4 * (num->box.width() + den->box.width() + h));
+        ceq_delete(r.node);
+    }
+}
+
+}  // namespace
