@@ -14,6 +14,7 @@
 #include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
+#include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/top/ml_information.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
@@ -559,14 +560,41 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
 }
 
 bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent) {
-    // The node takes the attribute of the last base command; a group without a base has none to take.
     const std::vector<std::string> base = SplitCommands(group.base);
+    const std::vector<std::string> pre = SplitCommands(group.pre);
+    const std::vector<std::string> post = SplitCommands(group.post);
+    // The node takes the attribute of the last base command; a group without a base has none to take.
     if (base.empty()) return Fail(kIllegalFormat, "ReadMultiScript");
-    // Scripts are not converted yet: the base stays, the scripts are reported.
-    if (!ReadContent(group.base, parent)) return false;
-    for (int k = 0; k < group.pre_count + group.post_count; ++k)
-        cml_add_warning(Context("ReadMultiScript") + " - Script not converted", kCmlQvfIgnored);
-    return true;
+    auto node = MakeNode<CMlMultiScript>(static_cast<int>(pre.size()), static_cast<int>(post.size()));
+    if (!node) return Fail(kNoMemory, "ReadMultiScript");
+    CMlMultiScript* added = parent->AddChild(std::move(node));
+    ReadTemplateAttribute("", base.back(), added->attribute);
+    if (!ReadContent(group.base, added->base_box)) return false;
+
+    // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
+    // template, command 0 into the one box of a single script. A body short of its commands is refused.
+    const auto read_scripts = [&](const std::vector<std::string>& scripts, std::vector<int>& codes,
+                                  std::vector<CMlBox*>& subs, std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            CommandInfo info;
+            if (!GetCommandInfo(scripts[i], info)) return false;
+            const int code = ParameterInt(info.parameters);
+            codes[i] = code;
+            const std::vector<std::string> body = SplitCommands(info.content);
+            const std::size_t needed = code == pair_code ? 2 : 1;
+            if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
+            if (code == pair_code) {
+                if (!ReadContent(body[0], subs[i]) || !ReadContent(body[1], sups[i])) return false;
+            } else if (!ReadContent(body[0], code == sub_code ? subs[i] : sups[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return read_scripts(pre, added->pre_codes, added->pre_subscripts, added->pre_superscripts,
+                        ctempl_code_lsubscript_lsuperscript, ctempl_code_lsubscript) &&
+           read_scripts(post, added->post_codes, added->post_subscripts, added->post_superscripts,
+                        ctempl_code_subscript_superscript, ctempl_code_subscript);
 }
 
 bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent) {

@@ -152,6 +152,10 @@ TEST_F(QvfLtxTest, ConverterFunction) {
     EXPECT_EQ(CMlError::GetInstance().GetCode(), 0);
     EXPECT_EQ(CMlWarning::GetInstance().GetText(), "\\HF : The QVF command is not supported. Ignored.\n");
 
+    // Scripts reach their node.
+    ASSERT_TRUE(cml_qvf_to_latex(ml_sample_qvf("\\B{\\C(x)\\T(17){\\B{\\C(2)}\\V(23)}}"), latex, options, "", "", ""));
+    EXPECT_EQ(latex, "$\n{x}^{2}\n$\n");
+
     // Bare LaTeX is read as LaTeX and written bare.
     latex_export_options_t bare = options;
     bare.flavour = 8;

@@ -355,43 +355,74 @@ TEST_F(QvfParserTest, StrutModes) {
     }
 }
 
+// The nodes at the top of a dump, without what they hold.
+Strings TopLevel(const std::string& dump) {
+    Strings lines;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        const std::size_t end = dump.find('\n', start);
+        const std::string line = dump.substr(start, end - start);
+        if (line.size() > 2 && line[2] != ' ') lines.push_back(line.substr(2));
+        start = end + 1;
+    }
+    return lines;
+}
+
 TEST_F(QvfParserTest, ScriptGrouping) {
     const std::string sub = "\\T(16){\\B{\\C(1)}\\V(23)}";
     const std::string sup = "\\T(17){\\B{\\C(2)}\\V(23)}";
     const std::string pre = "\\T(18){\\B{\\C(3)}\\B{\\C(4)}\\V(23)}";
-    const std::string script = "CMlQvfLtx::ReadMultiScript - Script not converted";
-    const std::string unknown = "CMlQvfLtx::ReadTemplate - Unknown Template";
+    const std::string plus = "CMlCharacter \"+\" {face=0}";
+    const std::string minus = "CMlCharacter \"-\" {face=0}";
     struct Case {
         const char* name;
         std::string content;
-        std::string tree;
+        Strings top;
         Strings warnings;
     };
     const Case cases[] = {
-        {"a base and two scripts after it", "\\C(+)" + sub + sup, "  CMlCharacter \"+\" {face=0}\n", {script, script}},
+        {"a base and two scripts after it", "\\C(+)" + sub + sup, {"CMlMultiScript pre= post=16,17"}, {}},
         {"pre-script, base, post-script; the next character on its own",
          pre + "\\C(+)" + sub + "\\C(-)",
-         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n",
-         {script, script}},
+         {"CMlMultiScript pre=18 post=16", minus},
+         {}},
         {"pre-scripts gather until the base",
          pre + pre + "\\C(+)\\C(-)",
-         "  CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" {face=0}\n",
-         {script, script}},
+         {"CMlMultiScript pre=18,18 post=", minus},
+         {}},
+        {"a later base starts a group of its own",
+         "\\C(+)" + sub + "\\C(-)" + sup,
+         {"CMlMultiScript pre= post=16", "CMlMultiScript pre= post=17"},
+         {}},
         {"a script first with none after it is an unknown template",
          sub + "\\C(+)",
-         "  CMlCharacter \"+\" {face=0}\n",
-         {unknown}},
-        {"a template base",
+         {plus},
+         {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
+        {"a template as the base",
          "\\T(57){\\B{\\C(x)}\\V(23)}" + sup,
-         "",
-         {"CMlQvfLtx::ReadTemplate - Template 57 not converted", script}},
+         {"CMlMultiScript pre= post=17"},
+         {"CMlQvfLtx::ReadTemplate - Template 57 not converted"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMlWarning::GetInstance().Clear();
-        EXPECT_EQ(Read(c.content), c.tree);
+        EXPECT_EQ(TopLevel(Read(c.content)), c.top);
         EXPECT_EQ(WarningSubjects(), c.warnings);
     }
+    // Where the scripts go: the base box first, then subscript and superscript box of every pair, those before
+    // the base first.
+    EXPECT_EQ(Read("\\C(+)" + sub + sup),
+              "  CMlMultiScript pre= post=16,17\n    CMlBox\n      " + plus +
+                  "\n    CMlBox\n      CMlBox\n        CMlCharacter \"1\" {face=0}\n    CMlBox\n    CMlBox\n"
+                  "    CMlBox\n      CMlBox\n        CMlCharacter \"2\" {face=0}\n");
+    EXPECT_EQ(Read(pre + "\\C(+)" + sub),
+              "  CMlMultiScript pre=18 post=16\n    CMlBox\n      " + plus +
+                  "\n    CMlBox\n      CMlBox\n        CMlCharacter \"3\" {face=0}\n    CMlBox\n      CMlBox\n"
+                  "        CMlCharacter \"4\" {face=0}\n    CMlBox\n      CMlBox\n        CMlCharacter \"1\" {face=0}\n"
+                  "    CMlBox\n");
+    // A pair template needs two script boxes.
+    EXPECT_EQ(Read("\\C(x)\\T(15){\\B{\\C(1)}}"), "FAILED");
+    ExpectError(3, "CMlQvfLtx::ReadMultiScript");
 }
 
 // A run of scripts with no base command between them has no last base command to take an attribute from.
