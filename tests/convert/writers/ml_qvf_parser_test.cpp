@@ -506,7 +506,7 @@ TEST_F(QvfParserTest, NestingIsLimited) {
         return text;
     };
     EXPECT_NE(Read(nested(200)), "FAILED");
-    EXPECT_EQ(Read(nested(5000)), "FAILED");
+    EXPECT_TRUE(Read(nested(5000)) == "FAILED");  // not the whole dump when it fails
     ExpectError(3, "CMlQvfLtx::ReadContent");
 }
 
