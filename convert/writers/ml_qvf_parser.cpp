@@ -254,6 +254,8 @@ double CMlQvfParser::ParameterReal(std::string_view text) {
     while (at < text.size() && text[at] == kBlank) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // A number begins with a digit or its point: "inf" and "nan" are words, read as 0 like any other.
+    if (at >= text.size() || !((text[at] >= '0' && text[at] <= '9') || text[at] == '.')) return 0;
     double value = 0;
     const char* first = text.data() + at;
     const char* last = text.data() + text.size();

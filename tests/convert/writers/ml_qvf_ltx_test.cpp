@@ -126,6 +126,24 @@ TEST_F(QvfLtxTest, BlankLinesNeverReachTheMath) {
     EXPECT_EQ(commented.rfind("$\n+%", 0), 0u) << commented;
 }
 
+// Numbers at the ends of their ranges reach the tree's output without harm.
+TEST_F(QvfLtxTest, ExtremeNumbers) {
+    const std::string contents[] = {
+        "\\B{\\C[99999999999,-99999999999,,,,,1e308,2147483647,99999999999](x)}",
+        "\\B{\\C[,,,-2147483648,,,-1e308,-1](x)\\S(2147483647,-2147483648)\\u(99999999,-1)\\SP(-5)}",
+        "\\M(2147483647,-2147483648){\\B{\\C(a)&}}\\A(2147483647,-2147483648){\\C(y)}",
+    };
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content);
+        for (std::uint16_t flavour : {0, 1, 2, 8}) {
+            latex_export_options_t options = Options(flavour, 1, 0, 0xFFF);
+            options.warning_comments = 1;
+            std::string latex;
+            EXPECT_TRUE(cml_qvf_to_latex(ml_sample_qvf(content), latex, options, "", "", ""));
+        }
+    }
+}
+
 TEST_F(QvfLtxTest, DocumentPointSize) {
     const struct {
         const char* size;

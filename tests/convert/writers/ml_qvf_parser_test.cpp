@@ -153,6 +153,10 @@ TEST(QvfLexerTest, Numbers) {
     EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal(" -0.25"), -0.25);
     EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("12"), 12.0);
     EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("pt"), 0.0);
+    EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("inf"), 0.0);
+    EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("-nan"), 0.0);
+    EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("1e999"), 0.0);
 }
 
 TEST_F(QvfParserTest, GetCommandInfo) {
