@@ -3,11 +3,14 @@
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
+#include "convert/writers/ml_qvf_ltx.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
+constexpr int kOutOfMemory = 1;
 constexpr int kLogicError = 12;
 constexpr std::uint16_t kDialectBare = 8;
 constexpr std::uint16_t kDialectLatex = 0;
@@ -124,13 +127,21 @@ bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import
     return ConverterMissing("cml_mathml_to_qvf", "MathML reader");
 }
 
-bool cml_qvf_to_latex(const std::string&, std::string&, const latex_export_options_t& options, const std::string&,
-                      const std::string&, const std::string&) {
+bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
+                      const std::string& comment, const std::string& native_data, const std::string& third) {
     StartCall();
     // The writer reads bare LaTeX as plain LaTeX; only its output step is told the caller's dialect.
-    [[maybe_unused]] latex_export_options_t reading = options;
+    latex_export_options_t reading = options;
     if (reading.flavour == kDialectBare) reading.flavour = kDialectLatex;
-    return ConverterMissing("cml_qvf_to_latex", "LaTeX writer");
+    try {
+        CMlQvfLtx writer(reading, comment, native_data, third);
+        if (!writer.ReadQvf(qvf)) return false;
+        return writer.OutputLatex(latex, options.flavour);
+    } catch (const std::bad_alloc&) {
+        // An equation too large for the memory left fails like any other; the caller's text stays.
+        cml_report_error(kOutOfMemory, "cml_qvf_to_latex");
+        return false;
+    }
 }
 
 bool cml_latex_to_qvf(const std::string&, std::string&, const cml_import_settings_t&, bool&, std::string&) {

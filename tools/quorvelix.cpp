@@ -17,6 +17,7 @@
 #include "core/pack/packed_block.h"
 #include "layout/paint/equation_render.h"
 #include "layout/startup.h"
+#include "convert_job.h"
 #include "layout_job.h"
 #include "tool_io.h"
 #include "platform/settings/settings.h"
@@ -28,7 +29,8 @@ int usage() {
                "usage: quorvelix pack-check FILE\n"
                "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n"
                "       quorvelix layout FILE.qvf\n"
-               "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n");
+               "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n"
+               "       quorvelix convert FILE.qvf --to latex [-o OUT]\n");
   return 2;
 }
 
@@ -149,6 +151,12 @@ int run(int argc, char** argv) {
       }
       return job_render(argv[2], argv[3], zoom);
     }
+    return usage();
+  }
+  if (std::strcmp(argv[1], "convert") == 0) {
+    if (argc == 5 && std::strcmp(argv[3], "--to") == 0) return job_convert(argv[2], argv[4], nullptr);
+    if (argc == 7 && std::strcmp(argv[3], "--to") == 0 && std::strcmp(argv[5], "-o") == 0)
+      return job_convert(argv[2], argv[4], argv[6]);
     return usage();
   }
   if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);

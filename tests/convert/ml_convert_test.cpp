@@ -185,12 +185,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
          [](std::string& out) { return cml_qvf_to_mathml("\\CONTENT{}", out, {}, "", "", ""); }},
         {"cml_mathml_to_qvf", "MathML reader",
          [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
-        {"cml_qvf_to_latex", "LaTeX writer",
-         [](std::string& out) {
-             latex_export_options_t bare;
-             bare.flavour = 8;
-             return cml_qvf_to_latex("\\CONTENT{}", out, bare, "", "", "");
-         }},
         {"cml_latex_to_qvf", "LaTeX reader",
          [&](std::string& out) {
              bool more = false;

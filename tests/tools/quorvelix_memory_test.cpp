@@ -17,10 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Address space the program may have: ample to start and to render a small equation, far short of
-// the some 120 MB the nodes of the file below need (a node costs some 400 bytes).
-constexpr rlim_t k_address_space = rlim_t{64} << 20;
-constexpr std::size_t k_characters = 300000;
+// Address space the program may have: ample to start (its shared libraries, the XML parser's among
+// them, take some 70 MB) and to render a small equation, far short of the some 400 MB the nodes of
+// the file below need (a node costs some 400 bytes).
+constexpr rlim_t k_address_space = rlim_t{112} << 20;
+constexpr std::size_t k_characters = 1000000;
 
 struct outcome {
     bool exited = false;

@@ -1,0 +1,932 @@
+#include "convert/writers/ml_qvf_parser.h"
+
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_word_table.h"
+#include "convert/tree/accents/ml_accent.h"
+#include "convert/tree/boxes/ml_box.h"
+#include "convert/tree/boxes/ml_slot.h"
+#include "convert/tree/boxes/ml_through.h"
+#include "convert/tree/leaves/ml_align.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_space.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/leaves/ml_unicode.h"
+#include "convert/tree/matrix/ml_multi_line.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
+#include "convert/tree/scripts/ml_multi_script.h"
+#include "convert/tree/top/ml_information.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "core/tables/ceqn_vocabulary.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr char kBackslash = '\\';
+constexpr char kBlank = ' ';
+constexpr std::size_t kBlockKeywordLength = 8;  // "\CREATOR", "\SETTING", "\CONTENT"
+
+// A content text nests no deeper than the editor's own reader takes QVF text: every box, slot and template
+// part is one more ReadContent, and the tree it builds is written out recursively again.
+constexpr int kMaxContentNesting = ceqn_qvf_max_nesting;
+
+// Strut modes of the strut commands.
+constexpr int kStrutFull = 1;
+constexpr int kStrutAscent = 2;
+constexpr int kStrutDescent = 3;
+// "\MSH" values 3, 4 and 5 give the horizontal strut modes 4, 5 and 6.
+constexpr int kHorizontalStrutFirstValue = 3;
+constexpr int kHorizontalStrutLastValue = 5;
+constexpr int kHorizontalStrutModeOffset = 1;
+
+// Character classes of "\C" and "\S": the style slot an element takes when its attribute list sets nothing.
+constexpr int kClassOther = 0;
+constexpr int kClassSmallGreek = 3;
+constexpr int kClassCapitalGreek = 4;
+constexpr int kClassLetter = 2;
+constexpr int kClassDigit = 6;
+
+// Attribute-list positions.
+constexpr std::size_t kPosNudgeX = 0;
+constexpr std::size_t kPosNudgeY = 1;
+constexpr std::size_t kPosStyle = 3;
+constexpr std::size_t kPosSize = 6;
+constexpr std::size_t kPosFace = 7;
+constexpr std::size_t kPosColor = 8;
+// An attribute list without formatting of its own starts from this slot.
+constexpr int kDefaultSlot = 2;
+
+constexpr int kFaceFromValueBold = 1;    // bit of a style record's value that gives bold
+constexpr int kFaceFromValueItalic = 2;  // ... italic
+
+constexpr int kAccentThrough = 4;
+constexpr int kMatrixParameterCount = 5;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
+char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
+
+// A bracket counts unless a single backslash stands before it; an escaped backslash before it does not escape
+// it.
+bool IsBracketAt(const std::string& text, std::size_t at) {
+    if (at == 0 || text[at - 1] != kBackslash) return true;
+    return at >= 2 && text[at - 2] == kBackslash;
+}
+
+bool IsScriptAfter(int n) {
+    return n == ctempl_code_subscript_superscript || n == ctempl_code_subscript || n == ctempl_code_superscript;
+}
+bool IsScriptBefore(int n) {
+    return n == ctempl_code_lsubscript_lsuperscript || n == ctempl_code_lsubscript || n == ctempl_code_lsuperscript;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// Converter nodes are made with the ordinary allocator; a failed allocation becomes the reader's code 1.
+template <class T, class... Args>
+std::unique_ptr<T> MakeNode(Args&&... args) {
+    try {
+        return std::make_unique<T>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// A run of script templates around one base command.
+struct CMlQvfParser::ScriptGroup {
+    std::string base;
+    std::string pre;
+    std::string post;
+    int pre_count = 0;
+    int post_count = 0;
+};
+
+CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
+    : class_name_(std::move(class_name)), compact_(compact) {}
+
+CMlQvfParser::~CMlQvfParser() = default;
+
+bool CMlQvfParser::Fail(int code, const char* method) const {
+    cml_report_error(code, Context(method));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lexer
+
+void CMlQvfParser::SkipLetters(const std::string& text, std::size_t& pos) {
+    while (pos < text.size() && IsLetter(text[pos])) ++pos;
+}
+
+std::string CMlQvfParser::ReadLetters(const std::string& text, std::size_t& pos) {
+    const std::size_t start = pos;
+    SkipLetters(text, pos);
+    return start < text.size() ? text.substr(start, pos - start) : std::string();
+}
+
+namespace {
+
+// The group of the kind at pos (after blanks): where its contents start and end and where the group ends.
+// False when no group of the kind stands there; after then tells where the blanks ended.
+bool FindGroup(int kind, const std::string& text, std::size_t pos, std::size_t& begin, std::size_t& end,
+               std::size_t& after) {
+    while (pos < text.size() && text[pos] == kBlank) ++pos;
+    after = pos;
+    if (pos >= text.size() || text[pos] != Opening(kind)) return false;
+    const char open = Opening(kind);
+    const char close = Closing(kind);
+    begin = pos + 1;
+    int depth = 0;
+    for (std::size_t at = begin; at < text.size(); ++at) {
+        // Settings blocks run to kilobytes: the next bracket of the kind is found with the library's scans.
+        const char* from = text.data() + at;
+        const std::size_t left = text.size() - at;
+        const void* close_at = std::memchr(from, close, left);
+        const std::size_t to_close = close_at ? static_cast<const char*>(close_at) - from : left;
+        const void* open_at = std::memchr(from, open, to_close);
+        at += open_at ? static_cast<const char*>(open_at) - from : to_close;
+        if (at >= text.size()) break;
+        const char c = text[at];
+        if (c != open && c != close) continue;
+        if (!IsBracketAt(text, at)) continue;
+        if (c == open) {
+            ++depth;
+        } else if (depth == 0) {
+            end = at;
+            after = at + 1;
+            return true;
+        } else {
+            --depth;
+        }
+    }
+    end = text.size();
+    after = text.size();
+    return true;
+}
+
+}  // namespace
+
+void CMlQvfParser::SkipGroup(int kind, const std::string& text, std::size_t& pos) {
+    if (pos >= text.size()) return;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t after = 0;
+    FindGroup(kind, text, pos, begin, end, after);
+    pos = after;
+}
+
+std::string CMlQvfParser::ReadGroup(int kind, const std::string& text, std::size_t& pos) {
+    if (pos >= text.size()) return {};
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t after = 0;
+    if (!FindGroup(kind, text, pos, begin, end, after)) return {};
+    pos = after;
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> CMlQvfParser::SplitCommands(const std::string& text) {
+    std::vector<std::string> commands;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == kBackslash) {
+            const std::size_t start = pos;
+            ++pos;
+            SkipLetters(text, pos);
+            SkipGroup(kBrackets, text, pos);
+            SkipGroup(kParentheses, text, pos);
+            SkipGroup(kBraces, text, pos);
+            commands.push_back(text.substr(start, pos - start));
+        } else {
+            if (c == '&' || c == '#' || c == '|') commands.emplace_back(1, c);
+            ++pos;
+        }
+    }
+    return commands;
+}
+
+std::vector<std::string> CMlQvfParser::SplitParameters(const std::string& text) {
+    std::vector<std::string> parameters;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t at = start;
+        while (at < text.size() && !(text[at] == ',' && (at == 0 || text[at - 1] != kBackslash))) ++at;
+        parameters.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return parameters;
+}
+
+int CMlQvfParser::ParameterInt(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == kBlank) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    long long value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        // Saturates: a number past the range reads as the range's end rather than wrapping round.
+        if (value <= INT_MAX) value = value * 10 + (text[at] - '0');
+        ++at;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double CMlQvfParser::ParameterReal(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == kBlank) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // A number begins with a digit or its point: "inf" and "nan" are words, read as 0 like any other.
+    if (at >= text.size() || !((text[at] >= '0' && text[at] <= '9') || text[at] == '.')) return 0;
+    double value = 0;
+    const char* first = text.data() + at;
+    const char* last = text.data() + text.size();
+    // from_chars reads the C locale's form whatever locale the program runs under.
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec != std::errc()) return 0;
+    return negative ? -value : value;
+}
+
+bool CMlQvfParser::GetCommandInfo(const std::string& text, CommandInfo& info) const {
+    if (!text.empty() && text[0] == kBackslash) {
+        std::size_t pos = 1;
+        info.keyword = "\\" + ReadLetters(text, pos);
+        info.option = ReadGroup(kBrackets, text, pos);
+        info.parameters = ReadGroup(kParentheses, text, pos);
+        info.content = ReadGroup(kBraces, text, pos);
+        return true;
+    }
+    if (text == "&" || text == "#" || text == "|") {
+        info = CommandInfo{text, {}, {}, {}};
+        return true;
+    }
+    return Fail(kIllegalFormat, "GetCommandInfo");
+}
+
+void CMlQvfParser::ClearMatrixLines() {
+    horizontal_lines.clear();
+    vertical_lines.clear();
+}
+
+bool CMlQvfParser::HasHorizontalLine(int a, int b) const {
+    for (const CMlMatrixLine& line : horizontal_lines) {
+        if (line.index == a) return line.first <= b && b <= line.last;
+    }
+    return false;
+}
+
+bool CMlQvfParser::HasVerticalLine(int a, int b) const {
+    for (const CMlMatrixLine& line : vertical_lines) {
+        if (line.index == b) return line.first <= a && a <= line.last;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entry, settings and style slots
+
+bool CMlQvfParser::ReadQvf(std::string text) {
+    if (text.find('\r') != std::string::npos || text.find('\n') != std::string::npos)
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    qvf_text_ = std::move(text);
+    information_ = std::make_unique<CMlInformation>();
+    preference_ = std::make_unique<CMlPreference>();
+    root_ = std::make_unique<CMlTopEquation>();
+    ClearMatrixLines();
+    depth_ = 0;
+
+    const std::size_t creator_at = qvf_text_.find("\\CREATOR");
+    std::size_t pos = creator_at == std::string::npos ? qvf_text_.size() : creator_at + kBlockKeywordLength;
+    const std::string creator = ReadGroup(kParentheses, qvf_text_, pos);
+    if (creator.empty()) return Fail(kIllegalFormat, "ReadQvf");
+    const std::size_t last_blank = creator.rfind(kBlank);
+    if (last_blank == std::string::npos || last_blank == 0) return Fail(kIllegalFormat, "ReadQvf");
+    const std::size_t blank_before = creator.rfind(kBlank, last_blank - 1);
+    if (blank_before == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
+    const std::string version_text = creator.substr(last_blank + 1);
+    const std::string platform_word = creator.substr(blank_before + 1, last_blank - blank_before - 1);
+    if (platform_word == "Win") {
+        platform_ = 0;
+    } else if (platform_word == "Mac") {
+        platform_ = 1;
+    } else {
+        return Fail(kVersionUnsupported, "ReadQvf");
+    }
+    if (!information_->SetVersionText(platform_, version_text)) return Fail(kVersionUnsupported, "ReadQvf");
+    version_number_ = information_->GetVersionNumber();
+    if (version_number_ == 0) return Fail(kVersionUnsupported, "ReadQvf");
+
+    const std::size_t setting_at = qvf_text_.find("\\SETTING");
+    pos = setting_at == std::string::npos ? qvf_text_.size() : setting_at + kBlockKeywordLength;
+    const std::string settings = ReadGroup(kBraces, qvf_text_, pos);
+    if (settings.empty()) return Fail(kIllegalFormat, "ReadQvf");
+    if (!ReadSettings(settings)) return false;
+
+    const std::size_t content_at = qvf_text_.find("\\CONTENT");
+    if (content_at == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
+    pos = content_at + kBlockKeywordLength;
+    const std::string content = ReadGroup(kBraces, qvf_text_, pos);
+    if (content.empty()) return Fail(kIllegalFormat, "ReadQvf");
+
+    double base_size = 0;
+    std::string base_unit;
+    if (!preference_->GetFontSize(0, base_size, base_unit)) return false;
+    const int base_color = preference_->GetColor(0, platform_ != 0);
+    FillStyleSlots(base_color);
+
+    CMlAttribute top;
+    top.present = true;
+    top.color = base_color;
+    top.size = base_size;
+    top.face = 0;
+    top.font_number = CMlAttribute::kUnset;
+    root_->attribute = top;
+
+    if (!ReadContent(content, root_.get())) return false;
+    double size = 0;
+    std::string unit;
+    return preference_->GetFontSize(1, size, unit) && preference_->GetFontSize(2, size, unit);
+}
+
+namespace {
+
+// The fields of a settings row as SplitParameters cuts them, without copying: a row has at most six that are read.
+constexpr std::size_t kRowFields = 6;
+using RowFields = std::array<std::string_view, kRowFields>;
+
+RowFields SplitRow(std::string_view row) {
+    RowFields fields{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < kRowFields && start < row.size(); ++i) {
+        std::size_t at = start;
+        while (at < row.size() && !(row[at] == ',' && (at == 0 || row[at - 1] != kBackslash))) ++at;
+        fields[i] = row.substr(start, at - start);
+        start = at + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
+bool CMlQvfParser::ReadSettings(const std::string& settings) {
+    enum RowKind { kStyle, kSize, kSpacing, kFontSlot, kFont, kColor, kOther };
+    const bool compact = compact_ != 0;
+    const auto kind_of = [compact](std::string_view keyword) {
+        if (keyword == (compact ? "st" : "STYLE")) return kStyle;
+        if (keyword == (compact ? "sz" : "SIZE")) return kSize;
+        if (keyword == (compact ? "sp" : "SPACING")) return kSpacing;
+        if (keyword == (compact ? "mf" : "QVFONTS")) return kFontSlot;
+        if (keyword == "FONT") return kFont;
+        if (keyword == "COLOR") return kColor;
+        return kOther;
+    };
+    const auto name = [](std::string_view field) { return std::string(field); };
+    CMlPreference& p = *preference_;
+    // One pass over the rows: each kind has a list of its own in the settings, so the rows of a kind keep their
+    // order. A row of a kind that is read must have a group that holds something.
+    const std::string_view text = settings;
+    std::size_t at = text.find(kBackslash);
+    while (at != std::string_view::npos) {
+        std::size_t pos = at + 1;
+        SkipLetters(settings, pos);
+        const RowKind kind = kind_of(text.substr(at + 1, pos - at - 1));
+        if (kind != kOther) {
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            if (!FindGroup(kParentheses, settings, pos, begin, end, pos) || end == begin)
+                return Fail(kIllegalFormat, "ReadQvf");
+            // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
+            const RowFields f = SplitRow(text.substr(begin, end - begin));
+            switch (kind) {
+                case kStyle:
+                    p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
+                    break;
+                case kSize:
+                    p.AddSize({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    break;
+                case kSpacing:
+                    p.AddSpacing({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    break;
+                case kFontSlot:
+                    p.AddFontSlot({ParameterInt(f[0]), name(f[1])});
+                    break;
+                case kFont:
+                    p.AddFont({ParameterInt(f[0]), name(f[1])});
+                    break;
+                case kColor:
+                    p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
+                                ParameterReal(f[4]), ParameterReal(f[5])});
+                    break;
+                case kOther:
+                    break;
+            }
+        }
+        at = text.find(kBackslash, std::max(pos, at + 1));
+    }
+    return true;
+}
+
+void CMlQvfParser::FillStyleSlots(int base_color) {
+    for (int k = 0; k < kStyleSlotCount; ++k) {
+        CMlAttribute& slot = style_slots_[static_cast<std::size_t>(k)];
+        CMlPreference::Style style;
+        if (!preference_->GetStyle(k, style)) {
+            slot.present = false;
+            continue;
+        }
+        int face = 0;
+        if (style.face & kFaceFromValueBold) face |= CMlAttribute::kFaceBold;
+        if (style.face & kFaceFromValueItalic) face |= CMlAttribute::kFaceItalic;
+        if (EndsWith(style.font_name, " Bold Italic")) face |= CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+        if (EndsWith(style.font_name, " Italic")) face |= CMlAttribute::kFaceItalic;
+        if (EndsWith(style.font_name, " Bold")) face |= CMlAttribute::kFaceBold;
+        slot = CMlAttribute();
+        slot.present = true;
+        slot.color = base_color;
+        slot.face = face;
+        slot.font_name = style.font_name;
+        slot.font_number = CMlAttribute::kUnset;
+        slot.style = CMlAttribute::kUnset;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Content
+
+bool CMlQvfParser::ReadContent(const std::string& text, CMlTemplate* parent) {
+    if (depth_ >= kMaxContentNesting) return Fail(kIllegalFormat, "ReadContent");
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(depth_);
+
+    const std::vector<std::string> commands = SplitCommands(text);
+    int strut = 0;
+    std::size_t i = 0;
+    while (i < commands.size()) {
+        const std::string& command = commands[i];
+        std::size_t next = i + 1;
+        if (command == "&") {
+            if (!ReadAlign(parent)) return false;
+        } else if (command != "#" && command != "|") {
+            CommandInfo info;
+            if (!GetCommandInfo(command, info)) return false;
+            ScriptGroup group;
+            if (!GatherScripts(commands, i, info, group, next)) return false;
+            if (group.pre_count + group.post_count > 0) {
+                if (!ReadMultiScript(group, parent)) return false;
+            } else if (!ReadKeyword(info, strut, parent)) {
+                return false;
+            }
+        }
+        i = next;
+    }
+    return true;
+}
+
+bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
+    const std::vector<std::string> p = SplitParameters(info.parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadContent");
+    number = ParameterInt(p[0]);
+    return true;
+}
+
+bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::size_t i, const CommandInfo& info,
+                                 ScriptGroup& group, std::size_t& next) const {
+    next = i + 1;
+    int number = -1;
+    const bool is_template = info.keyword == "\\T";
+    if (is_template && !TemplateNumber(info, number)) return false;
+
+    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read.
+    const auto script_number = [&](std::size_t j, int& n) {
+        CommandInfo other;
+        if (!GetCommandInfo(commands[j], other)) return false;
+        n = -1;
+        return other.keyword != "\\T" || TemplateNumber(other, n);
+    };
+
+    if (is_template && IsScriptBefore(number)) {
+        group.pre = commands[i];
+        group.pre_count = 1;
+        bool base_taken = false;
+        for (std::size_t j = i + 1; j < commands.size(); ++j) {
+            int n = -1;
+            if (!script_number(j, n)) return false;
+            if (IsScriptBefore(n) && !base_taken) {
+                group.pre += commands[j];
+                ++group.pre_count;
+            } else if (IsScriptAfter(n)) {
+                group.post += commands[j];
+                ++group.post_count;
+                base_taken = true;
+            } else if (!base_taken) {
+                group.base = commands[j];
+                base_taken = true;
+            } else {
+                break;
+            }
+            next = j + 1;
+        }
+        return true;
+    }
+    for (std::size_t j = i + 1; j < commands.size(); ++j) {
+        int n = -1;
+        if (!script_number(j, n)) return false;
+        if (!IsScriptAfter(n)) break;
+        group.post += commands[j];
+        ++group.post_count;
+        next = j + 1;
+    }
+    if (group.post_count > 0) group.base = commands[i];
+    return true;
+}
+
+bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent) {
+    const std::vector<std::string> base = SplitCommands(group.base);
+    const std::vector<std::string> pre = SplitCommands(group.pre);
+    const std::vector<std::string> post = SplitCommands(group.post);
+    // The node takes the attribute of the last base command; a group without a base has none to take.
+    if (base.empty()) return Fail(kIllegalFormat, "ReadMultiScript");
+    auto node = MakeNode<CMlMultiScript>(static_cast<int>(pre.size()), static_cast<int>(post.size()));
+    if (!node) return Fail(kNoMemory, "ReadMultiScript");
+    CMlMultiScript* added = parent->AddChild(std::move(node));
+    ReadTemplateAttribute("", base.back(), added->attribute);
+    if (!ReadContent(group.base, added->base_box)) return false;
+
+    // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
+    // template, command 0 into the one box of a single script. A body short of its commands is refused.
+    const auto read_scripts = [&](const std::vector<std::string>& scripts, std::vector<int>& codes,
+                                  std::vector<CMlBox*>& subs, std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            CommandInfo info;
+            if (!GetCommandInfo(scripts[i], info)) return false;
+            const int code = ParameterInt(info.parameters);
+            codes[i] = code;
+            const std::vector<std::string> body = SplitCommands(info.content);
+            const std::size_t needed = code == pair_code ? 2 : 1;
+            if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
+            if (code == pair_code) {
+                if (!ReadContent(body[0], subs[i]) || !ReadContent(body[1], sups[i])) return false;
+            } else if (!ReadContent(body[0], code == sub_code ? subs[i] : sups[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return read_scripts(pre, added->pre_codes, added->pre_subscripts, added->pre_superscripts,
+                        ctempl_code_lsubscript_lsuperscript, ctempl_code_lsubscript) &&
+           read_scripts(post, added->post_codes, added->post_subscripts, added->post_superscripts,
+                        ctempl_code_subscript_superscript, ctempl_code_subscript);
+}
+
+bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent) {
+    const std::string& k = info.keyword;
+    if (k == "\\T") return ReadTemplate(info.parameters, info.option, info.content, parent);
+    if (k == "\\B") return ReadBox(info.content, parent);
+    if (k == "\\M") return ReadMultiBox(info.parameters, info.content, parent);
+    if (k == "\\A") return ReadAccent(info.option, info.parameters, info.content, parent);
+    if (k == "\\C") {
+        const bool ok = ReadCharacter(info.option, info.parameters, strut, parent);
+        strut = 0;
+        return ok;
+    }
+    if (k == "\\W") return ReadWord(info.option, info.parameters, strut, parent);
+    if (k == "\\S") {
+        const bool ok = ReadSymbol(info.option, info.parameters, strut, parent);
+        strut = 0;
+        return ok;
+    }
+    if (k == "\\u") {
+        const bool ok = ReadUnicode(info.option, info.parameters, strut, parent);
+        strut = 0;
+        return ok;
+    }
+    if (k == "\\SP") return ReadSpace(info.parameters, parent);
+    if (k == "\\MS") {
+        strut = kStrutFull;
+    } else if (k == "\\MSA") {
+        strut = kStrutAscent;
+    } else if (k == "\\MSD") {
+        strut = kStrutDescent;
+    } else if (k == "\\MSH") {
+        const int value = ParameterInt(info.parameters);
+        if (value >= kHorizontalStrutFirstValue && value <= kHorizontalStrutLastValue)
+            strut = value + kHorizontalStrutModeOffset;
+    } else {
+        cml_add_warning(k, kCmlQvfIgnored);
+    }
+    return true;
+}
+
+bool CMlQvfParser::SkipTemplate(int code) {
+    cml_add_warning(Context("ReadTemplate") + " - Template " + std::to_string(code) + " not converted", kCmlQvfIgnored);
+    return true;
+}
+
+bool CMlQvfParser::ReadTemplate(const std::string& parameters, const std::string& option, const std::string& content,
+                                CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadTemplate");
+    int n = ParameterInt(p[0]);
+    if (n == ctempl_code_angle_division) n = ctempl_code_rdivision;
+    if (n == ctempl_code_rsqrt) n = ctempl_code_sqrt;
+    if (n == ctempl_code_rroot_of) n = ctempl_code_root_of;
+    if (n < 0 || n > ctempl_code_slot_symbol || IsScriptAfter(n) || IsScriptBefore(n) || n == ctempl_code_equation) {
+        cml_add_warning(Context("ReadTemplate") + " - Unknown Template", kCmlQvfIgnored);
+        return true;
+    }
+    if (n == ctempl_code_matrix) {
+        if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, "ReadTemplate");
+        return SkipTemplate(n);
+    }
+    if (n == ctempl_code_slot_full || n == ctempl_code_slot_symbol) return ReadSlot(n, option, content, parent);
+    return SkipTemplate(n);
+}
+
+bool CMlQvfParser::ReadBox(const std::string& content, CMlTemplate* parent) {
+    auto box = MakeNode<CMlBox>();
+    if (!box) return Fail(kNoMemory, "ReadBox");
+    CMlBox* added = parent->AddChild(std::move(box));
+    return ReadContent(content, added);
+}
+
+bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
+    auto mark = MakeNode<CMlAlign>();
+    if (!mark) return Fail(kNoMemory, "ReadAlign");
+    parent->AddChild(std::move(mark));
+    for (CMlBase* node = parent; node != nullptr; node = node->parent) {
+        if (node->kind == CML_KIND_BOX && node->parent != nullptr && node->parent->kind == CML_KIND_PILE) {
+            node->parent->has_alignment_mark = true;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadMultiBox(const std::string& parameters, const std::string& content, CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
+    const std::vector<std::string> lines = SplitCommands(content);
+    // The editor writes the line alignment first and its value second.
+    auto pile = MakeNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
+    if (!pile) return Fail(kNoMemory, "ReadMultiBox");
+    CMlMultiLine* added = parent->AddChild(std::move(pile));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto* line = dynamic_cast<CMlTemplate*>(added->GetLine(static_cast<int>(i)));
+        if (line == nullptr || !ReadContent(lines[i], line)) return false;
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadSlot(int code, const std::string& option, const std::string& content, CMlTemplate* parent) {
+    const std::vector<std::string> commands = SplitCommands(content);
+    if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
+    auto slot = MakeNode<CMlSlot>(code);
+    if (!slot) return Fail(kNoMemory, "ReadSlot");
+    CMlSlot* added = parent->AddChild(std::move(slot));
+    ReadTemplateAttribute(option, commands.back(), added->attribute);
+    return ReadContent(commands.front(), added->box);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Element readers and attribute lists
+
+bool CMlQvfParser::ReadAttribute(const std::string& text, CMlAttribute& attribute) const {
+    attribute.style = CMlAttribute::kUnset;
+    attribute.present = false;
+    if (text.empty()) return true;
+    attribute = style_slots_[kDefaultSlot];
+    attribute.face = 0;
+    int color_id = 0;
+    const std::vector<std::string> p = SplitParameters(text);
+    const auto given = [&](std::size_t i) {
+        const bool set = i < p.size() && !p[i].empty();
+        if (set) attribute.present = true;
+        return set;
+    };
+    if (given(kPosNudgeX)) attribute.nudge_x = ParameterInt(p[kPosNudgeX]);
+    if (given(kPosNudgeY)) attribute.nudge_y = ParameterInt(p[kPosNudgeY]);
+    if (given(kPosStyle)) attribute.style = ParameterInt(p[kPosStyle]);
+    if (given(kPosSize)) attribute.size = ParameterReal(p[kPosSize]);
+    if (given(kPosFace)) attribute.face = ParameterInt(p[kPosFace]);
+    if (given(kPosColor)) color_id = ParameterInt(p[kPosColor]);
+    if (attribute.present) {
+        attribute.color = preference_ ? preference_->GetColor(color_id, platform_ != 0) : 0;
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadTemplateAttribute(const std::string& template_text, const std::string& command,
+                                         CMlAttribute& attribute) const {
+    CommandInfo info;
+    bool result = GetCommandInfo(command, info);
+    if (result && (info.keyword == "\\V" || info.keyword == "\\I" || info.keyword == "\\L")) {
+        result = ReadAttribute(info.option, attribute);
+    } else {
+        attribute.present = false;
+    }
+    CMlAttribute own;
+    ReadAttribute(template_text, own);
+    if (own.present) {
+        if (own.nudge_x != 0) {
+            attribute.nudge_x = own.nudge_x;
+            attribute.present = true;
+        }
+        if (own.nudge_y != 0) {
+            attribute.nudge_y = own.nudge_y;
+            attribute.present = true;
+        }
+    }
+    return result;
+}
+
+CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class) const {
+    const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(char_class)];
+    if (!parsed.present) return slot;
+    CMlAttribute result = parsed;
+    const int f = parsed.style;
+    if (f == CMlAttribute::kUnset) {
+        if (result.face == 0) result.face = slot.face;
+    } else if ((f & CMlAttribute::kLetterStyleBit) != 0) {
+        result.face = 0;
+    } else if (f >= 0 && f < kStyleSlotCount) {
+        result.face = style_slots_[static_cast<std::size_t>(f)].face;
+        if (result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
+    }
+    // Any other code names no style slot: the face of the list stays.
+    return result;
+}
+
+namespace {
+
+int CharacterClass(char c) {
+    if (IsLetter(c)) return kClassLetter;
+    if (c >= '0' && c <= '9') return kClassDigit;
+    return kClassOther;
+}
+
+}  // namespace
+
+bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& parameters, int strut,
+                                 CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadCharacter");
+    CMlAttribute parsed;
+    ReadAttribute(option, parsed);
+
+    // The characters in order: a backslash stands for the character after it, and one that ends its parameter
+    // for an empty character.
+    struct Char {
+        char c;
+        bool empty;
+        int char_class;
+    };
+    std::vector<Char> chars;
+    for (const std::string& parameter : p) {
+        for (std::size_t at = 0; at < parameter.size(); ++at) {
+            if (parameter[at] == kBackslash) {
+                if (at + 1 == parameter.size()) {
+                    chars.push_back({0, true, kClassOther});
+                    continue;
+                }
+                ++at;
+            }
+            chars.push_back({parameter[at], false, CharacterClass(parameter[at])});
+        }
+    }
+    if (chars.empty()) return true;  // nothing but empty parameters: no character to make
+
+    bool one_class = true;
+    for (const Char& c : chars) one_class = one_class && c.char_class == chars.front().char_class;
+    if (one_class) {
+        std::string text;
+        for (const Char& c : chars) {
+            if (!c.empty) text += c.c;
+        }
+        auto node = MakeNode<CMlCharacter>(text, 0, strut);
+        if (!node) return Fail(kNoMemory, "ReadCharacter");
+        CMlCharacter* added = parent->AddChild(std::move(node));
+        added->attribute = ElementAttribute(parsed, chars.front().char_class);
+        if (!parsed.present && cml_is_latex_function_name(text)) added->attribute.face = 0;
+        return true;
+    }
+    for (const Char& c : chars) {
+        auto node = MakeNode<CMlCharacter>(c.empty ? std::string() : std::string(1, c.c), 0, strut);
+        if (!node) return Fail(kNoMemory, "ReadCharacter");
+        CMlCharacter* added = parent->AddChild(std::move(node));
+        added->attribute = ElementAttribute(parsed, c.char_class);
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadWord(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return true;
+    CMlAttribute unused;
+    ReadAttribute(option, unused);
+    for (const std::string& parameter : p) {
+        for (std::size_t at = 0; at < parameter.size(); at += 2) {
+            auto node = MakeNode<CMlCharacter>(parameter.substr(at, 2), CMlCharacter::kClassWord, strut);
+            if (!node) return Fail(kNoMemory, "ReadCharacter");
+            parent->AddChild(std::move(node));
+        }
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadSymbol(const std::string& option, const std::string& parameters, int strut,
+                              CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadSymbol");
+    CMlAttribute parsed;
+    ReadAttribute(option, parsed);
+    for (const std::string& parameter : p) {
+        const int id = ParameterInt(parameter);
+        auto node = MakeNode<CMlSymbol>(id, strut);
+        if (!node) return Fail(kNoMemory, "ReadSymbol");
+        CMlSymbol* added = parent->AddChild(std::move(node));
+        const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
+                      : cml_is_lower_greek(id) ? kClassSmallGreek
+                                               : kClassOther;
+        const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
+        CMlAttribute a = parsed.present ? parsed : slot;
+        if (parsed.present && parsed.face == 0) a.face = slot.face;
+        if (a.present && (c == kClassSmallGreek || c == kClassCapitalGreek) && a.face == 0)
+            a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
+        added->attribute = a;
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadUnicode(const std::string& option, const std::string& parameters, int strut,
+                               CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadUnicode");
+    CMlAttribute parsed;
+    ReadAttribute(option, parsed);
+    for (const std::string& parameter : p) {
+        auto node = MakeNode<CMlUnicode>(static_cast<std::uint16_t>(ParameterInt(parameter)), strut);
+        if (!node) {
+            cml_report_error(kNoMemory, "CMlQvf::ReadUnicode");
+            return false;
+        }
+        CMlUnicode* added = parent->AddChild(std::move(node));
+        added->attribute = parsed;
+    }
+    return true;
+}
+
+bool CMlQvfParser::ReadSpace(const std::string& parameters, CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, "ReadSpace");
+    auto node = MakeNode<CMlSpace>(ParameterInt(p[0]));
+    if (!node) return Fail(kNoMemory, "ReadSpace");
+    parent->AddChild(std::move(node));
+    return true;
+}
+
+bool CMlQvfParser::ReadAccent(const std::string& option, const std::string& parameters, const std::string& content,
+                              CMlTemplate* parent) {
+    const std::vector<std::string> p = SplitParameters(parameters);
+    if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
+    const std::vector<std::string> commands = SplitCommands(content);
+    const int code = ParameterInt(p[0]);
+    const int second = ParameterInt(p[1]);
+    CMlBox* box = nullptr;
+    CMlTemplate* added = nullptr;
+    if (code == kAccentThrough) {
+        auto node = MakeNode<CMlThrough>(CMlThrough::kNoVariation, second);
+        if (!node) return Fail(kNoMemory, "ReadAccent");
+        box = node->box;
+        added = parent->AddChild(std::move(node));
+    } else {
+        auto node = MakeNode<CMlAccent>(code, second, CMlAccent::kBareElement);
+        if (!node) return Fail(kNoMemory, "ReadAccent");
+        box = node->box;
+        added = parent->AddChild(std::move(node));
+    }
+    ReadAttribute(option, added->attribute);
+    // An accent on nothing leaves its box empty.
+    if (commands.empty()) return true;
+    return ReadContent(commands.front(), box);
+}
