@@ -129,6 +129,17 @@ void write_pair(mystring* out, std::int32_t first, std::int32_t second) {
     out->append(")");
 }
 
+// "\L(symbol,value)" and "\I(type,value)": the attribute list, then the pair the node is made from.
+ceq* read_pair_node(ceqn_import_mgr* reader, int level, ceq* (*make)(int, int)) {
+    if (reader == nullptr) return nullptr;
+    ceq_attrib a;
+    myclassarray<mystring> list;
+    read_invisible_arguments(reader, a, k_glyph_attribute_mask, list, 2);
+    ceq* node = make(invisible_int_argument(list, 0), invisible_int_argument(list, 1));
+    reader->apply_attributes(node, a, level);
+    return node;
+}
+
 }  // namespace
 
 int glyph_sign_count(const ceq* node) {
@@ -159,15 +170,7 @@ int celem_largeop::layout(ceqn* eqn, ceq* node) const {
 }
 
 ceq* celem_largeop::read_element(ceqn_import_mgr* reader, int level) const {
-    if (reader == nullptr) return nullptr;
-    ceq_attrib a;
-    myclassarray<mystring> list;
-    read_invisible_arguments(reader, a, k_glyph_attribute_mask, list, 2);
-    const std::int32_t symbol = invisible_int_argument(list, 0);
-    const std::int32_t value = invisible_int_argument(list, 1);
-    ceq* node = new_node(symbol, value);
-    reader->apply_attributes(node, a, level);
-    return node;
+    return read_pair_node(reader, level, new_node);
 }
 
 ceq* celem_largeop::write(ceqn* eqn, mystring* out, ceq* node) const {
@@ -217,15 +220,7 @@ int celem_integral::layout(ceqn* eqn, ceq* node) const {
 }
 
 ceq* celem_integral::read_element(ceqn_import_mgr* reader, int level) const {
-    if (reader == nullptr) return nullptr;
-    ceq_attrib a;
-    myclassarray<mystring> list;
-    read_invisible_arguments(reader, a, k_glyph_attribute_mask, list, 2);
-    const std::int32_t type = invisible_int_argument(list, 0);
-    const std::int32_t value = invisible_int_argument(list, 1);
-    ceq* node = new_node(type, value);
-    reader->apply_attributes(node, a, level);
-    return node;
+    return read_pair_node(reader, level, new_node);
 }
 
 ceq* celem_integral::write(ceqn* eqn, mystring* out, ceq* node) const {
