@@ -15,8 +15,10 @@
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/templates/ctempl_bars.h"
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/ctempl_horizontal_fences.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
 
@@ -63,6 +65,13 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_root_of, &ctempl_root_of::instance},
     {ctempl_code_rsqrt, &ctempl_rsqrt::instance},
     {ctempl_code_rroot_of, &ctempl_rroot_of::instance},
+    {ctempl_code_upper_horizontal, &ctempl_upper_horizontal::instance},
+    {ctempl_code_lower_horizontal, &ctempl_lower_horizontal::instance},
+    {ctempl_code_underarrow, &ctempl_underarrow::instance},
+    {ctempl_code_overarrow, &ctempl_overarrow::instance},
+    {ctempl_code_under, &ctempl_under::instance},
+    {ctempl_code_over, &ctempl_over::instance},
+    {ctempl_code_centerarrow, &ctempl_centerarrow::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
