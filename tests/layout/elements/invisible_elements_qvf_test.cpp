@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/model/ceq_info.h"
 #include "core/base/failure_codes.h"
+#include "core/model/ceq_info.h"
 #include "layout/elements/elem_accent.h"
 #include "layout/qvf_test_support.h"
 
@@ -100,6 +100,71 @@ TEST_F(InvisibleQvf, AnAccentHangsOnItsCharacterWithItsAttributes) {
 
 TEST_F(InvisibleQvf, ElementsWriteWhatTheyRead) {
     const std::string items = "\\SP(5)\\MS\\MSA\\MSD\\MSH(3)\\HF&\\C(x)";
+    const std::string text = round_trip(k_head + items + k_tail);
+    EXPECT_NE(text.find(items), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds of a row's nodes in reading order, the children of boxes and templates in brackets:
+// F fill, C character, A alignment mark, B box, T template, V stretchy symbol, ? anything else.
+std::string kinds_of(const ceq* first) {
+    std::string out;
+    for (const ceq* n = first; n != nullptr; n = n->next) {
+        switch (n->kind) {
+            case ceq_kind_hfill:
+                out += 'F';
+                break;
+            case ceq_kind_char:
+                out += 'C';
+                break;
+            case ceq_kind_align:
+                out += 'A';
+                break;
+            case ceq_kind_box:
+                out += 'B';
+                break;
+            case ceq_kind_template:
+                out += 'T';
+                break;
+            case ceq_kind_stretchy:
+                out += 'V';
+                break;
+            default:
+                out += '?';
+                break;
+        }
+        if (n->first_child != nullptr) out += "[" + kinds_of(n->first_child) + "]";
+    }
+    return out;
+}
+
+// A fill's keyword stands alone: whatever follows it at once (the next item's backslash, an
+// alignment mark, the "}" that closes its box, the end of a nested box) is read as it would be
+// after any other item, so nothing after a fill is lost.
+TEST_F(InvisibleQvf, AFillConsumesNothingAfterItsKeyword) {
+    struct row {
+        const char* items;
+        const char* kinds;
+    };
+    const row rows[] = {
+        {"\\HF\\C(x)", "FC"},
+        {"\\C(a)\\HF\\HF\\C(b)", "CFFC"},
+        {"\\HF&\\C(x)", "FAC"},
+        {"\\HF\\T(46){\\B{\\HF}\\V(23)}\\HF", "FT[B[F]V]F"},
+        {"\\T(3){\\B{\\C(x)\\HF}\\B{\\HF}\\V(15)}", "T[B[CF]B[F]V]"},
+        {"\\HF", "F"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.items);
+        const ceq* root = read_row(r.items);
+        ASSERT_NE(root, nullptr) << "failure " << failure;
+        EXPECT_EQ(kinds_of(root->first_child), r.kinds);
+    }
+    // Written back, the same items come out.
+    const std::string items = "\\C(a)\\HF\\HF\\T(46){\\B{\\HF}\\V(23)}\\HF";
     const std::string text = round_trip(k_head + items + k_tail);
     EXPECT_NE(text.find(items), std::string::npos) << text;
 }
