@@ -16,6 +16,8 @@
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/templates/ctempl_bars.h"
+#include "layout/templates/ctempl_box.h"
+#include "layout/templates/ctempl_divisions.h"
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_horizontal_fences.h"
@@ -72,6 +74,16 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_under, &ctempl_under::instance},
     {ctempl_code_over, &ctempl_over::instance},
     {ctempl_code_centerarrow, &ctempl_centerarrow::instance},
+    {ctempl_code_box, &ctempl_box::instance},
+    {ctempl_code_negate, &ctempl_negate::instance},
+    {ctempl_code_slot_full, &ctempl_slot_full::instance},
+    {ctempl_code_slot_symbol, &ctempl_slot_symbol::instance},
+    {ctempl_code_equation, &ctempl_equation::instance},
+    {ctempl_code_division, &ctempl_division::instance},
+    {ctempl_code_division_quotient, &ctempl_division_quotient::instance},
+    {ctempl_code_rdivision, &ctempl_rdivision::instance},
+    {ctempl_code_rdivision_quotient, &ctempl_rdivision_quotient::instance},
+    {ctempl_code_angle_division, &ctempl_angle_division::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {

@@ -211,5 +211,6 @@ void frame_stretch(ceqn* eqn, ceq* frame, ceq* content) {
         else
             content->box.offset(half, 0);
     }
-    frame->extent = frame->box;
+    // The ink is the whole frame, measured from its own box (which may have moved right).
+    frame->extent.set(0, 0, width, height);
 }

@@ -158,11 +158,13 @@ public:
 const framed_box framed_box_class;
 
 TEST_F(Switches, TheFrameTypeShowsInTheQvfTextDoneUndoneAndRedone) {
+    // The real box class comes back afterwards.
+    const ceqn_element* real_box = template_element_for_code(ctempl_code_box);
     ceqn_register_template_element(ctempl_code_box, &framed_box_class);
     load("\\B{\\C(a)\\T(57){\\B{\\C(x)}\\V(38,5)}}");
     const std::string script = "goto /1/0:1\nchange-frame-type 12\nundo\nredo\n";
     const std::string transcript = qv::test::run_key_script(*editor, script);
-    ceqn_register_template_element(ctempl_code_box, nullptr);
+    ceqn_register_template_element(ctempl_code_box, real_box);
     std::istringstream in(transcript);
     std::string line;
     std::vector<std::string> texts;

@@ -73,7 +73,11 @@ void expect_sizing(const sizing_row& r, const ceq* frame, const ceq* content) {
     EXPECT_EQ(frame->box.width(), r.width);
     EXPECT_EQ(frame->box.height(), r.height);
     EXPECT_EQ(frame->baseline, r.baseline);
-    EXPECT_TRUE(frame->extent.equals(frame->box));
+    // The ink fills the frame's own box, wherever that box was moved.
+    EXPECT_EQ(frame->extent.left, 0);
+    EXPECT_EQ(frame->extent.top, 0);
+    EXPECT_EQ(frame->extent.right, r.width);
+    EXPECT_EQ(frame->extent.bottom, r.height);
     EXPECT_EQ(content->box.left, r.content_left);
     EXPECT_EQ(content->box.top, 0);
     EXPECT_EQ(frame->code, r.thickness);
