@@ -21,7 +21,10 @@
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_horizontal_fences.h"
+#include "layout/templates/ctempl_integrals.h"
+#include "layout/templates/ctempl_limits.h"
 #include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/ctempl_opboxes.h"
 #include "layout/templates/ctempl_radical.h"
 
 namespace {
@@ -84,6 +87,22 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_rdivision, &ctempl_rdivision::instance},
     {ctempl_code_rdivision_quotient, &ctempl_rdivision_quotient::instance},
     {ctempl_code_angle_division, &ctempl_angle_division::instance},
+    {ctempl_code_op_sub_super, &ctempl_op_sub_super::instance},
+    {ctempl_code_op_sub, &ctempl_op_sub::instance},
+    {ctempl_code_op_super, &ctempl_op_super::instance},
+    {ctempl_code_op_under_over, &ctempl_op_under_over::instance},
+    {ctempl_code_op_under, &ctempl_op_under::instance},
+    {ctempl_code_op_over, &ctempl_op_over::instance},
+    {ctempl_code_int_box, &ctempl_int_box::instance},
+    {ctempl_code_int_sub_box, &ctempl_int_sub_box::instance},
+    {ctempl_code_int_sub_super_box, &ctempl_int_sub_super_box::instance},
+    {ctempl_code_int_under_box, &ctempl_int_under_box::instance},
+    {ctempl_code_int_under_over_box, &ctempl_int_under_over_box::instance},
+    {ctempl_code_op_box, &ctempl_op_box::instance},
+    {ctempl_code_op_sub_box, &ctempl_op_sub_box::instance},
+    {ctempl_code_op_sub_super_box, &ctempl_op_sub_super_box::instance},
+    {ctempl_code_op_under_box, &ctempl_op_under_box::instance},
+    {ctempl_code_op_under_over_box, &ctempl_op_under_over_box::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
