@@ -19,6 +19,7 @@
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_scripts.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_root_of, &ctempl_root_of::instance},
     {ctempl_code_rsqrt, &ctempl_rsqrt::instance},
     {ctempl_code_rroot_of, &ctempl_rroot_of::instance},
+    {ctempl_code_subscript_superscript, &ctempl_subscript_superscript::instance},
+    {ctempl_code_subscript, &ctempl_subscript::instance},
+    {ctempl_code_superscript, &ctempl_superscript::instance},
+    {ctempl_code_lsubscript_lsuperscript, &ctempl_lsubscript_lsuperscript::instance},
+    {ctempl_code_lsubscript, &ctempl_lsubscript::instance},
+    {ctempl_code_lsuperscript, &ctempl_lsuperscript::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
