@@ -58,7 +58,8 @@ bool close(rgb_color a, rgb_color b) {
 class RenderTest : public ::testing::Test {};
 
 TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
-    for (const char* name : {"quadratic", "accents", "spaces", "integrals", "continued_fraction", "matrix", "radicals"}) {
+    for (const char* name : {"quadratic", "accents", "spaces", "integrals", "continued_fraction", "matrix", "radicals",
+                             "subscripts", "tensor"}) {
         const std::string text = file_text(examples_dir() + name + ".qvf");
         ASSERT_FALSE(text.empty()) << name;
         ceqn eqn;
