@@ -146,15 +146,11 @@ private:
             return symbol % 2 == 0 ? ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line)
                                    : ctempl_sqrt::new_node();
         }
-        ceq* node = nullptr;
-        switch (symbol) {
-            case 0: node = ctempl_subscript_superscript::new_node(); break;
-            case 1: node = ctempl_subscript::new_node(); break;
-            case 2: node = ctempl_superscript::new_node(); break;
-            case 3: node = ctempl_lsubscript_lsuperscript::new_node(); break;
-            case 4: node = ctempl_lsubscript::new_node(); break;
-            default: node = ctempl_lsuperscript::new_node(); break;
-        }
+        constexpr ceq* (*scripts[])() = {
+            ctempl_subscript_superscript::new_node,   ctempl_subscript::new_node,  ctempl_superscript::new_node,
+            ctempl_lsubscript_lsuperscript::new_node, ctempl_lsubscript::new_node, ctempl_lsuperscript::new_node,
+        };
+        ceq* node = scripts[symbol % std::size(scripts)]();
         ctempl_align_of(node)->mode = (mode + static_cast<std::int32_t>(which)) % 7;
         ctempl_align_of(node)->value = value * 20;
         return node;
@@ -172,9 +168,9 @@ private:
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
             ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
-                        : templates_ == template_source::scripts             ? new_script_or_base(which, symbol, mode, value)
-                        : real                                               ? new_fence_or_fraction(which, symbol)
-                                                                             : template_test::new_stack(code);
+                        : templates_ == template_source::scripts ? new_script_or_base(which, symbol, mode, value)
+                        : real                                   ? new_fence_or_fraction(which, symbol)
+                                                                 : template_test::new_stack(code);
             if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
             if (real && which <= 3) {
                 ctempl_align_of(node)->mode = mode;
