@@ -212,6 +212,66 @@ bool ceq_is_script_template(const ceq* node) {
     return node != nullptr && node->kind == ceq_kind_template && ctempl_in_family(node->subkind, ctempl_family_script);
 }
 
+bool ceq_is_left_script_template(const ceq* node) {
+    return ceq_is_template(node, ctempl_code_lsubscript_lsuperscript) ||
+           ceq_is_template(node, ctempl_code_lsubscript) || ceq_is_template(node, ctempl_code_lsuperscript);
+}
+
+namespace {
+
+// What a script template looks past when it seeks its base. Phantoms and line spaces are bases.
+bool passed_by_scripts(const ceq* n) {
+    switch (n->kind) {
+    case ceq_kind_mathstrut:
+    case ceq_kind_align:
+    case ceq_kind_tab:
+    case ceq_kind_space:
+    case ceq_kind_hfill:
+    case ceq_kind_mathstrut_ascent:
+    case ceq_kind_mathstrut_descent:
+        return true;
+    default:
+        return ceq_is_script_template(n);
+    }
+}
+
+void mark_for_layout(ceq* n) {
+    n->set_flag(CEQ_PAINTED, false);
+    n->set_flag(CEQ_NEEDS_LAYOUT, true);
+}
+
+// A script template is placed against its base's boxes, so when a node changes (or comes or goes)
+// the script templates that attach to it, or to what now stands in its place, are placed again:
+// those after it at once (the row reaches them after it), those before it (left scripts) by moving
+// the row's first changed child back to the earliest of them. Answers the new first changed child.
+ceq* mark_attached_scripts(ceq* p, ceq* start) {
+    for (ceq* n = p->next; n != nullptr && passed_by_scripts(n); n = n->next) {
+        if (ceq_is_script_template(n) && !ceq_is_left_script_template(n)) mark_for_layout(n);
+    }
+    ceq* earliest = nullptr;
+    for (ceq* n = p->previous; n != nullptr && passed_by_scripts(n); n = n->previous) {
+        if (ceq_is_left_script_template(n)) {
+            mark_for_layout(n);
+            earliest = n;
+        }
+    }
+    if (earliest == nullptr) return start;
+    for (const ceq* n = earliest->next; n != nullptr; n = n->next) {
+        if (n == start) return earliest;
+    }
+    return start;
+}
+
+}  // namespace
+
+ceq* ceq_script_base(const ceq* script) {
+    if (script == nullptr) return nullptr;
+    const bool forwards = ceq_is_left_script_template(script);
+    ceq* p = forwards ? script->next : script->previous;
+    while (p != nullptr && passed_by_scripts(p)) p = forwards ? p->next : p->previous;
+    return p;
+}
+
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
     myrect r;
     if (child->kind == ceq_kind_box && child->first_child == nullptr) {
@@ -628,6 +688,7 @@ void ceqn::mark_dirty_upwards(ceq* node) {
                 (overhang || after->cell.origin_x < 0)) {
                 after->set_flag(CEQ_PAINTED, false);
             }
+            start = mark_attached_scripts(p, start);
             auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
             if (record == nullptr) {
                 p->set_flag(CEQ_PAINTED, false);

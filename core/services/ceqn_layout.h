@@ -36,6 +36,12 @@ std::int32_t script_size_level(std::int32_t level);
 std::int32_t symbol_size_level(std::int32_t level);
 int ceq_fraction_level(const ceq* node);
 bool ceq_is_script_template(const ceq* node);
+// Script templates before their base (the left scripts), as opposed to those after it.
+bool ceq_is_left_script_template(const ceq* node);
+// The node a script template attaches to: the nearest sibling after a left script, before any
+// other, passing over struts, alignment marks, tabs, spaces, fills and other script templates;
+// null when none is left.
+ceq* ceq_script_base(const ceq* script);
 bool ceq_is_template(const ceq* node, std::int32_t code);
 
 // Gives node and its content a size level (through the elements of boxes and templates), then

@@ -26,6 +26,7 @@
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_opboxes.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_scripts.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_op_sub_super_box, &ctempl_op_sub_super_box::instance},
     {ctempl_code_op_under_box, &ctempl_op_under_box::instance},
     {ctempl_code_op_under_over_box, &ctempl_op_under_over_box::instance},
+    {ctempl_code_subscript_superscript, &ctempl_subscript_superscript::instance},
+    {ctempl_code_subscript, &ctempl_subscript::instance},
+    {ctempl_code_superscript, &ctempl_superscript::instance},
+    {ctempl_code_lsubscript_lsuperscript, &ctempl_lsubscript_lsuperscript::instance},
+    {ctempl_code_lsubscript, &ctempl_lsubscript::instance},
+    {ctempl_code_lsuperscript, &ctempl_lsuperscript::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {

@@ -309,8 +309,23 @@ bool Compiles(const std::string& pdflatex, const std::string& document, std::str
         GTEST_SKIP() << "pdflatex is not installed (Debian package texlive-latex-base): documents not compiled"; \
     }
 
-// A seed that the writer refuses: its second matrix has two parameters, not the five a matrix needs.
-constexpr char kRefusedSeed[] = "seed template_shape_f.qvf";
+// Equations of the corpus that the writer refuses, with the reason it gives: a seed whose second matrix has two
+// parameters, not the five a matrix needs; left scripts with nothing after them in their rows, which have no base.
+struct Refused {
+    const char* name;
+    const char* message;
+};
+constexpr Refused kRefused[] = {
+    {"seed template_shape_f.qvf", "CMlQvfLtx::ReadTemplate"},
+    {"layout/scripts_left_without_base.test", "CMlQvfLtx::ReadMultiScript"},
+};
+
+const Refused* RefusalOf(const std::string& name) {
+    for (const Refused& r : kRefused) {
+        if (name == r.name) return &r;
+    }
+    return nullptr;
+}
 
 TEST_F(QvfLtxTest, CorpusConverts) {
     const std::vector<Equation> equations = CorpusEquations();
@@ -318,11 +333,11 @@ TEST_F(QvfLtxTest, CorpusConverts) {
     ASSERT_GE(equations.size(), 50u);
     for (const Equation& e : equations) {
         SCOPED_TRACE(e.name);
-        if (e.name == kRefusedSeed) {
+        if (const Refused* refused = RefusalOf(e.name)) {
             std::string latex;
             EXPECT_FALSE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", ""));
             EXPECT_EQ(CMlError::GetInstance().GetCode(), 3);
-            EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlQvfLtx::ReadTemplate");
+            EXPECT_EQ(CMlError::GetInstance().GetMessage(), refused->message);
             continue;
         }
         std::string latex;
@@ -352,7 +367,7 @@ TEST_F(QvfLtxTest, CorpusDocumentsCompile) {
     std::string bodies;
     bool shared_preamble = true;
     for (const Equation& e : equations) {
-        if (e.name == kRefusedSeed) continue;
+        if (RefusalOf(e.name) != nullptr) continue;
         std::string latex;
         ASSERT_TRUE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", "")) << e.name;
         if (!IsAscii(latex)) continue;

@@ -18,6 +18,7 @@
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_scripts.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -28,9 +29,10 @@ using layout_test::fixture;
 constexpr int typed_codes[] = {'a', 'b', 'x', 's', 'i', 'n', 'h', 'f', '1', '2', ',', '+', '-', '=', '<', '('};
 constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol_equal, 0, 57, 100, 169};
 
-// Which templates the edits put in: none, the stand-in stack of the template tests, or the fences
-// and fractions.
-enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices };
+// Which templates the edits put in: none, the stand-in stack of the template tests, the fences
+// and fractions, the radicals and matrices, or scripts of every code (and mode, in range or not)
+// mixed with fractions and radicals for them to attach to.
+enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices, scripts };
 
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
@@ -137,6 +139,22 @@ private:
         ctempl_matrix::add_rule(m, false, 0, rows - 1, rows - 1);
         return m;
     }
+    // Two times in three a script template of any code, its mode 0-6 (6 lies outside the modes) and
+    // its value -1 to 2 hundredths of a point size; else a fraction or a root to serve as a base.
+    ceq* new_script_or_base(std::size_t which, std::size_t symbol, std::int32_t mode, std::int32_t value) {
+        if (which % 3 == 2) {
+            return symbol % 2 == 0 ? ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line)
+                                   : ctempl_sqrt::new_node();
+        }
+        constexpr ceq* (*scripts[])() = {
+            ctempl_subscript_superscript::new_node,   ctempl_subscript::new_node,  ctempl_superscript::new_node,
+            ctempl_lsubscript_lsuperscript::new_node, ctempl_lsubscript::new_node, ctempl_lsuperscript::new_node,
+        };
+        ceq* node = scripts[symbol % std::size(scripts)]();
+        ctempl_align_of(node)->mode = (mode + static_cast<std::int32_t>(which)) % 7;
+        ctempl_align_of(node)->value = value * 20;
+        return node;
+    }
     // A stack of one of two codes, or a fence or fraction, at the box's level, with a random
     // alignment (and fence mode and height step).
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
@@ -150,8 +168,9 @@ private:
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
             ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
-                        : real                                               ? new_fence_or_fraction(which, symbol)
-                                                                             : template_test::new_stack(code);
+                        : templates_ == template_source::scripts ? new_script_or_base(which, symbol, mode, value)
+                        : real                                   ? new_fence_or_fraction(which, symbol)
+                                                                 : template_test::new_stack(code);
             if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
             if (real && which <= 3) {
                 ctempl_align_of(node)->mode = mode;
@@ -390,6 +409,13 @@ TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
 
 TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsAndMatrices) {
     random_edits_match_a_full_layout(*eqn, template_source::radicals_and_matrices);
+    EXPECT_GT(filled_templates(eqn->root), 0);
+}
+
+// Script templates are placed against a sibling (before them, or after them for the left scripts),
+// so an edit of the base, of what lies between, or a base coming or going places them again.
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundScripts) {
+    random_edits_match_a_full_layout(*eqn, template_source::scripts);
     EXPECT_GT(filled_templates(eqn->root), 0);
 }
 

@@ -59,7 +59,7 @@ class RenderTest : public ::testing::Test {};
 
 TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
     for (const char* name : {"quadratic", "accents", "spaces", "integrals", "continued_fraction", "matrix", "radicals",
-                             "sum_limits", "integral_limits"}) {
+                             "sum_limits", "integral_limits", "subscripts", "tensor"}) {
         const std::string text = file_text(examples_dir() + name + ".qvf");
         ASSERT_FALSE(text.empty()) << name;
         ceqn eqn;
