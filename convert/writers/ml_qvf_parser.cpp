@@ -465,21 +465,46 @@ bool CMlQvfParser::ReadQvf(std::string text) {
 
 namespace {
 
-// The fields of a settings row as SplitParameters cuts them, without copying: a row has at most six that are
-// read, and only as many as its kind reads are cut.
+// The fields of a settings row, without copying: a row has at most six that are read, and only as many as its
+// kind reads are cut.
 constexpr std::size_t kRowFields = 6;
 using RowFields = std::array<std::string_view, kRowFields>;
 
-RowFields SplitRow(std::string_view row, std::size_t count) {
-    RowFields fields{};
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count && start < row.size(); ++i) {
-        std::size_t at = start;
-        while (at < row.size() && !(row[at] == ',' && (at == 0 || row[at - 1] != kBackslash))) ++at;
-        fields[i] = row.substr(start, at - start);
-        start = at + 1;
+// The parenthesis group of a settings row at pos (after blanks) and its first count fields, as FindGroup and
+// SplitParameters would cut them, in one pass over the row. False when no group stands there or it holds
+// nothing; pos moves past the group.
+bool ReadRowGroup(std::string_view text, std::size_t& pos, std::size_t count, RowFields& fields) {
+    const std::size_t size = text.size();
+    while (pos < size && text[pos] == kBlank) ++pos;
+    if (pos >= size || text[pos] != '(') return false;
+    const std::size_t begin = pos + 1;
+    std::size_t end = size;
+    std::size_t start = begin;
+    std::size_t taken = 0;
+    int depth = 0;
+    for (std::size_t at = begin; at < size; ++at) {
+        const char c = text[at];
+        if (c == ',') {
+            // The byte before the first is the opening parenthesis, never a backslash.
+            if (taken < count && text[at - 1] != kBackslash) {
+                fields[taken++] = text.substr(start, at - start);
+                start = at + 1;
+            }
+            continue;
+        }
+        if ((c != '(' && c != ')') || !IsBracketAt(text, at)) continue;
+        if (c == '(') {
+            ++depth;
+        } else if (depth == 0) {
+            end = at;
+            break;
+        } else {
+            --depth;
+        }
     }
-    return fields;
+    if (taken < count && start < end) fields[taken] = text.substr(start, end - start);
+    pos = end == size ? size : end + 1;
+    return end != begin;
 }
 
 enum RowKind { kStyle, kSize, kSpacing, kFontSlot, kFont, kColor, kOther };
@@ -526,12 +551,9 @@ bool CMlQvfParser::ReadSettings(std::string_view settings) {
         while (pos < size && IsLetter(data[pos])) ++pos;
         const RowKind kind = RowKindOf(settings.substr(at + 1, pos - at - 1), compact);
         if (kind != kOther) {
-            std::size_t begin = 0;
-            std::size_t end = 0;
-            if (!FindGroup(kParentheses, settings, pos, begin, end, pos) || end == begin)
-                return Fail(kIllegalFormat, "ReadQvf");
             // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
-            const RowFields f = SplitRow(settings.substr(begin, end - begin), kFieldsRead[kind]);
+            RowFields f{};
+            if (!ReadRowGroup(settings, pos, kFieldsRead[kind], f)) return Fail(kIllegalFormat, "ReadQvf");
             switch (kind) {
                 case kStyle:
                     p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
@@ -636,12 +658,28 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
     const bool is_template = info.keyword == "\\T";
     if (is_template && !TemplateNumber(info, number)) return false;
 
-    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read.
+    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read. Every command
+    // is looked at here before it is read, so only its keyword and parameters are cut, in place.
     const auto script_number = [&](std::size_t j, int& n) {
-        CommandInfo other;
-        if (!GetCommandInfo(commands[j], other)) return false;
+        const std::string_view command = commands[j];
         n = -1;
-        return other.keyword != "\\T" || TemplateNumber(other, n);
+        if (command.empty() || command[0] != kBackslash) {
+            CommandInfo other;
+            return GetCommandInfo(commands[j], other);
+        }
+        std::size_t pos = 1;
+        while (pos < command.size() && IsLetter(command[pos])) ++pos;
+        if (pos != 2 || command[1] != 'T') return true;
+        // As GetCommandInfo reads them: the attribute list, then the parameters.
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t after = 0;
+        if (pos < command.size() && FindGroup(kBrackets, command, pos, begin, end, after)) pos = after;
+        if (pos >= command.size() || !FindGroup(kParentheses, command, pos, begin, end, after) || end == begin)
+            return Fail(kIllegalFormat, "ReadContent");
+        // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
+        n = ParameterInt(command.substr(begin, end - begin));
+        return true;
     };
 
     if (is_template && IsScriptBefore(number)) {
