@@ -468,7 +468,12 @@ namespace {
 // The fields of a settings row, without copying: a row has at most six that are read, and only as many as its
 // kind reads are cut.
 constexpr std::size_t kRowFields = 6;
-using RowFields = std::array<std::string_view, kRowFields>;
+// Where each field begins and ends in the settings text. Left uninitialised: the reader sets every field its
+// kind reads, and clearing all six for each of hundreds of rows shows in a profile.
+struct RowFields {
+    std::size_t begin[kRowFields];
+    std::size_t end[kRowFields];
+};
 
 // The parenthesis group of a settings row at pos (after blanks) and its first count fields, as FindGroup and
 // SplitParameters would cut them, in one pass over the row. False when no group stands there or it holds
@@ -487,7 +492,9 @@ bool ReadRowGroup(std::string_view text, std::size_t& pos, std::size_t count, Ro
         if (c == ',') {
             // The byte before the first is the opening parenthesis, never a backslash.
             if (taken < count && text[at - 1] != kBackslash) {
-                fields[taken++] = text.substr(start, at - start);
+                fields.begin[taken] = start;
+                fields.end[taken] = at;
+                ++taken;
                 start = at + 1;
             }
             continue;
@@ -502,7 +509,13 @@ bool ReadRowGroup(std::string_view text, std::size_t& pos, std::size_t count, Ro
             --depth;
         }
     }
-    if (taken < count && start < end) fields[taken] = text.substr(start, end - start);
+    if (taken < count && start < end) {
+        fields.begin[taken] = start;
+        fields.end[taken] = end;
+        ++taken;
+    }
+    // Fields the row lacks are empty.
+    for (; taken < count; ++taken) fields.begin[taken] = fields.end[taken] = 0;
     pos = end == size ? size : end + 1;
     return end != begin;
 }
@@ -552,27 +565,30 @@ bool CMlQvfParser::ReadSettings(std::string_view settings) {
         const RowKind kind = RowKindOf(settings.substr(at + 1, pos - at - 1), compact);
         if (kind != kOther) {
             // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
-            RowFields f{};
-            if (!ReadRowGroup(settings, pos, kFieldsRead[kind], f)) return Fail(kIllegalFormat, "ReadQvf");
+            RowFields fields;
+            if (!ReadRowGroup(settings, pos, kFieldsRead[kind], fields)) return Fail(kIllegalFormat, "ReadQvf");
+            const auto f = [&](std::size_t i) {
+                return settings.substr(fields.begin[i], fields.end[i] - fields.begin[i]);
+            };
             switch (kind) {
                 case kStyle:
-                    p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
+                    p.AddStyle({ParameterInt(f(0)), name(f(1)), ParameterInt(f(2))});
                     break;
                 case kSize:
-                    p.AddSize({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    p.AddSize({ParameterInt(f(0)), ParameterInt(f(1)), ParameterReal(f(2))});
                     break;
                 case kSpacing:
-                    p.AddSpacing({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    p.AddSpacing({ParameterInt(f(0)), ParameterInt(f(1)), ParameterReal(f(2))});
                     break;
                 case kFontSlot:
-                    p.AddFontSlot({ParameterInt(f[0]), name(f[1])});
+                    p.AddFontSlot({ParameterInt(f(0)), name(f(1))});
                     break;
                 case kFont:
-                    p.AddFont({ParameterInt(f[0]), name(f[1])});
+                    p.AddFont({ParameterInt(f(0)), name(f(1))});
                     break;
                 case kColor:
-                    p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
-                                ParameterReal(f[4]), ParameterReal(f[5])});
+                    p.AddColor({ParameterInt(f(0)), name(f(1)), ParameterReal(f(2)), ParameterReal(f(3)),
+                                ParameterReal(f(4)), ParameterReal(f(5))});
                     break;
                 case kOther:
                     break;
