@@ -360,23 +360,23 @@ void CMlQvfParser::RemoveLineEnds(std::string& text) {
             std::memcpy(&word, data + from, sizeof word);
             const std::uint64_t ends = zero_bytes(word ^ (kEvery * '\r')) | zero_bytes(word ^ (kEvery * '\n'));
             from += sizeof word;
-            if (ends == 0) {
-                std::memcpy(data + to, &word, sizeof word);
-                to += sizeof word;
-            } else if ((ends & (ends - 1)) == 0) {
-                const int bit = std::countr_zero(ends) - 7;  // the line end's byte times eight
-                const std::uint64_t below = bit == 0 ? 0 : word & (~std::uint64_t{0} >> (64 - bit));
-                const std::uint64_t above = bit == 56 ? 0 : (word >> (bit + 8)) << bit;
-                const std::uint64_t moved = below | above;
-                std::memcpy(data + to, &moved, sizeof moved);
-                to += sizeof word - 1;
-            } else {
+            if ((ends & (ends - 1)) != 0) {
                 for (std::size_t at = from - sizeof word; at < from; ++at) {
                     const char c = data[at];
                     data[to] = c;
                     to += c != '\r' && c != '\n';
                 }
+                continue;
             }
+            // No line end or one, without a branch on which: words with and without one alternate as rows go
+            // by, and a mispredicted branch costs more than the shifts. shift: the line end's byte times eight,
+            // 64 for none.
+            const int shift = ends == 0 ? 64 : std::countr_zero(ends) - 7;
+            const std::uint64_t below = shift == 64 ? word : word & ((std::uint64_t{1} << (shift & 63)) - 1);
+            const std::uint64_t above = shift >= 56 ? 0 : (word >> ((shift + 8) & 63)) << (shift & 63);
+            const std::uint64_t moved = below | above;
+            std::memcpy(data + to, &moved, sizeof moved);
+            to += sizeof word - (ends != 0);
         }
     }
     for (; from < size; ++from) {

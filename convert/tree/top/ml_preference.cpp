@@ -159,10 +159,6 @@ void CMlPreference::AddStyle(Style style) {
     styles_.push_back(std::move(style));
 }
 
-void CMlPreference::AddSize(const Size& size) { sizes_.push_back(size); }
-
-void CMlPreference::AddSpacing(const Size& spacing) { spacings_.push_back(spacing); }
-
 void CMlPreference::AddFontSlot(FontSlot slot) {
     CutName(slot.font_name, kFontSlotBytes);
     font_slots_.push_back(std::move(slot));

@@ -68,8 +68,8 @@ public:
 
     // The records are taken by value: a name given as a temporary is moved in, not copied.
     void AddStyle(Style style);
-    void AddSize(const Size& size);
-    void AddSpacing(const Size& spacing);
+    void AddSize(const Size& size) { sizes_.push_back(size); }
+    void AddSpacing(const Size& spacing) { spacings_.push_back(spacing); }
     void AddFontSlot(FontSlot slot);
     void AddFont(Font font);
     void AddColor(Color color);
