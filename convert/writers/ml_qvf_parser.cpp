@@ -21,8 +21,12 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 
+#include "core/tables/ceqn_tables.h"
+
+#include <string.h>  // memmem
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -67,6 +71,11 @@ constexpr int kDefaultSlot = 2;
 constexpr int kFaceFromValueBold = 1;    // bit of a style record's value that gives bold
 constexpr int kFaceFromValueItalic = 2;  // ... italic
 
+// Decimals read without the library: at most this many digits, so that the mantissa is an exact double.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 constexpr int kAccentThrough = 4;
 constexpr int kMatrixParameterCount = 5;
 
@@ -77,7 +86,7 @@ char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind 
 
 // A bracket counts unless a single backslash stands before it; an escaped backslash before it does not escape
 // it.
-bool IsBracketAt(const std::string& text, std::size_t at) {
+bool IsBracketAt(std::string_view text, std::size_t at) {
     if (at == 0 || text[at - 1] != kBackslash) return true;
     return at >= 2 && text[at - 2] == kBackslash;
 }
@@ -142,7 +151,7 @@ namespace {
 
 // The group of the kind at pos (after blanks): where its contents start and end and where the group ends.
 // False when no group of the kind stands there; after then tells where the blanks ended.
-bool FindGroup(int kind, const std::string& text, std::size_t pos, std::size_t& begin, std::size_t& end,
+bool FindGroup(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) {
     while (pos < text.size() && text[pos] == kBlank) ++pos;
     after = pos;
@@ -151,15 +160,21 @@ bool FindGroup(int kind, const std::string& text, std::size_t pos, std::size_t& 
     const char close = Closing(kind);
     begin = pos + 1;
     int depth = 0;
+    // Most groups are a settings row or a character's parameters, a few bytes long, where a library scan
+    // costs more than it saves: the first bytes are looked at one by one.
+    constexpr std::size_t kShortScan = 32;
+    const std::size_t short_end = std::min(text.size(), begin + kShortScan);
     for (std::size_t at = begin; at < text.size(); ++at) {
-        // Settings blocks run to kilobytes: the next bracket of the kind is found with the library's scans.
-        const char* from = text.data() + at;
-        const std::size_t left = text.size() - at;
-        const void* close_at = std::memchr(from, close, left);
-        const std::size_t to_close = close_at ? static_cast<const char*>(close_at) - from : left;
-        const void* open_at = std::memchr(from, open, to_close);
-        at += open_at ? static_cast<const char*>(open_at) - from : to_close;
-        if (at >= text.size()) break;
+        if (at >= short_end) {
+            // Settings blocks run to kilobytes: the next bracket of the kind is found with the library's scans.
+            const char* from = text.data() + at;
+            const std::size_t left = text.size() - at;
+            const void* close_at = std::memchr(from, close, left);
+            const std::size_t to_close = close_at ? static_cast<const char*>(close_at) - from : left;
+            const void* open_at = std::memchr(from, open, to_close);
+            at += open_at ? static_cast<const char*>(open_at) - from : to_close;
+            if (at >= text.size()) break;
+        }
         const char c = text[at];
         if (c != open && c != close) continue;
         if (!IsBracketAt(text, at)) continue;
@@ -256,6 +271,31 @@ double CMlQvfParser::ParameterReal(std::string_view text) {
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     // A number begins with a digit or its point: "inf" and "nan" are words, read as 0 like any other.
     if (at >= text.size() || !((text[at] >= '0' && text[at] <= '9') || text[at] == '.')) return 0;
+    // Settings hold hundreds of short decimals ("12", "0.35"). Digits with at most one point and no exponent,
+    // fifteen digits at most, are read here: mantissa and power of ten are both exact doubles, so the one
+    // division rounds exactly as the library's full reading does.
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    std::size_t end = at;
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    const bool exponent = end < text.size() && (text[end] == 'e' || text[end] == 'E');
+    if (digits > 0 && digits <= kExactDigits && !exponent) {
+        const double exact = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+        return negative ? -exact : exact;
+    }
     double value = 0;
     const char* first = text.data() + at;
     const char* last = text.data() + text.size();
@@ -303,9 +343,63 @@ bool CMlQvfParser::HasVerticalLine(int a, int b) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Entry, settings and style slots
 
+void CMlQvfParser::RemoveLineEnds(std::string& text) {
+    char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    std::size_t to = 0;
+    // Eight bytes at a time, in place: a word without line ends moves whole, a word with one moves without it
+    // (the usual case: one CR per settings row); only a word with two or more goes byte by byte.
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr std::uint64_t kEvery = 0x0101010101010101ULL;
+        // The top bit of every byte of word that is zero, exactly (no borrow between bytes).
+        const auto zero_bytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
+        while (from + sizeof(std::uint64_t) <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, data + from, sizeof word);
+            const std::uint64_t ends = zero_bytes(word ^ (kEvery * '\r')) | zero_bytes(word ^ (kEvery * '\n'));
+            from += sizeof word;
+            if ((ends & (ends - 1)) != 0) {
+                for (std::size_t at = from - sizeof word; at < from; ++at) {
+                    const char c = data[at];
+                    data[to] = c;
+                    to += c != '\r' && c != '\n';
+                }
+                continue;
+            }
+            // No line end or one, without a branch on which: words with and without one alternate as rows go
+            // by, and a mispredicted branch costs more than the shifts. shift: the line end's byte times eight,
+            // 64 for none.
+            const int shift = ends == 0 ? 64 : std::countr_zero(ends) - 7;
+            const std::uint64_t below = shift == 64 ? word : word & ((std::uint64_t{1} << (shift & 63)) - 1);
+            const std::uint64_t above = shift >= 56 ? 0 : (word >> ((shift + 8) & 63)) << (shift & 63);
+            const std::uint64_t moved = below | above;
+            std::memcpy(data + to, &moved, sizeof moved);
+            to += sizeof word - (ends != 0);
+        }
+    }
+    for (; from < size; ++from) {
+        const char c = data[from];
+        data[to] = c;
+        to += c != '\r' && c != '\n';
+    }
+    text.resize(to);
+}
+
+namespace {
+
+// Where a block keyword first stands in the text; npos when nowhere. The content keyword follows kilobytes of
+// settings full of backslashes, where a scan for the backslash and a compare at each would crawl.
+std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
+    const void* found = memmem(text.data(), text.size(), keyword.data(), keyword.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string::npos;
+}
+
+}  // namespace
+
 bool CMlQvfParser::ReadQvf(std::string text) {
-    if (text.find('\r') != std::string::npos || text.find('\n') != std::string::npos)
-        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    RemoveLineEnds(text);
     qvf_text_ = std::move(text);
     information_ = std::make_unique<CMlInformation>();
     preference_ = std::make_unique<CMlPreference>();
@@ -313,7 +407,7 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     ClearMatrixLines();
     depth_ = 0;
 
-    const std::size_t creator_at = qvf_text_.find("\\CREATOR");
+    const std::size_t creator_at = FindKeyword(qvf_text_, "\\CREATOR");
     std::size_t pos = creator_at == std::string::npos ? qvf_text_.size() : creator_at + kBlockKeywordLength;
     const std::string creator = ReadGroup(kParentheses, qvf_text_, pos);
     if (creator.empty()) return Fail(kIllegalFormat, "ReadQvf");
@@ -334,13 +428,16 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     version_number_ = information_->GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, "ReadQvf");
 
-    const std::size_t setting_at = qvf_text_.find("\\SETTING");
+    // The settings are read where they stand in the text, not copied out.
+    const std::size_t setting_at = FindKeyword(qvf_text_, "\\SETTING");
     pos = setting_at == std::string::npos ? qvf_text_.size() : setting_at + kBlockKeywordLength;
-    const std::string settings = ReadGroup(kBraces, qvf_text_, pos);
-    if (settings.empty()) return Fail(kIllegalFormat, "ReadQvf");
-    if (!ReadSettings(settings)) return false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
+        return Fail(kIllegalFormat, "ReadQvf");
+    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
 
-    const std::size_t content_at = qvf_text_.find("\\CONTENT");
+    const std::size_t content_at = FindKeyword(qvf_text_, "\\CONTENT");
     if (content_at == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
     pos = content_at + kBlockKeywordLength;
     const std::string content = ReadGroup(kBraces, qvf_text_, pos);
@@ -368,78 +465,138 @@ bool CMlQvfParser::ReadQvf(std::string text) {
 
 namespace {
 
-// The fields of a settings row as SplitParameters cuts them, without copying: a row has at most six that are read.
+// The fields of a settings row, without copying: a row has at most six that are read, and only as many as its
+// kind reads are cut.
 constexpr std::size_t kRowFields = 6;
-using RowFields = std::array<std::string_view, kRowFields>;
+// Where each field begins and ends in the settings text. Left uninitialised: the reader sets every field its
+// kind reads, and clearing all six for each of hundreds of rows shows in a profile.
+struct RowFields {
+    std::size_t begin[kRowFields];
+    std::size_t end[kRowFields];
+};
 
-RowFields SplitRow(std::string_view row) {
-    RowFields fields{};
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < kRowFields && start < row.size(); ++i) {
-        std::size_t at = start;
-        while (at < row.size() && !(row[at] == ',' && (at == 0 || row[at - 1] != kBackslash))) ++at;
-        fields[i] = row.substr(start, at - start);
-        start = at + 1;
+// The parenthesis group of a settings row at pos (after blanks) and its first count fields, as FindGroup and
+// SplitParameters would cut them, in one pass over the row. False when no group stands there or it holds
+// nothing; pos moves past the group.
+bool ReadRowGroup(std::string_view text, std::size_t& pos, std::size_t count, RowFields& fields) {
+    const std::size_t size = text.size();
+    while (pos < size && text[pos] == kBlank) ++pos;
+    if (pos >= size || text[pos] != '(') return false;
+    const std::size_t begin = pos + 1;
+    std::size_t end = size;
+    std::size_t start = begin;
+    std::size_t taken = 0;
+    int depth = 0;
+    for (std::size_t at = begin; at < size; ++at) {
+        const char c = text[at];
+        if (c == ',') {
+            // The byte before the first is the opening parenthesis, never a backslash.
+            if (taken < count && text[at - 1] != kBackslash) {
+                fields.begin[taken] = start;
+                fields.end[taken] = at;
+                ++taken;
+                start = at + 1;
+            }
+            continue;
+        }
+        if ((c != '(' && c != ')') || !IsBracketAt(text, at)) continue;
+        if (c == '(') {
+            ++depth;
+        } else if (depth == 0) {
+            end = at;
+            break;
+        } else {
+            --depth;
+        }
     }
-    return fields;
+    if (taken < count && start < end) {
+        fields.begin[taken] = start;
+        fields.end[taken] = end;
+        ++taken;
+    }
+    // Fields the row lacks are empty.
+    for (; taken < count; ++taken) fields.begin[taken] = fields.end[taken] = 0;
+    pos = end == size ? size : end + 1;
+    return end != begin;
+}
+
+enum RowKind { kStyle, kSize, kSpacing, kFontSlot, kFont, kColor, kOther };
+
+// The fields each kind reads.
+constexpr std::size_t kFieldsRead[] = {3, 3, 3, 2, 2, 6, 0};
+
+RowKind RowKindOf(std::string_view keyword, bool compact) {
+    // Compares of a known length: the compiler turns each into a load or two.
+    const auto is = [keyword]<std::size_t N>(const char(&word)[N]) {
+        return keyword.size() == N - 1 && std::memcmp(keyword.data(), word, N - 1) == 0;
+    };
+    if (compact) {
+        if (is("st")) return kStyle;
+        if (is("sz")) return kSize;
+        if (is("sp")) return kSpacing;
+        if (is("mf")) return kFontSlot;
+    } else {
+        if (is("STYLE")) return kStyle;
+        if (is("SIZE")) return kSize;
+        if (is("SPACING")) return kSpacing;
+        if (is("QVFONTS")) return kFontSlot;
+    }
+    if (is("FONT")) return kFont;
+    if (is("COLOR")) return kColor;
+    return kOther;
 }
 
 }  // namespace
 
-bool CMlQvfParser::ReadSettings(const std::string& settings) {
-    enum RowKind { kStyle, kSize, kSpacing, kFontSlot, kFont, kColor, kOther };
+bool CMlQvfParser::ReadSettings(std::string_view settings) {
     const bool compact = compact_ != 0;
-    const auto kind_of = [compact](std::string_view keyword) {
-        if (keyword == (compact ? "st" : "STYLE")) return kStyle;
-        if (keyword == (compact ? "sz" : "SIZE")) return kSize;
-        if (keyword == (compact ? "sp" : "SPACING")) return kSpacing;
-        if (keyword == (compact ? "mf" : "QVFONTS")) return kFontSlot;
-        if (keyword == "FONT") return kFont;
-        if (keyword == "COLOR") return kColor;
-        return kOther;
-    };
     const auto name = [](std::string_view field) { return std::string(field); };
     CMlPreference& p = *preference_;
+    // The editor writes a row for every style, size, spacing and font slot.
+    p.ReserveRows(ceqn_style_count, ceqn_size_count, ceqn_spacing_count, ceqn_font_slot_count);
     // One pass over the rows: each kind has a list of its own in the settings, so the rows of a kind keep their
     // order. A row of a kind that is read must have a group that holds something.
-    const std::string_view text = settings;
-    std::size_t at = text.find(kBackslash);
+    const char* const data = settings.data();
+    const std::size_t size = settings.size();
+    std::size_t at = settings.find(kBackslash);
     while (at != std::string_view::npos) {
         std::size_t pos = at + 1;
-        SkipLetters(settings, pos);
-        const RowKind kind = kind_of(text.substr(at + 1, pos - at - 1));
+        while (pos < size && IsLetter(data[pos])) ++pos;
+        const RowKind kind = RowKindOf(settings.substr(at + 1, pos - at - 1), compact);
         if (kind != kOther) {
-            std::size_t begin = 0;
-            std::size_t end = 0;
-            if (!FindGroup(kParentheses, settings, pos, begin, end, pos) || end == begin)
-                return Fail(kIllegalFormat, "ReadQvf");
             // A row that holds fewer fields than its kind reads takes empty fields: 0 and empty names.
-            const RowFields f = SplitRow(text.substr(begin, end - begin));
+            RowFields fields;
+            if (!ReadRowGroup(settings, pos, kFieldsRead[kind], fields)) return Fail(kIllegalFormat, "ReadQvf");
+            const auto f = [&](std::size_t i) {
+                return settings.substr(fields.begin[i], fields.end[i] - fields.begin[i]);
+            };
             switch (kind) {
                 case kStyle:
-                    p.AddStyle({ParameterInt(f[0]), name(f[1]), ParameterInt(f[2])});
+                    p.AddStyle({ParameterInt(f(0)), name(f(1)), ParameterInt(f(2))});
                     break;
                 case kSize:
-                    p.AddSize({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    p.AddSize({ParameterInt(f(0)), ParameterInt(f(1)), ParameterReal(f(2))});
                     break;
                 case kSpacing:
-                    p.AddSpacing({ParameterInt(f[0]), ParameterInt(f[1]), ParameterReal(f[2])});
+                    p.AddSpacing({ParameterInt(f(0)), ParameterInt(f(1)), ParameterReal(f(2))});
                     break;
                 case kFontSlot:
-                    p.AddFontSlot({ParameterInt(f[0]), name(f[1])});
+                    p.AddFontSlot({ParameterInt(f(0)), name(f(1))});
                     break;
                 case kFont:
-                    p.AddFont({ParameterInt(f[0]), name(f[1])});
+                    p.AddFont({ParameterInt(f(0)), name(f(1))});
                     break;
                 case kColor:
-                    p.AddColor({ParameterInt(f[0]), name(f[1]), ParameterReal(f[2]), ParameterReal(f[3]),
-                                ParameterReal(f[4]), ParameterReal(f[5])});
+                    p.AddColor({ParameterInt(f(0)), name(f(1)), ParameterReal(f(2)), ParameterReal(f(3)),
+                                ParameterReal(f(4)), ParameterReal(f(5))});
                     break;
                 case kOther:
                     break;
             }
         }
-        at = text.find(kBackslash, std::max(pos, at + 1));
+        // Rows follow each other without a gap once the line ends are gone.
+        const std::size_t next = std::max(pos, at + 1);
+        at = next < size && data[next] == kBackslash ? next : settings.find(kBackslash, next);
     }
     return true;
 }
@@ -517,12 +674,28 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
     const bool is_template = info.keyword == "\\T";
     if (is_template && !TemplateNumber(info, number)) return false;
 
-    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read.
+    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read. Every command
+    // is looked at here before it is read, so only its keyword and parameters are cut, in place.
     const auto script_number = [&](std::size_t j, int& n) {
-        CommandInfo other;
-        if (!GetCommandInfo(commands[j], other)) return false;
+        const std::string_view command = commands[j];
         n = -1;
-        return other.keyword != "\\T" || TemplateNumber(other, n);
+        if (command.empty() || command[0] != kBackslash) {
+            CommandInfo other;
+            return GetCommandInfo(commands[j], other);
+        }
+        std::size_t pos = 1;
+        while (pos < command.size() && IsLetter(command[pos])) ++pos;
+        if (pos != 2 || command[1] != 'T') return true;
+        // As GetCommandInfo reads them: the attribute list, then the parameters.
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t after = 0;
+        if (pos < command.size() && FindGroup(kBrackets, command, pos, begin, end, after)) pos = after;
+        if (pos >= command.size() || !FindGroup(kParentheses, command, pos, begin, end, after) || end == begin)
+            return Fail(kIllegalFormat, "ReadContent");
+        // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
+        n = ParameterInt(command.substr(begin, end - begin));
+        return true;
     };
 
     if (is_template && IsScriptBefore(number)) {

@@ -60,6 +60,9 @@ public:
     // False with the reason in CMlError.
     bool ReadQvf(std::string text);
 
+    // Removes every CR and LF: line ends carry no meaning in QVF text.
+    static void RemoveLineEnds(std::string& text);
+
     // The lexer. A position is a byte index; groups count only brackets of their own kind that are not escaped.
     static void SkipLetters(const std::string& text, std::size_t& pos);
     static std::string ReadLetters(const std::string& text, std::size_t& pos);
@@ -113,7 +116,7 @@ private:
 
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
-    bool ReadSettings(const std::string& settings);
+    bool ReadSettings(std::string_view settings);
     void FillStyleSlots(int base_color);
     // Script grouping at command i: fills group and moves next past the commands it takes.
     bool GatherScripts(const std::vector<std::string>& commands, std::size_t i, const CommandInfo& info,

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -71,14 +73,16 @@ constexpr int kLatexSizes[3][kLatexSizeCount] = {
     {6, 8, 10, 11, 12, 14, 17, 20, 25, 25},
 };
 
-// A name cut to fit its field with the terminator, never inside a UTF-8 sequence.
-std::string CutName(const std::string& name, std::size_t field_bytes) {
+// The length of a name cut to fit its field with the terminator, never inside a UTF-8 sequence.
+std::size_t CutLength(std::string_view name, std::size_t field_bytes) {
     std::size_t length = std::min(name.size(), field_bytes - 1);
     if (length < name.size()) {
         while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
     }
-    return name.substr(0, length);
+    return length;
 }
+
+void CutName(std::string& name, std::size_t field_bytes) { name.resize(CutLength(name, field_bytes)); }
 
 // 8-bit channel of a component; out-of-range components are held to the channel's range.
 int Channel(double component, bool sixteen_bit) {
@@ -150,24 +154,31 @@ void CMlPreference::SetBuiltinDefaults(int platform, int version) {
     }
 }
 
-void CMlPreference::AddStyle(const Style& style) {
-    styles_.push_back(Style{style.id, CutName(style.font_name, kStyleFontBytes), style.face});
+void CMlPreference::AddStyle(Style style) {
+    CutName(style.font_name, kStyleFontBytes);
+    styles_.push_back(std::move(style));
 }
 
-void CMlPreference::AddSize(const Size& size) { sizes_.push_back(size); }
-
-void CMlPreference::AddSpacing(const Size& spacing) { spacings_.push_back(spacing); }
-
-void CMlPreference::AddFontSlot(const FontSlot& slot) {
-    font_slots_.push_back(FontSlot{slot.slot, CutName(slot.font_name, kFontSlotBytes)});
+void CMlPreference::AddFontSlot(FontSlot slot) {
+    CutName(slot.font_name, kFontSlotBytes);
+    font_slots_.push_back(std::move(slot));
 }
 
-void CMlPreference::AddFont(const Font& font) { fonts_.push_back(Font{font.id, CutName(font.name, kFontNameBytes)}); }
+void CMlPreference::AddFont(Font font) {
+    CutName(font.name, kFontNameBytes);
+    fonts_.push_back(std::move(font));
+}
 
-void CMlPreference::AddColor(const Color& color) {
-    Color added = color;
-    added.name = CutName(color.name, kColorNameBytes);
-    colors_.push_back(added);
+void CMlPreference::AddColor(Color color) {
+    CutName(color.name, kColorNameBytes);
+    colors_.push_back(std::move(color));
+}
+
+void CMlPreference::ReserveRows(std::size_t styles, std::size_t sizes, std::size_t spacings, std::size_t font_slots) {
+    styles_.reserve(styles_.size() + styles);
+    sizes_.reserve(sizes_.size() + sizes);
+    spacings_.reserve(spacings_.size() + spacings);
+    font_slots_.reserve(font_slots_.size() + font_slots);
 }
 
 bool CMlPreference::FindSize(int id, Size& size) const {
@@ -231,7 +242,7 @@ int CMlPreference::GetColorIndex(int rgb, bool add, bool sixteen_bit) {
 }
 
 int CMlPreference::AddNewFont(const std::string& name, bool add) {
-    const std::string stored = CutName(name, kFontNameBytes);
+    const std::string stored = name.substr(0, CutLength(name, kFontNameBytes));
     for (const Font& font : fonts_) {
         if (font.name == stored) return font.id;
     }

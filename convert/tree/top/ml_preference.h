@@ -66,12 +66,15 @@ public:
     // Replaces every list with the built-in settings of the target (0 Windows, 1 Mac) and version.
     void SetBuiltinDefaults(int platform, int version);
 
-    void AddStyle(const Style& style);
-    void AddSize(const Size& size);
-    void AddSpacing(const Size& spacing);
-    void AddFontSlot(const FontSlot& slot);
-    void AddFont(const Font& font);
-    void AddColor(const Color& color);
+    // The records are taken by value: a name given as a temporary is moved in, not copied.
+    void AddStyle(Style style);
+    void AddSize(const Size& size) { sizes_.push_back(size); }
+    void AddSpacing(const Size& spacing) { spacings_.push_back(spacing); }
+    void AddFontSlot(FontSlot slot);
+    void AddFont(Font font);
+    void AddColor(Color color);
+    // Room for rows about to be added, so that a whole settings block fills each list without regrowing it.
+    void ReserveRows(std::size_t styles, std::size_t sizes, std::size_t spacings, std::size_t font_slots);
 
     bool FindSize(int id, Size& size) const;
     // The value and unit text of a size; false, with error code 3, when there is no such size, and false with

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,92 @@ TEST(QvfLexerTest, Numbers) {
     EXPECT_DOUBLE_EQ(CMlQvfParser::ParameterReal("1e999"), 0.0);
 }
 
+// Line ends are removed eight bytes at a time; every place a line end can take in a word, alone, in pairs and
+// in runs, and every length of tail, gives what a byte-by-byte removal gives.
+TEST(QvfLexerTest, RemoveLineEnds) {
+    const auto removed = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"only line ends", "\r\n\r\n\r\n\r\n\r\n", ""},
+        {"settings rows", "\\st(0,A, 0)\r\\sz(0,2,12)\r\\sp(3,1,5.8)\r", "\\st(0,A, 0)\\sz(0,2,12)\\sp(3,1,5.8)"},
+        {"line end first and last in a word", "\rabcdef\n\rabcdef\r", "abcdefabcdef"},
+        {"other control bytes stay", "\t\x0b\x0c\x0e\x09\x0d\x0a\x0c\x0b", "\t\x0b\x0c\x0e\x09\x0c\x0b"},
+        {"bytes beside CR and LF in value stay", "\x0c\x0e\x0b\x09\x0c\x0e\x0b\x09",
+         "\x0c\x0e\x0b\x09\x0c\x0e\x0b\x09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        CMlQvfParser::RemoveLineEnds(text);
+        EXPECT_EQ(text, c.expected);
+    }
+    const std::string base = "0123456789abcdefghijklmnopqrstuv";
+    const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\r\r"};
+    for (std::size_t length = 0; length <= base.size(); ++length) {
+        for (std::size_t first = 0; first <= length; ++first) {
+            for (std::size_t second = first; second <= length; ++second) {
+                for (const char* end : ends) {
+                    std::string text = base.substr(0, length);
+                    text.insert(second, end);
+                    text.insert(first, end);
+                    const std::string expected = removed(text);
+                    CMlQvfParser::RemoveLineEnds(text);
+                    ASSERT_EQ(text, expected) << length << " " << first << " " << second;
+                }
+            }
+        }
+    }
+}
+
+// Short decimals are read without the library; each must be the double the library reads, to the last bit.
+TEST(QvfLexerTest, RealsMatchTheLibraryExactly) {
+    const auto library = [](std::string_view text) {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        return value;
+    };
+    const char* const texts[] = {"0.35",
+                                 "5.8",
+                                 "0.085",
+                                 "0.1",
+                                 "0.3",
+                                 "7.5",
+                                 "1.",
+                                 "00012.50",
+                                 ".001",
+                                 "123456789012345",
+                                 "0.123456789012345",
+                                 "1234567890123456",
+                                 "99999999999999999999.5",
+                                 "9007199254740993",
+                                 "0.000000000000001",
+                                 "12.5pt",
+                                 "3,4"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const double expected = library(text);
+        EXPECT_EQ(CMlQvfParser::ParameterReal(text), expected);
+        EXPECT_EQ(CMlQvfParser::ParameterReal(std::string("-") + text), -expected);
+    }
+    // Every value with up to three decimals below 100, as the settings write spacings and colours.
+    char text[32];
+    for (int thousandths = 0; thousandths < 100000; ++thousandths) {
+        const int length = std::snprintf(text, sizeof text, "%d.%03d", thousandths / 1000, thousandths % 1000);
+        for (int cut = 1; cut <= 3; ++cut) {
+            const std::string_view shown(text, static_cast<std::size_t>(length - 3 + cut));
+            ASSERT_EQ(CMlQvfParser::ParameterReal(shown), library(shown)) << shown;
+        }
+    }
+}
+
 TEST_F(QvfParserTest, GetCommandInfo) {
     CommandInfo info;
     ASSERT_TRUE(parser.GetCommandInfo("\\T[1,2](3,4){\\B{\\C(x)}}", info));
@@ -299,6 +388,51 @@ TEST_F(QvfParserTest, CompactKeywordsGiveTheSameRecords) {
     CMlQvfParser mismatched("CMlQvfLtx", 1);
     EXPECT_FALSE(mismatched.ReadQvf(ml_sample_qvf("\\B{\\C(x)}")));
     ExpectError(3, "CMlPreference::GetFontSize");
+}
+
+// A settings row's group and fields are cut in one pass; the cuts are those of the lexer: brackets nest and can
+// be escaped, a comma after a backslash is text, missing fields are empty, and line ends count for nothing.
+TEST_F(QvfParserTest, SettingsRowFields) {
+    struct Case {
+        const char* name;
+        std::string row;
+        int id;
+        std::string font;
+    };
+    const Case cases[] = {
+        {"plain", "\\FONT(3,Serif)", 3, "Serif"},
+        {"escaped comma is text", "\\FONT(3,Serif\\,Bold)", 3, "Serif\\,Bold"},
+        {"comma inside nested parentheses still cuts", "\\FONT(3,A(b,c)d)", 3, "A(b"},
+        {"nested parentheses do not end the row", "\\FONT(3,A(b)c,d)\\FONT(4,e)", 3, "A(b)c"},
+        {"escaped closing parenthesis is text", "\\FONT(3,a\\)b)", 3, "a\\)b"},
+        {"escaped backslash before the closing one", "\\FONT(3,a\\\\)\\FONT(4,b)", 3, "a\\\\"},
+        {"blanks before the group", "\\FONT  (3,x)", 3, "x"},
+        {"one field", "\\FONT(3)", 3, ""},
+        {"trailing comma", "\\FONT(3,)", 3, ""},
+        {"empty first field", "\\FONT(,x)", 0, "x"},
+        {"more fields than read", "\\FONT(3,x,y,z)", 3, "x"},
+        {"group left open runs to the end", "\\FONT(3,x", 3, "x"},
+        {"line ends inside the row", "\\FO\rNT(3\n,Se\r\nrif)", 3, "Serif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMlQvfParser fresh("CMlQvfLtx", 0);
+        ASSERT_TRUE(fresh.ReadQvf(ml_sample_qvf("\\B{\\C(x)}", ml_sample_creator(), ml_sample_settings() + c.row)));
+        const auto& fonts = fresh.GetPreference()->GetFonts();
+        ASSERT_FALSE(fonts.empty());
+        EXPECT_EQ(fonts.front().id, c.id);
+        EXPECT_EQ(fonts.front().name, c.font);
+    }
+    // A colour row reads six fields; the ones it lacks are 0.
+    CMlQvfParser fresh("CMlQvfLtx", 0);
+    ASSERT_TRUE(fresh.ReadQvf(
+        ml_sample_qvf("\\B{\\C(x)}", ml_sample_creator(), ml_sample_settings() + "\\COLOR(4,Teal,0,0.5,0.5)")));
+    const CMlPreference::Color& teal = fresh.GetPreference()->GetColors().back();
+    EXPECT_EQ(teal.id, 4);
+    EXPECT_EQ(teal.name, "Teal");
+    EXPECT_EQ(teal.green, 0.5);
+    EXPECT_EQ(teal.blue, 0.5);
+    EXPECT_EQ(teal.fourth, 0.0);
 }
 
 TEST_F(QvfParserTest, StyleSlotsTakeTheirFaceFromValueAndName) {
