@@ -19,6 +19,7 @@
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_underover.h"
 
 namespace {
 
@@ -78,4 +79,5 @@ void qv_layout_register_elements() {
     cvariable_register_elements();
     ctempl_register_fence_elements();
     ctempl_register_fraction_elements();
+    ctempl_register_under_over_elements();
 }

@@ -18,6 +18,7 @@
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_underover.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -30,7 +31,7 @@ constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol
 
 // Which templates the edits put in: none, the stand-in stack of the template tests, or the fences
 // and fractions.
-enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices };
+enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices, under_over };
 
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
@@ -137,6 +138,17 @@ private:
         ctempl_matrix::add_rule(m, false, 0, rows - 1, rows - 1);
         return m;
     }
+    // An under, over or under-and-over script template.
+    static ceq* new_under_over(std::size_t which) {
+        switch (which % 3) {
+            case 0:
+                return ctempl_under_over_script::new_node();
+            case 1:
+                return ctempl_under_script::new_node();
+            default:
+                return ctempl_over_script::new_node();
+        }
+    }
     // A stack of one of two codes, or a fence or fraction, at the box's level, with a random
     // alignment (and fence mode and height step).
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
@@ -149,9 +161,10 @@ private:
         const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
-            ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
-                        : real                                               ? new_fence_or_fraction(which, symbol)
-                                                                             : template_test::new_stack(code);
+            ceq* node = templates_ == template_source::under_over              ? new_under_over(which)
+                        : templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
+                        : real                                                 ? new_fence_or_fraction(which, symbol)
+                                                                               : template_test::new_stack(code);
             if (cinfo_align* a = ctempl_align_of(node)) a->position = position;
             if (real && which <= 3) {
                 ctempl_align_of(node)->mode = mode;
@@ -390,6 +403,11 @@ TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
 
 TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsAndMatrices) {
     random_edits_match_a_full_layout(*eqn, template_source::radicals_and_matrices);
+    EXPECT_GT(filled_templates(eqn->root), 0);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundUnderAndOverScripts) {
+    random_edits_match_a_full_layout(*eqn, template_source::under_over);
     EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
