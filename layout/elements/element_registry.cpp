@@ -27,6 +27,7 @@
 #include "layout/templates/ctempl_opboxes.h"
 #include "layout/templates/ctempl_radical.h"
 #include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/ctempl_underover.h"
 
 namespace {
 
@@ -125,4 +126,5 @@ void qv_layout_register_elements() {
     cvariable_register_elements();
     ctempl_register_fence_elements();
     ctempl_register_fraction_elements();
+    ctempl_register_under_over_elements();
 }

@@ -19,6 +19,7 @@
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
 #include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/ctempl_underover.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -30,9 +31,9 @@ constexpr int typed_codes[] = {'a', 'b', 'x', 's', 'i', 'n', 'h', 'f', '1', '2',
 constexpr int symbol_codes[] = {ceqn_symbol_plus, ceqn_symbol_minus, ceqn_symbol_equal, 0, 57, 100, 169};
 
 // Which templates the edits put in: none, the stand-in stack of the template tests, the fences
-// and fractions, the radicals and matrices, or scripts of every code (and mode, in range or not)
-// mixed with fractions and radicals for them to attach to.
-enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices, scripts };
+// and fractions, the radicals and matrices, scripts of every code (and mode, in range or not)
+// mixed with fractions and radicals for them to attach to, or under and over scripts.
+enum class template_source { none, stand_ins, fences_and_fractions, radicals_and_matrices, scripts, under_over };
 
 // The same edits are made on two equations; one is laid out incrementally, the other from scratch.
 class twin_edits {
@@ -155,6 +156,17 @@ private:
         ctempl_align_of(node)->value = value * 20;
         return node;
     }
+    // An under, over or under-and-over script template.
+    static ceq* new_under_over(std::size_t which) {
+        switch (which % 3) {
+            case 0:
+                return ctempl_under_over_script::new_node();
+            case 1:
+                return ctempl_under_script::new_node();
+            default:
+                return ctempl_over_script::new_node();
+        }
+    }
     // A stack of one of two codes, or a fence or fraction, at the box's level, with a random
     // alignment (and fence mode and height step).
     void insert_template(ceqn& a, ceq* box_a, int count, ceqn& b, ceq* box_b) {
@@ -167,7 +179,8 @@ private:
         const int at = static_cast<int>(pick(static_cast<std::size_t>(count) + 1));
         for (auto [box, e] : {std::pair<ceq*, ceqn*>{box_a, &a}, {box_b, &b}}) {
             const bool real = templates_ == template_source::fences_and_fractions;
-            ceq* node = templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
+            ceq* node = templates_ == template_source::under_over              ? new_under_over(which)
+                        : templates_ == template_source::radicals_and_matrices ? new_radical_or_matrix(which, symbol)
                         : templates_ == template_source::scripts ? new_script_or_base(which, symbol, mode, value)
                         : real                                   ? new_fence_or_fraction(which, symbol)
                                                                  : template_test::new_stack(code);
@@ -416,6 +429,11 @@ TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundRadicalsA
 // so an edit of the base, of what lies between, or a base coming or going places them again.
 TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundScripts) {
     random_edits_match_a_full_layout(*eqn, template_source::scripts);
+    EXPECT_GT(filled_templates(eqn->root), 0);
+}
+
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundUnderAndOverScripts) {
+    random_edits_match_a_full_layout(*eqn, template_source::under_over);
     EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
