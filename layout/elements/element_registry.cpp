@@ -15,10 +15,13 @@
 #include "layout/elements/elem_space.h"
 #include "layout/elements/elem_tab.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/templates/ctempl_accents.h"
+#include "layout/templates/ctempl_arrow_text.h"
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_matrix.h"
 #include "layout/templates/ctempl_radical.h"
+#include "layout/templates/ctempl_wide.h"
 
 namespace {
 
@@ -63,6 +66,14 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_root_of, &ctempl_root_of::instance},
     {ctempl_code_rsqrt, &ctempl_rsqrt::instance},
     {ctempl_code_rroot_of, &ctempl_rroot_of::instance},
+    {ctempl_code_arrow_under_over_box, &ctempl_arrow_under_over_box::instance},
+    {ctempl_code_arrow_under_box, &ctempl_arrow_under_box::instance},
+    {ctempl_code_arrow_over_box, &ctempl_arrow_over_box::instance},
+    {ctempl_code_left_accent, &ctempl_left_accent::instance},
+    {ctempl_code_upper_accent, &ctempl_upper_accent::instance},
+    {ctempl_code_right_accent, &ctempl_right_accent::instance},
+    {ctempl_code_buildrel, &ctempl_buildrel::instance},
+    {ctempl_code_wide, &ctempl_wide::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
