@@ -112,16 +112,18 @@ TEST_F(ArrowWideInsert, EachTemplateTakesItsLevelsAndPutsTheCaretIntoItsEntryBox
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         if (r.western >= 0) qv::platform::profile().write_int(qv::platform::k_section_settings, "Western", r.western);
-        editor.set_caret(editor.root, nullptr);
-        ASSERT_TRUE(r.insert(&editor, &record));
-        ceq* node = editor.root->first_child;
+        // A fresh editor for each: it frees its tree, and its rows forget nothing that was in them.
+        ceqn_editor e;
+        ceqn_do_record rec;
+        ASSERT_TRUE(r.insert(&e, &rec));
+        ceq* node = e.root->first_child;
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(tree_dump(node), r.dump);
-        EXPECT_EQ(editor.caret_box, qv::test::nth_child(node, r.entry));
-        EXPECT_EQ(editor.caret_after, nullptr);
-        ASSERT_NE(insertion(), nullptr);
-        EXPECT_EQ(insertion()->node, node);
-        ceq_delete(node);
+        EXPECT_EQ(e.caret_box, qv::test::nth_child(node, r.entry));
+        EXPECT_EQ(e.caret_after, nullptr);
+        const auto* done = dynamic_cast<cinfo_do_insert_template*>(rec.record());
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->node, node);
     }
 }
 
@@ -241,14 +243,16 @@ TEST_F(AccentInsert, EachPositionWrapsInItsOwnTemplate) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.position);
-        editor.typing_size_level = 2;
-        editor.typing_flags = CEQ_HAS_SIZE;
-        editor.typing_color = 4;
-        ceq* item = add(template_with_boxes(ctempl_code_sqrt, 2));
-        editor.set_caret(editor.root, item);
-        ASSERT_TRUE(accent_palette_insert(&editor, &record, r.position, k_prime));
-        EXPECT_EQ(tree_dump(editor.root), r.dump);
-        ceq_delete(editor.root->first_child);
+        ceqn_editor e;
+        ceqn_do_record rec;
+        e.typing_size_level = 2;
+        e.typing_flags = CEQ_HAS_SIZE;
+        e.typing_color = 4;
+        ceq* item = template_with_boxes(ctempl_code_sqrt, 2);
+        qv::test::append_child(e.root, item);
+        e.set_caret(e.root, item);
+        ASSERT_TRUE(accent_palette_insert(&e, &rec, r.position, k_prime));
+        EXPECT_EQ(tree_dump(e.root), r.dump);
     }
 }
 
