@@ -109,7 +109,10 @@ void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn
         if (info == nullptr) return;
         for (ceq* a = info->accents; a != nullptr; a = a->next_accent) draw_accent(dc, painter, node, a);
     } else if (node->kind == ceq_kind_accent) {
-        draw_accent(dc, painter, node->parent, node);
+        // A character's accents are not children: the painter reaches an accent node only as the
+        // child of an accent template, and then its box is absolute already.
+        const ceq* owner = node->parent != nullptr && node->parent->kind == ceq_kind_char ? node->parent : nullptr;
+        draw_accent(dc, painter, owner, node);
     }
 }
 

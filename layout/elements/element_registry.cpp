@@ -18,6 +18,8 @@
 #include "layout/templates/ctempl_bars.h"
 #include "layout/templates/ctempl_box.h"
 #include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/ctempl_accents.h"
+#include "layout/templates/ctempl_arrow_text.h"
 #include "layout/templates/ctempl_fences.h"
 #include "layout/templates/ctempl_fractions.h"
 #include "layout/templates/ctempl_horizontal_fences.h"
@@ -28,6 +30,7 @@
 #include "layout/templates/ctempl_radical.h"
 #include "layout/templates/ctempl_scripts.h"
 #include "layout/templates/ctempl_underover.h"
+#include "layout/templates/ctempl_wide.h"
 
 namespace {
 
@@ -111,6 +114,14 @@ constexpr template_entry k_templates[] = {
     {ctempl_code_lsubscript_lsuperscript, &ctempl_lsubscript_lsuperscript::instance},
     {ctempl_code_lsubscript, &ctempl_lsubscript::instance},
     {ctempl_code_lsuperscript, &ctempl_lsuperscript::instance},
+    {ctempl_code_arrow_under_over_box, &ctempl_arrow_under_over_box::instance},
+    {ctempl_code_arrow_under_box, &ctempl_arrow_under_box::instance},
+    {ctempl_code_arrow_over_box, &ctempl_arrow_over_box::instance},
+    {ctempl_code_left_accent, &ctempl_left_accent::instance},
+    {ctempl_code_upper_accent, &ctempl_upper_accent::instance},
+    {ctempl_code_right_accent, &ctempl_right_accent::instance},
+    {ctempl_code_buildrel, &ctempl_buildrel::instance},
+    {ctempl_code_wide, &ctempl_wide::instance},
 };
 
 ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level) {
