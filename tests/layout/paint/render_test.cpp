@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
@@ -58,15 +59,28 @@ bool close(rgb_color a, rgb_color b) {
 class RenderTest : public ::testing::Test {};
 
 TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
+    struct example {
+        std::string name;
+        int zoom;
+        std::string picture;
+    };
+    std::vector<example> examples;
     for (const char* name : {"quadratic", "accents", "spaces", "integrals", "continued_fraction", "matrix", "radicals",
-                             "sum_limits", "integral_limits", "subscripts", "tensor"}) {
-        const std::string text = file_text(examples_dir() + name + ".qvf");
+                             "sum_limits", "integral_limits", "subscripts", "tensor"})
+        examples.push_back({name, k_reference_zoom, name});
+    // The table of every template is looked at as a reader sees it and close up, where a misplaced
+    // hairline shows.
+    examples.push_back({"templates", 100, "templates_100"});
+    examples.push_back({"templates", 400, "templates_400"});
+    for (const example& e : examples) {
+        const std::string& name = e.picture;
+        const std::string text = file_text(examples_dir() + e.name + ".qvf");
         ASSERT_FALSE(text.empty()) << name;
         ceqn eqn;
         std::uint32_t failure = 0;
         ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << name << " failure " << failure;
         bitmap picture;
-        ASSERT_TRUE(render_equation(eqn, k_reference_zoom, picture)) << name;
+        ASSERT_TRUE(render_equation(eqn, e.zoom, picture)) << name;
         const reference want(std::string(QV_TEST_DATA_DIR) + "/render/" + name + ".png");
         ASSERT_TRUE(want.ok()) << name;
         ASSERT_EQ(picture.width(), want.width()) << name;
