@@ -106,6 +106,10 @@ void shift_across(int dx, std::initializer_list<ceq*> nodes) {
     for (ceq* n : nodes) n->box.offset(dx, 0);
 }
 
+// A sign of another family is not sized: it is laid out as an empty box, the same at every layout
+// (widening what an earlier layout left would move it further each time).
+void clear_foreign_sign(ceq* sign) { sign->box.set(0, 0, 0, 0); }
+
 // A sign that reaches left of the template's edge takes the template's content right with it.
 void keep_right_of_edge(const ceq* sign, std::initializer_list<ceq*> nodes) {
     if (sign->box.left < 0) shift_across(-sign->box.left, nodes);
@@ -147,7 +151,11 @@ void layout_division(ceqn* eqn, ceq* node) {
     const int w = setup_sign_cell(eqn, node, true, eqn->face_for_node(sign) & myfont_bold);
 
     dividend->box.offset(0, depth_under_bar(eqn, dividend, em, t));
-    if (const auto* s = bar_over(sign)) s->stretch(eqn, sign, dividend, 0, w);
+    if (const auto* s = bar_over(sign)) {
+        s->stretch(eqn, sign, dividend, 0, w);
+    } else {
+        clear_foreign_sign(sign);
+    }
     keep_right_of_edge(sign, {dividend, sign});
     finish(node, dividend, first_line_baseline(dividend));
 }
@@ -170,9 +178,13 @@ void layout_division_quotient(ceqn* eqn, ceq* node) {
     const int last_baseline = last == quotient ? quotient->baseline : last->box.top + last->baseline;
     const int bar_top = std::max(last_baseline + rise, quotient->extent.bottom + em.point);
     dividend->box.offset(0, bar_top + depth_under_bar(eqn, dividend, em, t));
-    if (const auto* s = bar_over(sign)) s->stretch(eqn, sign, dividend, bar_top, w);
-    const int wider_by = quotient->box.width() - dividend->box.width();
-    if (wider_by > 0) sign->box.left -= wider_by;
+    if (const auto* s = bar_over(sign)) {
+        s->stretch(eqn, sign, dividend, bar_top, w);
+        const int wider_by = quotient->box.width() - dividend->box.width();
+        if (wider_by > 0) sign->box.left -= wider_by;
+    } else {
+        clear_foreign_sign(sign);
+    }
     sign->extent.set(0, 0, sign->box.width(), sign->box.height());
     keep_right_of_edge(sign, {quotient, dividend, sign});
     finish(node, dividend, first_line_baseline(dividend));
@@ -187,7 +199,11 @@ void layout_rdivision(ceqn* eqn, ceq* node) {
 
     const ceq* line = last_line(enclosed);
     const myrect& span = line == enclosed ? enclosed->box : line->box;
-    if (const auto* s = bar_under(sign)) s->stretch(eqn, sign, enclosed, span.top, span.bottom, w);
+    if (const auto* s = bar_under(sign)) {
+        s->stretch(eqn, sign, enclosed, span.top, span.bottom, w);
+    } else {
+        clear_foreign_sign(sign);
+    }
     keep_right_of_edge(sign, {enclosed, sign});
     finish(node, enclosed, last_line_baseline(enclosed));
 }
@@ -207,11 +223,14 @@ void layout_rdivision_quotient(ceqn* eqn, ceq* node) {
     align_right_edges(lower, enclosed);
     const ceq* line = last_line(enclosed);
     // A single box's height is the stretch's own measure of it.
-    if (const auto* s = bar_under(sign))
+    if (const auto* s = bar_under(sign)) {
         s->stretch(eqn, sign, enclosed, line == enclosed ? enclosed->box.top : line->box.top,
                    line == enclosed ? 0 : line->box.bottom, w);
-    const int wider_by = lower->box.width() - enclosed->box.width();
-    if (wider_by > 0) sign->box.left -= wider_by;
+        const int wider_by = lower->box.width() - enclosed->box.width();
+        if (wider_by > 0) sign->box.left -= wider_by;
+    } else {
+        clear_foreign_sign(sign);
+    }
     sign->extent.set(0, 0, sign->box.width(), sign->box.height());
     // The last line's ink ends "Numerator height" (at least a point) and the bar above the sign's
     // bottom; the lower box hangs "Denominator depth" under it.

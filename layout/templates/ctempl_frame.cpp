@@ -237,7 +237,10 @@ ceq* ctempl_read_frame(ceqn_import_mgr* reader, myclassarray<mystring>* params, 
         ceq* last = nullptr;
         for (const ctempl_child_slot& slot : rule.children) {
             ceq* child = read_child(reader, slot, level);
-            if (child == nullptr) continue;
+            // A symbol the reader passes over (a stretchy code past the table) would leave the
+            // template a child short, and its text, written again, could not be read back: the
+            // item is as malformed as one that leaves the symbol out.
+            require(child != nullptr);
             if (last == nullptr) {
                 ceq_set_children(node, child);
             } else {

@@ -169,6 +169,12 @@ TEST_F(BoxDivisionLayout, AFirstLayoutIsTheSettledOne) {
              "\\T(54){\\B{\\C(y)}\\V(35)}",
              "\\T(55,2){\\B{\\C(a)\\C(b)}\\M(0,0){\\B{\\C(x)}\\B{\\C(y)}}\\V(35)}",
              "\\T(60){\\M(0,0){\\B{\\C(x)}\\B{\\C(y)}}\\V(56)}",
+             // Signs of another family, beside a quotient or lower box wider than the rest: the
+             // widening that suits a bar must not pile up on a sign nothing sizes.
+             "\\T(14,0){\\B{\\C(x)}\\B{\\C(3)\\C(4)\\C(5)}\\V(0)}",
+             "\\T(55){\\B{\\C(a)\\C(b)\\C(c)}\\B{\\C(x)}\\V(21)}",
+             "\\T(13){\\B{\\C(x)}\\V(0)}",
+             "\\T(54){\\B{\\C(x)}\\V(21)}",
          }) {
         SCOPED_TRACE(item);
         read(item);
