@@ -514,6 +514,8 @@ TEST_F(PainterTest, ABoxWithChildrenIsFilledWithItsBackgroundUnderThemInBothWalk
 // and a box that fills its background is drawn again with all its children over the fill. The last
 // block changes (as typing into it would leave it), its box is marked; the first two stay.
 TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
+    qv_layout_register_elements();  // the box element paints the background
+    ceqn_register_kind_element(ceq_kind_char, &block);
     struct row {
         const char* what;
         bool equation_colour;
@@ -522,11 +524,15 @@ TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
     for (const row& r : {row{"equation", true, false}, row{"box", false, true}, row{"both", true, true}}) {
         SCOPED_TRACE(r.what);
         auto colour = [&](scene& s) {
+            s.eqn.colors.add_standard_colors();
             if (r.equation_colour) s.eqn.background_color = 3;
-            if (r.box_colour) s.eqn.root->back_color = 4;
+            if (r.box_colour) s.eqn.root->back_color = 3;
         };
         scene edited({{5, 20}, {40, 25}, {80, 30}});
         colour(edited);
+        rgb_color background;
+        ASSERT_TRUE(ceqn_paint_color(&edited.eqn, 3, background));
+        ASSERT_NE(background, qv::platform::rgb_white);
         ASSERT_EQ(edited.painter.paint(), 100);
         edited.blocks[2]->code += 7;
         edited.blocks[2]->set_flag(CEQ_PAINTED, false);
@@ -542,6 +548,7 @@ TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
         EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
         EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
         EXPECT_EQ(edited.picture().pixel(12, 30), (rgb_color{20, 235, 40}));  // the first block
+        EXPECT_EQ(edited.picture().pixel(30, 45), background);                // between and below them
     }
 }
 
