@@ -183,7 +183,8 @@ const edit_case k_edits_away[] = {
     {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nleft\ndelete"},
     {"\\B{\\C(1)\\S(187)\\T(6){\\B{\\C(23)}\\B{\\C(4)}\\V(23)}}", "goto /2/0:2\nbackspace"},
 };
-INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away));
+INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
 
 class IncrementalPaintAfterRandomEdits : public IncrementalPaint,
                                          public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
@@ -208,6 +209,10 @@ TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalPaintAfterRandomEdits,
-                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Values(1, 2, 3)));
+                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                             return "seed" + std::to_string(info.index / 3) + "_run" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
