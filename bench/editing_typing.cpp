@@ -8,18 +8,14 @@
 
 #include <chrono>
 
-#include "core/model/ceq_tree.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/formula_fonts.h"
+#include "support/tree_builders.h"
 
 namespace {
 
 constexpr int k_nodes = 200;
-constexpr int k_space_every = 5;
-constexpr int k_space_code = 5;
 constexpr int k_picture_w = 4000;
 constexpr int k_picture_h = 120;
 
@@ -36,22 +32,9 @@ struct typing_equation {
         editor.scale = 100;
         editor.bounds.set(0, 0, k_picture_w, k_picture_h);
         ceq* root = editor.root;
-        ceq* last = nullptr;
-        ceq* middle = nullptr;
-        for (int i = 0; i < k_nodes; ++i) {
-            ceq* n = i % k_space_every == k_space_every - 1
-                         ? celem_space::new_node(k_space_code)
-                         : celem_char::new_node(celem_char_typed, i % 2 != 0 ? 'a' + i % 26 : '0' + i % 10);
-            if (last == nullptr) {
-                ceq_set_children(root, n);
-            } else {
-                ceq_append_siblings(last, n);
-            }
-            last = n;
-            if (i == position) middle = n;
-        }
+        ceq* caret_after = qv::test::append_sample_row(root, k_nodes, position);
         editor.invalidate_node_forced(root);
-        editor.set_caret(root, middle);
+        editor.set_caret(root, caret_after);
         painter.eqn = &editor;
         painter.state = &editor;
         painter.resize_buffers(nullptr);

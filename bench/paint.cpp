@@ -9,20 +9,16 @@
 #include <chrono>
 
 #include "core/model/ceq.h"
-#include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/elem_box.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/elem_space.h"
+#include "layout/paint/ceqn_draw.h"
+#include "support/tree_builders.h"
 
 namespace {
 
 constexpr int k_nodes = 50;
 constexpr int k_picture_w = 1200;
 constexpr int k_picture_h = 120;
-constexpr int k_space_every = 5;
-constexpr int k_space_code = 5;
 constexpr int k_left = 10;
 constexpr int k_top = 30;
 
@@ -38,19 +34,7 @@ struct equation {
         eqn.bounds.set(0, 0, k_picture_w, k_picture_h);
         ceq* root = celem_box::new_node(0, 0);
         eqn.set_root(root);
-        ceq* last = nullptr;
-        for (int i = 0; i < k_nodes; ++i) {
-            ceq* n = i % k_space_every == k_space_every - 1
-                         ? celem_space::new_node(k_space_code)
-                         : celem_char::new_node(celem_char_typed, i % 2 != 0 ? 'a' + i % 26 : '0' + i % 10);
-            if (last == nullptr) {
-                ceq_set_children(root, n);
-            } else {
-                ceq_append_siblings(last, n);
-            }
-            last = n;
-            if (i == changed_index) changed = n;
-        }
+        changed = qv::test::append_sample_row(root, k_nodes, changed_index);
         eqn.invalidate_node_forced(root);
         root->box.offset(k_left, k_top);
         painter.eqn = &eqn;

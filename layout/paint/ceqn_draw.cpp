@@ -64,8 +64,10 @@ myrect grown_by_one(myrect r) {
     return r;
 }
 
+// A character's record (every character node carries one, or none at all); asked of every node a
+// paint walks, so it is not looked up by a dynamic cast.
 cinfo_char* char_info(const ceq* node) {
-    return node != nullptr && node->kind == ceq_kind_char ? dynamic_cast<cinfo_char*>(node->info) : nullptr;
+    return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
 }
 
 bool has_accents(const ceq* node) {
@@ -96,6 +98,14 @@ void draw_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_edit
 
 bool vector_output = false;
 
+// Drawing calls made on a context so far, where it counts them (the off-screen pictures do); on
+// any other context every reading differs, as if something had been drawn.
+std::uint64_t drawing_calls(qv::platform::draw_context* dc) {
+    static std::uint64_t uncounted = 0;
+    if (const auto* memory = dynamic_cast<const qv::platform::memory_dc*>(dc)) return memory->drawing_calls();
+    return ++uncounted;
+}
+
 }  // namespace
 
 bool is_vector_output() { return vector_output; }
@@ -117,7 +127,10 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
 void ceq_update_painted_flag(ceq* node) {
     if (node == nullptr) return;
     bool valid = true;
-    if (node->kind == ceq_kind_stretchy || (node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h)) {
+    // A fixed space's mark follows from its box alone, like a character's glyph, so it keeps its
+    // pixels as a character does: a row of words would otherwise be drawn again at every key.
+    const bool invisible = node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h;
+    if (node->kind == ceq_kind_stretchy || (invisible && node->kind != ceq_kind_space)) {
         valid = false;
     } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
                (node->parent->subkind == ctempl_code_int_sub_box ||
@@ -267,10 +280,14 @@ int ceqn_draw::paint() {
     // drawn on the work picture between paints, what is erased now and what is drawn now. Before
     // this paint the two pictures agreed everywhere else.
     qv::platform::dirty_area changed = work_dc->take_drawn_area();
+    const qv::platform::dirty_area between_paints = changed;
     work_ink_.insert(work_ink_.end(), changed.rects().begin(), changed.rects().end());
     erase_background(work_dc.get(), eqn->root, a, b);
     changed.add(work_dc->take_drawn_area());
+    walk_drawn_.clear();
+    if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
+    unsettled_ = nullptr;
     const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
     work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
     changed.add(drawn);
@@ -289,11 +306,34 @@ int ceqn_draw::paint() {
     return static_cast<int>(eqn->scale);
 }
 
+bool ceqn_draw::meets_drawn_ink(const ceq* node) const {
+    if (walk_drawn_.empty()) return false;
+    const pixel_rect ink = to_pixel_rect(ink_at(node->extent, node->box));
+    return std::any_of(walk_drawn_.begin(), walk_drawn_.end(),
+                       [&](const pixel_rect& r) { return !r.intersect(ink).is_empty(); });
+}
+
+bool ceqn_draw::agrees_with_previous(dc_t* dc, const pixel_rect& r) const {
+    if (unsettled_ == nullptr || dc != work_dc.get()) return false;
+    const pixel_point o = work_dc->window_origin();
+    const pixel_rect device = r.offset(-o.x, -o.y);
+    auto meets = [&](const qv::platform::dirty_area& area) {
+        return std::any_of(area.rects().begin(), area.rects().end(),
+                           [&](const pixel_rect& u) { return !u.intersect(device).is_empty(); });
+    };
+    return !meets(*unsettled_) && !meets(work_dc->drawn_area());
+}
+
 void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
     std::vector<pixel_rect> kept;
     if (root != nullptr) collect_node_rects(root, origin, painted_origin, kept);
     region erase = rect_region(eqn->bounds);
+    // The equation's background colour covers the origin rectangle; it is painted here, around the
+    // kept nodes, not over them afterwards (that would hide their pixels).
+    rgb_color background;
+    const bool coloured = root != nullptr && static_cast<std::uint32_t>(eqn->background_color) > 1 &&
+                          ceqn_paint_color(eqn, eqn->background_color, background);
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
         // places that held ink, less the places of nodes kept where they were (most of them, when
@@ -310,8 +350,10 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         std::sort(sorted_kept.begin(), sorted_kept.end(), by_corners);
         std::vector<pixel_rect> inked;
         for (const pixel_rect& r : work_ink_)
-            if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners)) inked.push_back(r.offset(o.x, o.y));
-        erase.intersect(region::from_rects(inked));
+            if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners))
+                inked.push_back(r.offset(o.x, o.y));
+        // Under a background colour nothing is white: everything not kept is painted again.
+        if (!coloured) erase.intersect(region::from_rects(inked));
         const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
         if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
             // Ink outside the bounds stays; a few rectangles covering it keep the list short.
@@ -320,8 +362,19 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
             kept_device.insert(kept_device.end(), outside.rects().begin(), outside.rects().end());
         }
         work_ink_ = std::move(kept_device);
+        if (coloured)
+            work_ink_.push_back(to_pixel_rect(origin).intersect(to_pixel_rect(eqn->bounds)).offset(-o.x, -o.y));
     }
+    // Only the kept rectangles that meet what is to be erased take part (few, when little changed).
+    const pixel_rect reach = erase.bounds();
+    std::erase_if(kept, [&](const pixel_rect& r) { return r.intersect(reach).is_empty(); });
     erase.subtract(region::from_rects(kept));
+    if (coloured) {
+        region tinted = erase;
+        tinted.intersect(rect_region(origin));
+        erase.subtract(rect_region(origin));
+        dc->fill_region(tinted, brush{qv::platform::brush_style::solid, background});
+    }
     dc->fill_region(erase, brush{});
 }
 
@@ -357,9 +410,6 @@ void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect
 
 void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
-    rgb_color background;
-    if (static_cast<std::uint32_t>(eqn->background_color) > 1 && ceqn_paint_color(eqn, eqn->background_color, background))
-        dc->fill_rect(to_pixel_rect(origin), brush{qv::platform::brush_style::solid, background});
     draw_tree_with_marks(dc, eqn->root, origin, painted_origin, eqn->bounds);
 }
 
@@ -407,7 +457,8 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             return node->next;
         }
         const bool copy =
-            valid && node->painted_nudge.is_zero() && eqn->scale == static_cast<std::uint32_t>(eqn->painted_scale) &&
+            valid && !meets_drawn_ink(node) && node->painted_nudge.is_zero() &&
+            eqn->scale == static_cast<std::uint32_t>(eqn->painted_scale) &&
             painted.width() == node->box.width() && painted.height() == node->box.height() &&
             painted.right > pb.left && painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom &&
             !(painted.left < pb.left && pb.left < painted.right && painted.left < node->box.left) &&
@@ -436,13 +487,28 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
             d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
             s.left += cut_left, s.top += cut_top;
-            if (d.right > d.left && d.bottom > d.top)
+            // A node in place whose rectangle the erase left alone (the erase keeps the rectangle of
+            // every node in place, and its ink or empty box lies inside it) may already show the
+            // very pixels the copy would bring.
+            const bool in_place =
+                d.left == s.left && d.top == s.top && !has_accents(node) && eqn->bounds.equals(eqn->painted_bounds);
+            if (d.right > d.left && d.bottom > d.top && !(in_place && agrees_with_previous(dc, to_pixel_rect(d))))
                 dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
         } else {
             if (node->first_child == nullptr) {
                 draw_element(dc, node);
+                // Its ink may reach over the next nodes (an italic f over the letter after it): they
+                // are then drawn over it rather than copied across it.
+                if (dc == work_dc.get()) walk_drawn_.push_back(to_pixel_rect(ink_at(node->extent, node->box)));
             } else {
+                // What the node paints under its children (a background) covers the pixels of
+                // children that would be kept: then they are all drawn again, over it.
+                const std::uint64_t calls_before = drawing_calls(dc);
+                bool covered = false;
+                bool asked = false;
                 draw_children(dc, this, editor, node, [&](ceq* child) {
+                    if (!asked) covered = drawing_calls(dc) != calls_before, asked = true;
+                    if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
                     draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
                 });
             }

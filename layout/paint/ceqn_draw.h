@@ -60,9 +60,12 @@ public:
     int copy_to_window(qv::platform::memory_dc* window);
     int blit_to(dc_t* dc, int x, int y);
 
+    // The tree, incrementally and with marks, over the background erase_background left.
     void draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin);
     void draw_equation_plain(dc_t* dc, const myrect& target);
     void draw_subtree(dc_t* dc, ceq* node);
+    // Paints the part of the bounds that no reusable node covers: the equation's background colour
+    // inside the origin rectangle when it has one, white elsewhere.
     void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
     ceq* draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
                               const myrect& clip);
@@ -113,7 +116,18 @@ private:
     // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
     // copies the whole picture.
     bool buffers_fresh_ = true;
+    // While a paint draws: where the work picture was drawn on since the last paint (elsewhere it
+    // agreed with the previous picture when the paint began); what the paint has drawn so far the
+    // work context itself records. Null outside a paint, or when the pictures are not known to agree.
+    const qv::platform::dirty_area* unsettled_ = nullptr;
+    // The ink rectangles of the leaves a paint has drawn so far (not those it copied or kept).
+    std::vector<qv::platform::pixel_rect> walk_drawn_;
 
+    // Whether the work picture still holds the previous picture's pixels everywhere in r (logical
+    // pixels, outside what this paint erased), so that copying them over in place would change nothing.
+    bool agrees_with_previous(dc_t* dc, const qv::platform::pixel_rect& r) const;
+    // Whether the node's ink meets ink this paint has drawn: copying its old pixels would cover that.
+    bool meets_drawn_ink(const ceq* node) const;
     void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
     // The rectangles of the nodes a paint can keep where they are, united by the caller at once.
     void collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,

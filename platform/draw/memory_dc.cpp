@@ -455,6 +455,7 @@ bitmap* memory_dc::select_bitmap(bitmap* b) {
 dirty_area memory_dc::take_drawn_area() { return std::exchange(drawn_, dirty_area{}); }
 
 void memory_dc::record(const pixel_rect& device) {
+    ++drawing_calls_;
     if (bitmap_ != nullptr) drawn_.add(device.intersect(bitmap_->bounds()));
 }
 
@@ -610,22 +611,17 @@ void memory_dc::fill_device_rects(const std::vector<pixel_rect>& parts, const br
                    std::max(box.bottom, part.bottom)};
         record(box);
     }
-    // A mode whose result does not depend on the pixels there paints one plain colour: cairo fills it.
+    bitmap_->flush();
+    // A mode whose result does not depend on the pixels there paints one plain colour, row by row:
+    // an erase around many kept nodes is many small rectangles, which a cairo path costs more to
+    // set up than to fill.
     const std::uint32_t plain = mix_pixel(mode, color, 0);
     if (plain == mix_pixel(mode, color, 0xFFFFFFu)) {
+        for (const auto& part : parts)
+            for (int y = part.top; y < part.bottom; ++y) std::fill_n(bitmap_->row(y) + part.left, part.width(), plain);
         bitmap_->mark_dirty();
-        cairo_t* cr = cairo_create(bitmap_->surface());
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        const rgb_color c = rgb_color::from_pixel(plain);
-        cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-        for (const auto& part : parts) cairo_rectangle(cr, part.left, part.top, part.width(), part.height());
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        bitmap_->flush();
         return;
     }
-    bitmap_->flush();
     // The rectangles are disjoint: every pixel is mixed once.
     for (const auto& part : parts)
         for (int y = part.top; y < part.bottom; ++y) {
@@ -745,19 +741,17 @@ void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc
     // Cut to both bitmaps, every corner is within int.
     record({static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dx + w), static_cast<int>(dy + h)});
     const bool same = &src_bm == &dst_bm;
-    if (op == blit_op::copy && !same) {
-        dst_bm.mark_dirty();
-        cairo_t* cr = cairo_create(dst_bm.surface());
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, src_bm.surface(), static_cast<double>(dx - sx), static_cast<double>(dy - sy));
-        cairo_rectangle(cr, static_cast<double>(dx), static_cast<double>(dy), static_cast<double>(w), static_cast<double>(h));
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        dst_bm.flush();
-        return;
-    }
     src_bm.flush();
     dst_bm.flush();
+    if (op == blit_op::copy && !same) {
+        // Row by row: a painter copies many small blocks, each of which a cairo context would cost
+        // more to set up than to copy.
+        for (long long y = 0; y < h; ++y)
+            std::memcpy(dst_bm.row(static_cast<int>(dy + y)) + dx, src_bm.row(static_cast<int>(sy + y)) + sx,
+                        static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        dst_bm.mark_dirty();
+        return;
+    }
     // Within one bitmap the rows are taken before any is written, so that an overlapping block stays intact.
     std::vector<std::uint32_t> block(same ? static_cast<std::size_t>(w) * h : 0);
     if (same)

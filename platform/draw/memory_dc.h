@@ -15,6 +15,7 @@
 #include "platform/draw/draw_context.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace qv::platform {
@@ -42,6 +43,9 @@ public:
     // last take_drawn_area, which also starts the record afresh.
     const dirty_area& drawn_area() const { return drawn_; }
     dirty_area take_drawn_area();
+    // Drawing calls made so far that may have changed pixels: two readings differ when something
+    // was drawn in between.
+    std::uint64_t drawing_calls() const { return drawing_calls_; }
 
     void move_to(pixel_point p) override;
     void line_to(pixel_point p) override;
@@ -78,6 +82,7 @@ private:
 
     bitmap* bitmap_ = nullptr;
     dirty_area drawn_;
+    std::uint64_t drawing_calls_ = 0;
     int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next
 };
 

@@ -15,4 +15,11 @@ qv::platform::pixel_rect ink_box(const qv::platform::bitmap& bm) {
     return r.is_empty() ? qv::platform::pixel_rect{} : r;
 }
 
+qv::platform::bitmap copy_of(const qv::platform::bitmap& bm) {
+    qv::platform::bitmap out(bm.width(), bm.height());
+    for (int y = 0; y < bm.height(); ++y)
+        for (int x = 0; x < bm.width(); ++x) out.set_pixel(x, y, bm.pixel(x, y));
+    return out;
+}
+
 }  // namespace qv::test

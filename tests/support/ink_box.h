@@ -1,4 +1,5 @@
-// The box of a picture's painted pixels, for tests that compare painting with measurement.
+// The box of a picture's painted pixels, for tests that compare painting with measurement, and
+// copies of pictures for tests that compare one paint with another.
 #pragma once
 
 #include "platform/draw/bitmap.h"
@@ -8,5 +9,8 @@ namespace qv::test {
 
 // Box of the pixels that are not white; empty when there are none.
 qv::platform::pixel_rect ink_box(const qv::platform::bitmap& bm);
+
+// A picture of its own with the same pixels (bitmaps themselves only move).
+qv::platform::bitmap copy_of(const qv::platform::bitmap& bm);
 
 }  // namespace qv::test

@@ -6,6 +6,7 @@
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
+#include "layout/elements/elem_space.h"
 
 namespace qv::test {
 
@@ -19,6 +20,19 @@ ceq* styled_char(int char_class, int code) {
 ceq* typed(int code) { return celem_char::new_node(celem_char_typed, code); }
 
 ceq* symbol(int index) { return celem_char::new_node(celem_char_symbol, index); }
+
+ceq* append_sample_row(ceq* box, int count, int index) {
+    constexpr int k_space_every = 5;
+    constexpr int k_space_code = 5;
+    ceq* wanted = nullptr;
+    for (int i = 0; i < count; ++i) {
+        ceq* n = i % k_space_every == k_space_every - 1 ? celem_space::new_node(k_space_code)
+                                                        : typed(i % 2 != 0 ? 'a' + i % 26 : '0' + i % 10);
+        append_child(box, n);
+        if (i == index) wanted = n;
+    }
+    return wanted;
+}
 
 void append_child(ceq* box, ceq* node) {
     if (box->first_child == nullptr) {

@@ -21,6 +21,10 @@ void append_child(ceq* box, ceq* node);
 ceq* nth_child(const ceq* box, int i);
 // A new row box holding the nodes in order.
 ceq* box_of(std::initializer_list<ceq*> children);
+// Appends a row of `count` typed letters and digits, every fifth node a space, to the box's
+// children (the row the painting and typing benchmarks measure); answers the row's node `index`
+// (counted from 0), null when there is none.
+ceq* append_sample_row(ceq* box, int count, int index);
 
 // The structure of a tree as text, one node a line, children indented two spaces under their
 // parent: the kind (a template by its code's name, a character with its code), the size level,

@@ -14,11 +14,13 @@
 #include "layout/paint/ceqn_draw.h"
 #include "layout/elements/element_registry.h"
 #include "platform/ui_services/ui_services.h"
+#include "support/ink_box.h"
 #include "support/scripted_ui.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
 using qv::platform::rgb_color;
+using qv::test::copy_of;
 
 namespace {
 
@@ -101,13 +103,6 @@ int differing_pixels(const bitmap& a, const bitmap& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
     return n;
-}
-
-bitmap copy_of(const bitmap& b) {
-    bitmap out(b.width(), b.height());
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x) out.set_pixel(x, y, b.pixel(x, y));
-    return out;
 }
 
 // The edit a layout pass leaves behind: the first block grows (so it is drawn again) and the blocks
@@ -513,6 +508,48 @@ TEST_F(PainterTest, ABoxWithChildrenIsFilledWithItsBackgroundUnderThemInBothWalk
     dc.select_bitmap(&plain);
     s.painter.draw_equation_plain(&dc, s.eqn.bounds);
     EXPECT_EQ(differing_pixels(plain, s.picture()), 0);
+}
+
+// A background painted under kept nodes must not hide them: the equation's colour goes around them,
+// and a box that fills its background is drawn again with all its children over the fill. The last
+// block changes (as typing into it would leave it), its box is marked; the first two stay.
+TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
+    qv_layout_register_elements();  // the box element paints the background
+    ceqn_register_kind_element(ceq_kind_char, &block);
+    struct row {
+        const char* what;
+        bool equation_colour;
+        bool box_colour;
+    };
+    for (const row& r : {row{"equation", true, false}, row{"box", false, true}, row{"both", true, true}}) {
+        SCOPED_TRACE(r.what);
+        auto colour = [&](scene& s) {
+            s.eqn.colors.add_standard_colors();
+            if (r.equation_colour) s.eqn.background_color = 3;
+            if (r.box_colour) s.eqn.root->back_color = 3;
+        };
+        scene edited({{5, 20}, {40, 25}, {80, 30}});
+        colour(edited);
+        rgb_color background;
+        ASSERT_TRUE(ceqn_paint_color(&edited.eqn, 3, background));
+        ASSERT_NE(background, qv::platform::rgb_white);
+        ASSERT_EQ(edited.painter.paint(), 100);
+        edited.blocks[2]->code += 7;
+        edited.blocks[2]->set_flag(CEQ_PAINTED, false);
+        edited.eqn.root->set_flag(CEQ_PAINTED, false);
+        ASSERT_EQ(edited.painter.paint(), 100);
+        // Nothing changed at all: everything is kept.
+        ASSERT_EQ(edited.painter.paint(), 100);
+
+        scene fresh({{5, 20}, {40, 25}, {80, 30}});
+        colour(fresh);
+        fresh.blocks[2]->code = edited.blocks[2]->code;
+        ASSERT_EQ(fresh.painter.paint(), 100);
+        EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        EXPECT_EQ(edited.picture().pixel(12, 30), (rgb_color{20, 235, 40}));  // the first block
+        EXPECT_EQ(edited.picture().pixel(30, 45), background);                // between and below them
+    }
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+// The screen painter behind the editor: after every edit the picture painted incrementally (nodes
+// kept where they were, moved ones copied from the previous picture, only the changed ones drawn)
+// must be the picture a full repaint of the same tree gives, pixel for pixel; and an edit must leave
+// the nodes it did not touch to be kept, or painting costs as much as a full repaint.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/services/ceq_walk.h"
+#include "editing/editor_fixture.h"
+#include "layout/paint/ceqn_draw.h"
+#include "support/ink_box.h"
+
+using qv::platform::bitmap;
+using qv::platform::rgb_color;
+using qv::test::copy_of;
+
+namespace {
+
+constexpr int k_width = 260;
+constexpr int k_height = 140;
+constexpr rgb_color k_marker{1, 2, 3};
+
+// The painted state of a tree and its equation: what a paint compares against and then rewrites.
+class painted_snapshot {
+public:
+    explicit painted_snapshot(ceqn_editor& e) : editor_(e) {
+        collect(e.root);
+        painted_bounds_ = e.painted_bounds;
+        painted_scale_ = e.painted_scale;
+        painted_origin_ = e.painted_origin;
+    }
+    void restore() {
+        for (const node_state& s : nodes_) {
+            s.node->set_flag(CEQ_PAINTED, s.painted);
+            s.node->painted_box = s.box;
+            s.node->painted_nudge = s.nudge;
+        }
+        editor_.painted_bounds = painted_bounds_;
+        editor_.painted_scale = painted_scale_;
+        editor_.painted_origin = painted_origin_;
+    }
+
+private:
+    struct node_state {
+        ceq* node;
+        bool painted;
+        myrect box;
+        mypoint nudge;
+    };
+    void collect(ceq* n) {
+        if (n == nullptr) return;
+        nodes_.push_back({n, n->has_flag(CEQ_PAINTED), n->painted_box, n->painted_nudge});
+        ceq_for_each_child(n, ceq_walk::all, [&](ceq* c) { collect(c); });
+    }
+    ceqn_editor& editor_;
+    std::vector<node_state> nodes_;
+    myrect painted_bounds_;
+    int painted_scale_ = 0;
+    mypoint painted_origin_;
+};
+
+// The picture a fresh painter gives with every node drawn, the editor's painted state left as the
+// incremental painter had it.
+bitmap full_repaint(ceqn_editor& e) {
+    painted_snapshot saved(e);
+    e.set_flag_recursive(e.root, CEQ_PAINTED, false);
+    ceqn_draw fresh;
+    fresh.eqn = &e;
+    fresh.state = &e;
+    EXPECT_TRUE(fresh.resize_buffers(nullptr));
+    EXPECT_NE(fresh.paint(), 0);
+    bitmap out = copy_of(*fresh.work_bitmap);
+    saved.restore();
+    return out;
+}
+
+// Where two pictures differ beyond anti-aliasing: nothing when they agree. Kept nodes keep their
+// pixels by rectangle, and a glyph's soft edge may reach into a kept neighbour's rectangle (fonts
+// set glyphs close): when that glyph is drawn again, moved or removed, the fringe it left inside
+// the neighbour's rectangle stays, a little darker or lighter than a full repaint, and undoing it
+// would mean drawing every neighbour in the row again. So a pixel may be off by a fringe's worth in
+// each channel, and few pixels may be off at all; a missing, misplaced or stale glyph or line is
+// far more and far darker.
+std::string difference(const bitmap& a, const bitmap& b) {
+    constexpr int k_fringe_tolerance = 64;
+    constexpr int k_max_differing_permille = 2;
+    int differing = 0, beyond = 0;
+    std::ostringstream first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const rgb_color p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p == q) continue;
+            ++differing;
+            const int off = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+            if (off > k_fringe_tolerance && beyond++ < 4)
+                first << " (" << x << ", " << y << ") " << std::hex << p.pixel() << " vs " << q.pixel() << std::dec;
+        }
+    if (beyond == 0 && differing * 1000 <= k_max_differing_permille * a.width() * a.height()) return "";
+    return std::to_string(differing) + " pixels differ, " + std::to_string(beyond) + " beyond a fringe" + first.str();
+}
+
+// What the random edits start from: rows, spaces, accents, a fraction over a square root, a matrix
+// in brackets, lines of a multi-line box.
+const char* const k_seed_contents[] = {
+    "\\B{\\C(abc)\\SP(5)\\C(xyz)\\S(187)\\C(12)}",
+    "\\B{\\A(2,2){\\C(x)}\\S(378)\\A(2,8){\\C(y)}\\S(187)\\A(1,5){\\C(f)}\\C(\\()\\A(2,3){\\C(a)}\\C(\\))}",
+    "\\B{\\C(x)\\S(187)\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)\\S(379)\\T(11,0){\\B{\\C(b)\\C[,,1,,,,,,,](2)"
+    "\\S(291)\\C(4)\\C(ac)}\\V(0)}}\\V(23)}}",
+    "\\B{\\C(A)\\S(187)\\T(0,2){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}"
+    "\\V(5)\\V(6)}}",
+    "\\M(1,0){\\B{\\C(a)}\\B{\\C(xyz)}\\B{\\C(b)}}",
+};
+
+// The keys of the random edits; typing is the most common, as at a keyboard.
+const char* const k_steps[] = {
+    "type a", "type x",     "type f",      "type 7", "type +",    "type =", "type \\s", "type (",
+    "return", "delete",     "backspace",   "left",   "right",     "up",     "down",     "home",
+    "end",    "shift+left", "shift+right", "tab",    "shift+tab", "undo",   "redo",     "type wide",
+};
+
+// An editor over one seed equation with an on-screen painter that has painted it once.
+class IncrementalPaint : public editing_test::fixture {
+protected:
+    void start(const char* content) {
+        // Laid out with the fonts it is painted with: the made-up fonts' metrics would not match the
+        // real glyphs' ink, which the painter keeps and copies by the nodes' extents.
+        the_vm.set_display_dc(nullptr);
+        load(content);
+        editor->bounds.set(0, 0, k_width, k_height);
+        painter.eqn = editor.get();
+        painter.state = editor.get();
+        ASSERT_TRUE(painter.resize_buffers(nullptr));
+        ASSERT_NE(painter.paint(), 0);
+    }
+    void TearDown() override {
+        painter.release_buffers();
+        editing_test::fixture::TearDown();
+    }
+    ceqn_draw painter;
+};
+
+// A pixel put straight into the picture, past the painter, over the ink of a node: it stays as long
+// as the painter keeps that node, and goes when the node is erased or drawn again.
+qv::platform::pixel_point marker_spot(const ceqn_editor& e, const ceq* node) {
+    myrect pos, ext;
+    e.absolute_boxes(node, pos, ext);
+    return {pos.left + (ext.left + ext.right) / 2 - e.origin.x, pos.top + (ext.top + ext.bottom) / 2 - e.origin.y};
+}
+
+struct edit_case {
+    const char* content;
+    const char* keys;
+};
+
+class IncrementalPaintKeeps : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
+
+// An edit away from a node leaves the node's pixels alone: Delete and Backspace at the end of a
+// row, and Backspace in a fraction's denominator, keep the row's first node (and whatever is in
+// its pixels) instead of erasing and drawing it again.
+TEST_P(IncrementalPaintKeeps, TheFirstNodeOfTheRow) {
+    start(GetParam().content);
+    const ceq* first = editor->root->first_child;
+    const qv::platform::pixel_point at = marker_spot(*editor, first);
+    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
+    qv::test::run_key_script(*editor, GetParam().keys);
+    ASSERT_NE(painter.paint(), 0);
+    ASSERT_EQ(marker_spot(*editor, first), at);
+    EXPECT_EQ(painter.work_bitmap->pixel(at.x, at.y), k_marker);
+    // The marker aside, the picture is a full repaint's.
+    const bitmap full = full_repaint(*editor);
+    painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
+    EXPECT_EQ(difference(*painter.work_bitmap, full), "");
+}
+
+const edit_case k_edits_away[] = {
+    {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nbackspace"},
+    {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nleft\ndelete"},
+    {"\\B{\\C(1)\\S(187)\\T(6){\\B{\\C(23)}\\B{\\C(4)}\\V(23)}}", "goto /2/0:2\nbackspace"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
+class IncrementalPaintAfterRandomEdits : public IncrementalPaint,
+                                         public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
+    const auto [content, run] = GetParam();
+    start(content);
+    // The keys are printed on a mismatch, so that they can be replayed as a key script.
+    std::mt19937 random(static_cast<std::uint32_t>(run) * 7919u +
+                        static_cast<std::uint32_t>(std::string(content).size()));
+    std::string script;
+    for (int i = 0; i < 40; ++i) {
+        const std::string step = k_steps[random() % std::size(k_steps)];
+        script += step + "\n";
+        qv::test::run_key_script(*editor, step);
+        ASSERT_NE(painter.paint(), 0);
+        const bitmap incremental = copy_of(*painter.work_bitmap);
+        ASSERT_EQ(difference(incremental, full_repaint(*editor)), "") << "after the keys\n" << script;
+        ASSERT_EQ(difference(*painter.previous_bitmap, incremental), "") << "previous picture, after the keys\n"
+                                                                         << script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalPaintAfterRandomEdits,
+                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                             return "seed" + std::to_string(info.index / 3) + "_run" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
