@@ -175,9 +175,17 @@ int ctempl_integral<Code>::layout(ceqn* eqn, ceq* node) const {
         if (!get_template_boxes(node, 2, &integrand, &sign)) return 0;
     }
 
-    // A stretchy sign grows to the integrand; an integral element keeps the size it has.
+    // A stretchy sign grows to the integrand; an integral element keeps the size it has. A stretchy
+    // symbol of another family (text can hold any) is not sized: its own stretch would move the
+    // integrand as it moves its own content, again at every layout, so it stands as an empty box.
     if (sign->kind == ceq_kind_stretchy) {
-        if (const cvariable_element* c = cvariable_element::of(sign)) c->stretch(eqn, sign, integrand);
+        if (!cvariable_in_family(sign->subkind, cvariable_family_integral)) {
+            sign->box.set(0, 0, 0, 0);
+            sign->extent.set(0, 0, 0, 0);
+            sign->baseline = 0;
+        } else if (const cvariable_element* c = cvariable_element::of(sign)) {
+            c->stretch(eqn, sign, integrand);
+        }
     }
     const integral_lengths l = lengths_for(eqn, node);
     ctempl_setup_cell(eqn, node);

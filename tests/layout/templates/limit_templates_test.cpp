@@ -312,4 +312,33 @@ TEST_F(IntegralChoices, ValuesOutsideTheTableLayOutAsTheFactoryChoice) {
     }
 }
 
+// A stretchy symbol of another family in an integral's sign slot (a radical sign, a fence) is not
+// sized, so it cannot move the integrand: an edit inside the integrand lays out incrementally as it
+// does from scratch, and the sign stands as an empty box.
+TEST_F(IntegralChoices, ASignOfAnotherFamilyLaysOutAlikeIncrementallyAndAfresh) {
+    for (const char* items : {"\\T(30,1){\\B{\\C(w)}\\V(62)}\\T(11,0){\\B{}\\V(62)}",
+                              "\\T(31,0){\\B{\\C(f)}\\B{\\C(0)}\\V(3)}",
+                              "\\T(34,1){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(11)}"}) {
+        SCOPED_TRACE(items);
+        const std::string text = k_head + items + k_tail;
+        ceqn e;
+        std::uint32_t failure = 0;
+        ASSERT_TRUE(read_equation_text(text.data(), text.size(), e, failure)) << failure;
+        e.scale = layout_test::test_scale;
+        e.invalidate_node_forced(e.root);
+        ceq* integral = e.root->first_child;
+        ceq* sign = ceq_last_sibling(integral->first_child);
+        EXPECT_EQ(sign->box.width(), 0);
+        EXPECT_EQ(sign->box.height(), 0);
+        ceq* integrand_char = integral->first_child->first_child;
+        for (int pass = 0; pass < 3; ++pass) {
+            e.mark_dirty_upwards(integrand_char);
+            e.invalidate_node(e.root);
+            const std::string incremental = ceqn_layout_dump(e.root);
+            e.invalidate_node_forced(e.root);
+            EXPECT_EQ(incremental, ceqn_layout_dump(e.root)) << "pass " << pass;
+        }
+    }
+}
+
 }  // namespace
