@@ -89,7 +89,18 @@ void ceqn::layout_node(ceq* n) {
             lay_out_by_element(this, n);
             break;
         case ceq_kind_template:
-            for (ceq* c = n->first_child; c != nullptr; c = c->next) back_to_origin(c);
+            for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+                // A stretchy symbol has no layout of its own: its box is what the template's stretch
+                // makes of it. One the template does not stretch (text can put any symbol in any
+                // slot) starts empty each time, or it would carry what the last layout did to it.
+                if (c->kind == ceq_kind_stretchy) {
+                    c->box.set(0, 0, 0, 0);
+                    c->extent.set(0, 0, 0, 0);
+                    c->baseline = 0;
+                } else {
+                    back_to_origin(c);
+                }
+            }
             lay_out_by_element(this, n);
             for (ceq* c = n->first_child; c != nullptr; c = c->next) mark_laid_out(c);
             break;

@@ -240,8 +240,8 @@ int celem_multibox::layout(ceqn* eqn, ceq* mb) const {
         line->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
         line->set_flag(CEQ_LAID_OUT, true);
     }
-    mb->set_flag(CEQ_NEEDS_LAYOUT, false);
-    mb->set_flag(CEQ_LAID_OUT, true);
+    // The multi-line box's own marks stay until its parent has placed it, as a box's do: a row
+    // places only its marked children again, and a new layout can move the box's baseline.
     return 0;
 }
 

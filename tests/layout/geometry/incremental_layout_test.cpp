@@ -437,4 +437,58 @@ TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundUnderAndO
     EXPECT_GT(filled_templates(eqn->root), 0);
 }
 
+// Edits the random walks found: marks on some nodes (numbered in the order a walk from the root
+// meets them) and a character typed after one, laid out incrementally, then afresh, three times.
+TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
+    struct marked_case {
+        const char* what;
+        const char* items;
+        std::vector<std::size_t> marked;
+        std::size_t typed_after;
+    };
+    const marked_case cases[] = {
+        // The multi-line box is laid out again, so its row must place it again: its baseline moved.
+        {"multi-line box after a long division", "\\T(14){\\B{\\C(x)}\\B{\\C(3)}\\V(32)}\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}",
+         {8, 1, 6, 10}, 7},
+        // Symbols the templates do not stretch keep no size from one layout to the next.
+        {"under bar with a symbol it does not make", "\\T(45){\\B{\\C(x)\\C(y)}\\V(59)}\\C(z)", {1, 3}, 5},
+        {"over arrow with a symbol it does not make", "\\T(44){\\B{\\C(x)\\C(y)}\\V(21)}\\C(z)", {1, 3}, 5},
+        {"horizontal fence with a symbol it does not make", "\\T(3){\\B{\\C(x)\\C(y)}\\B{\\C(n)}\\V(59)}", {1, 3}, 1},
+    };
+    const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
+    for (const marked_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.items + "}}";
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        eqn->invalidate_node_forced(read);
+        for (int pass = 0; pass < 3; ++pass) {
+            std::vector<ceq*> nodes;
+            std::function<void(ceq*)> walk = [&](ceq* n) {
+                nodes.push_back(n);
+                for (ceq* child = n->first_child; child != nullptr; child = child->next) walk(child);
+            };
+            walk(read);
+            for (std::size_t i : c.marked) eqn->mark_dirty_upwards(nodes.at(i));
+            ceq* at = nodes.at(c.typed_after);
+            if (pass == 0 && at->parent != nullptr && at->parent->kind == ceq_kind_box) {
+                ceq* typed = ceq_new(ceq_kind_char, ceq_char_typed, 'q');
+                typed->info = new cinfo_char;
+                ceq_insert_after(at, typed);
+                eqn->mark_dirty_upwards(typed);
+            }
+            eqn->invalidate_node(read);
+            const std::string incremental = geometry(*eqn);
+            eqn->invalidate_node_forced(read);
+            EXPECT_EQ(incremental, geometry(*eqn)) << "pass " << pass;
+        }
+    }
+    ceqn_set_font_check(saved_check);
+    ceqn_missing_fonts().clear();
+}
+
 }  // namespace
