@@ -106,7 +106,7 @@ std::string difference(const bitmap& a, const bitmap& b) {
 }
 
 // What the random edits start from: rows, spaces, accents, a fraction over a square root, a matrix
-// in brackets, lines of a multi-line box.
+// in brackets, lines of a multi-line box, an nth root and a right-to-left root, a fence pair.
 const char* const k_seed_contents[] = {
     "\\B{\\C(abc)\\SP(5)\\C(xyz)\\S(187)\\C(12)}",
     "\\B{\\A(2,2){\\C(x)}\\S(378)\\A(2,8){\\C(y)}\\S(187)\\A(1,5){\\C(f)}\\C(\\()\\A(2,3){\\C(a)}\\C(\\))}",
@@ -115,6 +115,8 @@ const char* const k_seed_contents[] = {
     "\\B{\\C(A)\\S(187)\\T(0,2){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}"
     "\\V(5)\\V(6)}}",
     "\\M(1,0){\\B{\\C(a)}\\B{\\C(xyz)}\\B{\\C(b)}}",
+    "\\B{\\T(12,0){\\B{\\C(x)}\\B{\\C(3)}\\V(0)}\\S(379)\\T(61,0){\\B{\\C(w)}\\V(62)}}",
+    "\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}",
 };
 
 // The keys of the random edits; typing is the most common, as at a keyboard.
