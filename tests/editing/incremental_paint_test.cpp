@@ -188,6 +188,33 @@ const edit_case k_edits_away[] = {
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
+class IncrementalPaintAfterKeys : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
+
+// Nodes an undo puts back have no pixels on screen any more (they were erased when they left),
+// wherever their old marks say they were painted: they are drawn again.
+TEST_P(IncrementalPaintAfterKeys, EqualsAFullRepaintAfterEveryKey) {
+    start(GetParam().content);
+    std::istringstream keys(GetParam().keys);
+    std::string step, script;
+    while (std::getline(keys, step)) {
+        script += step + "\n";
+        qv::test::run_key_script(*editor, step);
+        ASSERT_NE(painter.paint(), 0);
+        ASSERT_EQ(difference(*painter.work_bitmap, full_repaint(*editor)), "") << "after the keys\n" << script;
+    }
+}
+
+const edit_case k_edits_back[] = {
+    // A selection replaced by a Return, brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\nreturn\nundo"},
+    // A selection replaced by typing, brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ntype 7\nundo"},
+    // Deleted nodes brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ndelete\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
 class IncrementalPaintAfterRandomEdits : public IncrementalPaint,
                                          public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
