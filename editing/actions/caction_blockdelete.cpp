@@ -48,6 +48,13 @@ void mark_box_for_layout(ceqn_editor* editor, ceq* box) {
     editor->mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
 }
 
+// Nodes put back into the tree have no pixels on screen: they were erased when they left, and
+// the marks they kept describe a picture that is gone.
+void unmark_painted(ceqn_editor* editor, ceq* first, const ceq* last) {
+    for (ceq* n = first; n != nullptr; n = n == last ? nullptr : n->next)
+        editor->set_flag_recursive(n, CEQ_PAINTED, false);
+}
+
 }  // namespace
 
 caction_blockdelete::caction_blockdelete(ceqn_editor* editor_) : ceqn_action(editor_, kind_blockdelete, true) {}
@@ -264,10 +271,12 @@ bool caction_blockdelete::undo() {
     switch (mode) {
         case mode_whole_box:
             ceq_set_children(box, first_deleted);
+            unmark_painted(editor, first_deleted, nullptr);
             break;
         case mode_multibox:
             take_place(editor, result_box, removed_box);
             box = removed_box;
+            editor->set_flag_recursive(removed_box, CEQ_PAINTED, false);
             break;
         case mode_range: {
             ceq* after = last_deleted->next;
@@ -277,6 +286,7 @@ bool caction_blockdelete::undo() {
                 box->first_child = first_deleted;
             }
             if (after != nullptr) after->previous = last_deleted;
+            unmark_painted(editor, first_deleted, last_deleted);
             break;
         }
         case mode_lines:
@@ -288,7 +298,9 @@ bool caction_blockdelete::undo() {
     }
     if (mode == mode_lines || mode == mode_lines_to_one) {
         box->set_flag(CEQ_PAINTED | CEQ_LAID_OUT, false);
+        unmark_painted(editor, first_deleted, last_deleted);
         for (ceq* line = next_line; line != nullptr; line = line->next) {
+            editor->set_flag_recursive(line, CEQ_PAINTED, false);
             mark_box_for_layout(editor, line);
             if (line == lower_line) break;
         }

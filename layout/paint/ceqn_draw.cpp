@@ -64,6 +64,16 @@ myrect grown_by_one(myrect r) {
     return r;
 }
 
+// The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
+// rectangle, and the pixel row and column on their far edges (a stroke ending on the extent's
+// bottom or right edge, as a radical sign's tail and bar do, paints the pixels there). Keeping,
+// copying and the test for ink drawn earlier all use this one rectangle, so a copy brings every
+// pixel the keep would have left in place.
+myrect pixels_of(const ceq* node, const myrect& box) {
+    if (node->kind == ceq_kind_box && node->first_child == nullptr) return grown_by_one(box);
+    return grown_by_one(ink_at(node->extent, box));
+}
+
 // A character's record (every character node carries one, or none at all); asked of every node a
 // paint walks, so it is not looked up by a dynamic cast.
 cinfo_char* char_info(const ceq* node) {
@@ -308,7 +318,7 @@ int ceqn_draw::paint() {
 
 bool ceqn_draw::meets_drawn_ink(const ceq* node) const {
     if (walk_drawn_.empty()) return false;
-    const pixel_rect ink = to_pixel_rect(ink_at(node->extent, node->box));
+    const pixel_rect ink = to_pixel_rect(pixels_of(node, node->box));
     return std::any_of(walk_drawn_.begin(), walk_drawn_.end(),
                        [&](const pixel_rect& r) { return !r.intersect(ink).is_empty(); });
 }
@@ -393,11 +403,7 @@ void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect
                     if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
                 }
             }
-            if (node->kind == ceq_kind_box && node->first_child == nullptr) {
-                out.push_back(to_pixel_rect(grown_by_one(node->box)));
-            } else {
-                out.push_back(to_pixel_rect(grown_by_one(ink_at(node->extent, node->box))));
-            }
+            out.push_back(to_pixel_rect(pixels_of(node, node->box)));
         } else {
             ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
                 collect_node_rects(child, node->box, node->painted_box, out);
@@ -475,12 +481,9 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 s = painted;
                 s.right += 1;
                 s.bottom = painted.top + node->extent.bottom + 1;
-            } else if (node->kind == ceq_kind_box && node->first_child == nullptr) {
-                d = node->box;
-                s = painted;
             } else {
-                d = ink_at(node->extent, node->box);
-                s = ink_at(node->extent, painted);
+                d = pixels_of(node, node->box);
+                s = pixels_of(node, painted);
             }
             // Cut the destination to the clip and the source by the same amounts.
             const int cut_left = std::max(0, clip.left - d.left), cut_top = std::max(0, clip.top - d.top);
@@ -499,7 +502,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 draw_element(dc, node);
                 // Its ink may reach over the next nodes (an italic f over the letter after it): they
                 // are then drawn over it rather than copied across it.
-                if (dc == work_dc.get()) walk_drawn_.push_back(to_pixel_rect(ink_at(node->extent, node->box)));
+                if (dc == work_dc.get()) walk_drawn_.push_back(to_pixel_rect(pixels_of(node, node->box)));
             } else {
                 // What the node paints under its children (a background) covers the pixels of
                 // children that would be kept: then they are all drawn again, over it.

@@ -106,7 +106,7 @@ std::string difference(const bitmap& a, const bitmap& b) {
 }
 
 // What the random edits start from: rows, spaces, accents, a fraction over a square root, a matrix
-// in brackets, lines of a multi-line box.
+// in brackets, lines of a multi-line box, an nth root and a right-to-left root, a fence pair.
 const char* const k_seed_contents[] = {
     "\\B{\\C(abc)\\SP(5)\\C(xyz)\\S(187)\\C(12)}",
     "\\B{\\A(2,2){\\C(x)}\\S(378)\\A(2,8){\\C(y)}\\S(187)\\A(1,5){\\C(f)}\\C(\\()\\A(2,3){\\C(a)}\\C(\\))}",
@@ -115,6 +115,8 @@ const char* const k_seed_contents[] = {
     "\\B{\\C(A)\\S(187)\\T(0,2){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}"
     "\\V(5)\\V(6)}}",
     "\\M(1,0){\\B{\\C(a)}\\B{\\C(xyz)}\\B{\\C(b)}}",
+    "\\B{\\T(12,0){\\B{\\C(x)}\\B{\\C(3)}\\V(0)}\\S(379)\\T(61,0){\\B{\\C(w)}\\V(62)}}",
+    "\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}",
 };
 
 // The keys of the random edits; typing is the most common, as at a keyboard.
@@ -184,6 +186,33 @@ const edit_case k_edits_away[] = {
     {"\\B{\\C(1)\\S(187)\\T(6){\\B{\\C(23)}\\B{\\C(4)}\\V(23)}}", "goto /2/0:2\nbackspace"},
 };
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
+class IncrementalPaintAfterKeys : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
+
+// Nodes an undo puts back have no pixels on screen any more (they were erased when they left),
+// wherever their old marks say they were painted: they are drawn again.
+TEST_P(IncrementalPaintAfterKeys, EqualsAFullRepaintAfterEveryKey) {
+    start(GetParam().content);
+    std::istringstream keys(GetParam().keys);
+    std::string step, script;
+    while (std::getline(keys, step)) {
+        script += step + "\n";
+        qv::test::run_key_script(*editor, step);
+        ASSERT_NE(painter.paint(), 0);
+        ASSERT_EQ(difference(*painter.work_bitmap, full_repaint(*editor)), "") << "after the keys\n" << script;
+    }
+}
+
+const edit_case k_edits_back[] = {
+    // A selection replaced by a Return, brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\nreturn\nundo"},
+    // A selection replaced by typing, brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ntype 7\nundo"},
+    // Deleted nodes brought back by Undo.
+    {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ndelete\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
 class IncrementalPaintAfterRandomEdits : public IncrementalPaint,
