@@ -108,8 +108,11 @@ TEST_F(BoxDivisionInsert, AKeptSelectionGoesIntoTheEntryBoxAndStaysSelected) {
         EXPECT_EQ(entry->first_child->code, 'x');
         EXPECT_EQ(e.selection_active, 1);
         // Every other box stays empty.
-        for (ceq* other = node->first_child; other != nullptr; other = other->next)
-            if (other != entry && other->kind == ceq_kind_box) EXPECT_EQ(other->first_child, nullptr);
+        for (ceq* other = node->first_child; other != nullptr; other = other->next) {
+            if (other != entry && other->kind == ceq_kind_box) {
+                EXPECT_EQ(other->first_child, nullptr);
+            }
+        }
     }
 }
 
