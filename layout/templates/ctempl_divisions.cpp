@@ -106,10 +106,6 @@ void shift_across(int dx, std::initializer_list<ceq*> nodes) {
     for (ceq* n : nodes) n->box.offset(dx, 0);
 }
 
-// A sign of another family is not sized: it is laid out as an empty box, the same at every layout
-// (widening what an earlier layout left would move it further each time).
-void clear_foreign_sign(ceq* sign) { sign->box.set(0, 0, 0, 0); }
-
 // A sign that reaches left of the template's edge takes the template's content right with it.
 void keep_right_of_edge(const ceq* sign, std::initializer_list<ceq*> nodes) {
     if (sign->box.left < 0) shift_across(-sign->box.left, nodes);
@@ -151,11 +147,7 @@ void layout_division(ceqn* eqn, ceq* node) {
     const int w = setup_sign_cell(eqn, node, true, eqn->face_for_node(sign) & myfont_bold);
 
     dividend->box.offset(0, depth_under_bar(eqn, dividend, em, t));
-    if (const auto* s = bar_over(sign)) {
-        s->stretch(eqn, sign, dividend, 0, w);
-    } else {
-        clear_foreign_sign(sign);
-    }
+    if (const auto* s = bar_over(sign)) s->stretch(eqn, sign, dividend, 0, w);
     keep_right_of_edge(sign, {dividend, sign});
     finish(node, dividend, first_line_baseline(dividend));
 }
@@ -182,8 +174,6 @@ void layout_division_quotient(ceqn* eqn, ceq* node) {
         s->stretch(eqn, sign, dividend, bar_top, w);
         const int wider_by = quotient->box.width() - dividend->box.width();
         if (wider_by > 0) sign->box.left -= wider_by;
-    } else {
-        clear_foreign_sign(sign);
     }
     sign->extent.set(0, 0, sign->box.width(), sign->box.height());
     keep_right_of_edge(sign, {quotient, dividend, sign});
@@ -199,11 +189,7 @@ void layout_rdivision(ceqn* eqn, ceq* node) {
 
     const ceq* line = last_line(enclosed);
     const myrect& span = line == enclosed ? enclosed->box : line->box;
-    if (const auto* s = bar_under(sign)) {
-        s->stretch(eqn, sign, enclosed, span.top, span.bottom, w);
-    } else {
-        clear_foreign_sign(sign);
-    }
+    if (const auto* s = bar_under(sign)) s->stretch(eqn, sign, enclosed, span.top, span.bottom, w);
     keep_right_of_edge(sign, {enclosed, sign});
     finish(node, enclosed, last_line_baseline(enclosed));
 }
@@ -228,8 +214,6 @@ void layout_rdivision_quotient(ceqn* eqn, ceq* node) {
                    line == enclosed ? 0 : line->box.bottom, w);
         const int wider_by = lower->box.width() - enclosed->box.width();
         if (wider_by > 0) sign->box.left -= wider_by;
-    } else {
-        clear_foreign_sign(sign);
     }
     sign->extent.set(0, 0, sign->box.width(), sign->box.height());
     // The last line's ink ends "Numerator height" (at least a point) and the bar above the sign's
