@@ -67,6 +67,22 @@ protected:
         return root != nullptr ? 0 : reader.failure;
     }
 
+    // A whole equation whose content is one row of the given items.
+    static std::string in_one_row(const std::string& items) {
+        return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + items + "}}";
+    }
+
+    // The items of a one-row equation as written back after reading them ("?" and the whole text
+    // when the written text holds no such row).
+    std::string written(const std::string& items) {
+        const std::string text = round_trip(in_one_row(items));
+        const std::size_t content = text.find("\\CONTENT");
+        const std::size_t at = content == std::string::npos ? content : text.find("\\B{", content);
+        const std::size_t end = text.rfind("}\r}");
+        if (at == std::string::npos || end == std::string::npos || end < at + 3) return "?" + text;
+        return text.substr(at + 3, end - at - 3);
+    }
+
     // Reads text into a fresh equation and writes it again.
     std::string round_trip(const std::string& text) {
         ceqn_import_mgr reader;

@@ -18,18 +18,7 @@ namespace {
 const std::string k_head = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{";
 const std::string k_tail = "}}";
 
-class BarFenceQvf : public qvf_test::QvfFixture {
-protected:
-    // The content items as written back after reading them.
-    std::string written(const std::string& items) {
-        const std::string text = round_trip(k_head + items + k_tail);
-        const std::size_t content = text.find("\\CONTENT");
-        const std::size_t at = content == std::string::npos ? content : text.find("\\B{", content);
-        const std::size_t end = text.rfind("}\r}");
-        if (at == std::string::npos || end == std::string::npos || end < at + 3) return "?" + text;
-        return text.substr(at + 3, end - at - 3);
-    }
-};
+class BarFenceQvf : public qvf_test::QvfFixture {};
 
 struct item_case {
     const char* text;
