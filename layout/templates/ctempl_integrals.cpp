@@ -124,13 +124,7 @@ ceq* ctempl_integral<Code>::new_node(std::uint8_t stretchy, int type, int varian
     ceq* sign = new_sign(stretchy, type, variant);
     if (sign == nullptr) return nullptr;
     sign->size_level = symbol_size_level(0);
-    ceq* node = ctempl_new_node(Code);
-    ceq* integrand = ceq_new_box(0, 0);
-    ceq_set_children(node, integrand);
-    if constexpr (with_lower) ceq_append_siblings(integrand, ceq_new_box(1, script_size_level(0)));
-    if constexpr (with_upper) ceq_append_siblings(integrand, ceq_new_box(2, script_size_level(0)));
-    ceq_append_siblings(integrand, sign);
-    return node;
+    return ctempl_new_with_limits(Code, with_lower, with_upper, sign);
 }
 
 template <ctempl_code Code>
@@ -147,16 +141,9 @@ std::span<const ctempl_child_slot> ctempl_integral<Code>::child_slots() const {
 template <ctempl_code Code>
 int ctempl_integral<Code>::set_size_level(ceq* node, int level) const {
     if (node == nullptr || node->first_child == nullptr) return 0;
-    ceq* integrand = node->first_child;
-    celem_box::instance.set_size_level(integrand, level);
-    for (ceq* c = integrand->next; c != nullptr; c = c->next) {
-        if (c->next == nullptr) {
-            // The sign, last.
-            c->reset_layout(c->kind == ceq_kind_stretchy ? level : symbol_size_level(level));
-        } else {
-            celem_box::instance.set_size_level(c, script_size_level(level));
-        }
-    }
+    // A stretchy sign grows with the integrand at the template's own level.
+    const ceq* sign = ceq_last_sibling(node->first_child);
+    ctempl_set_limits_levels(node, level, sign->kind == ceq_kind_stretchy ? level : symbol_size_level(level));
     return 0;
 }
 

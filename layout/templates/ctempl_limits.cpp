@@ -203,3 +203,26 @@ template class ctempl_limit_operator<ctempl_code_op_super>;
 template class ctempl_limit_operator<ctempl_code_op_under_over>;
 template class ctempl_limit_operator<ctempl_code_op_under>;
 template class ctempl_limit_operator<ctempl_code_op_over>;
+
+ceq* ctempl_new_with_limits(std::int32_t code, bool lower, bool upper, ceq* symbol) {
+    ceq* node = ctempl_new_node(code);
+    ceq* main = ceq_new_box(0, 0);
+    ceq_set_children(node, main);
+    if (lower) ceq_append_siblings(main, ceq_new_box(1, script_size_level(0)));
+    if (upper) ceq_append_siblings(main, ceq_new_box(2, script_size_level(0)));
+    ceq_append_siblings(main, symbol);
+    return node;
+}
+
+void ctempl_set_limits_levels(ceq* node, int level, int symbol_level) {
+    if (node == nullptr || node->first_child == nullptr) return;
+    ceq* main = node->first_child;
+    celem_box::instance.set_size_level(main, level);
+    for (ceq* c = main->next; c != nullptr; c = c->next) {
+        if (c->next == nullptr) {
+            c->reset_layout(symbol_level);
+        } else {
+            celem_box::instance.set_size_level(c, script_size_level(level));
+        }
+    }
+}

@@ -66,3 +66,10 @@ extern template class ctempl_limit_operator<ctempl_code_op_over>;
 // least one point above the base's middle. Vertical moves only; `one` is a point in layout units.
 void ctempl_hang_lower_limit_beside(ceqn* eqn, ceq* base, ceq* lower, int one);
 void ctempl_hang_upper_limit_beside(ceqn* eqn, ceq* base, int top, ceq* upper, int one);
+
+// The children the integrals and operator boxes share: a main box at the template's level, the
+// limits asked for at its script level, and their symbol last. A new node at level 0 holds them.
+ceq* ctempl_new_with_limits(std::int32_t code, bool lower, bool upper, ceq* symbol);
+// Passes level L on to those children: the main box L, the limits L's script level, the symbol
+// (last) `symbol_level`.
+void ctempl_set_limits_levels(ceq* node, int level, int symbol_level);

@@ -69,13 +69,7 @@ template <ctempl_code Code>
 ceq* ctempl_operator_box<Code>::new_node(int symbol, int value) {
     ceq* op = celem_largeop::new_node(symbol, value);
     op->size_level = symbol_size_level(0);
-    ceq* node = ctempl_new_node(Code);
-    ceq* operand = ceq_new_box(0, 0);
-    ceq_set_children(node, operand);
-    if constexpr (with_lower) ceq_append_siblings(operand, ceq_new_box(1, script_size_level(0)));
-    if constexpr (with_upper) ceq_append_siblings(operand, ceq_new_box(2, script_size_level(0)));
-    ceq_append_siblings(operand, op);
-    return node;
+    return ctempl_new_with_limits(Code, with_lower, with_upper, op);
 }
 
 template <ctempl_code Code>
@@ -91,16 +85,7 @@ std::span<const ctempl_child_slot> ctempl_operator_box<Code>::child_slots() cons
 
 template <ctempl_code Code>
 int ctempl_operator_box<Code>::set_size_level(ceq* node, int level) const {
-    if (node == nullptr || node->first_child == nullptr) return 0;
-    ceq* operand = node->first_child;
-    celem_box::instance.set_size_level(operand, level);
-    for (ceq* c = operand->next; c != nullptr; c = c->next) {
-        if (c->next == nullptr) {
-            c->reset_layout(symbol_size_level(level));  // the operator, last
-        } else {
-            celem_box::instance.set_size_level(c, script_size_level(level));
-        }
-    }
+    ctempl_set_limits_levels(node, level, symbol_size_level(level));
     return 0;
 }
 
