@@ -118,6 +118,9 @@ public:
     myrect extent;
     mypoint nudge;
     mypoint painted_nudge;
+    // What the screen painter last drew of this node itself (not of its children), relative to its
+    // box's top-left corner: the pixels its drawing may have touched.
+    myrect painted_ink;
     std::int32_t baseline = 0;
     float param = 0.0f;
     std::uint32_t flags = CEQ_NEW_FLAGS;

@@ -105,7 +105,6 @@ bool caction_char::execute(std::uint16_t ch) {
         run_last = node;
     }
     editor->extending = false;
-    editor->set_flag_recursive(editor->root, CEQ_PAINTED, false);
     editor->refresh_after_edit(node);
     state = state_done;
     return true;

@@ -108,6 +108,7 @@ bool ceqn_editor::copy_node(const ceq* source, ceq* target) {
     target->extent = source->extent;
     target->nudge = source->nudge;
     target->painted_nudge = source->painted_nudge;
+    target->painted_ink = source->painted_ink;
     target->baseline = source->baseline;
     target->flags = source->flags;
     target->visited = source->visited;

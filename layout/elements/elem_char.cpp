@@ -345,7 +345,9 @@ void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_e
 }
 
 void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
-    const cinfo_char* record = char_record(node);
+    // Asked of every character a walk passes: the record of a character node is a character's.
+    const cinfo_char* record =
+        node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : char_record(node);
     for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent)
         visit(a, ceq_extra_role::painted_by_owner);
 }

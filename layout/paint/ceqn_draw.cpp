@@ -14,6 +14,7 @@
 #include "core/model/ceq_nudge.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/char_painting.h"
+#include "layout/paint/reuse_rules.h"
 #include "layout/stretchy/cvariable_box.h"
 #include "platform/system/system.h"
 #include "platform/ui_services/ui_services.h"
@@ -26,6 +27,7 @@ using qv::platform::pixel_rect;
 using qv::platform::region;
 using qv::platform::rgb_color;
 using qv::platform::rop2;
+using namespace reuse_rules;
 
 namespace {
 
@@ -38,52 +40,7 @@ constexpr std::uint32_t k_caret_three_pixel_scale = 800;
 constexpr double k_min_selection_side = 4.0;
 constexpr int k_max_width_pen = 2;
 
-bool touches(const myrect& box, const myrect& clip) {
-    return !(box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom);
-}
-
-bool strictly_inside(const myrect& r, const myrect& outer) {
-    return outer.left < r.left && r.left < outer.right && outer.left < r.right && r.right < outer.right &&
-           outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
-}
-
-myrect moved(const myrect& r, int dx, int dy) {
-    myrect m = r;
-    m.offset(dx, dy);
-    return m;
-}
-
-// The extent placed at a box's top-left corner.
-myrect ink_at(const myrect& extent, const myrect& box) { return moved(extent, box.left, box.top); }
-
 region rect_region(const myrect& r) { return region(to_pixel_rect(r)); }
-
-myrect grown_by_one(myrect r) {
-    r.right += 1;
-    r.bottom += 1;
-    return r;
-}
-
-// The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
-// rectangle, and the pixel row and column on their far edges (a stroke ending on the extent's
-// bottom or right edge, as a radical sign's tail and bar do, paints the pixels there). Keeping,
-// copying and the test for ink drawn earlier all use this one rectangle, so a copy brings every
-// pixel the keep would have left in place.
-myrect pixels_of(const ceq* node, const myrect& box) {
-    if (node->kind == ceq_kind_box && node->first_child == nullptr) return grown_by_one(box);
-    return grown_by_one(ink_at(node->extent, box));
-}
-
-// A character's record (every character node carries one, or none at all); asked of every node a
-// paint walks, so it is not looked up by a dynamic cast.
-cinfo_char* char_info(const ceq* node) {
-    return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
-}
-
-bool has_accents(const ceq* node) {
-    const cinfo_char* info = char_info(node);
-    return info != nullptr && info->accents != nullptr;
-}
 
 void line(qv::platform::draw_context* dc, int x0, int y0, int x1, int y1) {
     dc->move_to({x0, y0});
@@ -239,6 +196,9 @@ ceqn_draw::ceqn_draw() = default;
 ceqn_draw::~ceqn_draw() { release_buffers(); }
 
 void ceqn_draw::release_buffers() {
+    last_ink_.clear();
+    scratch_dc_.reset();
+    scratch_bitmap_.reset();
     work_dc.reset();
     previous_dc.reset();
     work_bitmap.reset();
@@ -295,9 +255,13 @@ int ceqn_draw::paint() {
     erase_background(work_dc.get(), eqn->root, a, b);
     changed.add(work_dc->take_drawn_area());
     walk_drawn_.clear();
+    walk_copies_.clear();
+    work_dc->take_drawn_bounds();
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
     unsettled_ = nullptr;
+    last_ink_.assign(std::move(next_ink_));
+    next_ink_.clear();
     const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
     work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
     changed.add(drawn);
@@ -316,11 +280,12 @@ int ceqn_draw::paint() {
     return static_cast<int>(eqn->scale);
 }
 
-bool ceqn_draw::meets_drawn_ink(const ceq* node) const {
-    if (walk_drawn_.empty()) return false;
-    const pixel_rect ink = to_pixel_rect(pixels_of(node, node->box));
-    return std::any_of(walk_drawn_.begin(), walk_drawn_.end(),
-                       [&](const pixel_rect& r) { return !r.intersect(ink).is_empty(); });
+bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
+    if (unsettled_ == nullptr || dc != work_dc.get()) return true;
+    const pixel_point o = work_dc->window_origin();
+    const pixel_rect device = r.offset(-o.x, -o.y);
+    return std::any_of(unsettled_->rects().begin(), unsettled_->rects().end(),
+                       [&](const pixel_rect& u) { return u.meets(device); });
 }
 
 bool ceqn_draw::agrees_with_previous(dc_t* dc, const pixel_rect& r) const {
@@ -336,8 +301,8 @@ bool ceqn_draw::agrees_with_previous(dc_t* dc, const pixel_rect& r) const {
 
 void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
-    std::vector<pixel_rect> kept;
-    if (root != nullptr) collect_node_rects(root, origin, painted_origin, kept);
+    plan_reuse(root, origin, painted_origin);
+    std::vector<pixel_rect> kept = kept_rects_;
     region erase = rect_region(eqn->bounds);
     // The equation's background colour covers the origin rectangle; it is painted here, around the
     // kept nodes, not over them afterwards (that would hide their pixels).
@@ -388,32 +353,6 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     dc->fill_region(erase, brush{});
 }
 
-void ceqn_draw::collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
-                                   std::vector<pixel_rect>& out) {
-    node->box.offset(origin.left, origin.top);
-    node->painted_box.offset(painted_origin.left, painted_origin.top);
-    if (touches(node->box, eqn->bounds)) {
-        const myrect c = moved(node->box, -eqn->bounds.left, -eqn->bounds.top);
-        const myrect p = moved(node->painted_box, -eqn->painted_bounds.left, -eqn->painted_bounds.top);
-        if (node->has_flag(CEQ_PAINTED) && c.equals(p)) {
-            if (const cinfo_char* info = char_info(node)) {
-                for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
-                    const myrect ar = moved(a->box, c.left, c.top);
-                    const myrect ap = moved(a->painted_box, p.left, p.top);
-                    if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
-                }
-            }
-            out.push_back(to_pixel_rect(pixels_of(node, node->box)));
-        } else {
-            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
-                collect_node_rects(child, node->box, node->painted_box, out);
-            });
-        }
-    }
-    node->box.offset(-origin.left, -origin.top);
-    node->painted_box.offset(-painted_origin.left, -painted_origin.top);
-}
-
 void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
     draw_tree_with_marks(dc, eqn->root, origin, painted_origin, eqn->bounds);
@@ -445,6 +384,9 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     node->painted_box.offset(painted_origin.left, painted_origin.top);
     const myrect pos = moved(node->box, -clip.left, -clip.top);
     const myrect ext = node->extent;
+    // What the node draws itself, and whether it was drawn (not copied, not out of sight).
+    pixel_rect own_ink;
+    bool drawn = false;
 
     if (show.show_nesting_level != 0) {
         if (node->kind == ceq_kind_box || (node->kind == ceq_kind_multibox && node->parent == nullptr))
@@ -454,37 +396,31 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
 
     if (touches(node->box, clip)) {
         const myrect& painted = node->painted_box;
-        const myrect& pb = eqn->painted_bounds;
-        const bool valid = node->has_flag(CEQ_PAINTED);
-        if (valid && node->box.equals(painted) && strictly_inside(painted, pb)) {
-            // Kept: its pixels from the last paint are still in the picture.
+        drawn = true;
+        if (stays_in_place(node, node->box, painted, eqn->painted_bounds)) {
+            // Kept: its pixels from the last paint are still in the picture (the plan noted its ink).
             node->box.offset(-origin.left, -origin.top);
             ceq_save_painted_box(node);
             return node->next;
         }
-        const bool copy =
-            valid && !meets_drawn_ink(node) && node->painted_nudge.is_zero() &&
-            eqn->scale == static_cast<std::uint32_t>(eqn->painted_scale) &&
-            painted.width() == node->box.width() && painted.height() == node->box.height() &&
-            painted.right > pb.left && painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom &&
-            !(painted.left < pb.left && pb.left < painted.right && painted.left < node->box.left) &&
-            !(painted.left < pb.right && pb.right < painted.right && painted.left > node->box.left) &&
-            !(painted.top < pb.top && pb.top < painted.bottom && painted.top < node->box.top) &&
-            !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > node->box.top) &&
-            pb.width() >= clip.width() && pb.height() >= clip.height();
-        if (copy) {
-            myrect d, s;
-            if (has_accents(node)) {
-                d = node->box;
-                d.right += 1;
-                d.bottom = node->box.top + node->extent.bottom + 1;
-                s = painted;
-                s.right += 1;
-                s.bottom = painted.top + node->extent.bottom + 1;
-            } else {
-                d = pixels_of(node, node->box);
-                s = pixels_of(node, painted);
-            }
+        const pixel_shift shift = shift_of(node->box, painted);
+        const bool may_copy = may_move(node, node->box, painted, *eqn, clip);
+        const pixel_rect reach = may_copy ? old_reach(node, painted) : pixel_rect{};
+        if (may_copy && shift == pixel_shift{} && !drawn_between_paints(dc, reach)) {
+            // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept node's,
+            // and what this paint drew over them since belongs there.
+            node->box.offset(-origin.left, -origin.top);
+            ceq_save_painted_box(node);
+            return node->next;
+        }
+        const bool copied = may_copy && !meets_drawn_ink(reach.offset(shift.dx, shift.dy), shift);
+        // Not copied over what this paint drew there: drawn again instead, as an unchanged node moved.
+        if (may_copy && !copied && dc == work_dc.get()) redrawn_.emplace(node, shift);
+        if (copied) {
+            drawn = false;
+            myrect s;
+            s.set(reach.left, reach.top, reach.right, reach.bottom);
+            myrect d = moved(s, shift.dx, shift.dy);
             // Cut the destination to the clip and the source by the same amounts.
             const int cut_left = std::max(0, clip.left - d.left), cut_top = std::max(0, clip.top - d.top);
             const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
@@ -497,23 +433,40 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 d.left == s.left && d.top == s.top && !has_accents(node) && eqn->bounds.equals(eqn->painted_bounds);
             if (d.right > d.left && d.bottom > d.top && !(in_place && agrees_with_previous(dc, to_pixel_rect(d))))
                 dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
+            if (dc == work_dc.get()) {
+                note_walk_ink(to_pixel_rect(d), shift, true);
+                walk_copies_.push_back({to_pixel_rect(d), shift, true});
+                // In place, the plan noted its ink already.
+                if (shift != pixel_shift{}) note_ink(node, node->box);
+            }
+        } else if (node->first_child == nullptr) {
+            const bool saved = save_kept_pixels(dc, node);
+            draw_element(dc, node);
+            restore_kept_pixels(saved);
+            ceq_update_painted_flag(node);
         } else {
-            if (node->first_child == nullptr) {
-                draw_element(dc, node);
-                // Its ink may reach over the next nodes (an italic f over the letter after it): they
-                // are then drawn over it rather than copied across it.
-                if (dc == work_dc.get()) walk_drawn_.push_back(to_pixel_rect(pixels_of(node, node->box)));
-            } else {
-                // What the node paints under its children (a background) covers the pixels of
-                // children that would be kept: then they are all drawn again, over it.
+            // What the node paints under its children (a background) covers the pixels of
+            // children that would be kept: then they are all drawn again, over it.
+            const ceqn_element* element = ceqn_element_for_node(node);
+            bool covered = false;
+            if (element != nullptr) {
+                const bool saved = save_kept_pixels(dc, node);
                 const std::uint64_t calls_before = drawing_calls(dc);
-                bool covered = false;
-                bool asked = false;
-                draw_children(dc, this, editor, node, [&](ceq* child) {
-                    if (!asked) covered = drawing_calls(dc) != calls_before, asked = true;
-                    if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
-                    draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
-                });
+                element->draw_under_children(dc, this, editor, node);
+                covered = drawing_calls(dc) != calls_before;
+                restore_kept_pixels(saved);
+            }
+            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+                if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
+                // Only the node's own drawing (under, between and over its children) is its ink.
+                own_ink = own_ink.united(take_drawn_bounds(dc));
+                draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+                take_drawn_bounds(dc);
+            });
+            if (element != nullptr) {
+                const bool saved = save_kept_pixels(dc, node);
+                element->draw_over_children(dc, this, editor, node);
+                restore_kept_pixels(saved);
             }
             ceq_update_painted_flag(node);
         }
@@ -535,6 +488,22 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 }
             }
         }
+    }
+    own_ink = own_ink.united(take_drawn_bounds(dc));
+    if (dc == work_dc.get() && drawn) {
+        // Its ink may reach over the next nodes (an italic f over the letter after it): they are then
+        // drawn over it rather than copied across it.
+        if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
+            next_ink_.push_back(seen);
+        pixel_rect reach = own_ink;
+        if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, node->box)));
+        const auto redrawn = redrawn_.find(node);
+        if (redrawn != redrawn_.end()) note_walk_ink(reach, redrawn->second, true);
+        else note_walk_ink(reach, {}, false);
+        node->painted_ink = myrect();
+        if (!own_ink.is_empty())
+            node->painted_ink.set(own_ink.left - node->box.left, own_ink.top - node->box.top,
+                                  own_ink.right - node->box.left, own_ink.bottom - node->box.top);
     }
     node->box.offset(-origin.left, -origin.top);
     ceq_save_painted_box(node);

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/model/ceq.h"
@@ -20,6 +22,7 @@
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
 #include "layout/paint/ceqn_paint_state.h"
+#include "layout/paint/ink_map.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/memory_dc.h"
 #include "platform/draw/region.h"
@@ -120,18 +123,85 @@ private:
     // agreed with the previous picture when the paint began); what the paint has drawn so far the
     // work context itself records. Null outside a paint, or when the pictures are not known to agree.
     const qv::platform::dirty_area* unsettled_ = nullptr;
-    // The ink rectangles of the leaves a paint has drawn so far (not those it copied or kept).
-    std::vector<qv::platform::pixel_rect> walk_drawn_;
+    // What a paint has put on the work picture so far, where later copies would cover it: the ink
+    // of the nodes it drew, and the places it copied pixels to. Where everything is old ink moved by
+    // one shift (copied, or an unchanged node drawn again where it moved), a copy with that shift
+    // brings the very same pixels; neighbouring places of one shift are kept as one rectangle.
+    struct walk_ink {
+        qv::platform::pixel_rect rect;
+        pixel_shift shift;
+        bool moved_ink = false;
+    };
+    std::vector<walk_ink> walk_drawn_;
+    // The places pixels were copied to, each with its shift.
+    std::vector<walk_ink> walk_copies_;
+    void note_walk_ink(const qv::platform::pixel_rect& rect, pixel_shift shift, bool moved_ink);
+    // The pieces of ink on the work picture as the last paint left them, and those this paint leaves.
+    ink_map last_ink_;
+    std::vector<qv::platform::pixel_rect> next_ink_;
+    // The rectangles of the nodes this paint keeps where they are, which the erase leaves alone.
+    std::vector<qv::platform::pixel_rect> kept_rects_;
+    // Unchanged nodes this paint draws again, with how far they moved; the parts of one being drawn
+    // whose pixels are already right, and the picture that holds those while it is drawn.
+    std::unordered_map<const ceq*, pixel_shift> redrawn_;
+    std::vector<qv::platform::pixel_rect> saved_areas_;
+    std::unique_ptr<qv::platform::memory_dc> scratch_dc_;
+    std::unique_ptr<qv::platform::bitmap> scratch_bitmap_;
+    // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
+    std::unordered_set<const ceq*> unknown_own_ink_;
+    std::unordered_set<const ceq*> unknown_ink_;
+    // A node whose pixels the plan means to reuse, with its box now and as painted (absolute).
+    struct reuse_candidate {
+        ceq* node;
+        myrect box;
+        myrect painted;
+        bool moves;  // copied to another place; else its pixels stay where they are
+        // The pixels it and everything in it touched as painted: what a copy takes, or a keep keeps.
+        qv::platform::pixel_rect reach;
+        // Its pieces of ink in claimed_pieces_, when it claimed them itself.
+        std::size_t pieces_begin = 0;
+        std::size_t pieces_end = 0;
+    };
+    std::vector<qv::platform::pixel_rect> claimed_pieces_;
 
     // Whether the work picture still holds the previous picture's pixels everywhere in r (logical
     // pixels, outside what this paint erased), so that copying them over in place would change nothing.
     bool agrees_with_previous(dc_t* dc, const qv::platform::pixel_rect& r) const;
-    // Whether the node's ink meets ink this paint has drawn: copying its old pixels would cover that.
-    bool meets_drawn_ink(const ceq* node) const;
+    // Whether anything may have been drawn in r (logical pixels) on the work picture between the last
+    // paint and this one (the caret, a selection), or the pictures are not known to agree.
+    bool drawn_between_paints(dc_t* dc, const qv::platform::pixel_rect& r) const;
+    // Whether a copy to `rect` moving by `shift` would cover what this paint has drawn (or copied
+    // with another shift).
+    bool meets_drawn_ink(const qv::platform::pixel_rect& rect, pixel_shift shift) const;
+    // Decides, before the erase, which nodes keep their pixels or have them copied: a node whose
+    // pixels hold ink going away, or ink of its own the picture is not known to hold, or where a copy
+    // will put other pixels, is drawn again instead (its painted mark is cleared).
+    void plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin);
+    // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
+    // is drawn again (moved by `shift`).
+    struct claimed_with {
+        pixel_shift shift;
+    };
+    void find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
+                               const claimed_with* ancestor, std::vector<reuse_candidate>& out);
+    void note_redrawn(const ceq* node, pixel_shift shift);
+    // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
+    // claimed_pieces_), and answers the pixels they and the node's rectangle reach.
+    qv::platform::pixel_rect claim_ink(ceq* node, const myrect& painted, pixel_shift shift);
+    bool holds_unknown_ink(const ceq* node) const;
+    void kept_rects_of(const reuse_candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
+    // Around drawing a leaf, or what a container draws under or over its children: saves the pixels
+    // of it that are already right, and puts them back afterwards (false: none to keep).
+    bool save_kept_pixels(dc_t* dc, const ceq* node);
+    void restore_kept_pixels(bool saved);
+    // The pixels a node reused brings: its own rectangle and the ink of everything in it (a sign
+    // may reach out of its template's extent), where it was painted.
+    qv::platform::pixel_rect old_reach(ceq* node, const myrect& painted) const;
+    // Notes the pieces of ink of a node kept or copied to `box`, as they stand on the picture now.
+    void note_ink(ceq* node, const myrect& box);
+    // What the work picture was drawn on since the last call (logical pixels); nothing on other contexts.
+    qv::platform::pixel_rect take_drawn_bounds(dc_t* dc);
     void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
-    // The rectangles of the nodes a paint can keep where they are, united by the caller at once.
-    void collect_node_rects(ceq* node, const myrect& origin, const myrect& painted_origin,
-                            std::vector<qv::platform::pixel_rect>& out);
     void fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end);
     void fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, int x, int x_end);
     void selection_rect(const myrect& pos, const myrect& ext, qv::platform::region& out) const;

@@ -449,6 +449,7 @@ memory_dc::~memory_dc() = default;
 
 bitmap* memory_dc::select_bitmap(bitmap* b) {
     drawn_.clear();
+    drawn_bounds_ = {};
     return std::exchange(bitmap_, b);
 }
 
@@ -456,7 +457,14 @@ dirty_area memory_dc::take_drawn_area() { return std::exchange(drawn_, dirty_are
 
 void memory_dc::record(const pixel_rect& device) {
     ++drawing_calls_;
-    if (bitmap_ != nullptr) drawn_.add(device.intersect(bitmap_->bounds()));
+    if (bitmap_ == nullptr) return;
+    const pixel_rect inside = device.intersect(bitmap_->bounds());
+    drawn_.add(inside);
+    drawn_bounds_ = drawn_bounds_.united(device.normalized());
+}
+
+void memory_dc::note_reach(const pixel_rect& device) {
+    if (bitmap_ != nullptr) drawn_bounds_ = drawn_bounds_.united(device.normalized());
 }
 
 std::size_t memory_dc::cached_glyph_bytes() const { return glyphs_->bytes; }
@@ -551,7 +559,9 @@ void memory_dc::draw_shape(const draw_path* fill, fill_mode mode, const draw_pat
         if (is_wide(p)) {
             const double half = p.width / 2.0;
             // Stroked through the pixel centres the coordinates name.
-            stroke = rasterize(path_box(*outline, dx + 0.5, dy + 0.5, half + 1).intersect(clip), [&](cairo_t* cr) {
+            const pixel_rect reach = path_box(*outline, dx + 0.5, dy + 0.5, half + 1);
+            note_reach(reach);
+            stroke = rasterize(reach.intersect(clip), [&](cairo_t* cr) {
                 add_path(cr, *outline, dx + 0.5, dy + 0.5);
                 cairo_set_line_width(cr, p.width);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -560,7 +570,9 @@ void memory_dc::draw_shape(const draw_path* fill, fill_mode mode, const draw_pat
             });
         } else {
             auto lines = flatten(*outline, dx, dy);
-            stroke = coverage(points_box(lines).intersect(clip));
+            const pixel_rect reach = points_box(lines);
+            note_reach(reach);
+            stroke = coverage(reach.intersect(clip));
             const bool dotted = p.style == pen_style::dot;
             for (const auto& line : lines) {
                 for (std::size_t i = 1; i < line.points.size(); ++i)
@@ -570,7 +582,9 @@ void memory_dc::draw_shape(const draw_path* fill, fill_mode mode, const draw_pat
         }
     }
     if (fill && fill_with_brush && paints(current_brush())) {
-        coverage inside = rasterize(path_box(*fill, dx, dy, 1).intersect(clip), [&](cairo_t* cr) {
+        const pixel_rect reach = path_box(*fill, dx, dy, 1);
+        note_reach(reach);
+        coverage inside = rasterize(reach.intersect(clip), [&](cairo_t* cr) {
             add_path(cr, *fill, dx, dy);
             cairo_set_fill_rule(cr, fill_rule(mode));
             cairo_fill(cr);
@@ -584,7 +598,9 @@ void memory_dc::draw_shape(const draw_path* fill, fill_mode mode, const draw_pat
 
 void memory_dc::fill_rect(const pixel_rect& r, const brush& b) {
     if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
-    const pixel_rect part = bounded_offset(r.normalized(), window_origin()).intersect(bitmap_->bounds());
+    const pixel_rect reach = bounded_offset(r.normalized(), window_origin());
+    note_reach(reach);
+    const pixel_rect part = reach.intersect(bitmap_->bounds());
     if (!part.is_empty()) fill_device_rects({part}, b);
 }
 
@@ -592,6 +608,7 @@ void memory_dc::fill_region(const region& rgn, const brush& b) {
     if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
     const pixel_rect clip = bitmap_->bounds();
     std::vector<pixel_rect> parts;
+    note_reach(bounded_offset(rgn.bounds(), window_origin()));
     for (const auto& r : rgn.rects())
         if (const pixel_rect part = bounded_offset(r, window_origin()).intersect(clip); !part.is_empty()) parts.push_back(part);
     if (!parts.empty()) fill_device_rects(parts, b);
@@ -686,6 +703,9 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
                 record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
                         static_cast<int>(top + g->height)});
                 cairo_mask_surface(cr, g->mask, static_cast<double>(left), static_cast<double>(top));
+            } else if (std::llabs(left) < coordinate_limit && std::llabs(top) < coordinate_limit) {
+                note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
+                            static_cast<int>(top + g->height)});
             }
         }
         if (metrics) pen_x += metrics->cell_inc_x;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace qv::platform {
 
@@ -43,6 +44,10 @@ public:
     // last take_drawn_area, which also starts the record afresh.
     const dirty_area& drawn_area() const { return drawn_; }
     dirty_area take_drawn_area();
+    // The smallest rectangle of device pixels covering what drawing calls since the last
+    // take_drawn_bounds (which also starts it afresh) would have changed on a bitmap without edges:
+    // what one node's drawing touches, also where the picture cut it.
+    pixel_rect take_drawn_bounds() { return std::exchange(drawn_bounds_, pixel_rect{}); }
     // Drawing calls made so far that may have changed pixels: two readings differ when something
     // was drawn in between.
     std::uint64_t drawing_calls() const { return drawing_calls_; }
@@ -74,6 +79,8 @@ private:
     void fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b);
     // Notes device pixels about to change (cut to the bitmap).
     void record(const pixel_rect& device);
+    // Notes where a drawing call reaches, also past the bitmap's edges (for take_drawn_bounds).
+    void note_reach(const pixel_rect& device);
 
     // Glyphs of text_out sit on whole pixels, so each is rasterized once per font and code and then
     // only masked onto the picture.
@@ -82,6 +89,7 @@ private:
 
     bitmap* bitmap_ = nullptr;
     dirty_area drawn_;
+    pixel_rect drawn_bounds_;
     std::uint64_t drawing_calls_ = 0;
     int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next
 };

@@ -28,6 +28,15 @@ struct pixel_rect {
         pixel_rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
         return r.is_empty() ? pixel_rect{} : r;
     }
+    bool meets(const pixel_rect& o) const {
+        return std::max(left, o.left) < std::min(right, o.right) && std::max(top, o.top) < std::min(bottom, o.bottom);
+    }
+    // The smallest rectangle covering both (an empty one adds nothing).
+    pixel_rect united(const pixel_rect& o) const {
+        if (o.is_empty()) return *this;
+        if (is_empty()) return o;
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    }
     // The same rectangle with left <= right and top <= bottom.
     pixel_rect normalized() const {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};

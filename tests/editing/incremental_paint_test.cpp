@@ -40,6 +40,7 @@ public:
             s.node->set_flag(CEQ_PAINTED, s.painted);
             s.node->painted_box = s.box;
             s.node->painted_nudge = s.nudge;
+            s.node->painted_ink = s.ink;
         }
         editor_.painted_bounds = painted_bounds_;
         editor_.painted_scale = painted_scale_;
@@ -52,10 +53,11 @@ private:
         bool painted;
         myrect box;
         mypoint nudge;
+        myrect ink;
     };
     void collect(ceq* n) {
         if (n == nullptr) return;
-        nodes_.push_back({n, n->has_flag(CEQ_PAINTED), n->painted_box, n->painted_nudge});
+        nodes_.push_back({n, n->has_flag(CEQ_PAINTED), n->painted_box, n->painted_nudge, n->painted_ink});
         ceq_for_each_child(n, ceq_walk::all, [&](ceq* c) { collect(c); });
     }
     ceqn_editor& editor_;
@@ -211,6 +213,24 @@ const edit_case k_edits_back[] = {
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ntype 7\nundo"},
     // Deleted nodes brought back by Undo.
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ndelete\nundo"},
+    // Italic letters closing up after a Backspace: one is copied, its neighbour (which moved the same
+    // way) drawn, and the edges they share must not get two coats.
+    {k_seed_contents[2],
+     "tab\ntype (\nshift+right\ntype wide\nhome\nshift+left\nup\nright\ntype (\ntype x\ntype (\nundo\n"
+     "type x\ntype x\nleft\nleft\ntype (\nbackspace"},
+    // A root whose sign the picture's left edge cut moves right: it is drawn, not copied short.
+    {k_seed_contents[5],
+     "shift+left\nright\nreturn\nleft\ntype +\ntab\ntab\ntype wide\ndelete\ndelete\ntype wide\nup\nundo\n"
+     "shift+right\ntype f\ntype f\ndown\ntype a\nhome\ndelete\nhome\nleft\ntype +"},
+    // Fence signs drawn again inside a template whose lower lines went out of the picture.
+    {k_seed_contents[6],
+     "type \\s\ntab\nright\ntype \\s\ntype wide\nshift+left\nredo\nshift+left\nreturn\ntype x\nreturn\n"
+     "return\nshift+right\nshift+right\ntype 7"},
+    // A template on the picture's top edge, unmoved, next to a space drawn again.
+    {k_seed_contents[6],
+     "type 7\nup\nshift+tab\nend\nup\ntype =\ntype 7\nend\nredo\nshift+right\nend\ntype a\ntype \\s\nend\n"
+     "type f\ntype f\nundo\nredo\nreturn\ntype +\ntype 7\nredo\nup\nhome\ntype \\s\ntype +\ndelete\nreturn\n"
+     "backspace\ntype \\s"},
 };
 INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
@@ -238,9 +258,9 @@ TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalPaintAfterRandomEdits,
-                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Values(1, 2, 3)),
+                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Range(1, 7)),
                          [](const auto& info) {
-                             return "seed" + std::to_string(info.index / 3) + "_run" +
+                             return "seed" + std::to_string(info.index / 6) + "_run" +
                                     std::to_string(std::get<1>(info.param));
                          });
 

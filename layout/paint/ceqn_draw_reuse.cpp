@@ -1,0 +1,254 @@
+// Which nodes a paint reuses: kept where their pixels are, or copied from the previous picture to
+// where they moved. The rest are drawn afresh over the erased background.
+//
+// The rectangle a node keeps (or copies) reaches a pixel beyond its ink, and glyphs are set close,
+// so it holds the edges of its neighbours' ink too. That is only sound while every piece of ink in
+// it goes the same way as the node: a neighbour that moves off, changes or goes leaves its old
+// pixels behind in a kept rectangle, and a copy would carry them along. The picture's ink is known
+// piece by piece from the last paint (ink_map); each node reused claims its own pieces, and a
+// node whose rectangle meets ink not going its way is drawn again instead.
+#include <algorithm>
+
+#include "core/model/ceqn_program_values.h"
+#include "core/services/ceq_walk.h"
+#include "layout/paint/ceqn_draw.h"
+#include "layout/paint/reuse_rules.h"
+
+using qv::platform::pixel_rect;
+using namespace reuse_rules;
+
+namespace {
+
+bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
+
+// Calls fn(owner, piece) for each piece of ink the node and its subtree drew, with the node's box at
+// `at` and everything inside it where it was painted relative to it. A paint draws nothing out of
+// its picture's bounds `limit`: a node outside them has no pieces, and a piece may reach past them.
+template <typename Fn>
+void for_each_piece(ceq* node, const myrect& at, const myrect& limit, Fn&& fn) {
+    if (!touches(at, limit)) return;
+    if (has_ink(node->painted_ink)) fn(node, to_pixel_rect(moved(node->painted_ink, at.left, at.top)));
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        for_each_piece(child, moved(child->painted_box, at.left, at.top), limit, fn);
+    });
+}
+
+}  // namespace
+
+pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
+    const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
+    pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
+    for_each_piece(node, painted, eqn->painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
+        reach = reach.united(piece);
+        const pixel_rect seen = piece.intersect(last);
+        if (seen.is_empty()) return;
+        claimed_pieces_.push_back(seen);
+        if (last_ink_.claim(seen, shift)) return;
+        unknown_own_ink_.insert(owner);
+        for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {
+        }
+    });
+    return reach;
+}
+
+bool ceqn_draw::holds_unknown_ink(const ceq* node) const {
+    return !unknown_ink_.empty() && unknown_ink_.contains(node);
+}
+
+void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
+                                      const claimed_with* ancestor, std::vector<reuse_candidate>& out) {
+    // A nudged part is drawn afresh with everything inside it.
+    if (!node->nudge.is_zero()) return;
+    const myrect box = moved(node->box, origin.left, origin.top);
+    const myrect painted = moved(node->painted_box, painted_origin.left, painted_origin.top);
+    if (!touches(box, eqn->bounds)) return;
+    const bool stays = stays_in_place(node, box, painted, eqn->painted_bounds);
+    if (stays || may_move(node, box, painted, *eqn, eqn->bounds)) {
+        // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
+        const pixel_shift shift = shift_of(box, painted);
+        reuse_candidate c{node, box, painted, shift != pixel_shift{}, {}, claimed_pieces_.size(), 0};
+        if (ancestor == nullptr) {
+            c.reach = claim_ink(node, painted, shift);
+            c.pieces_end = claimed_pieces_.size();
+        } else {
+            c.reach = old_reach(node, painted);
+        }
+        out.push_back(c);
+        return;
+    }
+    // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
+    // very ink it drew before, moved as the part moved.
+    if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
+    ceq_for_each_child(node, ceq_walk::painted,
+                       [&](ceq* child) { find_reuse_candidates(child, box, painted, ancestor, out); });
+}
+
+void ceqn_draw::note_redrawn(const ceq* node, pixel_shift shift) {
+    // Pixels of its own the picture is not known to hold are drawn, not kept.
+    if (!unknown_own_ink_.contains(node)) redrawn_.emplace(node, shift);
+}
+
+void ceqn_draw::kept_rects_of(const reuse_candidate& c, std::vector<pixel_rect>& out) const {
+    if (const cinfo_char* info = char_info(c.node)) {
+        for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+            const myrect ar = moved(a->box, c.box.left, c.box.top);
+            const myrect ap = moved(a->painted_box, c.painted.left, c.painted.top);
+            if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
+        }
+    }
+    out.push_back(c.reach);
+}
+
+void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin) {
+    kept_rects_.clear();
+    unknown_ink_.clear();
+    unknown_own_ink_.clear();
+    redrawn_.clear();
+    claimed_pieces_.clear();
+    // Nesting frames are painted under every node: nothing is reused.
+    if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
+    std::vector<reuse_candidate> candidates;
+    find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
+
+    // Where copies put pixels: a node kept there would lose its own.
+    ink_map arriving;
+    {
+        std::vector<pixel_rect> places;
+        for (const reuse_candidate& c : candidates) {
+            const pixel_shift shift = shift_of(c.box, c.painted);
+            if (c.moves) places.push_back(c.reach.offset(shift.dx, shift.dy));
+        }
+        arriving.assign(places);
+        for (const reuse_candidate& c : candidates) {
+            const pixel_shift shift = shift_of(c.box, c.painted);
+            if (c.moves) arriving.claim(c.reach.offset(shift.dx, shift.dy), shift);
+        }
+    }
+
+    std::vector<pixel_rect> rects;
+    // A node that may not be reused whole is drawn again, or for a container walked into: its
+    // children are candidates in their turn (their ink was claimed with it).
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const reuse_candidate c = candidates[i];
+        const pixel_shift shift = shift_of(c.box, c.painted);
+        bool reusable = !holds_unknown_ink(c.node);
+        if (reusable && c.moves) {
+            // Ink the last picture cut at its edge cannot be copied whole.
+            const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
+            reusable = c.reach.intersect(last) == c.reach && last_ink_.only_moving_by(c.reach, shift);
+        } else if (reusable) {
+            rects.clear();
+            kept_rects_of(c, rects);
+            reusable = std::all_of(rects.begin(), rects.end(), [&](const pixel_rect& r) {
+                return last_ink_.only_moving_by(r, {}) && arriving.only_moving_by(r, {});
+            });
+            if (reusable) {
+                kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
+                // Its ink stays on the picture as it is.
+                const pixel_rect picture = to_pixel_rect(eqn->bounds);
+                if (c.pieces_end > c.pieces_begin) {
+                    for (std::size_t p = c.pieces_begin; p < c.pieces_end; ++p)
+                        if (const pixel_rect seen = claimed_pieces_[p].intersect(picture); !seen.is_empty())
+                            next_ink_.push_back(seen);
+                } else {
+                    note_ink(c.node, c.box);
+                }
+            }
+        }
+        if (reusable) continue;
+        c.node->set_flag(CEQ_PAINTED, false);
+        note_redrawn(c.node, shift);
+        const claimed_with ancestor{shift};
+        ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
+            find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates);
+        });
+    }
+}
+
+// An unchanged node drawn again (where it is, or where it moved) has pixels that are already right:
+// inside the rectangles kept, where its ink was not erased, and inside the places pixels were
+// copied to with the same shift, which brought its ink along. They are put back after the drawing
+// rather than given a second coat of its soft edges.
+bool ceqn_draw::save_kept_pixels(dc_t* dc, const ceq* node) {
+    saved_areas_.clear();
+    if (redrawn_.empty() || dc != work_dc.get() || !work_bitmap) return false;
+    const auto found = redrawn_.find(node);
+    if (found == redrawn_.end()) return false;
+    const pixel_shift shift = found->second;
+    // A leaf's pixels, or what a container draws itself.
+    pixel_rect reach = node->first_child == nullptr ? to_pixel_rect(pixels_of(node, node->box)) : pixel_rect{};
+    if (has_ink(node->painted_ink))
+        reach = reach.united(to_pixel_rect(moved(node->painted_ink, node->box.left, node->box.top)));
+    if (reach.is_empty()) return false;
+    if (shift == pixel_shift{})
+        for (const pixel_rect& r : kept_rects_)
+            if (const pixel_rect both = r.intersect(reach); !both.is_empty()) saved_areas_.push_back(both);
+    for (const walk_ink& w : walk_copies_)
+        if (w.shift == shift)
+            if (const pixel_rect both = w.rect.intersect(reach); !both.is_empty()) saved_areas_.push_back(both);
+    if (saved_areas_.empty()) return false;
+    const int w = work_bitmap->width(), h = work_bitmap->height();
+    if (!scratch_bitmap_ || scratch_bitmap_->width() != w || scratch_bitmap_->height() != h) {
+        scratch_dc_.reset();
+        scratch_bitmap_ = std::make_unique<qv::platform::bitmap>(w, h);
+        if (!scratch_bitmap_->is_valid()) {
+            scratch_bitmap_.reset();
+            return false;
+        }
+        scratch_dc_ = std::make_unique<qv::platform::memory_dc>();
+        scratch_dc_->select_bitmap(scratch_bitmap_.get());
+    }
+    const qv::platform::pixel_point o = work_dc->window_origin();
+    for (const pixel_rect& r : saved_areas_) {
+        const pixel_rect d = r.offset(-o.x, -o.y);
+        scratch_dc_->bit_blt({d.left, d.top}, d.width(), d.height(), *work_dc, {d.left, d.top});
+    }
+    return true;
+}
+
+void ceqn_draw::restore_kept_pixels(bool saved) {
+    if (!saved || !scratch_dc_) return;
+    const qv::platform::pixel_point o = work_dc->window_origin();
+    for (const pixel_rect& r : saved_areas_)
+        work_dc->bit_blt({r.left, r.top}, r.width(), r.height(), *scratch_dc_, {r.left - o.x, r.top - o.y});
+    saved_areas_.clear();
+}
+
+pixel_rect ceqn_draw::old_reach(ceq* node, const myrect& painted) const {
+    pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
+    for_each_piece(node, painted, eqn->painted_bounds,
+                   [&](ceq*, const pixel_rect& piece) { reach = reach.united(piece); });
+    return reach;
+}
+
+void ceqn_draw::note_ink(ceq* node, const myrect& box) {
+    const pixel_rect picture = to_pixel_rect(eqn->bounds);
+    for_each_piece(node, box, eqn->bounds, [&](ceq*, const pixel_rect& piece) {
+        if (const pixel_rect seen = piece.intersect(picture); !seen.is_empty()) next_ink_.push_back(seen);
+    });
+}
+
+pixel_rect ceqn_draw::take_drawn_bounds(dc_t* dc) {
+    if (dc == nullptr || dc != work_dc.get()) return {};
+    const qv::platform::pixel_point o = work_dc->window_origin();
+    const pixel_rect device = work_dc->take_drawn_bounds();
+    return device.is_empty() ? device : device.offset(o.x, o.y);
+}
+
+void ceqn_draw::note_walk_ink(const pixel_rect& rect, pixel_shift shift, bool moved_ink) {
+    if (rect.is_empty()) return;
+    if (moved_ink && !walk_drawn_.empty()) {
+        walk_ink& last = walk_drawn_.back();
+        if (last.moved_ink && last.shift == shift) {
+            last.rect = last.rect.united(rect);
+            return;
+        }
+    }
+    walk_drawn_.push_back({rect, shift, moved_ink});
+}
+
+bool ceqn_draw::meets_drawn_ink(const pixel_rect& rect, pixel_shift shift) const {
+    return std::any_of(walk_drawn_.begin(), walk_drawn_.end(), [&](const walk_ink& w) {
+        return w.rect.meets(rect) && !(w.moved_ink && w.shift == shift);
+    });
+}

@@ -1,0 +1,51 @@
+#include "layout/paint/ink_map.h"
+
+#include <algorithm>
+#include <tuple>
+
+using qv::platform::pixel_rect;
+
+namespace {
+
+bool before(const pixel_rect& a, const pixel_rect& b) {
+    return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+}
+
+}  // namespace
+
+void ink_map::assign(std::vector<pixel_rect> pieces) {
+    std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
+    // A paint lists its pieces in the order it drew them, mostly from left to right already.
+    if (!std::is_sorted(pieces.begin(), pieces.end(), before)) std::sort(pieces.begin(), pieces.end(), before);
+    pieces_.clear();
+    pieces_.reserve(pieces.size());
+    reach_.clear();
+    reach_.reserve(pieces.size());
+    for (const pixel_rect& r : pieces) {
+        pieces_.push_back({r, {}, false});
+        reach_.push_back(reach_.empty() ? r.right : std::max(reach_.back(), r.right));
+    }
+}
+
+bool ink_map::claim(const pixel_rect& wanted, pixel_shift shift) {
+    auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
+                               [](const piece& p, const pixel_rect& r) { return before(p.rect, r); });
+    for (; at != pieces_.end() && at->rect == wanted; ++at) {
+        if (at->claimed) continue;
+        at->claimed = true;
+        at->shift = shift;
+        return true;
+    }
+    return false;
+}
+
+bool ink_map::only_moving_by(const pixel_rect& area, pixel_shift shift) const {
+    if (area.is_empty()) return true;
+    // Pieces before the first whose reach passes the area's left edge all end left of it.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
+    for (; i < pieces_.size() && pieces_[i].rect.left < area.right; ++i) {
+        const piece& p = pieces_[i];
+        if (p.rect.meets(area) && !(p.claimed && p.shift == shift)) return false;
+    }
+    return true;
+}

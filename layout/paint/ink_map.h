@@ -1,0 +1,41 @@
+#pragma once
+// The ink of a picture, piece by piece: one rectangle for each piece of drawing a node made (a
+// leaf's glyph and marks, a container's own rules and signs). Before the next paint each piece is
+// claimed by the node that keeps it where it is or takes it along to a new place; a piece nobody
+// claims is ink going away (a node removed, changed or drawn afresh elsewhere). Pixels may only be
+// kept, or copied to a new place, where every piece of ink in them goes the same way: else the
+// ink going away would stay behind in them.
+
+#include <vector>
+
+#include "platform/draw/pixel_rect.h"
+
+// How far a piece moves from one picture to the next.
+struct pixel_shift {
+    int dx = 0;
+    int dy = 0;
+    bool operator==(const pixel_shift&) const = default;
+};
+
+class ink_map {
+public:
+    // The pieces (any order; empty ones are dropped), all unclaimed.
+    void assign(std::vector<qv::platform::pixel_rect> pieces);
+    void clear() { assign({}); }
+    // Claims an unclaimed piece equal to `piece` as moving by `shift` (nothing: staying). False when
+    // there is no such piece left: the ink the claimer means to keep is not known to be there.
+    bool claim(const qv::platform::pixel_rect& piece, pixel_shift shift);
+    // Whether every piece meeting `area` is claimed to move by exactly `shift`.
+    bool only_moving_by(const qv::platform::pixel_rect& area, pixel_shift shift) const;
+
+private:
+    struct piece {
+        qv::platform::pixel_rect rect;
+        pixel_shift shift;
+        bool claimed = false;
+    };
+    // Ordered by left, top, right, bottom; reach_[i] is the furthest right edge of pieces_[0..i], so
+    // that a search can start at the first piece that may reach an area.
+    std::vector<piece> pieces_;
+    std::vector<int> reach_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// When a paint may reuse a node's pixels from the previous picture: keep them where they are, or
+// copy them to where the node has moved. The planning before the erase and the drawing walk both
+// ask these rules, so that they agree on every node. Rectangles are absolute (the walk's boxes).
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/base/myrect.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
+#include "layout/paint/ink_map.h"
+
+namespace reuse_rules {
+
+inline myrect moved(const myrect& r, int dx, int dy) {
+    myrect m = r;
+    m.offset(dx, dy);
+    return m;
+}
+
+inline myrect grown_by_one(myrect r) {
+    r.right += 1;
+    r.bottom += 1;
+    return r;
+}
+
+inline bool touches(const myrect& box, const myrect& clip) {
+    return !(box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom);
+}
+
+inline bool strictly_inside(const myrect& r, const myrect& outer) {
+    return outer.left < r.left && r.left < outer.right && outer.left < r.right && r.right < outer.right &&
+           outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
+}
+
+// A character's record (every character node carries one, or none at all); asked of every node a
+// paint walks, so it is not looked up by a dynamic cast.
+inline cinfo_char* char_info(const ceq* node) {
+    return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
+}
+
+inline bool has_accents(const ceq* node) {
+    const cinfo_char* info = char_info(node);
+    return info != nullptr && info->accents != nullptr;
+}
+
+// The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
+// rectangle, and the pixel row and column on their far edges (a stroke ending on the extent's
+// bottom or right edge, as a radical sign's tail and bar do, paints the pixels there), and whatever
+// its own drawing touched when it was last drawn (a sign may reach a pixel out of its extent).
+// Keeping, copying and the test for ink drawn earlier all use this one rectangle, so a copy brings
+// every pixel the keep would have left in place.
+inline myrect pixels_of(const ceq* node, const myrect& box) {
+    myrect r = node->kind == ceq_kind_box && node->first_child == nullptr
+                   ? grown_by_one(box)
+                   : grown_by_one(moved(node->extent, box.left, box.top));
+    const myrect& ink = node->painted_ink;
+    if (ink.right > ink.left && ink.bottom > ink.top) {
+        r.left = std::min(r.left, box.left + ink.left);
+        r.top = std::min(r.top, box.top + ink.top);
+        r.right = std::max(r.right, box.left + ink.right);
+        r.bottom = std::max(r.bottom, box.top + ink.bottom);
+    }
+    return r;
+}
+
+// What a copy of the node with its box at `box` takes: its pixels, or for a character with accents
+// its whole box down to its ink's bottom (the accents sit above the ink) as well.
+inline myrect copy_rect(const ceq* node, const myrect& box) {
+    myrect r = pixels_of(node, box);
+    if (has_accents(node)) {
+        r.left = std::min(r.left, box.left);
+        r.top = std::min(r.top, box.top);
+        r.right = std::max(r.right, box.right + 1);
+    }
+    return r;
+}
+
+inline pixel_shift shift_of(const myrect& box, const myrect& painted) {
+    return {box.left - painted.left, box.top - painted.top};
+}
+
+// Kept: its pixels from the last paint are still in the picture, where it is now.
+inline bool stays_in_place(const ceq* node, const myrect& box, const myrect& painted, const myrect& painted_bounds) {
+    return node->has_flag(CEQ_PAINTED) && box.equals(painted) && strictly_inside(painted, painted_bounds);
+}
+
+// Copied: unchanged but moved (or on the picture's edge), with its old pixels wholly in the
+// previous picture and its new place wholly in this one.
+inline bool may_move(const ceq* node, const myrect& box, const myrect& painted, const ceqn& eqn, const myrect& clip) {
+    const myrect& pb = eqn.painted_bounds;
+    return node->has_flag(CEQ_PAINTED) && node->painted_nudge.is_zero() &&
+           eqn.scale == static_cast<std::uint32_t>(eqn.painted_scale) && painted.width() == box.width() &&
+           painted.height() == box.height() && painted.right > pb.left && painted.left < pb.right &&
+           painted.bottom > pb.top && painted.top < pb.bottom &&
+           !(painted.left < pb.left && pb.left < painted.right && painted.left < box.left) &&
+           !(painted.left < pb.right && pb.right < painted.right && painted.left > box.left) &&
+           !(painted.top < pb.top && pb.top < painted.bottom && painted.top < box.top) &&
+           !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > box.top) &&
+           pb.width() >= clip.width() && pb.height() >= clip.height();
+}
+
+}  // namespace reuse_rules
