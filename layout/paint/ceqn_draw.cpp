@@ -78,7 +78,6 @@ std::uint64_t drawing_calls(qv::platform::draw_context* dc) {
 bool is_vector_output() { return vector_output; }
 void set_vector_output(bool on) { vector_output = on; }
 
-pixel_rect to_pixel_rect(const myrect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
     if (eqn == nullptr) return false;
@@ -260,7 +259,7 @@ int ceqn_draw::paint() {
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
     unsettled_ = nullptr;
-    last_ink_.assign(std::move(next_ink_));
+    last_ink_.assign(next_ink_);
     next_ink_.clear();
     const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
     work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
@@ -280,7 +279,12 @@ int ceqn_draw::paint() {
     return static_cast<int>(eqn->scale);
 }
 
+bool ceqn_draw::drawn_between_paints(dc_t* dc) const {
+    return unsettled_ == nullptr || dc != work_dc.get() || !unsettled_->is_empty();
+}
+
 bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
+    if (!drawn_between_paints(dc)) return false;
     if (unsettled_ == nullptr || dc != work_dc.get()) return true;
     const pixel_point o = work_dc->window_origin();
     const pixel_rect device = r.offset(-o.x, -o.y);
@@ -382,6 +386,14 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     const ceqn_program_values& show = flags();
     node->box.offset(origin.left, origin.top);
     node->painted_box.offset(painted_origin.left, painted_origin.top);
+    // Kept: its pixels from the last paint are still in the picture (the plan noted its ink). Most
+    // nodes are, so nothing else is asked of them.
+    if (show.show_nesting_level == 0 && touches(node->box, clip) &&
+        stays_in_place(node, node->box, node->painted_box, eqn->painted_bounds)) {
+        node->box.offset(-origin.left, -origin.top);
+        ceq_save_painted_box(node);
+        return node->next;
+    }
     const myrect pos = moved(node->box, -clip.left, -clip.top);
     const myrect ext = node->extent;
     // What the node draws itself, and whether it was drawn (not copied, not out of sight).
@@ -397,18 +409,14 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     if (touches(node->box, clip)) {
         const myrect& painted = node->painted_box;
         drawn = true;
-        if (stays_in_place(node, node->box, painted, eqn->painted_bounds)) {
-            // Kept: its pixels from the last paint are still in the picture (the plan noted its ink).
-            node->box.offset(-origin.left, -origin.top);
-            ceq_save_painted_box(node);
-            return node->next;
-        }
         const pixel_shift shift = shift_of(node->box, painted);
         const bool may_copy = may_move(node, node->box, painted, *eqn, clip);
-        const pixel_rect reach = may_copy ? old_reach(node, painted) : pixel_rect{};
-        if (may_copy && shift == pixel_shift{} && !drawn_between_paints(dc, reach)) {
-            // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept node's,
-            // and what this paint drew over them since belongs there.
+        // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept node's, and
+        // what this paint drew over them since belongs there; only a caret or selection drawn
+        // between paints has to be copied away.
+        const bool unmoved = may_copy && shift == pixel_shift{};
+        const pixel_rect reach = may_copy && !(unmoved && !drawn_between_paints(dc)) ? old_reach(node, painted) : pixel_rect{};
+        if (unmoved && !drawn_between_paints(dc, reach)) {
             node->box.offset(-origin.left, -origin.top);
             ceq_save_painted_box(node);
             return node->next;

@@ -163,6 +163,11 @@ private:
         std::size_t pieces_end = 0;
     };
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
+    // Working lists of the plan, kept from paint to paint so that a paint allocates nothing.
+    std::vector<reuse_candidate> candidates_;
+    std::vector<qv::platform::pixel_rect> places_;
+    std::vector<qv::platform::pixel_rect> rects_;
+    ink_map arriving_;
 
     // Whether the work picture still holds the previous picture's pixels everywhere in r (logical
     // pixels, outside what this paint erased), so that copying them over in place would change nothing.
@@ -170,6 +175,7 @@ private:
     // Whether anything may have been drawn in r (logical pixels) on the work picture between the last
     // paint and this one (the caret, a selection), or the pictures are not known to agree.
     bool drawn_between_paints(dc_t* dc, const qv::platform::pixel_rect& r) const;
+    bool drawn_between_paints(dc_t* dc) const;
     // Whether a copy to `rect` moving by `shift` would cover what this paint has drawn (or copied
     // with another shift).
     bool meets_drawn_ink(const qv::platform::pixel_rect& rect, pixel_shift shift) const;
@@ -223,7 +229,7 @@ void ceq_save_painted_box(ceq* node);
 
 // A layout rectangle as pixels, and an equation colour id as the colour painted (null when the id
 // is not in the equation's table).
-qv::platform::pixel_rect to_pixel_rect(const myrect& r);
+inline qv::platform::pixel_rect to_pixel_rect(const myrect& r) { return {r.left, r.top, r.right, r.bottom}; }
 bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, qv::platform::rgb_color& out);
 // Set while an equation is drawn for vector output (metafiles, printing): element painting then
 // draws plain lines where the screen gets filled figures.

@@ -107,13 +107,15 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     claimed_pieces_.clear();
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
-    std::vector<reuse_candidate> candidates;
+    std::vector<reuse_candidate>& candidates = candidates_;
+    candidates.clear();
     find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
 
     // Where copies put pixels: a node kept there would lose its own.
-    ink_map arriving;
+    ink_map& arriving = arriving_;
     {
-        std::vector<pixel_rect> places;
+        std::vector<pixel_rect>& places = places_;
+        places.clear();
         for (const reuse_candidate& c : candidates) {
             const pixel_shift shift = shift_of(c.box, c.painted);
             if (c.moves) places.push_back(c.reach.offset(shift.dx, shift.dy));
@@ -125,7 +127,7 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
         }
     }
 
-    std::vector<pixel_rect> rects;
+    std::vector<pixel_rect>& rects = rects_;
     // A node that may not be reused whole is drawn again, or for a container walked into: its
     // children are candidates in their turn (their ink was claimed with it).
     for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -13,7 +13,7 @@ bool before(const pixel_rect& a, const pixel_rect& b) {
 
 }  // namespace
 
-void ink_map::assign(std::vector<pixel_rect> pieces) {
+void ink_map::assign(std::vector<pixel_rect>& pieces) {
     std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
     // A paint lists its pieces in the order it drew them, mostly from left to right already.
     if (!std::is_sorted(pieces.begin(), pieces.end(), before)) std::sort(pieces.begin(), pieces.end(), before);

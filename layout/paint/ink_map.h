@@ -19,9 +19,12 @@ struct pixel_shift {
 
 class ink_map {
 public:
-    // The pieces (any order; empty ones are dropped), all unclaimed.
-    void assign(std::vector<qv::platform::pixel_rect> pieces);
-    void clear() { assign({}); }
+    // The pieces (any order; empty ones are dropped, the rest sorted in place), all unclaimed.
+    void assign(std::vector<qv::platform::pixel_rect>& pieces);
+    void clear() {
+        pieces_.clear();
+        reach_.clear();
+    }
     // Claims an unclaimed piece equal to `piece` as moving by `shift` (nothing: staying). False when
     // there is no such piece left: the ink the claimer means to keep is not known to be there.
     bool claim(const qv::platform::pixel_rect& piece, pixel_shift shift);

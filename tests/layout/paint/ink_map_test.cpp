@@ -1,0 +1,74 @@
+// The record of a picture's ink, piece by piece: a piece is claimed once (two nodes drawn in the
+// same place each need their own piece), and an area may only be reused when every piece in it
+// goes the same way.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "layout/paint/ink_map.h"
+
+using qv::platform::pixel_rect;
+
+namespace {
+
+// Three glyphs in a row whose ink touches (each reaches a pixel into the next), and a long rule
+// under all three.
+ink_map row_with_rule() {
+    std::vector<pixel_rect> pieces{{20, 0, 31, 10}, {0, 0, 11, 10}, {10, 0, 21, 10}, {0, 12, 30, 13}, {5, 5, 5, 9}};
+    ink_map map;
+    map.assign(pieces);
+    return map;
+}
+
+TEST(InkMap, APieceIsClaimedOnceAndOnlyWhereItIs) {
+    ink_map map = row_with_rule();
+    EXPECT_TRUE(map.claim({10, 0, 21, 10}, {}));
+    EXPECT_FALSE(map.claim({10, 0, 21, 10}, {})) << "the same piece claimed twice";
+    EXPECT_FALSE(map.claim({10, 0, 21, 11}, {})) << "a piece the picture does not hold";
+    EXPECT_FALSE(map.claim({5, 5, 5, 9}, {})) << "empty pieces are not kept";
+
+    std::vector<pixel_rect> twice{{0, 0, 4, 4}, {0, 0, 4, 4}};
+    ink_map same_place;
+    same_place.assign(twice);
+    EXPECT_TRUE(same_place.claim({0, 0, 4, 4}, {}));
+    EXPECT_TRUE(same_place.claim({0, 0, 4, 4}, {3, 0}));
+    EXPECT_FALSE(same_place.claim({0, 0, 4, 4}, {}));
+}
+
+TEST(InkMap, AnAreaIsReusableOnlyWhereAllItsInkGoesOneWay) {
+    struct step {
+        pixel_rect area;
+        pixel_shift shift;
+        bool reusable;
+    };
+    ink_map map = row_with_rule();
+    // The first glyph stays, the second and third move right by 4; the rule is not claimed (it is
+    // drawn again, longer).
+    ASSERT_TRUE(map.claim({0, 0, 11, 10}, {}));
+    ASSERT_TRUE(map.claim({10, 0, 21, 10}, {4, 0}));
+    ASSERT_TRUE(map.claim({20, 0, 31, 10}, {4, 0}));
+    const step steps[] = {
+        {{0, 0, 10, 10}, {}, true},         // the first glyph short of its neighbour's edge
+        {{0, 0, 11, 10}, {}, false},        // its last column holds the moving neighbour's edge
+        {{11, 0, 31, 10}, {4, 0}, true},    // the two moving glyphs together
+        {{11, 0, 31, 10}, {5, 0}, false},   // ... not with another shift
+        {{20, 0, 31, 13}, {4, 0}, false},   // reaching down to the rule, which goes away
+        {{40, 0, 50, 20}, {7, 7}, true},    // where there is no ink at all
+        {{0, 20, 0, 30}, {}, true},         // an empty area
+    };
+    for (const step& s : steps)
+        EXPECT_EQ(map.only_moving_by(s.area, s.shift), s.reusable)
+            << "area " << s.area.left << "," << s.area.top << "," << s.area.right << "," << s.area.bottom;
+}
+
+TEST(InkMap, AWidePieceEarlyInTheOrderIsStillFound) {
+    // Sorted by left edge, the rule comes first; an area at the far right must still meet it.
+    std::vector<pixel_rect> pieces{{0, 50, 400, 51}, {10, 0, 20, 10}, {300, 0, 310, 10}};
+    ink_map map;
+    map.assign(pieces);
+    ASSERT_TRUE(map.claim({300, 0, 310, 10}, {}));
+    EXPECT_TRUE(map.only_moving_by({290, 0, 320, 20}, {}));
+    EXPECT_FALSE(map.only_moving_by({290, 0, 320, 60}, {}));
+}
+
+}  // namespace
