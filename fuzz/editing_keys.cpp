@@ -1,7 +1,8 @@
 // libFuzzer target: random key scripts (typing, Return, Delete, Backspace, movements with and
 // without Shift, Undo, Redo) over seed equations. After every step the tree's links must be
-// consistent and the incremental layout must equal a layout from scratch; at the end, undoing
-// everything must give back the equation's original text (while no step fell off the history).
+// consistent and the incremental layout must equal a layout from scratch, and the screen painter
+// repaints what changed; at the end, undoing everything must give back the equation's original
+// text (while no step fell off the history).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceq_walk.h"
 #include "editing/editor/ceqn_editor.h"
+#include "layout/paint/ceqn_draw.h"
 #include "layout/startup.h"
 #include "support/environment.h"
 #include "support/formula_fonts.h"
@@ -122,9 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A seed of a template family that is not registered does not read: nothing to drive.
     if (!qv::test::load_editor_text(editor, k_seeds[data[0] % (sizeof k_seeds / sizeof *k_seeds)], error)) return 0;
     const std::string original = qv::test::content_text(editor);
+    editor.bounds.set(0, 0, 200, 100);
+    ceqn_draw painter;
+    painter.eqn = &editor;
+    painter.state = &editor;
+    if (!painter.resize_buffers(nullptr)) return 0;
+    painter.paint();
     bool history_complete = true;
     for (std::size_t i = 1; i < size; ++i) {
         step(editor, data[i]);
+        // Only what changed is painted again: the record of which pixels to keep or copy is
+        // worked out from the tree and the last paint at every step.
+        painter.paint();
         if (editor.action_mgr.undo_count >= editor.action_mgr.depth) history_complete = false;
         if (editor.root == nullptr || editor.root->parent != nullptr || !links_consistent(editor.root))
             __builtin_trap();
