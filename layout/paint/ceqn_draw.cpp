@@ -387,11 +387,16 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     node->box.offset(origin.left, origin.top);
     node->painted_box.offset(painted_origin.left, painted_origin.top);
     // Kept: its pixels from the last paint are still in the picture (the plan noted its ink). Most
-    // nodes are, so nothing else is asked of them.
+    // nodes are, so nothing else is asked of them. An unmoved node on the picture's edge is kept
+    // too, unless a caret or selection was drawn between paints (it is then copied from the last
+    // picture, below).
     if (show.show_nesting_level == 0 && touches(node->box, clip) &&
-        stays_in_place(node, node->box, node->painted_box, eqn->painted_bounds)) {
+        (stays_in_place(node, node->box, node->painted_box, eqn->painted_bounds) ||
+         (node->box.equals(node->painted_box) && !drawn_between_paints(dc) &&
+          may_move(node, node->box, node->painted_box, *eqn, clip)))) {
         node->box.offset(-origin.left, -origin.top);
-        ceq_save_painted_box(node);
+        node->painted_box.offset(-painted_origin.left, -painted_origin.top);
+        node->painted_nudge = node->nudge;
         return node->next;
     }
     const myrect pos = moved(node->box, -clip.left, -clip.top);

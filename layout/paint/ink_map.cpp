@@ -1,14 +1,16 @@
 #include "layout/paint/ink_map.h"
 
 #include <algorithm>
-#include <tuple>
 
 using qv::platform::pixel_rect;
 
 namespace {
 
 bool before(const pixel_rect& a, const pixel_rect& b) {
-    return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+    if (a.left != b.left) return a.left < b.left;
+    if (a.top != b.top) return a.top < b.top;
+    if (a.right != b.right) return a.right < b.right;
+    return a.bottom < b.bottom;
 }
 
 }  // namespace
@@ -18,6 +20,7 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
     // A paint lists its pieces in the order it drew them, mostly from left to right already.
     if (!std::is_sorted(pieces.begin(), pieces.end(), before)) std::sort(pieces.begin(), pieces.end(), before);
     pieces_.clear();
+    next_ = 0;
     pieces_.reserve(pieces.size());
     reach_.clear();
     reach_.reserve(pieces.size());
@@ -28,12 +31,17 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
 }
 
 bool ink_map::claim(const pixel_rect& wanted, pixel_shift shift) {
-    auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
-                               [](const piece& p, const pixel_rect& r) { return before(p.rect, r); });
+    // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece after
+    // the last one claimed is tried first.
+    auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, pieces_.size()));
+    if (at == pieces_.end() || at->rect != wanted || at->claimed)
+        at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
+                              [](const piece& p, const pixel_rect& r) { return before(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
         if (at->claimed) continue;
         at->claimed = true;
         at->shift = shift;
+        next_ = static_cast<std::size_t>(at - pieces_.begin()) + 1;
         return true;
     }
     return false;

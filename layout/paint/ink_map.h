@@ -6,6 +6,7 @@
 // kept, or copied to a new place, where every piece of ink in them goes the same way: else the
 // ink going away would stay behind in them.
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/draw/pixel_rect.h"
@@ -24,6 +25,7 @@ public:
     void clear() {
         pieces_.clear();
         reach_.clear();
+        next_ = 0;
     }
     // Claims an unclaimed piece equal to `piece` as moving by `shift` (nothing: staying). False when
     // there is no such piece left: the ink the claimer means to keep is not known to be there.
@@ -41,4 +43,5 @@ private:
     // that a search can start at the first piece that may reach an area.
     std::vector<piece> pieces_;
     std::vector<int> reach_;
+    std::size_t next_ = 0;  // the piece after the last one claimed
 };
