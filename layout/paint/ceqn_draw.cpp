@@ -1,7 +1,6 @@
 #include "layout/paint/ceqn_draw.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
@@ -322,9 +321,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         std::vector<pixel_rect> kept_device;
         kept_device.reserve(kept.size());
         for (const pixel_rect& r : kept) kept_device.push_back(r.offset(-o.x, -o.y));
-        auto by_corners = [](const pixel_rect& p, const pixel_rect& q) {
-            return std::tie(p.left, p.top, p.right, p.bottom) < std::tie(q.left, q.top, q.right, q.bottom);
-        };
+        const auto by_corners = qv::platform::corner_order;
         std::vector<pixel_rect> sorted_kept = kept_device;
         std::sort(sorted_kept.begin(), sorted_kept.end(), by_corners);
         std::vector<pixel_rect> inked;

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+using qv::platform::corner_order;
 using qv::platform::pixel_rect;
-
-namespace {
-
-bool before(const pixel_rect& a, const pixel_rect& b) {
-    if (a.left != b.left) return a.left < b.left;
-    if (a.top != b.top) return a.top < b.top;
-    if (a.right != b.right) return a.right < b.right;
-    return a.bottom < b.bottom;
-}
-
-}  // namespace
 
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
     std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
     // A paint lists its pieces in the order it drew them, mostly from left to right already.
-    if (!std::is_sorted(pieces.begin(), pieces.end(), before)) std::sort(pieces.begin(), pieces.end(), before);
+    if (!std::is_sorted(pieces.begin(), pieces.end(), corner_order)) std::sort(pieces.begin(), pieces.end(), corner_order);
     pieces_.clear();
     next_ = 0;
     pieces_.reserve(pieces.size());
@@ -36,7 +26,7 @@ bool ink_map::claim(const pixel_rect& wanted, pixel_shift shift) {
     auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, pieces_.size()));
     if (at == pieces_.end() || at->rect != wanted || at->claimed)
         at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
-                              [](const piece& p, const pixel_rect& r) { return before(p.rect, r); });
+                              [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
         if (at->claimed) continue;
         at->claimed = true;

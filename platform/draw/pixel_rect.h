@@ -43,4 +43,12 @@ struct pixel_rect {
     }
 };
 
+// Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them.
+inline bool corner_order(const pixel_rect& a, const pixel_rect& b) {
+    if (a.left != b.left) return a.left < b.left;
+    if (a.top != b.top) return a.top < b.top;
+    if (a.right != b.right) return a.right < b.right;
+    return a.bottom < b.bottom;
+}
+
 }  // namespace qv::platform
