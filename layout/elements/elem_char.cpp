@@ -38,7 +38,12 @@ constexpr std::int32_t k_question_mark = '?';
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-cinfo_char* char_record(const ceq* n) { return n != nullptr ? dynamic_cast<cinfo_char*>(n->info) : nullptr; }
+// Asked of every character a walk passes: a character node's record is a character's, so only
+// other nodes need the checked cast.
+cinfo_char* char_record(const ceq* n) {
+    if (n == nullptr) return nullptr;
+    return n->kind == ceq_kind_char ? static_cast<cinfo_char*>(n->info) : dynamic_cast<cinfo_char*>(n->info);
+}
 
 int accent_count(const ceq* n) {
     const cinfo_char* c = char_record(n);
@@ -345,9 +350,7 @@ void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_e
 }
 
 void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
-    // Asked of every character a walk passes: the record of a character node is a character's.
-    const cinfo_char* record =
-        node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : char_record(node);
+    const cinfo_char* record = char_record(node);
     for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent)
         visit(a, ceq_extra_role::painted_by_owner);
 }

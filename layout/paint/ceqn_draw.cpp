@@ -291,17 +291,6 @@ bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
                        [&](const pixel_rect& u) { return u.meets(device); });
 }
 
-bool ceqn_draw::agrees_with_previous(dc_t* dc, const pixel_rect& r) const {
-    if (unsettled_ == nullptr || dc != work_dc.get()) return false;
-    const pixel_point o = work_dc->window_origin();
-    const pixel_rect device = r.offset(-o.x, -o.y);
-    auto meets = [&](const qv::platform::dirty_area& area) {
-        return std::any_of(area.rects().begin(), area.rects().end(),
-                           [&](const pixel_rect& u) { return !u.intersect(device).is_empty(); });
-    };
-    return !meets(*unsettled_) && !meets(work_dc->drawn_area());
-}
-
 void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
     plan_reuse(root, origin, painted_origin);
@@ -417,7 +406,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         // what this paint drew over them since belongs there; only a caret or selection drawn
         // between paints has to be copied away.
         const bool unmoved = may_copy && shift == pixel_shift{};
-        const pixel_rect reach = may_copy && !(unmoved && !drawn_between_paints(dc)) ? old_reach(node, painted) : pixel_rect{};
+        const pixel_rect reach = may_copy ? old_reach(node, painted) : pixel_rect{};
         if (unmoved && !drawn_between_paints(dc, reach)) {
             node->box.offset(-origin.left, -origin.top);
             ceq_save_painted_box(node);
@@ -436,12 +425,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
             d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
             s.left += cut_left, s.top += cut_top;
-            // A node in place whose rectangle the erase left alone (the erase keeps the rectangle of
-            // every node in place, and its ink or empty box lies inside it) may already show the
-            // very pixels the copy would bring.
-            const bool in_place =
-                d.left == s.left && d.top == s.top && !has_accents(node) && eqn->bounds.equals(eqn->painted_bounds);
-            if (d.right > d.left && d.bottom > d.top && !(in_place && agrees_with_previous(dc, to_pixel_rect(d))))
+            if (d.right > d.left && d.bottom > d.top)
                 dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
             if (dc == work_dc.get()) {
                 note_walk_ink(to_pixel_rect(d), shift, true);

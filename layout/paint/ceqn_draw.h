@@ -120,8 +120,8 @@ private:
     // copies the whole picture.
     bool buffers_fresh_ = true;
     // While a paint draws: where the work picture was drawn on since the last paint (elsewhere it
-    // agreed with the previous picture when the paint began); what the paint has drawn so far the
-    // work context itself records. Null outside a paint, or when the pictures are not known to agree.
+    // agreed with the previous picture when the paint began). Null outside a paint, or when the
+    // pictures are not known to agree.
     const qv::platform::dirty_area* unsettled_ = nullptr;
     // What a paint has put on the work picture so far, where later copies would cover it: the ink
     // of the nodes it drew, and the places it copied pixels to. Where everything is old ink moved by
@@ -155,7 +155,8 @@ private:
         ceq* node;
         myrect box;
         myrect painted;
-        bool moves;  // copied to another place; else its pixels stay where they are
+        pixel_shift shift;  // how far it moved: copied to another place, or none (its pixels stay)
+        bool moves() const { return shift != pixel_shift{}; }
         // The pixels it and everything in it touched as painted: what a copy takes, or a keep keeps.
         qv::platform::pixel_rect reach;
         // Its pieces of ink in claimed_pieces_, when it claimed them itself.
@@ -169,9 +170,6 @@ private:
     std::vector<qv::platform::pixel_rect> rects_;
     ink_map arriving_;
 
-    // Whether the work picture still holds the previous picture's pixels everywhere in r (logical
-    // pixels, outside what this paint erased), so that copying them over in place would change nothing.
-    bool agrees_with_previous(dc_t* dc, const qv::platform::pixel_rect& r) const;
     // Whether anything may have been drawn in r (logical pixels) on the work picture between the last
     // paint and this one (the caret, a selection), or the pictures are not known to agree.
     bool drawn_between_paints(dc_t* dc, const qv::platform::pixel_rect& r) const;

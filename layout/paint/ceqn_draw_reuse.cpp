@@ -19,8 +19,6 @@ using namespace reuse_rules;
 
 namespace {
 
-bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
-
 // Calls fn(owner, piece) for each piece of ink the node and its subtree drew, with the node's box at
 // `at` and everything inside it where it was painted relative to it. A paint draws nothing out of
 // its picture's bounds `limit`: a node outside them has no pieces, and a piece may reach past them.
@@ -66,7 +64,7 @@ void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myr
     if (stays || may_move(node, box, painted, *eqn, eqn->bounds)) {
         // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
         const pixel_shift shift = shift_of(box, painted);
-        reuse_candidate c{node, box, painted, shift != pixel_shift{}, {}, claimed_pieces_.size(), 0};
+        reuse_candidate c{node, box, painted, shift, {}, claimed_pieces_.size(), 0};
         if (ancestor == nullptr) {
             c.reach = claim_ink(node, painted, shift);
             c.pieces_end = claimed_pieces_.size();
@@ -116,15 +114,11 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     {
         std::vector<pixel_rect>& places = places_;
         places.clear();
-        for (const reuse_candidate& c : candidates) {
-            const pixel_shift shift = shift_of(c.box, c.painted);
-            if (c.moves) places.push_back(c.reach.offset(shift.dx, shift.dy));
-        }
+        for (const reuse_candidate& c : candidates)
+            if (c.moves()) places.push_back(c.reach.offset(c.shift.dx, c.shift.dy));
         arriving.assign(places);
-        for (const reuse_candidate& c : candidates) {
-            const pixel_shift shift = shift_of(c.box, c.painted);
-            if (c.moves) arriving.claim(c.reach.offset(shift.dx, shift.dy), shift);
-        }
+        for (const reuse_candidate& c : candidates)
+            if (c.moves()) arriving.claim(c.reach.offset(c.shift.dx, c.shift.dy), c.shift);
     }
 
     std::vector<pixel_rect>& rects = rects_;
@@ -132,12 +126,11 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     // children are candidates in their turn (their ink was claimed with it).
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const reuse_candidate c = candidates[i];
-        const pixel_shift shift = shift_of(c.box, c.painted);
         bool reusable = !holds_unknown_ink(c.node);
-        if (reusable && c.moves) {
+        if (reusable && c.moves()) {
             // Ink the last picture cut at its edge cannot be copied whole.
             const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
-            reusable = c.reach.intersect(last) == c.reach && last_ink_.only_moving_by(c.reach, shift);
+            reusable = c.reach.intersect(last) == c.reach && last_ink_.only_moving_by(c.reach, c.shift);
         } else if (reusable) {
             rects.clear();
             kept_rects_of(c, rects);
@@ -159,8 +152,8 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
         }
         if (reusable) continue;
         c.node->set_flag(CEQ_PAINTED, false);
-        note_redrawn(c.node, shift);
-        const claimed_with ancestor{shift};
+        note_redrawn(c.node, c.shift);
+        const claimed_with ancestor{c.shift};
         ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
             find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates);
         });

@@ -35,6 +35,9 @@ inline bool strictly_inside(const myrect& r, const myrect& outer) {
            outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
 }
 
+// Whether a node's recorded ink (`painted_ink`) covers any pixel.
+inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
+
 // A character's record (every character node carries one, or none at all); asked of every node a
 // paint walks, so it is not looked up by a dynamic cast.
 inline cinfo_char* char_info(const ceq* node) {
@@ -57,7 +60,7 @@ inline myrect pixels_of(const ceq* node, const myrect& box) {
                    ? grown_by_one(box)
                    : grown_by_one(moved(node->extent, box.left, box.top));
     const myrect& ink = node->painted_ink;
-    if (ink.right > ink.left && ink.bottom > ink.top) {
+    if (has_ink(ink)) {
         r.left = std::min(r.left, box.left + ink.left);
         r.top = std::min(r.top, box.top + ink.top);
         r.right = std::max(r.right, box.left + ink.right);
