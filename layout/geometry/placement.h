@@ -47,6 +47,9 @@ int top_below(int ink_bottom, int gap, int baseline, int depth);
 // [top, bottom]: the math axis of that cell runs through the middle.
 int axis_baseline(int top, int bottom, int ascent, int descent);
 
+// Moves a node down (up, for a negative dy) or right (left) by so many layout units.
+inline void move_down(ceq* node, int dy) { node->box.offset(0, dy); }
+inline void move_right(ceq* node, int dx) { node->box.offset(dx, 0); }
 // Moves a node horizontally so that its left edge lies at x.
 void put_left_at(ceq* node, int x);
 // Moves the siblings from first up to (not including) stop horizontally by dx; null stop: to the end.

@@ -27,13 +27,6 @@ constexpr std::int32_t k_align_bottom = 2;
 constexpr slot k_one_box_slots[] = {slot::box(0), slot::stretchy()};
 constexpr slot k_two_box_slots[] = {slot::box(0), slot::box(0), slot::stretchy()};
 
-// The point size of a node's size level.
-float size_pt(ceqn* eqn, const ceq* node) {
-    const float base = eqn->base_size_pt();
-    const cunit* size = eqn->size_unit(node->size_index());
-    return size != nullptr ? cunit_in_points(*size, base) : base;
-}
-
 // What the template's em gives the vertical rules: the part of the em above the baseline (the
 // "Baseline displacement" percentage lies below it) and one point, both in layout units.
 struct em_parts {
@@ -42,7 +35,7 @@ struct em_parts {
 };
 
 em_parts em_parts_of(ceqn* eqn, const ceq* node) {
-    const float em = eqn->to_layout(size_pt(eqn, node));
+    const float em = eqn->to_layout(ctempl_level_points(eqn, node));
     const float below_pct = eqn->spacings[spacing_baseline_displacement].value;
     return {em * (k_percent - below_pct) / k_percent, trunc_to_int(eqn->to_layout(1.0f))};
 }

@@ -36,13 +36,6 @@ constexpr bool is_vertical(ctempl_code code) {
     return code == ctempl_code_vertical_fraction || code == ctempl_code_script_vertical_fraction;
 }
 
-// The point size of a node's size level.
-float size_pt(ceqn* eqn, const ceq* node) {
-    const float base = eqn->base_size_pt();
-    const cunit* size = eqn->size_unit(node->size_index());
-    return size != nullptr ? cunit_in_points(*size, base) : base;
-}
-
 // The stroke thickness of the bar or slash: "Bar thinkness", or "Sub-bar thinkness" at the
 // fraction level of `ruled` (the fraction, or for the diagonal fraction what holds it); bold strokes
 // are thicker by the bold adjustment (a plain percentage). Never below one unit.
@@ -116,7 +109,7 @@ void layout_vertical(ceqn* eqn, ceq* node) {
     // The denominator's baseline lies "Denominator depth" below the bar, as measured from the top
     // of an em whose part below the baseline is "Baseline displacement" percent; its ink keeps at
     // least the least gap from the bar.
-    const float em = eqn->to_layout(size_pt(eqn, node));
+    const float em = eqn->to_layout(ctempl_level_points(eqn, node));
     const float below_pct = eqn->spacings[spacing_baseline_displacement].value;
     const float above = em * (k_percent - below_pct) / k_percent;
     const float below = em * below_pct / k_percent;

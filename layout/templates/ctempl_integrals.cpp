@@ -43,15 +43,6 @@ constexpr slot k_no_limit_slots[] = {k_integrand, k_sign};
 constexpr slot k_lower_slots[] = {k_integrand, k_lower, k_sign};
 constexpr slot k_both_slots[] = {k_integrand, k_lower, k_upper, k_sign};
 
-void move_down(ceq* n, int dy) { n->box.offset(0, dy); }
-void move_right(ceq* n, int dx) { n->box.offset(dx, 0); }
-
-// The point size of a node's size level.
-float level_points(ceqn* eqn, const ceq* node) {
-    const cunit* size = eqn->size_unit(node->size_index());
-    return size != nullptr ? cunit_in_points(*size, eqn->base_size_pt()) : eqn->base_size_pt();
-}
-
 // A spacing length at a point size, truncated toward zero.
 int length_at(const ceqn* eqn, float points, spacing_index index) {
     return trunc_to_int(eqn->cunit_to_layout(eqn->spacings[index], points));
@@ -70,7 +61,7 @@ struct integral_lengths {
 };
 
 integral_lengths lengths_for(ceqn* eqn, const ceq* node) {
-    const float p = level_points(eqn, node);
+    const float p = ctempl_level_points(eqn, node);
     const float b = eqn->base_size_pt();
     integral_lengths l;
     l.box_gap = length_at(eqn, p, spacing_integral_box_gap);
@@ -183,8 +174,10 @@ int ctempl_integral<Code>::layout(ceqn* eqn, ceq* node) const {
     const bool leaning = int_choice == k_leaning_choice_a || int_choice == k_leaning_choice_b;
 
     const cinfo_align* a = ctempl_align_of(node);
-    if (integrand->kind == ceq_kind_multibox || (a != nullptr && a->position == k_position_centre))
-        integrand->baseline = ctempl_centred_operand_baseline(eqn, integrand, eqn->to_layout(level_points(eqn, node)));
+    if (integrand->kind == ceq_kind_multibox || (a != nullptr && a->position == k_position_centre)) {
+        integrand->baseline =
+            ctempl_centred_operand_baseline(eqn, integrand, eqn->to_layout(ctempl_level_points(eqn, node)));
+    }
     if (sign->baseline > integrand->baseline) {
         move_down(integrand, sign->baseline - integrand->baseline);
     } else {

@@ -20,6 +20,9 @@ class ceqn;
 // keeps the cell's previous size), face 0, measured at the equation's scale.
 void ctempl_setup_cell(const ceqn* eqn, ceq* node);
 
+// The point size of a node's size level (the base size when the level has no size).
+float ctempl_level_points(const ceqn* eqn, const ceq* node);
+
 // A spacing length at the template's font size (the size of its level against the base size), in
 // layout units: rounded as painting rounds, or truncated toward zero where a family says so.
 int ctempl_spacing(const ceqn* eqn, const ceq* node, spacing_index index);

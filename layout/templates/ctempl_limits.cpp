@@ -24,9 +24,6 @@ constexpr slot k_both_slots[] = {k_operator, k_lower, k_upper};
 constexpr slot k_lower_slots[] = {k_operator, k_lower};
 constexpr slot k_upper_slots[] = {k_operator, k_upper};
 
-void move_down(ceq* n, int dy) { n->box.offset(0, dy); }
-void move_right(ceq* n, int dx) { n->box.offset(dx, 0); }
-
 // The first baseline of a limit: a multi-line limit's first line's.
 int first_baseline(const ceq* limit) {
     if (limit->kind == ceq_kind_multibox && limit->first_child != nullptr)

@@ -30,14 +30,6 @@ constexpr slot k_no_limit_slots[] = {k_operand, k_operator};
 constexpr slot k_lower_slots[] = {k_operand, k_lower, k_operator};
 constexpr slot k_both_slots[] = {k_operand, k_lower, k_upper, k_operator};
 
-void move_down(ceq* n, int dy) { n->box.offset(0, dy); }
-void move_right(ceq* n, int dx) { n->box.offset(dx, 0); }
-
-float level_points(ceqn* eqn, const ceq* node) {
-    const cunit* size = eqn->size_unit(node->size_index());
-    return size != nullptr ? cunit_in_points(*size, eqn->base_size_pt()) : eqn->base_size_pt();
-}
-
 // The lengths an operator box reads: the gap to the operand at the template's size, the limits
 // below and above against the base size. The template with both limits below and above rounds
 // them; the others truncate.
@@ -49,7 +41,7 @@ struct operator_lengths {
 };
 
 operator_lengths lengths_for(ceqn* eqn, const ceq* node, bool rounded) {
-    const float p = level_points(eqn, node);
+    const float p = ctempl_level_points(eqn, node);
     const float b = eqn->base_size_pt();
     const auto at = [&](float points, spacing_index i) {
         const float v = eqn->cunit_to_layout(eqn->spacings[i], points);
@@ -108,8 +100,10 @@ int ctempl_operator_box<Code>::layout(ceqn* eqn, ceq* node) const {
     const int one = trunc_to_int(eqn->to_layout(1.0f));
 
     const cinfo_align* a = ctempl_align_of(node);
-    if (operand->kind == ceq_kind_multibox || (a != nullptr && a->position == k_position_centre))
-        operand->baseline = ctempl_centred_operand_baseline(eqn, operand, eqn->to_layout(level_points(eqn, node)));
+    if (operand->kind == ceq_kind_multibox || (a != nullptr && a->position == k_position_centre)) {
+        operand->baseline =
+            ctempl_centred_operand_baseline(eqn, operand, eqn->to_layout(ctempl_level_points(eqn, node)));
+    }
     if (op->baseline > operand->baseline) {
         move_down(operand, op->baseline - operand->baseline);
     } else {

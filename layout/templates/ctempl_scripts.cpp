@@ -8,6 +8,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/elements/elem_box.h"
+#include "layout/geometry/placement.h"
 #include "layout/templates/ctempl_layout.h"
 #include "platform/system/system.h"
 
@@ -72,9 +73,6 @@ int baseline_to(int y, const ceq* script) { return y - script->baseline; }
 int tolerant(int at_template, int at_character, int tolerance) {
     return std::abs(at_template - at_character) < tolerance ? at_character : at_template;
 }
-
-void move_down(ceq* n, int dy) { n->box.offset(0, dy); }
-void move_across(ceq* n, int dx) { n->box.offset(dx, 0); }
 
 int middle_of_box(const ceq* n) { return n->box.top + n->extent.height() / 2; }
 
@@ -212,22 +210,22 @@ void apply_script_weights(const script_job& j, bool before_base, whole size) {
     const float downs[] = {down->w1, down->w2, down->w3, down->w4, down->w5, down->w6, down->w7, down->w8};
     const int at = (before_base ? 0 : 4) + face;
     const int sign = before_base ? 1 : -1;
-    move_across(j.sup, sign * trunc_to_int(j.eqn->scale_by_base_size(f, ups[at])));
-    move_across(j.sub, sign * trunc_to_int(j.eqn->scale_by_base_size(f, downs[at])));
+    move_right(j.sup, sign * trunc_to_int(j.eqn->scale_by_base_size(f, ups[at])));
+    move_right(j.sub, sign * trunc_to_int(j.eqn->scale_by_base_size(f, downs[at])));
 }
 
 // The leftmost script starts at the template's left edge.
 void align_left(const script_job& j) {
     const int m = std::min(j.sub->box.left, j.sup->box.left);
-    move_across(j.sub, -m);
-    move_across(j.sup, -m);
+    move_right(j.sub, -m);
+    move_right(j.sup, -m);
 }
 
 // Both scripts end at the same right edge, next to a base that follows.
 void align_right(const script_job& j) {
     const int r = std::max(j.sub->box.right, j.sup->box.right);
-    move_across(j.sub, r - j.sub->box.right);
-    move_across(j.sup, r - j.sup->box.right);
+    move_right(j.sub, r - j.sub->box.right);
+    move_right(j.sup, r - j.sup->box.right);
 }
 
 // A subscript and a superscript together.
