@@ -15,28 +15,11 @@
 #include "layout/templates/ctempl_horizontal_fences.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
+#include "editing/insert/insert_fixture.h"
 
 namespace {
 
-class BarFenceInsert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = ceqn_program();
-        for (int i = 0; i < 2; ++i) {
-            chars[i] = qv::test::typed('a' + i);
-            qv::test::append_child(editor.root, chars[i]);
-        }
-    }
-    void TearDown() override { ceqn_program() = saved_; }
-
-    qv::platform::scoped_profile profile_{qv::platform::make_memory_profile()};
-    ceqn_editor editor;
-    ceqn_do_record record;
-    ceq* chars[2] = {};
-
-private:
-    ceqn_program_values saved_;
-};
+class BarFenceInsert : public insert_test::typed_row {};
 
 using inserter = std::function<bool(ceqn_editor*, ceqn_do_record*)>;
 

@@ -13,32 +13,11 @@
 #include "layout/templates/ctempl_fractions.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
+#include "editing/insert/insert_fixture.h"
 
 namespace {
 
-class FenceFractionInsert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = ceqn_program();
-        ceq* root = editor.root;  // the editor's own empty root box
-        for (int i = 0; i < 2; ++i) {
-            chars[i] = qv::test::typed('a' + i);
-            qv::test::append_child(root, chars[i]);
-        }
-    }
-    void TearDown() override { ceqn_program() = saved_; }
-
-    // The inserted template (the caret was after "a").
-    ceq* inserted() { return chars[0]->next; }
-
-    qv::platform::scoped_profile profile_{qv::platform::make_memory_profile()};
-    ceqn_editor editor;
-    ceqn_do_record record;
-    ceq* chars[2] = {};
-
-private:
-    ceqn_program_values saved_;
-};
+class FenceFractionInsert : public insert_test::typed_row {};
 
 using inserter = std::function<bool(ceqn_editor*, ceqn_do_record*)>;
 

@@ -12,6 +12,7 @@
 #include "layout/templates/ctempl_underover.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
+#include "editing/insert/insert_fixture.h"
 
 namespace {
 
@@ -29,25 +30,7 @@ const code_case k_codes[] = {
     {&ctempl_over_script::insert_at_caret, ctempl_code_over_script, 2},
 };
 
-class UnderOverInsert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = ceqn_program();
-        for (int i = 0; i < 2; ++i) {
-            chars[i] = qv::test::typed('a' + i);
-            qv::test::append_child(editor.root, chars[i]);
-        }
-    }
-    void TearDown() override { ceqn_program() = saved_; }
-
-    qv::platform::scoped_profile profile_{qv::platform::make_memory_profile()};
-    ceqn_editor editor;
-    ceqn_do_record record;
-    ceq* chars[2] = {};
-
-private:
-    ceqn_program_values saved_;
-};
+class UnderOverInsert : public insert_test::typed_row {};
 
 TEST_F(UnderOverInsert, TheMainBoxTakesTheTypingLevelAndTheCaret) {
     for (const int typing_level : {0, 1, 3}) {
