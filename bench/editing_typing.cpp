@@ -57,11 +57,15 @@ struct typing_equation {
     }
 };
 
+// The paint after typing, alone under its own name, so that a profiler can be told to look at it
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*paint_after_typing*').
+[[gnu::noinline]] int paint_after_typing(ceqn_draw& painter) { return painter.paint(); }
+
 void BM_TypeOneCharacter(benchmark::State& st) {
     typing_equation e(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         e.type_one();
-        benchmark::DoNotOptimize(e.painter.paint());
+        benchmark::DoNotOptimize(paint_after_typing(e.painter));
         st.PauseTiming();
         e.take_it_out();
         st.ResumeTiming();

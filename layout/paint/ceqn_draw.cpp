@@ -254,6 +254,7 @@ int ceqn_draw::paint() {
     changed.add(work_dc->take_drawn_area());
     walk_drawn_.clear();
     walk_copies_.clear();
+    walk_run_ = {};
     work_dc->take_drawn_bounds();
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
@@ -276,6 +277,25 @@ int ceqn_draw::paint() {
     eqn->painted_bounds = eqn->bounds;
     eqn->painted_scale = static_cast<int>(eqn->scale);
     return static_cast<int>(eqn->scale);
+}
+
+bool ceqn_draw::copy_pixels(dc_t* dc, const pixel_rect& reach, pixel_shift shift, const myrect& clip) {
+    if (meets_drawn_ink(reach.offset(shift.dx, shift.dy), shift)) return false;
+    myrect s;
+    s.set(reach.left, reach.top, reach.right, reach.bottom);
+    myrect d = moved(s, shift.dx, shift.dy);
+    // Cut the destination to the clip and the source by the same amounts.
+    const int cut_left = std::max(0, clip.left - d.left), cut_top = std::max(0, clip.top - d.top);
+    const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
+    d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
+    s.left += cut_left, s.top += cut_top;
+    if (d.right > d.left && d.bottom > d.top)
+        dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
+    if (dc == work_dc.get()) {
+        note_walk_ink(to_pixel_rect(d), shift, true);
+        walk_copies_.push_back({to_pixel_rect(d), shift, true});
+    }
+    return true;
 }
 
 bool ceqn_draw::drawn_between_paints(dc_t* dc) const {
@@ -401,38 +421,44 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         const myrect& painted = node->painted_box;
         drawn = true;
         const pixel_shift shift = shift_of(node->box, painted);
-        const bool may_copy = may_move(node, node->box, painted, *eqn, clip);
-        // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept node's, and
-        // what this paint drew over them since belongs there; only a caret or selection drawn
-        // between paints has to be copied away.
-        const bool unmoved = may_copy && shift == pixel_shift{};
-        const pixel_rect reach = may_copy ? old_reach(node, painted) : pixel_rect{};
-        if (unmoved && !drawn_between_paints(dc, reach)) {
-            node->box.offset(-origin.left, -origin.top);
-            ceq_save_painted_box(node);
-            return node->next;
+        bool copied = false;
+        // In a run of siblings going the same way, the pixels of one node come with those of the
+        // nodes before it, or are copied with those of the nodes after it where that brings nothing
+        // over what this paint drew.
+        const bool in_run = walk_run_.next == node;
+        if (in_run && walk_run_.copied) {
+            copied = true;
+            if (!walk_run_.run->claimed) note_ink(node, node->box);
+            walk_run_next(node, true);
+        } else if (may_move(node, node->box, painted, *eqn, clip)) {
+            const run_copy* run = in_run ? walk_run_.run
+                                         : dc == work_dc.get() && shift != pixel_shift{} ? run_copied_at(node) : nullptr;
+            if (run != nullptr && copy_run_from(dc, node, *run, in_run ? walk_run_.member : 0, clip)) {
+                copied = true;
+            } else {
+                // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept
+                // node's, and what this paint drew over them since belongs there; only a caret or
+                // selection drawn between paints has to be copied away.
+                const pixel_rect reach = old_reach(node, painted);
+                if (shift == pixel_shift{} && !drawn_between_paints(dc, reach)) {
+                    node->box.offset(-origin.left, -origin.top);
+                    ceq_save_painted_box(node);
+                    return node->next;
+                }
+                copied = copy_pixels(dc, reach, shift, clip);
+                // In place, the plan noted its ink already.
+                if (copied && dc == work_dc.get() && shift != pixel_shift{}) note_ink(node, node->box);
+                // Not copied over what this paint drew there: drawn again instead, as an unchanged
+                // node moved.
+                if (!copied && dc == work_dc.get()) redrawn_.emplace(node, shift);
+                if (run != nullptr) {
+                    walk_run_ = {run, in_run ? walk_run_.member : 0, nullptr, false};
+                    walk_run_next(node, false);
+                }
+            }
         }
-        const bool copied = may_copy && !meets_drawn_ink(reach.offset(shift.dx, shift.dy), shift);
-        // Not copied over what this paint drew there: drawn again instead, as an unchanged node moved.
-        if (may_copy && !copied && dc == work_dc.get()) redrawn_.emplace(node, shift);
         if (copied) {
             drawn = false;
-            myrect s;
-            s.set(reach.left, reach.top, reach.right, reach.bottom);
-            myrect d = moved(s, shift.dx, shift.dy);
-            // Cut the destination to the clip and the source by the same amounts.
-            const int cut_left = std::max(0, clip.left - d.left), cut_top = std::max(0, clip.top - d.top);
-            const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
-            d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
-            s.left += cut_left, s.top += cut_top;
-            if (d.right > d.left && d.bottom > d.top)
-                dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
-            if (dc == work_dc.get()) {
-                note_walk_ink(to_pixel_rect(d), shift, true);
-                walk_copies_.push_back({to_pixel_rect(d), shift, true});
-                // In place, the plan noted its ink already.
-                if (shift != pixel_shift{}) note_ink(node, node->box);
-            }
         } else if (node->first_child == nullptr) {
             const bool saved = save_kept_pixels(dc, node);
             draw_element(dc, node);

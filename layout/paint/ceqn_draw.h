@@ -162,7 +162,44 @@ private:
         // Its pieces of ink in claimed_pieces_, when it claimed them itself.
         std::size_t pieces_begin = 0;
         std::size_t pieces_end = 0;
+        bool claimed_itself = false;
+        // It is the next sibling of the candidate before it and goes the same way: the two belong
+        // to one run, which is kept or copied as one rectangle when nothing else is in it.
+        bool joins_previous = false;
     };
+    // A run of neighbouring siblings going the same way, copied as one rectangle: how far it
+    // moves, whether its nodes claimed their pieces of ink themselves, and its nodes in
+    // run_members_ [members_begin, members_end), in order.
+    struct run_copy {
+        pixel_shift shift;
+        bool claimed;
+        std::size_t members_begin;
+        std::size_t members_end;
+    };
+    // A node of a run: the pixels it and the nodes after it in the run take from the previous
+    // picture, and where its pieces of ink begin in claimed_pieces_ (those of the run end at
+    // `pieces_end` of its last node).
+    struct run_member {
+        qv::platform::pixel_rect reach_from_here;
+        std::size_t pieces_begin;
+        std::size_t pieces_end;
+    };
+    std::unordered_map<const ceq*, run_copy> run_copies_;
+    std::vector<run_member> run_members_;
+    // The run the walk is going through: its node expected next (a sibling of the one before), and
+    // whether the pixels of that node came with a copy made earlier in the run.
+    struct walk_run {
+        const run_copy* run = nullptr;
+        std::size_t member = 0;
+        const ceq* next = nullptr;
+        bool copied = false;
+    };
+    walk_run walk_run_;
+    // Copies the pixels of `node` and of the nodes after it in its run (the member-th of `run`),
+    // if nothing this paint drew is in the way, and notes the run's place in the walk.
+    bool copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip);
+    // Goes on to the node after `node` in the walk's run, whose pixels were copied or not.
+    void walk_run_next(const ceq* node, bool copied);
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
     // Working lists of the plan, kept from paint to paint so that a paint allocates nothing.
     std::vector<reuse_candidate> candidates_;
@@ -193,7 +230,26 @@ private:
     // claimed_pieces_), and answers the pixels they and the node's rectangle reach.
     qv::platform::pixel_rect claim_ink(ceq* node, const myrect& painted, pixel_shift shift);
     bool holds_unknown_ink(const ceq* node) const;
-    void kept_rects_of(const reuse_candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
+    // The places of a kept character's accents that stay where they are.
+    void accent_rects_of(const reuse_candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
+    // Runs of the candidates: the end of the run from `begin`, and the pixels of its nodes.
+    std::size_t run_end(std::size_t begin) const;
+    qv::platform::pixel_rect run_reach(std::size_t begin, std::size_t end) const;
+    // Reuses the candidates [begin, end), a run, whole where it may and else in parts.
+    void reuse_run(std::size_t begin, std::size_t end);
+    // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
+    // may be reused as they are; if so they are noted as kept or copied. If not, `obstacle` (when
+    // given) is set to a rectangle in the way, when one is known.
+    bool reuse_whole(std::size_t begin, std::size_t end, const qv::platform::pixel_rect& reach,
+                     qv::platform::pixel_rect* obstacle);
+    // A node the plan may not reuse whole is drawn again, or for a container walked into: its
+    // children are candidates in their turn (their ink was claimed with it).
+    void give_up_reuse(const reuse_candidate& c);
+    // The pixels of the run the walk copies at `node`, its first node (null: none starts there).
+    const run_copy* run_copied_at(const ceq* node) const;
+    // Puts the pixels of a node's run (or of the node alone) where they moved; false when what this
+    // paint drew there would be covered.
+    bool copy_pixels(dc_t* dc, const qv::platform::pixel_rect& reach, pixel_shift shift, const myrect& clip);
     // Around drawing a leaf, or what a container draws under or over its children: saves the pixels
     // of it that are already right, and puts them back afterwards (false: none to keep).
     bool save_kept_pixels(dc_t* dc, const ceq* node);

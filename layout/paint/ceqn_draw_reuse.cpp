@@ -36,8 +36,7 @@ void for_each_piece(ceq* node, const myrect& at, const myrect& limit, Fn&& fn) {
 pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
     const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
     pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
-    for_each_piece(node, painted, eqn->painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
-        reach = reach.united(piece);
+    const auto claim = [&](ceq* owner, const pixel_rect& piece) {
         const pixel_rect seen = piece.intersect(last);
         if (seen.is_empty()) return;
         claimed_pieces_.push_back(seen);
@@ -45,6 +44,16 @@ pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift sh
         unknown_own_ink_.insert(owner);
         for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {
         }
+    };
+    // Most nodes are characters without accents: one piece, inside the reach already.
+    if (const cinfo_char* info = char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+        if (has_ink(node->painted_ink) && touches(painted, eqn->painted_bounds))
+            claim(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)));
+        return reach;
+    }
+    for_each_piece(node, painted, eqn->painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
+        reach = reach.united(piece);
+        claim(owner, piece);
     });
     return reach;
 }
@@ -64,12 +73,17 @@ void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myr
     if (stays || may_move(node, box, painted, *eqn, eqn->bounds)) {
         // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
         const pixel_shift shift = shift_of(box, painted);
-        reuse_candidate c{node, box, painted, shift, {}, claimed_pieces_.size(), 0};
-        if (ancestor == nullptr) {
+        reuse_candidate c{node, box, painted, shift, {}, claimed_pieces_.size(), 0, ancestor == nullptr, false};
+        if (c.claimed_itself) {
             c.reach = claim_ink(node, painted, shift);
             c.pieces_end = claimed_pieces_.size();
         } else {
             c.reach = old_reach(node, painted);
+        }
+        if (!out.empty()) {
+            const reuse_candidate& before = out.back();
+            c.joins_previous = before.node->next == node && before.shift == shift &&
+                               before.claimed_itself == c.claimed_itself;
         }
         out.push_back(c);
         return;
@@ -86,7 +100,7 @@ void ceqn_draw::note_redrawn(const ceq* node, pixel_shift shift) {
     if (!unknown_own_ink_.contains(node)) redrawn_.emplace(node, shift);
 }
 
-void ceqn_draw::kept_rects_of(const reuse_candidate& c, std::vector<pixel_rect>& out) const {
+void ceqn_draw::accent_rects_of(const reuse_candidate& c, std::vector<pixel_rect>& out) const {
     if (const cinfo_char* info = char_info(c.node)) {
         for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
             const myrect ar = moved(a->box, c.box.left, c.box.top);
@@ -94,7 +108,6 @@ void ceqn_draw::kept_rects_of(const reuse_candidate& c, std::vector<pixel_rect>&
             if (strictly_inside(ar, eqn->bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
         }
     }
-    out.push_back(c.reach);
 }
 
 void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin) {
@@ -103,61 +116,138 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     unknown_own_ink_.clear();
     redrawn_.clear();
     claimed_pieces_.clear();
+    run_copies_.clear();
+    run_members_.clear();
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<reuse_candidate>& candidates = candidates_;
     candidates.clear();
     find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
 
-    // Where copies put pixels: a node kept there would lose its own.
+    // Where copies put pixels: a node kept there would lose its own. Each run of siblings going
+    // the same way copies its pixels as one rectangle (below).
     ink_map& arriving = arriving_;
     {
         std::vector<pixel_rect>& places = places_;
         places.clear();
-        for (const reuse_candidate& c : candidates)
-            if (c.moves()) places.push_back(c.reach.offset(c.shift.dx, c.shift.dy));
-        arriving.assign(places);
-        for (const reuse_candidate& c : candidates)
-            if (c.moves()) arriving.claim(c.reach.offset(c.shift.dx, c.shift.dy), c.shift);
-    }
-
-    std::vector<pixel_rect>& rects = rects_;
-    // A node that may not be reused whole is drawn again, or for a container walked into: its
-    // children are candidates in their turn (their ink was claimed with it).
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const reuse_candidate c = candidates[i];
-        bool reusable = !holds_unknown_ink(c.node);
-        if (reusable && c.moves()) {
-            // Ink the last picture cut at its edge cannot be copied whole.
-            const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
-            reusable = c.reach.intersect(last) == c.reach && last_ink_.only_moving_by(c.reach, c.shift);
-        } else if (reusable) {
-            rects.clear();
-            kept_rects_of(c, rects);
-            reusable = std::all_of(rects.begin(), rects.end(), [&](const pixel_rect& r) {
-                return last_ink_.only_moving_by(r, {}) && arriving.only_moving_by(r, {});
-            });
-            if (reusable) {
-                kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
-                // Its ink stays on the picture as it is.
-                const pixel_rect picture = to_pixel_rect(eqn->bounds);
-                if (c.pieces_end > c.pieces_begin) {
-                    for (std::size_t p = c.pieces_begin; p < c.pieces_end; ++p)
-                        if (const pixel_rect seen = claimed_pieces_[p].intersect(picture); !seen.is_empty())
-                            next_ink_.push_back(seen);
-                } else {
-                    note_ink(c.node, c.box);
-                }
-            }
+        for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
+            end = run_end(begin);
+            if (candidates[begin].moves())
+                places.push_back(run_reach(begin, end).offset(candidates[begin].shift.dx, candidates[begin].shift.dy));
         }
-        if (reusable) continue;
-        c.node->set_flag(CEQ_PAINTED, false);
-        note_redrawn(c.node, c.shift);
-        const claimed_with ancestor{c.shift};
-        ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
-            find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates);
-        });
+        arriving.assign(places);
+        for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
+            end = run_end(begin);
+            if (const pixel_shift shift = candidates[begin].shift; shift != pixel_shift{})
+                arriving.claim(run_reach(begin, end).offset(shift.dx, shift.dy), shift);
+        }
     }
+    // The children of the nodes given up join the list as candidates in their turn.
+    for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
+        end = run_end(begin);
+        reuse_run(begin, end);
+    }
+}
+
+std::size_t ceqn_draw::run_end(std::size_t begin) const {
+    std::size_t end = begin + 1;
+    while (end < candidates_.size() && candidates_[end].joins_previous) ++end;
+    return end;
+}
+
+pixel_rect ceqn_draw::run_reach(std::size_t begin, std::size_t end) const {
+    pixel_rect reach = candidates_[begin].reach;
+    for (std::size_t i = begin + 1; i < end; ++i) reach = reach.united(candidates_[i].reach);
+    return reach;
+}
+
+void ceqn_draw::reuse_run(std::size_t begin, std::size_t end) {
+    if (end - begin == 1) {
+        if (!reuse_whole(begin, end, candidates_[begin].reach, nullptr)) give_up_reuse(candidates_[begin]);
+        return;
+    }
+    pixel_rect obstacle;
+    if (reuse_whole(begin, end, run_reach(begin, end), &obstacle)) return;
+    // The nodes what stands in the way meets are tried alone, the others as runs again; when it
+    // meets none of them (it lies in the run's rectangle between them), the run is halved.
+    std::size_t rest = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (obstacle.is_empty() || !candidates_[i].reach.meets(obstacle)) continue;
+        if (rest < i) reuse_run(rest, i);
+        reuse_run(i, i + 1);
+        rest = i + 1;
+    }
+    if (rest == begin) {
+        const std::size_t middle = begin + (end - begin) / 2;
+        reuse_run(begin, middle);
+        reuse_run(middle, end);
+    } else if (rest < end) {
+        reuse_run(rest, end);
+    }
+}
+
+bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect& reach, pixel_rect* obstacle) {
+    const auto blocked_by = [&](const pixel_rect* in_the_way) {
+        if (obstacle != nullptr && in_the_way != nullptr) *obstacle = *in_the_way;
+        return false;
+    };
+    if (!unknown_ink_.empty())
+        for (std::size_t i = begin; i < end; ++i)
+            if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach);
+    const reuse_candidate& first = candidates_[begin];
+    if (first.moves()) {
+        // Ink the last picture cut at its edge cannot be copied whole.
+        const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
+        if (reach.intersect(last) != reach) return false;
+        if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, first.shift)) return blocked_by(in_the_way);
+        // Each node with those after it, for a walk that cannot copy the nodes before it.
+        const std::size_t members = run_members_.size();
+        run_members_.resize(members + (end - begin));
+        pixel_rect from_here = candidates_[end - 1].reach;
+        for (std::size_t i = end; i-- > begin;) {
+            from_here = from_here.united(candidates_[i].reach);
+            run_members_[members + (i - begin)] = {from_here, candidates_[i].pieces_begin, candidates_[i].pieces_end};
+        }
+        run_copies_[first.node] = {first.shift, first.claimed_itself, members, run_members_.size()};
+        return true;
+    }
+    std::vector<pixel_rect>& rects = rects_;
+    rects.clear();
+    // One rectangle for the node or the run, and the places of accents out of it.
+    for (std::size_t i = begin; i < end; ++i) accent_rects_of(candidates_[i], rects);
+    std::erase_if(rects, [&](const pixel_rect& r) { return r.intersect(reach) == r; });
+    rects.push_back(reach);
+    for (const pixel_rect& r : rects) {
+        if (const pixel_rect* in_the_way = last_ink_.in_the_way(r, {})) return blocked_by(in_the_way);
+        if (const pixel_rect* in_the_way = arriving_.in_the_way(r, {})) return blocked_by(in_the_way);
+    }
+    kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
+    // Its ink stays on the picture as it is.
+    const pixel_rect picture = to_pixel_rect(eqn->bounds);
+    if (first.claimed_itself) {
+        for (std::size_t p = first.pieces_begin; p < candidates_[end - 1].pieces_end; ++p)
+            if (const pixel_rect seen = claimed_pieces_[p].intersect(picture); !seen.is_empty())
+                next_ink_.push_back(seen);
+    } else {
+        for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
+    }
+    return true;
+}
+
+void ceqn_draw::give_up_reuse(const reuse_candidate& given_up) {
+    const reuse_candidate c = given_up;  // the list may grow under it
+    c.node->set_flag(CEQ_PAINTED, false);
+    note_redrawn(c.node, c.shift);
+    const claimed_with ancestor{c.shift};
+    ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
+        find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates_);
+    });
+}
+
+const ceqn_draw::run_copy* ceqn_draw::run_copied_at(const ceq* node) const {
+    if (run_copies_.empty()) return nullptr;
+    const auto found = run_copies_.find(node);
+    return found == run_copies_.end() ? nullptr : &found->second;
 }
 
 // An unchanged node drawn again (where it is, or where it moved) has pixels that are already right:
@@ -228,6 +318,32 @@ pixel_rect ceqn_draw::take_drawn_bounds(dc_t* dc) {
     const qv::platform::pixel_point o = work_dc->window_origin();
     const pixel_rect device = work_dc->take_drawn_bounds();
     return device.is_empty() ? device : device.offset(o.x, o.y);
+}
+
+bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip) {
+    const run_member& from = run_members_[run.members_begin + member];
+    if (!copy_pixels(dc, from.reach_from_here, run.shift, clip)) return false;
+    // The pieces of ink of the nodes copied, where they now stand.
+    if (run.claimed) {
+        const pixel_rect picture = to_pixel_rect(eqn->bounds);
+        const std::size_t pieces_end = run_members_[run.members_end - 1].pieces_end;
+        for (std::size_t p = from.pieces_begin; p < pieces_end; ++p)
+            if (const pixel_rect seen = claimed_pieces_[p].offset(run.shift.dx, run.shift.dy).intersect(picture);
+                !seen.is_empty())
+                next_ink_.push_back(seen);
+    } else {
+        note_ink(node, node->box);
+    }
+    walk_run_ = {&run, member, nullptr, true};
+    walk_run_next(node, true);
+    return true;
+}
+
+void ceqn_draw::walk_run_next(const ceq* node, bool copied) {
+    ++walk_run_.member;
+    const bool more = walk_run_.member < walk_run_.run->members_end - walk_run_.run->members_begin;
+    walk_run_.next = more ? node->next : nullptr;
+    walk_run_.copied = copied;
 }
 
 void ceqn_draw::note_walk_ink(const pixel_rect& rect, pixel_shift shift, bool moved_ink) {

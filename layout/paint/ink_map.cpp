@@ -37,13 +37,13 @@ bool ink_map::claim(const pixel_rect& wanted, pixel_shift shift) {
     return false;
 }
 
-bool ink_map::only_moving_by(const pixel_rect& area, pixel_shift shift) const {
-    if (area.is_empty()) return true;
+const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift) const {
+    if (area.is_empty()) return nullptr;
     // Pieces before the first whose reach passes the area's left edge all end left of it.
     std::size_t i = static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
     for (; i < pieces_.size() && pieces_[i].rect.left < area.right; ++i) {
         const piece& p = pieces_[i];
-        if (p.rect.meets(area) && !(p.claimed && p.shift == shift)) return false;
+        if (p.rect.meets(area) && !(p.claimed && p.shift == shift)) return &p.rect;
     }
-    return true;
+    return nullptr;
 }

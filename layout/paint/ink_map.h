@@ -31,7 +31,11 @@ public:
     // there is no such piece left: the ink the claimer means to keep is not known to be there.
     bool claim(const qv::platform::pixel_rect& piece, pixel_shift shift);
     // Whether every piece meeting `area` is claimed to move by exactly `shift`.
-    bool only_moving_by(const qv::platform::pixel_rect& area, pixel_shift shift) const;
+    bool only_moving_by(const qv::platform::pixel_rect& area, pixel_shift shift) const {
+        return in_the_way(area, shift) == nullptr;
+    }
+    // The first piece meeting `area` that is not claimed to move by exactly `shift` (null: none).
+    const qv::platform::pixel_rect* in_the_way(const qv::platform::pixel_rect& area, pixel_shift shift) const;
 
 private:
     struct piece {
