@@ -255,6 +255,7 @@ int ceqn_draw::paint() {
     walk_drawn_.clear();
     walk_copies_.clear();
     walk_run_ = {};
+    walk_kept_ = {};
     work_dc->take_drawn_bounds();
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
@@ -403,6 +404,11 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         node->box.offset(-origin.left, -origin.top);
         node->painted_box.offset(-painted_origin.left, -painted_origin.top);
         node->painted_nudge = node->nudge;
+        // The siblings kept with it are passed over.
+        if (!kept_runs_.empty())
+            if (const auto run = kept_runs_.find(node);
+                run != kept_runs_.end() && !(run->second.on_edge && drawn_between_paints(dc)))
+                walk_kept_ = {node->next, run->second.last};
         return node->next;
     }
     const myrect pos = moved(node->box, -clip.left, -clip.top);
@@ -476,8 +482,10 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 covered = drawing_calls(dc) != calls_before;
                 restore_kept_pixels(saved);
             }
+            if (covered) walk_kept_ = {};
             ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
                 if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
+                else if (passes_over(child, node->box)) return;
                 // Only the node's own drawing (under, between and over its children) is its ink.
                 own_ink = own_ink.united(take_drawn_bounds(dc));
                 draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);

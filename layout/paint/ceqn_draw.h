@@ -163,6 +163,7 @@ private:
         std::size_t pieces_begin = 0;
         std::size_t pieces_end = 0;
         bool claimed_itself = false;
+        bool stays = false;  // kept where it is inside the picture (not unmoved on its edge)
         // It is the next sibling of the candidate before it and goes the same way: the two belong
         // to one run, which is kept or copied as one rectangle when nothing else is in it.
         bool joins_previous = false;
@@ -195,6 +196,22 @@ private:
         bool copied = false;
     };
     walk_run walk_run_;
+    // Runs of siblings kept where they are, by their first node: the last, and whether one of them
+    // is on the picture's edge. The walk passes over the nodes of such a run at once (those after
+    // `walk_kept_.next` up to `last`).
+    struct kept_run {
+        const ceq* last;
+        bool on_edge;
+    };
+    std::unordered_map<const ceq*, kept_run> kept_runs_;
+    struct walk_kept {
+        const ceq* next = nullptr;
+        const ceq* last = nullptr;
+    };
+    walk_kept walk_kept_;
+    // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or
+    // copied already: it only notes that its pixels are where its box is.
+    bool passes_over(ceq* child, const myrect& parent_box);
     // Copies the pixels of `node` and of the nodes after it in its run (the member-th of `run`),
     // if nothing this paint drew is in the way, and notes the run's place in the walk.
     bool copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip);
@@ -229,19 +246,28 @@ private:
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
     // claimed_pieces_), and answers the pixels they and the node's rectangle reach.
     qv::platform::pixel_rect claim_ink(ceq* node, const myrect& painted, pixel_shift shift);
+    void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
     bool holds_unknown_ink(const ceq* node) const;
     // The places of a kept character's accents that stay where they are.
     void accent_rects_of(const reuse_candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
     // Runs of the candidates: the end of the run from `begin`, and the pixels of its nodes.
     std::size_t run_end(std::size_t begin) const;
     qv::platform::pixel_rect run_reach(std::size_t begin, std::size_t end) const;
-    // Reuses the candidates [begin, end), a run, whole where it may and else in parts.
-    void reuse_run(std::size_t begin, std::size_t end);
+    // Reuses the candidates [begin, end), a run, whole where it may and else in parts; with
+    // `ink_checked`, no ink in its rectangle goes another way.
+    void reuse_run(std::size_t begin, std::size_t end, bool ink_checked);
+    // What stands in the way of reusing a run: a rectangle (when one is known), and whether it is the
+    // first piece of ink the run met in the picture's order (left to right), all those before it
+    // going the run's way.
+    struct reuse_obstacle {
+        qv::platform::pixel_rect rect;
+        bool first_in_ink = false;
+    };
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
     // may be reused as they are; if so they are noted as kept or copied. If not, `obstacle` (when
-    // given) is set to a rectangle in the way, when one is known.
-    bool reuse_whole(std::size_t begin, std::size_t end, const qv::platform::pixel_rect& reach,
-                     qv::platform::pixel_rect* obstacle);
+    // given) says what stands in the way.
+    bool reuse_whole(std::size_t begin, std::size_t end, const qv::platform::pixel_rect& reach, bool ink_checked,
+                     reuse_obstacle* obstacle);
     // A node the plan may not reuse whole is drawn again, or for a container walked into: its
     // children are candidates in their turn (their ink was claimed with it).
     void give_up_reuse(const reuse_candidate& c);

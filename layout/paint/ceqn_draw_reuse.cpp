@@ -33,27 +33,27 @@ void for_each_piece(ceq* node, const myrect& at, const myrect& limit, Fn&& fn) {
 
 }  // namespace
 
+inline void ceqn_draw::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
+    const pixel_rect seen = piece.intersect(to_pixel_rect(eqn->painted_bounds));
+    if (seen.is_empty()) return;
+    claimed_pieces_.push_back(seen);
+    if (last_ink_.claim(seen, shift)) return;
+    unknown_own_ink_.insert(owner);
+    for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {
+    }
+}
+
 pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
-    const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
     pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
-    const auto claim = [&](ceq* owner, const pixel_rect& piece) {
-        const pixel_rect seen = piece.intersect(last);
-        if (seen.is_empty()) return;
-        claimed_pieces_.push_back(seen);
-        if (last_ink_.claim(seen, shift)) return;
-        unknown_own_ink_.insert(owner);
-        for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {
-        }
-    };
     // Most nodes are characters without accents: one piece, inside the reach already.
     if (const cinfo_char* info = char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(node->painted_ink) && touches(painted, eqn->painted_bounds))
-            claim(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)));
+            claim_piece(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)), shift);
         return reach;
     }
     for_each_piece(node, painted, eqn->painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
         reach = reach.united(piece);
-        claim(owner, piece);
+        claim_piece(owner, piece, shift);
     });
     return reach;
 }
@@ -73,19 +73,16 @@ void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myr
     if (stays || may_move(node, box, painted, *eqn, eqn->bounds)) {
         // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
         const pixel_shift shift = shift_of(box, painted);
-        reuse_candidate c{node, box, painted, shift, {}, claimed_pieces_.size(), 0, ancestor == nullptr, false};
+        const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
+                           out.back().claimed_itself == (ancestor == nullptr);
+        reuse_candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
+                                              ancestor == nullptr, stays, joins);
         if (c.claimed_itself) {
             c.reach = claim_ink(node, painted, shift);
             c.pieces_end = claimed_pieces_.size();
         } else {
             c.reach = old_reach(node, painted);
         }
-        if (!out.empty()) {
-            const reuse_candidate& before = out.back();
-            c.joins_previous = before.node->next == node && before.shift == shift &&
-                               before.claimed_itself == c.claimed_itself;
-        }
-        out.push_back(c);
         return;
     }
     // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
@@ -118,6 +115,7 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     claimed_pieces_.clear();
     run_copies_.clear();
     run_members_.clear();
+    kept_runs_.clear();
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<reuse_candidate>& candidates = candidates_;
@@ -145,7 +143,7 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     // The children of the nodes given up join the list as candidates in their turn.
     for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
         end = run_end(begin);
-        reuse_run(begin, end);
+        reuse_run(begin, end, false);
     }
 }
 
@@ -161,45 +159,58 @@ pixel_rect ceqn_draw::run_reach(std::size_t begin, std::size_t end) const {
     return reach;
 }
 
-void ceqn_draw::reuse_run(std::size_t begin, std::size_t end) {
+void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked) {
     if (end - begin == 1) {
-        if (!reuse_whole(begin, end, candidates_[begin].reach, nullptr)) give_up_reuse(candidates_[begin]);
+        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr))
+            give_up_reuse(candidates_[begin]);
         return;
     }
-    pixel_rect obstacle;
-    if (reuse_whole(begin, end, run_reach(begin, end), &obstacle)) return;
+    reuse_obstacle obstacle;
+    if (reuse_whole(begin, end, run_reach(begin, end), ink_checked, &obstacle)) return;
+    // The ink met before what stands in the way all goes the run's way: the nodes left of it need
+    // not look at the ink again.
+    if (obstacle.first_in_ink) {
+        std::size_t clear = begin;
+        while (clear < end && candidates_[clear].reach.right <= obstacle.rect.left) ++clear;
+        if (clear > begin) reuse_run(begin, clear, true);
+        begin = clear;
+        if (begin == end) return;
+    }
     // The nodes what stands in the way meets are tried alone, the others as runs again; when it
     // meets none of them (it lies in the run's rectangle between them), the run is halved.
     std::size_t rest = begin;
     for (std::size_t i = begin; i < end; ++i) {
-        if (obstacle.is_empty() || !candidates_[i].reach.meets(obstacle)) continue;
-        if (rest < i) reuse_run(rest, i);
-        reuse_run(i, i + 1);
+        if (obstacle.rect.is_empty() || !candidates_[i].reach.meets(obstacle.rect)) continue;
+        if (rest < i) reuse_run(rest, i, false);
+        reuse_run(i, i + 1, false);
         rest = i + 1;
     }
-    if (rest == begin) {
+    if (rest == begin && end - begin > 1) {
         const std::size_t middle = begin + (end - begin) / 2;
-        reuse_run(begin, middle);
-        reuse_run(middle, end);
+        reuse_run(begin, middle, false);
+        reuse_run(middle, end, false);
     } else if (rest < end) {
-        reuse_run(rest, end);
+        reuse_run(rest, end, false);
     }
 }
 
-bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect& reach, pixel_rect* obstacle) {
-    const auto blocked_by = [&](const pixel_rect* in_the_way) {
-        if (obstacle != nullptr && in_the_way != nullptr) *obstacle = *in_the_way;
+bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect& reach, bool ink_checked,
+                            reuse_obstacle* obstacle) {
+    const auto blocked_by = [&](const pixel_rect* in_the_way, bool first_in_ink) {
+        if (obstacle != nullptr && in_the_way != nullptr) *obstacle = {*in_the_way, first_in_ink};
         return false;
     };
     if (!unknown_ink_.empty())
         for (std::size_t i = begin; i < end; ++i)
-            if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach);
+            if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach, false);
     const reuse_candidate& first = candidates_[begin];
     if (first.moves()) {
         // Ink the last picture cut at its edge cannot be copied whole.
         const pixel_rect last = to_pixel_rect(eqn->painted_bounds);
         if (reach.intersect(last) != reach) return false;
-        if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, first.shift)) return blocked_by(in_the_way);
+        if (!ink_checked)
+            if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, first.shift))
+                return blocked_by(in_the_way, true);
         // Each node with those after it, for a walk that cannot copy the nodes before it.
         const std::size_t members = run_members_.size();
         run_members_.resize(members + (end - begin));
@@ -211,17 +222,29 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
         run_copies_[first.node] = {first.shift, first.claimed_itself, members, run_members_.size()};
         return true;
     }
+    // One rectangle for the node or the run, and the places of accents out of it.
     std::vector<pixel_rect>& rects = rects_;
     rects.clear();
-    // One rectangle for the node or the run, and the places of accents out of it.
-    for (std::size_t i = begin; i < end; ++i) accent_rects_of(candidates_[i], rects);
+    for (std::size_t i = begin; i < end; ++i)
+        if (has_accents(candidates_[i].node)) accent_rects_of(candidates_[i], rects);
     std::erase_if(rects, [&](const pixel_rect& r) { return r.intersect(reach) == r; });
-    rects.push_back(reach);
+    if (const pixel_rect* in_the_way = arriving_.in_the_way(reach, {})) return blocked_by(in_the_way, false);
+    if (!ink_checked)
+        if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, {})) return blocked_by(in_the_way, true);
     for (const pixel_rect& r : rects) {
-        if (const pixel_rect* in_the_way = last_ink_.in_the_way(r, {})) return blocked_by(in_the_way);
-        if (const pixel_rect* in_the_way = arriving_.in_the_way(r, {})) return blocked_by(in_the_way);
+        if (const pixel_rect* in_the_way = last_ink_.in_the_way(r, {})) return blocked_by(in_the_way, false);
+        if (const pixel_rect* in_the_way = arriving_.in_the_way(r, {})) return blocked_by(in_the_way, false);
     }
+    rects.push_back(reach);
     kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
+    // The walk passes over the nodes of a run kept (one on the picture's edge only when nothing was
+    // drawn between paints: else it may have to be copied in place after all).
+    if (end - begin > 1) {
+        const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         candidates_.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [](const reuse_candidate& c) { return !c.stays; });
+        kept_runs_[first.node] = {candidates_[end - 1].node, on_edge};
+    }
     // Its ink stays on the picture as it is.
     const pixel_rect picture = to_pixel_rect(eqn->bounds);
     if (first.claimed_itself) {
@@ -336,6 +359,22 @@ bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::siz
     }
     walk_run_ = {&run, member, nullptr, true};
     walk_run_next(node, true);
+    return true;
+}
+
+bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
+    if (child == walk_kept_.next) {
+        walk_kept_.next = child == walk_kept_.last ? nullptr : child->next;
+        child->painted_nudge = child->nudge;
+        return true;
+    }
+    if (child != walk_run_.next || !walk_run_.copied) return false;
+    // Marks are drawn over every node, copied or not.
+    const ceqn_program_values& show = ceqn_program();
+    if (show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0) return false;
+    if (!walk_run_.run->claimed) note_ink(child, moved(child->box, parent_box.left, parent_box.top));
+    walk_run_next(child, true);
+    ceq_save_painted_box(child);
     return true;
 }
 
