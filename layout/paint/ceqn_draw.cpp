@@ -256,6 +256,7 @@ int ceqn_draw::paint() {
     walk_copies_.clear();
     walk_run_ = {};
     walk_kept_ = {};
+    copy_runs_ahead();
     work_dc->take_drawn_bounds();
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
@@ -277,6 +278,14 @@ int ceqn_draw::paint() {
     if (state != nullptr) state->painted_origin = origin;
     eqn->painted_bounds = eqn->bounds;
     eqn->painted_scale = static_cast<int>(eqn->scale);
+    if (ahead_out_of_order_) {
+        // A run was copied under ink drawn before it: the picture is painted afresh, in order.
+        ahead_out_of_order_ = false;
+        eqn->set_flag_recursive(eqn->root, CEQ_PAINTED, false);
+        buffers_fresh_ = true;
+        work_ink_.assign(1, work_bitmap->bounds());
+        return paint();
+    }
     return static_cast<int>(eqn->scale);
 }
 
@@ -314,14 +323,16 @@ bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
 
 void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
-    plan_reuse(root, origin, painted_origin);
-    std::vector<pixel_rect> kept = kept_rects_;
-    region erase = rect_region(eqn->bounds);
     // The equation's background colour covers the origin rectangle; it is painted here, around the
     // kept nodes, not over them afterwards (that would hide their pixels).
     rgb_color background;
     const bool coloured = root != nullptr && static_cast<std::uint32_t>(eqn->background_color) > 1 &&
                           ceqn_paint_color(eqn, eqn->background_color, background);
+    plan_reuse(root, origin, painted_origin, dc == work_dc.get() && !coloured);
+    std::vector<pixel_rect> kept = kept_rects_;
+    // The places copied before anything is drawn are covered by the copies.
+    for (const run_copy* run : runs_ahead_) kept.push_back(place_of(*run));
+    region erase = rect_region(eqn->bounds);
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
         // places that held ink, less the places of nodes kept where they were (most of them, when
@@ -528,6 +539,8 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         const auto redrawn = redrawn_.find(node);
         if (redrawn != redrawn_.end()) note_walk_ink(reach, redrawn->second, true);
         else note_walk_ink(reach, {}, false);
+        if (!runs_ahead_.empty() && !own_ink.is_empty())
+            check_ahead_order(own_ink, redrawn != redrawn_.end() ? &redrawn->second : nullptr);
         node->painted_ink = myrect();
         if (!own_ink.is_empty())
             node->painted_ink.set(own_ink.left - node->box.left, own_ink.top - node->box.top,

@@ -176,6 +176,9 @@ private:
         bool claimed;
         std::size_t members_begin;
         std::size_t members_end;
+        // Copied before the walk draws anything (below), and whether the walk has come to it.
+        bool ahead = false;
+        mutable bool reached = false;
     };
     // A node of a run: the pixels it and the nodes after it in the run take from the previous
     // picture, and where its pieces of ink begin in claimed_pieces_ (those of the run end at
@@ -184,6 +187,8 @@ private:
         qv::platform::pixel_rect reach_from_here;
         std::size_t pieces_begin;
         std::size_t pieces_end;
+        ceq* node;
+        qv::platform::pixel_rect reach;  // its own
     };
     std::unordered_map<const ceq*, run_copy> run_copies_;
     std::vector<run_member> run_members_;
@@ -196,6 +201,30 @@ private:
         bool copied = false;
     };
     walk_run walk_run_;
+    // Runs copied before anything is drawn: no other copy lands where they do and nothing is kept
+    // there, so the erase leaves their places alone (the copy covers them whole) and no node drawn
+    // before them in the walk can have its ink covered by them.
+    std::vector<run_copy*> runs_ahead_;
+    // After the plan: splits the runs into the parts that go ahead and those that do not (when
+    // copies ahead are allowed), notes what each node of a run copies with those after it, and
+    // chooses the runs copied ahead.
+    void finish_run_copies(bool copies_ahead);
+    // Splits a run where its nodes change from those that may be copied ahead to those that may
+    // not; the runs after the first are added to `added`, by their first nodes.
+    void split_run_for_ahead(run_copy& run, std::vector<std::pair<const ceq*, run_copy>>& added);
+    // Where the nodes the walk will draw may put ink of their own (their rectangles grown by a margin
+    // for a glyph reaching out of its box); a run copied ahead lies out of them. A nudged part may
+    // draw anywhere: no run is copied ahead.
+    std::vector<qv::platform::pixel_rect> drawn_estimates_;
+    bool nudged_part_ = false;
+    void note_drawn_estimate(const ceq* node, const myrect& box);
+    // A node drawn before a run copied ahead put ink where the run's ink is: the run's ink went under
+    // it rather than over it. The picture is then painted afresh.
+    bool ahead_out_of_order_ = false;
+    void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
+    // The places the runs copied ahead cover, and the copies.
+    qv::platform::pixel_rect place_of(const run_copy& run) const;
+    void copy_runs_ahead();
     // Runs of siblings kept where they are, by their first node: the last, and whether one of them
     // is on the picture's edge. The walk passes over the nodes of such a run at once (those after
     // `walk_kept_.next` up to `last`).
@@ -215,6 +244,9 @@ private:
     // Copies the pixels of `node` and of the nodes after it in its run (the member-th of `run`),
     // if nothing this paint drew is in the way, and notes the run's place in the walk.
     bool copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip);
+    // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
+    // place in the run, copied.
+    void note_run_copied(ceq* node, const run_copy& run, std::size_t member);
     // Goes on to the node after `node` in the walk's run, whose pixels were copied or not.
     void walk_run_next(const ceq* node, bool copied);
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
@@ -234,7 +266,7 @@ private:
     // Decides, before the erase, which nodes keep their pixels or have them copied: a node whose
     // pixels hold ink going away, or ink of its own the picture is not known to hold, or where a copy
     // will put other pixels, is drawn again instead (its painted mark is cleared).
-    void plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin);
+    void plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin, bool copies_ahead);
     // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
     // is drawn again (moved by `shift`).
     struct claimed_with {
@@ -253,9 +285,9 @@ private:
     // Runs of the candidates: the end of the run from `begin`, and the pixels of its nodes.
     std::size_t run_end(std::size_t begin) const;
     qv::platform::pixel_rect run_reach(std::size_t begin, std::size_t end) const;
-    // Reuses the candidates [begin, end), a run, whole where it may and else in parts; with
-    // `ink_checked`, no ink in its rectangle goes another way.
-    void reuse_run(std::size_t begin, std::size_t end, bool ink_checked);
+    // Reuses the candidates [begin, end), a run (with the pixels of its nodes, when known), whole
+    // where it may and else in parts; with `ink_checked`, no ink in its rectangle goes another way.
+    void reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const qv::platform::pixel_rect* reach);
     // What stands in the way of reusing a run: a rectangle (when one is known), and whether it is the
     // first piece of ink the run met in the picture's order (left to right), all those before it
     // going the run's way.

@@ -44,13 +44,13 @@ inline void ceqn_draw::claim_piece(ceq* owner, const pixel_rect& piece, pixel_sh
 }
 
 pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
-    pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
-    // Most nodes are characters without accents: one piece, inside the reach already.
+    // Most nodes are characters without accents: one piece, inside the reach.
     if (const cinfo_char* info = char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(node->painted_ink) && touches(painted, eqn->painted_bounds))
             claim_piece(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)), shift);
-        return reach;
+        return to_pixel_rect(pixels_of(node, painted));
     }
+    pixel_rect reach = to_pixel_rect(copy_rect(node, painted));
     for_each_piece(node, painted, eqn->painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
         reach = reach.united(piece);
         claim_piece(owner, piece, shift);
@@ -65,7 +65,10 @@ bool ceqn_draw::holds_unknown_ink(const ceq* node) const {
 void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
                                       const claimed_with* ancestor, std::vector<reuse_candidate>& out) {
     // A nudged part is drawn afresh with everything inside it.
-    if (!node->nudge.is_zero()) return;
+    if (!node->nudge.is_zero()) {
+        nudged_part_ = true;
+        return;
+    }
     const myrect box = moved(node->box, origin.left, origin.top);
     const myrect painted = moved(node->painted_box, painted_origin.left, painted_origin.top);
     if (!touches(box, eqn->bounds)) return;
@@ -85,6 +88,7 @@ void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myr
         }
         return;
     }
+    note_drawn_estimate(node, box);
     // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
     // very ink it drew before, moved as the part moved.
     if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
@@ -107,7 +111,7 @@ void ceqn_draw::accent_rects_of(const reuse_candidate& c, std::vector<pixel_rect
     }
 }
 
-void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin) {
+void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin, bool copies_ahead) {
     kept_rects_.clear();
     unknown_ink_.clear();
     unknown_own_ink_.clear();
@@ -116,34 +120,129 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     run_copies_.clear();
     run_members_.clear();
     kept_runs_.clear();
+    runs_ahead_.clear();
+    drawn_estimates_.clear();
+    nudged_part_ = false;
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<reuse_candidate>& candidates = candidates_;
     candidates.clear();
     find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
 
-    // Where copies put pixels: a node kept there would lose its own. Each run of siblings going
-    // the same way copies its pixels as one rectangle (below).
-    ink_map& arriving = arriving_;
-    {
-        std::vector<pixel_rect>& places = places_;
-        places.clear();
-        for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
-            end = run_end(begin);
-            if (candidates[begin].moves())
-                places.push_back(run_reach(begin, end).offset(candidates[begin].shift.dx, candidates[begin].shift.dy));
-        }
-        arriving.assign(places);
-        for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
-            end = run_end(begin);
-            if (const pixel_shift shift = candidates[begin].shift; shift != pixel_shift{})
-                arriving.claim(run_reach(begin, end).offset(shift.dx, shift.dy), shift);
-        }
-    }
-    // The children of the nodes given up join the list as candidates in their turn.
+    // The runs of siblings going the same way, each with the pixels of all its nodes.
+    struct run_span {
+        std::size_t begin, end;
+        pixel_rect reach;
+    };
+    std::vector<run_span> runs;
     for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
         end = run_end(begin);
-        reuse_run(begin, end, false);
+        runs.push_back({begin, end, run_reach(begin, end)});
+    }
+    // Where copies put pixels: a node kept there would lose its own. Each run copies its pixels as
+    // one rectangle (below).
+    std::vector<pixel_rect>& places = places_;
+    places.clear();
+    for (const run_span& r : runs)
+        if (const pixel_shift shift = candidates[r.begin].shift; shift != pixel_shift{})
+            places.push_back(r.reach.offset(shift.dx, shift.dy));
+    arriving_.assign(places);
+    for (const run_span& r : runs)
+        if (const pixel_shift shift = candidates[r.begin].shift; shift != pixel_shift{})
+            arriving_.claim(r.reach.offset(shift.dx, shift.dy), shift);
+
+    for (const run_span& r : runs) reuse_run(r.begin, r.end, false, &r.reach);
+    // The children of the nodes given up join the list as candidates in their turn.
+    for (std::size_t begin = runs.empty() ? 0 : runs.back().end, end = 0; begin < candidates.size(); begin = end) {
+        end = run_end(begin);
+        reuse_run(begin, end, false, nullptr);
+    }
+    finish_run_copies(copies_ahead && !nudged_part_);
+}
+
+void ceqn_draw::note_drawn_estimate(const ceq* node, const myrect& box) {
+    myrect r;
+    if (node->first_child == nullptr) {
+        r = pixels_of(node, box);
+    } else if (has_ink(node->painted_ink)) {
+        r = moved(node->painted_ink, box.left, box.top);
+    } else if (node->kind == ceq_kind_box || node->kind == ceq_kind_multibox || node->kind == ceq_kind_rowbox) {
+        // A box draws nothing of its own under its children but a background, which covers them.
+        return;
+    } else {
+        r = moved(node->extent, box.left, box.top);
+    }
+    // A glyph may reach out of its box by a part of its height.
+    const int margin = 2 + node->extent.height() / 4;
+    r.left -= margin;
+    r.top -= margin;
+    r.right += margin;
+    r.bottom += margin;
+    drawn_estimates_.push_back(to_pixel_rect(r));
+}
+
+void ceqn_draw::finish_run_copies(bool copies_ahead) {
+    // Runs found inside nodes given up are not among the places copies land.
+    if (copies_ahead) {
+        std::vector<std::pair<const ceq*, run_copy>> added;
+        for (auto& entry : run_copies_)
+            if (entry.second.claimed) split_run_for_ahead(entry.second, added);
+        run_copies_.insert(added.begin(), added.end());
+    }
+    // Each node with those after it, for a walk that cannot copy the nodes before it.
+    for (auto& entry : run_copies_) {
+        const run_copy& run = entry.second;
+        pixel_rect from_here = run_members_[run.members_end - 1].reach;
+        for (std::size_t m = run.members_end; m-- > run.members_begin;) {
+            from_here = from_here.united(run_members_[m].reach);
+            run_members_[m].reach_from_here = from_here;
+        }
+    }
+    if (!copies_ahead) return;
+    for (auto& entry : run_copies_) {
+        run_copy& run = entry.second;
+        if (!run.ahead) continue;
+        const pixel_rect place = place_of(run);
+        run.ahead = arriving_.in_the_way(place, run.shift) == nullptr &&
+                    std::none_of(kept_rects_.begin(), kept_rects_.end(), [&](const pixel_rect& r) { return r.meets(place); });
+        if (run.ahead) runs_ahead_.push_back(&run);
+    }
+}
+
+void ceqn_draw::split_run_for_ahead(run_copy& run, std::vector<std::pair<const ceq*, run_copy>>& added) {
+    const auto may_go_ahead = [&](const run_member& m) {
+        const pixel_rect place = m.reach.offset(run.shift.dx, run.shift.dy);
+        return std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                            [&](const pixel_rect& r) { return r.meets(place); });
+    };
+    const std::size_t end = run.members_end;
+    const std::size_t first_added = added.size();
+    const auto part = [&]() -> run_copy& { return added.size() == first_added ? run : added.back().second; };
+    bool part_ahead = may_go_ahead(run_members_[run.members_begin]);
+    for (std::size_t i = run.members_begin + 1; i <= end; ++i) {
+        const bool ahead = i < end && may_go_ahead(run_members_[i]);
+        if (i < end && ahead == part_ahead) continue;
+        run_copy& ending = part();
+        ending.members_end = i;
+        ending.ahead = part_ahead;
+        if (i == end) break;
+        added.emplace_back(run_members_[i].node, run_copy{run.shift, run.claimed, i, end});
+        part_ahead = ahead;
+    }
+}
+
+pixel_rect ceqn_draw::place_of(const run_copy& run) const {
+    return run_members_[run.members_begin].reach_from_here.offset(run.shift.dx, run.shift.dy).intersect(
+        to_pixel_rect(eqn->bounds));
+}
+
+void ceqn_draw::copy_runs_ahead() {
+    for (run_copy* run : runs_ahead_) {
+        if (copy_pixels(work_dc.get(), run_members_[run->members_begin].reach_from_here, run->shift, eqn->bounds))
+            continue;
+        // Not copied after all: its place was not erased.
+        run->ahead = false;
+        work_dc->fill_rect(place_of(*run), qv::platform::brush{});
     }
 }
 
@@ -159,20 +258,20 @@ pixel_rect ceqn_draw::run_reach(std::size_t begin, std::size_t end) const {
     return reach;
 }
 
-void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked) {
+void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const pixel_rect* reach) {
     if (end - begin == 1) {
         if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr))
             give_up_reuse(candidates_[begin]);
         return;
     }
     reuse_obstacle obstacle;
-    if (reuse_whole(begin, end, run_reach(begin, end), ink_checked, &obstacle)) return;
+    if (reuse_whole(begin, end, reach != nullptr ? *reach : run_reach(begin, end), ink_checked, &obstacle)) return;
     // The ink met before what stands in the way all goes the run's way: the nodes left of it need
     // not look at the ink again.
     if (obstacle.first_in_ink) {
         std::size_t clear = begin;
         while (clear < end && candidates_[clear].reach.right <= obstacle.rect.left) ++clear;
-        if (clear > begin) reuse_run(begin, clear, true);
+        if (clear > begin) reuse_run(begin, clear, true, nullptr);
         begin = clear;
         if (begin == end) return;
     }
@@ -181,16 +280,16 @@ void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked) 
     std::size_t rest = begin;
     for (std::size_t i = begin; i < end; ++i) {
         if (obstacle.rect.is_empty() || !candidates_[i].reach.meets(obstacle.rect)) continue;
-        if (rest < i) reuse_run(rest, i, false);
-        reuse_run(i, i + 1, false);
+        if (rest < i) reuse_run(rest, i, false, nullptr);
+        reuse_run(i, i + 1, false, nullptr);
         rest = i + 1;
     }
     if (rest == begin && end - begin > 1) {
         const std::size_t middle = begin + (end - begin) / 2;
-        reuse_run(begin, middle, false);
-        reuse_run(middle, end, false);
+        reuse_run(begin, middle, false, nullptr);
+        reuse_run(middle, end, false, nullptr);
     } else if (rest < end) {
-        reuse_run(rest, end, false);
+        reuse_run(rest, end, false, nullptr);
     }
 }
 
@@ -211,13 +310,10 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
         if (!ink_checked)
             if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, first.shift))
                 return blocked_by(in_the_way, true);
-        // Each node with those after it, for a walk that cannot copy the nodes before it.
         const std::size_t members = run_members_.size();
-        run_members_.resize(members + (end - begin));
-        pixel_rect from_here = candidates_[end - 1].reach;
-        for (std::size_t i = end; i-- > begin;) {
-            from_here = from_here.united(candidates_[i].reach);
-            run_members_[members + (i - begin)] = {from_here, candidates_[i].pieces_begin, candidates_[i].pieces_end};
+        for (std::size_t i = begin; i < end; ++i) {
+            const reuse_candidate& c = candidates_[i];
+            run_members_.push_back({pixel_rect{}, c.pieces_begin, c.pieces_end, c.node, c.reach});
         }
         run_copies_[first.node] = {first.shift, first.claimed_itself, members, run_members_.size()};
         return true;
@@ -260,6 +356,7 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
 void ceqn_draw::give_up_reuse(const reuse_candidate& given_up) {
     const reuse_candidate c = given_up;  // the list may grow under it
     c.node->set_flag(CEQ_PAINTED, false);
+    note_drawn_estimate(c.node, c.box);
     note_redrawn(c.node, c.shift);
     const claimed_with ancestor{c.shift};
     ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
@@ -343,9 +440,29 @@ pixel_rect ceqn_draw::take_drawn_bounds(dc_t* dc) {
     return device.is_empty() ? device : device.offset(o.x, o.y);
 }
 
+void ceqn_draw::check_ahead_order(const pixel_rect& ink, const pixel_shift* redrawn_moving_by) {
+    for (const run_copy* run : runs_ahead_) {
+        if (run->reached || !place_of(*run).meets(ink)) continue;
+        // An unchanged node drawn again where it moved with the run had the pixels the copy brought
+        // put back over its drawing.
+        if (redrawn_moving_by != nullptr && *redrawn_moving_by == run->shift) continue;
+        for (std::size_t p = run_members_[run->members_begin].pieces_begin;
+             p < run_members_[run->members_end - 1].pieces_end; ++p)
+            if (claimed_pieces_[p].offset(run->shift.dx, run->shift.dy).meets(ink)) ahead_out_of_order_ = true;
+    }
+}
+
 bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip) {
+    if (member == 0) run.reached = true;
+    if (!(member == 0 && run.ahead) &&
+        !copy_pixels(dc, run_members_[run.members_begin + member].reach_from_here, run.shift, clip))
+        return false;
+    note_run_copied(node, run, member);
+    return true;
+}
+
+void ceqn_draw::note_run_copied(ceq* node, const run_copy& run, std::size_t member) {
     const run_member& from = run_members_[run.members_begin + member];
-    if (!copy_pixels(dc, from.reach_from_here, run.shift, clip)) return false;
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const pixel_rect picture = to_pixel_rect(eqn->bounds);
@@ -359,7 +476,6 @@ bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::siz
     }
     walk_run_ = {&run, member, nullptr, true};
     walk_run_next(node, true);
-    return true;
 }
 
 bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {

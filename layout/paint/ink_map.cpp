@@ -20,13 +20,9 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
     }
 }
 
-bool ink_map::claim(const pixel_rect& wanted, pixel_shift shift) {
-    // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece after
-    // the last one claimed is tried first.
-    auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, pieces_.size()));
-    if (at == pieces_.end() || at->rect != wanted || at->claimed)
-        at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
-                              [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
+bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
+    auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
+                               [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
         if (at->claimed) continue;
         at->claimed = true;

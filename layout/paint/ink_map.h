@@ -27,9 +27,22 @@ public:
         reach_.clear();
         next_ = 0;
     }
-    // Claims an unclaimed piece equal to `piece` as moving by `shift` (nothing: staying). False when
+    // Claims an unclaimed piece equal to `wanted` as moving by `shift` (nothing: staying). False when
     // there is no such piece left: the ink the claimer means to keep is not known to be there.
-    bool claim(const qv::platform::pixel_rect& piece, pixel_shift shift);
+    bool claim(const qv::platform::pixel_rect& wanted, pixel_shift shift) {
+        // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece
+        // after the last one claimed is tried first.
+        if (next_ < pieces_.size()) {
+            piece& at = pieces_[next_];
+            if (!at.claimed && at.rect == wanted) {
+                at.claimed = true;
+                at.shift = shift;
+                ++next_;
+                return true;
+            }
+        }
+        return claim_searching(wanted, shift);
+    }
     // Whether every piece meeting `area` is claimed to move by exactly `shift`.
     bool only_moving_by(const qv::platform::pixel_rect& area, pixel_shift shift) const {
         return in_the_way(area, shift) == nullptr;
@@ -38,6 +51,7 @@ public:
     const qv::platform::pixel_rect* in_the_way(const qv::platform::pixel_rect& area, pixel_shift shift) const;
 
 private:
+    bool claim_searching(const qv::platform::pixel_rect& wanted, pixel_shift shift);
     struct piece {
         qv::platform::pixel_rect rect;
         pixel_shift shift;
