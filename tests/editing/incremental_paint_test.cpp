@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/services/ceq_walk.h"
+#include "core/services/ceqn_element.h"
 #include "editing/editor_fixture.h"
+#include "layout/elements/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"
 
@@ -234,6 +236,41 @@ const edit_case k_edits_back[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
+
+// A space that also strokes a long red line to its right, across the nodes after it: ink far out
+// of its box, which no estimate of where a node draws foresees.
+class space_with_long_stroke : public celem_space {
+public:
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override {
+        celem_space::draw(dc, painter, editor, node);
+        constexpr int k_stroke_length = 80;
+        const int y = (node->box.top + node->box.bottom) / 2;
+        qv::platform::scoped_pen red(*dc, qv::platform::pen{qv::platform::pen_style::solid, 2, rgb_color{230, 0, 0}});
+        dc->move_to({node->box.left, y});
+        dc->line_to({node->box.left + k_stroke_length, y});
+    }
+};
+
+// The letters after a space typed move right and are copied before anything is drawn; the new space
+// then strokes over them. In a full repaint the letters come after the space and lie over its
+// stroke: the incremental picture must too, whatever the painter expected the space to draw.
+TEST_F(IncrementalPaint, InkDrawnUnderLettersCopiedAheadLiesUnderThem) {
+    const space_with_long_stroke stroking;
+    const ceqn_element* plain = ceqn_element_for_kind(ceq_kind_space);
+    ceqn_register_kind_element(ceq_kind_space, &stroking);
+    start("\\B{\\C(abcdefghij)}");
+    qv::test::run_key_script(*editor, "goto /:1\ntype \\s");
+    const bool painted = painter.paint() != 0;
+    const bitmap incremental = copy_of(*painter.work_bitmap);
+    const bitmap full = full_repaint(*editor);
+    ceqn_register_kind_element(ceq_kind_space, plain);
+    ASSERT_TRUE(painted);
+    ASSERT_EQ(content(), "{\\B{\\C(a)\\SP(5)\\C(bcdefghij)}}") << "the space typed";
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) differing += incremental.pixel(x, y) != full.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
 
 class IncrementalPaintAfterRandomEdits : public IncrementalPaint,
                                          public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
