@@ -252,6 +252,8 @@ private:
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
     // Working lists of the plan, kept from paint to paint so that a paint allocates nothing.
     std::vector<reuse_candidate> candidates_;
+    // Whether this paint may copy from the previous picture at all.
+    bool copies_allowed_ = false;
     std::vector<qv::platform::pixel_rect> places_;
     std::vector<qv::platform::pixel_rect> rects_;
     ink_map arriving_;

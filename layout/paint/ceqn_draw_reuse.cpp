@@ -73,7 +73,7 @@ void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myr
     const myrect painted = moved(node->painted_box, painted_origin.left, painted_origin.top);
     if (!touches(box, eqn->bounds)) return;
     const bool stays = stays_in_place(node, box, painted, eqn->painted_bounds);
-    if (stays || may_move(node, box, painted, *eqn, eqn->bounds)) {
+    if (stays || (copies_allowed_ && node_may_move(node, box, painted, eqn->painted_bounds))) {
         // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
         const pixel_shift shift = shift_of(box, painted);
         const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
@@ -127,6 +127,7 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     if (root == nullptr || eqn == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<reuse_candidate>& candidates = candidates_;
     candidates.clear();
+    copies_allowed_ = picture_allows_copies(*eqn, eqn->bounds);
     find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
 
     // The runs of siblings going the same way, each with the pixels of all its nodes.

@@ -90,19 +90,31 @@ inline bool stays_in_place(const ceq* node, const myrect& box, const myrect& pai
     return node->has_flag(CEQ_PAINTED) && box.equals(painted) && strictly_inside(painted, painted_bounds);
 }
 
-// Copied: unchanged but moved (or on the picture's edge), with its old pixels wholly in the
-// previous picture and its new place wholly in this one.
-inline bool may_move(const ceq* node, const myrect& box, const myrect& painted, const ceqn& eqn, const myrect& clip) {
+// Whether this picture may take pixels from the previous one at all: painted at the same scale,
+// and the previous one as large.
+inline bool picture_allows_copies(const ceqn& eqn, const myrect& clip) {
     const myrect& pb = eqn.painted_bounds;
-    return node->has_flag(CEQ_PAINTED) && node->painted_nudge.is_zero() &&
-           eqn.scale == static_cast<std::uint32_t>(eqn.painted_scale) && painted.width() == box.width() &&
-           painted.height() == box.height() && painted.right > pb.left && painted.left < pb.right &&
-           painted.bottom > pb.top && painted.top < pb.bottom &&
+    return eqn.scale == static_cast<std::uint32_t>(eqn.painted_scale) && pb.width() >= clip.width() &&
+           pb.height() >= clip.height();
+}
+
+// Copied, where the picture allows it: unchanged but moved (or on the picture's edge), with its old
+// pixels wholly in the previous picture and its new place wholly in this one.
+inline bool node_may_move(const ceq* node, const myrect& box, const myrect& painted, const myrect& pb) {
+    if (!node->has_flag(CEQ_PAINTED) || !node->painted_nudge.is_zero()) return false;
+    // Unmoved (most nodes, when little changed): its old pixels need only meet the previous picture.
+    if (box.equals(painted))
+        return painted.right > pb.left && painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom;
+    return painted.width() == box.width() && painted.height() == box.height() && painted.right > pb.left &&
+           painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom &&
            !(painted.left < pb.left && pb.left < painted.right && painted.left < box.left) &&
            !(painted.left < pb.right && pb.right < painted.right && painted.left > box.left) &&
            !(painted.top < pb.top && pb.top < painted.bottom && painted.top < box.top) &&
-           !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > box.top) &&
-           pb.width() >= clip.width() && pb.height() >= clip.height();
+           !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > box.top);
+}
+
+inline bool may_move(const ceq* node, const myrect& box, const myrect& painted, const ceqn& eqn, const myrect& clip) {
+    return picture_allows_copies(eqn, clip) && node_may_move(node, box, painted, eqn.painted_bounds);
 }
 
 }  // namespace reuse_rules
