@@ -71,4 +71,20 @@ TEST(InkMap, AWidePieceEarlyInTheOrderIsStillFound) {
     EXPECT_FALSE(map.only_moving_by({290, 0, 320, 60}, {}));
 }
 
+// A run of glyphs checked as one area learns which piece stops it: the leftmost in the way, so that
+// the glyphs left of it need not be checked again.
+TEST(InkMap, WhatStandsInTheWayIsTheLeftmostPieceNotGoingAlong) {
+    ink_map map = row_with_rule();
+    ASSERT_TRUE(map.claim({0, 0, 11, 10}, {}));
+    // The second and third glyphs and the rule go away.
+    const pixel_rect* first = map.in_the_way({0, 0, 31, 10}, {});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, (pixel_rect{10, 0, 21, 10}));
+    // Reaching down to the rule, which starts at the far left, finds the rule first.
+    first = map.in_the_way({0, 0, 31, 13}, {});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, (pixel_rect{0, 12, 30, 13}));
+    EXPECT_EQ(map.in_the_way({0, 0, 10, 10}, {}), nullptr);
+}
+
 }  // namespace
