@@ -331,7 +331,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     plan_reuse(root, origin, painted_origin, dc == work_dc.get() && !coloured);
     std::vector<pixel_rect> kept = kept_rects_;
     // The places copied before anything is drawn are covered by the copies.
-    for (const run_copy* run : runs_ahead_) kept.push_back(place_of(*run));
+    for (const copy_run* run : runs_ahead_) kept.push_back(place_of(*run));
     region erase = rect_region(eqn->bounds);
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
@@ -416,10 +416,8 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         node->painted_box.offset(-painted_origin.left, -painted_origin.top);
         node->painted_nudge = node->nudge;
         // The siblings kept with it are passed over.
-        if (!kept_runs_.empty())
-            if (const auto run = kept_runs_.find(node);
-                run != kept_runs_.end() && !(run->second.on_edge && drawn_between_paints(dc)))
-                walk_kept_ = {node->next, run->second.last};
+        if (const reuse_runs::kept_run* run = runs_.kept_at(node); run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
+            walk_kept_ = {node->next, run->last};
         return node->next;
     }
     const myrect pos = moved(node->box, -clip.left, -clip.top);
@@ -448,8 +446,8 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             if (!walk_run_.run->claimed) note_ink(node, node->box);
             walk_run_next(node, true);
         } else if (may_move(node, node->box, painted, *eqn, clip)) {
-            const run_copy* run = in_run ? walk_run_.run
-                                         : dc == work_dc.get() && shift != pixel_shift{} ? run_copied_at(node) : nullptr;
+            const copy_run* run = in_run ? walk_run_.run
+                                         : dc == work_dc.get() && shift != pixel_shift{} ? runs_.copy_at(node) : nullptr;
             if (run != nullptr && copy_run_from(dc, node, *run, in_run ? walk_run_.member : 0, clip)) {
                 copied = true;
             } else {

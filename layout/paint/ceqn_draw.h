@@ -23,6 +23,7 @@
 #include "core/base/myrect.h"
 #include "layout/paint/ceqn_paint_state.h"
 #include "layout/paint/ink_map.h"
+#include "layout/paint/reuse_runs.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/memory_dc.h"
 #include "platform/draw/region.h"
@@ -168,50 +169,25 @@ private:
         // to one run, which is kept or copied as one rectangle when nothing else is in it.
         bool joins_previous = false;
     };
-    // A run of neighbouring siblings going the same way, copied as one rectangle: how far it
-    // moves, whether its nodes claimed their pieces of ink themselves, and its nodes in
-    // run_members_ [members_begin, members_end), in order.
-    struct run_copy {
-        pixel_shift shift;
-        bool claimed;
-        std::size_t members_begin;
-        std::size_t members_end;
-        // Copied before the walk draws anything (below), and whether the walk has come to it.
-        bool ahead = false;
-        mutable bool reached = false;
-    };
-    // A node of a run: the pixels it and the nodes after it in the run take from the previous
-    // picture, and where its pieces of ink begin in claimed_pieces_ (those of the run end at
-    // `pieces_end` of its last node).
-    struct run_member {
-        qv::platform::pixel_rect reach_from_here;
-        std::size_t pieces_begin;
-        std::size_t pieces_end;
-        ceq* node;
-        qv::platform::pixel_rect reach;  // its own
-    };
-    std::unordered_map<const ceq*, run_copy> run_copies_;
-    std::vector<run_member> run_members_;
+    // The runs this paint keeps or copies as one rectangle each.
+    using copy_run = reuse_runs::copy_run;
+    reuse_runs runs_;
     // The run the walk is going through: its node expected next (a sibling of the one before), and
     // whether the pixels of that node came with a copy made earlier in the run.
     struct walk_run {
-        const run_copy* run = nullptr;
+        const copy_run* run = nullptr;
         std::size_t member = 0;
         const ceq* next = nullptr;
         bool copied = false;
     };
     walk_run walk_run_;
     // Runs copied before anything is drawn: no other copy lands where they do and nothing is kept
-    // there, so the erase leaves their places alone (the copy covers them whole) and no node drawn
-    // before them in the walk can have its ink covered by them.
-    std::vector<run_copy*> runs_ahead_;
+    // there, so the erase leaves their places alone (the copy covers them whole). A run's nodes near
+    // a node the walk will draw are copied in the walk instead, in their turn.
+    std::vector<copy_run*> runs_ahead_;
     // After the plan: splits the runs into the parts that go ahead and those that do not (when
-    // copies ahead are allowed), notes what each node of a run copies with those after it, and
-    // chooses the runs copied ahead.
+    // copies ahead are allowed), and chooses the runs copied ahead.
     void finish_run_copies(bool copies_ahead);
-    // Splits a run where its nodes change from those that may be copied ahead to those that may
-    // not; the runs after the first are added to `added`, by their first nodes.
-    void split_run_for_ahead(run_copy& run, std::vector<std::pair<const ceq*, run_copy>>& added);
     // Where the nodes the walk will draw may put ink of their own (their rectangles grown by a margin
     // for a glyph reaching out of its box); a run copied ahead lies out of them. A nudged part may
     // draw anywhere: no run is copied ahead.
@@ -222,17 +198,10 @@ private:
     // it rather than over it. The picture is then painted afresh.
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
-    // The places the runs copied ahead cover, and the copies.
-    qv::platform::pixel_rect place_of(const run_copy& run) const;
+    // Where a run copied from its first node lands in this picture, and the copies ahead.
+    qv::platform::pixel_rect place_of(const copy_run& run) const;
     void copy_runs_ahead();
-    // Runs of siblings kept where they are, by their first node: the last, and whether one of them
-    // is on the picture's edge. The walk passes over the nodes of such a run at once (those after
-    // `walk_kept_.next` up to `last`).
-    struct kept_run {
-        const ceq* last;
-        bool on_edge;
-    };
-    std::unordered_map<const ceq*, kept_run> kept_runs_;
+    // The run kept the walk passes over: the nodes after `next` up to `last`.
     struct walk_kept {
         const ceq* next = nullptr;
         const ceq* last = nullptr;
@@ -243,10 +212,10 @@ private:
     bool passes_over(ceq* child, const myrect& parent_box);
     // Copies the pixels of `node` and of the nodes after it in its run (the member-th of `run`),
     // if nothing this paint drew is in the way, and notes the run's place in the walk.
-    bool copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip);
+    bool copy_run_from(dc_t* dc, ceq* node, const copy_run& run, std::size_t member, const myrect& clip);
     // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
     // place in the run, copied.
-    void note_run_copied(ceq* node, const run_copy& run, std::size_t member);
+    void note_run_copied(ceq* node, const copy_run& run, std::size_t member);
     // Goes on to the node after `node` in the walk's run, whose pixels were copied or not.
     void walk_run_next(const ceq* node, bool copied);
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
@@ -255,6 +224,7 @@ private:
     // Whether this paint may copy from the previous picture at all.
     bool copies_allowed_ = false;
     std::vector<qv::platform::pixel_rect> places_;
+    std::vector<reuse_runs::member> run_members_;
     std::vector<qv::platform::pixel_rect> rects_;
     ink_map arriving_;
 
@@ -305,8 +275,6 @@ private:
     // A node the plan may not reuse whole is drawn again, or for a container walked into: its
     // children are candidates in their turn (their ink was claimed with it).
     void give_up_reuse(const reuse_candidate& c);
-    // The pixels of the run the walk copies at `node`, its first node (null: none starts there).
-    const run_copy* run_copied_at(const ceq* node) const;
     // Puts the pixels of a node's run (or of the node alone) where they moved; false when what this
     // paint drew there would be covered.
     bool copy_pixels(dc_t* dc, const qv::platform::pixel_rect& reach, pixel_shift shift, const myrect& clip);

@@ -117,9 +117,7 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     unknown_own_ink_.clear();
     redrawn_.clear();
     claimed_pieces_.clear();
-    run_copies_.clear();
-    run_members_.clear();
-    kept_runs_.clear();
+    runs_.clear();
     runs_ahead_.clear();
     drawn_estimates_.clear();
     nudged_part_ = false;
@@ -183,64 +181,30 @@ void ceqn_draw::note_drawn_estimate(const ceq* node, const myrect& box) {
 }
 
 void ceqn_draw::finish_run_copies(bool copies_ahead) {
-    // Runs found inside nodes given up are not among the places copies land.
-    if (copies_ahead) {
-        std::vector<std::pair<const ceq*, run_copy>> added;
-        for (auto& entry : run_copies_)
-            if (entry.second.claimed) split_run_for_ahead(entry.second, added);
-        run_copies_.insert(added.begin(), added.end());
+    if (!copies_ahead) {
+        runs_.finish();
+        return;
     }
-    // Each node with those after it, for a walk that cannot copy the nodes before it.
-    for (auto& entry : run_copies_) {
-        const run_copy& run = entry.second;
-        pixel_rect from_here = run_members_[run.members_end - 1].reach;
-        for (std::size_t m = run.members_end; m-- > run.members_begin;) {
-            from_here = from_here.united(run_members_[m].reach);
-            run_members_[m].reach_from_here = from_here;
-        }
-    }
-    if (!copies_ahead) return;
-    for (auto& entry : run_copies_) {
-        run_copy& run = entry.second;
-        if (!run.ahead) continue;
+    runs_.finish([&](const reuse_runs::member& m, pixel_shift shift) {
+        const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
+        return std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                            [&](const pixel_rect& r) { return r.meets(place); });
+    });
+    runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
         run.ahead = arriving_.in_the_way(place, run.shift) == nullptr &&
                     std::none_of(kept_rects_.begin(), kept_rects_.end(), [&](const pixel_rect& r) { return r.meets(place); });
         if (run.ahead) runs_ahead_.push_back(&run);
-    }
+    });
 }
 
-void ceqn_draw::split_run_for_ahead(run_copy& run, std::vector<std::pair<const ceq*, run_copy>>& added) {
-    const auto may_go_ahead = [&](const run_member& m) {
-        const pixel_rect place = m.reach.offset(run.shift.dx, run.shift.dy);
-        return std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                            [&](const pixel_rect& r) { return r.meets(place); });
-    };
-    const std::size_t end = run.members_end;
-    const std::size_t first_added = added.size();
-    const auto part = [&]() -> run_copy& { return added.size() == first_added ? run : added.back().second; };
-    bool part_ahead = may_go_ahead(run_members_[run.members_begin]);
-    for (std::size_t i = run.members_begin + 1; i <= end; ++i) {
-        const bool ahead = i < end && may_go_ahead(run_members_[i]);
-        if (i < end && ahead == part_ahead) continue;
-        run_copy& ending = part();
-        ending.members_end = i;
-        ending.ahead = part_ahead;
-        if (i == end) break;
-        added.emplace_back(run_members_[i].node, run_copy{run.shift, run.claimed, i, end});
-        part_ahead = ahead;
-    }
-}
-
-pixel_rect ceqn_draw::place_of(const run_copy& run) const {
-    return run_members_[run.members_begin].reach_from_here.offset(run.shift.dx, run.shift.dy).intersect(
-        to_pixel_rect(eqn->bounds));
+pixel_rect ceqn_draw::place_of(const copy_run& run) const {
+    return runs_.place_of(run, 0).intersect(to_pixel_rect(eqn->bounds));
 }
 
 void ceqn_draw::copy_runs_ahead() {
-    for (run_copy* run : runs_ahead_) {
-        if (copy_pixels(work_dc.get(), run_members_[run->members_begin].reach_from_here, run->shift, eqn->bounds))
-            continue;
+    for (copy_run* run : runs_ahead_) {
+        if (copy_pixels(work_dc.get(), runs_.member_of(*run, 0).reach_from_here, run->shift, eqn->bounds)) continue;
         // Not copied after all: its place was not erased.
         run->ahead = false;
         work_dc->fill_rect(place_of(*run), qv::platform::brush{});
@@ -311,12 +275,13 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
         if (!ink_checked)
             if (const pixel_rect* in_the_way = last_ink_.in_the_way(reach, first.shift))
                 return blocked_by(in_the_way, true);
-        const std::size_t members = run_members_.size();
+        std::vector<reuse_runs::member>& members = run_members_;
+        members.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const reuse_candidate& c = candidates_[i];
-            run_members_.push_back({pixel_rect{}, c.pieces_begin, c.pieces_end, c.node, c.reach});
+            members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}});
         }
-        run_copies_[first.node] = {first.shift, first.claimed_itself, members, run_members_.size()};
+        runs_.add_copy(first.shift, first.claimed_itself, members);
         return true;
     }
     // One rectangle for the node or the run, and the places of accents out of it.
@@ -340,7 +305,7 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
         const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
                                          candidates_.begin() + static_cast<std::ptrdiff_t>(end),
                                          [](const reuse_candidate& c) { return !c.stays; });
-        kept_runs_[first.node] = {candidates_[end - 1].node, on_edge};
+        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge);
     }
     // Its ink stays on the picture as it is.
     const pixel_rect picture = to_pixel_rect(eqn->bounds);
@@ -363,12 +328,6 @@ void ceqn_draw::give_up_reuse(const reuse_candidate& given_up) {
     ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
         find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates_);
     });
-}
-
-const ceqn_draw::run_copy* ceqn_draw::run_copied_at(const ceq* node) const {
-    if (run_copies_.empty()) return nullptr;
-    const auto found = run_copies_.find(node);
-    return found == run_copies_.end() ? nullptr : &found->second;
 }
 
 // An unchanged node drawn again (where it is, or where it moved) has pixels that are already right:
@@ -442,33 +401,31 @@ pixel_rect ceqn_draw::take_drawn_bounds(dc_t* dc) {
 }
 
 void ceqn_draw::check_ahead_order(const pixel_rect& ink, const pixel_shift* redrawn_moving_by) {
-    for (const run_copy* run : runs_ahead_) {
+    for (const copy_run* run : runs_ahead_) {
         if (run->reached || !place_of(*run).meets(ink)) continue;
         // An unchanged node drawn again where it moved with the run had the pixels the copy brought
         // put back over its drawing.
         if (redrawn_moving_by != nullptr && *redrawn_moving_by == run->shift) continue;
-        for (std::size_t p = run_members_[run->members_begin].pieces_begin;
-             p < run_members_[run->members_end - 1].pieces_end; ++p)
+        const auto [begin, end] = runs_.pieces_of(*run, 0);
+        for (std::size_t p = begin; p < end; ++p)
             if (claimed_pieces_[p].offset(run->shift.dx, run->shift.dy).meets(ink)) ahead_out_of_order_ = true;
     }
 }
 
-bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const run_copy& run, std::size_t member, const myrect& clip) {
+bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const copy_run& run, std::size_t member, const myrect& clip) {
     if (member == 0) run.reached = true;
-    if (!(member == 0 && run.ahead) &&
-        !copy_pixels(dc, run_members_[run.members_begin + member].reach_from_here, run.shift, clip))
+    if (!(member == 0 && run.ahead) && !copy_pixels(dc, runs_.member_of(run, member).reach_from_here, run.shift, clip))
         return false;
     note_run_copied(node, run, member);
     return true;
 }
 
-void ceqn_draw::note_run_copied(ceq* node, const run_copy& run, std::size_t member) {
-    const run_member& from = run_members_[run.members_begin + member];
+void ceqn_draw::note_run_copied(ceq* node, const copy_run& run, std::size_t member) {
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const pixel_rect picture = to_pixel_rect(eqn->bounds);
-        const std::size_t pieces_end = run_members_[run.members_end - 1].pieces_end;
-        for (std::size_t p = from.pieces_begin; p < pieces_end; ++p)
+        const auto [begin, end] = runs_.pieces_of(run, member);
+        for (std::size_t p = begin; p < end; ++p)
             if (const pixel_rect seen = claimed_pieces_[p].offset(run.shift.dx, run.shift.dy).intersect(picture);
                 !seen.is_empty())
                 next_ink_.push_back(seen);
@@ -497,7 +454,7 @@ bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
 
 void ceqn_draw::walk_run_next(const ceq* node, bool copied) {
     ++walk_run_.member;
-    const bool more = walk_run_.member < walk_run_.run->members_end - walk_run_.run->members_begin;
+    const bool more = walk_run_.member < runs_.size_of(*walk_run_.run);
     walk_run_.next = more ? node->next : nullptr;
     walk_run_.copied = copied;
 }

@@ -1,0 +1,42 @@
+#include "layout/paint/reuse_runs.h"
+
+void reuse_runs::clear() {
+    copies_.clear();
+    members_.clear();
+    kept_.clear();
+}
+
+void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const member> members) {
+    if (members.empty()) return;
+    const std::size_t begin = members_.size();
+    members_.insert(members_.end(), members.begin(), members.end());
+    copies_[members.front().node] = {shift, claimed, begin, members_.size()};
+}
+
+void reuse_runs::add_kept(const ceq* first, const ceq* last, bool on_edge) { kept_[first] = {last, on_edge}; }
+
+const reuse_runs::copy_run* reuse_runs::copy_at(const ceq* first) const {
+    if (copies_.empty()) return nullptr;
+    const auto found = copies_.find(first);
+    return found == copies_.end() ? nullptr : &found->second;
+}
+
+const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
+    if (kept_.empty()) return nullptr;
+    const auto found = kept_.find(first);
+    return found == kept_.end() ? nullptr : &found->second;
+}
+
+void reuse_runs::split(copy_run& run, const std::vector<bool>& ahead,
+                       std::vector<std::pair<const ceq*, copy_run>>& added) {
+    const std::size_t begin = run.members_begin, end = run.members_end;
+    run.ahead = ahead.front();
+    // The part being ended; a pointer into `added` stays good until the next part is added.
+    copy_run* part = &run;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (ahead[i - begin] == ahead[i - begin - 1]) continue;
+        part->members_end = i;
+        added.emplace_back(members_[i].node, copy_run{run.shift, run.claimed, i, end, ahead[i - begin]});
+        part = &added.back().second;
+    }
+}

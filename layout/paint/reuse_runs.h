@@ -1,0 +1,109 @@
+#pragma once
+// The runs of neighbouring siblings a paint reuses as one rectangle each. A run copied moves its
+// nodes' pixels from the previous picture by one shift. Each of its nodes knows the pixels it and
+// the nodes after it take, so that a walk that cannot copy a run from its first node (ink drawn
+// earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
+// is, and the walk passes over its nodes at once.
+
+#include <cstddef>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/model/ceq.h"
+#include "layout/paint/ink_map.h"
+#include "platform/draw/pixel_rect.h"
+
+class reuse_runs {
+public:
+    // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
+    // pieces, and the pixels it and the nodes after it take (known once the runs are finished).
+    struct member {
+        ceq* node;
+        qv::platform::pixel_rect reach;
+        std::size_t pieces_begin;
+        std::size_t pieces_end;
+        qv::platform::pixel_rect reach_from_here;
+    };
+    // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
+    // nodes [members_begin, members_end) in the list of members, whether it is copied before the
+    // walk draws anything, and whether the walk has come to it.
+    struct copy_run {
+        pixel_shift shift;
+        bool claimed = false;
+        std::size_t members_begin = 0;
+        std::size_t members_end = 0;
+        bool ahead = false;
+        mutable bool reached = false;
+    };
+    // A run kept: its last node, and whether one of its nodes is on the picture's edge.
+    struct kept_run {
+        const ceq* last;
+        bool on_edge;
+    };
+
+    void clear();
+    // A run copied, from its nodes in order.
+    void add_copy(pixel_shift shift, bool claimed, std::span<const member> members);
+    void add_kept(const ceq* first, const ceq* last, bool on_edge);
+    // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
+    // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
+    // each node takes with those after it.
+    template <typename Fn>
+    void finish(Fn&& may_go_ahead);
+    void finish() {
+        finish([](const member&, pixel_shift) { return false; });
+    }
+
+    // The run copied from `first`, and the run kept from `first` (null: none starts there).
+    const copy_run* copy_at(const ceq* first) const;
+    const kept_run* kept_at(const ceq* first) const;
+    const member& member_of(const copy_run& run, std::size_t i) const { return members_[run.members_begin + i]; }
+    std::size_t size_of(const copy_run& run) const { return run.members_end - run.members_begin; }
+    // Where the pixels of the run from its i-th node land.
+    qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
+        return member_of(run, i).reach_from_here.offset(run.shift.dx, run.shift.dy);
+    }
+    // The claimed pieces of ink of the run's nodes from its i-th on.
+    std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
+        return {member_of(run, i).pieces_begin, members_[run.members_end - 1].pieces_end};
+    }
+    // The runs marked to go ahead (after finish()), to be confirmed or dropped by the painter.
+    template <typename Fn>
+    void for_each_ahead(Fn&& fn) {
+        for (auto& entry : copies_)
+            if (entry.second.ahead) fn(entry.second);
+    }
+
+private:
+    void split(copy_run& run, const std::vector<bool>& ahead, std::vector<std::pair<const ceq*, copy_run>>& added);
+    std::unordered_map<const ceq*, copy_run> copies_;
+    std::vector<member> members_;
+    std::unordered_map<const ceq*, kept_run> kept_;
+};
+
+template <typename Fn>
+void reuse_runs::finish(Fn&& may_go_ahead) {
+    std::vector<std::pair<const ceq*, copy_run>> added;
+    std::vector<bool> ahead;
+    for (auto& entry : copies_) {
+        copy_run& run = entry.second;
+        // Runs found inside nodes given up are not among the places copies land: they never go ahead.
+        if (!run.claimed) continue;
+        ahead.clear();
+        for (std::size_t i = run.members_begin; i < run.members_end; ++i)
+            ahead.push_back(may_go_ahead(members_[i], run.shift));
+        split(run, ahead, added);
+    }
+    for (auto& [first, run] : added) copies_.emplace(first, run);
+    // Each node with those after it, for a walk that cannot copy the nodes before it.
+    for (auto& entry : copies_) {
+        const copy_run& run = entry.second;
+        qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
+        for (std::size_t m = run.members_end; m-- > run.members_begin;) {
+            from_here = from_here.united(members_[m].reach);
+            members_[m].reach_from_here = from_here;
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// The runs a paint reuses: a run copied is found by its first node, each of its nodes takes its own
+// pixels and those of the nodes after it, and a run split where some nodes may be copied ahead and
+// others not becomes runs of its own, each taking only its own nodes' pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/model/ceq.h"
+#include "layout/paint/reuse_runs.h"
+
+using qv::platform::pixel_rect;
+
+namespace {
+
+// Four glyphs in a row, each reaching a pixel into the next, with one piece of ink each.
+class ReuseRuns : public ::testing::Test {
+protected:
+    ReuseRuns() {
+        for (int i = 0; i < 4; ++i) {
+            nodes.push_back(std::make_unique<ceq>(ceq_kind_char, 0, 'a' + i));
+            members.push_back({nodes.back().get(), {10 * i, 0, 10 * i + 11, 12}, static_cast<std::size_t>(i),
+                               static_cast<std::size_t>(i + 1), {}});
+        }
+    }
+    std::vector<std::unique_ptr<ceq>> nodes;
+    std::vector<reuse_runs::member> members;
+    reuse_runs runs;
+};
+
+TEST_F(ReuseRuns, EachNodeTakesItsPixelsAndThoseAfterIt) {
+    runs.add_copy({5, 0}, true, members);
+    runs.finish();
+    const reuse_runs::copy_run* run = runs.copy_at(nodes[0].get());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(runs.copy_at(nodes[1].get()), nullptr) << "a run is found by its first node only";
+    ASSERT_EQ(runs.size_of(*run), 4u);
+    EXPECT_EQ(runs.member_of(*run, 0).reach_from_here, (pixel_rect{0, 0, 41, 12}));
+    EXPECT_EQ(runs.member_of(*run, 2).reach_from_here, (pixel_rect{20, 0, 41, 12}));
+    EXPECT_EQ(runs.place_of(*run, 3), (pixel_rect{35, 0, 46, 12}));
+    EXPECT_EQ(runs.pieces_of(*run, 1), (std::pair<std::size_t, std::size_t>{1, 4}));
+    EXPECT_FALSE(run->ahead);
+}
+
+TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
+    runs.add_copy({5, 0}, true, members);
+    // The second node lands near something drawn this paint.
+    runs.finish([&](const reuse_runs::member& m, pixel_shift) { return m.node != nodes[1].get(); });
+    struct part {
+        int first;
+        std::size_t size;
+        bool ahead;
+        pixel_rect takes;
+        std::pair<std::size_t, std::size_t> pieces;
+    };
+    const part parts[] = {
+        {0, 1, true, {0, 0, 11, 12}, {0, 1}},
+        {1, 1, false, {10, 0, 21, 12}, {1, 2}},
+        {2, 2, true, {20, 0, 41, 12}, {2, 4}},
+    };
+    for (const part& p : parts) {
+        const reuse_runs::copy_run* run = runs.copy_at(nodes[p.first].get());
+        ASSERT_NE(run, nullptr) << "part from node " << p.first;
+        EXPECT_EQ(runs.size_of(*run), p.size) << "part from node " << p.first;
+        EXPECT_EQ(run->ahead, p.ahead) << "part from node " << p.first;
+        EXPECT_EQ(runs.member_of(*run, 0).reach_from_here, p.takes) << "part from node " << p.first;
+        EXPECT_EQ(runs.pieces_of(*run, 0), p.pieces) << "part from node " << p.first;
+    }
+    int ahead = 0;
+    runs.for_each_ahead([&](reuse_runs::copy_run&) { ++ahead; });
+    EXPECT_EQ(ahead, 2);
+}
+
+TEST_F(ReuseRuns, RunsWhoseNodesDidNotClaimTheirInkNeverGoAhead) {
+    runs.add_copy({5, 0}, false, members);
+    runs.add_kept(nodes[0].get(), nodes[3].get(), true);
+    runs.finish([](const reuse_runs::member&, pixel_shift) { return true; });
+    const reuse_runs::copy_run* run = runs.copy_at(nodes[0].get());
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(run->ahead);
+    EXPECT_EQ(runs.size_of(*run), 4u);
+    const reuse_runs::kept_run* kept = runs.kept_at(nodes[0].get());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->last, nodes[3].get());
+    EXPECT_TRUE(kept->on_edge);
+    runs.clear();
+    EXPECT_EQ(runs.copy_at(nodes[0].get()), nullptr);
+    EXPECT_EQ(runs.kept_at(nodes[0].get()), nullptr);
+}
+
+}  // namespace
