@@ -7,6 +7,11 @@
 // pixels behind in a kept rectangle, and a copy would carry them along. The picture's ink is known
 // piece by piece from the last paint (ink_map); each node reused claims its own pieces, and a
 // node whose rectangle meets ink not going its way is drawn again instead.
+//
+// Neighbouring siblings going the same way are asked as one run (reuse_runs): one rectangle kept,
+// or copied, for a row of unchanged letters, split only where something stands in the way. A run
+// copied that nothing drawn this paint comes near is copied before the walk draws anything, so
+// that the erase need not whiten its place first.
 #include <algorithm>
 
 #include "core/model/ceqn_program_values.h"
@@ -402,7 +407,7 @@ pixel_rect ceqn_draw::take_drawn_bounds(dc_t* dc) {
 
 void ceqn_draw::check_ahead_order(const pixel_rect& ink, const pixel_shift* redrawn_moving_by) {
     for (const copy_run* run : runs_ahead_) {
-        if (run->reached || !place_of(*run).meets(ink)) continue;
+        if (!run->ahead || run->reached || !place_of(*run).meets(ink)) continue;
         // An unchanged node drawn again where it moved with the run had the pixels the copy brought
         // put back over its drawing.
         if (redrawn_moving_by != nullptr && *redrawn_moving_by == run->shift) continue;
