@@ -491,7 +491,11 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 covered = drawing_calls(dc) != calls_before;
                 restore_kept_pixels(saved);
             }
-            if (covered) walk_kept_ = {};
+            // Children drawn again over a background are not passed over.
+            if (covered) {
+                walk_kept_ = {};
+                walk_run_ = {};
+            }
             ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
                 if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
                 else if (passes_over(child, node->box)) return;
