@@ -225,6 +225,11 @@ private:
     bool copies_allowed_ = false;
     std::vector<qv::platform::pixel_rect> places_;
     std::vector<reuse_runs::member> run_members_;
+    struct run_span {
+        std::size_t begin, end;
+        qv::platform::pixel_rect reach;
+    };
+    std::vector<run_span> run_spans_;
     std::vector<qv::platform::pixel_rect> rects_;
     ink_map arriving_;
 

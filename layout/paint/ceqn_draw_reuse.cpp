@@ -134,11 +134,8 @@ void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painte
     find_reuse_candidates(root, origin, painted_origin, nullptr, candidates);
 
     // The runs of siblings going the same way, each with the pixels of all its nodes.
-    struct run_span {
-        std::size_t begin, end;
-        pixel_rect reach;
-    };
-    std::vector<run_span> runs;
+    std::vector<run_span>& runs = run_spans_;
+    runs.clear();
     for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
         end = run_end(begin);
         runs.push_back({begin, end, run_reach(begin, end)});
@@ -240,8 +237,10 @@ void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked, 
     // not look at the ink again.
     if (obstacle.first_in_ink) {
         std::size_t clear = begin;
-        while (clear < end && candidates_[clear].reach.right <= obstacle.rect.left) ++clear;
-        if (clear > begin) reuse_run(begin, clear, true, nullptr);
+        pixel_rect clear_reach;
+        for (; clear < end && candidates_[clear].reach.right <= obstacle.rect.left; ++clear)
+            clear_reach = clear == begin ? candidates_[clear].reach : clear_reach.united(candidates_[clear].reach);
+        if (clear > begin) reuse_run(begin, clear, true, &clear_reach);
         begin = clear;
         if (begin == end) return;
     }

@@ -77,23 +77,27 @@ public:
     }
 
 private:
-    void split(copy_run& run, const std::vector<bool>& ahead, std::vector<std::pair<const ceq*, copy_run>>& added);
+    void split(copy_run& run, const std::vector<char>& ahead, std::vector<std::pair<const ceq*, copy_run>>& added);
     std::unordered_map<const ceq*, copy_run> copies_;
+    // Working lists of finish(), kept from paint to paint.
+    std::vector<std::pair<const ceq*, copy_run>> added_;
+    std::vector<char> ahead_;
     std::vector<member> members_;
     std::unordered_map<const ceq*, kept_run> kept_;
 };
 
 template <typename Fn>
 void reuse_runs::finish(Fn&& may_go_ahead) {
-    std::vector<std::pair<const ceq*, copy_run>> added;
-    std::vector<bool> ahead;
+    std::vector<std::pair<const ceq*, copy_run>>& added = added_;
+    std::vector<char>& ahead = ahead_;
+    added.clear();
     for (auto& entry : copies_) {
         copy_run& run = entry.second;
         // Runs found inside nodes given up are not among the places copies land: they never go ahead.
         if (!run.claimed) continue;
         ahead.clear();
         for (std::size_t i = run.members_begin; i < run.members_end; ++i)
-            ahead.push_back(may_go_ahead(members_[i], run.shift));
+            ahead.push_back(may_go_ahead(members_[i], run.shift) ? 1 : 0);
         split(run, ahead, added);
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
