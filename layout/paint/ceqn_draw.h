@@ -251,6 +251,14 @@ private:
     };
     void find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
                                const claimed_with* ancestor, std::vector<reuse_candidate>& out);
+    // Walks into a node drawn again (at its absolute box now and as painted): its children are
+    // candidates in their turn.
+    void walk_into_for_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
+                             std::vector<reuse_candidate>& out);
+    // Settles a node that is a candidate (noted), or out of sight or nudged (left alone): false when
+    // it is to be walked into instead.
+    bool settles_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
+                       std::vector<reuse_candidate>& out);
     void note_redrawn(const ceq* node, pixel_shift shift);
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
     // claimed_pieces_), and answers the pixels they and the node's rectangle reach.

@@ -69,36 +69,48 @@ bool ceqn_draw::holds_unknown_ink(const ceq* node) const {
 
 void ceqn_draw::find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
                                       const claimed_with* ancestor, std::vector<reuse_candidate>& out) {
-    // A nudged part is drawn afresh with everything inside it.
-    if (!node->nudge.is_zero()) {
-        nudged_part_ = true;
-        return;
-    }
     const myrect box = moved(node->box, origin.left, origin.top);
     const myrect painted = moved(node->painted_box, painted_origin.left, painted_origin.top);
-    if (!touches(box, eqn->bounds)) return;
-    const bool stays = stays_in_place(node, box, painted, eqn->painted_bounds);
-    if (stays || (copies_allowed_ && node_may_move(node, box, painted, eqn->painted_bounds))) {
-        // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
-        const pixel_shift shift = shift_of(box, painted);
-        const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
-                           out.back().claimed_itself == (ancestor == nullptr);
-        reuse_candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
-                                              ancestor == nullptr, stays, joins);
-        if (c.claimed_itself) {
-            c.reach = claim_ink(node, painted, shift);
-            c.pieces_end = claimed_pieces_.size();
-        } else {
-            c.reach = old_reach(node, painted);
-        }
-        return;
-    }
+    if (!settles_reuse(node, box, painted, ancestor, out)) walk_into_for_reuse(node, box, painted, ancestor, out);
+}
+
+void ceqn_draw::walk_into_for_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
+                                    std::vector<reuse_candidate>& out) {
     note_drawn_estimate(node, box);
     // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
     // very ink it drew before, moved as the part moved.
     if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
-    ceq_for_each_child(node, ceq_walk::painted,
-                       [&](ceq* child) { find_reuse_candidates(child, box, painted, ancestor, out); });
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        const myrect child_box = moved(child->box, box.left, box.top);
+        const myrect child_painted = moved(child->painted_box, painted.left, painted.top);
+        if (!settles_reuse(child, child_box, child_painted, ancestor, out))
+            walk_into_for_reuse(child, child_box, child_painted, ancestor, out);
+    });
+}
+
+inline bool ceqn_draw::settles_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
+                                     std::vector<reuse_candidate>& out) {
+    // A nudged part is drawn afresh with everything inside it.
+    if (!node->nudge.is_zero()) {
+        nudged_part_ = true;
+        return true;
+    }
+    if (!touches(box, eqn->bounds)) return true;
+    const bool stays = stays_in_place(node, box, painted, eqn->painted_bounds);
+    if (!stays && !(copies_allowed_ && node_may_move(node, box, painted, eqn->painted_bounds))) return false;
+    // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
+    const pixel_shift shift = shift_of(box, painted);
+    const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
+                       out.back().claimed_itself == (ancestor == nullptr);
+    reuse_candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
+                                          ancestor == nullptr, stays, joins);
+    if (c.claimed_itself) {
+        c.reach = claim_ink(node, painted, shift);
+        c.pieces_end = claimed_pieces_.size();
+    } else {
+        c.reach = old_reach(node, painted);
+    }
+    return true;
 }
 
 void ceqn_draw::note_redrawn(const ceq* node, pixel_shift shift) {
