@@ -165,3 +165,14 @@ std::int32_t ceq_next_id();
 
 // The node's record, null for a null node.
 ceq_info* ceq_info_of(const ceq* node);
+
+// A character's record (a character node carries one, or none), null for any other node; asked of
+// every node many walks pass, so it is not looked up by a checked cast.
+inline cinfo_char* ceq_char_info(const ceq* node) {
+    return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
+}
+// The character record of any node that carries one (a character's is a character's).
+inline cinfo_char* ceq_char_record(const ceq* node) {
+    if (node == nullptr) return nullptr;
+    return node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : dynamic_cast<cinfo_char*>(node->info);
+}

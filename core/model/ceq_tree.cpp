@@ -24,10 +24,6 @@ bool in_fraction_like_template(const ceq* box) {
 
 bool western_order() { return ceqn_program().western == 1; }
 
-cinfo_char* char_record(ceq* character) {
-    return character != nullptr ? dynamic_cast<cinfo_char*>(character->info) : nullptr;
-}
-
 bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
 
 // Frees what a node owns besides its children: a character's accents, a phantom's content, a
@@ -280,7 +276,7 @@ ceq* ceq_enclosing_kind_in(ceq* node, const std::int32_t* kinds, int count) {
 ceq* ceq_find_template_ancestor(ceq* node, std::int32_t code) { return ceq_enclosing_template_in(node, &code, 1); }
 
 void ceq_attach_accent(ceq* character, int position, ceq* accent) {
-    cinfo_char* info = char_record(character);
+    cinfo_char* info = ceq_char_record(character);
     if (info == nullptr || accent == nullptr || position < 0 || position >= k_accent_position_count) return;
     ceq*& slot = info->accent_slot[position];
     if (slot == nullptr) {
@@ -308,7 +304,7 @@ void ceq_attach_accent_3(ceq* character, ceq* accent) { ceq_attach_accent(charac
 void ceq_attach_accent_4(ceq* character, ceq* accent) { ceq_attach_accent(character, 4, accent); }
 
 ceq* ceq_remove_last_accent(ceq* character) {
-    cinfo_char* info = char_record(character);
+    cinfo_char* info = ceq_char_record(character);
     if (info == nullptr || info->accents == nullptr) return nullptr;
     ceq* before = nullptr;
     ceq* last = info->accents;

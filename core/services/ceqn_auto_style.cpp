@@ -35,22 +35,17 @@ bool is_digit(std::int32_t c) { return c >= '0' && c <= '9'; }
 
 bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
 
-// Character nodes always carry a cinfo_char (or none).
-cinfo_char* char_info(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_char ? static_cast<cinfo_char*>(n->info) : nullptr;
-}
-
 int function_of(const ceq* n) {
-    const cinfo_char* info = char_info(n);
+    const cinfo_char* info = ceq_char_info(n);
     return info != nullptr ? info->function : ceqn_no_function;
 }
 
 void set_function(ceq* n, int f) {
-    if (cinfo_char* info = char_info(n)) info->function = f;
+    if (cinfo_char* info = ceq_char_info(n)) info->function = f;
 }
 
 bool has_accents(const ceq* n) {
-    const cinfo_char* info = char_info(n);
+    const cinfo_char* info = ceq_char_info(n);
     return info != nullptr && info->accents != nullptr;
 }
 

@@ -122,9 +122,6 @@ int spacing_at(const ceqn* eqn, spacing_index i, float points) {
     return round_to_int(eqn->cunit_to_layout(eqn->spacings[i], points));
 }
 
-// Character nodes always carry a cinfo_char (or none).
-cinfo_char* char_info(ceq* n) { return static_cast<cinfo_char*>(n->info); }
-
 std::int32_t accent_code(const ceq* accent) {
     const auto* info = dynamic_cast<const cinfo_accent*>(accent->info);
     return info != nullptr ? info->accent : 0;
@@ -269,7 +266,7 @@ void ceqn_layout_accent(ceqn* eqn, ceq* accent) {
 
 void ceqn_layout_char(ceqn* eqn, ceq* node) {
     if (eqn == nullptr || node == nullptr) return;
-    cinfo_char* info = char_info(node);
+    cinfo_char* info = ceq_char_info(node);
     const char_size size = size_of(eqn, node);
     const float displacement = eqn->spacings[spacing_baseline_displacement].value;
     const int ascent_floor = trunc_to_int(size.units * (percent - displacement) / percent);

@@ -38,15 +38,8 @@ constexpr std::int32_t k_question_mark = '?';
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Asked of every character a walk passes: a character node's record is a character's, so only
-// other nodes need the checked cast.
-cinfo_char* char_record(const ceq* n) {
-    if (n == nullptr) return nullptr;
-    return n->kind == ceq_kind_char ? static_cast<cinfo_char*>(n->info) : dynamic_cast<cinfo_char*>(n->info);
-}
-
 int accent_count(const ceq* n) {
-    const cinfo_char* c = char_record(n);
+    const cinfo_char* c = ceq_char_record(n);
     int count = 0;
     for (const ceq* a = c != nullptr ? c->accents : nullptr; a != nullptr; a = a->next_accent) ++count;
     return count;
@@ -157,7 +150,7 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
         } else {
             n->style = typed_style(code);
         }
-        if (in_function) char_record(n)->function = function_index;
+        if (in_function) ceq_char_record(n)->function = function_index;
         reader->apply_attributes(n, a, level);
     }
 }
@@ -219,7 +212,7 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
 
     // Accents, the last attached outermost. Every accent is written, however many there are.
     std::vector<ceq*> accents;
-    if (const cinfo_char* record = char_record(node)) {
+    if (const cinfo_char* record = ceq_char_record(node)) {
         for (ceq* a = record->accents; a != nullptr; a = a->next_accent) accents.push_back(a);
     }
     for (auto it = accents.rbegin(); it != accents.rend(); ++it) {
@@ -350,7 +343,7 @@ void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_e
 }
 
 void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {
-    const cinfo_char* record = char_record(node);
+    const cinfo_char* record = ceq_char_record(node);
     for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent)
         visit(a, ceq_extra_role::painted_by_owner);
 }

@@ -48,14 +48,12 @@ bool in_ordinary_group(int c) {
 }
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Character nodes always carry a cinfo_char (or none).
-const cinfo_char* char_info(const ceq* n) { return static_cast<const cinfo_char*>(n->info); }
 bool accented(const ceq* n) {
-    const cinfo_char* info = n->kind == ceq_kind_char ? char_info(n) : nullptr;
+    const cinfo_char* info = ceq_char_info(n);
     return info != nullptr && info->accents != nullptr;
 }
 bool has_accent_at(const ceq* n, int position) {
-    const cinfo_char* info = n != nullptr && n->kind == ceq_kind_char ? char_info(n) : nullptr;
+    const cinfo_char* info = ceq_char_info(n);
     return info != nullptr && info->accent_slot[position] != nullptr;
 }
 

@@ -109,7 +109,7 @@ void ceq_save_painted_box(ceq* node) {
     if (node == nullptr) return;
     node->painted_box = node->box;
     node->painted_nudge = node->nudge;
-    if (const cinfo_char* info = char_info(node)) {
+    if (const cinfo_char* info = ceq_char_info(node)) {
         for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
             a->painted_box = a->box;
             a->painted_nudge = a->nudge;

@@ -50,7 +50,7 @@ inline void ceqn_draw::claim_piece(ceq* owner, const pixel_rect& piece, pixel_sh
 
 pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
     // Most nodes are characters without accents: one piece, inside the reach.
-    if (const cinfo_char* info = char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+    if (const cinfo_char* info = ceq_char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(node->painted_ink) && touches(painted, eqn->painted_bounds))
             claim_piece(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)), shift);
         return to_pixel_rect(pixels_of(node, painted));
@@ -119,7 +119,7 @@ void ceqn_draw::note_redrawn(const ceq* node, pixel_shift shift) {
 }
 
 void ceqn_draw::accent_rects_of(const reuse_candidate& c, std::vector<pixel_rect>& out) const {
-    if (const cinfo_char* info = char_info(c.node)) {
+    if (const cinfo_char* info = ceq_char_info(c.node)) {
         for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
             const myrect ar = moved(a->box, c.box.left, c.box.top);
             const myrect ap = moved(a->painted_box, c.painted.left, c.painted.top);

@@ -38,14 +38,8 @@ inline bool strictly_inside(const myrect& r, const myrect& outer) {
 // Whether a node's recorded ink (`painted_ink`) covers any pixel.
 inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
 
-// A character's record (every character node carries one, or none at all); asked of every node a
-// paint walks, so it is not looked up by a dynamic cast.
-inline cinfo_char* char_info(const ceq* node) {
-    return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
-}
-
 inline bool has_accents(const ceq* node) {
-    const cinfo_char* info = char_info(node);
+    const cinfo_char* info = ceq_char_info(node);
     return info != nullptr && info->accents != nullptr;
 }
 
