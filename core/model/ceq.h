@@ -171,6 +171,11 @@ ceq_info* ceq_info_of(const ceq* node);
 inline cinfo_char* ceq_char_info(const ceq* node) {
     return node != nullptr && node->kind == ceq_kind_char ? static_cast<cinfo_char*>(node->info) : nullptr;
 }
+// Whether a node is a character with accents.
+inline bool ceq_has_accents(const ceq* node) {
+    const cinfo_char* info = ceq_char_info(node);
+    return info != nullptr && info->accents != nullptr;
+}
 // The character record of any node that carries one (a character's is a character's).
 inline cinfo_char* ceq_char_record(const ceq* node) {
     if (node == nullptr) return nullptr;

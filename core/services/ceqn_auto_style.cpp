@@ -44,11 +44,6 @@ void set_function(ceq* n, int f) {
     if (cinfo_char* info = ceq_char_info(n)) info->function = f;
 }
 
-bool has_accents(const ceq* n) {
-    const cinfo_char* info = ceq_char_info(n);
-    return info != nullptr && info->accents != nullptr;
-}
-
 void mark(ceq* n) {
     n->set_flag(CEQ_PAINTED, false);
     n->set_flag(CEQ_NEEDS_LAYOUT, true);
@@ -193,7 +188,7 @@ bool ceqn_match_function_at(const ceq* first, int& index, int& length) {
     for (const ceq* c = first; c != nullptr && n < limit; c = c->next) {
         if (!ceqn_is_typed_letter(c)) break;
         text[n++] = static_cast<char>(c->code);
-        if (has_accents(c)) break;
+        if (ceq_has_accents(c)) break;
     }
     return match_function_name(text, n, 0, index, length);
 }

@@ -14,12 +14,6 @@ bool names(const char* class_name, const char* own, const ceq_info& record) {
     return (class_name != nullptr && std::strcmp(class_name, own) == 0) || record.ceq_info::is_kind_of(class_name);
 }
 
-bool has_accents(const ceq* n) {
-    if (n == nullptr || n->kind != ceq_kind_char) return false;
-    const auto* record = dynamic_cast<const cinfo_char*>(n->info);
-    return record != nullptr && record->accents != nullptr;
-}
-
 bool is_accent_template(const ceq* n) {
     return n != nullptr && n->kind == ceq_kind_template &&
            (n->subkind == ctempl_code_left_accent || n->subkind == ctempl_code_upper_accent ||
@@ -188,7 +182,7 @@ bool caction_delete_base::can_continue_run() const {
     if (info.tag != ceqn_delete_info::tag_normal) return false;
     ceq* n = forward_ ? (editor->caret_after != nullptr ? editor->caret_after->next : editor->caret_box->first_child)
                       : editor->caret_after;
-    if (n == nullptr || has_accents(n)) return false;
+    if (n == nullptr || ceq_has_accents(n)) return false;
     return forward_ || !is_accent_template(n);
 }
 
@@ -302,7 +296,7 @@ bool caction_delete::execute() {
             select_template(node);
             return false;
         }
-        if (has_accents(node)) return remove_accent(node);
+        if (ceq_has_accents(node)) return remove_accent(node);
         return remove_node(node);
     }
     if (!is_line(box) || box->next == nullptr || state != state_created) return false;
@@ -346,7 +340,7 @@ bool caction_backdelete::execute() {
             select_template(node);
             return false;
         }
-        if (has_accents(node)) return remove_accent(node);
+        if (ceq_has_accents(node)) return remove_accent(node);
         return remove_node(node);
     }
     if (!is_line(box) || box->previous == nullptr || state != state_created) return false;

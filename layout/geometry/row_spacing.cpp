@@ -48,10 +48,6 @@ bool in_ordinary_group(int c) {
 }
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-bool accented(const ceq* n) {
-    const cinfo_char* info = ceq_char_info(n);
-    return info != nullptr && info->accents != nullptr;
-}
 bool has_accent_at(const ceq* n, int position) {
     const cinfo_char* info = ceq_char_info(n);
     return info != nullptr && info->accent_slot[position] != nullptr;
@@ -210,9 +206,9 @@ int pair_rules::tail_a(int kind) const {
     const int w = width(l_->box);
     const bool prime = has_accent_at(l_, accent_after);
     const bool r_primed_before = has_accent_at(r_, accent_before);
-    if (!accented(l_) && !r_primed_before) return ink_metric_sum(g);
+    if (!ceq_has_accents(l_) && !r_primed_before) return ink_metric_sum(g);
     const int p = t_.spacing(spacing_prime_after);
-    if (accented(l_)) {
+    if (ceq_has_accents(l_)) {
         if (r_primed_before) return w + p;
         if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(g) + (prime ? p : 0);
         return w + r_->cell.origin_x + g + (prime ? p : 0);
@@ -222,11 +218,11 @@ int pair_rules::tail_a(int kind) const {
 
 int pair_rules::tail_b(int kind, bool with_prime) const {
     const int g = t_.gap_length(kind);
-    if (!accented(l_)) return ink_metric_sum(g);
+    if (!ceq_has_accents(l_)) return ink_metric_sum(g);
     const int w = width(l_->box);
     const int q = with_prime && has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
     if (width(l_->extent) != w || r_->extent.left != 0) {
-        if (accented(r_)) return w + q;
+        if (ceq_has_accents(r_)) return w + q;
         return g + r_->cell.origin_x + w + q;
     }
     return ink_metric_sum(g) + q;
@@ -374,7 +370,7 @@ int pair_rules::char_template() {
         } else {
             z = general(true);
         }
-        if (accented(l_) && width(l_->extent) != w) return w + z;
+        if (ceq_has_accents(l_) && width(l_->extent) != w) return w + z;
         return l_->cell.advance - l_->cell.origin_x + z;
     }
     if (is_wide(l_)) {
@@ -397,7 +393,7 @@ int pair_rules::char_template() {
         z = general(false);
     }
     const int own_advance = l_->cell.advance - l_->cell.origin_x;
-    if (!accented(l_)) return own_advance + z;
+    if (!ceq_has_accents(l_)) return own_advance + z;
     const int prime = has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
     return (width(l_->extent) != w ? w : own_advance) + z + prime;
 }

@@ -304,7 +304,7 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
     std::vector<pixel_rect>& rects = rects_;
     rects.clear();
     for (std::size_t i = begin; i < end; ++i)
-        if (has_accents(candidates_[i].node)) accent_rects_of(candidates_[i], rects);
+        if (ceq_has_accents(candidates_[i].node)) accent_rects_of(candidates_[i], rects);
     std::erase_if(rects, [&](const pixel_rect& r) { return r.intersect(reach) == r; });
     if (const pixel_rect* in_the_way = arriving_.in_the_way(reach, {})) return blocked_by(in_the_way, false);
     if (!ink_checked)

@@ -38,11 +38,6 @@ inline bool strictly_inside(const myrect& r, const myrect& outer) {
 // Whether a node's recorded ink (`painted_ink`) covers any pixel.
 inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
 
-inline bool has_accents(const ceq* node) {
-    const cinfo_char* info = ceq_char_info(node);
-    return info != nullptr && info->accents != nullptr;
-}
-
 // The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
 // rectangle, and the pixel row and column on their far edges (a stroke ending on the extent's
 // bottom or right edge, as a radical sign's tail and bar do, paints the pixels there), and whatever
@@ -67,7 +62,7 @@ inline myrect pixels_of(const ceq* node, const myrect& box) {
 // its whole box down to its ink's bottom (the accents sit above the ink) as well.
 inline myrect copy_rect(const ceq* node, const myrect& box) {
     myrect r = pixels_of(node, box);
-    if (has_accents(node)) {
+    if (ceq_has_accents(node)) {
         r.left = std::min(r.left, box.left);
         r.top = std::min(r.top, box.top);
         r.right = std::max(r.right, box.right + 1);
