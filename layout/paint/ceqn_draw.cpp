@@ -443,8 +443,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         const bool in_run = walk_run_.next == node;
         if (in_run && walk_run_.copied) {
             copied = true;
-            if (!walk_run_.run->claimed) note_ink(node, node->box);
-            walk_run_next(node, true);
+            note_run_member_copied(node, node->box);
         } else if (may_move(node, node->box, painted, *eqn, clip)) {
             const copy_run* run = in_run ? walk_run_.run
                                          : dc == work_dc.get() && shift != pixel_shift{} ? runs_.copy_at(node) : nullptr;

@@ -216,6 +216,11 @@ private:
     // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
     // place in the run, copied.
     void note_run_copied(ceq* node, const copy_run& run, std::size_t member);
+    // Notes a node of the walk's run whose pixels came with a copy made earlier in the run (its box
+    // absolute), and goes on to the next.
+    void note_run_member_copied(ceq* node, const myrect& box);
+    // Notes the claimed pieces [begin, end) as they stand on this picture, moved by `shift`.
+    void note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift);
     // Goes on to the node after `node` in the walk's run, whose pixels were copied or not.
     void walk_run_next(const ceq* node, bool copied);
     std::vector<qv::platform::pixel_rect> claimed_pieces_;

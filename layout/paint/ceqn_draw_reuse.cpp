@@ -324,11 +324,8 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
         runs_.add_kept(first.node, candidates_[end - 1].node, on_edge);
     }
     // Its ink stays on the picture as it is.
-    const pixel_rect picture = to_pixel_rect(eqn->bounds);
     if (first.claimed_itself) {
-        for (std::size_t p = first.pieces_begin; p < candidates_[end - 1].pieces_end; ++p)
-            if (const pixel_rect seen = claimed_pieces_[p].intersect(picture); !seen.is_empty())
-                next_ink_.push_back(seen);
+        note_claimed_pieces(first.pieces_begin, candidates_[end - 1].pieces_end, {});
     } else {
         for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
     }
@@ -439,12 +436,8 @@ bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const copy_run& run, std::siz
 void ceqn_draw::note_run_copied(ceq* node, const copy_run& run, std::size_t member) {
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
-        const pixel_rect picture = to_pixel_rect(eqn->bounds);
         const auto [begin, end] = runs_.pieces_of(run, member);
-        for (std::size_t p = begin; p < end; ++p)
-            if (const pixel_rect seen = claimed_pieces_[p].offset(run.shift.dx, run.shift.dy).intersect(picture);
-                !seen.is_empty())
-                next_ink_.push_back(seen);
+        note_claimed_pieces(begin, end, run.shift);
     } else {
         note_ink(node, node->box);
     }
@@ -462,10 +455,21 @@ bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
     // Marks are drawn over every node, copied or not.
     const ceqn_program_values& show = ceqn_program();
     if (show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0) return false;
-    if (!walk_run_.run->claimed) note_ink(child, moved(child->box, parent_box.left, parent_box.top));
-    walk_run_next(child, true);
+    note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
     ceq_save_painted_box(child);
     return true;
+}
+
+void ceqn_draw::note_run_member_copied(ceq* node, const myrect& box) {
+    if (!walk_run_.run->claimed) note_ink(node, box);
+    walk_run_next(node, true);
+}
+
+void ceqn_draw::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {
+    const pixel_rect picture = to_pixel_rect(eqn->bounds);
+    for (std::size_t p = begin; p < end; ++p)
+        if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
+            next_ink_.push_back(seen);
 }
 
 void ceqn_draw::walk_run_next(const ceq* node, bool copied) {
