@@ -78,7 +78,8 @@ void BM_FullLayoutCorpus(benchmark::State& state) {
     }
     state.counters["equations_per_second"] =
         benchmark::Counter(double(c.equations.size()), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["nodes_per_second"] = benchmark::Counter(double(c.nodes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["nodes_per_second"] =
+        benchmark::Counter(double(c.nodes), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FullLayoutCorpus)->Unit(benchmark::kMicrosecond);
 

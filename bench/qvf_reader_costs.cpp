@@ -14,11 +14,11 @@
 #include <limits>
 #include <string>
 
+#include "core/base/myinputstream.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/myinputstream.h"
 #include "support/environment.h"
 
 namespace {

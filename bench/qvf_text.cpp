@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "core/base/myinputstream.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/myinputstream.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"

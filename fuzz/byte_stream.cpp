@@ -14,7 +14,16 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-enum op_code : std::uint8_t { op_read_byte, op_peek_byte, op_read, op_skip, op_rewind, op_close, op_available, op_reopen };
+enum op_code : std::uint8_t {
+    op_read_byte,
+    op_peek_byte,
+    op_read,
+    op_skip,
+    op_rewind,
+    op_close,
+    op_available,
+    op_reopen
+};
 constexpr unsigned op_count = 8;
 constexpr std::size_t max_steps = 512;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/myinputstream.h"
+#include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "core/services/ceqn_auto_style.h"
-#include "core/model/ceq_info.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceq_walk.h"
-#include "core/base/myinputstream.h"
+#include "core/services/ceqn_auto_style.h"
 #include "layout/startup.h"
 #include "support/environment.h"
 #include "support/formula_fonts.h"
@@ -26,7 +26,7 @@ void collect(ceq* n, std::vector<ceq*>& out) {
 }
 
 void geometry(const ceq* n, std::string& out) {
-    const int v[] = {n->box.left, n->box.top, n->box.right, n->box.bottom, n->extent.left,
+    const int v[] = {n->box.left,   n->box.top,      n->box.right,     n->box.bottom, n->extent.left,
                      n->extent.top, n->extent.right, n->extent.bottom, n->baseline};
     out.append(reinterpret_cast<const char*>(v), sizeof v);
     ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { geometry(c, out); });

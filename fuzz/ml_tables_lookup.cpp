@@ -9,8 +9,7 @@
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tables/ml_word_table.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     cml_symbol_id_by_asciimath(text);
     cml_symbol_id_by_speech(text);

@@ -7,26 +7,21 @@ namespace {
 bool text_matches(const char* column, const std::string& key) { return key != "?" && key == column; }
 
 template <class Row, class Match>
-std::optional<Row> first_usable(std::span<const Row> rows, int platform, int version, Match match)
-{
+std::optional<Row> first_usable(std::span<const Row> rows, int platform, int version, Match match) {
     for (const Row& row : rows)
-        if (cml_row_usable(row.min_version, platform, version) && match(row))
-            return row;
+        if (cml_row_usable(row.min_version, platform, version) && match(row)) return row;
     return std::nullopt;
 }
 
 // A character look-up never matches the rows that stand for a code without a character.
-int32_t kind_by_char(CMlDecorationFamily family, int32_t unicode, int platform, int version)
-{
-    if (unicode == 0)
-        return -1;
+int32_t kind_by_char(CMlDecorationFamily family, int32_t unicode, int platform, int version) {
+    if (unicode == 0) return -1;
     auto row = first_usable(cml_decoration_table(family), platform, version,
                             [&](const CMlDecorationRow& r) { return r.unicode == unicode; });
     return row ? row->code : -1;
 }
 
-bool has_form(CMlDecorationFamily family, int32_t code, int platform, int version)
-{
+bool has_form(CMlDecorationFamily family, int32_t code, int platform, int version) {
     return first_usable(cml_decoration_table(family), platform, version,
                         [&](const CMlDecorationRow& r) { return r.code == code; })
         .has_value();
@@ -34,45 +29,39 @@ bool has_form(CMlDecorationFamily family, int32_t code, int platform, int versio
 
 }  // namespace
 
-std::optional<CMlIntegralRow> cml_integral_by_unicode(int32_t unicode, int platform, int version)
-{
+std::optional<CMlIntegralRow> cml_integral_by_unicode(int32_t unicode, int platform, int version) {
     return first_usable(cml_integral_table(), platform, version,
                         [&](const CMlIntegralRow& r) { return r.unicode == unicode; });
 }
 
-std::optional<CMlIntegralRow> cml_integral_by_latex(const std::string& latex, int platform, int version)
-{
+std::optional<CMlIntegralRow> cml_integral_by_latex(const std::string& latex, int platform, int version) {
     return first_usable(cml_integral_table(), platform, version, [&](const CMlIntegralRow& r) {
         return text_matches(r.latex, latex) || text_matches(r.latex2, latex);
     });
 }
 
-std::optional<CMlIntegralRow> cml_integral_by_asciimath(const std::string& text, int platform, int version)
-{
+std::optional<CMlIntegralRow> cml_integral_by_asciimath(const std::string& text, int platform, int version) {
     return first_usable(cml_integral_table(), platform, version,
                         [&](const CMlIntegralRow& r) { return text_matches(r.asciimath, text); });
 }
 
-bool cml_has_integral_form(int32_t kind, int32_t signs, int platform, int version)
-{
+bool cml_has_integral_form(int32_t kind, int32_t signs, int platform, int version) {
     return first_usable(cml_integral_table(), platform, version,
                         [&](const CMlIntegralRow& r) { return r.kind == kind && r.signs == signs; })
         .has_value();
 }
 
-std::optional<CMlBigopRow> cml_bigop_by_unicode(int32_t unicode, int platform, int version)
-{
-    return first_usable(cml_bigop_table(), platform, version, [&](const CMlBigopRow& r) { return r.unicode == unicode; });
+std::optional<CMlBigopRow> cml_bigop_by_unicode(int32_t unicode, int platform, int version) {
+    return first_usable(cml_bigop_table(), platform, version,
+                        [&](const CMlBigopRow& r) { return r.unicode == unicode; });
 }
 
-std::optional<CMlBigopRow> cml_bigop_by_latex(const std::string& latex, int platform, int version)
-{
+std::optional<CMlBigopRow> cml_bigop_by_latex(const std::string& latex, int platform, int version) {
     return first_usable(cml_bigop_table(), platform, version,
                         [&](const CMlBigopRow& r) { return text_matches(r.latex, latex); });
 }
 
-std::optional<CMlBigopRow> cml_bigop_by_asciimath(const std::string& text, int platform, int version)
-{
+std::optional<CMlBigopRow> cml_bigop_by_asciimath(const std::string& text, int platform, int version) {
     return first_usable(cml_bigop_table(), platform, version,
                         [&](const CMlBigopRow& r) { return text_matches(r.asciimath, text); });
 }

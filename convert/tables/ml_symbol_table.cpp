@@ -20,25 +20,20 @@ constexpr const char* kSpeechOf = "of";
 
 bool has_text(const char* text) { return std::strcmp(text, kNone) != 0; }
 
-const CMlSymbolRow* first_row(std::span<const CMlSymbolRow> rows, int32_t id)
-{
+const CMlSymbolRow* first_row(std::span<const CMlSymbolRow> rows, int32_t id) {
     for (const CMlSymbolRow& row : rows)
-        if (row.id == id)
-            return &row;
+        if (row.id == id) return &row;
     return nullptr;
 }
 
-const CMlSymbolRow* last_row(std::span<const CMlSymbolRow> rows, int32_t id)
-{
+const CMlSymbolRow* last_row(std::span<const CMlSymbolRow> rows, int32_t id) {
     const CMlSymbolRow* found = nullptr;
     for (const CMlSymbolRow& row : rows)
-        if (row.id == id)
-            found = &row;
+        if (row.id == id) found = &row;
     return found;
 }
 
-bool starts_with_at(const std::string& text, std::size_t pos, const char* prefix, std::size_t len)
-{
+bool starts_with_at(const std::string& text, std::size_t pos, const char* prefix, std::size_t len) {
     return pos <= text.size() && text.size() - pos >= len && text.compare(pos, len, prefix, len) == 0;
 }
 
@@ -46,14 +41,12 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 // The row whose column is the strictly longest prefix of the text; the first row wins among equal lengths.
 template <class Column>
-CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column column)
-{
+CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column column) {
     CMlSymbolMatch best{-1, {}};
     std::size_t best_len = 0;
     for (const CMlSymbolRow& row : cml_symbol_table()) {
         const char* candidate = column(row);
-        if (!has_text(candidate))
-            continue;
+        if (!has_text(candidate)) continue;
         std::size_t len = std::strlen(candidate);
         if (len > best_len && starts_with_at(text, start, candidate, len)) {
             best = {row.id, candidate};
@@ -65,124 +58,96 @@ CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column
 
 }  // namespace
 
-std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* entity, int mode)
-{
+std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* entity, int mode) {
     bool numeric = mode == kEntityNumeric || (mode == kEntityWhereAllowed && entity_use != kEntityNameAllowed);
-    if (!numeric)
-        return entity;
-    if (unicode == 0)
-        return kNone;
+    if (!numeric) return entity;
+    if (unicode == 0) return kNone;
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "#x%x", static_cast<unsigned>(unicode));
     return buffer;
 }
 
-std::string cml_symbol_entity(int32_t id, int mode)
-{
+std::string cml_symbol_entity(int32_t id, int mode) {
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
 // "?" and 0 stand for "none" in the table: asking for them finds nothing rather than some row without a value.
-int32_t cml_symbol_id_by_entity(const std::string& entity)
-{
-    if (entity == kNone)
-        return -1;
+int32_t cml_symbol_id_by_entity(const std::string& entity) {
+    if (entity == kNone) return -1;
     return cml_scan_preferred(cml_symbol_table(), [&](const CMlSymbolRow& row) { return entity == row.entity; });
 }
 
-int32_t cml_symbol_id_by_unicode(int32_t unicode)
-{
-    if (unicode == 0)
-        return -1;
+int32_t cml_symbol_id_by_unicode(int32_t unicode) {
+    if (unicode == 0) return -1;
     return cml_scan_preferred(cml_symbol_table(), [&](const CMlSymbolRow& row) { return row.unicode == unicode; });
 }
 
-int32_t cml_symbol_id_by_latex(const std::string& command)
-{
+int32_t cml_symbol_id_by_latex(const std::string& command) {
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (has_text(row.latex) && command == row.latex)
-            return row.id;
+        if (has_text(row.latex) && command == row.latex) return row.id;
     return -1;
 }
 
-CMlLatexText cml_symbol_latex(int32_t id)
-{
+CMlLatexText cml_symbol_latex(int32_t id) {
     for (const CMlSymbolLatexRow& written : cml_symbol_latex_written_table())
-        if (written.id == id)
-            return {written.latex, 0};
+        if (written.id == id) return {written.latex, 0};
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? CMlLatexText{row->latex, row->latex_mask} : CMlLatexText{kNone, 0};
 }
 
-std::string cml_symbol_asciimath(int32_t id)
-{
+std::string cml_symbol_asciimath(int32_t id) {
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? row->asciimath : kNone;
 }
 
-std::string cml_symbol_mathematica(int32_t id)
-{
+std::string cml_symbol_mathematica(int32_t id) {
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? row->mathematica : kNone;
 }
 
-std::string cml_symbol_speech(int32_t id, const std::string& separator)
-{
+std::string cml_symbol_speech(int32_t id, const std::string& separator) {
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
-    if (!row)
-        return kNone;
-    if (has_text(row->speech))
-        return row->speech;
+    if (!row) return kNone;
+    if (has_text(row->speech)) return row->speech;
     return std::string(kSpeechSymbol) + separator + kSpeechOf + separator + row->glyph;
 }
 
-CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text)
-{
+CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text) {
     return longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.asciimath; });
 }
 
-CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text)
-{
+CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text) {
     const std::string lead = std::string(kSpeechSymbol) + " " + kSpeechOf + " ";
     if (text.compare(0, lead.size(), lead) == 0) {
         CMlSymbolMatch match = longest_prefix(text, lead.size(), [](const CMlSymbolRow& row) { return row.glyph; });
-        if (match.id != -1)
-            match.matched = lead + match.matched;
+        if (match.id != -1) match.matched = lead + match.matched;
         return match;
     }
     return longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.speech; });
 }
 
-std::string cml_match_symbol_latex(const std::string& text, std::size_t& position)
-{
+std::string cml_match_symbol_latex(const std::string& text, std::size_t& position) {
     for (const CMlSymbolRow& row : cml_symbol_table()) {
-        if (!has_text(row.latex))
-            continue;
+        if (!has_text(row.latex)) continue;
         std::size_t len = std::strlen(row.latex);
-        if (!starts_with_at(text, position, row.latex, len))
-            continue;
+        if (!starts_with_at(text, position, row.latex, len)) continue;
         std::size_t after = position + len;
-        if (after < text.size() && is_ascii_letter(text[after]))
-            continue;
+        if (after < text.size() && is_ascii_letter(text[after])) continue;
         position = after;
         return row.latex;
     }
     return {};
 }
 
-int32_t cml_symbol_id_by_mtef3(int typeface, int character)
-{
-    if (typeface == kMtefSymbolFace && character == kMtefSymbolOmega)
-        typeface = kMtefCapitalGreekFace;
+int32_t cml_symbol_id_by_mtef3(int typeface, int character) {
+    if (typeface == kMtefSymbolFace && character == kMtefSymbolOmega) typeface = kMtefCapitalGreekFace;
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.mtef[0] != kNoMtef && row.mtef[0] == typeface && row.mtef[1] == character)
-            return row.id;
+        if (row.mtef[0] != kNoMtef && row.mtef[0] == typeface && row.mtef[1] == character) return row.id;
     return -1;
 }
 
-int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character)
-{
+int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character) {
     if (typeface == kMtefSymbolFace && character == kMtefSum) {
         typeface = kMtefCapitalGreekFace;
         character = kMtefSumAsGreek;
@@ -191,32 +156,25 @@ int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character)
     const uint8_t high = static_cast<uint8_t>(character >> 8);
     for (const CMlSymbolRow& row : cml_symbol_table()) {
         if (row.mtef[2] != kNoMtef && row.mtef[2] == typeface && row.mtef[3] == low && row.mtef[4] == high) {
-            if (row.id != -1)
-                return row.id;
+            if (row.id != -1) return row.id;
             break;
         }
     }
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.mtef[2] != kNoMtef && row.mtef[2] == typeface && row.mtef[3] == low)
-            return row.id;
+        if (row.mtef[2] != kNoMtef && row.mtef[2] == typeface && row.mtef[3] == low) return row.id;
     return -1;
 }
 
-int32_t cml_symbol_id_by_operator(const std::string& op)
-{
-    if (op.size() != 1)
-        return -1;
+int32_t cml_symbol_id_by_operator(const std::string& op) {
+    if (op.size() != 1) return -1;
     for (const CMlOperatorRow& row : cml_operator_table())
-        if (row.character == op[0])
-            return row.id;
+        if (row.character == op[0]) return row.id;
     return -1;
 }
 
-std::string cml_operator_text(int32_t id)
-{
+std::string cml_operator_text(int32_t id) {
     for (const CMlOperatorRow& row : cml_operator_table())
-        if (row.id == id)
-            return std::string(1, row.character);
+        if (row.id == id) return std::string(1, row.character);
     return kNone;
 }
 
@@ -231,57 +189,45 @@ constexpr int32_t kGreekSmallLast = 0x03C9;
 // lunate epsilon).
 constexpr int32_t kGreekSmallVariants[] = {0x03D1, 0x03D5, 0x03D6, 0x03F0, 0x03F1, 0x03F5};
 
-int32_t symbol_unicode(int32_t id)
-{
+int32_t symbol_unicode(int32_t id) {
     const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
     return row ? row->unicode : 0;
 }
 
 }  // namespace
 
-bool cml_is_upper_greek(int32_t id)
-{
+bool cml_is_upper_greek(int32_t id) {
     int32_t u = symbol_unicode(id);
     return u >= kGreekCapitalFirst && u <= kGreekCapitalLast && u != kGreekCapitalGap;
 }
 
-bool cml_is_lower_greek(int32_t id)
-{
+bool cml_is_lower_greek(int32_t id) {
     int32_t u = symbol_unicode(id);
-    if (u >= kGreekSmallFirst && u <= kGreekSmallLast)
-        return true;
+    if (u >= kGreekSmallFirst && u <= kGreekSmallLast) return true;
     for (int32_t variant : kGreekSmallVariants)
-        if (u == variant)
-            return true;
+        if (u == variant) return true;
     return false;
 }
 
-std::string cml_variable_entity(int32_t code, int mode)
-{
+std::string cml_variable_entity(int32_t code, int mode) {
     const CMlSymbolRow* row = last_row(cml_variable_table(), code);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
-int32_t cml_variable_by_unicode(int32_t unicode)
-{
-    if (unicode == 0)
-        return -1;
+int32_t cml_variable_by_unicode(int32_t unicode) {
+    if (unicode == 0) return -1;
     for (const CMlSymbolRow& row : cml_variable_table())
-        if (row.unicode == unicode)
-            return row.id;
+        if (row.unicode == unicode) return row.id;
     return -1;
 }
 
-std::string cml_embell_entity(int32_t code, int mode)
-{
+std::string cml_embell_entity(int32_t code, int mode) {
     const CMlSymbolRow* row = last_row(cml_embell_table(), code);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
-std::string cml_entity_use_entity(int32_t unicode, int mode)
-{
+std::string cml_entity_use_entity(int32_t unicode, int mode) {
     for (const CMlSymbolRow& row : cml_entity_use_table())
-        if (row.unicode == unicode)
-            return cml_entity_text(unicode, row.entity_use, row.entity, mode);
+        if (row.unicode == unicode) return cml_entity_text(unicode, row.entity_use, row.entity, mode);
     return kNone;
 }

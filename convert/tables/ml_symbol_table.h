@@ -15,15 +15,12 @@ std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* ent
 // Reverse scan shared by the tables with a preferred column: the first preferred match wins, else the last
 // match; -1 when nothing matches.
 template <class Match>
-int32_t cml_scan_preferred(std::span<const CMlSymbolRow> rows, Match match)
-{
+int32_t cml_scan_preferred(std::span<const CMlSymbolRow> rows, Match match) {
     int32_t found = -1;
     for (const CMlSymbolRow& row : rows) {
-        if (!match(row))
-            continue;
+        if (!match(row)) continue;
         found = row.id;
-        if (row.preferred == 1)
-            break;
+        if (row.preferred == 1) break;
     }
     return found;
 }

@@ -26,31 +26,40 @@ std::span<const CMlSymbolLatexRow> cml_symbol_latex_written_table() { return k_s
 std::span<const char* const> cml_latex_function_name_list() { return k_latex_function_names; }
 std::span<const char* const> cml_latex_textmode_command_list() { return k_latex_textmode_commands; }
 
-std::span<const CMlDecorationRow> cml_decoration_table(CMlDecorationFamily family)
-{
+std::span<const CMlDecorationRow> cml_decoration_table(CMlDecorationFamily family) {
     switch (family) {
-    case CMlDecorationFamily::under: return k_decoration_under_rows;
-    case CMlDecorationFamily::over: return k_decoration_over_rows;
-    case CMlDecorationFamily::wide: return k_decoration_wide_rows;
-    case CMlDecorationFamily::arrow: return k_decoration_arrow_rows;
-    case CMlDecorationFamily::over_arrow: return k_decoration_over_arrow_rows;
-    case CMlDecorationFamily::long_arrow: return k_decoration_long_arrow_rows;
-    case CMlDecorationFamily::embell: return k_decoration_embell_rows;
-    case CMlDecorationFamily::prime: return k_decoration_prime_rows;
-    case CMlDecorationFamily::reversed_prime: return k_decoration_reversed_prime_rows;
-    case CMlDecorationFamily::over_brace: return k_decoration_over_brace_rows;
-    case CMlDecorationFamily::under_brace: return k_decoration_under_brace_rows;
+        case CMlDecorationFamily::under:
+            return k_decoration_under_rows;
+        case CMlDecorationFamily::over:
+            return k_decoration_over_rows;
+        case CMlDecorationFamily::wide:
+            return k_decoration_wide_rows;
+        case CMlDecorationFamily::arrow:
+            return k_decoration_arrow_rows;
+        case CMlDecorationFamily::over_arrow:
+            return k_decoration_over_arrow_rows;
+        case CMlDecorationFamily::long_arrow:
+            return k_decoration_long_arrow_rows;
+        case CMlDecorationFamily::embell:
+            return k_decoration_embell_rows;
+        case CMlDecorationFamily::prime:
+            return k_decoration_prime_rows;
+        case CMlDecorationFamily::reversed_prime:
+            return k_decoration_reversed_prime_rows;
+        case CMlDecorationFamily::over_brace:
+            return k_decoration_over_brace_rows;
+        case CMlDecorationFamily::under_brace:
+            return k_decoration_under_brace_rows;
     }
     return {};
 }
 
-std::span<const CMlVersionRow> cml_version_table(int platform)
-{
-    return platform == 1 ? std::span<const CMlVersionRow>(k_version_rows_1) : std::span<const CMlVersionRow>(k_version_rows_0);
+std::span<const CMlVersionRow> cml_version_table(int platform) {
+    return platform == 1 ? std::span<const CMlVersionRow>(k_version_rows_1)
+                         : std::span<const CMlVersionRow>(k_version_rows_0);
 }
 
-std::span<const CMlLocaleFontRow> cml_locale_font_table(int platform)
-{
+std::span<const CMlLocaleFontRow> cml_locale_font_table(int platform) {
     return platform == 1 ? std::span<const CMlLocaleFontRow>(k_locale_font_rows_1)
                          : std::span<const CMlLocaleFontRow>(k_locale_font_rows_0);
 }

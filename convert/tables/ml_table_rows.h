@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 
-
 // One row of the symbol, stretchy-symbol, embellishment and entity-use tables (the last three fill only id,
 // Unicode, preferred, entity use and entity name).
 struct CMlSymbolRow {
@@ -124,7 +123,17 @@ struct CMlLocaleFontRow {
 };
 
 enum class CMlDecorationFamily {
-    under, over, wide, arrow, over_arrow, long_arrow, embell, prime, reversed_prime, over_brace, under_brace,
+    under,
+    over,
+    wide,
+    arrow,
+    over_arrow,
+    long_arrow,
+    embell,
+    prime,
+    reversed_prime,
+    over_brace,
+    under_brace,
 };
 
 // The tables as built into the program (defined in ml_table_data.cpp from the generated rows).
@@ -151,4 +160,3 @@ std::span<const char* const> cml_latex_function_name_list();
 std::span<const char* const> cml_latex_textmode_command_list();
 std::span<const CMlVersionRow> cml_version_table(int platform);
 std::span<const CMlLocaleFontRow> cml_locale_font_table(int platform);
-

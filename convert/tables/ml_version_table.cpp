@@ -4,23 +4,19 @@
 
 namespace {
 
-std::string locale_font(int platform, const std::string& locale)
-{
+std::string locale_font(int platform, const std::string& locale) {
     for (const CMlLocaleFontRow& row : cml_locale_font_table(platform))
-        if (locale == row.locale)
-            return row.font;
+        if (locale == row.locale) return row.font;
     // Empty, not "?": the readers take any non-empty answer as the default font.
     return {};
 }
 
 }  // namespace
 
-const CMlVersionRow* cml_find_version(int platform, int version)
-{
+const CMlVersionRow* cml_find_version(int platform, int version) {
     const CMlVersionRow* found = nullptr;
     for (const CMlVersionRow& row : cml_version_table(platform))
-        if (row.threshold <= version)
-            found = &row;
+        if (row.threshold <= version) found = &row;
     return found;
 }
 

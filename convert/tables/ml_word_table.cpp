@@ -8,22 +8,17 @@
 
 namespace {
 
-std::string word_of(std::span<const CMlWordRow> rows, const std::string& text)
-{
+std::string word_of(std::span<const CMlWordRow> rows, const std::string& text) {
     for (const CMlWordRow& row : rows)
-        if (text == row.key)
-            return row.word;
+        if (text == row.key) return row.word;
     return {};
 }
 
-std::string key_at(std::span<const CMlWordRow> rows, const std::string& text, std::size_t& position)
-{
-    if (position > text.size())
-        return {};
+std::string key_at(std::span<const CMlWordRow> rows, const std::string& text, std::size_t& position) {
+    if (position > text.size()) return {};
     for (const CMlWordRow& row : rows) {
         std::size_t len = std::strlen(row.word);
-        if (text.compare(position, len, row.word) != 0 || text.size() - position < len)
-            continue;
+        if (text.compare(position, len, row.word) != 0 || text.size() - position < len) continue;
         std::size_t after = position + len;
         if (after == text.size() || text[after] == ' ') {
             position = after;
@@ -34,12 +29,10 @@ std::string key_at(std::span<const CMlWordRow> rows, const std::string& text, st
 }
 
 // Built on first use and kept for the life of the process.
-const std::set<std::string>& latex_function_names()
-{
+const std::set<std::string>& latex_function_names() {
     static const std::set<std::string> names = [] {
         std::set<std::string> built;
-        for (const char* name : cml_latex_function_name_list())
-            built.insert(name);
+        for (const char* name : cml_latex_function_name_list()) built.insert(name);
         return built;
     }();
     return names;
@@ -50,24 +43,19 @@ const std::set<std::string>& latex_function_names()
 std::string cml_function_word(const std::string& text) { return word_of(cml_function_word_table(), text); }
 std::string cml_character_word(const std::string& text) { return word_of(cml_character_word_table(), text); }
 
-std::string cml_function_key_at(const std::string& text, std::size_t& position)
-{
+std::string cml_function_key_at(const std::string& text, std::size_t& position) {
     return key_at(cml_function_word_table(), text, position);
 }
 
-std::string cml_character_key_at(const std::string& text, std::size_t& position)
-{
+std::string cml_character_key_at(const std::string& text, std::size_t& position) {
     return key_at(cml_character_word_table(), text, position);
 }
 
 bool cml_is_latex_function_name(const std::string& word) { return latex_function_names().count(word) != 0; }
 
-bool cml_is_latex_textmode(const std::string& text)
-{
-    if (text.find("\\mbox") != std::string::npos)
-        return true;
+bool cml_is_latex_textmode(const std::string& text) {
+    if (text.find("\\mbox") != std::string::npos) return true;
     for (const char* command : cml_latex_textmode_command_list())
-        if (text == command)
-            return true;
+        if (text == command) return true;
     return false;
 }

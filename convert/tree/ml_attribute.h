@@ -31,15 +31,15 @@ public:
     // Whether text in the other formatting may be written as a symbol node of this one.
     bool AllowsSymbol(const CMlAttribute& other) const;
 
-    bool present = false;       // false: everything is inherited from the nearest ancestor that has its own
+    bool present = false;  // false: everything is inherited from the nearest ancestor that has its own
     int nudge_x = 0;
-    int nudge_y = 0;            // positive is down
-    int color = 0;              // 0xRRGGBB
-    int color_index = 0;        // number in the settings' colour list; 0 none
-    std::string size_unit;      // "pt", "%", "q", "mm", "inch", "pc"; empty means points
+    int nudge_y = 0;        // positive is down
+    int color = 0;          // 0xRRGGBB
+    int color_index = 0;    // number in the settings' colour list; 0 none
+    std::string size_unit;  // "pt", "%", "q", "mm", "inch", "pc"; empty means points
     double size = kUnsetSize;
-    int face = kUnset;          // 1 plain, bit values 2 bold and 4 italic; 0 none given
+    int face = kUnset;  // 1 plain, bit values 2 bold and 4 italic; 0 none given
     std::string font_name;
-    int font_number = kUnset;   // number in the settings' font list
-    int style = kUnset;         // QVF style number; 32 and above are letter styles
+    int font_number = kUnset;  // number in the settings' font list
+    int style = kUnset;        // QVF style number; 32 and above are letter styles
 };

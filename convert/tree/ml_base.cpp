@@ -31,13 +31,12 @@ constexpr std::uint32_t kBlackboardPackages = CML_PKG_AMS | CML_PKG_TXFONTS | CM
 
 // Package names in the order of their bits.
 constexpr std::array<std::string_view, 12> kPackageNames = {
-    "AMS-Latex", "color", "latexsym", "mathabx", "txfonts", "pxfonts",
-    "wasysym", "MnSymbol", "mathdesign", "eurosym", "textcomp", "fontenc",
+    "AMS-Latex", "color",    "latexsym",   "mathabx", "txfonts",  "pxfonts",
+    "wasysym",   "MnSymbol", "mathdesign", "eurosym", "textcomp", "fontenc",
 };
 
 // Numbers as printf writes them in the "C" locale, whatever the process locale says.
-std::string FormatNumber(double value, char conversion, int precision)
-{
+std::string FormatNumber(double value, char conversion, int precision) {
     mystring text;
     qvf_append_number(text, value, conversion, precision);
     return text.data() ? std::string(text.data(), text.length()) : std::string();
@@ -48,24 +47,24 @@ std::string FormatDefault(double value) { return FormatNumber(value, 'g', kDefau
 std::string FormatFixed1(double value) { return FormatNumber(value, 'f', 1); }
 
 // The options' line end: up to the first zero, or the whole field when it has none.
-std::string LineEnd(const latex_export_options_t& options)
-{
+std::string LineEnd(const latex_export_options_t& options) {
     const char* field = options.line_end;
     return std::string(field, std::find(field, field + latex_export_options_t::kLineEndSize, '\0'));
 }
 
 bool IsMac(const cml_import_settings_t& settings) { return settings.platform == kPlatformMac; }
 
-bool AllowsNudges(const cml_import_settings_t& settings)
-{
+bool AllowsNudges(const cml_import_settings_t& settings) {
     return (settings.platform == kPlatformWindows && settings.version >= kWindowsNudgeVersion) ||
            (settings.platform == kPlatformMac && settings.version >= kMacNudgeVersion);
 }
 
 // Face bits of a face code; an unset face has none.
 int FaceBits(int face) { return face < 0 ? 0 : face; }
-bool IsBoldItalic(int face) { return (FaceBits(face) & (CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic)) ==
-                                     (CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic); }
+bool IsBoldItalic(int face) {
+    return (FaceBits(face) & (CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic)) ==
+           (CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic);
+}
 bool IsBold(int face) { return (FaceBits(face) & CMlAttribute::kFaceBold) != 0; }
 bool IsItalic(int face) { return (FaceBits(face) & CMlAttribute::kFaceItalic) != 0; }
 
@@ -76,40 +75,27 @@ std::string Wrap(const char* open, const std::string& text) { return open + text
 
 }  // namespace
 
-CMlLatexSizeScope::CMlLatexSizeScope(const CMlLatexSizeSource* source) : previous_(g_latex_size_source)
-{
+CMlLatexSizeScope::CMlLatexSizeScope(const CMlLatexSizeSource* source) : previous_(g_latex_size_source) {
     g_latex_size_source = source;
 }
 
-CMlLatexSizeScope::~CMlLatexSizeScope()
-{
-    g_latex_size_source = previous_;
-}
+CMlLatexSizeScope::~CMlLatexSizeScope() { g_latex_size_source = previous_; }
 
-const CMlLatexSizeSource* cml_get_latex_size_source()
-{
-    return g_latex_size_source;
-}
+const CMlLatexSizeSource* cml_get_latex_size_source() { return g_latex_size_source; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: defaults of the output and apply operations
 
-bool CMlBase::GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&)
-{
+bool CMlBase::GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&) {
     return true;
 }
 
-std::string CMlBase::GenerateQvf(const cml_import_settings_t&)
-{
-    return {};
-}
+std::string CMlBase::GenerateQvf(const cml_import_settings_t&) { return {}; }
 
-void CMlBase::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size, std::string& script_unit)
-{
+void CMlBase::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size, std::string& script_unit) {
     constexpr int kModeKeep = 1;
     constexpr int kModeBase = 2;
-    if (mode == kModeKeep || !attribute.present || attribute.size != CMlAttribute::kUnsetSize)
-        return;
+    if (mode == kModeKeep || !attribute.present || attribute.size != CMlAttribute::kUnsetSize) return;
     if (mode == kModeBase) {
         attribute.size = size;
         attribute.size_unit = unit;
@@ -119,43 +105,26 @@ void CMlBase::ApplyFontSize(int& mode, double& size, std::string& unit, double& 
     }
 }
 
-std::string CMlBase::GenerateLatex(const latex_export_options_t&)
-{
-    return {};
-}
+std::string CMlBase::GenerateLatex(const latex_export_options_t&) { return {}; }
 
-std::string CMlBase::GenerateAsciiMath(const asciimath_options_t&)
-{
-    return {};
-}
+std::string CMlBase::GenerateAsciiMath(const asciimath_options_t&) { return {}; }
 
-std::string CMlBase::GenerateMathematica(const asciimath_options_t&)
-{
-    return {};
-}
+std::string CMlBase::GenerateMathematica(const asciimath_options_t&) { return {}; }
 
-std::string CMlBase::GenerateMathSpeech(const speech_options_t&)
-{
-    return {};
-}
+std::string CMlBase::GenerateMathSpeech(const speech_options_t&) { return {}; }
 
-void CMlBase::SetColor(int color, int color_index, bool apply)
-{
-    if (!apply)
-        return;
+void CMlBase::SetColor(int color, int color_index, bool apply) {
+    if (!apply) return;
     attribute.color = color;
     attribute.color_index = color_index;
     attribute.present = true;
 }
 
-void CMlBase::NormalizeStyle()
-{
-    if (attribute.face == CMlAttribute::kUnset)
-        attribute.face = 0;
+void CMlBase::NormalizeStyle() {
+    if (attribute.face == CMlAttribute::kUnset) attribute.face = 0;
 }
 
-std::string CMlBase::GenerateMathSpeechChar(const speech_options_t&, int& speech_class)
-{
+std::string CMlBase::GenerateMathSpeechChar(const speech_options_t&, int& speech_class) {
     speech_class = CML_SPEECH_OTHER;
     return {};
 }
@@ -163,22 +132,17 @@ std::string CMlBase::GenerateMathSpeechChar(const speech_options_t&, int& speech
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: inherited formatting
 
-CMlAttribute CMlBase::GetInheritedAttribute() const
-{
+CMlAttribute CMlBase::GetInheritedAttribute() const {
     const CMlBase* node = parent;
-    if (!node)
-        return CMlAttribute();
-    while (!node->attribute.present && node->parent)
-        node = node->parent;
+    if (!node) return CMlAttribute();
+    while (!node->attribute.present && node->parent) node = node->parent;
     return node->attribute;
 }
 
 void CMlBase::CompareWithInherited(bool& color_differs, bool& size_differs, bool& style_differs,
-                                   bool with_style_number) const
-{
+                                   bool with_style_number) const {
     color_differs = size_differs = style_differs = false;
-    if (!attribute.present)
-        return;
+    if (!attribute.present) return;
     const CMlAttribute inherited = GetInheritedAttribute();
     color_differs = attribute.color != inherited.color;
     size_differs = attribute.size != CMlAttribute::kUnsetSize &&
@@ -186,18 +150,13 @@ void CMlBase::CompareWithInherited(bool& color_differs, bool& size_differs, bool
     style_differs = attribute.face != inherited.face || (with_style_number && attribute.style != inherited.style);
 }
 
-bool CMlBase::HasSiblingOfKind(int sibling_kind) const
-{
-    return parent && parent->HasChildOfKind(sibling_kind);
-}
+bool CMlBase::HasSiblingOfKind(int sibling_kind) const { return parent && parent->HasChildOfKind(sibling_kind); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: MathML helpers
 
-CMlXMLElement CMlBase::OpenMathMLTarget(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const
-{
-    if (!content)
-        return parent_element;
+CMlXMLElement CMlBase::OpenMathMLTarget(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const {
+    if (!content) return parent_element;
     CMlXMLElement semantics = document.CreateElement("semantics");
     parent_element.AppendChild(semantics);
     semantics.AppendChild(document.CreateElement("apply"));
@@ -207,52 +166,40 @@ CMlXMLElement CMlBase::OpenMathMLTarget(bool content, CMlXMLDocument& document, 
     return presentation;
 }
 
-CMlXMLElement CMlBase::OpenStyledMathML(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const
-{
+CMlXMLElement CMlBase::OpenStyledMathML(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const {
     CMlXMLElement target = OpenMathMLTarget(content, document, parent_element);
     bool color_differs = false;
     bool size_differs = false;
     bool style_differs = false;
     CompareWithInherited(color_differs, size_differs, style_differs, false);
-    if (!color_differs && !size_differs)
-        return target;
+    if (!color_differs && !size_differs) return target;
     CMlXMLElement style = document.CreateElement("mstyle");
-    if (color_differs && attribute.color != 0)
-        style.SetAttribute("mathcolor", GetMathColor());
-    if (size_differs)
-        style.SetAttribute("mathsize", GetMathSize());
+    if (color_differs && attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());
+    if (size_differs) style.SetAttribute("mathsize", GetMathSize());
     const std::string variant = GetMathVariant();
-    if (style_differs && attribute.face != 0 && !variant.empty())
-        style.SetAttribute("mathvariant", variant);
+    if (style_differs && attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);
     target.AppendChild(style);
     return style;
 }
 
-std::string CMlBase::GetMathColor() const
-{
+std::string CMlBase::GetMathColor() const {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "#%06x", static_cast<unsigned int>(attribute.color));
     return buffer;
 }
 
-std::string CMlBase::GetMathSize() const
-{
+std::string CMlBase::GetMathSize() const {
     return FormatFixed1(attribute.size) + (attribute.size_unit.empty() ? std::string("pt") : attribute.size_unit);
 }
 
-std::string CMlBase::GetMathVariant() const
-{
-    if (IsBoldItalic(attribute.face))
-        return "bold-italic";
-    if (IsBold(attribute.face))
-        return "bold";
-    if (IsItalic(attribute.face))
-        return "italic";
+std::string CMlBase::GetMathVariant() const {
+    if (IsBoldItalic(attribute.face)) return "bold-italic";
+    if (IsBold(attribute.face)) return "bold";
+    if (IsItalic(attribute.face)) return "italic";
     return {};
 }
 
-void CMlBase::AppendEntity(const std::string& name, CMlXMLDocument& document, CMlXMLElement parent_element)
-{
+void CMlBase::AppendEntity(const std::string& name, CMlXMLDocument& document, CMlXMLElement parent_element) {
     // Numeric references go in as text; the MathML writer turns the escaped ampersand back afterwards.
     if (name == "?")
         parent_element.AppendChild(document.CreateTextNode("?"));
@@ -263,8 +210,7 @@ void CMlBase::AppendEntity(const std::string& name, CMlXMLDocument& document, CM
 }
 
 void CMlBase::AppendNotice(const std::string& text, int number, CMlXMLDocument& document,
-                           CMlXMLElement parent_element)
-{
+                           CMlXMLElement parent_element) {
     parent_element.AppendChild(document.CreateComment(text + " : " + std::to_string(number)));
 }
 
@@ -275,12 +221,10 @@ namespace {
 
 // The list after a QVF keyword, positions separated by commas: nudge x, nudge y, size level, style, (empty),
 // font number, size, face, colour index, platform mark. Form 0 and 1 are elements, other forms templates.
-std::string BuildQvfAttributes(const cml_import_settings_t& settings, const CMlAttribute& a, int form,
-                               bool with_size, bool write_all)
-{
+std::string BuildQvfAttributes(const cml_import_settings_t& settings, const CMlAttribute& a, int form, bool with_size,
+                               bool write_all) {
     constexpr int kLetterStyleBit = CMlAttribute::kLetterStyleBit;
-    if (!a.present)
-        return IsMac(settings) && settings.version < kMacNudgeVersion ? "[,,,,,,,,,1]" : "";
+    if (!a.present) return IsMac(settings) && settings.version < kMacNudgeVersion ? "[,,,,,,,,,1]" : "";
     if (a.face == CMlAttribute::kFacePlain && a.color_index == 0 && a.font_number == CMlAttribute::kUnset &&
         a.nudge_x == 0 && a.nudge_y == 0 && a.style == CMlAttribute::kUnset)
         return {};
@@ -288,56 +232,46 @@ std::string BuildQvfAttributes(const cml_import_settings_t& settings, const CMlA
     const bool element = form == 0 || form == 1;
     const bool nudges = (form == 0 || form == 2) && AllowsNudges(settings);
     std::string list = "[";
-    if (nudges && a.nudge_x != 0)
-        list += std::to_string(a.nudge_x);
+    if (nudges && a.nudge_x != 0) list += std::to_string(a.nudge_x);
     list += ",";
-    if (nudges && a.nudge_y != 0)
-        list += std::to_string(a.nudge_y);
+    if (nudges && a.nudge_y != 0) list += std::to_string(a.nudge_y);
     list += ",,";
-    if (a.style != CMlAttribute::kUnset)
-        list += std::to_string(a.style);
+    if (a.style != CMlAttribute::kUnset) list += std::to_string(a.style);
     list += ",,";
-    if (!element)
-        return list + ",,," + std::to_string(a.color_index) + ",]";
+    if (!element) return list + ",,," + std::to_string(a.color_index) + ",]";
 
     if (a.font_number != CMlAttribute::kUnset && (a.style == CMlAttribute::kUnset || !(a.style & kLetterStyleBit)))
         list += std::to_string(a.font_number);
     const bool write_face = write_all || a.face != CMlAttribute::kUnset;
     if (with_size) {
         list += ",";
-        if (write_all || a.size != CMlAttribute::kUnsetSize)
-            list += FormatDefault(a.size);
+        if (write_all || a.size != CMlAttribute::kUnsetSize) list += FormatDefault(a.size);
     } else {
         list += ",";
     }
     list += ",";
-    if (write_face)
-        list += std::to_string(a.face);
+    if (write_face) list += std::to_string(a.face);
     list += ",";
     if (write_all || a.face != 0)
         list += std::to_string(a.color_index) + ",";
     else
         list += ",";
-    if (IsMac(settings))
-        list += "1";
+    if (IsMac(settings)) list += "1";
     return list + "]";
 }
 
 }  // namespace
 
-std::string CMlBase::GetQvfAttributes(const cml_import_settings_t& settings, int form, bool with_size) const
-{
+std::string CMlBase::GetQvfAttributes(const cml_import_settings_t& settings, int form, bool with_size) const {
     return BuildQvfAttributes(settings, attribute, form, with_size, false);
 }
 
 std::string CMlBase::GetQvfAttributesOf(const cml_import_settings_t& settings, const CMlAttribute& other, int form,
-                                        bool with_size) const
-{
+                                        bool with_size) const {
     return BuildQvfAttributes(settings, other, form, with_size, true);
 }
 
-std::string CMlBase::GetQvfTemplateAttributes(const cml_import_settings_t& settings) const
-{
+std::string CMlBase::GetQvfTemplateAttributes(const cml_import_settings_t& settings) const {
     constexpr int kTemplateForm = 2;
     return IsMac(settings) ? GetQvfAttributes(settings, kTemplateForm, true) : std::string();
 }
@@ -345,10 +279,8 @@ std::string CMlBase::GetQvfTemplateAttributes(const cml_import_settings_t& setti
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: LaTeX helpers
 
-std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options) const
-{
-    if (!attribute.present)
-        return text;
+std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options) const {
+    if (!attribute.present) return text;
     bool color_differs = false;
     bool size_differs = false;
     bool style_differs = false;
@@ -370,26 +302,26 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
         if (style >= CMlAttribute::kLetterStyleBit) {
             const bool blackboard = !latex_dialect || (options.packages & kBlackboardPackages) != 0;
             switch (style) {
-            case CMlAttribute::kStyleDoubleStruck:
-                result = Wrap(blackboard ? "\\mathbb{" : "\\mathrm{", result);
-                unsupported_style = !blackboard;
-                break;
-            case CMlAttribute::kStyleScript:
-                result = Wrap("\\mathcal{", result);
-                break;
-            case CMlAttribute::kStyleFraktur:
-                result = Wrap(blackboard ? "\\mathfrak{" : "\\mathrm{", result);
-                unsupported_style = !blackboard;
-                break;
-            case CMlAttribute::kStyleSansSerif:
-                result = Wrap("\\mathsf{", result);
-                break;
-            case CMlAttribute::kStyleMonospace:
-                result = Wrap("\\mathtt{", result);
-                break;
-            default:
-                result = Wrap("\\mathrm{", result);
-                break;
+                case CMlAttribute::kStyleDoubleStruck:
+                    result = Wrap(blackboard ? "\\mathbb{" : "\\mathrm{", result);
+                    unsupported_style = !blackboard;
+                    break;
+                case CMlAttribute::kStyleScript:
+                    result = Wrap("\\mathcal{", result);
+                    break;
+                case CMlAttribute::kStyleFraktur:
+                    result = Wrap(blackboard ? "\\mathfrak{" : "\\mathrm{", result);
+                    unsupported_style = !blackboard;
+                    break;
+                case CMlAttribute::kStyleSansSerif:
+                    result = Wrap("\\mathsf{", result);
+                    break;
+                case CMlAttribute::kStyleMonospace:
+                    result = Wrap("\\mathtt{", result);
+                    break;
+                default:
+                    result = Wrap("\\mathrm{", result);
+                    break;
             }
         } else if (IsBoldItalic(face)) {
             result = latex_dialect ? "\\mbox{\\boldmath $" + result + "$}" : Wrap("\\mathit{", result);
@@ -397,8 +329,7 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
             result = Wrap("\\mathbf{", result);
         } else if (IsItalic(face)) {
             // The tests look at the node's own text, not at what an earlier step wrapped around it.
-            if (StartsWithBackslash(text))
-                result = Wrap("\\mathit{", result);
+            if (StartsWithBackslash(text)) result = Wrap("\\mathit{", result);
         } else if (!IsSingleDigit(text)) {
             result = Wrap("\\mathrm{", result);
         }
@@ -409,51 +340,43 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
             result = "\\mbox{" + g_latex_size_source->LatexSizeCommand(attribute.size) + " $" + result + "$}";
         } else {
             const std::string command = g_latex_size_source->LatexScriptStyle(attribute.size);
-            if (!command.empty())
-                result = "{" + command + " " + result + "}";
+            if (!command.empty()) result = "{" + command + " " + result + "}";
         }
     }
 
     if (latex_dialect) {
         if (attribute.nudge_y != 0) {
             const double v = double(attribute.nudge_y) / CMlAttribute::kNudgeUnitsPerEm;
-            result = (v >= 0 ? "\\lower" + FormatFixed1(v) : "\\raise" + FormatFixed1(-v)) + "ex\\hbox{$" + result +
-                     "$}";
+            result =
+                (v >= 0 ? "\\lower" + FormatFixed1(v) : "\\raise" + FormatFixed1(-v)) + "ex\\hbox{$" + result + "$}";
         }
         if (attribute.nudge_x != 0)
-            result = "\\kern" + FormatFixed1(double(attribute.nudge_x) / CMlAttribute::kNudgeUnitsPerEm) + "em" +
-                     result;
+            result =
+                "\\kern" + FormatFixed1(double(attribute.nudge_x) / CMlAttribute::kNudgeUnitsPerEm) + "em" + result;
     }
 
     if (unsupported_style) {
         const std::string message = kStyleNotSupported + GetPackageHint(kBlackboardPackages);
         cml_add_warning(kBetterOutput, message);
-        if (options.warning_comments == 1)
-            result += GetLatexComment(kBetterOutput, message, LineEnd(options));
+        if (options.warning_comments == 1) result += GetLatexComment(kBetterOutput, message, LineEnd(options));
     }
     return result;
 }
 
-std::string CMlBase::WrapLatexArgument(const std::string& text, int form)
-{
+std::string CMlBase::WrapLatexArgument(const std::string& text, int form) {
     constexpr int kBraces = 1;
     constexpr int kBrackets = 2;
-    if (form == kBraces)
-        return "{" + text + "}";
-    if (form == kBrackets)
-        return "[" + text + "]";
+    if (form == kBraces) return "{" + text + "}";
+    if (form == kBrackets) return "[" + text + "]";
     return {};
 }
 
-std::string CMlBase::GetPackageHint(std::uint32_t package_mask)
-{
-    if (package_mask == 0)
-        return {};
+std::string CMlBase::GetPackageHint(std::uint32_t package_mask) {
+    if (package_mask == 0) return {};
     std::string names;
     for (std::size_t bit = 0; bit < kPackageNames.size(); ++bit) {
         if (package_mask & (1u << bit)) {
-            if (!names.empty())
-                names += ",";
+            if (!names.empty()) names += ",";
             names += kPackageNames[bit];
         }
     }
@@ -461,104 +384,81 @@ std::string CMlBase::GetPackageHint(std::uint32_t package_mask)
 }
 
 std::string CMlBase::GetLatexComment(const std::string& subject, const std::string& message,
-                                     const std::string& newline)
-{
+                                     const std::string& newline) {
     return "%" + subject + ":" + message + newline;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: text helpers
 
-std::string CMlBase::ParenthesizeIfLong(const std::string& text)
-{
-    return text.size() < 2 ? text : "(" + text + ")";
-}
+std::string CMlBase::ParenthesizeIfLong(const std::string& text) { return text.size() < 2 ? text : "(" + text + ")"; }
 
-std::string CMlBase::TrimBlanks(const std::string& text)
-{
+std::string CMlBase::TrimBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string CMlBase::StripParentheses(const std::string& text)
-{
+std::string CMlBase::StripParentheses(const std::string& text) {
     if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
         return TrimBlanks(text.substr(1, text.size() - 2));
     return TrimBlanks(text);
 }
 
-std::string CMlBase::GetSpeechSeparator(const speech_options_t& settings)
-{
+std::string CMlBase::GetSpeechSeparator(const speech_options_t& settings) {
     return settings.dash_between == 1 ? "-" : " ";
 }
 
-std::string CMlBase::PadSpeechWord(const std::string& word, const speech_options_t& settings, int placement)
-{
+std::string CMlBase::PadSpeechWord(const std::string& word, const speech_options_t& settings, int placement) {
     constexpr int kBefore = 1;
     constexpr int kAfter = 2;
     constexpr int kAround = 3;
     std::string result = word;
     if (settings.dash_between == 1) {
         for (char& c : result) {
-            if (c == ' ')
-                c = '-';
+            if (c == ' ') c = '-';
         }
     }
-    if (placement == kBefore)
-        return " " + result;
-    if (placement == kAfter)
-        return result + " ";
-    if (placement == kAround)
-        return " " + result + " ";
+    if (placement == kBefore) return " " + result;
+    if (placement == kAfter) return result + " ";
+    if (placement == kAround) return " " + result + " ";
     return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // CMlTemplate
 
-CMlTemplate::~CMlTemplate()
-{
-    for (CMlBase* child : children_)
-        delete child;
+CMlTemplate::~CMlTemplate() {
+    for (CMlBase* child : children_) delete child;
 }
 
-void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child)
-{
-    if (!child)
-        return;
+void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child) {
+    if (!child) return;
     child->parent = this;
     children_.push_back(child.release());
 }
 
-CMlBase* CMlTemplate::GetChild(std::size_t index) const
-{
+CMlBase* CMlTemplate::GetChild(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
 }
 
-std::unique_ptr<CMlBase> CMlTemplate::RemoveLastChild()
-{
-    if (children_.empty())
-        return nullptr;
+std::unique_ptr<CMlBase> CMlTemplate::RemoveLastChild() {
+    if (children_.empty()) return nullptr;
     std::unique_ptr<CMlBase> child(children_.back());
     children_.pop_back();
     child->parent = nullptr;
     return child;
 }
 
-bool CMlTemplate::HasChildOfKind(int child_kind) const
-{
+bool CMlTemplate::HasChildOfKind(int child_kind) const {
     for (const CMlBase* child : children_) {
-        if (child->kind == child_kind)
-            return true;
+        if (child->kind == child_kind) return true;
     }
     return false;
 }
 
 bool CMlTemplate::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool row,
-                                 const mathml_export_options_t& settings)
-{
+                                 const mathml_export_options_t& settings) {
     if (children_.empty()) {
         OpenMathMLTarget(content, document, parent_element).AppendChild(document.CreateElement("mspace"));
         return true;
@@ -569,65 +469,51 @@ bool CMlTemplate::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_
         parent_element.AppendChild(output);
     }
     for (CMlBase* child : children_) {
-        if (!child->GenerateMathML(document, output, content, row, settings))
-            return false;
+        if (!child->GenerateMathML(document, output, content, row, settings)) return false;
     }
     return true;
 }
 
-std::string CMlTemplate::GenerateQvf(const cml_import_settings_t& settings)
-{
+std::string CMlTemplate::GenerateQvf(const cml_import_settings_t& settings) {
     std::string text;
-    for (CMlBase* child : children_)
-        text += child->GenerateQvf(settings);
-    if (children_.size() == 1 && children_[0]->kind == CML_KIND_BOX)
-        return text;
+    for (CMlBase* child : children_) text += child->GenerateQvf(settings);
+    if (children_.size() == 1 && children_[0]->kind == CML_KIND_BOX) return text;
     return "\\B{" + text + "}";
 }
 
 void CMlTemplate::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
-                                std::string& script_unit)
-{
-    for (CMlBase* child : children_)
-        child->ApplyFontSize(mode, size, unit, script_size, script_unit);
+                                std::string& script_unit) {
+    for (CMlBase* child : children_) child->ApplyFontSize(mode, size, unit, script_size, script_unit);
 }
 
-std::string CMlTemplate::GenerateLatex(const latex_export_options_t& options)
-{
+std::string CMlTemplate::GenerateLatex(const latex_export_options_t& options) {
     std::string text;
-    for (CMlBase* child : children_)
-        text += child->GenerateLatex(options);
+    for (CMlBase* child : children_) text += child->GenerateLatex(options);
     return text;
 }
 
-std::string CMlTemplate::GenerateAsciiMath(const asciimath_options_t& settings)
-{
+std::string CMlTemplate::GenerateAsciiMath(const asciimath_options_t& settings) {
     std::string text;
-    for (CMlBase* child : children_)
-        text += child->GenerateAsciiMath(settings);
+    for (CMlBase* child : children_) text += child->GenerateAsciiMath(settings);
     return text;
 }
 
-std::string CMlTemplate::GenerateMathematica(const asciimath_options_t& settings)
-{
+std::string CMlTemplate::GenerateMathematica(const asciimath_options_t& settings) {
     std::string text;
-    for (CMlBase* child : children_)
-        text += child->GenerateMathematica(settings);
+    for (CMlBase* child : children_) text += child->GenerateMathematica(settings);
     return text;
 }
 
-std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings)
-{
+std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings) {
     std::string result;
     int previous_class = CML_SPEECH_OTHER;
     for (CMlBase* child : children_) {
         if (child->kind == CML_KIND_CHARACTER) {
             int speech_class = CML_SPEECH_OTHER;
             const std::string word = child->GenerateMathSpeechChar(settings, speech_class);
-            if (word.empty())
-                continue;
-            const bool joined_letters = settings.read_by_word == 1 && previous_class == CML_SPEECH_LETTER &&
-                                        speech_class == CML_SPEECH_LETTER;
+            if (word.empty()) continue;
+            const bool joined_letters =
+                settings.read_by_word == 1 && previous_class == CML_SPEECH_LETTER && speech_class == CML_SPEECH_LETTER;
             const bool joined_digits = settings.read_by_whole_number == 1 && previous_class == CML_SPEECH_DIGIT &&
                                        speech_class == CML_SPEECH_DIGIT;
             if (result.empty())
@@ -640,21 +526,16 @@ std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings)
         } else {
             previous_class = CML_SPEECH_OTHER;
             const std::string word = child->GenerateMathSpeech(settings);
-            if (!word.empty())
-                result = result.empty() ? word : result + " " + word;
+            if (!word.empty()) result = result.empty() ? word : result + " " + word;
         }
     }
     return result;
 }
 
-void CMlTemplate::SetColor(int color, int color_index, bool apply)
-{
-    for (CMlBase* child : children_)
-        child->SetColor(color, color_index, apply);
+void CMlTemplate::SetColor(int color, int color_index, bool apply) {
+    for (CMlBase* child : children_) child->SetColor(color, color_index, apply);
 }
 
-void CMlTemplate::NormalizeStyle()
-{
-    for (CMlBase* child : children_)
-        child->NormalizeStyle();
+void CMlTemplate::NormalizeStyle() {
+    for (CMlBase* child : children_) child->NormalizeStyle();
 }

@@ -118,7 +118,7 @@ public:
     static std::string PadSpeechWord(const std::string& word, const speech_options_t& settings, int placement);
 
     int kind;
-    CMlTemplate* parent = nullptr;   // the owning composite; null for the root and before the node is added
+    CMlTemplate* parent = nullptr;  // the owning composite; null for the root and before the node is added
     CMlAttribute attribute;
 };
 
@@ -130,8 +130,7 @@ public:
 
     // Appends the child, makes this template its parent and owner, and returns it.
     template <class T>
-    T* AddChild(std::unique_ptr<T> child)
-    {
+    T* AddChild(std::unique_ptr<T> child) {
         T* added = child.get();
         AdoptChild(std::move(child));
         return added;

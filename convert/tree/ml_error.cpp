@@ -30,20 +30,15 @@ constexpr std::array<std::string_view, 19> kCodeTexts = {
 };
 constexpr std::string_view kUnknownCodeText = "Unknown error";
 
-bool IsUtf8Continuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
+bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The text as the old fixed fields held it: up to its first NUL, and at most kMaxTextLength bytes. A cut never
 // splits a UTF-8 sequence (at most three continuation bytes are given back), so the warning text stays valid.
-std::string Cut(const std::string& text)
-{
+std::string Cut(const std::string& text) {
     std::size_t length = std::min(text.find('\0'), text.size());
     if (length > CMlWarning::kMaxTextLength) {
         length = CMlWarning::kMaxTextLength;
-        for (int back = 0; back < 3 && length > 0 && IsUtf8Continuation(text[length]); ++back)
-            --length;
+        for (int back = 0; back < 3 && length > 0 && IsUtf8Continuation(text[length]); ++back) --length;
         if (IsUtf8Continuation(text[length]))
             length = CMlWarning::kMaxTextLength;  // no lead byte close enough: not UTF-8, cut where the field ends
     }
@@ -52,59 +47,41 @@ std::string Cut(const std::string& text)
 
 }  // namespace
 
-void CMlError::Reset()
-{
+void CMlError::Reset() {
     code_ = 0;
     message_.clear();
 }
 
-void CMlError::Set(int code, const std::string& message)
-{
+void CMlError::Set(int code, const std::string& message) {
     code_ = code;
     message_ = message;
 }
 
-std::string CMlError::GetCodeText() const
-{
-    if (code_ < 0 || static_cast<std::size_t>(code_) >= kCodeTexts.size())
-        return std::string(kUnknownCodeText);
+std::string CMlError::GetCodeText() const {
+    if (code_ < 0 || static_cast<std::size_t>(code_) >= kCodeTexts.size()) return std::string(kUnknownCodeText);
     return std::string(kCodeTexts[static_cast<std::size_t>(code_)]);
 }
 
-void CMlWarning::Clear()
-{
-    records_.clear();
-}
+void CMlWarning::Clear() { records_.clear(); }
 
-void CMlWarning::Add(const std::string& subject, const std::string& message)
-{
+void CMlWarning::Add(const std::string& subject, const std::string& message) {
     records_.push_back(Record{Cut(subject), Cut(message)});
 }
 
-void CMlWarning::AddNumber(const std::string& subject, int number)
-{
-    Add(subject, std::to_string(number));
-}
+void CMlWarning::AddNumber(const std::string& subject, int number) { Add(subject, std::to_string(number)); }
 
-std::string CMlWarning::GetText() const
-{
+std::string CMlWarning::GetText() const {
     std::string text;
-    for (const Record& record : records_)
-        text += record.subject + " : " + record.message + "\n";
+    for (const Record& record : records_) text += record.subject + " : " + record.message + "\n";
     return text;
 }
 
-void cml_report_error(int code, const std::string& context)
-{
-    CMlError::GetInstance().Set(code, context);
-}
+void cml_report_error(int code, const std::string& context) { CMlError::GetInstance().Set(code, context); }
 
-void cml_add_warning(const std::string& subject, const std::string& message)
-{
+void cml_add_warning(const std::string& subject, const std::string& message) {
     CMlWarning::GetInstance().Add(subject, message);
 }
 
-void cml_add_warning_number(const std::string& subject, int number)
-{
+void cml_add_warning_number(const std::string& subject, int number) {
     CMlWarning::GetInstance().AddNumber(subject, number);
 }

@@ -9,8 +9,7 @@
 template <class T>
 class CMlSingleton {
 public:
-    static T& GetInstance()
-    {
+    static T& GetInstance() {
         static T instance;
         return instance;
     }

@@ -7,10 +7,10 @@
 // MathML writer options.
 struct mathml_export_options_t {
     std::int16_t compact = 0;
-    std::int16_t namespace_form = 0;    // 0 none, 1 prefixed "m:", 2 default-namespace attribute
+    std::int16_t namespace_form = 0;  // 0 none, 1 prefixed "m:", 2 default-namespace attribute
     std::int16_t always_one = 1;
     std::int16_t content_markup = 0;
-    std::int16_t entity_form = 0;       // 0 numeric references, 1 names where the table allows, 2 names
+    std::int16_t entity_form = 0;  // 0 numeric references, 1 names where the table allows, 2 names
     std::int16_t warning_comments = 0;
     std::int16_t html_page = 0;
     std::int16_t indent = 0;
@@ -21,8 +21,8 @@ struct latex_export_options_t {
     static constexpr int kLineEndSize = 6;
 
     std::int16_t compact = 0;
-    std::uint16_t flavour = 0;          // 0 LaTeX, 1 AMS LaTeX, 2 MediaWiki, 8 bare LaTeX
-    std::uint32_t packages = 0;         // package bits, see cml_latex_package
+    std::uint16_t flavour = 0;   // 0 LaTeX, 1 AMS LaTeX, 2 MediaWiki, 8 bare LaTeX
+    std::uint32_t packages = 0;  // package bits, see cml_latex_package
     std::int16_t display = 0;
     std::int16_t warning_comments = 0;
     std::int16_t document = 0;
@@ -66,8 +66,8 @@ struct cml_import_settings_t {
     static constexpr int kDtdPathSize = 256;
 
     std::int16_t compact = 0;
-    std::int16_t platform = 0;          // 0 Windows, any other value Mac
-    std::int16_t version = 0;           // three decimal digits, e.g. 774
+    std::int16_t platform = 0;  // 0 Windows, any other value Mac
+    std::int16_t version = 0;   // three decimal digits, e.g. 774
     std::int16_t ignore_dtd_path = 0;
     char dtd_path[kDtdPathSize] = {};
     std::int16_t math_index = 0;

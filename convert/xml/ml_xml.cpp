@@ -5,9 +5,9 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
-#include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -59,8 +59,7 @@ std::string g_read_name_prefix;
 bool IsHighSurrogate(unsigned int c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(unsigned int c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUtf8(std::string& out, unsigned int cp)
-{
+void AppendUtf8(std::string& out, unsigned int cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -79,46 +78,45 @@ void AppendUtf8(std::string& out, unsigned int cp)
 }
 
 // Reads one code point of a 16-bit string at i; a surrogate pair counts as one, a lone surrogate as U+FFFD.
-unsigned int NextCodePoint(const XMLCh* text, XMLSize_t length, XMLSize_t& i)
-{
+unsigned int NextCodePoint(const XMLCh* text, XMLSize_t length, XMLSize_t& i) {
     unsigned int c = text[i++];
     if (IsHighSurrogate(c) && i < length && IsLowSurrogate(text[i]))
         return 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned int>(text[i++]) - 0xDC00);
-    if (IsHighSurrogate(c) || IsLowSurrogate(c))
-        return kReplacementChar;
+    if (IsHighSurrogate(c) || IsLowSurrogate(c)) return kReplacementChar;
     return c;
 }
 
 // Length of a well-formed UTF-8 sequence at i and its code point, or 0 when the bytes there are not one.
-std::size_t DecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp)
-{
+std::size_t DecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
     unsigned int min;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2; cp = lead & 0x1F; min = 0x80;
+        length = 2;
+        cp = lead & 0x1F;
+        min = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3; cp = lead & 0x0F; min = 0x800;
+        length = 3;
+        cp = lead & 0x0F;
+        min = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4; cp = lead & 0x07; min = 0x10000;
+        length = 4;
+        cp = lead & 0x07;
+        min = 0x10000;
     } else {
         return 0;
     }
-    if (i + length > s.size())
-        return 0;
+    if (i + length > s.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return length;
 }
 
-std::basic_string<XMLCh> Widen(const std::string& text)
-{
+std::basic_string<XMLCh> Widen(const std::string& text) {
     std::basic_string<XMLCh> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -158,8 +156,7 @@ struct CMlXMLRefusal {
 // keeps its own reference on the XML platform for as long as the grammar lives (to the end of the process).
 class CMlEntityGrammar {
 public:
-    static XMLGrammarPool* Pool()
-    {
+    static XMLGrammarPool* Pool() {
         static CMlEntityGrammar instance;
         return instance.pool_;
     }
@@ -168,8 +165,7 @@ public:
     CMlEntityGrammar& operator=(const CMlEntityGrammar&) = delete;
 
 private:
-    CMlEntityGrammar()
-    {
+    CMlEntityGrammar() {
         XMLPlatformUtils::Initialize();
         pool_ = new XMLGrammarPoolImpl(XMLPlatformUtils::fgMemoryManager);
         {
@@ -183,8 +179,7 @@ private:
         pool_->lockPool();
     }
 
-    ~CMlEntityGrammar()
-    {
+    ~CMlEntityGrammar() {
         delete pool_;
         XMLPlatformUtils::Terminate();
     }
@@ -197,8 +192,7 @@ private:
 class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
 public:
     explicit CMlSafeDOMParser(const CMlXMLParseLimits& limits)
-        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()), limits_(limits)
-    {
+        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()), limits_(limits) {
         setValidationScheme(Val_Always);
         setDoNamespaces(true);
         setDoSchema(true);
@@ -219,8 +213,7 @@ public:
     // Whatever external DTD the document names is answered with the bundled set (its system id finds the cached
     // grammar). A document's own DTD subset is refused before it is scanned, so no other external entity can be
     // declared, let alone asked for.
-    InputSource* resolveEntity(XMLResourceIdentifier* resource) override
-    {
+    InputSource* resolveEntity(XMLResourceIdentifier* resource) override {
         if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity)
             throw CMlXMLRefusal{kCtxExternal};
         const std::string_view set = cml_mathml_entity_set();
@@ -232,10 +225,8 @@ public:
     // bombs and references to outside files, attribute defaults copied into every element, content models whose
     // automaton grows exponentially. The library calls this before it scans the subset.
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
-                     const bool has_int_subset, const bool has_ext_subset) override
-    {
-        if (has_int_subset)
-            throw CMlXMLRefusal{kCtxInternalSubset};
+                     const bool has_int_subset, const bool has_ext_subset) override {
+        if (has_int_subset) throw CMlXMLRefusal{kCtxInternalSubset};
         XercesDOMParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
     }
 
@@ -243,49 +234,38 @@ public:
     // a linear search, so the attribute cap keeps that quadratic cost small.
     void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
                       const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
-                      const bool is_root) override
-    {
-        if (depth_ + 1 > kCmlMaxXmlElementDepth)
-            throw CMlXMLRefusal{kCtxTooDeep};
-        if (attribute_count > kCmlMaxXmlAttributes)
-            throw CMlXMLRefusal{kCtxTooManyAttributes};
+                      const bool is_root) override {
+        if (depth_ + 1 > kCmlMaxXmlElementDepth) throw CMlXMLRefusal{kCtxTooDeep};
+        if (attribute_count > kCmlMaxXmlAttributes) throw CMlXMLRefusal{kCtxTooManyAttributes};
         CountNodes(1 + attribute_count);
-        if (!is_empty)
-            ++depth_;
+        if (!is_empty) ++depth_;
         XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
     }
 
     // Text outside the document element makes no node, nor does text that continues the current text node; a
     // CDATA section always starts one.
-    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
-    {
-        if (StartsNode(cdata))
-            CountNodes(1);
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+        if (StartsNode(cdata)) CountNodes(1);
         XercesDOMParser::docCharacters(chars, length, cdata);
     }
 
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
-    {
-        if (StartsNode(cdata))
-            CountNodes(1);
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+        if (StartsNode(cdata)) CountNodes(1);
         XercesDOMParser::ignorableWhitespace(chars, length, cdata);
     }
 
-    void docComment(const XMLCh* const comment) override
-    {
+    void docComment(const XMLCh* const comment) override {
         CountNodes(1);
         XercesDOMParser::docComment(comment);
     }
 
-    void docPI(const XMLCh* const target, const XMLCh* const data) override
-    {
+    void docPI(const XMLCh* const target, const XMLCh* const data) override {
         CountNodes(1);
         XercesDOMParser::docPI(target, data);
     }
 
     void endElement(const XMLElementDecl& element, const unsigned int uri_id, const bool is_root,
-                    const XMLCh* const prefix) override
-    {
+                    const XMLCh* const prefix) override {
         --depth_;
         XercesDOMParser::endElement(element, uri_id, is_root, prefix);
     }
@@ -294,14 +274,11 @@ public:
     // and ignored; an entity that the set does not define, and every fatal error, fail the parse.
     void error(const unsigned int code, const XMLCh* const domain, const XMLErrorReporter::ErrTypes type,
                const XMLCh* const text, const XMLCh* const system_id, const XMLCh* const public_id,
-               const XMLFileLoc line, const XMLFileLoc column) override
-    {
+               const XMLFileLoc line, const XMLFileLoc column) override {
         const bool validity = XMLString::equals(domain, XMLUni::fgValidityDomain);
         const bool wellformedness = XMLString::equals(domain, XMLUni::fgXMLErrDomain);
-        if (type == XMLErrorReporter::ErrType_Fatal)
-            fatal_ = true;
-        if (wellformedness && code == XMLErrs::EntityExpansionLimitExceeded)
-            expansion_limit_ = fatal_ = true;
+        if (type == XMLErrorReporter::ErrType_Fatal) fatal_ = true;
+        if (wellformedness && code == XMLErrs::EntityExpansionLimitExceeded) expansion_limit_ = fatal_ = true;
         if ((validity && code == XMLValid::VC_EntityNotFound) || (wellformedness && code == XMLErrs::EntityNotFound))
             undeclared_entity_ = true;
         XercesDOMParser::error(code, domain, type, text, system_id, public_id, line, column);
@@ -310,17 +287,13 @@ public:
 private:
     // Each DOM node costs the library a few hundred bytes and a few allocations however little text it came from,
     // so the number of nodes, not the length of the text, bounds the time and memory of a parse.
-    void CountNodes(XMLSize_t count)
-    {
+    void CountNodes(XMLSize_t count) {
         nodes_ += count;
-        if (nodes_ > limits_.max_nodes)
-            throw CMlXMLRefusal{kCtxTooManyNodes};
+        if (nodes_ > limits_.max_nodes) throw CMlXMLRefusal{kCtxTooManyNodes};
     }
 
-    bool StartsNode(bool cdata)
-    {
-        if (!fWithinElement)
-            return false;
+    bool StartsNode(bool cdata) {
+        if (!fWithinElement) return false;
         DOMNode* current = getCurrentNode();
         return cdata || !current || current->getNodeType() != DOMNode::TEXT_NODE;
     }
@@ -335,15 +308,13 @@ private:
     bool expansion_limit_ = false;
 };
 
-DOMElement* AsElement(DOMNode* node)
-{
+DOMElement* AsElement(DOMNode* node) {
     return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
 }
 
 // Whether elements nest deeper than kCmlMaxXmlElementDepth in the subtree of top (top itself counting when it
 // is an element), found without recursion so that any depth can be asked about.
-bool NestsTooDeeply(const DOMNode* top)
-{
+bool NestsTooDeeply(const DOMNode* top) {
     const auto level = [](const DOMNode* node) { return node->getNodeType() == DOMNode::ELEMENT_NODE ? 1 : 0; };
     const DOMNode* node = top;
     int depth = level(node);
@@ -357,8 +328,7 @@ bool NestsTooDeeply(const DOMNode* top)
             depth -= level(node);
             node = node->getParentNode();
         }
-        if (node == top)
-            return false;
+        if (node == top) return false;
         depth -= level(node);
         node = node->getNextSibling();
         depth += level(node);
@@ -377,126 +347,88 @@ struct SerializerRelease {
 
 xmlch_string::xmlch_string(const std::string& text) : text_(Widen(text)) {}
 
-std::string cml_xml_to_utf8(const XMLCh* text)
-{
+std::string cml_xml_to_utf8(const XMLCh* text) {
     std::string out;
-    if (!text)
-        return out;
+    if (!text) return out;
     const XMLSize_t length = XMLString::stringLen(text);
     out.reserve(length);
-    for (XMLSize_t i = 0; i < length;)
-        AppendUtf8(out, NextCodePoint(text, length, i));
+    for (XMLSize_t i = 0; i < length;) AppendUtf8(out, NextCodePoint(text, length, i));
     return out;
 }
 
-xml_narrow_string::xml_narrow_string(const XMLCh* text)
-{
-    if (text && text[0] != kInvisibleTimes)
-        text_ = cml_xml_to_utf8(text);
+xml_narrow_string::xml_narrow_string(const XMLCh* text) {
+    if (text && text[0] != kInvisibleTimes) text_ = cml_xml_to_utf8(text);
 }
 
-CMlXMLNamePrefixScope::CMlXMLNamePrefixScope(std::string prefix) : previous_(std::move(g_read_name_prefix))
-{
+CMlXMLNamePrefixScope::CMlXMLNamePrefixScope(std::string prefix) : previous_(std::move(g_read_name_prefix)) {
     g_read_name_prefix = std::move(prefix);
 }
 
-CMlXMLNamePrefixScope::~CMlXMLNamePrefixScope()
-{
-    g_read_name_prefix = std::move(previous_);
-}
+CMlXMLNamePrefixScope::~CMlXMLNamePrefixScope() { g_read_name_prefix = std::move(previous_); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
-int CMlXMLNode::GetNodeType() const
-{
-    if (!node_)
-        return 0;
+int CMlXMLNode::GetNodeType() const {
+    if (!node_) return 0;
     const int type = node_->getNodeType();
     return type >= kElement && type <= kNotation ? type : 0;
 }
 
-std::string CMlXMLNode::GetNodeName() const
-{
-    if (!node_)
-        return {};
+std::string CMlXMLNode::GetNodeName() const {
+    if (!node_) return {};
     std::string name = cml_xml_to_utf8(node_->getNodeName());
     if (!g_read_name_prefix.empty() && name.compare(0, g_read_name_prefix.size(), g_read_name_prefix) == 0)
         name.erase(0, g_read_name_prefix.size());
     return name;
 }
 
-std::string CMlXMLNode::GetNodeValue() const
-{
+std::string CMlXMLNode::GetNodeValue() const {
     return node_ ? xml_narrow_string(node_->getNodeValue()).str() : std::string();
 }
 
-bool CMlXMLNode::HasNonAsciiValue() const
-{
+bool CMlXMLNode::HasNonAsciiValue() const {
     const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
     for (; value && *value; ++value) {
-        if (*value > kLastAscii)
-            return true;
+        if (*value > kLastAscii) return true;
     }
     return false;
 }
 
-bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text,
-                                  std::size_t& position) const
-{
+bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text, std::size_t& position) const {
     const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
     const XMLSize_t length = value ? XMLString::stringLen(value) : 0;
     XMLSize_t i = position;
-    while (i < length && value[i] <= kBlank)
-        ++i;
-    if (i >= length)
-        return true;
+    while (i < length && value[i] <= kBlank) ++i;
+    if (i >= length) return true;
     code = NextCodePoint(value, length, i);
     non_ascii = code > kLastAscii;
     text.clear();
-    if (code != kInvisibleTimes)
-        AppendUtf8(text, code);
+    if (code != kInvisibleTimes) AppendUtf8(text, code);
     position = i;
     return false;
 }
 
-CMlXMLNodeList CMlXMLNode::GetChildNodes() const
-{
-    return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr);
+CMlXMLNodeList CMlXMLNode::GetChildNodes() const { return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr); }
+
+CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->getParentNode() : nullptr); }
+
+CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr); }
+
+void CMlXMLNode::AppendChild(const CMlXMLNode& child) {
+    if (node_ && child.node_) node_->appendChild(child.node_);
 }
 
-CMlXMLNode CMlXMLNode::GetParentNode() const
-{
-    return CMlXMLNode(node_ ? node_->getParentNode() : nullptr);
+void CMlXMLNode::InsertBefore(const CMlXMLNode& new_node, const CMlXMLNode& reference) {
+    if (node_ && new_node.node_) node_->insertBefore(new_node.node_, reference.node_);
 }
 
-CMlXMLNode CMlXMLNode::GetPreviousSibling() const
-{
-    return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr);
+void CMlXMLNode::PrependChild(const CMlXMLNode& new_node) {
+    if (node_ && new_node.node_) node_->insertBefore(new_node.node_, node_->getFirstChild());
 }
 
-void CMlXMLNode::AppendChild(const CMlXMLNode& child)
-{
-    if (node_ && child.node_)
-        node_->appendChild(child.node_);
-}
-
-void CMlXMLNode::InsertBefore(const CMlXMLNode& new_node, const CMlXMLNode& reference)
-{
-    if (node_ && new_node.node_)
-        node_->insertBefore(new_node.node_, reference.node_);
-}
-
-void CMlXMLNode::PrependChild(const CMlXMLNode& new_node)
-{
-    if (node_ && new_node.node_)
-        node_->insertBefore(new_node.node_, node_->getFirstChild());
-}
-
-bool CMlXMLNode::RemoveChild(const CMlXMLNode& child)
-{
-    if (!node_ || !child.node_)
-        return false;
+bool CMlXMLNode::RemoveChild(const CMlXMLNode& child) {
+    if (!node_ || !child.node_) return false;
     try {
         node_->removeChild(child.node_);
         return true;
@@ -505,47 +437,35 @@ bool CMlXMLNode::RemoveChild(const CMlXMLNode& child)
     }
 }
 
-void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value)
-{
+void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value) {
     if (DOMElement* element = AsElement(node_))
         element->setAttribute(xmlch_string(name).get(), xmlch_string(value).get());
 }
 
-bool CMlXMLElement::HasAttribute(const std::string& name) const
-{
+bool CMlXMLElement::HasAttribute(const std::string& name) const {
     DOMElement* element = AsElement(node_);
     return element && element->hasAttribute(xmlch_string(name).get());
 }
 
-std::string CMlXMLElement::GetAttribute(const std::string& name) const
-{
+std::string CMlXMLElement::GetAttribute(const std::string& name) const {
     DOMElement* element = AsElement(node_);
     return element ? cml_xml_to_utf8(element->getAttribute(xmlch_string(name).get())) : std::string();
 }
 
-unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const
-{
+unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
     DOMElement* element = AsElement(node_);
-    if (!element || !element->hasAttribute(xmlch_string(name).get()))
-        return 0;
+    if (!element || !element->hasAttribute(xmlch_string(name).get())) return 0;
     return element->getAttribute(xmlch_string(name).get())[0];
 }
 
-std::size_t CMlXMLNodeList::GetLength() const
-{
-    return list_ ? list_->getLength() : 0;
-}
+std::size_t CMlXMLNodeList::GetLength() const { return list_ ? list_->getLength() : 0; }
 
-CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const
-{
-    return CMlXMLNode(list_ ? list_->item(index) : nullptr);
-}
+CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const { return CMlXMLNode(list_ ? list_->item(index) : nullptr); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Document
 
-CMlXMLDocument::CMlXMLDocument()
-{
+CMlXMLDocument::CMlXMLDocument() {
     try {
         XMLPlatformUtils::Initialize();
         platform_initialised_ = true;
@@ -554,27 +474,22 @@ CMlXMLDocument::CMlXMLDocument()
     }
 }
 
-CMlXMLDocument::~CMlXMLDocument()
-{
+CMlXMLDocument::~CMlXMLDocument() {
     ReleaseDocument();
-    if (platform_initialised_)
-        XMLPlatformUtils::Terminate();
+    if (platform_initialised_) XMLPlatformUtils::Terminate();
 }
 
-void CMlXMLDocument::ReleaseDocument()
-{
+void CMlXMLDocument::ReleaseDocument() {
     if (document_) {
         document_->release();
         document_ = nullptr;
     }
 }
 
-bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri)
-{
+bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri) {
     ReleaseDocument();
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
-    if (!implementation)
-        return false;
+    if (!implementation) return false;
     try {
         const xmlch_string uri(namespace_uri);
         document_ = implementation->createDocument(namespace_uri.empty() ? nullptr : uri.get(),
@@ -586,8 +501,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
     }
 }
 
-bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits)
-{
+bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits) {
     ReleaseDocument();
     if (xml.size() > kCmlMaxXmlTextBytes) {
         cml_report_error(kParseErrorCode, kCtxTooLarge);
@@ -625,16 +539,13 @@ bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits
     return true;
 }
 
-CMlXMLElement CMlXMLDocument::GetRootElement()
-{
+CMlXMLElement CMlXMLDocument::GetRootElement() {
     DOMElement* root = document_ ? document_->getDocumentElement() : nullptr;
-    if (!root)
-        cml_report_error(kParseErrorCode, kCtxRootElement);
+    if (!root) cml_report_error(kParseErrorCode, kCtxRootElement);
     return CMlXMLElement(root);
 }
 
-std::string CMlXMLDocument::GetXML(bool pretty)
-{
+std::string CMlXMLDocument::GetXML(bool pretty) {
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
     DOMElement* root = document_ ? document_->getDocumentElement() : nullptr;
     if (!implementation || !root) {
@@ -660,35 +571,26 @@ std::string CMlXMLDocument::GetXML(bool pretty)
     }
 }
 
-void CMlXMLDocument::SetElementPrefix(const std::string& prefix)
-{
-    element_prefix_ = prefix + ":";
-}
+void CMlXMLDocument::SetElementPrefix(const std::string& prefix) { element_prefix_ = prefix + ":"; }
 
-CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name)
-{
+CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name) {
     return CMlXMLElement(document_ ? document_->createElement(xmlch_string(element_prefix_ + name).get()) : nullptr);
 }
 
-CMlXMLText CMlXMLDocument::CreateTextNode(const std::string& text)
-{
+CMlXMLText CMlXMLDocument::CreateTextNode(const std::string& text) {
     return CMlXMLText(document_ ? document_->createTextNode(xmlch_string(text).get()) : nullptr);
 }
 
-CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(const std::string& name)
-{
+CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(const std::string& name) {
     return CMlXMLEntityReference(document_ ? document_->createEntityReference(xmlch_string(name).get()) : nullptr);
 }
 
-CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text)
-{
+CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text) {
     return CMlXMLComment(document_ ? document_->createComment(xmlch_string(text).get()) : nullptr);
 }
 
-CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep)
-{
-    if (!document_ || node.IsNull())
-        return CMlXMLNode();
+CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
+    if (!document_ || node.IsNull()) return CMlXMLNode();
     if (deep && NestsTooDeeply(node.GetDOMNode())) {
         cml_report_error(kParseErrorCode, kCtxImportTooDeep);
         return CMlXMLNode();
@@ -699,24 +601,17 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep)
 // ---------------------------------------------------------------------------------------------------------------
 // DOM writer
 
-cml_dom_writer::~cml_dom_writer()
-{
-    reset();
-}
+cml_dom_writer::~cml_dom_writer() { reset(); }
 
-bool cml_dom_writer::create()
-{
+bool cml_dom_writer::create() {
     reset();
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kLS);
-    if (implementation)
-        writer_ = implementation->createLSSerializer();
+    if (implementation) writer_ = implementation->createLSSerializer();
     return writer_ != nullptr;
 }
 
-std::string cml_dom_writer::write_to_string(const CMlXMLNode& node)
-{
-    if (!writer_ || node.IsNull())
-        return {};
+std::string cml_dom_writer::write_to_string(const CMlXMLNode& node) {
+    if (!writer_ || node.IsNull()) return {};
     if (NestsTooDeeply(node.GetDOMNode())) {
         cml_report_error(kParseErrorCode, kCtxWriteTooDeep);
         return {};
@@ -727,32 +622,28 @@ std::string cml_dom_writer::write_to_string(const CMlXMLNode& node)
     return utf8 ? std::string(utf8.get()) : std::string();
 }
 
-void cml_dom_writer::reset()
-{
+void cml_dom_writer::reset() {
     if (writer_) {
         writer_->release();
         writer_ = nullptr;
     }
 }
 
-std::unique_ptr<char[]> cml_dom_writer::to_utf8(const XMLCh* text)
-{
+std::unique_ptr<char[]> cml_dom_writer::to_utf8(const XMLCh* text) {
     XMLTransService::Codes result;
     std::unique_ptr<XMLTranscoder> transcoder(
         XMLPlatformUtils::fgTransService->makeNewTranscoderFor("UTF-8", result, kTranscodeBlock));
-    if (!transcoder)
-        return nullptr;
+    if (!transcoder) return nullptr;
     std::string buffer;
     const XMLSize_t length = text ? XMLString::stringLen(text) : 0;
     XMLByte block[kTranscodeBlock];
     for (XMLSize_t done = 0; done < length;) {
         XMLSize_t eaten = 0;
         const XMLSize_t count = std::min(length - done, kTranscodeBlock);
-        const XMLSize_t bytes = transcoder->transcodeTo(text + done, count, block, kTranscodeBlock, eaten,
-                                                        XMLTranscoder::UnRep_Throw);
+        const XMLSize_t bytes =
+            transcoder->transcodeTo(text + done, count, block, kTranscodeBlock, eaten, XMLTranscoder::UnRep_Throw);
         buffer.append(reinterpret_cast<const char*>(block), bytes);
-        if (eaten == 0)
-            break;
+        if (eaten == 0) break;
         done += eaten;
     }
     std::unique_ptr<char[]> out(new char[buffer.size() + 1]);

@@ -66,8 +66,18 @@ class CMlXMLNode {
 public:
     // DOM node types as the library numbers them.
     enum NodeType {
-        kElement = 1, kAttribute, kText, kCData, kEntityReference, kEntity, kProcessingInstruction, kComment,
-        kDocument, kDocumentType, kDocumentFragment, kNotation
+        kElement = 1,
+        kAttribute,
+        kText,
+        kCData,
+        kEntityReference,
+        kEntity,
+        kProcessingInstruction,
+        kComment,
+        kDocument,
+        kDocumentType,
+        kDocumentFragment,
+        kNotation
     };
 
     CMlXMLNode() = default;

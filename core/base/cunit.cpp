@@ -16,13 +16,13 @@ struct unit_info {
 // Indexed by unit number. The Q and millimetre factors are these rounded values, not 72 / 25.4:
 // stored settings were made with them.
 constexpr unit_info units[] = {
-    {0.0f, " "},        // none
-    {0.0f, "%"},        // percent of the base
-    {1.0f, "pt"},       // point
-    {0.708661f, "q"},   // Q
-    {2.83465f, "mm"},   // millimetre
-    {72.0f, "in"},      // inch
-    {12.0f, "pc"},      // pica
+    {0.0f, " "},       // none
+    {0.0f, "%"},       // percent of the base
+    {1.0f, "pt"},      // point
+    {0.708661f, "q"},  // Q
+    {2.83465f, "mm"},  // millimetre
+    {72.0f, "in"},     // inch
+    {12.0f, "pc"},     // pica
 };
 constexpr std::int32_t unit_limit = sizeof units / sizeof units[0];
 

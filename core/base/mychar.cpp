@@ -7,9 +7,9 @@ namespace {
 
 // Codes drawn as a minus or dash: measured through the hyphen, then widened to another glyph's width.
 constexpr std::uint16_t code_hyphen = 45;
-constexpr std::uint16_t code_digit_dash = 301;   // a dash as wide as a digit
-constexpr std::uint16_t code_n_dash = 464;       // as wide as "n"
-constexpr std::uint16_t code_m_dash = 465;       // as wide as "M"
+constexpr std::uint16_t code_digit_dash = 301;    // a dash as wide as a digit
+constexpr std::uint16_t code_n_dash = 464;        // as wide as "n"
+constexpr std::uint16_t code_m_dash = 465;        // as wide as "M"
 constexpr std::uint16_t code_en_dash_slot = 208;  // "n"-wide in the editor's own faces
 constexpr std::uint16_t code_em_dash_slot = 209;  // "M"-wide in the editor's own faces
 constexpr std::uint16_t code_en_dash = 150;       // the code page's en dash
@@ -28,34 +28,34 @@ bool is_editor_face(const mystring& name) {
 
 std::uint16_t measured_code(std::uint16_t code, bool editor_face) {
     switch (code) {
-    case code_digit_dash:
-    case code_n_dash:
-    case code_m_dash:
-        return code_hyphen;
-    case code_en_dash_slot:
-        return editor_face ? code_hyphen : code_en_dash;
-    case code_em_dash_slot:
-        return editor_face ? code_hyphen : code_em_dash;
-    default:
-        return code;
+        case code_digit_dash:
+        case code_n_dash:
+        case code_m_dash:
+            return code_hyphen;
+        case code_en_dash_slot:
+            return editor_face ? code_hyphen : code_en_dash;
+        case code_em_dash_slot:
+            return editor_face ? code_hyphen : code_em_dash;
+        default:
+            return code;
     }
 }
 
 // The glyph whose width a dash takes, or 0 for codes drawn at their own width.
 std::uint16_t widening_glyph(std::uint16_t code, bool editor_face) {
     switch (code) {
-    case code_digit_dash:
-        return glyph_digit;
-    case code_n_dash:
-        return glyph_n;
-    case code_m_dash:
-        return glyph_m;
-    case code_en_dash_slot:
-        return editor_face ? glyph_n : 0;
-    case code_em_dash_slot:
-        return editor_face ? glyph_m : 0;
-    default:
-        return 0;
+        case code_digit_dash:
+            return glyph_digit;
+        case code_n_dash:
+            return glyph_n;
+        case code_m_dash:
+            return glyph_m;
+        case code_en_dash_slot:
+            return editor_face ? glyph_n : 0;
+        case code_em_dash_slot:
+            return editor_face ? glyph_m : 0;
+        default:
+            return 0;
     }
 }
 
@@ -107,8 +107,8 @@ void mychar::measure(float scale) {
     } else {
         advance = gm->cell_inc_x;
         origin_x = gm->origin_x;
-        box.set(0, gm->origin_y - static_cast<std::int32_t>(gm->black_box_y), static_cast<std::int32_t>(gm->black_box_x),
-                gm->origin_y);
+        box.set(0, gm->origin_y - static_cast<std::int32_t>(gm->black_box_y),
+                static_cast<std::int32_t>(gm->black_box_x), gm->origin_y);
     }
 
     if (std::uint16_t wide = widening_glyph(code, editor_face)) {

@@ -41,9 +41,7 @@ void mybufferinputstream::rewind() {
     position_ = 0;
 }
 
-std::uint32_t mybufferinputstream::available() const {
-    return buffer_ == nullptr ? 0 : size_ - position_;
-}
+std::uint32_t mybufferinputstream::available() const { return buffer_ == nullptr ? 0 : size_ - position_; }
 
 char mybufferinputstream::read_byte() {
     const char c = peek_byte();

@@ -27,9 +27,7 @@ std::uint32_t checked_length(const char* text) {
     return static_cast<std::uint32_t>(n);
 }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -37,9 +35,7 @@ mystring::mystring(const char* text) {
     if (text != nullptr) append(text, checked_length(text));
 }
 
-mystring::mystring(const mystring& other) : myhash() {
-    append(other.data_, other.length_);
-}
+mystring::mystring(const mystring& other) : myhash() { append(other.data_, other.length_); }
 
 mystring::~mystring() { free_buffer(); }
 
@@ -346,9 +342,7 @@ bool mystring_equal_cstr(const mystring& a, const char* text) {
     return n == a.length() && (n == 0 || std::memcmp(a.data(), text, n) == 0);
 }
 
-bool mystring_not_equal_cstr(const mystring& a, const char* text) {
-    return !mystring_equal_cstr(a, text);
-}
+bool mystring_not_equal_cstr(const mystring& a, const char* text) { return !mystring_equal_cstr(a, text); }
 
 const mystring& myobj_class_name() {
     static const mystring name("myobj");

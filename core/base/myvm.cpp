@@ -14,12 +14,7 @@ namespace {
 // pattern. They are matched at pointer width and, for the last two, at their 32-bit width too,
 // since data written by 32-bit code may still carry the narrow form.
 constexpr std::uintptr_t free_markers[] = {
-    0,
-    1,
-    0xFFFFFFFFu,
-    UINTPTR_MAX,
-    0xEDEDEDEDu,
-    static_cast<std::uintptr_t>(0xEDEDEDEDEDEDEDEDull),
+    0, 1, 0xFFFFFFFFu, UINTPTR_MAX, 0xEDEDEDEDu, static_cast<std::uintptr_t>(0xEDEDEDEDEDEDEDEDull),
 };
 
 bool is_free_marker(const void* ptr) {

@@ -29,8 +29,8 @@ public:
 
     // null for size 0; throws fail_out_of_memory when the C heap is exhausted.
     void* alloc(std::size_t size) override;
-    // null (and nothing allocated) for a null ptr or a marker value free() ignores; throws fail_out_of_memory on failure, leaving
-    // ptr valid. A size of 0 releases ptr and answers null.
+    // null (and nothing allocated) for a null ptr or a marker value free() ignores; throws fail_out_of_memory on
+    // failure, leaving ptr valid. A size of 0 releases ptr and answers null.
     void* realloc(void* ptr, std::size_t size) override;
     // Ignores null and the marker values callers use for "never allocated" or "already freed".
     void free(void* ptr) override;

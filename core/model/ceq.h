@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "core/model/ceq_info.h"
 #include "core/base/mychar.h"
 #include "core/base/myobj.h"
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
+#include "core/model/ceq_info.h"
 
 enum ceq_kind : std::int32_t {
     ceq_kind_box = 1,

@@ -9,14 +9,14 @@ bool named(const mystring& constant, const char* class_name) { return mystring_e
 
 // A record's own name, then "ceq_info" and "myobj".
 bool record_is_kind_of(const mystring& own, const char* class_name) {
-    return class_name != nullptr &&
-           (named(own, class_name) || named(ceq_info_class_name(), class_name) || named(myobj_class_name(), class_name));
+    return class_name != nullptr && (named(own, class_name) || named(ceq_info_class_name(), class_name) ||
+                                     named(myobj_class_name(), class_name));
 }
 
 }  // namespace
 
-#define QV_CLASS_NAME(fn, text)          \
-    const mystring& fn() {               \
+#define QV_CLASS_NAME(fn, text)           \
+    const mystring& fn() {                \
         static const mystring name(text); \
         return name;                      \
     }
@@ -123,9 +123,17 @@ void write_rule(cinfo_matrix_rule* rules, int i, std::int32_t from, std::int32_t
 
 }  // namespace
 
-void cinfo_matrix::hline(int i, std::int32_t* from, std::int32_t* to, ceq** node) const { read_rule(hlines, i, from, to, node); }
-void cinfo_matrix::vline(int i, std::int32_t* from, std::int32_t* to, ceq** node) const { read_rule(vlines, i, from, to, node); }
-void cinfo_matrix::set_hline(int i, std::int32_t from, std::int32_t to, ceq* node) { write_rule(hlines, i, from, to, node); }
-void cinfo_matrix::set_vline(int i, std::int32_t from, std::int32_t to, ceq* node) { write_rule(vlines, i, from, to, node); }
+void cinfo_matrix::hline(int i, std::int32_t* from, std::int32_t* to, ceq** node) const {
+    read_rule(hlines, i, from, to, node);
+}
+void cinfo_matrix::vline(int i, std::int32_t* from, std::int32_t* to, ceq** node) const {
+    read_rule(vlines, i, from, to, node);
+}
+void cinfo_matrix::set_hline(int i, std::int32_t from, std::int32_t to, ceq* node) {
+    write_rule(hlines, i, from, to, node);
+}
+void cinfo_matrix::set_vline(int i, std::int32_t from, std::int32_t to, ceq* node) {
+    write_rule(vlines, i, from, to, node);
+}
 ceq* cinfo_matrix::hline_node(int i) const { return rule_index_ok(i) ? hlines[i].node : nullptr; }
 ceq* cinfo_matrix::vline_node(int i) const { return rule_index_ok(i) ? vlines[i].node : nullptr; }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/model/ceq.h"
 #include "core/base/myclasshashtable.h"
+#include "core/model/ceq.h"
 
 // A nudge is kept in 1/32 pt and displaces its node by nudge x scale / 3200 layout units, rounded
 // to the nearest unit with halves away from zero, so that a nudge left mirrors the same nudge right

@@ -196,7 +196,8 @@ ceq* ceq_first_box(ceq* node) {
         while (n != nullptr && !is_box_like(n)) n = n->next;
         if (n == nullptr) return nullptr;
         if (n->kind == ceq_kind_box) {
-            if (western_order() && in_fraction_like_template(n) && n->next != nullptr && n->next->kind == ceq_kind_box) {
+            if (western_order() && in_fraction_like_template(n) && n->next != nullptr &&
+                n->next->kind == ceq_kind_box) {
                 return n->next;
             }
             return n;

@@ -191,7 +191,8 @@ void ceqn_fix_variable_font_name(mystring& name, int slot) {
     for (int set = 0; set < ceqn_font_slot_count / ceqn_font_class_count; ++set) {
         const int first = set * ceqn_font_class_count + k_variable_font_first_slot;
         if (slot >= first && slot < first + k_variable_font_count) {
-            name.set_char_at(static_cast<std::uint32_t>(pos) + k_variable_marker_letter, static_cast<char>('A' + slot - first));
+            name.set_char_at(static_cast<std::uint32_t>(pos) + k_variable_marker_letter,
+                             static_cast<char>('A' + slot - first));
             return;
         }
     }

@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/model/ceq.h"
-#include "core/model/ceq_nudge.h"
-#include "core/model/ceqn_color.h"
-#include "core/tables/ceqn_tables.h"
-#include "core/model/ceqn_values.h"
 #include "core/base/cunit.h"
 #include "core/base/myfont.h"
 #include "core/base/myrect.h"
 #include "core/base/mystring.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_nudge.h"
+#include "core/model/ceqn_color.h"
+#include "core/model/ceqn_values.h"
+#include "core/tables/ceqn_tables.h"
 
 inline constexpr const char* ceqn_default_settings_file = "DefaultSetting7.5.qvd";
 // A default-settings file holds a header and one settings block; anything larger is not one.

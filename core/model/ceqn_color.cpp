@@ -11,14 +11,16 @@
 
 namespace {
 
-constexpr std::uint32_t rgb_value(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr std::uint32_t rgb_value(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return r | (g << 8) | (b << 16);
+}
 
 constexpr std::uint16_t F = color_full_scale;
 constexpr std::uint16_t k_gray_50 = 32767;
 
-constexpr color_unit_t standard(std::int32_t id, const char* name, std::uint32_t rgb,
-                                std::uint16_t space, std::uint16_t flag, std::uint16_t c0, std::uint16_t c1,
-                                std::uint16_t c2, std::uint16_t c3) {
+constexpr color_unit_t standard(std::int32_t id, const char* name, std::uint32_t rgb, std::uint16_t space,
+                                std::uint16_t flag, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2,
+                                std::uint16_t c3) {
     color_unit_t u{};
     u.id = id;
     for (int i = 0; i < k_color_name_size - 1 && name[i] != '\0'; ++i) u.name[i] = name[i];
@@ -330,7 +332,9 @@ std::uint32_t to_gray_color(std::uint32_t color) {
     return grey * 0x010101u;
 }
 
-std::uint32_t display_color(std::uint32_t color) { return ceqn_program().color_in_gray != 0 ? to_gray_color(color) : color; }
+std::uint32_t display_color(std::uint32_t color) {
+    return ceqn_program().color_in_gray != 0 ? to_gray_color(color) : color;
+}
 
 void ceq_replace_color_id(ceq* list, std::int32_t old_id, std::int32_t new_id) {
     const auto recolor = [&](ceq* n) {

@@ -39,484 +39,487 @@ constexpr uint32_t no_position = 0;
 constexpr size_t stage_slack = 16;
 
 struct code_maps_t {
-  uint8_t length_code[max_match - min_match + 1];  // match length - 3 -> length code
-  uint8_t distance_code[512];                      // see distance_code_of
+    uint8_t length_code[max_match - min_match + 1];  // match length - 3 -> length code
+    uint8_t distance_code[512];                      // see distance_code_of
 };
 
 constexpr code_maps_t make_code_maps() {
-  code_maps_t m{};
-  for (unsigned lc = 0; lc <= max_match - min_match; ++lc) {
-    unsigned code = 0;
-    while (code + 1 < length_codes && length_base[code + 1] - min_match <= lc) ++code;
-    m.length_code[lc] = static_cast<uint8_t>(code);
-  }
-  for (unsigned d = 0; d < window_size; ++d) {
-    unsigned code = 0;
-    while (code + 1 < distance_symbols && distance_base[code + 1] - 1u <= d) ++code;
-    if (d < 256) m.distance_code[d] = static_cast<uint8_t>(code);
-    else m.distance_code[256 + (d >> 7)] = static_cast<uint8_t>(code);
-  }
-  return m;
+    code_maps_t m{};
+    for (unsigned lc = 0; lc <= max_match - min_match; ++lc) {
+        unsigned code = 0;
+        while (code + 1 < length_codes && length_base[code + 1] - min_match <= lc) ++code;
+        m.length_code[lc] = static_cast<uint8_t>(code);
+    }
+    for (unsigned d = 0; d < window_size; ++d) {
+        unsigned code = 0;
+        while (code + 1 < distance_symbols && distance_base[code + 1] - 1u <= d) ++code;
+        if (d < 256)
+            m.distance_code[d] = static_cast<uint8_t>(code);
+        else
+            m.distance_code[256 + (d >> 7)] = static_cast<uint8_t>(code);
+    }
+    return m;
 }
 
 constexpr code_maps_t code_maps = make_code_maps();
 
 // Distance - 1 -> distance code. From 257 on, code boundaries fall on multiples of 128.
 inline unsigned distance_code_of(unsigned d) {
-  return d < 256 ? code_maps.distance_code[d] : code_maps.distance_code[256 + (d >> 7)];
+    return d < 256 ? code_maps.distance_code[d] : code_maps.distance_code[256 + (d >> 7)];
 }
 
 inline uint16_t load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 inline uint64_t load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 // One Huffman code: per symbol its length and its bits already reversed for the LSB-first stream.
 template <unsigned N>
 struct huffman_code {
-  std::array<uint8_t, N> bits{};
-  std::array<uint16_t, N> code{};
+    std::array<uint8_t, N> bits{};
+    std::array<uint16_t, N> code{};
 };
 
 // Code lengths of an optimal prefix code limited to `limit` bits. At least two symbols always get a
 // code, so the code is complete (decoders refuse incomplete code-length codes).
 void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits) {
-  struct leaf_t {
-    uint32_t freq;
-    uint16_t symbol;
-  };
-  constexpr unsigned max_symbols = fixed_literal_length_symbols;
-  leaf_t leaves[max_symbols];
-  unsigned count = 0;
-  std::fill(bits, bits + n, uint8_t{0});
-  for (unsigned s = 0; s < n; ++s)
-    if (freq[s]) leaves[count++] = {freq[s], static_cast<uint16_t>(s)};
-  for (unsigned s = 0; count < 2 && s < n; ++s)
-    if (!freq[s]) leaves[count++] = {1, static_cast<uint16_t>(s)};
-  std::sort(leaves, leaves + count, [](const leaf_t& a, const leaf_t& b) {
-    return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
-  });
+    struct leaf_t {
+        uint32_t freq;
+        uint16_t symbol;
+    };
+    constexpr unsigned max_symbols = fixed_literal_length_symbols;
+    leaf_t leaves[max_symbols];
+    unsigned count = 0;
+    std::fill(bits, bits + n, uint8_t{0});
+    for (unsigned s = 0; s < n; ++s)
+        if (freq[s]) leaves[count++] = {freq[s], static_cast<uint16_t>(s)};
+    for (unsigned s = 0; count < 2 && s < n; ++s)
+        if (!freq[s]) leaves[count++] = {1, static_cast<uint16_t>(s)};
+    std::sort(leaves, leaves + count, [](const leaf_t& a, const leaf_t& b) {
+        return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
+    });
 
-  // Two-queue construction: leaves in weight order, internal nodes are made in weight order too.
-  uint64_t weight[max_symbols];
-  uint16_t node_parent[max_symbols];
-  uint16_t leaf_parent[max_symbols];
-  unsigned next_leaf = 0, next_node = 0;
-  for (unsigned made = 0; made + 1 < count; ++made) {
-    uint64_t sum = 0;
-    for (int k = 0; k < 2; ++k) {
-      if (next_leaf < count && (next_node >= made || leaves[next_leaf].freq <= weight[next_node])) {
-        sum += leaves[next_leaf].freq;
-        leaf_parent[next_leaf++] = static_cast<uint16_t>(made);
-      } else {
-        sum += weight[next_node];
-        node_parent[next_node++] = static_cast<uint16_t>(made);
-      }
+    // Two-queue construction: leaves in weight order, internal nodes are made in weight order too.
+    uint64_t weight[max_symbols];
+    uint16_t node_parent[max_symbols];
+    uint16_t leaf_parent[max_symbols];
+    unsigned next_leaf = 0, next_node = 0;
+    for (unsigned made = 0; made + 1 < count; ++made) {
+        uint64_t sum = 0;
+        for (int k = 0; k < 2; ++k) {
+            if (next_leaf < count && (next_node >= made || leaves[next_leaf].freq <= weight[next_node])) {
+                sum += leaves[next_leaf].freq;
+                leaf_parent[next_leaf++] = static_cast<uint16_t>(made);
+            } else {
+                sum += weight[next_node];
+                node_parent[next_node++] = static_cast<uint16_t>(made);
+            }
+        }
+        weight[made] = sum;
     }
-    weight[made] = sum;
-  }
-  unsigned depth[max_symbols];
-  const unsigned root = count - 2;
-  depth[root] = 0;
-  for (unsigned k = root; k-- > 0;) depth[k] = depth[node_parent[k]] + 1;
+    unsigned depth[max_symbols];
+    const unsigned root = count - 2;
+    depth[root] = 0;
+    for (unsigned k = root; k-- > 0;) depth[k] = depth[node_parent[k]] + 1;
 
-  unsigned length_count[max_code_bits + 1] = {};
-  for (unsigned i = 0; i < count; ++i) length_count[std::min(depth[leaf_parent[i]] + 1, limit)]++;
-  // Clamping long codes over-subscribes the code; move codes down a level until it fits again.
-  uint32_t kraft = 0;
-  for (unsigned len = 1; len <= limit; ++len) kraft += length_count[len] << (limit - len);
-  while (kraft > (1u << limit)) {
-    length_count[limit]--;
-    for (unsigned len = limit - 1; len > 0; --len) {
-      if (length_count[len]) {
-        length_count[len]--;
-        length_count[len + 1] += 2;
-        break;
-      }
+    unsigned length_count[max_code_bits + 1] = {};
+    for (unsigned i = 0; i < count; ++i) length_count[std::min(depth[leaf_parent[i]] + 1, limit)]++;
+    // Clamping long codes over-subscribes the code; move codes down a level until it fits again.
+    uint32_t kraft = 0;
+    for (unsigned len = 1; len <= limit; ++len) kraft += length_count[len] << (limit - len);
+    while (kraft > (1u << limit)) {
+        length_count[limit]--;
+        for (unsigned len = limit - 1; len > 0; --len) {
+            if (length_count[len]) {
+                length_count[len]--;
+                length_count[len + 1] += 2;
+                break;
+            }
+        }
+        --kraft;
     }
-    --kraft;
-  }
-  // Rarest symbols get the longest codes.
-  unsigned next = 0;
-  for (unsigned len = limit; len > 0; --len)
-    for (unsigned k = 0; k < length_count[len]; ++k) bits[leaves[next++].symbol] = static_cast<uint8_t>(len);
+    // Rarest symbols get the longest codes.
+    unsigned next = 0;
+    for (unsigned len = limit; len > 0; --len)
+        for (unsigned k = 0; k < length_count[len]; ++k) bits[leaves[next++].symbol] = static_cast<uint8_t>(len);
 }
 
 // Canonical codes for the given lengths, bit-reversed for output.
 void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
-  unsigned length_count[max_code_bits + 1] = {};
-  for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
-  unsigned next_code[max_code_bits + 1];
-  first_canonical_codes(length_count, next_code);
-  for (unsigned s = 0; s < n; ++s) {
-    const unsigned len = bits[s];
-    if (!len) continue;
-    const unsigned v = next_code[len]++;
-    code[s] = static_cast<uint16_t>(reverse_bits(v, len));
-  }
+    unsigned length_count[max_code_bits + 1] = {};
+    for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
+    unsigned next_code[max_code_bits + 1];
+    first_canonical_codes(length_count, next_code);
+    for (unsigned s = 0; s < n; ++s) {
+        const unsigned len = bits[s];
+        if (!len) continue;
+        const unsigned v = next_code[len]++;
+        code[s] = static_cast<uint16_t>(reverse_bits(v, len));
+    }
 }
 
-
 class mydeflate {
- public:
-  mydeflate(const uint8_t* data, size_t length, mydeflate_sink& sink)
-      : data_(data),
-        length_(length),
-        sink_(sink),
-        head_(new uint32_t[hash_size]()),
-        prev_(new uint16_t[window_size]()),
-        sym_distance_(new uint16_t[symbol_buffer_size]),
-        sym_length_or_literal_(new uint8_t[symbol_buffer_size]),
-        stage_(new unsigned char[deflate_stage_size + stage_slack]) {}
+public:
+    mydeflate(const uint8_t* data, size_t length, mydeflate_sink& sink)
+        : data_(data),
+          length_(length),
+          sink_(sink),
+          head_(new uint32_t[hash_size]()),
+          prev_(new uint16_t[window_size]()),
+          sym_distance_(new uint16_t[symbol_buffer_size]),
+          sym_length_or_literal_(new uint8_t[symbol_buffer_size]),
+          stage_(new unsigned char[deflate_stage_size + stage_slack]) {}
 
-  void run();
+    void run();
 
- private:
-  uint32_t insert(size_t pos) {
-    const unsigned h = ((unsigned(data_[pos]) << (2 * hash_shift)) ^ (unsigned(data_[pos + 1]) << hash_shift) ^
-                        data_[pos + 2]) &
-                       hash_mask;
-    const uint32_t old = head_[h];
-    const size_t step = pos - old;  // old is no_position (0) when the chain is empty: the step leaves the window
-    prev_[pos & window_mask] = static_cast<uint16_t>(std::min<size_t>(step, UINT16_MAX));
-    head_[h] = static_cast<uint32_t>(pos);
-    return old;
-  }
+private:
+    uint32_t insert(size_t pos) {
+        const unsigned h =
+            ((unsigned(data_[pos]) << (2 * hash_shift)) ^ (unsigned(data_[pos + 1]) << hash_shift) ^ data_[pos + 2]) &
+            hash_mask;
+        const uint32_t old = head_[h];
+        const size_t step = pos - old;  // old is no_position (0) when the chain is empty: the step leaves the window
+        prev_[pos & window_mask] = static_cast<uint16_t>(std::min<size_t>(step, UINT16_MAX));
+        head_[h] = static_cast<uint32_t>(pos);
+        return old;
+    }
 
-  unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
+    unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
 
-  void tally_literal(uint8_t c) {
-    sym_distance_[sym_count_] = 0;
-    sym_length_or_literal_[sym_count_++] = c;
-    literal_freq_[c]++;
-  }
-  void tally_match(unsigned distance, unsigned length) {
-    sym_distance_[sym_count_] = static_cast<uint16_t>(distance);
-    sym_length_or_literal_[sym_count_++] = static_cast<uint8_t>(length - min_match);
-    literal_freq_[first_length_symbol + code_maps.length_code[length - min_match]]++;
-    distance_freq_[distance_code_of(distance - 1)]++;
-  }
-  bool block_full() const { return sym_count_ == symbol_buffer_size - 1; }
+    void tally_literal(uint8_t c) {
+        sym_distance_[sym_count_] = 0;
+        sym_length_or_literal_[sym_count_++] = c;
+        literal_freq_[c]++;
+    }
+    void tally_match(unsigned distance, unsigned length) {
+        sym_distance_[sym_count_] = static_cast<uint16_t>(distance);
+        sym_length_or_literal_[sym_count_++] = static_cast<uint8_t>(length - min_match);
+        literal_freq_[first_length_symbol + code_maps.length_code[length - min_match]]++;
+        distance_freq_[distance_code_of(distance - 1)]++;
+    }
+    bool block_full() const { return sym_count_ == symbol_buffer_size - 1; }
 
-  void flush_block(size_t end, bool last);
-  void send_stored(size_t start, size_t count, bool last);
-  template <unsigned NL, unsigned ND>
-  void send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>& dist);
+    void flush_block(size_t end, bool last);
+    void send_stored(size_t start, size_t count, bool last);
+    template <unsigned NL, unsigned ND>
+    void send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>& dist);
 
-  // Bit output, LSB first, staged in stage_.
-  void put(uint64_t bits, unsigned count) {
-    bit_buffer_ |= bits << bit_count_;
-    bit_count_ += count;
-  }
-  // Moves whole bytes from the bit buffer to the stage; the bit buffer must hold at most 56 bits.
-  void drain() {
-    const uint64_t v = bit_buffer_;
-    std::memcpy(stage_.get() + staged_, &v, sizeof v);
-    const unsigned bytes = bit_count_ >> 3;
-    staged_ += bytes;
-    bit_buffer_ = bytes ? bit_buffer_ >> (bytes * 8) : bit_buffer_;
-    bit_count_ &= 7;
-    if (staged_ >= deflate_stage_size - stage_slack) flush_stage();
-  }
-  void align() {
-    bit_count_ = (bit_count_ + 7) & ~7u;
-    drain();
-  }
-  void flush_stage() {
-    if (staged_) sink_.write(stage_.get(), staged_);
-    staged_ = 0;
-  }
+    // Bit output, LSB first, staged in stage_.
+    void put(uint64_t bits, unsigned count) {
+        bit_buffer_ |= bits << bit_count_;
+        bit_count_ += count;
+    }
+    // Moves whole bytes from the bit buffer to the stage; the bit buffer must hold at most 56 bits.
+    void drain() {
+        const uint64_t v = bit_buffer_;
+        std::memcpy(stage_.get() + staged_, &v, sizeof v);
+        const unsigned bytes = bit_count_ >> 3;
+        staged_ += bytes;
+        bit_buffer_ = bytes ? bit_buffer_ >> (bytes * 8) : bit_buffer_;
+        bit_count_ &= 7;
+        if (staged_ >= deflate_stage_size - stage_slack) flush_stage();
+    }
+    void align() {
+        bit_count_ = (bit_count_ + 7) & ~7u;
+        drain();
+    }
+    void flush_stage() {
+        if (staged_) sink_.write(stage_.get(), staged_);
+        staged_ = 0;
+    }
 
-  const uint8_t* data_;
-  size_t length_;
-  mydeflate_sink& sink_;
-  std::unique_ptr<uint32_t[]> head_;
-  std::unique_ptr<uint16_t[]> prev_;
-  std::unique_ptr<uint16_t[]> sym_distance_;
-  std::unique_ptr<uint8_t[]> sym_length_or_literal_;
-  unsigned sym_count_ = 0;
-  uint32_t literal_freq_[fixed_literal_length_symbols] = {};
-  uint32_t distance_freq_[fixed_distance_symbols] = {};
-  size_t block_start_ = 0;
-  std::unique_ptr<unsigned char[]> stage_;
-  size_t staged_ = 0;
-  uint64_t bit_buffer_ = 0;
-  unsigned bit_count_ = 0;
+    const uint8_t* data_;
+    size_t length_;
+    mydeflate_sink& sink_;
+    std::unique_ptr<uint32_t[]> head_;
+    std::unique_ptr<uint16_t[]> prev_;
+    std::unique_ptr<uint16_t[]> sym_distance_;
+    std::unique_ptr<uint8_t[]> sym_length_or_literal_;
+    unsigned sym_count_ = 0;
+    uint32_t literal_freq_[fixed_literal_length_symbols] = {};
+    uint32_t distance_freq_[fixed_distance_symbols] = {};
+    size_t block_start_ = 0;
+    std::unique_ptr<unsigned char[]> stage_;
+    size_t staged_ = 0;
+    uint64_t bit_buffer_ = 0;
+    unsigned bit_count_ = 0;
 };
 
 unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const {
-  const size_t lookahead = length_ - pos;
-  const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, lookahead));
-  unsigned best_len = prev_length;
-  if (best_len >= max_len) return max_len;
-  unsigned chain = prev_length >= good_length ? max_chain >> 2 : max_chain;
-  const unsigned nice = std::min(nice_length, max_len);
-  const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
-  const uint8_t* const base = data_;
-  const uint16_t* const prev = prev_.get();
-  const uint8_t* const scan = base + pos;
-  // A candidate must agree on the first two bytes and on the two ending one past the best length.
-  const uint16_t scan_start = load16(scan);
-  uint16_t scan_end = load16(scan + best_len - 1);
-  uint32_t cur = candidate;
-  size_t best_start = match_start;
-  for (;;) {
-    const uint8_t* match = base + cur;
-    if (load16(match + best_len - 1) == scan_end && load16(match) == scan_start) {
-      unsigned len = 2;
-      for (;;) {
-        if (len + 8 > max_len) {
-          while (len < max_len && scan[len] == match[len]) ++len;
-          break;
+    const size_t lookahead = length_ - pos;
+    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, lookahead));
+    unsigned best_len = prev_length;
+    if (best_len >= max_len) return max_len;
+    unsigned chain = prev_length >= good_length ? max_chain >> 2 : max_chain;
+    const unsigned nice = std::min(nice_length, max_len);
+    const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
+    const uint8_t* const base = data_;
+    const uint16_t* const prev = prev_.get();
+    const uint8_t* const scan = base + pos;
+    // A candidate must agree on the first two bytes and on the two ending one past the best length.
+    const uint16_t scan_start = load16(scan);
+    uint16_t scan_end = load16(scan + best_len - 1);
+    uint32_t cur = candidate;
+    size_t best_start = match_start;
+    for (;;) {
+        const uint8_t* match = base + cur;
+        if (load16(match + best_len - 1) == scan_end && load16(match) == scan_start) {
+            unsigned len = 2;
+            for (;;) {
+                if (len + 8 > max_len) {
+                    while (len < max_len && scan[len] == match[len]) ++len;
+                    break;
+                }
+                const uint64_t diff = load64(scan + len) ^ load64(match + len);
+                if (diff) {
+                    len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
+                    break;
+                }
+                len += 8;
+            }
+            if (len > best_len) {
+                best_start = cur;
+                best_len = len;
+                if (len >= nice) break;
+                scan_end = load16(scan + best_len - 1);
+            }
         }
-        const uint64_t diff = load64(scan + len) ^ load64(match + len);
-        if (diff) {
-          len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
-          break;
-        }
-        len += 8;
-      }
-      if (len > best_len) {
-        best_start = cur;
-        best_len = len;
-        if (len >= nice) break;
-        scan_end = load16(scan + best_len - 1);
-      }
+        // Links hold the step back to the previous position with the same hash; a step that leaves the
+        // window (or the saturated step of a cut link) ends the chain.
+        const uint32_t step = prev[cur & window_mask];
+        if (step >= cur - limit || --chain == 0) break;
+        cur -= step;
     }
-    // Links hold the step back to the previous position with the same hash; a step that leaves the
-    // window (or the saturated step of a cut link) ends the chain.
-    const uint32_t step = prev[cur & window_mask];
-    if (step >= cur - limit || --chain == 0) break;
-    cur -= step;
-  }
-  match_start = best_start;
-  return best_len;
+    match_start = best_start;
+    return best_len;
 }
 
 void mydeflate::run() {
-  size_t pos = 0;
-  size_t match_start = 0;
-  unsigned match_length = min_match - 1;
-  bool match_available = false;
-  const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
-  while (pos < length_) {
-    uint32_t hash_head = no_position;
-    if (length_ - pos >= min_match) hash_head = insert(pos);
-    const unsigned prev_length = match_length;
-    const size_t prev_match = match_start;
-    match_length = min_match - 1;
-    if (hash_head != no_position && prev_length < lazy_limit && pos - hash_head <= max_distance) {
-      match_length = longest_match(pos, hash_head, prev_length, match_start);
-      if (match_length == min_match && pos - match_start > too_far) match_length = min_match - 1;
+    size_t pos = 0;
+    size_t match_start = 0;
+    unsigned match_length = min_match - 1;
+    bool match_available = false;
+    const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
+    while (pos < length_) {
+        uint32_t hash_head = no_position;
+        if (length_ - pos >= min_match) hash_head = insert(pos);
+        const unsigned prev_length = match_length;
+        const size_t prev_match = match_start;
+        match_length = min_match - 1;
+        if (hash_head != no_position && prev_length < lazy_limit && pos - hash_head <= max_distance) {
+            match_length = longest_match(pos, hash_head, prev_length, match_start);
+            if (match_length == min_match && pos - match_start > too_far) match_length = min_match - 1;
+        }
+        if (prev_length >= min_match && match_length <= prev_length) {
+            // The match found one byte back is at least as good: take it.
+            tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
+            const size_t end = pos - 1 + prev_length;
+            for (size_t p = pos + 1; p < end; ++p)
+                if (p <= max_insert) insert(p);
+            pos = end;
+            match_available = false;
+            match_length = min_match - 1;
+            if (block_full()) flush_block(pos, false);
+        } else if (match_available) {
+            tally_literal(data_[pos - 1]);
+            if (block_full()) flush_block(pos, false);
+            ++pos;
+        } else {
+            match_available = true;
+            ++pos;
+        }
     }
-    if (prev_length >= min_match && match_length <= prev_length) {
-      // The match found one byte back is at least as good: take it.
-      tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
-      const size_t end = pos - 1 + prev_length;
-      for (size_t p = pos + 1; p < end; ++p)
-        if (p <= max_insert) insert(p);
-      pos = end;
-      match_available = false;
-      match_length = min_match - 1;
-      if (block_full()) flush_block(pos, false);
-    } else if (match_available) {
-      tally_literal(data_[pos - 1]);
-      if (block_full()) flush_block(pos, false);
-      ++pos;
-    } else {
-      match_available = true;
-      ++pos;
-    }
-  }
-  if (match_available) tally_literal(data_[pos - 1]);
-  flush_block(pos, true);
-  align();
-  flush_stage();
+    if (match_available) tally_literal(data_[pos - 1]);
+    flush_block(pos, true);
+    align();
+    flush_stage();
 }
 
 template <unsigned NL, unsigned ND>
 void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>& dist) {
-  for (unsigned i = 0; i < sym_count_; ++i) {
-    const unsigned d = sym_distance_[i];
-    const unsigned lc = sym_length_or_literal_[i];
-    if (d == 0) {
-      put(lit.code[lc], lit.bits[lc]);
-    } else {
-      const unsigned code = code_maps.length_code[lc];
-      const unsigned s = first_length_symbol + code;
-      put(lit.code[s], lit.bits[s]);
-      put(lc - (length_base[code] - min_match), length_extra[code]);
-      const unsigned dc = distance_code_of(d - 1);
-      put(dist.code[dc], dist.bits[dc]);
-      put(d - distance_base[dc], distance_extra[dc]);
+    for (unsigned i = 0; i < sym_count_; ++i) {
+        const unsigned d = sym_distance_[i];
+        const unsigned lc = sym_length_or_literal_[i];
+        if (d == 0) {
+            put(lit.code[lc], lit.bits[lc]);
+        } else {
+            const unsigned code = code_maps.length_code[lc];
+            const unsigned s = first_length_symbol + code;
+            put(lit.code[s], lit.bits[s]);
+            put(lc - (length_base[code] - min_match), length_extra[code]);
+            const unsigned dc = distance_code_of(d - 1);
+            put(dist.code[dc], dist.bits[dc]);
+            put(d - distance_base[dc], distance_extra[dc]);
+        }
+        drain();
     }
+    put(lit.code[end_of_block], lit.bits[end_of_block]);
     drain();
-  }
-  put(lit.code[end_of_block], lit.bits[end_of_block]);
-  drain();
 }
 
 void mydeflate::send_stored(size_t start, size_t count, bool last) {
-  do {
-    const size_t n = std::min<size_t>(count, max_stored_length);
-    const bool final_piece = last && n == count;
-    put((final_piece ? 1u : 0u) | (block_stored << final_flag_bits), block_header_bits);
-    align();
-    put(n, stored_length_bits);
-    put(~n & stored_length_mask, stored_length_bits);
-    drain();
-    flush_stage();
-    if (n) sink_.write(data_ + start, n);
-    start += n;
-    count -= n;
-  } while (count);
+    do {
+        const size_t n = std::min<size_t>(count, max_stored_length);
+        const bool final_piece = last && n == count;
+        put((final_piece ? 1u : 0u) | (block_stored << final_flag_bits), block_header_bits);
+        align();
+        put(n, stored_length_bits);
+        put(~n & stored_length_mask, stored_length_bits);
+        drain();
+        flush_stage();
+        if (n) sink_.write(data_ + start, n);
+        start += n;
+        count -= n;
+    } while (count);
 }
 
 void mydeflate::flush_block(size_t end, bool last) {
-  literal_freq_[end_of_block] = 1;
-  const size_t stored_len = end - block_start_;
+    literal_freq_[end_of_block] = 1;
+    const size_t stored_len = end - block_start_;
 
-  huffman_code<literal_length_symbols> lit;
-  huffman_code<distance_symbols> dist;
-  build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data());
-  build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data());
+    huffman_code<literal_length_symbols> lit;
+    huffman_code<distance_symbols> dist;
+    build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data());
+    build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data());
 
-  unsigned hlit = literal_length_symbols;
-  while (hlit > first_length_symbol && lit.bits[hlit - 1] == 0) --hlit;
-  unsigned hdist = distance_symbols;
-  while (hdist > min_distance_codes && dist.bits[hdist - 1] == 0) --hdist;
+    unsigned hlit = literal_length_symbols;
+    while (hlit > first_length_symbol && lit.bits[hlit - 1] == 0) --hlit;
+    unsigned hdist = distance_symbols;
+    while (hdist > min_distance_codes && dist.bits[hdist - 1] == 0) --hdist;
 
-  // Code lengths of both codes as one sequence, run-length coded with symbols 16, 17 and 18.
-  uint8_t lengths[literal_length_symbols + distance_symbols];
-  std::copy_n(lit.bits.begin(), hlit, lengths);
-  std::copy_n(dist.bits.begin(), hdist, lengths + hlit);
-  const unsigned total = hlit + hdist;
-  uint8_t rle_symbol[literal_length_symbols + distance_symbols];
-  uint8_t rle_extra[literal_length_symbols + distance_symbols];
-  unsigned rle_count = 0;
-  uint32_t cl_freq[code_length_symbols] = {};
-  auto emit = [&](unsigned symbol, unsigned extra) {
-    rle_symbol[rle_count] = static_cast<uint8_t>(symbol);
-    rle_extra[rle_count++] = static_cast<uint8_t>(extra);
-    cl_freq[symbol]++;
-  };
-  for (unsigned i = 0; i < total;) {
-    const unsigned v = lengths[i];
-    unsigned run = 1;
-    while (i + run < total && lengths[i + run] == v) ++run;
-    i += run;
-    if (v == 0) {
-      const repeat_code_t& lng = repeat_code(repeat_zero_long);
-      const repeat_code_t& shrt = repeat_code(repeat_zero_short);
-      while (run >= lng.min_count) {
-        const unsigned n = std::min(run, lng.max_count);
-        emit(repeat_zero_long, n - lng.min_count);
-        run -= n;
-      }
-      if (run >= shrt.min_count) {
-        emit(repeat_zero_short, run - shrt.min_count);
-        run = 0;
-      }
+    // Code lengths of both codes as one sequence, run-length coded with symbols 16, 17 and 18.
+    uint8_t lengths[literal_length_symbols + distance_symbols];
+    std::copy_n(lit.bits.begin(), hlit, lengths);
+    std::copy_n(dist.bits.begin(), hdist, lengths + hlit);
+    const unsigned total = hlit + hdist;
+    uint8_t rle_symbol[literal_length_symbols + distance_symbols];
+    uint8_t rle_extra[literal_length_symbols + distance_symbols];
+    unsigned rle_count = 0;
+    uint32_t cl_freq[code_length_symbols] = {};
+    auto emit = [&](unsigned symbol, unsigned extra) {
+        rle_symbol[rle_count] = static_cast<uint8_t>(symbol);
+        rle_extra[rle_count++] = static_cast<uint8_t>(extra);
+        cl_freq[symbol]++;
+    };
+    for (unsigned i = 0; i < total;) {
+        const unsigned v = lengths[i];
+        unsigned run = 1;
+        while (i + run < total && lengths[i + run] == v) ++run;
+        i += run;
+        if (v == 0) {
+            const repeat_code_t& lng = repeat_code(repeat_zero_long);
+            const repeat_code_t& shrt = repeat_code(repeat_zero_short);
+            while (run >= lng.min_count) {
+                const unsigned n = std::min(run, lng.max_count);
+                emit(repeat_zero_long, n - lng.min_count);
+                run -= n;
+            }
+            if (run >= shrt.min_count) {
+                emit(repeat_zero_short, run - shrt.min_count);
+                run = 0;
+            }
+        } else {
+            const repeat_code_t& rep = repeat_code(repeat_previous);
+            emit(v, 0);
+            --run;
+            while (run >= rep.min_count) {
+                const unsigned n = std::min(run, rep.max_count);
+                emit(repeat_previous, n - rep.min_count);
+                run -= n;
+            }
+        }
+        while (run--) emit(v, 0);
+    }
+    huffman_code<code_length_symbols> cl;
+    build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data());
+    unsigned hclen = code_length_symbols;
+    while (hclen > min_code_length_codes && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
+
+    // Sizes in bits of the three choices.
+    uint64_t extra_bits = 0;
+    for (unsigned c = 0; c < length_codes; ++c)
+        extra_bits += uint64_t(literal_freq_[first_length_symbol + c]) * length_extra[c];
+    for (unsigned c = 0; c < distance_symbols; ++c) extra_bits += uint64_t(distance_freq_[c]) * distance_extra[c];
+    uint64_t dynamic_bits =
+        block_header_bits + hlit_bits + hdist_bits + hclen_bits + code_length_bits * hclen + extra_bits;
+    for (unsigned s = 0; s < code_length_symbols; ++s) dynamic_bits += uint64_t(cl_freq[s]) * cl.bits[s];
+    for (unsigned s = repeat_previous; s <= repeat_zero_long; ++s)
+        dynamic_bits += uint64_t(cl_freq[s]) * repeat_code(s).extra_bits;
+    uint64_t fixed_bits = block_header_bits + extra_bits;
+    for (unsigned s = 0; s < literal_length_symbols; ++s) {
+        dynamic_bits += uint64_t(literal_freq_[s]) * lit.bits[s];
+        fixed_bits += uint64_t(literal_freq_[s]) * fixed_literal_length_bits(s);
+    }
+    for (unsigned s = 0; s < distance_symbols; ++s) {
+        dynamic_bits += uint64_t(distance_freq_[s]) * dist.bits[s];
+        fixed_bits += uint64_t(distance_freq_[s]) * fixed_distance_bits;
+    }
+    const uint64_t dynamic_bytes = (dynamic_bits + 7) >> 3;
+    const uint64_t fixed_bytes = (fixed_bits + 7) >> 3;
+    const uint64_t best_bytes = std::min(dynamic_bytes, fixed_bytes);
+    const unsigned final_bit = last ? 1u : 0u;
+
+    if (stored_len + stored_lengths_size <= best_bytes) {
+        send_stored(block_start_, stored_len, last);
+    } else if (fixed_bytes == best_bytes) {
+        static const huffman_code<fixed_literal_length_symbols> fixed_lit = [] {
+            huffman_code<fixed_literal_length_symbols> c;
+            for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) c.bits[s] = fixed_literal_length_bits(s);
+            assign_codes(c.bits.data(), fixed_literal_length_symbols, c.code.data());
+            return c;
+        }();
+        static const huffman_code<fixed_distance_symbols> fixed_dist = [] {
+            huffman_code<fixed_distance_symbols> c;
+            c.bits.fill(fixed_distance_bits);
+            assign_codes(c.bits.data(), fixed_distance_symbols, c.code.data());
+            return c;
+        }();
+        put(final_bit | (block_fixed << final_flag_bits), block_header_bits);
+        send_symbols(fixed_lit, fixed_dist);
     } else {
-      const repeat_code_t& rep = repeat_code(repeat_previous);
-      emit(v, 0);
-      --run;
-      while (run >= rep.min_count) {
-        const unsigned n = std::min(run, rep.max_count);
-        emit(repeat_previous, n - rep.min_count);
-        run -= n;
-      }
+        assign_codes(lit.bits.data(), literal_length_symbols, lit.code.data());
+        assign_codes(dist.bits.data(), distance_symbols, dist.code.data());
+        assign_codes(cl.bits.data(), code_length_symbols, cl.code.data());
+        put(final_bit | (block_dynamic << final_flag_bits), block_header_bits);
+        put(hlit - first_length_symbol, hlit_bits);
+        put(hdist - min_distance_codes, hdist_bits);
+        put(hclen - min_code_length_codes, hclen_bits);
+        drain();
+        for (unsigned i = 0; i < hclen; ++i) {
+            put(cl.bits[code_length_order[i]], code_length_bits);
+            drain();
+        }
+        for (unsigned i = 0; i < rle_count; ++i) {
+            const unsigned s = rle_symbol[i];
+            put(cl.code[s], cl.bits[s]);
+            if (s >= repeat_previous) put(rle_extra[i], repeat_code(s).extra_bits);
+            drain();
+        }
+        send_symbols(lit, dist);
     }
-    while (run--) emit(v, 0);
-  }
-  huffman_code<code_length_symbols> cl;
-  build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data());
-  unsigned hclen = code_length_symbols;
-  while (hclen > min_code_length_codes && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
 
-  // Sizes in bits of the three choices.
-  uint64_t extra_bits = 0;
-  for (unsigned c = 0; c < length_codes; ++c) extra_bits += uint64_t(literal_freq_[first_length_symbol + c]) * length_extra[c];
-  for (unsigned c = 0; c < distance_symbols; ++c) extra_bits += uint64_t(distance_freq_[c]) * distance_extra[c];
-  uint64_t dynamic_bits =
-      block_header_bits + hlit_bits + hdist_bits + hclen_bits + code_length_bits * hclen + extra_bits;
-  for (unsigned s = 0; s < code_length_symbols; ++s) dynamic_bits += uint64_t(cl_freq[s]) * cl.bits[s];
-  for (unsigned s = repeat_previous; s <= repeat_zero_long; ++s) dynamic_bits += uint64_t(cl_freq[s]) * repeat_code(s).extra_bits;
-  uint64_t fixed_bits = block_header_bits + extra_bits;
-  for (unsigned s = 0; s < literal_length_symbols; ++s) {
-    dynamic_bits += uint64_t(literal_freq_[s]) * lit.bits[s];
-    fixed_bits += uint64_t(literal_freq_[s]) * fixed_literal_length_bits(s);
-  }
-  for (unsigned s = 0; s < distance_symbols; ++s) {
-    dynamic_bits += uint64_t(distance_freq_[s]) * dist.bits[s];
-    fixed_bits += uint64_t(distance_freq_[s]) * fixed_distance_bits;
-  }
-  const uint64_t dynamic_bytes = (dynamic_bits + 7) >> 3;
-  const uint64_t fixed_bytes = (fixed_bits + 7) >> 3;
-  const uint64_t best_bytes = std::min(dynamic_bytes, fixed_bytes);
-  const unsigned final_bit = last ? 1u : 0u;
-
-  if (stored_len + stored_lengths_size <= best_bytes) {
-    send_stored(block_start_, stored_len, last);
-  } else if (fixed_bytes == best_bytes) {
-    static const huffman_code<fixed_literal_length_symbols> fixed_lit = [] {
-      huffman_code<fixed_literal_length_symbols> c;
-      for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) c.bits[s] = fixed_literal_length_bits(s);
-      assign_codes(c.bits.data(), fixed_literal_length_symbols, c.code.data());
-      return c;
-    }();
-    static const huffman_code<fixed_distance_symbols> fixed_dist = [] {
-      huffman_code<fixed_distance_symbols> c;
-      c.bits.fill(fixed_distance_bits);
-      assign_codes(c.bits.data(), fixed_distance_symbols, c.code.data());
-      return c;
-    }();
-    put(final_bit | (block_fixed << final_flag_bits), block_header_bits);
-    send_symbols(fixed_lit, fixed_dist);
-  } else {
-    assign_codes(lit.bits.data(), literal_length_symbols, lit.code.data());
-    assign_codes(dist.bits.data(), distance_symbols, dist.code.data());
-    assign_codes(cl.bits.data(), code_length_symbols, cl.code.data());
-    put(final_bit | (block_dynamic << final_flag_bits), block_header_bits);
-    put(hlit - first_length_symbol, hlit_bits);
-    put(hdist - min_distance_codes, hdist_bits);
-    put(hclen - min_code_length_codes, hclen_bits);
-    drain();
-    for (unsigned i = 0; i < hclen; ++i) {
-      put(cl.bits[code_length_order[i]], code_length_bits);
-      drain();
-    }
-    for (unsigned i = 0; i < rle_count; ++i) {
-      const unsigned s = rle_symbol[i];
-      put(cl.code[s], cl.bits[s]);
-      if (s >= repeat_previous) put(rle_extra[i], repeat_code(s).extra_bits);
-      drain();
-    }
-    send_symbols(lit, dist);
-  }
-
-  std::fill(std::begin(literal_freq_), std::end(literal_freq_), 0u);
-  std::fill(std::begin(distance_freq_), std::end(distance_freq_), 0u);
-  sym_count_ = 0;
-  block_start_ = end;
+    std::fill(std::begin(literal_freq_), std::end(literal_freq_), 0u);
+    std::fill(std::begin(distance_freq_), std::end(distance_freq_), 0u);
+    sym_count_ = 0;
+    block_start_ = end;
 }
 
 }  // namespace
 
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink) {
-  // Positions in the chains are 32-bit.
-  if (length > UINT32_MAX) throw 1u;
-  std::unique_ptr<mydeflate> encoder;
-  try {
-    encoder = std::make_unique<mydeflate>(static_cast<const uint8_t*>(data), length, sink);
-  } catch (const std::bad_alloc&) {
-    throw 1u;
-  }
-  encoder->run();
+    // Positions in the chains are 32-bit.
+    if (length > UINT32_MAX) throw 1u;
+    std::unique_ptr<mydeflate> encoder;
+    try {
+        encoder = std::make_unique<mydeflate>(static_cast<const uint8_t*>(data), length, sink);
+    } catch (const std::bad_alloc&) {
+        throw 1u;
+    }
+    encoder->run();
 }

@@ -7,11 +7,11 @@
 // Receives the compressed stream in pieces of at most deflate_stage_size bytes (stored data may come
 // in larger pieces). May throw; the encoder keeps no state that outlives the call.
 class mydeflate_sink {
- public:
-  virtual void write(const unsigned char* bytes, size_t count) = 0;
+public:
+    virtual void write(const unsigned char* bytes, size_t count) = 0;
 
- protected:
-  ~mydeflate_sink() = default;
+protected:
+    ~mydeflate_sink() = default;
 };
 
 constexpr size_t deflate_stage_size = 16384;

@@ -15,15 +15,15 @@ using namespace deflate_format;
 // A decoding table entry packs: bits 0-7 the code length, bits 8-15 the operation, bits 16-31 a value.
 // Codes longer than the table's primary bits continue in a subtable that the primary entry links to.
 enum entry_op : uint32_t {
-  op_literal = 0x00,   // value: the byte
-  op_base = 0x10,      // low nibble: extra bits; value: length or distance base
-  op_end = 0x20,       // end of block
-  op_link = 0x40,      // low nibble: subtable index bits; value: subtable offset
-  op_invalid = 0x80,
+    op_literal = 0x00,  // value: the byte
+    op_base = 0x10,     // low nibble: extra bits; value: length or distance base
+    op_end = 0x20,      // end of block
+    op_link = 0x40,     // low nibble: subtable index bits; value: subtable offset
+    op_invalid = 0x80,
 };
 
 constexpr uint32_t make_entry(uint32_t op, uint32_t value, uint32_t length = 0) {
-  return (value << 16) | (op << 8) | length;
+    return (value << 16) | (op << 8) | length;
 }
 constexpr uint32_t entry_op_of(uint32_t e) { return (e >> 8) & 0xFF; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
@@ -47,17 +47,17 @@ constexpr size_t copy_slack = 8;
 
 // The operation each symbol of the literal/length and distance alphabets decodes to.
 uint32_t literal_length_entry(unsigned s) {
-  if (s < end_of_block) return make_entry(op_literal, s);
-  if (s == end_of_block) return make_entry(op_end, 0);
-  if (s < first_length_symbol + length_codes) {
-    const unsigned c = s - first_length_symbol;
-    return make_entry(op_base | length_extra[c], length_base[c]);
-  }
-  return invalid_entry;  // 286 and 287 have fixed codes but no meaning
+    if (s < end_of_block) return make_entry(op_literal, s);
+    if (s == end_of_block) return make_entry(op_end, 0);
+    if (s < first_length_symbol + length_codes) {
+        const unsigned c = s - first_length_symbol;
+        return make_entry(op_base | length_extra[c], length_base[c]);
+    }
+    return invalid_entry;  // 286 and 287 have fixed codes but no meaning
 }
 uint32_t distance_entry(unsigned s) {
-  if (s < distance_symbols) return make_entry(op_base | distance_extra[s], distance_base[s]);
-  return invalid_entry;  // 30 and 31 likewise
+    if (s < distance_symbols) return make_entry(op_base | distance_extra[s], distance_base[s]);
+    return invalid_entry;  // 30 and 31 likewise
 }
 uint32_t code_length_entry(unsigned s) { return make_entry(op_literal, s); }
 
@@ -69,310 +69,312 @@ enum class code_kind { code_lengths, symbols };
 template <typename EntryOf>
 bool build_table(const uint8_t* lengths, unsigned n, unsigned primary_bits, code_kind kind, EntryOf entry_of,
                  uint32_t* table) {
-  unsigned count[max_code_bits + 1] = {};
-  for (unsigned s = 0; s < n; ++s) count[lengths[s]]++;
-  int left = 1;
-  unsigned max_len = 0, codes = 0;
-  for (unsigned len = 1; len <= max_code_bits; ++len) {
-    left = (left << 1) - static_cast<int>(count[len]);
-    if (left < 0) return false;
-    if (count[len]) max_len = len;
-    codes += count[len];
-  }
-  const unsigned primary_size = 1u << primary_bits;
-  std::fill(table, table + primary_size, invalid_entry);
-  if (codes == 0) return true;
-  if (left > 0 && (kind == code_kind::code_lengths || max_len != 1)) return false;
+    unsigned count[max_code_bits + 1] = {};
+    for (unsigned s = 0; s < n; ++s) count[lengths[s]]++;
+    int left = 1;
+    unsigned max_len = 0, codes = 0;
+    for (unsigned len = 1; len <= max_code_bits; ++len) {
+        left = (left << 1) - static_cast<int>(count[len]);
+        if (left < 0) return false;
+        if (count[len]) max_len = len;
+        codes += count[len];
+    }
+    const unsigned primary_size = 1u << primary_bits;
+    std::fill(table, table + primary_size, invalid_entry);
+    if (codes == 0) return true;
+    if (left > 0 && (kind == code_kind::code_lengths || max_len != 1)) return false;
 
-  unsigned next_code[max_code_bits + 1];
-  first_canonical_codes(count, next_code);
-  // Subtable sizes per primary prefix, in index bits.
-  uint8_t sub_bits[1u << literal_primary_bits] = {};
-  unsigned codes_at[max_code_bits + 1];
-  std::copy(std::begin(next_code), std::end(next_code), codes_at);
-  for (unsigned s = 0; s < n; ++s) {
-    const unsigned len = lengths[s];
-    if (len <= primary_bits) {
-      if (len) codes_at[len]++;
-      continue;
+    unsigned next_code[max_code_bits + 1];
+    first_canonical_codes(count, next_code);
+    // Subtable sizes per primary prefix, in index bits.
+    uint8_t sub_bits[1u << literal_primary_bits] = {};
+    unsigned codes_at[max_code_bits + 1];
+    std::copy(std::begin(next_code), std::end(next_code), codes_at);
+    for (unsigned s = 0; s < n; ++s) {
+        const unsigned len = lengths[s];
+        if (len <= primary_bits) {
+            if (len) codes_at[len]++;
+            continue;
+        }
+        const unsigned rev = reverse_bits(codes_at[len]++, len);
+        const unsigned prefix = rev & (primary_size - 1);
+        sub_bits[prefix] = static_cast<uint8_t>(std::max<unsigned>(sub_bits[prefix], len - primary_bits));
     }
-    const unsigned rev = reverse_bits(codes_at[len]++, len);
-    const unsigned prefix = rev & (primary_size - 1);
-    sub_bits[prefix] = static_cast<uint8_t>(std::max<unsigned>(sub_bits[prefix], len - primary_bits));
-  }
-  unsigned next_free = primary_size;
-  uint32_t sub_offset[1u << literal_primary_bits];
-  for (unsigned prefix = 0; prefix < primary_size; ++prefix) {
-    if (!sub_bits[prefix]) continue;
-    table[prefix] = make_entry(op_link | sub_bits[prefix], next_free);
-    sub_offset[prefix] = next_free;
-    std::fill(table + next_free, table + next_free + (1u << sub_bits[prefix]), invalid_entry);
-    next_free += 1u << sub_bits[prefix];
-  }
-  for (unsigned s = 0; s < n; ++s) {
-    const unsigned len = lengths[s];
-    if (!len) continue;
-    const unsigned rev = reverse_bits(next_code[len]++, len);
-    const uint32_t e = entry_of(s) | len;
-    if (len <= primary_bits) {
-      for (unsigned i = rev; i < primary_size; i += 1u << len) table[i] = e;
-    } else {
-      const unsigned prefix = rev & (primary_size - 1);
-      const unsigned size = 1u << sub_bits[prefix];
-      for (unsigned i = rev >> primary_bits; i < size; i += 1u << (len - primary_bits)) table[sub_offset[prefix] + i] = e;
+    unsigned next_free = primary_size;
+    uint32_t sub_offset[1u << literal_primary_bits];
+    for (unsigned prefix = 0; prefix < primary_size; ++prefix) {
+        if (!sub_bits[prefix]) continue;
+        table[prefix] = make_entry(op_link | sub_bits[prefix], next_free);
+        sub_offset[prefix] = next_free;
+        std::fill(table + next_free, table + next_free + (1u << sub_bits[prefix]), invalid_entry);
+        next_free += 1u << sub_bits[prefix];
     }
-  }
-  return true;
+    for (unsigned s = 0; s < n; ++s) {
+        const unsigned len = lengths[s];
+        if (!len) continue;
+        const unsigned rev = reverse_bits(next_code[len]++, len);
+        const uint32_t e = entry_of(s) | len;
+        if (len <= primary_bits) {
+            for (unsigned i = rev; i < primary_size; i += 1u << len) table[i] = e;
+        } else {
+            const unsigned prefix = rev & (primary_size - 1);
+            const unsigned size = 1u << sub_bits[prefix];
+            for (unsigned i = rev >> primary_bits; i < size; i += 1u << (len - primary_bits))
+                table[sub_offset[prefix] + i] = e;
+        }
+    }
+    return true;
 }
 
 struct fixed_tables_t {
-  uint32_t literal[literal_table_size];
-  uint32_t distance[distance_table_size];
-  fixed_tables_t() {
-    uint8_t lengths[fixed_literal_length_symbols];
-    for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) lengths[s] = fixed_literal_length_bits(s);
-    build_table(lengths, fixed_literal_length_symbols, literal_primary_bits, code_kind::symbols, literal_length_entry,
-                literal);
-    std::fill(std::begin(lengths), std::end(lengths), fixed_distance_bits);
-    build_table(lengths, fixed_distance_symbols, distance_primary_bits, code_kind::symbols, distance_entry, distance);
-  }
+    uint32_t literal[literal_table_size];
+    uint32_t distance[distance_table_size];
+    fixed_tables_t() {
+        uint8_t lengths[fixed_literal_length_symbols];
+        for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) lengths[s] = fixed_literal_length_bits(s);
+        build_table(lengths, fixed_literal_length_symbols, literal_primary_bits, code_kind::symbols,
+                    literal_length_entry, literal);
+        std::fill(std::begin(lengths), std::end(lengths), fixed_distance_bits);
+        build_table(lengths, fixed_distance_symbols, distance_primary_bits, code_kind::symbols, distance_entry,
+                    distance);
+    }
 };
 
 class myinflate {
- public:
-  myinflate(const uint8_t* input, size_t input_length, size_t max_size, size_t capacity_limit, inflate_output& out)
-      : in_(input), in_length_(input_length), max_size_(max_size), capacity_limit_(capacity_limit), out_(out) {}
+public:
+    myinflate(const uint8_t* input, size_t input_length, size_t max_size, size_t capacity_limit, inflate_output& out)
+        : in_(input), in_length_(input_length), max_size_(max_size), capacity_limit_(capacity_limit), out_(out) {}
 
-  bool run(size_t& consumed);
+    bool run(size_t& consumed);
 
- private:
-  // Bit input, LSB first. Past the end of the input the buffer is filled with zero bytes; any use of
-  // them is caught at the next refill or at the end, so a cut stream never passes.
-  bool refill() {
-    if (in_length_ - std::min(in_pos_, in_length_) >= 8) {
-      uint64_t word;
-      std::memcpy(&word, in_ + in_pos_, 8);
-      bit_buffer_ |= word << bit_count_;
-      in_pos_ += (63 - bit_count_) >> 3;
-      bit_count_ |= 56;
-      return true;
+private:
+    // Bit input, LSB first. Past the end of the input the buffer is filled with zero bytes; any use of
+    // them is caught at the next refill or at the end, so a cut stream never passes.
+    bool refill() {
+        if (in_length_ - std::min(in_pos_, in_length_) >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in_ + in_pos_, 8);
+            bit_buffer_ |= word << bit_count_;
+            in_pos_ += (63 - bit_count_) >> 3;
+            bit_count_ |= 56;
+            return true;
+        }
+        return refill_near_end();
     }
-    return refill_near_end();
-  }
-  bool refill_near_end() {
-    if (past_end()) return false;
-    while (bit_count_ <= 56) {
-      const uint64_t byte = in_pos_ < in_length_ ? in_[in_pos_] : 0;
-      bit_buffer_ |= byte << bit_count_;
-      ++in_pos_;
-      bit_count_ += 8;
+    bool refill_near_end() {
+        if (past_end()) return false;
+        while (bit_count_ <= 56) {
+            const uint64_t byte = in_pos_ < in_length_ ? in_[in_pos_] : 0;
+            bit_buffer_ |= byte << bit_count_;
+            ++in_pos_;
+            bit_count_ += 8;
+        }
+        return true;
     }
-    return true;
-  }
-  // True when bits beyond the input have been used.
-  bool past_end() const { return in_pos_ * 8 - bit_count_ > in_length_ * 8; }
-  uint32_t take(unsigned count) {
-    const uint32_t v = static_cast<uint32_t>(bit_buffer_ & ((uint64_t{1} << count) - 1));
-    bit_buffer_ >>= count;
-    bit_count_ -= count;
-    return v;
-  }
+    // True when bits beyond the input have been used.
+    bool past_end() const { return in_pos_ * 8 - bit_count_ > in_length_ * 8; }
+    uint32_t take(unsigned count) {
+        const uint32_t v = static_cast<uint32_t>(bit_buffer_ & ((uint64_t{1} << count) - 1));
+        bit_buffer_ >>= count;
+        bit_count_ -= count;
+        return v;
+    }
 
-  bool grow(size_t needed);
-  void update_limits() {
-    safe_end_ = std::min(max_size_, out_.capacity >= copy_slack ? out_.capacity - copy_slack : 0);
-  }
+    bool grow(size_t needed);
+    void update_limits() {
+        safe_end_ = std::min(max_size_, out_.capacity >= copy_slack ? out_.capacity - copy_slack : 0);
+    }
 
-  bool stored_block();
-  bool dynamic_tables();
-  bool huffman_block(const uint32_t* literal, const uint32_t* distance);
+    bool stored_block();
+    bool dynamic_tables();
+    bool huffman_block(const uint32_t* literal, const uint32_t* distance);
 
-  const uint8_t* in_;
-  size_t in_length_;
-  size_t in_pos_ = 0;
-  uint64_t bit_buffer_ = 0;
-  unsigned bit_count_ = 0;
-  size_t max_size_;
-  size_t capacity_limit_;
-  size_t safe_end_ = 0;  // output positions below this have room for a word-wise copy
-  inflate_output& out_;
-  uint32_t literal_table_[literal_table_size];
-  uint32_t distance_table_[distance_table_size];
+    const uint8_t* in_;
+    size_t in_length_;
+    size_t in_pos_ = 0;
+    uint64_t bit_buffer_ = 0;
+    unsigned bit_count_ = 0;
+    size_t max_size_;
+    size_t capacity_limit_;
+    size_t safe_end_ = 0;  // output positions below this have room for a word-wise copy
+    inflate_output& out_;
+    uint32_t literal_table_[literal_table_size];
+    uint32_t distance_table_[distance_table_size];
 };
 
 bool myinflate::grow(size_t needed) {
-  const size_t want = out_.size + needed;
-  if (want > max_size_) return false;
-  if (want + copy_slack <= out_.capacity) return true;
-  size_t capacity = out_.capacity ? out_.capacity : std::min(capacity_limit_, initial_output_capacity);
-  while (capacity < want + copy_slack && capacity < capacity_limit_)
-    capacity = capacity > capacity_limit_ / 2 ? capacity_limit_ : capacity * 2;
-  if (capacity < want) return false;
-  if (capacity != out_.capacity) {
-    void* bytes = std::realloc(out_.bytes, capacity);
-    if (!bytes) return false;
-    out_.bytes = static_cast<unsigned char*>(bytes);
-    out_.capacity = capacity;
-    update_limits();
-  }
-  return true;
+    const size_t want = out_.size + needed;
+    if (want > max_size_) return false;
+    if (want + copy_slack <= out_.capacity) return true;
+    size_t capacity = out_.capacity ? out_.capacity : std::min(capacity_limit_, initial_output_capacity);
+    while (capacity < want + copy_slack && capacity < capacity_limit_)
+        capacity = capacity > capacity_limit_ / 2 ? capacity_limit_ : capacity * 2;
+    if (capacity < want) return false;
+    if (capacity != out_.capacity) {
+        void* bytes = std::realloc(out_.bytes, capacity);
+        if (!bytes) return false;
+        out_.bytes = static_cast<unsigned char*>(bytes);
+        out_.capacity = capacity;
+        update_limits();
+    }
+    return true;
 }
 
 bool myinflate::stored_block() {
-  take(bit_count_ & 7);
-  if (bit_count_ < 2 * stored_length_bits && !refill()) return false;
-  const uint32_t len = take(stored_length_bits);
-  const uint32_t nlen = take(stored_length_bits);
-  if (len != (~nlen & stored_length_mask)) return false;
-  // Hand back the whole bytes still in the bit buffer: the data is copied straight from the input.
-  in_pos_ -= bit_count_ / 8;
-  bit_buffer_ = 0;
-  bit_count_ = 0;
-  if (in_pos_ > in_length_ || in_length_ - in_pos_ < len) return false;
-  if (!grow(len)) return false;
-  if (len) std::memcpy(out_.bytes + out_.size, in_ + in_pos_, len);
-  out_.size += len;
-  in_pos_ += len;
-  return true;
+    take(bit_count_ & 7);
+    if (bit_count_ < 2 * stored_length_bits && !refill()) return false;
+    const uint32_t len = take(stored_length_bits);
+    const uint32_t nlen = take(stored_length_bits);
+    if (len != (~nlen & stored_length_mask)) return false;
+    // Hand back the whole bytes still in the bit buffer: the data is copied straight from the input.
+    in_pos_ -= bit_count_ / 8;
+    bit_buffer_ = 0;
+    bit_count_ = 0;
+    if (in_pos_ > in_length_ || in_length_ - in_pos_ < len) return false;
+    if (!grow(len)) return false;
+    if (len) std::memcpy(out_.bytes + out_.size, in_ + in_pos_, len);
+    out_.size += len;
+    in_pos_ += len;
+    return true;
 }
 
 bool myinflate::dynamic_tables() {
-  if (!refill()) return false;
-  const unsigned hlit = take(hlit_bits) + first_length_symbol;
-  const unsigned hdist = take(hdist_bits) + min_distance_codes;
-  const unsigned hclen = take(hclen_bits) + min_code_length_codes;
-  if (hlit > literal_length_symbols || hdist > distance_symbols) return false;
-  uint8_t cl_lengths[code_length_symbols] = {};
-  for (unsigned i = 0; i < hclen; ++i) {
-    if (bit_count_ < code_length_bits && !refill()) return false;
-    cl_lengths[code_length_order[i]] = static_cast<uint8_t>(take(code_length_bits));
-  }
-  uint32_t cl_table[code_length_table_size];
-  if (!build_table(cl_lengths, code_length_symbols, code_length_primary_bits, code_kind::code_lengths,
-                   code_length_entry, cl_table))
-    return false;
-
-  uint8_t lengths[literal_length_symbols + distance_symbols];
-  const unsigned total = hlit + hdist;
-  for (unsigned i = 0; i < total;) {
     if (!refill()) return false;
-    const uint32_t e = cl_table[bit_buffer_ & (code_length_table_size - 1)];
-    if (entry_op_of(e) != op_literal) return false;
-    take(entry_length(e));
-    const unsigned symbol = entry_value(e);
-    if (symbol < repeat_previous) {
-      lengths[i++] = static_cast<uint8_t>(symbol);
-      continue;
+    const unsigned hlit = take(hlit_bits) + first_length_symbol;
+    const unsigned hdist = take(hdist_bits) + min_distance_codes;
+    const unsigned hclen = take(hclen_bits) + min_code_length_codes;
+    if (hlit > literal_length_symbols || hdist > distance_symbols) return false;
+    uint8_t cl_lengths[code_length_symbols] = {};
+    for (unsigned i = 0; i < hclen; ++i) {
+        if (bit_count_ < code_length_bits && !refill()) return false;
+        cl_lengths[code_length_order[i]] = static_cast<uint8_t>(take(code_length_bits));
     }
-    unsigned value = 0;
-    if (symbol == repeat_previous) {
-      if (i == 0) return false;
-      value = lengths[i - 1];
+    uint32_t cl_table[code_length_table_size];
+    if (!build_table(cl_lengths, code_length_symbols, code_length_primary_bits, code_kind::code_lengths,
+                     code_length_entry, cl_table))
+        return false;
+
+    uint8_t lengths[literal_length_symbols + distance_symbols];
+    const unsigned total = hlit + hdist;
+    for (unsigned i = 0; i < total;) {
+        if (!refill()) return false;
+        const uint32_t e = cl_table[bit_buffer_ & (code_length_table_size - 1)];
+        if (entry_op_of(e) != op_literal) return false;
+        take(entry_length(e));
+        const unsigned symbol = entry_value(e);
+        if (symbol < repeat_previous) {
+            lengths[i++] = static_cast<uint8_t>(symbol);
+            continue;
+        }
+        unsigned value = 0;
+        if (symbol == repeat_previous) {
+            if (i == 0) return false;
+            value = lengths[i - 1];
+        }
+        const repeat_code_t& code = repeat_code(symbol);
+        const unsigned repeat = code.min_count + take(code.extra_bits);
+        if (repeat > total - i) return false;
+        std::fill_n(lengths + i, repeat, static_cast<uint8_t>(value));
+        i += repeat;
     }
-    const repeat_code_t& code = repeat_code(symbol);
-    const unsigned repeat = code.min_count + take(code.extra_bits);
-    if (repeat > total - i) return false;
-    std::fill_n(lengths + i, repeat, static_cast<uint8_t>(value));
-    i += repeat;
-  }
-  if (lengths[end_of_block] == 0) return false;
-  return build_table(lengths, hlit, literal_primary_bits, code_kind::symbols, literal_length_entry, literal_table_) &&
-         build_table(lengths + hlit, hdist, distance_primary_bits, code_kind::symbols, distance_entry,
-                     distance_table_);
+    if (lengths[end_of_block] == 0) return false;
+    return build_table(lengths, hlit, literal_primary_bits, code_kind::symbols, literal_length_entry, literal_table_) &&
+           build_table(lengths + hlit, hdist, distance_primary_bits, code_kind::symbols, distance_entry,
+                       distance_table_);
 }
 
 bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance) {
-  constexpr uint64_t literal_mask = (1u << literal_primary_bits) - 1;
-  constexpr uint64_t distance_mask = (1u << distance_primary_bits) - 1;
-  for (;;) {
-    // One refill covers the longest symbol: 15 + 5 bits of length, 15 + 13 bits of distance.
-    if (!refill()) return false;
-    uint32_t e = literal[bit_buffer_ & literal_mask];
-    if (entry_op_of(e) & op_link)
-      e = literal[entry_value(e) +
-                  ((bit_buffer_ >> literal_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
-    uint32_t op = entry_op_of(e);
-    if (op == op_literal) {
-      take(entry_length(e));
-      if (out_.size >= safe_end_ && !grow(1)) return false;
-      out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
-      // The refill left room for a second literal straight away (15 + 15 bits).
-      e = literal[bit_buffer_ & literal_mask];
-      if (entry_op_of(e) == op_literal && out_.size < safe_end_) {
+    constexpr uint64_t literal_mask = (1u << literal_primary_bits) - 1;
+    constexpr uint64_t distance_mask = (1u << distance_primary_bits) - 1;
+    for (;;) {
+        // One refill covers the longest symbol: 15 + 5 bits of length, 15 + 13 bits of distance.
+        if (!refill()) return false;
+        uint32_t e = literal[bit_buffer_ & literal_mask];
+        if (entry_op_of(e) & op_link)
+            e = literal[entry_value(e) +
+                        ((bit_buffer_ >> literal_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
+        uint32_t op = entry_op_of(e);
+        if (op == op_literal) {
+            take(entry_length(e));
+            if (out_.size >= safe_end_ && !grow(1)) return false;
+            out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
+            // The refill left room for a second literal straight away (15 + 15 bits).
+            e = literal[bit_buffer_ & literal_mask];
+            if (entry_op_of(e) == op_literal && out_.size < safe_end_) {
+                take(entry_length(e));
+                out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
+            }
+            continue;
+        }
+        if (!(op & op_base)) {
+            if (op == op_end) {
+                take(entry_length(e));
+                return true;
+            }
+            return false;
+        }
         take(entry_length(e));
-        out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
-      }
-      continue;
-    }
-    if (!(op & op_base)) {
-      if (op == op_end) {
+        const unsigned length = entry_value(e) + take(op & 0xF);
+        e = distance[bit_buffer_ & distance_mask];
+        if (entry_op_of(e) & op_link)
+            e = distance[entry_value(e) +
+                         ((bit_buffer_ >> distance_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
+        op = entry_op_of(e);
+        if (!(op & op_base)) return false;
         take(entry_length(e));
-        return true;
-      }
-      return false;
+        const size_t dist = entry_value(e) + take(op & 0xF);
+        if (dist > out_.size) return false;
+        if (out_.size + length > safe_end_ && !grow(length)) return false;
+        unsigned char* dst = out_.bytes + out_.size;
+        const unsigned char* src = dst - dist;
+        if (out_.size + length <= safe_end_ && dist >= 8) {
+            // Word-wise; each read ends at or before the bytes being written.
+            for (unsigned i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
+        } else if (dist == 1) {
+            std::memset(dst, src[0], length);
+        } else {
+            for (unsigned i = 0; i < length; ++i) dst[i] = src[i];
+        }
+        out_.size += length;
     }
-    take(entry_length(e));
-    const unsigned length = entry_value(e) + take(op & 0xF);
-    e = distance[bit_buffer_ & distance_mask];
-    if (entry_op_of(e) & op_link)
-      e = distance[entry_value(e) +
-                   ((bit_buffer_ >> distance_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
-    op = entry_op_of(e);
-    if (!(op & op_base)) return false;
-    take(entry_length(e));
-    const size_t dist = entry_value(e) + take(op & 0xF);
-    if (dist > out_.size) return false;
-    if (out_.size + length > safe_end_ && !grow(length)) return false;
-    unsigned char* dst = out_.bytes + out_.size;
-    const unsigned char* src = dst - dist;
-    if (out_.size + length <= safe_end_ && dist >= 8) {
-      // Word-wise; each read ends at or before the bytes being written.
-      for (unsigned i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
-    } else if (dist == 1) {
-      std::memset(dst, src[0], length);
-    } else {
-      for (unsigned i = 0; i < length; ++i) dst[i] = src[i];
-    }
-    out_.size += length;
-  }
 }
 
 bool myinflate::run(size_t& consumed) {
-  static const fixed_tables_t fixed_tables;
-  update_limits();
-  bool last;
-  do {
-    if (bit_count_ < block_header_bits && !refill()) return false;
-    last = take(final_flag_bits);
-    const unsigned type = take(block_type_bits);
-    bool ok;
-    switch (type) {
-      case block_stored:
-        ok = stored_block();
-        break;
-      case block_fixed:
-        ok = huffman_block(fixed_tables.literal, fixed_tables.distance);
-        break;
-      case block_dynamic:
-        ok = dynamic_tables() && huffman_block(literal_table_, distance_table_);
-        break;
-      default:
-        ok = false;
-        break;
-    }
-    if (!ok || past_end()) return false;
-  } while (!last);
-  consumed = in_pos_ - bit_count_ / 8;
-  return true;
+    static const fixed_tables_t fixed_tables;
+    update_limits();
+    bool last;
+    do {
+        if (bit_count_ < block_header_bits && !refill()) return false;
+        last = take(final_flag_bits);
+        const unsigned type = take(block_type_bits);
+        bool ok;
+        switch (type) {
+            case block_stored:
+                ok = stored_block();
+                break;
+            case block_fixed:
+                ok = huffman_block(fixed_tables.literal, fixed_tables.distance);
+                break;
+            case block_dynamic:
+                ok = dynamic_tables() && huffman_block(literal_table_, distance_table_);
+                break;
+            default:
+                ok = false;
+                break;
+        }
+        if (!ok || past_end()) return false;
+    } while (!last);
+    consumed = in_pos_ - bit_count_ / 8;
+    return true;
 }
 
 }  // namespace
 
 bool inflate_raw(const void* input, size_t input_length, size_t max_size, size_t capacity_limit, inflate_output& out,
                  size_t& consumed) {
-  consumed = 0;
-  if (max_size > capacity_limit) return false;
-  auto decoder = std::make_unique<myinflate>(static_cast<const uint8_t*>(input), input_length, max_size,
-                                              capacity_limit, out);
-  return decoder->run(consumed);
+    consumed = 0;
+    if (max_size > capacity_limit) return false;
+    auto decoder =
+        std::make_unique<myinflate>(static_cast<const uint8_t*>(input), input_length, max_size, capacity_limit, out);
+    return decoder->run(consumed);
 }

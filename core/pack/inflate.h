@@ -8,13 +8,13 @@
 
 // The output array: from the C heap (malloc/realloc); the caller owns it, also after a failure.
 struct inflate_output {
-  unsigned char* bytes = nullptr;
-  size_t size = 0;      // bytes produced
-  size_t capacity = 0;  // bytes allocated
+    unsigned char* bytes = nullptr;
+    size_t size = 0;      // bytes produced
+    size_t capacity = 0;  // bytes allocated
 };
 
 // Decodes the stream at the start of `input`. The array grows as data arrives, never beyond
 // `capacity_limit` bytes; producing more than `max_size` bytes is a failure (max_size <= capacity_limit).
 // On success `consumed` is the number of input bytes the stream took, counting a partly used last byte.
-bool inflate_raw(const void* input, size_t input_length, size_t max_size, size_t capacity_limit,
-                 inflate_output& out, size_t& consumed);
+bool inflate_raw(const void* input, size_t input_length, size_t max_size, size_t capacity_limit, inflate_output& out,
+                 size_t& consumed);

@@ -15,10 +15,10 @@ constexpr size_t packed_trailer_size = 4;  // CRC
 constexpr size_t spare_bytes = 1;
 
 void put_u32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 uint32_t get_u32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 packed_buffer* new_holder() { return static_cast<packed_buffer*>(std::calloc(1, sizeof(packed_buffer))); }
@@ -26,107 +26,107 @@ packed_buffer* new_holder() { return static_cast<packed_buffer*>(std::calloc(1, 
 // Appends the compressed stream to a C-heap array that is sized for the whole input up front and grows
 // to exactly the size needed when the data does not shrink.
 class packed_sink final : public mydeflate_sink {
- public:
-  packed_sink(char* bytes, size_t size, size_t capacity) : bytes_(bytes), size_(size), capacity_(capacity) {}
-  void write(const unsigned char* p, size_t count) override {
-    if (count > capacity_ - size_) {
-      void* grown = std::realloc(bytes_, size_ + count);
-      if (!grown) throw 1u;
-      bytes_ = static_cast<char*>(grown);
-      capacity_ = size_ + count;
+public:
+    packed_sink(char* bytes, size_t size, size_t capacity) : bytes_(bytes), size_(size), capacity_(capacity) {}
+    void write(const unsigned char* p, size_t count) override {
+        if (count > capacity_ - size_) {
+            void* grown = std::realloc(bytes_, size_ + count);
+            if (!grown) throw 1u;
+            bytes_ = static_cast<char*>(grown);
+            capacity_ = size_ + count;
+        }
+        std::memcpy(bytes_ + size_, p, count);
+        size_ += count;
     }
-    std::memcpy(bytes_ + size_, p, count);
-    size_ += count;
-  }
-  char* bytes() const { return bytes_; }
-  size_t size() const { return size_; }
+    char* bytes() const { return bytes_; }
+    size_t size() const { return size_; }
 
- private:
-  char* bytes_;
-  size_t size_;
-  size_t capacity_;
+private:
+    char* bytes_;
+    size_t size_;
+    size_t capacity_;
 };
 
 }  // namespace
 
 packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size) {
-  *out_size = 0;
-  if (length > packed_block_max_length - packed_length_bias) return nullptr;
-  packed_buffer* result = new_holder();
-  if (!result) return nullptr;
-  const size_t capacity = size_t{length} + packed_length_bias + spare_bytes;
-  char* bytes = static_cast<char*>(std::calloc(capacity, 1));
-  if (!bytes) {
-    std::free(result);
-    return nullptr;
-  }
-  std::memcpy(bytes, packed_magic, sizeof packed_magic);
-  put_u32(bytes + sizeof packed_magic, length + packed_length_bias);
-  packed_sink sink(bytes, packed_header_size, capacity);
-  try {
-    deflate_raw(data, length, sink);
-    char trailer[packed_trailer_size];
-    put_u32(trailer, crc32_update(0, data, length));
-    sink.write(reinterpret_cast<const unsigned char*>(trailer), sizeof trailer);
-  } catch (...) {
-    std::free(sink.bytes());
-    std::free(result);
-    return nullptr;
-  }
-  const size_t size = sink.size();
-  char* exact = static_cast<char*>(std::realloc(sink.bytes(), size + spare_bytes));
-  if (!exact) {
-    std::free(sink.bytes());
-    std::free(result);
-    return nullptr;
-  }
-  exact[size] = 0;
-  result->bytes = exact;
-  *out_size = static_cast<uint32_t>(size);
-  return result;
+    *out_size = 0;
+    if (length > packed_block_max_length - packed_length_bias) return nullptr;
+    packed_buffer* result = new_holder();
+    if (!result) return nullptr;
+    const size_t capacity = size_t{length} + packed_length_bias + spare_bytes;
+    char* bytes = static_cast<char*>(std::calloc(capacity, 1));
+    if (!bytes) {
+        std::free(result);
+        return nullptr;
+    }
+    std::memcpy(bytes, packed_magic, sizeof packed_magic);
+    put_u32(bytes + sizeof packed_magic, length + packed_length_bias);
+    packed_sink sink(bytes, packed_header_size, capacity);
+    try {
+        deflate_raw(data, length, sink);
+        char trailer[packed_trailer_size];
+        put_u32(trailer, crc32_update(0, data, length));
+        sink.write(reinterpret_cast<const unsigned char*>(trailer), sizeof trailer);
+    } catch (...) {
+        std::free(sink.bytes());
+        std::free(result);
+        return nullptr;
+    }
+    const size_t size = sink.size();
+    char* exact = static_cast<char*>(std::realloc(sink.bytes(), size + spare_bytes));
+    if (!exact) {
+        std::free(sink.bytes());
+        std::free(result);
+        return nullptr;
+    }
+    exact[size] = 0;
+    result->bytes = exact;
+    *out_size = static_cast<uint32_t>(size);
+    return result;
 }
 
 packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size) {
-  *out_size = 0;
-  const auto* in = static_cast<const unsigned char*>(data);
-  if (length < packed_header_size || in[0] != packed_magic[0] || in[1] != packed_magic[1]) return nullptr;
-  const uint32_t field = get_u32(in + sizeof packed_magic);
-  // The field comes from outside: bound it before it sizes anything.
-  if (field < packed_length_bias || field > packed_block_max_length) return nullptr;
-  const size_t data_length = field - packed_length_bias;
-  const size_t final_size = size_t{field} + spare_bytes;
+    *out_size = 0;
+    const auto* in = static_cast<const unsigned char*>(data);
+    if (length < packed_header_size || in[0] != packed_magic[0] || in[1] != packed_magic[1]) return nullptr;
+    const uint32_t field = get_u32(in + sizeof packed_magic);
+    // The field comes from outside: bound it before it sizes anything.
+    if (field < packed_length_bias || field > packed_block_max_length) return nullptr;
+    const size_t data_length = field - packed_length_bias;
+    const size_t final_size = size_t{field} + spare_bytes;
 
-  packed_buffer* result = new_holder();
-  if (!result) return nullptr;
-  inflate_output out;
-  size_t consumed = 0;
-  bool ok = false;
-  try {
-    ok = inflate_raw(in + packed_header_size, length - packed_header_size, data_length, final_size, out, consumed);
-  } catch (...) {
-    ok = false;
-  }
-  const size_t crc_at = packed_header_size + consumed;
-  ok = ok && out.size == data_length && length >= crc_at + packed_trailer_size &&
-       get_u32(in + crc_at) == crc32_update(0, out.bytes, out.size);
-  if (ok && out.capacity != final_size) {
-    void* exact = std::realloc(out.bytes, final_size);
-    ok = exact != nullptr;
-    if (ok) out.bytes = static_cast<unsigned char*>(exact);
-  }
-  if (!ok) {
-    std::free(out.bytes);
-    std::free(result);
-    return nullptr;
-  }
-  std::memset(out.bytes + out.size, 0, final_size - out.size);
-  result->bytes = reinterpret_cast<char*>(out.bytes);
-  *out_size = field;
-  return result;
+    packed_buffer* result = new_holder();
+    if (!result) return nullptr;
+    inflate_output out;
+    size_t consumed = 0;
+    bool ok = false;
+    try {
+        ok = inflate_raw(in + packed_header_size, length - packed_header_size, data_length, final_size, out, consumed);
+    } catch (...) {
+        ok = false;
+    }
+    const size_t crc_at = packed_header_size + consumed;
+    ok = ok && out.size == data_length && length >= crc_at + packed_trailer_size &&
+         get_u32(in + crc_at) == crc32_update(0, out.bytes, out.size);
+    if (ok && out.capacity != final_size) {
+        void* exact = std::realloc(out.bytes, final_size);
+        ok = exact != nullptr;
+        if (ok) out.bytes = static_cast<unsigned char*>(exact);
+    }
+    if (!ok) {
+        std::free(out.bytes);
+        std::free(result);
+        return nullptr;
+    }
+    std::memset(out.bytes + out.size, 0, final_size - out.size);
+    result->bytes = reinterpret_cast<char*>(out.bytes);
+    *out_size = field;
+    return result;
 }
 
 void free_packed_buffer(packed_buffer* buffer) {
-  if (!buffer) return;
-  std::free(buffer->bytes);
-  std::free(buffer);
+    if (!buffer) return;
+    std::free(buffer->bytes);
+    std::free(buffer);
 }

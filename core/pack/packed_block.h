@@ -8,7 +8,7 @@
 // Holder of a result; holder and byte array come from the C heap and always carry one spare zero
 // byte beyond the reported size. Release with free_packed_buffer.
 struct packed_buffer {
-  char* bytes;
+    char* bytes;
 };
 
 // The length field counts ten bytes beyond the data: unpacked text is followed by ten zero bytes.

@@ -5,12 +5,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/model/ceq_tree.h"
-#include "core/services/ceqn_element.h"
-#include "core/model/ceqn_program_values.h"
-#include "core/tables/ceqn_tables.h"
 #include "core/base/myarray.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/qvf/qvf_number.h"
+#include "core/services/ceqn_element.h"
+#include "core/tables/ceqn_tables.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -157,7 +157,7 @@ ceqn_writer_environment& ceqn_writer_env() {
 
 int ceqn_style_memory_index(int file_index) {
     constexpr int k_kind = ceqn_style_kind_count;  // 11 styles per size variant
-    constexpr int k_shared = 10;                    // the first ten of each variant keep their order
+    constexpr int k_shared = 10;                   // the first ten of each variant keep their order
     if (file_index < 0 || file_index >= ceqn_style_count) return file_index;
     if (file_index < 3 * k_shared) return (file_index / k_shared) * k_kind + file_index % k_shared;
     return (file_index - 3 * k_shared) * k_kind + k_shared;
@@ -299,7 +299,8 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         out->append(keyword(compact, "\\mf(", "\\QVFONTS("));
         append_int(out, i);
         out->append(',');
-        append_escaped(out, name.data(), name.length() < ceqn_max_slot_name_bytes ? name.length() : ceqn_max_slot_name_bytes);
+        append_escaped(out, name.data(),
+                       name.length() < ceqn_max_slot_name_bytes ? name.length() : ceqn_max_slot_name_bytes);
         line(out, ")");
     }
     write_arrowhead(out, "\\al(", eqn->arrow_left);
@@ -334,7 +335,8 @@ bool ceqn_export_mgr::write_content(ceqn* eqn, mystring* out) {
     if (eqn == nullptr) return false;
     out->append("\\CONTENT\r{\r");
     ceq* root = eqn->root;
-    if (root != nullptr && (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox)) {
+    if (root != nullptr &&
+        (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox)) {
         write_node(eqn, out, root, nullptr);
     }
     out->append("\r}\r");
@@ -513,7 +515,8 @@ bool ceqn_export_mgr::write_selection(ceqn* eqn, const ceqn_selection& sel, myst
             ceq* from = first_node != nullptr ? first_node->next : first_box->first_child;
             write_box_part(eqn, &content, first_box, from, nullptr);
         }
-        for (ceq* b = first_box->next; b != nullptr && b != last_box; b = b->next) write_node(eqn, &content, b, nullptr);
+        for (ceq* b = first_box->next; b != nullptr && b != last_box; b = b->next)
+            write_node(eqn, &content, b, nullptr);
         if (last_node != nullptr) write_box_part(eqn, &content, last_box, last_box->first_child, last_node);
         if (n >= 2) content.append('}');
     }

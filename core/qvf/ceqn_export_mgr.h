@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/mystring.h"
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "core/base/mystring.h"
 
 // What the writer takes from outside the core: the import/export option "CompactFormat" (section
 // "ImpExpOptions", default 1; kept current by the options' owner), the text of the style-set

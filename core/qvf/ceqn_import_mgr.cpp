@@ -5,15 +5,15 @@
 #include <memory>
 #include <new>
 
-#include "core/model/ceq_tree.h"
-#include "core/services/ceqn_auto_style.h"
-#include "core/services/ceqn_element.h"
-#include "core/qvf/ceqn_export_mgr.h"
-#include "core/model/ceqn_program_values.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myvm.h"
-#include "core/qvf/qvf_number.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_reader_reports.h"
+#include "core/qvf/qvf_number.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/fonts.h"
 
@@ -43,7 +43,17 @@ constexpr int k_rule_underline = 4;
 constexpr int k_rule_underline_full = 8;
 // Attribute list positions.
 enum attrib_position : std::uint32_t {
-    at_nudge_x, at_nudge_y, at_size, at_style, at_class, at_font, at_point_size, at_face, at_color, at_rule, at_back_color,
+    at_nudge_x,
+    at_nudge_y,
+    at_size,
+    at_style,
+    at_class,
+    at_font,
+    at_point_size,
+    at_face,
+    at_color,
+    at_rule,
+    at_back_color,
 };
 // Style numbers the attribute lists may name: the 33 styles and the fixed fonts 33-37.
 constexpr std::int32_t k_style_limit = 38;
@@ -594,7 +604,8 @@ void ceqn_import_mgr::read_header() {
 void ceqn_import_mgr::version_alert() {
     ceqn_program_values& program = ceqn_program();
     const std::int64_t value = version_value();
-    if (program.alert_diff_format == 0 || version_major == 0 || ceqn_reread_suppression || value == ceqn_qvf_version_value) {
+    if (program.alert_diff_format == 0 || version_major == 0 || ceqn_reread_suppression ||
+        value == ceqn_qvf_version_value) {
         return;
     }
     const bool newer = value > ceqn_qvf_version_value;
@@ -613,8 +624,7 @@ void ceqn_import_mgr::read_setting_block() {
             // A spacing line that cannot be read is passed over.
             try {
                 read_setting_line(key);
-            } catch (std::uint32_t) {
-            }
+            } catch (std::uint32_t) {}
             continue;
         }
         numbers_as_malformed([&] { read_setting_line(key); });

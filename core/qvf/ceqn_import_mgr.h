@@ -21,18 +21,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/model/ceq.h"
-#include "core/model/ceq_info.h"
-#include "core/model/ceqn.h"
-#include "core/model/ceqn_color.h"
-#include "core/tables/ceqn_tables.h"
-#include "core/model/ceqn_values.h"
 #include "core/base/cunit.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myarray.h"
 #include "core/base/myclassarray.h"
 #include "core/base/myinputstream.h"
 #include "core/base/mystring.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
+#include "core/model/ceqn_color.h"
+#include "core/model/ceqn_values.h"
+#include "core/tables/ceqn_tables.h"
 
 // Deepest nesting of content items (each box, template and character item counts one level).
 inline constexpr int ceqn_qvf_max_nesting = 256;

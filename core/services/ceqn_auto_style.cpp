@@ -10,19 +10,20 @@ namespace {
 
 // The symbols of the Greek styles.
 constexpr int upper_greek[] = {
-    ceqn_symbol_Alpha, ceqn_symbol_Beta, ceqn_symbol_Chi, ceqn_symbol_Delta, ceqn_symbol_Epsilon, ceqn_symbol_Eta,
-    ceqn_symbol_Gamma, ceqn_symbol_Iota, ceqn_symbol_Kappa, ceqn_symbol_Lambda, ceqn_symbol_Mu, ceqn_symbol_Nu,
-    ceqn_symbol_Omega, ceqn_symbol_Omicron, ceqn_symbol_Phi, ceqn_symbol_Pi, ceqn_symbol_Psi, ceqn_symbol_Rho,
-    ceqn_symbol_Sigma, ceqn_symbol_Tau, ceqn_symbol_Theta, ceqn_symbol_Upsilon, ceqn_symbol_Xi, ceqn_symbol_Zeta,
-    ceqn_symbol_varUpsilon,
+    ceqn_symbol_Alpha, ceqn_symbol_Beta,    ceqn_symbol_Chi,   ceqn_symbol_Delta,   ceqn_symbol_Epsilon,
+    ceqn_symbol_Eta,   ceqn_symbol_Gamma,   ceqn_symbol_Iota,  ceqn_symbol_Kappa,   ceqn_symbol_Lambda,
+    ceqn_symbol_Mu,    ceqn_symbol_Nu,      ceqn_symbol_Omega, ceqn_symbol_Omicron, ceqn_symbol_Phi,
+    ceqn_symbol_Pi,    ceqn_symbol_Psi,     ceqn_symbol_Rho,   ceqn_symbol_Sigma,   ceqn_symbol_Tau,
+    ceqn_symbol_Theta, ceqn_symbol_Upsilon, ceqn_symbol_Xi,    ceqn_symbol_Zeta,    ceqn_symbol_varUpsilon,
 };
 constexpr int lower_greek[] = {
-    ceqn_symbol_alpha, ceqn_symbol_beta, ceqn_symbol_chi, ceqn_symbol_delta, ceqn_symbol_epsilon, ceqn_symbol_eta,
-    ceqn_symbol_gamma, ceqn_symbol_iota, ceqn_symbol_kappa, ceqn_symbol_lambda, ceqn_symbol_mu, ceqn_symbol_nu,
-    ceqn_symbol_omega, ceqn_symbol_omicron, ceqn_symbol_phi, ceqn_symbol_pi, ceqn_symbol_psi, ceqn_symbol_rho,
-    ceqn_symbol_sigma, ceqn_symbol_tau, ceqn_symbol_theta, ceqn_symbol_upsilon, ceqn_symbol_varepsilon,
-    ceqn_symbol_varphi, ceqn_symbol_varpi, ceqn_symbol_varsigma, ceqn_symbol_vartheta, ceqn_symbol_xi,
-    ceqn_symbol_zeta, ceqn_symbol_varkappa, ceqn_symbol_varpsi,
+    ceqn_symbol_alpha,    ceqn_symbol_beta,     ceqn_symbol_chi,        ceqn_symbol_delta,   ceqn_symbol_epsilon,
+    ceqn_symbol_eta,      ceqn_symbol_gamma,    ceqn_symbol_iota,       ceqn_symbol_kappa,   ceqn_symbol_lambda,
+    ceqn_symbol_mu,       ceqn_symbol_nu,       ceqn_symbol_omega,      ceqn_symbol_omicron, ceqn_symbol_phi,
+    ceqn_symbol_pi,       ceqn_symbol_psi,      ceqn_symbol_rho,        ceqn_symbol_sigma,   ceqn_symbol_tau,
+    ceqn_symbol_theta,    ceqn_symbol_upsilon,  ceqn_symbol_varepsilon, ceqn_symbol_varphi,  ceqn_symbol_varpi,
+    ceqn_symbol_varsigma, ceqn_symbol_vartheta, ceqn_symbol_xi,         ceqn_symbol_zeta,    ceqn_symbol_varkappa,
+    ceqn_symbol_varpsi,
 };
 
 // Typed codes styled as signs: the hyphen and the dash codes.
@@ -130,7 +131,8 @@ std::int32_t ceqn_typed_char_style(std::int32_t code) {
 std::int32_t ceqn_symbol_style(std::int32_t index) {
     if (ceqn_is_upper_greek_symbol(index)) return ceqn_style_upper_greek;
     if (ceqn_is_lower_greek_symbol(index)) return ceqn_style_lower_greek;
-    if (index == ceqn_symbol_minus || index == ceqn_symbol_plus || index == ceqn_symbol_equal) return ceqn_style_relation;
+    if (index == ceqn_symbol_minus || index == ceqn_symbol_plus || index == ceqn_symbol_equal)
+        return ceqn_style_relation;
     return ceqn_style_default;
 }
 
@@ -177,7 +179,9 @@ bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int&
     return match_function_name(text.data(), static_cast<int>(text.length()), prefix, index, length);
 }
 
-bool ceqn_is_function_name(mystring text, int& index, int& length) { return ceqn_match_function_name(text, 0, index, length); }
+bool ceqn_is_function_name(mystring text, int& index, int& length) {
+    return ceqn_match_function_name(text, 0, index, length);
+}
 
 bool ceqn_match_function_at(const ceq* first, int& index, int& length) {
     // Names are short (the longest is kept with the tables); the letters are gathered on the stack.
@@ -212,19 +216,21 @@ ceq* ceqn_auto_style_run(ceq* box) {
                 continue;
             }
             switch (n->subkind) {
-            case ceq_char_typed:
-                if (ceqn_is_sign_code(n->code)) set_style(n, ceqn_style_sign);
-                else if (n->code == '<' || n->code == '>') set_style(n, ceqn_style_relation);
-                break;
-            case ceq_char_symbol:
-                set_style(n, ceqn_symbol_style(n->code));
-                break;
-            case ceq_char_single_byte:
-            case ceq_char_double_byte:
-                set_style(n, ceqn_style_sign);
-                break;
-            default:
-                break;
+                case ceq_char_typed:
+                    if (ceqn_is_sign_code(n->code))
+                        set_style(n, ceqn_style_sign);
+                    else if (n->code == '<' || n->code == '>')
+                        set_style(n, ceqn_style_relation);
+                    break;
+                case ceq_char_symbol:
+                    set_style(n, ceqn_symbol_style(n->code));
+                    break;
+                case ceq_char_single_byte:
+                case ceq_char_double_byte:
+                    set_style(n, ceqn_style_sign);
+                    break;
+                default:
+                    break;
             }
         } else if (n->style < ceqn_style_first_kept) {
             n->style = ceqn_style_default;

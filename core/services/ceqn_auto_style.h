@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/model/ceq.h"
 #include "core/base/mystring.h"
+#include "core/model/ceq.h"
 #include "core/tables/ceqn_tables.h"
 
 // Styles set here.

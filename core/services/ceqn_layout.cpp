@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/model/ceqn.h"
-#include "core/model/ceq_tree.h"
+#include "core/base/mychar.h"
 #include "core/model/ceq_nudge.h"
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn.h"
 #include "core/services/ceq_walk.h"
 #include "core/services/ceqn_auto_style.h"
-#include "core/base/mychar.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -97,36 +97,36 @@ constexpr dimension_kind no_length{length_unit::none, 0.0f};
 constexpr float one_q = 0.708661f;  // in points: a quarter millimetre
 
 constexpr dimension_kind dimension_kinds[] = {
-    no_length,                                 // 0
-    points(1.0f, 1.0f),                        // 1
-    share(length_unit::m_width, 6.0f),         // 2
-    share(length_unit::m_width, 3.0f),         // 3
-    share(length_unit::m_width, 2.0f),         // 4
-    share(length_unit::space_advance, 1.0f),   // 5
-    share(length_unit::m_width, 1.0f),         // 6
-    share(length_unit::m_width, 8.0f),         // 7
-    share(length_unit::m_width, 4.0f),         // 8
-    size_share_up(8.0f),                       // 9
-    size_share_up(6.0f),                       // 10
-    size_share_up(4.0f),                       // 11
-    size_share_up(3.0f),                       // 12
-    size_share_up(2.0f),                       // 13
-    share(length_unit::font_size, 1.0f),       // 14
-    points(2.0f, 2.0f),                        // 15
-    points(3.0f, 3.0f),                        // 16
-    points(4.0f, 4.0f),                        // 17
-    points(one_q),                             // 18
-    points(1.417322f),                         // 19: 2 Q
-    points(2.125983f),                         // 20: 3 Q
-    points(2.834644f),                         // 21: 4 Q
-    points(3.543305f),                         // 22: 5 Q
-    points(0.5f, 1.0f),                        // 23
-    points(0.3543305f),                        // 24: half a Q
-    share(length_unit::m_width, 16.0f),        // 25
-    size_share_up(16.0f),                      // 26
-    no_length,                                 // 27
-    share(length_unit::n_width, 1.0f),         // 28
-    share(length_unit::n_width, 2.0f),         // 29
+    no_length,                                // 0
+    points(1.0f, 1.0f),                       // 1
+    share(length_unit::m_width, 6.0f),        // 2
+    share(length_unit::m_width, 3.0f),        // 3
+    share(length_unit::m_width, 2.0f),        // 4
+    share(length_unit::space_advance, 1.0f),  // 5
+    share(length_unit::m_width, 1.0f),        // 6
+    share(length_unit::m_width, 8.0f),        // 7
+    share(length_unit::m_width, 4.0f),        // 8
+    size_share_up(8.0f),                      // 9
+    size_share_up(6.0f),                      // 10
+    size_share_up(4.0f),                      // 11
+    size_share_up(3.0f),                      // 12
+    size_share_up(2.0f),                      // 13
+    share(length_unit::font_size, 1.0f),      // 14
+    points(2.0f, 2.0f),                       // 15
+    points(3.0f, 3.0f),                       // 16
+    points(4.0f, 4.0f),                       // 17
+    points(one_q),                            // 18
+    points(1.417322f),                        // 19: 2 Q
+    points(2.125983f),                        // 20: 3 Q
+    points(2.834644f),                        // 21: 4 Q
+    points(3.543305f),                        // 22: 5 Q
+    points(0.5f, 1.0f),                       // 23
+    points(0.3543305f),                       // 24: half a Q
+    share(length_unit::m_width, 16.0f),       // 25
+    size_share_up(16.0f),                     // 26
+    no_length,                                // 27
+    share(length_unit::n_width, 1.0f),        // 28
+    share(length_unit::n_width, 2.0f),        // 29
 };
 constexpr int dimension_kind_count = sizeof(dimension_kinds) / sizeof(dimension_kinds[0]);
 
@@ -169,21 +169,30 @@ float cunit_in_points(const cunit& length, float base) { return length.to_points
 
 std::int32_t script_size_level(std::int32_t level) {
     switch (level) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 10;
-    case 3: return 4;
-    case 8: return 9;
-    default: return level;
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 10;
+        case 3:
+            return 4;
+        case 8:
+            return 9;
+        default:
+            return level;
     }
 }
 
 std::int32_t symbol_size_level(std::int32_t level) {
     switch (level) {
-    case 0: return 3;
-    case 1:
-    case 2: return 4;
-    default: return level;
+        case 0:
+            return 3;
+        case 1:
+        case 2:
+            return 4;
+        default:
+            return level;
     }
 }
 
@@ -222,16 +231,16 @@ namespace {
 // What a script template looks past when it seeks its base. Phantoms and line spaces are bases.
 bool passed_by_scripts(const ceq* n) {
     switch (n->kind) {
-    case ceq_kind_mathstrut:
-    case ceq_kind_align:
-    case ceq_kind_tab:
-    case ceq_kind_space:
-    case ceq_kind_hfill:
-    case ceq_kind_mathstrut_ascent:
-    case ceq_kind_mathstrut_descent:
-        return true;
-    default:
-        return ceq_is_script_template(n);
+        case ceq_kind_mathstrut:
+        case ceq_kind_align:
+        case ceq_kind_tab:
+        case ceq_kind_space:
+        case ceq_kind_hfill:
+        case ceq_kind_mathstrut_ascent:
+        case ceq_kind_mathstrut_descent:
+            return true;
+        default:
+            return ceq_is_script_template(n);
     }
 }
 
@@ -375,12 +384,18 @@ float ceqn::dimension(int kind, float size) const {
     if (kind < 0 || kind >= dimension_kind_count) return 0.0f;
     const dimension_kind& k = dimension_kinds[kind];
     switch (k.unit) {
-    case length_unit::point: return std::max(k.minimum, k.amount * static_cast<float>(scale) / percent);
-    case length_unit::m_width: return static_cast<float>(widths_at(size, scale).m_width) / k.amount;
-    case length_unit::n_width: return static_cast<float>(widths_at(size, scale).n_width) / k.amount;
-    case length_unit::space_advance: return static_cast<float>(widths_at(size, scale).space_advance) / k.amount;
-    case length_unit::font_size: return k.round_up ? std::ceil(size / k.amount) : size / k.amount;
-    case length_unit::none: break;
+        case length_unit::point:
+            return std::max(k.minimum, k.amount * static_cast<float>(scale) / percent);
+        case length_unit::m_width:
+            return static_cast<float>(widths_at(size, scale).m_width) / k.amount;
+        case length_unit::n_width:
+            return static_cast<float>(widths_at(size, scale).n_width) / k.amount;
+        case length_unit::space_advance:
+            return static_cast<float>(widths_at(size, scale).space_advance) / k.amount;
+        case length_unit::font_size:
+            return k.round_up ? std::ceil(size / k.amount) : size / k.amount;
+        case length_unit::none:
+            break;
     }
     return 0.0f;
 }
@@ -410,56 +425,57 @@ const mystring& ceqn::font_name_ref(const ceq* node) const {
     };
     const bool own_font = node->has_flag(CEQ_HAS_FONT) && !node->cell.name.empty();
     switch (node->kind) {
-    case ceq_kind_char:
-        if (node->subkind == ceq_char_symbol) {
-            if (node->style == ceqn_style_lower_greek || node->style == ceqn_style_upper_greek ||
-                node->style == ceqn_style_relation)
-                return style_font(node->style + u);
-            const int c = node->cell.code;
-            if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
+        case ceq_kind_char:
+            if (node->subkind == ceq_char_symbol) {
+                if (node->style == ceqn_style_lower_greek || node->style == ceqn_style_upper_greek ||
+                    node->style == ceqn_style_relation)
+                    return style_font(node->style + u);
+                const int c = node->cell.code;
+                if ((c == '+' || c == '-' || c == '=') && own_font) return node->cell.name;
+                return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
+            }
+            if (own_font) return node->cell.name;
+            if (node->code < first_plain_code || node->code > last_plain_code) return style_font(ceqn_style_sign + u);
+            if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
+                return fixed_style_font(node->style - style_first_fixed);
+            return style_font(node->style + u);
+        case ceq_kind_accent:
             return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
+        case ceq_kind_stretchy: {
+            const auto* stretch = dynamic_cast<const cinfo_stretch*>(node->info);
+            if (stretch != nullptr && stretch->variant_used != 0)
+                return slot_font(ceqn_stretchy_font_class(node->subkind) + t);
+            return slot_font(slot_stretchy_default + t);
         }
-        if (own_font) return node->cell.name;
-        if (node->code < first_plain_code || node->code > last_plain_code) return style_font(ceqn_style_sign + u);
-        if (node->style >= style_first_fixed && node->style < style_first_fixed + fixed_style_count)
-            return fixed_style_font(node->style - style_first_fixed);
-        return style_font(node->style + u);
-    case ceq_kind_accent:
-        return slot_font(ceqn_symbol_at(node->code)->font_slot + t);
-    case ceq_kind_stretchy: {
-        const auto* stretch = dynamic_cast<const cinfo_stretch*>(node->info);
-        if (stretch != nullptr && stretch->variant_used != 0) return slot_font(ceqn_stretchy_font_class(node->subkind) + t);
-        return slot_font(slot_stretchy_default + t);
-    }
-    case ceq_kind_largeop: {
-        const auto* op = dynamic_cast<const cinfo_largeop*>(node->info);
-        const int symbol = op != nullptr ? op->symbol : 0;
-        return slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
-    }
-    case ceq_kind_widesymbol:
-        return slot_font(sum_or_symbol(*this, node->subkind)->font_slot + t);
-    case ceq_kind_integral:
-        return slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
-    default:
-        return slot_font(slot_other_kinds);
+        case ceq_kind_largeop: {
+            const auto* op = dynamic_cast<const cinfo_largeop*>(node->info);
+            const int symbol = op != nullptr ? op->symbol : 0;
+            return slot_font(sum_or_symbol(*this, symbol)->font_slot + t);
+        }
+        case ceq_kind_widesymbol:
+            return slot_font(sum_or_symbol(*this, node->subkind)->font_slot + t);
+        case ceq_kind_integral:
+            return slot_font(ceqn_int_symbol_at(int_choice() - 1)->font_slot + t);
+        default:
+            return slot_font(slot_other_kinds);
     }
 }
 
 std::int32_t ceqn::face_for_node(const ceq* node) const {
     if (node == nullptr) return 0;
     switch (node->kind) {
-    case ceq_kind_char:
-        if (node->has_flag(CEQ_HAS_FACE)) return node->cell.face;
-        if (node->style < 0 || node->style > style_last_regular) return 0;
-        return styles[node->style].value;
-    case ceq_kind_accent:
-        return node->has_flag(CEQ_HAS_FACE) ? node->cell.face : 0;
-    case ceq_kind_stretchy:
-    case ceq_kind_largeop:
-    case ceq_kind_integral:
-        return node->cell.face & myfont_bold;
-    default:
-        return 0;
+        case ceq_kind_char:
+            if (node->has_flag(CEQ_HAS_FACE)) return node->cell.face;
+            if (node->style < 0 || node->style > style_last_regular) return 0;
+            return styles[node->style].value;
+        case ceq_kind_accent:
+            return node->has_flag(CEQ_HAS_FACE) ? node->cell.face : 0;
+        case ceq_kind_stretchy:
+        case ceq_kind_largeop:
+        case ceq_kind_integral:
+            return node->cell.face & myfont_bold;
+        default:
+            return 0;
     }
 }
 
@@ -471,27 +487,27 @@ float ceqn::font_size_pt_for_node(const ceq* node) const {
         return size != nullptr ? cunit_in_points(*size, base) : base;
     };
     switch (node->kind) {
-    case ceq_kind_box:
-    case ceq_kind_multibox:
-    case ceq_kind_rowbox:
-    case ceq_kind_template:
-    case ceq_kind_stretchy:
-    case ceq_kind_integral:
-    case ceq_kind_space:
-        return by_level();
-    case ceq_kind_mathstrut:
-    case ceq_kind_vphantom:
-    case ceq_kind_hphantom:
-    case ceq_kind_align:
-    case ceq_kind_tab:
-    case ceq_kind_hfill:
-    case ceq_kind_mathstrut_ascent:
-    case ceq_kind_mathstrut_descent:
-    case ceq_kind_mathstrut_h:
-        return base;
-    default:
-        if (node->has_flag(CEQ_HAS_POINTSIZE) && node->cell.size != 0.0f) return node->cell.size;
-        return by_level();
+        case ceq_kind_box:
+        case ceq_kind_multibox:
+        case ceq_kind_rowbox:
+        case ceq_kind_template:
+        case ceq_kind_stretchy:
+        case ceq_kind_integral:
+        case ceq_kind_space:
+            return by_level();
+        case ceq_kind_mathstrut:
+        case ceq_kind_vphantom:
+        case ceq_kind_hphantom:
+        case ceq_kind_align:
+        case ceq_kind_tab:
+        case ceq_kind_hfill:
+        case ceq_kind_mathstrut_ascent:
+        case ceq_kind_mathstrut_descent:
+        case ceq_kind_mathstrut_h:
+            return base;
+        default:
+            if (node->has_flag(CEQ_HAS_POINTSIZE) && node->cell.size != 0.0f) return node->cell.size;
+            return by_level();
     }
 }
 
@@ -557,7 +573,7 @@ float ceqn::fence_content_height_percent(const ceq* node) const {
         child = node->first_child != nullptr ? node->first_child->next : nullptr;
     } else if (node->subkind == ctempl_code_mid) {
         child = node->first_child != nullptr && node->first_child->next != nullptr ? node->first_child->next->next
-                                                                                    : nullptr;
+                                                                                   : nullptr;
     }
     if (child == nullptr) return 0.0f;
     return static_cast<float>(child->extent.height()) * percent / static_cast<float>(scale);
@@ -603,8 +619,7 @@ void ceqn::range_bounds(const ceq* first, const ceq* last, myrect& box_out, myre
     if (n == nullptr) {
         from = last;
         to = first;
-        for (n = last; n != nullptr && n != first; n = n->next) {
-        }
+        for (n = last; n != nullptr && n != first; n = n->next) {}
         if (n == nullptr) return;
     }
     bool any = false;

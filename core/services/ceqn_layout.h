@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/model/ceq.h"
 #include "core/base/cunit.h"
+#include "core/model/ceq.h"
 #include "core/tables/ceqn_vocabulary.h"
 
 class ceqn;

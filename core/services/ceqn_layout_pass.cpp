@@ -84,63 +84,63 @@ void ceqn::layout_node(ceq* n) {
     if (n == nullptr) return;
     if (n->first_child != nullptr) {
         switch (n->kind) {
-        case ceq_kind_box:
-        case ceq_kind_multibox:
-            lay_out_by_element(this, n);
-            break;
-        case ceq_kind_template:
-            for (ceq* c = n->first_child; c != nullptr; c = c->next) {
-                // A stretchy symbol has no layout of its own: its box is what the template's stretch
-                // makes of it. One the template does not stretch (text can put any symbol in any
-                // slot) starts empty each time, or it would carry what the last layout did to it.
-                if (c->kind == ceq_kind_stretchy) {
-                    c->box.set(0, 0, 0, 0);
-                    c->extent.set(0, 0, 0, 0);
-                    c->baseline = 0;
-                } else {
-                    back_to_origin(c);
+            case ceq_kind_box:
+            case ceq_kind_multibox:
+                lay_out_by_element(this, n);
+                break;
+            case ceq_kind_template:
+                for (ceq* c = n->first_child; c != nullptr; c = c->next) {
+                    // A stretchy symbol has no layout of its own: its box is what the template's stretch
+                    // makes of it. One the template does not stretch (text can put any symbol in any
+                    // slot) starts empty each time, or it would carry what the last layout did to it.
+                    if (c->kind == ceq_kind_stretchy) {
+                        c->box.set(0, 0, 0, 0);
+                        c->extent.set(0, 0, 0, 0);
+                        c->baseline = 0;
+                    } else {
+                        back_to_origin(c);
+                    }
                 }
-            }
-            lay_out_by_element(this, n);
-            for (ceq* c = n->first_child; c != nullptr; c = c->next) mark_laid_out(c);
-            break;
-        default:
-            break;
+                lay_out_by_element(this, n);
+                for (ceq* c = n->first_child; c != nullptr; c = c->next) mark_laid_out(c);
+                break;
+            default:
+                break;
         }
     } else if (n->has_flag(CEQ_LAID_OUT)) {
         switch (n->kind) {
-        case ceq_kind_box:
-            // The box keeps its dirty marks until its parent has placed it again.
-            lay_out_by_element(this, n);
-            break;
-        case ceq_kind_hfill:
-            n->box.set(n->box.left, n->box.top, n->box.left, n->box.bottom);
-            break;
-        case ceq_kind_stretchy:
-            n->box.set(0, 0, 0, 0);
-            break;
-        case ceq_kind_char:
-            lay_out_by_element(this, n);
-            break;
-        default:
-            back_to_origin(n);
-            break;
+            case ceq_kind_box:
+                // The box keeps its dirty marks until its parent has placed it again.
+                lay_out_by_element(this, n);
+                break;
+            case ceq_kind_hfill:
+                n->box.set(n->box.left, n->box.top, n->box.left, n->box.bottom);
+                break;
+            case ceq_kind_stretchy:
+                n->box.set(0, 0, 0, 0);
+                break;
+            case ceq_kind_char:
+                lay_out_by_element(this, n);
+                break;
+            default:
+                back_to_origin(n);
+                break;
         }
     } else {
         switch (n->kind) {
-        case ceq_kind_box:
-            lay_out_by_element(this, n);
-            break;
-        case ceq_kind_multibox:
-        case ceq_kind_rowbox:
-        case ceq_kind_template:
-        case ceq_kind_stretchy:
-        case ceq_kind_widesymbol:
-        case ceq_kind_linespace:
-            break;
-        default:
-            lay_out_by_element(this, n);
-            break;
+            case ceq_kind_box:
+                lay_out_by_element(this, n);
+                break;
+            case ceq_kind_multibox:
+            case ceq_kind_rowbox:
+            case ceq_kind_template:
+            case ceq_kind_stretchy:
+            case ceq_kind_widesymbol:
+            case ceq_kind_linespace:
+                break;
+            default:
+                lay_out_by_element(this, n);
+                break;
         }
     }
     n->visited = 1;
@@ -169,31 +169,31 @@ void ceq_apply_size_level(ceq* node, std::int32_t level) {
     if (node == nullptr) return;
     node->reset_layout(level);
     switch (node->kind) {
-    case ceq_kind_box:
-        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(node, level);
-        break;
-    case ceq_kind_multibox:
-        if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->set_size_level(node, level);
-        break;
-    case ceq_kind_template:
-        if (const ceqn_element* e = template_element_for_code(node->subkind)) e->set_size_level(node, level);
-        break;
-    case ceq_kind_char:
-        if (auto* info = dynamic_cast<cinfo_char*>(node->info)) {
-            for (ceq* a = info->accents; a != nullptr; a = a->next_accent) a->reset_layout(level);
-        }
-        break;
-    case ceq_kind_vphantom:
-    case ceq_kind_hphantom:
-        if (ceq* content = phantom_content(node)) {
-            if (!content->has_flag(CEQ_HAS_SIZE)) {
-                content->reset_layout(level);
-                if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(content, level);
+        case ceq_kind_box:
+            if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(node, level);
+            break;
+        case ceq_kind_multibox:
+            if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_multibox)) e->set_size_level(node, level);
+            break;
+        case ceq_kind_template:
+            if (const ceqn_element* e = template_element_for_code(node->subkind)) e->set_size_level(node, level);
+            break;
+        case ceq_kind_char:
+            if (auto* info = dynamic_cast<cinfo_char*>(node->info)) {
+                for (ceq* a = info->accents; a != nullptr; a = a->next_accent) a->reset_layout(level);
             }
-        }
-        break;
-    default:
-        break;
+            break;
+        case ceq_kind_vphantom:
+        case ceq_kind_hphantom:
+            if (ceq* content = phantom_content(node)) {
+                if (!content->has_flag(CEQ_HAS_SIZE)) {
+                    content->reset_layout(level);
+                    if (const ceqn_element* e = ceqn_element_for_kind(ceq_kind_box)) e->set_size_level(content, level);
+                }
+            }
+            break;
+        default:
+            break;
     }
     ceqn_auto_style_run(node);
 }

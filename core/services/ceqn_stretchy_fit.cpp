@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/base/mychar.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
-#include "core/base/mychar.h"
-#include "platform/system/system.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ static int choose_variant(ceqn* eqn, const ceq* node, int symbol, int count, boo
         const mychar c = glyph(*eqn, node, symbol, code + i, false);
         sizes[i] = static_cast<std::uint32_t>(by_height ? c.box.height() : c.box.width());
     }
-    const std::uint32_t target =
-        static_cast<std::uint32_t>(by_height ? node->box.height() : node->box.width());
+    const std::uint32_t target = static_cast<std::uint32_t>(by_height ? node->box.height() : node->box.width());
     for (int i = 0; i < count; ++i) {
         if (target < (sizes[i] + sizes[i + 1]) / 2) return i;
     }

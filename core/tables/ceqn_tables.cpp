@@ -47,15 +47,13 @@ struct function_row {
 };
 // In byte order of the names: the first-letter index relies on it.
 constexpr function_row function_rows[ceqn_function_count] = {
-    {"Im", 1},       {"Pr", 0},        {"Re", 1},         {"arccos", 1},    {"arcsin", 1},    {"arctan", 1},
-    {"arg", 1},      {"bmod", 1},      {"cos", 1},        {"cosec", 1},     {"cosh", 1},      {"cot", 1},
-    {"coth", 1},     {"cov", 1},       {"csc", 1},        {"deg", 1},       {"det", 0},       {"dim", 1},
-    {"exp", 1},      {"gcd", 0},       {"glb", 0},        {"hom", 1},       {"imz", 1},       {"inf", 0},
-    {"injlim", 0},   {"int", 1},       {"ker", 1},        {"lg", 1},        {"lim", 0},       {"liminf", 0},
-    {"limsup", 0},   {"ln", 1},        {"log", 1},        {"max", 0},       {"min", 0},       {"mod", 1},
-    {"pmod", 1},     {"projlim", 0},   {"rez", 1},        {"sec", 1},       {"sin", 1},       {"sinh", 1},
-    {"sup", 0},      {"tan", 1},       {"tanh", 1},       {"varinjlim", 0}, {"varliminf", 0}, {"varlimsup", 0},
-    {"varprojlim", 0},
+    {"Im", 1},   {"Pr", 0},     {"Re", 1},      {"arccos", 1},    {"arcsin", 1},    {"arctan", 1},    {"arg", 1},
+    {"bmod", 1}, {"cos", 1},    {"cosec", 1},   {"cosh", 1},      {"cot", 1},       {"coth", 1},      {"cov", 1},
+    {"csc", 1},  {"deg", 1},    {"det", 0},     {"dim", 1},       {"exp", 1},       {"gcd", 0},       {"glb", 0},
+    {"hom", 1},  {"imz", 1},    {"inf", 0},     {"injlim", 0},    {"int", 1},       {"ker", 1},       {"lg", 1},
+    {"lim", 0},  {"liminf", 0}, {"limsup", 0},  {"ln", 1},        {"log", 1},       {"max", 0},       {"min", 0},
+    {"mod", 1},  {"pmod", 1},   {"projlim", 0}, {"rez", 1},       {"sec", 1},       {"sin", 1},       {"sinh", 1},
+    {"sup", 0},  {"tan", 1},    {"tanh", 1},    {"varinjlim", 0}, {"varliminf", 0}, {"varlimsup", 0}, {"varprojlim", 0},
 };
 
 // ---- Sizes, styles, fonts ------------------------------------------------------------------
@@ -66,17 +64,22 @@ struct size_row {
     const char* name;
 };
 constexpr size_row size_rows[ceqn_size_count] = {
-    {cunit::unit_point, 12.0f, "Full size"},          {cunit::unit_percent, 50.0f, "Subscript size"},
-    {cunit::unit_percent, 35.0f, "Sub-subscript size"}, {cunit::unit_percent, 145.0f, "Symbol size"},
-    {cunit::unit_percent, 70.0f, "Sub-symbol size"},  {cunit::unit_percent, 125.0f, "User 1 size"},
-    {cunit::unit_percent, 75.0f, "User 2 size"},      {cunit::unit_percent, 50.0f, "User 3 size"},
-    {cunit::unit_percent, 160.0f, "Integral Symbol"}, {cunit::unit_percent, 80.0f, "Integral Sub-Symbol"},
+    {cunit::unit_point, 12.0f, "Full size"},
+    {cunit::unit_percent, 50.0f, "Subscript size"},
+    {cunit::unit_percent, 35.0f, "Sub-subscript size"},
+    {cunit::unit_percent, 145.0f, "Symbol size"},
+    {cunit::unit_percent, 70.0f, "Sub-symbol size"},
+    {cunit::unit_percent, 125.0f, "User 1 size"},
+    {cunit::unit_percent, 75.0f, "User 2 size"},
+    {cunit::unit_percent, 50.0f, "User 3 size"},
+    {cunit::unit_percent, 160.0f, "Integral Symbol"},
+    {cunit::unit_percent, 80.0f, "Integral Sub-Symbol"},
     {cunit::unit_percent, 25.0f, "Subsub-Subscript"},
 };
 
 const char* const style_kind_labels[ceqn_style_kind_count] = {
-    "Math", "Function", "Variables", "L.C. Greek", "U.C. Greek", "Vector",
-    "Numbers", "Text", "User 1", "User 2", "Operator + - = < >",
+    "Math",    "Function", "Variables", "L.C. Greek", "U.C. Greek",         "Vector",
+    "Numbers", "Text",     "User 1",    "User 2",     "Operator + - = < >",
 };
 
 struct style_row {
@@ -87,17 +90,17 @@ constexpr int B = ceqn_face_bold;
 constexpr int I = ceqn_face_italic;
 // Set 0 (ordinary size), set 1 (subscript size), set 2 (sub-subscript sizes); eleven kinds each.
 constexpr style_row style_rows[ceqn_style_count] = {
-    {"REVizeruvOdi", 0}, {"REVizeruvOdi", 0}, {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
-    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B}, {"REVizeruvOdi", 0}, {"Times New Roman", 0},
-    {"Courier New", 0}, {"Times New Roman", 0}, {"REVizeruvOdi", 0},
+    {"REVizeruvOdi", 0},      {"REVizeruvOdi", 0},    {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
+    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B},    {"REVizeruvOdi", 0}, {"Times New Roman", 0},
+    {"Courier New", 0},       {"Times New Roman", 0}, {"REVizeruvOdi", 0},
 
-    {"REVizeruvOdi", 0}, {"REVizeruvOdi", 0}, {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
-    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B}, {"REVizeruvOdi", 0}, {"Times New Roman", 0},
-    {"Courier New", 0}, {"Times New Roman", 0}, {"REVizeruvOdi", 0},
+    {"REVizeruvOdi", 0},      {"REVizeruvOdi", 0},    {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
+    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B},    {"REVizeruvOdi", 0}, {"Times New Roman", 0},
+    {"Courier New", 0},       {"Times New Roman", 0}, {"REVizeruvOdi", 0},
 
-    {"REVizeruvOdi", B}, {"REVizeruvOdi", 0}, {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
-    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B}, {"REVizeruvOdi", 0}, {"Times New Roman", 0},
-    {"Courier New", 0}, {"Times New Roman", 0}, {"REVizeruvOdi", 0},
+    {"REVizeruvOdi", B},      {"REVizeruvOdi", 0},    {"REVizeruvOdi", I}, {"VAVizovarUvoZavez", I},
+    {"VAVizovarUvoZavez", 0}, {"REVizeruvOdi", B},    {"REVizeruvOdi", 0}, {"Times New Roman", 0},
+    {"Courier New", 0},       {"Times New Roman", 0}, {"REVizeruvOdi", 0},
 };
 
 const char* const font_set_labels[ceqn_font_set_count] = {
@@ -109,61 +112,89 @@ const char* const font_set_labels[ceqn_font_set_count] = {
 
 // Slots 0-15 for ordinary size, 16-31 subscript size, 32-47 sub-subscript sizes.
 const char* const font_sets[ceqn_font_set_count][ceqn_font_slot_count] = {
-    {  // set 0
-        "REVizeruvOdi", "REVizeruvOdi", "VAVizovarUvoZavez", "REVizeruvOdi",
-        "VAVizovarUvoZavez", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
-        "REVizeruvOdi", "REVizeruvOdi", "VAVizovarUvoZavez", "REVizeruvOdi",
-        "VAVizovarUvoZavez", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
-        "REVizeruvOdi", "REVizeruvOdi", "VAVizovarUvoZavez", "REVizeruvOdi",
-        "VAVizovarUvoZavez", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
+    {
+        // set 0
+        "REVizeruvOdi",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "QVArrow",
+        "QVBinary",
+        "QVNegate",
+        "QVRelation",
+        "QVVariable2",
+        "QVEtc",
+        "QVExtra",
+        "QVVariableA",
+        "QVVariableB",
+        "QVVariableC",
+        "QVVariableD",
+        "REVizeruvOdi",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "QVArrow",
+        "QVBinary",
+        "QVNegate",
+        "QVRelation",
+        "QVVariable2",
+        "QVEtc",
+        "QVExtra",
+        "QVVariableA",
+        "QVVariableB",
+        "QVVariableC",
+        "QVVariableD",
+        "REVizeruvOdi",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "REVizeruvOdi",
+        "VAVizovarUvoZavez",
+        "QVArrow",
+        "QVBinary",
+        "QVNegate",
+        "QVRelation",
+        "QVVariable2",
+        "QVEtc",
+        "QVExtra",
+        "QVVariableA",
+        "QVVariableB",
+        "QVVariableC",
+        "QVVariableD",
     },
-    {  // set 1
-        "REDivur", "REDivur", "QVGreek", "REDivur",
-        "QVGreek", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
-        "REDivur", "REDivur", "QVGreek", "REDivur",
-        "QVGreek", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
-        "REDivur", "REDivur", "QVGreek", "REDivur",
-        "QVGreek", "QVArrow", "QVBinary", "QVNegate",
-        "QVRelation", "QVVariable2", "QVEtc", "QVExtra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
+    {
+        // set 1
+        "REDivur",    "REDivur",     "QVGreek", "REDivur", "QVGreek",     "QVArrow",     "QVBinary",    "QVNegate",
+        "QVRelation", "QVVariable2", "QVEtc",   "QVExtra", "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
+        "REDivur",    "REDivur",     "QVGreek", "REDivur", "QVGreek",     "QVArrow",     "QVBinary",    "QVNegate",
+        "QVRelation", "QVVariable2", "QVEtc",   "QVExtra", "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
+        "REDivur",    "REDivur",     "QVGreek", "REDivur", "QVGreek",     "QVArrow",     "QVBinary",    "QVNegate",
+        "QVRelation", "QVVariable2", "QVEtc",   "QVExtra", "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
     },
-    {  // set 2
-        "QVa Century", "QVa Century", "RAr Uzoru", "QVa Century",
-        "RAr Uzoru", "QVa Arrow", "QVa Binary", "QVa Negate",
-        "QVa Relation", "QVa Variable2", "QVa Etc", "QVa Extra",
-        "QVVariableA", "QVVariableB", "QVVariableC", "QVVariableD",
-        "QVa Century", "QVa Century", "RAr Uzoru", "QVa Century",
-        "RAr Uzoru", "QVa Arrow", "QVa Binary", "QVa Negate",
-        "QVa Relation", "QVa Variable2", "QVa Etc", "QVa Extra",
-        "QVa VariableA", "QVa VariableB", "QVa VariableC", "QVa VariableD",
-        "QVa Century", "QVa Century", "RAr Uzoru", "QVa Century",
-        "RAr Uzoru", "QVa Arrow", "QVa Binary", "QVa Negate",
-        "QVa Relation", "QVa Variable2", "QVa Etc", "QVa Extra",
-        "QVa VariableA", "QVa VariableB", "QVa VariableC", "QVa VariableD",
+    {
+        // set 2
+        "QVa Century",   "QVa Century",   "RAr Uzoru",     "QVa Century",   "RAr Uzoru",     "QVa Arrow",
+        "QVa Binary",    "QVa Negate",    "QVa Relation",  "QVa Variable2", "QVa Etc",       "QVa Extra",
+        "QVVariableA",   "QVVariableB",   "QVVariableC",   "QVVariableD",   "QVa Century",   "QVa Century",
+        "RAr Uzoru",     "QVa Century",   "RAr Uzoru",     "QVa Arrow",     "QVa Binary",    "QVa Negate",
+        "QVa Relation",  "QVa Variable2", "QVa Etc",       "QVa Extra",     "QVa VariableA", "QVa VariableB",
+        "QVa VariableC", "QVa VariableD", "QVa Century",   "QVa Century",   "RAr Uzoru",     "QVa Century",
+        "RAr Uzoru",     "QVa Arrow",     "QVa Binary",    "QVa Negate",    "QVa Relation",  "QVa Variable2",
+        "QVa Etc",       "QVa Extra",     "QVa VariableA", "QVa VariableB", "QVa VariableC", "QVa VariableD",
     },
-    {  // set 3
-        "QVa Century", "QVa Century", "RAr Uzoru", "QVa Century",
-        "RAr Uzoru", "QVa Arrow", "QVa Binary", "QVa Negate",
-        "QVa Relation", "QVa Variable2", "QVa Etc", "QVa Extra",
-        "QVa VariableA", "QVa VariableB", "QVa VariableC", "QVa VariableD",
-        "QVa CenturyS", "QVa CenturyS", "RAr Uzoru", "QVa CenturyS",
-        "RAr UzoruS", "QVa Arrow S", "QVa Binary S", "QVa Negate S",
-        "QVa Relation S", "QVa Variable2 S", "QVa Etc S", "QVa Extra S",
-        "QVa VariableA S", "QVa VariableB S", "QVa VariableC S", "QVa VariableD S",
-        "QVa CenturySS", "QVa CenturySS", "RAr Uzoru", "QVa CenturySS",
-        "RAr UzoruSS", "QVa Arrow SS", "QVa Binary SS", "QVa Negate SS",
-        "QVa Relation SS", "QVa Variable2 SS", "QVa Etc SS", "QVa Extra SS",
-        "QVa VariableA SS", "QVa VariableB SS", "QVa VariableC SS", "QVa VariableD SS",
+    {
+        // set 3
+        "QVa Century",      "QVa Century",      "RAr Uzoru",        "QVa Century",     "RAr Uzoru",
+        "QVa Arrow",        "QVa Binary",       "QVa Negate",       "QVa Relation",    "QVa Variable2",
+        "QVa Etc",          "QVa Extra",        "QVa VariableA",    "QVa VariableB",   "QVa VariableC",
+        "QVa VariableD",    "QVa CenturyS",     "QVa CenturyS",     "RAr Uzoru",       "QVa CenturyS",
+        "RAr UzoruS",       "QVa Arrow S",      "QVa Binary S",     "QVa Negate S",    "QVa Relation S",
+        "QVa Variable2 S",  "QVa Etc S",        "QVa Extra S",      "QVa VariableA S", "QVa VariableB S",
+        "QVa VariableC S",  "QVa VariableD S",  "QVa CenturySS",    "QVa CenturySS",   "RAr Uzoru",
+        "QVa CenturySS",    "RAr UzoruSS",      "QVa Arrow SS",     "QVa Binary SS",   "QVa Negate SS",
+        "QVa Relation SS",  "QVa Variable2 SS", "QVa Etc SS",       "QVa Extra SS",    "QVa VariableA SS",
+        "QVa VariableB SS", "QVa VariableC SS", "QVa VariableD SS",
     },
 };
 
@@ -187,22 +218,13 @@ static_assert(sizeof(spacing_rows) / sizeof(spacing_rows[0]) == ceqn_spacing_cou
 // Rows: left neighbour's spacing class; columns: right neighbour's. Row 11 holds the function-name
 // settings; its column 10 is a flag word.
 constexpr int gap_rows[ceqn_gap_rows][ceqn_gap_columns] = {
-    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0},
-    {7, 0, 1, 8, 3, 7, 0, 0, 7, 7, 7},
-    {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
-    {8, 8, 1, 0, 1, 8, 0, 1, 8, 8, 8},
-    {3, 3, 1, 8, 0, 3, 0, 0, 3, 3, 3},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
-    {7, 7, 1, 8, 7, 7, 0, 7, 7, 7, 7},
-    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
-    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0},
-    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0},
-    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {7, 0, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
+    {8, 8, 1, 0, 1, 8, 0, 1, 8, 8, 8}, {3, 3, 1, 8, 0, 3, 0, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {7, 7, 1, 8, 7, 7, 0, 7, 7, 7, 7}, {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
+    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
 constexpr float root_params[ceqn_root_param_count] = {0.05f, 0.6f, 0.15f, 0.23f, 0.085f};
-
 
 // ---- Character classes ----------------------------------------------------------------------
 
@@ -358,7 +380,8 @@ void ceqn_apply_int_choice(int int_choice) {
     const struct {
         int symbol;
         int offset;
-    } targets[] = {{ceqn_symbol_int, k_int_row_offset}, {ceqn_symbol_oint, k_oint_row_offset},
+    } targets[] = {{ceqn_symbol_int, k_int_row_offset},
+                   {ceqn_symbol_oint, k_oint_row_offset},
                    {ceqn_symbol_xint, k_xint_row_offset}};
     for (const auto& t : targets) {
         const ceqn_symbol* row = ceqn_int_symbol_at(base + t.offset);
@@ -370,16 +393,16 @@ void ceqn_apply_int_choice(int int_choice) {
 const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choice) {
     const int int_base = ceqn_checked_int_choice(int_choice) - 1;
     switch (i) {
-    case ceqn_symbol_sum:
-        return ceqn_sum_symbol_at(ceqn_checked_sum_choice(sum_choice) - 1);
-    case ceqn_symbol_int:
-        return ceqn_int_symbol_at(int_base + k_int_row_offset);
-    case ceqn_symbol_oint:
-        return ceqn_int_symbol_at(int_base + k_oint_row_offset);
-    case ceqn_symbol_xint:
-        return ceqn_int_symbol_at(int_base + k_xint_row_offset);
-    default:
-        return ceqn_symbol_at(i);
+        case ceqn_symbol_sum:
+            return ceqn_sum_symbol_at(ceqn_checked_sum_choice(sum_choice) - 1);
+        case ceqn_symbol_int:
+            return ceqn_int_symbol_at(int_base + k_int_row_offset);
+        case ceqn_symbol_oint:
+            return ceqn_int_symbol_at(int_base + k_oint_row_offset);
+        case ceqn_symbol_xint:
+            return ceqn_int_symbol_at(int_base + k_xint_row_offset);
+        default:
+            return ceqn_symbol_at(i);
     }
 }
 
@@ -395,9 +418,13 @@ int ceqn_function_max_length() {
     return function_longest_name;
 }
 
-const ceqn_script_weight* ceqn_script_weight_table1(int c) { return &weights1().entries[in_range(c, ceqn_char_count) ? c : 0]; }
+const ceqn_script_weight* ceqn_script_weight_table1(int c) {
+    return &weights1().entries[in_range(c, ceqn_char_count) ? c : 0];
+}
 
-const ceqn_script_weight* ceqn_script_weight_table2(int c) { return &weights2().entries[in_range(c, ceqn_char_count) ? c : 0]; }
+const ceqn_script_weight* ceqn_script_weight_table2(int c) {
+    return &weights2().entries[in_range(c, ceqn_char_count) ? c : 0];
+}
 
 int ceqn_stretchy_font_class(int code) {
     const cvariable_traits* t = cvariable_traits_of(code);
@@ -410,7 +437,9 @@ const char* ceqn_size_name(int i) { return in_range(i, ceqn_size_count) ? size_r
 
 const ceqn_style* ceqn_default_style(int i) { return tables().styles[in_range(i, ceqn_style_count) ? i : 0]; }
 
-const char* ceqn_style_kind_label(int kind) { return in_range(kind, ceqn_style_kind_count) ? style_kind_labels[kind] : ""; }
+const char* ceqn_style_kind_label(int kind) {
+    return in_range(kind, ceqn_style_kind_count) ? style_kind_labels[kind] : "";
+}
 
 const char* ceqn_default_font_name(int i) { return ceqn_font_set_name(0, i); }
 

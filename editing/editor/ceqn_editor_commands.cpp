@@ -108,7 +108,8 @@ bool ceqn_editor::cmd_char(std::uint16_t ch) {
         action_mgr.merging = false;
         return false;
     }
-    return run_undoable<caction_char>(*this, [&](auto& a) { return a.execute(ch); }, true);
+    return run_undoable<caction_char>(
+        *this, [&](auto& a) { return a.execute(ch); }, true);
 }
 
 bool ceqn_editor::cmd_return() {
@@ -117,7 +118,8 @@ bool ceqn_editor::cmd_return() {
         action_mgr.merging = false;
         return false;
     }
-    return run_undoable<caction_return>(*this, [](auto& a) { return a.execute(); }, true);
+    return run_undoable<caction_return>(
+        *this, [](auto& a) { return a.execute(); }, true);
 }
 
 namespace {

@@ -218,10 +218,17 @@ void ceqn_editor::free_selection_copy_nodes(ceqn_selection_copy& c) {
     switch (c.kind) {
         case ceqn_selection_copy::kind_multibox:
         case ceqn_selection_copy::kind_box:
-        case ceqn_selection_copy::kind_range: ceq_free_tree(c.copy_box); break;
-        case ceqn_selection_copy::kind_lines: free_run(c.copy_box); break;
-        case ceqn_selection_copy::kind_node: ceq_free_tree(c.first_copy); break;
-        default: break;
+        case ceqn_selection_copy::kind_range:
+            ceq_free_tree(c.copy_box);
+            break;
+        case ceqn_selection_copy::kind_lines:
+            free_run(c.copy_box);
+            break;
+        case ceqn_selection_copy::kind_node:
+            ceq_free_tree(c.first_copy);
+            break;
+        default:
+            break;
     }
     c.copy_box = nullptr;
     c.copy_end_box = nullptr;
@@ -351,7 +358,8 @@ void ceqn_editor::paste_selection_copy(ceq* box, ceqn_selection_copy& c) {
             free_copy_holder(c.copy_box);
             break;
         }
-        default: return;
+        default:
+            return;
     }
     c.copy_box = nullptr;
     c.copy_end_box = nullptr;

@@ -1,7 +1,6 @@
 // Insertion of characters at the caret (the character element's insert operations). They live
 // with the editor because they work on its caret, selection and typing state.
 
-
 #include <memory>
 
 #include "core/model/ceq_tree.h"
@@ -36,35 +35,35 @@ void style_from_typing(ceqn_editor* editor, ceq* node) {
     const bool explicit_style = (typing & ceqn_typing_style) != 0;
     const bool explicit_font = (typing & font_or_face) != 0;
     switch (node->subkind) {
-    case celem_char_typed:
-        if (explicit_font) break;
-        if (explicit_style) {
-            node->style = editor->typing_style;
-            node->flags = typing | CEQ_NEW_FLAGS;
-        } else {
-            node->style = ceqn_typed_char_style(node->code);
-            node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
-        }
-        break;
-    case celem_char_double_byte:
-        if (explicit_font) {
-            node->style = 0;
-            node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
-        } else if (explicit_style) {
-            node->style = editor->typing_style;
-            node->flags = typing | CEQ_NEW_FLAGS;
-        } else {
-            node->style = ceqn_style_sign;
-            node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
-        }
-        break;
-    default:  // symbol
-        node->style = ceqn_symbol_style(node->code);
-        if (explicit_style && !explicit_font) {
-            node->style = editor->typing_style;
-            node->flags = typing | CEQ_NEW_FLAGS;
-        }
-        break;
+        case celem_char_typed:
+            if (explicit_font) break;
+            if (explicit_style) {
+                node->style = editor->typing_style;
+                node->flags = typing | CEQ_NEW_FLAGS;
+            } else {
+                node->style = ceqn_typed_char_style(node->code);
+                node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
+            }
+            break;
+        case celem_char_double_byte:
+            if (explicit_font) {
+                node->style = 0;
+                node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
+            } else if (explicit_style) {
+                node->style = editor->typing_style;
+                node->flags = typing | CEQ_NEW_FLAGS;
+            } else {
+                node->style = ceqn_style_sign;
+                node->flags = (typing & ~ceqn_typing_style) | CEQ_NEW_FLAGS;
+            }
+            break;
+        default:  // symbol
+            node->style = ceqn_symbol_style(node->code);
+            if (explicit_style && !explicit_font) {
+                node->style = editor->typing_style;
+                node->flags = typing | CEQ_NEW_FLAGS;
+            }
+            break;
     }
     take_typing_attributes(editor, node);
 }
@@ -114,10 +113,14 @@ bool can_insert(const ceqn_editor* editor) { return editor != nullptr && editor-
 
 bool celem_char::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code) {
     switch (char_class) {
-    case celem_char_typed: return insert_plain_char(editor, record, code);
-    case celem_char_symbol: return insert_symbol(editor, record, code);
-    case celem_char_double_byte: return insert_wide_char(editor, record, code);
-    default: return false;
+        case celem_char_typed:
+            return insert_plain_char(editor, record, code);
+        case celem_char_symbol:
+            return insert_symbol(editor, record, code);
+        case celem_char_double_byte:
+            return insert_wide_char(editor, record, code);
+        default:
+            return false;
     }
 }
 

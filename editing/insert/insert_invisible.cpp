@@ -16,7 +16,8 @@
 namespace {
 
 // The typing flags a space does not take: style, font, point size, face and colour.
-constexpr std::uint32_t k_space_dropped_flags = CEQ_HAS_STYLE | CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
+constexpr std::uint32_t k_space_dropped_flags =
+    CEQ_HAS_STYLE | CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
 
 bool selection_holds_something(const ceqn_editor* e) {
     if (e->selection_start_box != e->selection_end_box) return true;
@@ -85,7 +86,8 @@ bool celem_space::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, i
     ceq* node = new_node(code);
     node->style = 0;
     node->size_level = editor->typing_size_level;
-    node->flags = (node->flags & ~CEQ_EXPLICIT_MASK) | (editor->typing_flags & CEQ_EXPLICIT_MASK & ~k_space_dropped_flags);
+    node->flags =
+        (node->flags & ~CEQ_EXPLICIT_MASK) | (editor->typing_flags & CEQ_EXPLICIT_MASK & ~k_space_dropped_flags);
     if (!insert_node<cinfo_do_insert_symbol>(editor, record, node, &ceqn_do_record::set_insert_symbol)) return false;
     node->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
     node->set_flag(CEQ_LAID_OUT, false);
@@ -112,7 +114,8 @@ bool celem_align::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
     if (editor == nullptr || editor->caret_box == nullptr) return false;
     const ceq* after = editor->caret_after;
     const ceq* following = after != nullptr ? after->next : editor->caret_box->first_child;
-    if ((after != nullptr && after->kind == ceq_kind_align) || (following != nullptr && following->kind == ceq_kind_align))
+    if ((after != nullptr && after->kind == ceq_kind_align) ||
+        (following != nullptr && following->kind == ceq_kind_align))
         return false;
     ceq* node = new_node();
     node->style = 0;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "core/base/myvm.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
-#include "core/base/myvm.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/geometry/placement.h"
@@ -63,7 +63,8 @@ constexpr std::uint32_t glyph_memo_size = 256;  // a power of two
 glyph_memo_entry glyph_memo[glyph_memo_size];
 
 bool same_name(const glyph_memo_entry& e, const mystring& name) {
-    return e.name_length == name.length() && (e.name_length == 0 || std::memcmp(e.name, name.data(), e.name_length) == 0);
+    return e.name_length == name.length() &&
+           (e.name_length == 0 || std::memcmp(e.name, name.data(), e.name_length) == 0);
 }
 
 void measure_cell(mychar& cell, float scale) {
@@ -142,30 +143,30 @@ void place_through(ceq* node, ceq* accent, int thickness, int point) {
         put_middle_at(accent->box, middle);
     };
     switch (accent_code(accent)) {
-    case 0:
-    case 17:
-    case 18:
-        centre(accent->extent.width(), accent->extent.height());
-        break;
-    case caccent_midbar:
-        accent->extent.set(0, 0, ink.width(), thickness);
-        centre(ink.width(), thickness);
-        break;
-    case caccent_double_bar:
-        accent->extent.set(0, 0, ink.width(), thickness + point + thickness);
-        centre(ink.width(), thickness + point + thickness);
-        break;
-    case caccent_vertical_bar:
-    case caccent_double_vertical_bar: {
-        const int w = accent_code(accent) == caccent_vertical_bar ? thickness : thickness + point + thickness;
-        const int h = ink.height() + 2 * point;
-        accent->extent.set(0, 0, w, h);
-        accent->box.set(0, 0, w, h);
-        put_top_left_at(accent->box, middle.x - w / 2, line_above(ink, point));
-        break;
-    }
-    default:
-        break;
+        case 0:
+        case 17:
+        case 18:
+            centre(accent->extent.width(), accent->extent.height());
+            break;
+        case caccent_midbar:
+            accent->extent.set(0, 0, ink.width(), thickness);
+            centre(ink.width(), thickness);
+            break;
+        case caccent_double_bar:
+            accent->extent.set(0, 0, ink.width(), thickness + point + thickness);
+            centre(ink.width(), thickness + point + thickness);
+            break;
+        case caccent_vertical_bar:
+        case caccent_double_vertical_bar: {
+            const int w = accent_code(accent) == caccent_vertical_bar ? thickness : thickness + point + thickness;
+            const int h = ink.height() + 2 * point;
+            accent->extent.set(0, 0, w, h);
+            accent->box.set(0, 0, w, h);
+            put_top_left_at(accent->box, middle.x - w / 2, line_above(ink, point));
+            break;
+        }
+        default:
+            break;
     }
 }
 

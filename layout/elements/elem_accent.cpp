@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/base/failure_codes.h"
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_nudge.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/failure_codes.h"
-#include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"
@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int k_accent_glyphs[k_accent_code_count] = {
-    320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
-    209, 110, 70,  146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267,
+    320, 290, 71, 518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
+    209, 110, 70, 146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267,
 };
 
 int accent_code_of(const ceq* accent) {
@@ -54,8 +54,8 @@ int accent_glyph_index(int accent_code) {
 }
 
 bool accent_is_line(int accent_code) {
-    return accent_code == caccent_midbar || accent_code == caccent_double_bar ||
-           accent_code == caccent_vertical_bar || accent_code == caccent_double_vertical_bar;
+    return accent_code == caccent_midbar || accent_code == caccent_double_bar || accent_code == caccent_vertical_bar ||
+           accent_code == caccent_double_vertical_bar;
 }
 
 ceq* celem_accent::new_node(int position, int accent_code) {
@@ -76,7 +76,8 @@ ceq* celem_accent::read_element(ceqn_import_mgr* reader, int level) const {
     std::int32_t position = 0, code = 0;
     try {
         reader->skip_blanks();
-        if (reader->peek() == '[') reader->read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR);
+        if (reader->peek() == '[')
+            reader->read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR);
         if (reader->read_arguments('(', ')', list) < 2) throw fail_malformed_qvf;
         position = ceqn_import_mgr::int_arg(list, 0);
         code = ceqn_import_mgr::int_arg(list, 1);

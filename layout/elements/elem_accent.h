@@ -17,7 +17,8 @@ inline constexpr int k_accent_code_count = 30;
 int accent_glyph_index(int accent_code);
 bool accent_is_line(int accent_code);
 // Attributes an accent writes: explicit size, point size, face and colour.
-inline constexpr std::uint32_t k_accent_attribute_mask = CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
+inline constexpr std::uint32_t k_accent_attribute_mask =
+    CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
 
 class celem_accent : public ceqn_element {
 public:
@@ -40,4 +41,3 @@ public:
     // Paints one accent of `character` (whose box is absolute).
     static void draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent);
 };
-

@@ -2,8 +2,8 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/invisible_element.h"
+#include "layout/paint/ceqn_draw.h"
 
 namespace {
 // The mark is two points high and two points wide in ink: scale / 50 and scale / 100 either side.

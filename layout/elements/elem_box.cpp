@@ -1,11 +1,11 @@
 #include "layout/elements/elem_box.h"
 
+#include "core/base/failure_codes.h"
 #include "core/model/ceq_tree.h"
-#include "core/services/ceqn_auto_style.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/failure_codes.h"
 #include "core/qvf/qvf_number.h"
+#include "core/services/ceqn_auto_style.h"
 #include "layout/paint/char_painting.h"
 
 constinit const celem_box celem_box::instance;

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/failure_codes.h"
 #include "core/model/ceq_tree.h"
-#include "core/services/ceqn_auto_style.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/model/ceqn_program_values.h"
+#include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
-#include "core/base/failure_codes.h"
 #include "layout/paint/char_painting.h"
 #include "platform/system/system.h"
 
@@ -34,7 +34,6 @@ constexpr int k_c1_first = 128;
 constexpr int k_code_limit = 0x10000;
 constexpr std::int32_t k_question_mark = '?';
 
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -46,7 +45,9 @@ int accent_count(const ceq* n) {
 }
 
 // A typed character written as a number in a "\u" item.
-bool numbered(const ceq* n) { return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit; }
+bool numbered(const ceq* n) {
+    return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit;
+}
 
 // The style the typing rules give a class-0 code.
 std::int32_t typed_style(int code) {
@@ -286,7 +287,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     // codes below 5 are such lead bytes; any other value names no character a
                     // typed-character item can hold.
                     const bool lead_byte = code < static_cast<int>(k_double_byte_lead_limit);
-                    if (lead_byte || (code >= k_byte_limit && (code >> 8) >= static_cast<int>(k_double_byte_lead_limit))) {
+                    if (lead_byte ||
+                        (code >= k_byte_limit && (code >> 8) >= static_cast<int>(k_double_byte_lead_limit))) {
                         code = k_question_mark;
                     }
                     ceq* n = new_node(celem_char_typed, code);

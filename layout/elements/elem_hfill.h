@@ -16,4 +16,3 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
-

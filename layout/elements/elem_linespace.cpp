@@ -1,11 +1,11 @@
 #include "layout/elements/elem_linespace.h"
 
+#include "core/base/failure_codes.h"
+#include "core/base/myclassarray.h"
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/failure_codes.h"
-#include "core/base/myclassarray.h"
 #include "layout/elements/invisible_element.h"
 
 const celem_linespace celem_linespace::instance;

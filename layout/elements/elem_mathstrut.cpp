@@ -1,12 +1,12 @@
 #include "layout/elements/elem_mathstrut.h"
 
-#include "core/model/ceq.h"
-#include "core/model/ceqn.h"
-#include "core/model/ceq_info.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myclassarray.h"
-#include "layout/paint/ceqn_draw.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
 #include "layout/elements/invisible_element.h"
+#include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"
 
 using qv::platform::pixel_point;
@@ -36,7 +36,8 @@ void draw_bar_mark(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const float pt = painter->equation()->to_layout(1.0f);
     const int x = r.left;
-    const int x0 = qv::platform::trunc_to_int(static_cast<float>(x) - pt), x1 = qv::platform::trunc_to_int(static_cast<float>(x) + pt);
+    const int x0 = qv::platform::trunc_to_int(static_cast<float>(x) - pt),
+              x1 = qv::platform::trunc_to_int(static_cast<float>(x) + pt);
     qv::platform::scoped_pen p(*dc, grey_pen());
     line(dc, x0, r.top, x1, r.top);
     line(dc, x, r.top, x, r.bottom);
@@ -187,16 +188,16 @@ void celem_mathstrut_h::draw(qv::platform::draw_context* dc, ceqn_draw* painter,
     line(dc, r.left, r.bottom, r.right, r.bottom);
     line(dc, r.right, r.top, r.right, r.top + 2 * h);
     switch (node->code) {
-    case 3:
-        line(dc, (r.left + r.right) / 2, r.bottom, (r.left + r.right) / 2, r.bottom + h);
-        break;
-    case 4:
-        line(dc, r.left + 1, r.bottom, r.left + 1 + h, r.bottom + h);
-        break;
-    case 5:
-        line(dc, r.right - 1, r.bottom, r.right - h - 1, r.bottom + h);
-        break;
-    default:
-        break;
+        case 3:
+            line(dc, (r.left + r.right) / 2, r.bottom, (r.left + r.right) / 2, r.bottom + h);
+            break;
+        case 4:
+            line(dc, r.left + 1, r.bottom, r.left + 1 + h, r.bottom + h);
+            break;
+        case 5:
+            line(dc, r.right - 1, r.bottom, r.right - h - 1, r.bottom + h);
+            break;
+        default:
+            break;
     }
 }

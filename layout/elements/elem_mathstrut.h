@@ -1,6 +1,7 @@
 #pragma once
-// Struts (their insertion at the caret is defined with the editor's commands, editing/): a row's minimum height in full (kind 11), its ascent only (18) or its descent only (19),
-// and the horizontal strut (20) whose value marks a horizontal extent for the next character.
+// Struts (their insertion at the caret is defined with the editor's commands, editing/): a row's minimum height in full
+// (kind 11), its ascent only (18) or its descent only (19), and the horizontal strut (20) whose value marks a
+// horizontal extent for the next character.
 
 #include "core/services/ceqn_element.h"
 
@@ -61,4 +62,3 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
 };
-

@@ -1,13 +1,13 @@
 #include "layout/elements/elem_space.h"
 
-#include "core/model/ceq.h"
-#include "core/model/ceqn.h"
-#include "core/model/ceq_info.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myclassarray.h"
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/invisible_element.h"
+#include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -66,7 +66,8 @@ void celem_space::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_
     const int t = static_cast<int>(painter->equation()->scale / 100u * k_mark_height_per_zoom);
     qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, k_mark_invisible_color});
     if (node->subkind != k_marker_space) {
-        const qv::platform::pixel_point u[] = {{r.left, r.bottom - t}, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}};
+        const qv::platform::pixel_point u[] = {
+            {r.left, r.bottom - t}, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}};
         dc->polyline(u);
         dc->move_to({r.right - 1, r.bottom - t});
         dc->line_to({r.right - 1, r.bottom});

@@ -10,4 +10,3 @@ public:
     static const celem_tab instance;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
 };
-

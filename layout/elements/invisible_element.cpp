@@ -1,8 +1,8 @@
 #include "layout/elements/invisible_element.h"
 
+#include "core/base/failure_codes.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
-#include "core/base/failure_codes.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"

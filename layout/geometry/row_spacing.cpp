@@ -30,9 +30,7 @@ constexpr int accent_after = 1;
 // Box templates whose frames are plain lines touch their neighbours.
 constexpr int frame_type_last_plain = 6;
 
-bool is_script_level(int level) {
-    return ceq_is_script_size(level) || ceq_is_script_script_size(level);
-}
+bool is_script_level(int level) { return ceq_is_script_size(level) || ceq_is_script_script_size(level); }
 
 bool is_char_of(const ceq* n, int char_class) {
     return n != nullptr && n->kind == ceq_kind_char && n->subkind == char_class;
@@ -357,15 +355,25 @@ int pair_rules::char_template() {
     if (is_typed(l_)) {
         if (in_ordinary_group(cl) && is_script(code)) {
             switch (code) {
-            case ctempl_code_superscript: z = sup - script_weight(eqn_, l_, true, true, true); break;
-            case ctempl_code_subscript: z = sub - script_weight(eqn_, l_, false, true, true); break;
-            case ctempl_code_subscript_superscript:
-                z = std::max(sup, sub) -
-                    std::min(script_weight(eqn_, l_, true, true, true), script_weight(eqn_, l_, false, true, true));
-                break;
-            case ctempl_code_lsubscript_lsuperscript: z = std::max(sup, sub); break;
-            case ctempl_code_lsubscript: z = sub; break;
-            default: z = sup; break;
+                case ctempl_code_superscript:
+                    z = sup - script_weight(eqn_, l_, true, true, true);
+                    break;
+                case ctempl_code_subscript:
+                    z = sub - script_weight(eqn_, l_, false, true, true);
+                    break;
+                case ctempl_code_subscript_superscript:
+                    z = std::max(sup, sub) -
+                        std::min(script_weight(eqn_, l_, true, true, true), script_weight(eqn_, l_, false, true, true));
+                    break;
+                case ctempl_code_lsubscript_lsuperscript:
+                    z = std::max(sup, sub);
+                    break;
+                case ctempl_code_lsubscript:
+                    z = sub;
+                    break;
+                default:
+                    z = sup;
+                    break;
             }
         } else {
             z = general(true);
@@ -413,8 +421,7 @@ int pair_rules::script_after_correction(const ceq* t) const {
     if (t->subkind != ctempl_code_subscript) return 0;
     const ceq* base = t->previous;
     if (base == nullptr || base->kind != ceq_kind_char || !has_accent_at(base, accent_after)) return 0;
-    const int amount =
-        static_cast<std::int16_t>(width(base->box) - ceqn_pair_advance(eqn_, base, t) - width(t->box));
+    const int amount = static_cast<std::int16_t>(width(base->box) - ceqn_pair_advance(eqn_, base, t) - width(t->box));
     return amount > 0 ? amount : 0;
 }
 
@@ -428,20 +435,29 @@ int pair_rules::template_char() {
     int z;
     if (is_typed(r_)) {
         const int cr = class_typed(r_);
-        if (!is_function(r_) && in_ordinary_group(cr) &&
-            is_script(code)) {
+        if (!is_function(r_) && in_ordinary_group(cr) && is_script(code)) {
             const int lsupa = t_.spacing(spacing_lsup_after);
             const int lsuba = t_.spacing(spacing_lsub_after);
             switch (code) {
-            case ctempl_code_subscript_superscript: z = std::max(supa, suba); break;
-            case ctempl_code_subscript: z = suba; break;
-            case ctempl_code_superscript: z = supa; break;
-            case ctempl_code_lsubscript_lsuperscript:
-                z = std::max(lsupa, lsuba) -
-                    std::min(script_weight(eqn_, r_, true, false, false), script_weight(eqn_, r_, false, false, false));
-                break;
-            case ctempl_code_lsubscript: z = lsuba - script_weight(eqn_, r_, false, false, false); break;
-            default: z = lsupa - script_weight(eqn_, r_, true, false, false); break;
+                case ctempl_code_subscript_superscript:
+                    z = std::max(supa, suba);
+                    break;
+                case ctempl_code_subscript:
+                    z = suba;
+                    break;
+                case ctempl_code_superscript:
+                    z = supa;
+                    break;
+                case ctempl_code_lsubscript_lsuperscript:
+                    z = std::max(lsupa, lsuba) - std::min(script_weight(eqn_, r_, true, false, false),
+                                                          script_weight(eqn_, r_, false, false, false));
+                    break;
+                case ctempl_code_lsubscript:
+                    z = lsuba - script_weight(eqn_, r_, false, false, false);
+                    break;
+                default:
+                    z = lsupa - script_weight(eqn_, r_, true, false, false);
+                    break;
             }
         } else {
             const int kind = t_.function_gap(t_.gap(right, cr, level), r_, r_->size_index());
@@ -451,13 +467,19 @@ int pair_rules::template_char() {
         z += script_after_correction(l_);
     } else if (is_wide(r_)) {
         switch (code) {
-        case ctempl_code_subscript_superscript:
-        case ctempl_code_superscript:
-        case ctempl_code_lsubscript_lsuperscript:
-        case ctempl_code_lsuperscript: z = supa; break;
-        case ctempl_code_subscript:
-        case ctempl_code_lsubscript: z = suba; break;
-        default: z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left); break;
+            case ctempl_code_subscript_superscript:
+            case ctempl_code_superscript:
+            case ctempl_code_lsubscript_lsuperscript:
+            case ctempl_code_lsuperscript:
+                z = supa;
+                break;
+            case ctempl_code_subscript:
+            case ctempl_code_lsubscript:
+                z = suba;
+                break;
+            default:
+                z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left);
+                break;
         }
     } else {
         z = std::max(t_.gap_length(t_.gap(right, class_symbol(r_), level)), r_->extent.left);
@@ -496,13 +518,20 @@ int pair_rules::template_template() {
     const int sup_before = t_.spacing(curved ? spacing_sup_before_curved : spacing_sup_before_template);
     const int sub_before = t_.spacing(curved ? spacing_sub_before_curved : spacing_sub_before_template);
     switch (b_code) {
-    case ctempl_code_subscript_superscript:
-    case ctempl_code_lsubscript_lsuperscript: e = std::max(sup_before, sub_before); break;
-    case ctempl_code_subscript:
-    case ctempl_code_lsubscript: e = sub_before; break;
-    case ctempl_code_superscript:
-    case ctempl_code_lsuperscript: e = sup_before; break;
-    default: break;
+        case ctempl_code_subscript_superscript:
+        case ctempl_code_lsubscript_lsuperscript:
+            e = std::max(sup_before, sub_before);
+            break;
+        case ctempl_code_subscript:
+        case ctempl_code_lsubscript:
+            e = sub_before;
+            break;
+        case ctempl_code_superscript:
+        case ctempl_code_lsuperscript:
+            e = sup_before;
+            break;
+        default:
+            break;
     }
     if (a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript) e += p;
     e += script_after_correction(l_);
@@ -525,7 +554,8 @@ int pair_rules::answer() {
 int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     if (eqn == nullptr) return 0;
     if (a < 0 || a >= ceqn_gap_rows || b < 0 || b >= ceqn_gap_columns) return 0;
-    if (level >= 0 && level <= gap_last_switched_level && eqn->gap[gap_function_row][gap_switch_first_column + level] == 1)
+    if (level >= 0 && level <= gap_last_switched_level &&
+        eqn->gap[gap_function_row][gap_switch_first_column + level] == 1)
         return 0;
     if ((eqn->gap[gap_function_row][gap_flag_column] & flag_separate_alnum) == 0) {
         if (a == spacing_class_alphabet || a == spacing_class_numeric) a = spacing_class_ordinary;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/model/ceq_info.h"
+#include "core/model/ceq_nudge.h"
+#include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_color.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/services/ceq_walk.h"
 #include "core/services/ceqn_element.h"
-#include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
-#include "core/model/ceqn_program_values.h"
-#include "core/model/ceq_nudge.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/char_painting.h"
 #include "layout/paint/reuse_rules.h"
@@ -77,7 +77,6 @@ std::uint64_t drawing_calls(qv::platform::draw_context* dc) {
 bool is_vector_output() { return vector_output; }
 void set_vector_output(bool on) { vector_output = on; }
 
-
 bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
     if (eqn == nullptr) return false;
     color_unit_t entry{};
@@ -124,8 +123,8 @@ void draw_box_outline(qv::platform::draw_context* dc, const myrect& pos, const m
     if (dc == nullptr || node == nullptr || !mark_is_wide_enough(ext)) return;
     const int x0 = pos.left + ext.left, x1 = pos.left + ext.right;
     const int y0 = pos.top + ext.top, y1 = pos.top + ext.bottom;
-    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
-                                        k_mark_bound_color});
+    qv::platform::scoped_pen p(*dc,
+                               pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1, k_mark_bound_color});
     const pixel_point corners[] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
     dc->polyline(corners);
 }
@@ -147,16 +146,16 @@ void draw_baseline_mark(qv::platform::draw_context* dc, const myrect& pos, const
     if (dc == nullptr || node == nullptr) return;
     if (node->kind != ceq_kind_box && node->kind != ceq_kind_multibox) return;
     if (!mark_is_large_enough(ext)) return;
-    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
-                                        k_mark_baseline_color});
+    qv::platform::scoped_pen p(
+        *dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1, k_mark_baseline_color});
     line(dc, pos.left + ext.left, pos.top + baseline, pos.left + ext.right, pos.top + baseline);
 }
 
 void draw_center_line_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node) {
     if (dc == nullptr || node == nullptr || !mark_is_large_enough(ext)) return;
     const int y = pos.top + (ext.top + ext.bottom) / 2;
-    qv::platform::scoped_pen p(*dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1,
-                                        k_mark_center_color});
+    qv::platform::scoped_pen p(
+        *dc, pen{node->parent != nullptr ? pen_style::dot : pen_style::solid, 1, k_mark_center_color});
     line(dc, pos.left + ext.left, y, pos.left + ext.right, y);
 }
 
@@ -272,7 +271,8 @@ int ceqn_draw::paint() {
     } else {
         const pixel_point o = work_dc->window_origin();
         for (const pixel_rect& r : changed.rects())
-            previous_dc->bit_blt({r.left + o.x, r.top + o.y}, r.width(), r.height(), *work_dc, {r.left + o.x, r.top + o.y});
+            previous_dc->bit_blt({r.left + o.x, r.top + o.y}, r.width(), r.height(), *work_dc,
+                                 {r.left + o.x, r.top + o.y});
     }
     previous_dc->take_drawn_area();
     if (state != nullptr) state->painted_origin = origin;
@@ -383,7 +383,8 @@ void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& pain
 void ceqn_draw::draw_equation_plain(dc_t* dc, const myrect& target) {
     if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
     rgb_color background;
-    if (static_cast<std::uint32_t>(eqn->background_color) > 1 && ceqn_paint_color(eqn, eqn->background_color, background))
+    if (static_cast<std::uint32_t>(eqn->background_color) > 1 &&
+        ceqn_paint_color(eqn, eqn->background_color, background))
         dc->fill_rect(to_pixel_rect(target), brush{qv::platform::brush_style::solid, background});
     draw_tree(dc, eqn->root, target, target);
 }
@@ -416,7 +417,8 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         node->painted_box.offset(-painted_origin.left, -painted_origin.top);
         node->painted_nudge = node->nudge;
         // The siblings kept with it are passed over.
-        if (const reuse_runs::kept_run* run = runs_.kept_at(node); run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
+        if (const reuse_runs::kept_run* run = runs_.kept_at(node);
+            run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
             walk_kept_ = {node->next, run->last};
         return node->next;
     }
@@ -445,8 +447,9 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             copied = true;
             note_run_member_copied(node, node->box);
         } else if (may_move(node, node->box, painted, *eqn, clip)) {
-            const copy_run* run = in_run ? walk_run_.run
-                                         : dc == work_dc.get() && shift != pixel_shift{} ? runs_.copy_at(node) : nullptr;
+            const copy_run* run = in_run                                          ? walk_run_.run
+                                  : dc == work_dc.get() && shift != pixel_shift{} ? runs_.copy_at(node)
+                                                                                  : nullptr;
             if (run != nullptr && copy_run_from(dc, node, *run, in_run ? walk_run_.member : 0, clip)) {
                 copied = true;
             } else {
@@ -496,8 +499,10 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 walk_run_ = {};
             }
             ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
-                if (covered) eqn->set_flag_recursive(child, CEQ_PAINTED, false);
-                else if (passes_over(child, node->box)) return;
+                if (covered)
+                    eqn->set_flag_recursive(child, CEQ_PAINTED, false);
+                else if (passes_over(child, node->box))
+                    return;
                 // Only the node's own drawing (under, between and over its children) is its ink.
                 own_ink = own_ink.united(take_drawn_bounds(dc));
                 draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
@@ -538,8 +543,10 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         pixel_rect reach = own_ink;
         if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, node->box)));
         const auto redrawn = redrawn_.find(node);
-        if (redrawn != redrawn_.end()) note_walk_ink(reach, redrawn->second, true);
-        else note_walk_ink(reach, {}, false);
+        if (redrawn != redrawn_.end())
+            note_walk_ink(reach, redrawn->second, true);
+        else
+            note_walk_ink(reach, {}, false);
         if (!runs_ahead_.empty() && !own_ink.is_empty())
             check_ahead_order(own_ink, redrawn != redrawn_.end() ? &redrawn->second : nullptr);
         node->painted_ink = myrect();
@@ -597,13 +604,13 @@ int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect
 void ceqn_draw::draw_element(dc_t* dc, ceq* node) {
     if (node == nullptr) return;
     switch (node->kind) {
-    case ceq_kind_multibox:
-    case ceq_kind_rowbox:
-    case ceq_kind_template:
-    case ceq_kind_linespace:
-        return;
-    default:
-        break;
+        case ceq_kind_multibox:
+        case ceq_kind_rowbox:
+        case ceq_kind_template:
+        case ceq_kind_linespace:
+            return;
+        default:
+            break;
     }
     if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, editor, node);
 }

@@ -17,10 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model/ceq.h"
 #include "core/base/myfont.h"
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
+#include "core/model/ceq.h"
 #include "layout/paint/ceqn_paint_state.h"
 #include "layout/paint/ink_map.h"
 #include "layout/paint/reuse_runs.h"
@@ -335,4 +335,3 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, qv::platform::rgb_color&
 // draws plain lines where the screen gets filled figures.
 bool is_vector_output();
 void set_vector_output(bool on);
-

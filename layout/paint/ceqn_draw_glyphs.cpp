@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/mychar.h"
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_tables.h"
-#include "core/base/mychar.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/system/system.h"
 
@@ -180,7 +180,8 @@ void ceqn_draw::draw_vertical_brace_pieces(dc_t* dc, ceq* node, int top, int mid
     const int x = n.left - std::min(m.origin_x, b.origin_x);
     draw_char(dc, t, x, n.top + ink_top_up(t), t.code);
     draw_char(dc, b, x, n.bottom + ink_bottom_up(b), b.code);
-    draw_char(dc, m, x, n.top + ink_bottom_up(m) + qv::platform::round_to_int(0.5f * static_cast<float>(ink_height(m) + height)),
+    draw_char(dc, m, x,
+              n.top + ink_bottom_up(m) + qv::platform::round_to_int(0.5f * static_cast<float>(ink_height(m) + height)),
               m.code);
     fill_vertical_gap(dc, e, x, trunc_to_int(static_cast<float>(n.top + ink_top_up(t)) - pt),
                       trunc_to_int(static_cast<float>(n.top + (height - ink_height(m)) / 2) + pt));

@@ -44,13 +44,13 @@ inline void ceqn_draw::claim_piece(ceq* owner, const pixel_rect& piece, pixel_sh
     claimed_pieces_.push_back(seen);
     if (last_ink_.claim(seen, shift)) return;
     unknown_own_ink_.insert(owner);
-    for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {
-    }
+    for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {}
 }
 
 pixel_rect ceqn_draw::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
     // Most nodes are characters without accents: one piece, inside the reach.
-    if (const cinfo_char* info = ceq_char_info(node); info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+    if (const cinfo_char* info = ceq_char_info(node);
+        info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(node->painted_ink) && touches(painted, eqn->painted_bounds))
             claim_piece(node, to_pixel_rect(moved(node->painted_ink, painted.left, painted.top)), shift);
         return to_pixel_rect(pixels_of(node, painted));
@@ -206,8 +206,9 @@ void ceqn_draw::finish_run_copies(bool copies_ahead) {
     });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
-        run.ahead = arriving_.in_the_way(place, run.shift) == nullptr &&
-                    std::none_of(kept_rects_.begin(), kept_rects_.end(), [&](const pixel_rect& r) { return r.meets(place); });
+        run.ahead =
+            arriving_.in_the_way(place, run.shift) == nullptr &&
+            std::none_of(kept_rects_.begin(), kept_rects_.end(), [&](const pixel_rect& r) { return r.meets(place); });
         if (run.ahead) runs_ahead_.push_back(&run);
     });
 }
@@ -239,8 +240,7 @@ pixel_rect ceqn_draw::run_reach(std::size_t begin, std::size_t end) const {
 
 void ceqn_draw::reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const pixel_rect* reach) {
     if (end - begin == 1) {
-        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr))
-            give_up_reuse(candidates_[begin]);
+        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr)) give_up_reuse(candidates_[begin]);
         return;
     }
     reuse_obstacle obstacle;
@@ -338,9 +338,8 @@ void ceqn_draw::give_up_reuse(const reuse_candidate& given_up) {
     note_drawn_estimate(c.node, c.box);
     note_redrawn(c.node, c.shift);
     const claimed_with ancestor{c.shift};
-    ceq_for_each_child(c.node, ceq_walk::painted, [&](ceq* child) {
-        find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates_);
-    });
+    ceq_for_each_child(c.node, ceq_walk::painted,
+                       [&](ceq* child) { find_reuse_candidates(child, c.box, c.painted, &ancestor, candidates_); });
 }
 
 // An unchanged node drawn again (where it is, or where it moved) has pixels that are already right:
@@ -492,7 +491,6 @@ void ceqn_draw::note_walk_ink(const pixel_rect& rect, pixel_shift shift, bool mo
 }
 
 bool ceqn_draw::meets_drawn_ink(const pixel_rect& rect, pixel_shift shift) const {
-    return std::any_of(walk_drawn_.begin(), walk_drawn_.end(), [&](const walk_ink& w) {
-        return w.rect.meets(rect) && !(w.moved_ink && w.shift == shift);
-    });
+    return std::any_of(walk_drawn_.begin(), walk_drawn_.end(),
+                       [&](const walk_ink& w) { return w.rect.meets(rect) && !(w.moved_ink && w.shift == shift); });
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/model/ceq.h"
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
+#include "core/model/ceq.h"
 #include "platform/draw/region.h"
 
 // Where the picture is scrolled to, the caret, the selection and the display switches of one editor.

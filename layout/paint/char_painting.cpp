@@ -4,8 +4,8 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/elem_accent.h"
+#include "layout/paint/ceqn_draw.h"
 
 namespace {
 
@@ -65,34 +65,35 @@ void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*
     const int y = accented ? node->box.top + node->extent.bottom + node->cell.glyph_box().top
                            : node->box.bottom - node->cell.descent;
     switch (node->subkind) {
-    case k_class_typed: {
-        const int code = node->code;
-        if (mychar_is_widened_dash(code, node->cell.name)) {
-            myrect ink = node->extent;
-            ink.offset(node->box.left, node->box.top);
-            painter->draw_glyph_in_rect(dc, screen_font(eqn, node->cell), ink, k_hyphen);
-        } else {
-            const int glyph = code == k_en_dash ? k_en_dash_glyph : code == k_em_dash ? k_em_dash_glyph : code;
-            painter->draw_char(dc, screen_font(eqn, node->cell), x, y, glyph);
+        case k_class_typed: {
+            const int code = node->code;
+            if (mychar_is_widened_dash(code, node->cell.name)) {
+                myrect ink = node->extent;
+                ink.offset(node->box.left, node->box.top);
+                painter->draw_glyph_in_rect(dc, screen_font(eqn, node->cell), ink, k_hyphen);
+            } else {
+                const int glyph = code == k_en_dash ? k_en_dash_glyph : code == k_em_dash ? k_em_dash_glyph : code;
+                painter->draw_char(dc, screen_font(eqn, node->cell), x, y, glyph);
+            }
+            break;
         }
-        break;
-    }
-    case k_class_double_byte:
-        painter->draw_double_byte_char(dc, screen_font(eqn, node->cell), x, y, static_cast<std::uint16_t>(node->code));
-        break;
-    case k_class_symbol: {
-        // The layout put the symbol's glyph code (remapped where its font needs it) in the cell; the
-        // sum symbol paints the glyph of the equation's SUM choice, which measuring reads as well.
-        if (node->code == ceqn_symbol_sum) {
-            ceqn_apply_sum_choice(eqn->sum_choice());
-            node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(ceqn_symbol_sum)->code & 0xFFFF);
-            node->cell.measure(static_cast<float>(eqn->scale));
+        case k_class_double_byte:
+            painter->draw_double_byte_char(dc, screen_font(eqn, node->cell), x, y,
+                                           static_cast<std::uint16_t>(node->code));
+            break;
+        case k_class_symbol: {
+            // The layout put the symbol's glyph code (remapped where its font needs it) in the cell; the
+            // sum symbol paints the glyph of the equation's SUM choice, which measuring reads as well.
+            if (node->code == ceqn_symbol_sum) {
+                ceqn_apply_sum_choice(eqn->sum_choice());
+                node->cell.code = static_cast<std::uint16_t>(ceqn_symbol_at(ceqn_symbol_sum)->code & 0xFFFF);
+                node->cell.measure(static_cast<float>(eqn->scale));
+            }
+            painter->draw_char(dc, screen_font(eqn, node->cell), x, y, node->cell.code);
+            break;
         }
-        painter->draw_char(dc, screen_font(eqn, node->cell), x, y, node->cell.code);
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     dc->set_text_color(previous);
 }

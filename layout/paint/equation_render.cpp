@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "core/model/ceq_tree.h"
-#include "core/qvf/ceqn_import_mgr.h"
 #include "core/base/failure_codes.h"
 #include "core/base/myinputstream.h"
+#include "core/model/ceq_tree.h"
+#include "core/qvf/ceqn_import_mgr.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/draw/memory_dc.h"
 

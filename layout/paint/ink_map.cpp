@@ -8,7 +8,8 @@ using qv::platform::pixel_rect;
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
     std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
     // A paint lists its pieces in the order it drew them, mostly from left to right already.
-    if (!std::is_sorted(pieces.begin(), pieces.end(), corner_order)) std::sort(pieces.begin(), pieces.end(), corner_order);
+    if (!std::is_sorted(pieces.begin(), pieces.end(), corner_order))
+        std::sort(pieces.begin(), pieces.end(), corner_order);
     pieces_.clear();
     next_ = 0;
     pieces_.reserve(pieces.size());
@@ -36,7 +37,8 @@ bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
 const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift) const {
     if (area.is_empty()) return nullptr;
     // Pieces before the first whose reach passes the area's left edge all end left of it.
-    std::size_t i = static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
+    std::size_t i =
+        static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
     for (; i < pieces_.size() && pieces_[i].rect.left < area.right; ++i) {
         const piece& p = pieces_[i];
         if (p.rect.meets(area) && !(p.claimed && p.shift == shift)) return &p.rect;

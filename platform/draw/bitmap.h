@@ -20,7 +20,8 @@ struct rgb_color {
 
     // The colour as the editor stores it: red in the low byte, then green, then blue.
     static constexpr rgb_color from_ref(std::uint32_t ref) {
-        return {static_cast<std::uint8_t>(ref), static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref >> 16)};
+        return {static_cast<std::uint8_t>(ref), static_cast<std::uint8_t>(ref >> 8),
+                static_cast<std::uint8_t>(ref >> 16)};
     }
     constexpr std::uint32_t ref() const { return red | (std::uint32_t{green} << 8) | (std::uint32_t{blue} << 16); }
     // As the pixel buffer holds it (0x00RRGGBB).

@@ -11,11 +11,11 @@
 #pragma once
 
 #include "platform/draw/bitmap.h"
-#include "platform/fonts/display_dc.h"
 #include "platform/draw/draw_path.h"
 #include "platform/draw/pixel_rect.h"
 #include "platform/draw/region.h"
 #include "platform/draw/rop2.h"
+#include "platform/fonts/display_dc.h"
 
 #include <span>
 #include <string_view>

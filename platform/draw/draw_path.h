@@ -37,8 +37,7 @@ public:
     // The ellipse whose bounding box is (left, top)-(right, bottom).
     static draw_path ellipse(double left, double top, double right, double bottom);
     // A rectangle with corners rounded by quarters of an ellipse corner_w wide and corner_h high.
-    static draw_path round_rect(double left, double top, double right, double bottom, double corner_w,
-                                double corner_h);
+    static draw_path round_rect(double left, double top, double right, double bottom, double corner_w, double corner_h);
 
 private:
     std::vector<segment> segments_;

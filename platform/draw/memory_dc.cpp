@@ -29,7 +29,8 @@ int to_pixel(double v) { return static_cast<int>(std::floor(bounded(v) + 0.5)); 
 // r moved into device pixels (by minus the window origin), its edges kept within int.
 pixel_rect bounded_offset(const pixel_rect& r, pixel_point origin) {
     auto edge = [](long long v) {
-        return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
     return {edge(static_cast<long long>(r.left) - origin.x), edge(static_cast<long long>(r.top) - origin.y),
             edge(static_cast<long long>(r.right) - origin.x), edge(static_cast<long long>(r.bottom) - origin.y)};
@@ -38,7 +39,8 @@ pixel_rect bounded_offset(const pixel_rect& r, pixel_point origin) {
 // The pixels one drawing call covers, within a box of the bitmap.
 class coverage {
 public:
-    explicit coverage(const pixel_rect& box) : box_(box), bits_(box.is_empty() ? 0 : std::size_t(box.width()) * box.height()) {}
+    explicit coverage(const pixel_rect& box)
+        : box_(box), bits_(box.is_empty() ? 0 : std::size_t(box.width()) * box.height()) {}
     const pixel_rect& box() const { return box_; }
     void set(int x, int y) {
         if (box_.contains(x, y)) bits_[index(x, y)] = 1;
@@ -71,19 +73,19 @@ void mix(bitmap& bm, const coverage& cov, const coverage* except, rop2 mode, rgb
 void add_path(cairo_t* cr, const draw_path& path, double dx, double dy) {
     for (const auto& s : path.segments()) {
         switch (s.kind) {
-        case draw_path::step::move:
-            cairo_move_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy));
-            break;
-        case draw_path::step::line:
-            cairo_line_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy));
-            break;
-        case draw_path::step::cubic:
-            cairo_curve_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy), bounded(s.p[1][0] + dx),
-                           bounded(s.p[1][1] + dy), bounded(s.p[2][0] + dx), bounded(s.p[2][1] + dy));
-            break;
-        case draw_path::step::close:
-            cairo_close_path(cr);
-            break;
+            case draw_path::step::move:
+                cairo_move_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy));
+                break;
+            case draw_path::step::line:
+                cairo_line_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy));
+                break;
+            case draw_path::step::cubic:
+                cairo_curve_to(cr, bounded(s.p[0][0] + dx), bounded(s.p[0][1] + dy), bounded(s.p[1][0] + dx),
+                               bounded(s.p[1][1] + dy), bounded(s.p[2][0] + dx), bounded(s.p[2][1] + dy));
+                break;
+            case draw_path::step::close:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
@@ -99,7 +101,8 @@ pixel_rect path_box(const draw_path& path, double dx, double dy, double margin) 
         }
     }
     if (x0 > x1) return {};
-    return {static_cast<int>(std::floor(bounded(x0 + dx - margin))), static_cast<int>(std::floor(bounded(y0 + dy - margin))),
+    return {static_cast<int>(std::floor(bounded(x0 + dx - margin))),
+            static_cast<int>(std::floor(bounded(y0 + dy - margin))),
             static_cast<int>(std::ceil(bounded(x1 + dx + margin))) + 1,
             static_cast<int>(std::ceil(bounded(y1 + dy + margin))) + 1};
 }
@@ -140,8 +143,7 @@ struct polyline_pixels {
 // the short lines of editing marks.
 class flattening_context {
 public:
-    flattening_context()
-        : scratch_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr_(cairo_create(scratch_)) {
+    flattening_context() : scratch_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr_(cairo_create(scratch_)) {
         cairo_set_tolerance(cr_, flatten_tolerance);
     }
     ~flattening_context() {
@@ -177,18 +179,20 @@ std::vector<polyline_pixels> flatten(const draw_path& path, double dx, double dy
         for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
             const cairo_path_data_t& d = flat->data[i];
             switch (d.header.type) {
-            case CAIRO_PATH_MOVE_TO:
-                out.push_back({{{to_pixel(flat->data[i + 1].point.x), to_pixel(flat->data[i + 1].point.y)}}, false});
-                break;
-            case CAIRO_PATH_LINE_TO:
-                if (out.empty()) out.emplace_back();
-                out.back().points.push_back({to_pixel(flat->data[i + 1].point.x), to_pixel(flat->data[i + 1].point.y)});
-                break;
-            case CAIRO_PATH_CLOSE_PATH:
-                if (!out.empty()) out.back().closed = true;
-                break;
-            case CAIRO_PATH_CURVE_TO:
-                break;
+                case CAIRO_PATH_MOVE_TO:
+                    out.push_back(
+                        {{{to_pixel(flat->data[i + 1].point.x), to_pixel(flat->data[i + 1].point.y)}}, false});
+                    break;
+                case CAIRO_PATH_LINE_TO:
+                    if (out.empty()) out.emplace_back();
+                    out.back().points.push_back(
+                        {to_pixel(flat->data[i + 1].point.x), to_pixel(flat->data[i + 1].point.y)});
+                    break;
+                case CAIRO_PATH_CLOSE_PATH:
+                    if (!out.empty()) out.back().closed = true;
+                    break;
+                case CAIRO_PATH_CURVE_TO:
+                    break;
             }
         }
     }
@@ -214,7 +218,8 @@ pixel_rect points_box(const std::vector<polyline_pixels>& lines) {
 // that a dotted line keeps its rhythm across its segments. Only the steps whose major coordinate falls
 // in the coverage box are walked: the error term at the first of them is computed, not stepped to.
 void step_line(coverage& cov, pixel_point a, pixel_point b, bool dotted, int& phase) {
-    const long long adx = std::llabs(static_cast<long long>(b.x) - a.x), ady = std::llabs(static_cast<long long>(b.y) - a.y);
+    const long long adx = std::llabs(static_cast<long long>(b.x) - a.x),
+                    ady = std::llabs(static_cast<long long>(b.y) - a.y);
     const bool x_major = adx >= ady;
     // Major axis (m) and minor axis (n), as seen along the line.
     const long long major = x_major ? adx : ady, minor = x_major ? ady : adx;
@@ -261,7 +266,9 @@ cairo_fill_rule_t fill_rule(fill_mode mode) {
 // Exact ink box of an outline (y up), from its lines and the extremes of its curves.
 struct ink_box {
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    void add(double x, double y) { x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y); }
+    void add(double x, double y) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
     bool has_ink() const { return x1 > x0 && y1 > y0; }
 };
 
@@ -291,28 +298,28 @@ ink_box outline_box(const glyph_outline& outline) {
     double cx = 0, cy = 0;
     for (const auto& s : outline.segments) {
         switch (s.kind) {
-        case glyph_outline::step::move:
-        case glyph_outline::step::line:
-            cx = s.p[0][0], cy = s.p[0][1];
-            box.add(cx, cy);
-            break;
-        case glyph_outline::step::cubic: {
-            for (int axis = 0; axis < 2; ++axis) {
-                const double p0 = axis == 0 ? cx : cy;
-                for (double t : cubic_turns(p0, s.p[0][axis], s.p[1][axis], s.p[2][axis])) {
-                    const double v = cubic_at(p0, s.p[0][axis], s.p[1][axis], s.p[2][axis], t);
-                    if (axis == 0)
-                        box.add(v, s.p[2][1]);
-                    else
-                        box.add(s.p[2][0], v);
+            case glyph_outline::step::move:
+            case glyph_outline::step::line:
+                cx = s.p[0][0], cy = s.p[0][1];
+                box.add(cx, cy);
+                break;
+            case glyph_outline::step::cubic: {
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double p0 = axis == 0 ? cx : cy;
+                    for (double t : cubic_turns(p0, s.p[0][axis], s.p[1][axis], s.p[2][axis])) {
+                        const double v = cubic_at(p0, s.p[0][axis], s.p[1][axis], s.p[2][axis], t);
+                        if (axis == 0)
+                            box.add(v, s.p[2][1]);
+                        else
+                            box.add(s.p[2][0], v);
+                    }
                 }
+                cx = s.p[2][0], cy = s.p[2][1];
+                box.add(cx, cy);
+                break;
             }
-            cx = s.p[2][0], cy = s.p[2][1];
-            box.add(cx, cy);
-            break;
-        }
-        case glyph_outline::step::close:
-            break;
+            case glyph_outline::step::close:
+                break;
         }
     }
     return box;
@@ -323,26 +330,26 @@ template <class Place>
 void add_glyph_path(cairo_t* cr, const glyph_outline& outline, Place place) {
     for (const auto& s : outline.segments) {
         switch (s.kind) {
-        case glyph_outline::step::move: {
-            const auto [x, y] = place(s.p[0][0], s.p[0][1]);
-            cairo_move_to(cr, x, y);
-            break;
-        }
-        case glyph_outline::step::line: {
-            const auto [x, y] = place(s.p[0][0], s.p[0][1]);
-            cairo_line_to(cr, x, y);
-            break;
-        }
-        case glyph_outline::step::cubic: {
-            const auto [x1, y1] = place(s.p[0][0], s.p[0][1]);
-            const auto [x2, y2] = place(s.p[1][0], s.p[1][1]);
-            const auto [x3, y3] = place(s.p[2][0], s.p[2][1]);
-            cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
-            break;
-        }
-        case glyph_outline::step::close:
-            cairo_close_path(cr);
-            break;
+            case glyph_outline::step::move: {
+                const auto [x, y] = place(s.p[0][0], s.p[0][1]);
+                cairo_move_to(cr, x, y);
+                break;
+            }
+            case glyph_outline::step::line: {
+                const auto [x, y] = place(s.p[0][0], s.p[0][1]);
+                cairo_line_to(cr, x, y);
+                break;
+            }
+            case glyph_outline::step::cubic: {
+                const auto [x1, y1] = place(s.p[0][0], s.p[0][1]);
+                const auto [x2, y2] = place(s.p[1][0], s.p[1][1]);
+                const auto [x3, y3] = place(s.p[2][0], s.p[2][1]);
+                cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
+                break;
+            }
+            case glyph_outline::step::close:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
@@ -391,7 +398,9 @@ struct memory_dc::glyph_cache {
         g = {};
     }
     static std::size_t bytes_of(const glyph_raster& g) {
-        return g.mask ? static_cast<std::size_t>(cairo_image_surface_get_stride(g.mask)) * static_cast<std::size_t>(g.height) : 0;
+        return g.mask ? static_cast<std::size_t>(cairo_image_surface_get_stride(g.mask)) *
+                            static_cast<std::size_t>(g.height)
+                      : 0;
     }
     void clear() {
         for (auto& [key, g] : rasters) release(g);
@@ -411,7 +420,8 @@ struct memory_dc::glyph_cache {
         return stored.mask ? &stored : nullptr;
     }
 
-    static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
+    static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code,
+                                        bool smooth) {
         auto outline = fonts.outline_glyph(font, code);
         if (!outline) return {};
         const ink_box ink = outline_box(*outline);
@@ -501,7 +511,8 @@ void memory_dc::rectangle(const pixel_rect& r) {
     fill.line_to(n.right, n.bottom);
     fill.line_to(n.left, n.bottom);
     fill.close();
-    const pixel_point corners[] = {{n.left, n.top}, {n.right - 1, n.top}, {n.right - 1, n.bottom - 1}, {n.left, n.bottom - 1}};
+    const pixel_point corners[] = {
+        {n.left, n.top}, {n.right - 1, n.top}, {n.right - 1, n.bottom - 1}, {n.left, n.bottom - 1}};
     draw_path outline = draw_path::through(corners, true);
     const int phase = std::exchange(dot_phase_, 0);
     draw_shape(&fill, fill_mode::alternate, &outline, true);
@@ -610,7 +621,8 @@ void memory_dc::fill_region(const region& rgn, const brush& b) {
     std::vector<pixel_rect> parts;
     note_reach(bounded_offset(rgn.bounds(), window_origin()));
     for (const auto& r : rgn.rects())
-        if (const pixel_rect part = bounded_offset(r, window_origin()).intersect(clip); !part.is_empty()) parts.push_back(part);
+        if (const pixel_rect part = bounded_offset(r, window_origin()).intersect(clip); !part.is_empty())
+            parts.push_back(part);
     if (!parts.empty()) fill_device_rects(parts, b);
 }
 
@@ -643,7 +655,8 @@ void memory_dc::fill_device_rects(const std::vector<pixel_rect>& parts, const br
     for (const auto& part : parts)
         for (int y = part.top; y < part.bottom; ++y) {
             std::uint32_t* row = bitmap_->row(y);
-            for (int x = part.left; x < part.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, color, row[x]);
+            for (int x = part.left; x < part.right; ++x)
+                row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, color, row[x]);
         }
     bitmap_->mark_dirty();
 }
@@ -668,8 +681,8 @@ void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, gly
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
     if (x1 > x0 || y1 > y0)
-        record({static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, static_cast<int>(std::ceil(x1)) + 1,
-                static_cast<int>(std::ceil(y1)) + 1});
+        record({static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1});
     cairo_fill(cr);
     cairo_destroy(cr);
     bitmap_->flush();
@@ -738,13 +751,13 @@ void memory_dc::draw_glyph_in_rect(std::uint16_t code, const pixel_rect& target)
 
 void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc& source, pixel_point from,
                         blit_op op) {
-    if (!bitmap_ || !bitmap_->is_valid() || !source.bitmap_ || !source.bitmap_->is_valid() || width <= 0 ||
-        height <= 0)
+    if (!bitmap_ || !bitmap_->is_valid() || !source.bitmap_ || !source.bitmap_->is_valid() || width <= 0 || height <= 0)
         return;
     bitmap& dst_bm = *bitmap_;
     const bitmap& src_bm = *source.bitmap_;
     // Both corners in device pixels, then the block cut to what both bitmaps hold.
-    long long dx = static_cast<long long>(dest.x) - window_origin().x, dy = static_cast<long long>(dest.y) - window_origin().y;
+    long long dx = static_cast<long long>(dest.x) - window_origin().x,
+              dy = static_cast<long long>(dest.y) - window_origin().y;
     long long sx = static_cast<long long>(from.x) - source.window_origin().x;
     long long sy = static_cast<long long>(from.y) - source.window_origin().y;
     long long w = width, h = height;
@@ -776,17 +789,26 @@ void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc
     std::vector<std::uint32_t> block(same ? static_cast<std::size_t>(w) * h : 0);
     if (same)
         for (long long y = 0; y < h; ++y)
-            std::memcpy(&block[y * w], src_bm.row(static_cast<int>(sy + y)) + sx, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+            std::memcpy(&block[y * w], src_bm.row(static_cast<int>(sy + y)) + sx,
+                        static_cast<std::size_t>(w) * sizeof(std::uint32_t));
     for (long long y = 0; y < h; ++y) {
         std::uint32_t* row = dst_bm.row(static_cast<int>(dy + y)) + dx;
         const std::uint32_t* src = same ? &block[y * w] : src_bm.row(static_cast<int>(sy + y)) + sx;
         for (long long x = 0; x < w; ++x) {
             const std::uint32_t s = src[x] & 0xFFFFFFu;
             switch (op) {
-            case blit_op::copy: row[x] = s; break;
-            case blit_op::and_source: row[x] = row[x] & s; break;
-            case blit_op::or_source: row[x] = (row[x] | s) & 0xFFFFFFu; break;
-            case blit_op::xor_source: row[x] = (row[x] ^ s) & 0xFFFFFFu; break;
+                case blit_op::copy:
+                    row[x] = s;
+                    break;
+                case blit_op::and_source:
+                    row[x] = row[x] & s;
+                    break;
+                case blit_op::or_source:
+                    row[x] = (row[x] | s) & 0xFFFFFFu;
+                    break;
+                case blit_op::xor_source:
+                    row[x] = (row[x] ^ s) & 0xFFFFFFu;
+                    break;
             }
         }
     }

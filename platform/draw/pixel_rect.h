@@ -25,7 +25,8 @@ struct pixel_rect {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     pixel_rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     pixel_rect intersect(const pixel_rect& o) const {
-        pixel_rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+        pixel_rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                     std::min(bottom, o.bottom)};
         return r.is_empty() ? pixel_rect{} : r;
     }
     bool meets(const pixel_rect& o) const {

@@ -102,8 +102,8 @@ struct instance_key {
 struct logical_font_hash {
     std::size_t operator()(const logical_font& f) const {
         std::size_t h = std::hash<std::string>{}(f.face_name);
-        for (int v : {f.height, f.width, f.weight, int(f.italic), int(f.char_set), int(f.quality),
-                      int(f.pitch_and_family)})
+        for (int v :
+             {f.height, f.width, f.weight, int(f.italic), int(f.char_set), int(f.quality), int(f.pitch_and_family)})
             h = h * 1000003u ^ std::hash<int>{}(v);
         return h;
     }
@@ -128,8 +128,7 @@ struct font_face_cache::impl {
     // Whether a face name (lower case) is installed, for the same reason: a file may name the same
     // font on thousands of lines, and each question costs a fontconfig match.
     std::unordered_map<std::string, bool> available;
-    std::unordered_map<const font_instance*, std::unordered_map<std::uint16_t, std::optional<glyph_metrics>>>
-        glyphs;
+    std::unordered_map<const font_instance*, std::unordered_map<std::uint16_t, std::optional<glyph_metrics>>> glyphs;
     std::size_t glyph_count = 0;
 
     impl(std::filesystem::path dir) : product_dir(std::move(dir)) {
@@ -336,8 +335,8 @@ struct font_face_cache::impl {
         FT_F26Dot6 x_ppem = FT_F26Dot6{ppem} * 64;
         if (request.width != 0) {
             long long want = bounded_magnitude(request.width);
-            x_ppem = static_cast<FT_F26Dot6>(std::clamp<long long>(want * upem * 64 / avg_width, 64,
-                                                                   FT_F26Dot6{max_ppem} * 64));
+            x_ppem = static_cast<FT_F26Dot6>(
+                std::clamp<long long>(want * upem * 64 / avg_width, 64, FT_F26Dot6{max_ppem} * 64));
         }
 
         bool embolden = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
@@ -358,7 +357,8 @@ struct font_face_cache::impl {
         if (!inst->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         inst->embolden = embolden;
         inst->oblique = oblique;
-        inst->choice = face_choice{file.path, file.index, ppem, double(x_ppem) / (double(ppem) * 64), embolden, oblique};
+        inst->choice =
+            face_choice{file.path, file.index, ppem, double(x_ppem) / (double(ppem) * 64), embolden, oblique};
         inst->embolden_strength = embolden ? FT_Pos{ppem} * 64 / simulated_bold_divisor : 0;
 
         text_metrics& tm = inst->metrics;
@@ -370,8 +370,8 @@ struct font_face_cache::impl {
         tm.external_leading = std::max(0, mul_div_round(std::max(0L, gap), ppem, upem));
         int extra = fixed_to_int_round(inst->embolden_strength);
         tm.ave_char_width = std::max(1, mul_div_round(avg_width * x_ppem, 1, upem * 64) + extra);
-        tm.max_char_width = std::max(tm.ave_char_width,
-                                     mul_div_round(long{face->max_advance_width} * x_ppem, 1, upem * 64) + extra);
+        tm.max_char_width =
+            std::max(tm.ave_char_width, mul_div_round(long{face->max_advance_width} * x_ppem, 1, upem * 64) + extra);
         font_instance* raw = inst.get();
         instances.emplace(key, std::move(inst));
         return raw;
@@ -505,8 +505,12 @@ struct outline_collector {
 std::optional<glyph_outline> font_face_cache::outline_glyph(const logical_font& font, std::uint16_t code) {
     font_instance* inst = impl_->instance_for(font);
     if (!inst || !impl::load_outline(*inst, code)) return std::nullopt;
-    static const FT_Outline_Funcs funcs{&outline_collector::move_to, &outline_collector::line_to,
-                                        &outline_collector::conic_to, &outline_collector::cubic_to, 0, 0};
+    static const FT_Outline_Funcs funcs{&outline_collector::move_to,
+                                        &outline_collector::line_to,
+                                        &outline_collector::conic_to,
+                                        &outline_collector::cubic_to,
+                                        0,
+                                        0};
     outline_collector collector;
     if (FT_Outline_Decompose(&inst->face->glyph->outline, &funcs, &collector) != 0) return std::nullopt;
     if (collector.open) collector.add(glyph_outline::step::close, {});

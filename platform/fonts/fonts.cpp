@@ -2,10 +2,10 @@
 
 #include "platform/system/system.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
-#include <unistd.h>
 
 namespace qv::platform {
 

@@ -72,8 +72,8 @@ void stderr_warning(const std::string& message);
 
 // ASCII case-insensitive ordering, as the registry compares names.
 struct profile_name_less {
-  bool operator()(std::string_view a, std::string_view b) const;
-  using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+    using is_transparent = void;
 };
 bool profile_names_equal(std::string_view a, std::string_view b);
 
@@ -81,92 +81,92 @@ using profile_value = std::variant<std::int32_t, std::string>;
 
 // What a parse could not understand: the number of lines dropped and the first of them.
 struct profile_parse_report {
-  std::size_t bad_lines = 0;
-  std::size_t first_bad_line = 0;  // 1-based; 0 when the whole text was refused (too large)
-  std::string first_problem;
-  bool damaged() const { return bad_lines != 0; }
+    std::size_t bad_lines = 0;
+    std::size_t first_bad_line = 0;  // 1-based; 0 when the whole text was refused (too large)
+    std::string first_problem;
+    bool damaged() const { return bad_lines != 0; }
 };
 
 // The parsed content of one root: sections in the order first seen, keys likewise.
 class profile_document {
- public:
-  const profile_value* find(std::string_view section, std::string_view key) const;
-  // Sets a value; a new section or key takes the spelling given, an existing one keeps its own.
-  void set(std::string_view section, std::string_view key, profile_value value);
-  bool empty() const { return m_sections.empty(); }
+public:
+    const profile_value* find(std::string_view section, std::string_view key) const;
+    // Sets a value; a new section or key takes the spelling given, an existing one keeps its own.
+    void set(std::string_view section, std::string_view key, profile_value value);
+    bool empty() const { return m_sections.empty(); }
 
-  std::string to_text() const;
-  // Never fails: lines it cannot understand are dropped and counted in the report.
-  static profile_document parse(std::string_view text, profile_parse_report& report);
+    std::string to_text() const;
+    // Never fails: lines it cannot understand are dropped and counted in the report.
+    static profile_document parse(std::string_view text, profile_parse_report& report);
 
-  bool operator==(const profile_document& other) const;
+    bool operator==(const profile_document& other) const;
 
- private:
-  struct entry {
-    std::string key;
-    profile_value value;
-  };
-  struct section {
-    std::string name;
-    std::vector<entry> entries;
-    std::map<std::string, std::size_t, profile_name_less> index;
-  };
-  section& section_for(std::string_view name);
+private:
+    struct entry {
+        std::string key;
+        profile_value value;
+    };
+    struct section {
+        std::string name;
+        std::vector<entry> entries;
+        std::map<std::string, std::size_t, profile_name_less> index;
+    };
+    section& section_for(std::string_view name);
 
-  std::vector<section> m_sections;
-  std::map<std::string, std::size_t, profile_name_less> m_index;
+    std::vector<section> m_sections;
+    std::map<std::string, std::size_t, profile_name_less> m_index;
 };
 
 // Where the text of each root is kept.
 class profile_storage {
- public:
-  struct load_result {
-    enum class state { absent, loaded, unreadable };
-    state status = state::absent;
-    std::string text;   // when loaded
-    std::string error;  // when unreadable
-  };
-  virtual ~profile_storage() = default;
-  virtual load_result load(const std::string& root) = 0;
-  // Replaces the whole text of a root; on failure the old text is still there and `error` says why.
-  virtual bool save(const std::string& root, std::string_view text, std::string& error) = 0;
-  // Names the place of a root in messages.
-  virtual std::string describe(const std::string& root) const = 0;
+public:
+    struct load_result {
+        enum class state { absent, loaded, unreadable };
+        state status = state::absent;
+        std::string text;   // when loaded
+        std::string error;  // when unreadable
+    };
+    virtual ~profile_storage() = default;
+    virtual load_result load(const std::string& root) = 0;
+    // Replaces the whole text of a root; on failure the old text is still there and `error` says why.
+    virtual bool save(const std::string& root, std::string_view text, std::string& error) = 0;
+    // Names the place of a root in messages.
+    virtual std::string describe(const std::string& root) const = 0;
 };
 
 class memory_profile_storage : public profile_storage {
- public:
-  load_result load(const std::string& root) override;
-  bool save(const std::string& root, std::string_view text, std::string& error) override;
-  std::string describe(const std::string& root) const override;
+public:
+    load_result load(const std::string& root) override;
+    bool save(const std::string& root, std::string_view text, std::string& error) override;
+    std::string describe(const std::string& root) const override;
 
-  std::optional<std::string> text(const std::string& root) const;
-  void set_text(const std::string& root, std::string text);
+    std::optional<std::string> text(const std::string& root) const;
+    void set_text(const std::string& root, std::string text);
 
- private:
-  mutable std::mutex m_mutex;
-  std::map<std::string, std::string> m_texts;
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_texts;
 };
 
 class file_profile_storage : public profile_storage {
- public:
-  // `folder` is created (mode 0700) at the first save; an empty path makes every save fail.
-  explicit file_profile_storage(std::filesystem::path folder);
+public:
+    // `folder` is created (mode 0700) at the first save; an empty path makes every save fail.
+    explicit file_profile_storage(std::filesystem::path folder);
 
-  load_result load(const std::string& root) override;
-  bool save(const std::string& root, std::string_view text, std::string& error) override;
-  std::string describe(const std::string& root) const override;
+    load_result load(const std::string& root) override;
+    bool save(const std::string& root, std::string_view text, std::string& error) override;
+    std::string describe(const std::string& root) const override;
 
-  const std::filesystem::path& folder() const { return m_folder; }
-  // Empty when the root has no valid file name.
-  std::filesystem::path path_for(const std::string& root) const;
+    const std::filesystem::path& folder() const { return m_folder; }
+    // Empty when the root has no valid file name.
+    std::filesystem::path path_for(const std::string& root) const;
 
- protected:
-  // Writes all bytes to the temporary file; a test overrides it to fail part-way.
-  virtual bool write_bytes(int fd, std::string_view bytes, std::string& error);
+protected:
+    // Writes all bytes to the temporary file; a test overrides it to fail part-way.
+    virtual bool write_bytes(int fd, std::string_view bytes, std::string& error);
 
- private:
-  std::filesystem::path m_folder;
+private:
+    std::filesystem::path m_folder;
 };
 
 // The file name of a root (see the top of this header); nullopt for an empty root or one whose name
@@ -182,34 +182,33 @@ std::optional<std::filesystem::path> user_profile_folder();
 // The settings of one root. Thread-safe; reads and writes are serialised. The warning sink is
 // called with the store locked, so it must not use the store.
 class profile_store {
- public:
-  profile_store(std::string root, std::shared_ptr<profile_storage> storage,
-                warning_sink warn = stderr_warning);
+public:
+    profile_store(std::string root, std::shared_ptr<profile_storage> storage, warning_sink warn = stderr_warning);
 
-  const std::string& root() const { return m_root; }
+    const std::string& root() const { return m_root; }
 
-  std::int32_t get_int(std::string_view section, std::string_view key, std::int32_t fallback);
-  std::string get_string(std::string_view section, std::string_view key, std::string_view fallback);
-  // False when the value could not be stored (bad or overlong name or value, storage failure);
-  // the reason went to the warning sink and the old value stays.
-  bool write_int(std::string_view section, std::string_view key, std::int32_t value);
-  bool write_string(std::string_view section, std::string_view key, std::string_view value);
-  // Writes many values of one section with a single file replacement (all or none), for owners
-  // that save a whole section at once, such as the import/export options at exit.
-  bool write_values(std::string_view section, const std::vector<std::pair<std::string, profile_value>>& values);
+    std::int32_t get_int(std::string_view section, std::string_view key, std::int32_t fallback);
+    std::string get_string(std::string_view section, std::string_view key, std::string_view fallback);
+    // False when the value could not be stored (bad or overlong name or value, storage failure);
+    // the reason went to the warning sink and the old value stays.
+    bool write_int(std::string_view section, std::string_view key, std::int32_t value);
+    bool write_string(std::string_view section, std::string_view key, std::string_view value);
+    // Writes many values of one section with a single file replacement (all or none), for owners
+    // that save a whole section at once, such as the import/export options at exit.
+    bool write_values(std::string_view section, const std::vector<std::pair<std::string, profile_value>>& values);
 
- private:
-  // Brings the cached document up to the stored text; warns once per distinct damaged text.
-  void refresh();
-  bool valid_value(std::string_view section, std::string_view key, const profile_value& value);
+private:
+    // Brings the cached document up to the stored text; warns once per distinct damaged text.
+    void refresh();
+    bool valid_value(std::string_view section, std::string_view key, const profile_value& value);
 
-  std::string m_root;
-  std::shared_ptr<profile_storage> m_storage;
-  warning_sink m_warn;
-  std::mutex m_mutex;
-  bool m_loaded = false;
-  profile_storage::load_result m_seen;  // the stored state the cache was made from
-  profile_document m_document;
+    std::string m_root;
+    std::shared_ptr<profile_storage> m_storage;
+    warning_sink m_warn;
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    profile_storage::load_result m_seen;  // the stored state the cache was made from
+    profile_document m_document;
 };
 
 // A store for `root` in the user's settings folder (or in memory when QV_TESTING is set).
@@ -227,14 +226,14 @@ std::unique_ptr<profile_store> install_profile(std::unique_ptr<profile_store> st
 
 // Installs a store for the lifetime of the object and puts the previous one back afterwards.
 class scoped_profile {
- public:
-  explicit scoped_profile(std::unique_ptr<profile_store> store);
-  ~scoped_profile();
-  scoped_profile(const scoped_profile&) = delete;
-  scoped_profile& operator=(const scoped_profile&) = delete;
+public:
+    explicit scoped_profile(std::unique_ptr<profile_store> store);
+    ~scoped_profile();
+    scoped_profile(const scoped_profile&) = delete;
+    scoped_profile& operator=(const scoped_profile&) = delete;
 
- private:
-  std::unique_ptr<profile_store> m_previous;
+private:
+    std::unique_ptr<profile_store> m_previous;
 };
 
 }  // namespace qv::platform

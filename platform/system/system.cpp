@@ -15,30 +15,30 @@ namespace qv::platform {
 namespace {
 
 struct user_data_state {
-  std::mutex mutex;
-  std::filesystem::path base_override;
-  bool message_shown = false;
+    std::mutex mutex;
+    std::filesystem::path base_override;
+    bool message_shown = false;
 };
 
 user_data_state& state() {
-  static user_data_state s;
-  return s;
+    static user_data_state s;
+    return s;
 }
 
 bool is_absolute_text(const char* text) { return text != nullptr && text[0] == '/'; }
 
 std::string as_folder_text(const std::filesystem::path& folder) {
-  std::string text = folder.string();
-  if (text.empty() || text.back() != '/') text.push_back('/');
-  return text;
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text.push_back('/');
+    return text;
 }
 
 // A folder counts when it exists as a directory; otherwise it is created (with its parents).
 bool ensure_folder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return true;
-  std::filesystem::create_directories(folder, ec);
-  return !ec && std::filesystem::is_directory(folder, ec);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
 }
 
 // Windows-1252 assignments of 0x80-0x9F; 0 where the code page defines nothing.
@@ -55,108 +55,108 @@ int lower_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a'
 }  // namespace
 
 std::optional<std::filesystem::path> user_data_base_folder(const system_environment& getenv) {
-  const char* data_home = getenv("XDG_DATA_HOME");
-  if (is_absolute_text(data_home)) return std::filesystem::path(data_home);
-  const char* home = getenv("HOME");
-  if (is_absolute_text(home)) return std::filesystem::path(home) / ".local" / "share";
-  return std::nullopt;
+    const char* data_home = getenv("XDG_DATA_HOME");
+    if (is_absolute_text(data_home)) return std::filesystem::path(data_home);
+    const char* home = getenv("HOME");
+    if (is_absolute_text(home)) return std::filesystem::path(home) / ".local" / "share";
+    return std::nullopt;
 }
 
 void set_user_data_base_folder(const std::filesystem::path& base) {
-  std::lock_guard lock(state().mutex);
-  state().base_override = base;
-  state().message_shown = false;
+    std::lock_guard lock(state().mutex);
+    state().base_override = base;
+    state().message_shown = false;
 }
 
 bool get_user_data_folder(std::string& out) {
-  out.clear();
-  std::optional<std::filesystem::path> base;
-  {
-    std::lock_guard lock(state().mutex);
-    if (!state().base_override.empty()) base = state().base_override;
-  }
-  if (!base) base = user_data_base_folder([](const char* name) { return std::getenv(name); });
-  if (base) {
-    const std::filesystem::path folder = *base / std::string(k_user_data_folder_name);
-    if (ensure_folder(folder)) {
-      out = as_folder_text(folder);
-      return true;
+    out.clear();
+    std::optional<std::filesystem::path> base;
+    {
+        std::lock_guard lock(state().mutex);
+        if (!state().base_override.empty()) base = state().base_override;
     }
-  }
-  bool show = false;
-  {
-    std::lock_guard lock(state().mutex);
-    show = !state().message_shown;
-    state().message_shown = true;
-  }
-  if (show) message_box(std::string(k_user_data_folder_message), std::string(), message_buttons::ok);
-  return false;
+    if (!base) base = user_data_base_folder([](const char* name) { return std::getenv(name); });
+    if (base) {
+        const std::filesystem::path folder = *base / std::string(k_user_data_folder_name);
+        if (ensure_folder(folder)) {
+            out = as_folder_text(folder);
+            return true;
+        }
+    }
+    bool show = false;
+    {
+        std::lock_guard lock(state().mutex);
+        show = !state().message_shown;
+        state().message_shown = true;
+    }
+    if (show) message_box(std::string(k_user_data_folder_message), std::string(), message_buttons::ok);
+    return false;
 }
 
 bool get_stylesets_folder(std::string& out, std::string_view user_folder) {
-  out.clear();
-  constexpr std::size_t k_shortest_user_folder = 3;  // "C:" and the like are not a folder
-  if (user_folder.size() >= k_shortest_user_folder) {
-    std::error_code ec;
-    const std::filesystem::path chosen{std::string(user_folder)};
-    if (std::filesystem::is_directory(chosen, ec)) {
-      out = as_folder_text(chosen);
-      return true;
+    out.clear();
+    constexpr std::size_t k_shortest_user_folder = 3;  // "C:" and the like are not a folder
+    if (user_folder.size() >= k_shortest_user_folder) {
+        std::error_code ec;
+        const std::filesystem::path chosen{std::string(user_folder)};
+        if (std::filesystem::is_directory(chosen, ec)) {
+            out = as_folder_text(chosen);
+            return true;
+        }
     }
-  }
-  std::string data;
-  if (!get_user_data_folder(data)) return false;
-  const std::filesystem::path folder = std::filesystem::path(data) / std::string(k_stylesets_folder_name);
-  if (!ensure_folder(folder)) return false;
-  out = as_folder_text(folder);
-  return true;
+    std::string data;
+    if (!get_user_data_folder(data)) return false;
+    const std::filesystem::path folder = std::filesystem::path(data) / std::string(k_stylesets_folder_name);
+    if (!ensure_folder(folder)) return false;
+    out = as_folder_text(folder);
+    return true;
 }
 
 std::string format_date_mdy(const std::tm& local) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d, %d, %4d, %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d, %d, %4d, %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }
 
 std::string format_current_date() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return format_date_mdy(local);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return format_date_mdy(local);
 }
 
 int trunc_to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);  // truncates toward zero
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);  // truncates toward zero
 }
 
 int round_to_int(float x) { return trunc_to_int(static_cast<double>(x) + 0.5); }
 
 int map_c1_char(int code) {
-  if (code < k_c1_first || code > k_c1_last) return code;
-  return k_c1_map[static_cast<std::size_t>(code - k_c1_first)];
+    if (code < k_c1_first || code > k_c1_last) return code;
+    return k_c1_map[static_cast<std::size_t>(code - k_c1_first)];
 }
 
 int unmap_c1_char(int value) {
-  if (value < 0x80 || (value >= 0xA0 && value <= 0xFF)) return value;
-  for (std::size_t i = 0; i < k_c1_map.size(); ++i) {
-    if (k_c1_map[i] != 0 && k_c1_map[i] == value) return k_c1_first + static_cast<int>(i);
-  }
-  return value;
+    if (value < 0x80 || (value >= 0xA0 && value <= 0xFF)) return value;
+    for (std::size_t i = 0; i < k_c1_map.size(); ++i) {
+        if (k_c1_map[i] != 0 && k_c1_map[i] == value) return k_c1_first + static_cast<int>(i);
+    }
+    return value;
 }
 
 int compare_nocase(const char* a, const char* b) {
-  if (a == nullptr) a = "";
-  if (b == nullptr) b = "";
-  for (std::size_t i = 0;; ++i) {
-    const int ca = lower_ascii(static_cast<unsigned char>(a[i]));
-    const int cb = lower_ascii(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
-  }
+    if (a == nullptr) a = "";
+    if (b == nullptr) b = "";
+    for (std::size_t i = 0;; ++i) {
+        const int ca = lower_ascii(static_cast<unsigned char>(a[i]));
+        const int cb = lower_ascii(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
 }
 
 }  // namespace qv::platform

@@ -29,11 +29,11 @@ enum class default_button { first, second, third };
 enum class modifier_key { shift, control };
 
 struct message_request {
-  std::string text;
-  std::string caption;
-  message_buttons buttons = message_buttons::ok;
-  message_icon icon = message_icon::none;
-  default_button default_choice = default_button::first;
+    std::string text;
+    std::string caption;
+    message_buttons buttons = message_buttons::ok;
+    message_icon icon = message_icon::none;
+    default_button default_choice = default_button::first;
 };
 
 // The buttons of a set, left to right.
@@ -45,15 +45,15 @@ message_answer default_answer(const message_request& request);
 inline constexpr unsigned k_default_caret_blink_ms = 530;
 
 class ui_services {
- public:
-  virtual ~ui_services() = default;
-  // Shows a modal message and returns the button pressed.
-  virtual message_answer message_box(const message_request& request) = 0;
-  virtual void beep(message_icon sound) = 0;
-  // Milliseconds since an arbitrary start; wraps at 2^32, so take differences in unsigned arithmetic.
-  virtual std::uint32_t tick_count() = 0;
-  virtual unsigned caret_blink_time() = 0;  // milliseconds between caret toggles
-  virtual bool is_key_down(modifier_key key) = 0;
+public:
+    virtual ~ui_services() = default;
+    // Shows a modal message and returns the button pressed.
+    virtual message_answer message_box(const message_request& request) = 0;
+    virtual void beep(message_icon sound) = 0;
+    // Milliseconds since an arbitrary start; wraps at 2^32, so take differences in unsigned arithmetic.
+    virtual std::uint32_t tick_count() = 0;
+    virtual unsigned caret_blink_time() = 0;  // milliseconds between caret toggles
+    virtual bool is_key_down(modifier_key key) = 0;
 };
 
 // Milliseconds from some fixed start.
@@ -63,23 +63,23 @@ tick_clock steady_tick_clock();
 // No user to ask: every message box takes its default button, beeps are only counted, no key is
 // held, and the tick count comes from the given clock (a steady clock unless one is injected).
 class headless_ui_services : public ui_services {
- public:
-  explicit headless_ui_services(tick_clock clock = steady_tick_clock());
+public:
+    explicit headless_ui_services(tick_clock clock = steady_tick_clock());
 
-  message_answer message_box(const message_request& request) override;
-  void beep(message_icon sound) override;
-  std::uint32_t tick_count() override;
-  unsigned caret_blink_time() override;
-  bool is_key_down(modifier_key key) override;
+    message_answer message_box(const message_request& request) override;
+    void beep(message_icon sound) override;
+    std::uint32_t tick_count() override;
+    unsigned caret_blink_time() override;
+    bool is_key_down(modifier_key key) override;
 
-  std::size_t message_count() const;
-  std::size_t beep_count() const;
+    std::size_t message_count() const;
+    std::size_t beep_count() const;
 
- private:
-  tick_clock m_clock;
-  mutable std::mutex m_mutex;
-  std::size_t m_messages = 0;
-  std::size_t m_beeps = 0;
+private:
+    tick_clock m_clock;
+    mutable std::mutex m_mutex;
+    std::size_t m_messages = 0;
+    std::size_t m_beeps = 0;
 };
 
 // The services in use: the headless default until something is installed.
@@ -87,14 +87,14 @@ ui_services& ui();
 
 // Installs services for the lifetime of the object (not owned) and puts the previous ones back.
 class scoped_ui_services {
- public:
-  explicit scoped_ui_services(ui_services& services);
-  ~scoped_ui_services();
-  scoped_ui_services(const scoped_ui_services&) = delete;
-  scoped_ui_services& operator=(const scoped_ui_services&) = delete;
+public:
+    explicit scoped_ui_services(ui_services& services);
+    ~scoped_ui_services();
+    scoped_ui_services(const scoped_ui_services&) = delete;
+    scoped_ui_services& operator=(const scoped_ui_services&) = delete;
 
- private:
-  ui_services* m_previous;
+private:
+    ui_services* m_previous;
 };
 
 // Shorthand for ui().message_box.

@@ -2,11 +2,11 @@
 // Helpers for tests of the equation model: a private style-set folder, so that making an equation
 // never touches the user's own folders, and a node type that counts its deletions.
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/base/myvm.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_layout.h"
-#include "core/model/ceqn_program_values.h"
-#include "core/base/myvm.h"
 #include "platform/fonts/display_dc.h"
 #include "support/formula_fonts.h"
 #include "support/tree_builders.h"

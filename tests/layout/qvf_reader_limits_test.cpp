@@ -187,11 +187,21 @@ TEST_F(QvfLimits, ALongRowOfItemsReadsWithEveryLinkInPlace) {
         // Single characters, runs of two, a tab (no node), a line space (folded into the row) and
         // symbols, in turn.
         switch (i % 5) {
-            case 0: row += "\\C(x)"; break;
-            case 1: row += "\\C(ab)"; break;
-            case 2: row += "#\\S(1)"; break;
-            case 3: row += "\\LS(1,1,120)\\MS"; break;
-            default: row += "\\u(233)"; break;
+            case 0:
+                row += "\\C(x)";
+                break;
+            case 1:
+                row += "\\C(ab)";
+                break;
+            case 2:
+                row += "#\\S(1)";
+                break;
+            case 3:
+                row += "\\LS(1,1,120)\\MS";
+                break;
+            default:
+                row += "\\u(233)";
+                break;
         }
     }
     ceqn_import_mgr reader;

@@ -11,16 +11,16 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/model_test_support.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/qvf/ceqn_reader_reports.h"
-#include "core/model/ceqn_program_values.h"
-#include "core/model_test_support.h"
 #include "layout/elements/elem_box.h"
 #include "layout/elements/elem_char.h"
 #include "platform/ui_services/ui_services.h"
-#include "support/scripted_ui.h"
 #include "support/environment.h"
+#include "support/scripted_ui.h"
 #include "support/tree_builders.h"
 
 namespace qvf_test {

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     const char* kind = argc > 1 ? argv[1] : "";
     if (std::strcmp(kind, "stack") == 0) {
         if (qv_probe_named_frame() == 0) return 0;
-        std::printf("The sanitizer runtime cannot name functions, so suppressions by function name match nothing.\n"
-                    "Install llvm-symbolizer-16 (Debian package llvm-16) and point ASAN_SYMBOLIZER_PATH at it.\n");
+        std::printf(
+            "The sanitizer runtime cannot name functions, so suppressions by function name match nothing.\n"
+            "Install llvm-symbolizer-16 (Debian package llvm-16) and point ASAN_SYMBOLIZER_PATH at it.\n");
         return 1;
     }
     volatile int big_int = INT_MAX;

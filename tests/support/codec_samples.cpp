@@ -16,9 +16,10 @@ bytes random_bytes(std::size_t n, std::uint32_t seed) {
 }
 
 bytes qvf_text(std::size_t at_least, std::uint32_t seed) {
-    static const char* const pieces[] = {"\\B{", "\\C(x)", "\\S(187)", "}", "\\C(\\(-b\\S(291)\\C(\\)/2a)",
-                                         "\\FRACTION{", "\\SQRT{", "\\C(y)", "\\NUDGE(", "\\SIZE(",
-                                         "\\STYLE(2)", "\\SUB{"};
+    static const char* const pieces[] = {
+        "\\B{",        "\\C(x)",  "\\S(187)", "}",        "\\C(\\(-b\\S(291)\\C(\\)/2a)",
+        "\\FRACTION{", "\\SQRT{", "\\C(y)",   "\\NUDGE(", "\\SIZE(",
+        "\\STYLE(2)",  "\\SUB{"};
     std::mt19937 rng(seed);
     std::string s = "\\INFORMATION\r{\r\\CREATOR(Quorvelix Pro)\r}\r\\CONTENT\r{\r";
     while (s.size() < at_least) {

@@ -30,7 +30,7 @@ qv::platform::text_metrics formula_fonts::measure_text(const qv::platform::logic
 }
 
 std::optional<qv::platform::glyph_metrics> formula_fonts::measure_glyph(const qv::platform::logical_font& f,
-                                                                      std::uint16_t code) {
+                                                                        std::uint16_t code) {
     const int px = pixels(f);
     qv::platform::glyph_metrics g;
     if (code == ' ') {

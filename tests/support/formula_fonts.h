@@ -29,7 +29,7 @@ public:
 
     qv::platform::text_metrics measure_text(const qv::platform::logical_font& f) override;
     std::optional<qv::platform::glyph_metrics> measure_glyph(const qv::platform::logical_font& f,
-                                                           std::uint16_t code) override;
+                                                             std::uint16_t code) override;
     bool is_font_available(std::string_view) override { return true; }
     std::vector<std::string> installed_families() override { return {}; }
 };

@@ -17,9 +17,7 @@ constexpr std::string_view k_no_break_line = "\\ no line break at the end";
 constexpr const char* k_extension = ".test";
 constexpr const char* k_update_variable = "QV_UPDATE_GOLDEN";
 
-bool is_header(std::string_view line) {
-    return line.starts_with(k_input_mark) || line.starts_with(k_expected_mark);
-}
+bool is_header(std::string_view line) { return line.starts_with(k_input_mark) || line.starts_with(k_expected_mark); }
 
 bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -96,16 +94,15 @@ std::vector<std::string> run_case(const std::filesystem::path& path, const golde
             changed = true;
         } else if (expected == nullptr) {
             failures.push_back("no expected section \">>> " + out.name +
-                               "\" (QV_UPDATE_GOLDEN=1 writes it); produced:\n" +
-                               out.text);
+                               "\" (QV_UPDATE_GOLDEN=1 writes it); produced:\n" + out.text);
         } else {
             failures.push_back("\">>> " + out.name + "\" differs, " + first_difference(expected->text, out.text) +
                                "\nproduced:\n" + out.text);
         }
     }
     for (const golden_section& s : file.sections()) {
-        const bool produced = std::any_of(outputs.begin(), outputs.end(),
-                                          [&](const golden_output& o) { return o.name == s.name; });
+        const bool produced =
+            std::any_of(outputs.begin(), outputs.end(), [&](const golden_output& o) { return o.name == s.name; });
         if (!s.input && !produced) failures.push_back("nothing produces the expected section \">>> " + s.name + "\"");
     }
     if (changed && failures.empty()) {
@@ -126,8 +123,7 @@ golden_file golden_file::parse(std::string_view content) {
         const int number = static_cast<int>(i + 1);
         if (is_header(line)) {
             const bool input = line.starts_with(k_input_mark);
-            if (line.size() < 5 || line[3] != ' ' ||
-                !std::all_of(line.begin() + 4, line.end(), is_name_char))
+            if (line.size() < 5 || line[3] != ' ' || !std::all_of(line.begin() + 4, line.end(), is_name_char))
                 throw error_at(number, "a section header is \"<<< name\" or \">>> name\"");
             const std::string name(line.substr(4));
             if (file.find(input, name) != nullptr)

@@ -2,6 +2,7 @@
 // runner's verdicts on a folder of cases, checking and rewriting.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "support/golden_file.h"
 

@@ -18,8 +18,8 @@ TEST(ScriptedUi, AnswersFromTheQueueAndRecordsWhatWasShown) {
     scripted_ui_services scripted;
     scripted.push_answer(a::no);
     scripted.push_answer(a::retry);
-    EXPECT_EQ(scripted.message_box({"Save changes?", "Quorvelix Pro", b::yes_no_cancel, message_icon::warning,
-                                    default_button::first}),
+    EXPECT_EQ(scripted.message_box(
+                  {"Save changes?", "Quorvelix Pro", b::yes_no_cancel, message_icon::warning, default_button::first}),
               a::no);
     EXPECT_EQ(scripted.message_box({"Trouble reading the tips file", "Tips", b::retry_cancel, message_icon::error,
                                     default_button::second}),

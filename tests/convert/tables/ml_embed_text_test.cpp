@@ -16,27 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-TEST(EmbedText, EntitySetIsTheResourceFile)
-{
+TEST(EmbedText, EntitySetIsTheResourceFile) {
     EXPECT_EQ(cml_mathml_entity_set(), ReadFile(fs::path(QV_RESOURCE_DIR) / "MATHML.DTD"));
 }
 
-TEST(EmbedText, EveryByteAndAnEmptyFileRoundTrip)
-{
+TEST(EmbedText, EveryByteAndAnEmptyFileRoundTrip) {
     const fs::path dir = fs::temp_directory_path() / ("qv_embed_text_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string all_bytes;
-    for (int b = 0; b < 256; ++b)
-        all_bytes += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
     std::ofstream(dir / "all.bin", std::ios::binary) << all_bytes;
     std::ofstream(dir / "empty.bin", std::ios::binary);
     std::ofstream(dir / "main.cpp") << "#include <string_view>\n"

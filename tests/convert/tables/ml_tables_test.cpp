@@ -20,25 +20,20 @@ namespace {
 constexpr int kWin = 0;
 constexpr int kMac = 1;
 
-const CMlSymbolRow* first_symbol_row(int32_t id)
-{
+const CMlSymbolRow* first_symbol_row(int32_t id) {
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.id == id)
-            return &row;
+        if (row.id == id) return &row;
     return nullptr;
 }
 
-std::vector<const CMlSymbolRow*> symbol_rows(int32_t id)
-{
+std::vector<const CMlSymbolRow*> symbol_rows(int32_t id) {
     std::vector<const CMlSymbolRow*> rows;
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.id == id)
-            rows.push_back(&row);
+        if (row.id == id) rows.push_back(&row);
     return rows;
 }
 
-TEST(MlTables, SizesAsShipped)
-{
+TEST(MlTables, SizesAsShipped) {
     EXPECT_EQ(cml_symbol_table().size(), 741u);
     EXPECT_EQ(cml_variable_table().size(), 79u);
     EXPECT_EQ(cml_embell_table().size(), 25u);
@@ -62,20 +57,28 @@ TEST(MlTables, SizesAsShipped)
     EXPECT_EQ(cml_version_table(kMac).size(), 20u);
 
     std::set<int32_t> ids;
-    for (const CMlSymbolRow& row : cml_symbol_table())
-        ids.insert(row.id);
+    for (const CMlSymbolRow& row : cml_symbol_table()) ids.insert(row.id);
     EXPECT_EQ(ids.size(), 714u);
     EXPECT_EQ(*ids.begin(), 0);
     EXPECT_EQ(*ids.rbegin(), 715);
 }
 
-TEST(MlTables, SymbolRowOrderAsShipped)
-{
+TEST(MlTables, SymbolRowOrderAsShipped) {
     auto table = cml_symbol_table();
-    struct Expect { std::size_t row; int32_t id; const char* glyph; };
+    struct Expect {
+        std::size_t row;
+        int32_t id;
+        const char* glyph;
+    };
     const Expect cases[] = {
-        {0, 0, "Alpha"}, {1, 0, "Alpha"}, {2, 1, "Bbbk"}, {7, 694, "CheckedBox"}, {13, 591, "DiamondM"},
-        {14, 646, "DiamondL"}, {740, 715, "shortrightarrow"}, {707, 540, "zzeurob"},
+        {0, 0, "Alpha"},
+        {1, 0, "Alpha"},
+        {2, 1, "Bbbk"},
+        {7, 694, "CheckedBox"},
+        {13, 591, "DiamondM"},
+        {14, 646, "DiamondL"},
+        {740, 715, "shortrightarrow"},
+        {707, 540, "zzeurob"},
     };
     for (const Expect& c : cases) {
         EXPECT_EQ(table[c.row].id, c.id) << c.row;
@@ -86,11 +89,16 @@ TEST(MlTables, SymbolRowOrderAsShipped)
 }
 
 // The values the product ships for a few symbols, one row per (id, occurrence).
-TEST(MlTables, TellingSymbolRows)
-{
+TEST(MlTables, TellingSymbolRows) {
     struct Expect {
-        int32_t id; std::size_t occurrence; const char* entity; const char* latex; int32_t mask;
-        const char* ascii; const char* speech; const char* mathematica;
+        int32_t id;
+        std::size_t occurrence;
+        const char* entity;
+        const char* latex;
+        int32_t mask;
+        const char* ascii;
+        const char* speech;
+        const char* mathematica;
     };
     const Expect cases[] = {
         {0, 0, "Alpha", "\\Alpha", 0, "\"A\"", "capital alpha", "capital alpha"},
@@ -129,21 +137,20 @@ TEST(MlTables, TellingSymbolRows)
 }
 
 // Well-known characters of filled rows, by glyph name: a guard against a wrong source match.
-TEST(MlTables, FilledUnicodeSpotChecks)
-{
+TEST(MlTables, FilledUnicodeSpotChecks) {
     const std::map<std::string, int32_t> expected = {
-        {"in", 0x2208}, {"int", 0x222B}, {"downarrow", 0x2193}, {"updownarrow", 0x2195}, {"P", 0x00B6},
-        {"S", 0x00A7}, {"neq", 0x2260}, {"leq", 0x2264}, {"geq", 0x2265}, {"sum", 0x2211}, {"nabla", 0x2207},
-        {"forall", 0x2200}, {"exists", 0x2203}, {"emptyset", 0x2205}, {"Omega", 0x03A9}, {"times", 0x00D7},
-        {"pm", 0x00B1}, {"cdot", 0x22C5}, {"ldots", 0x2026}, {"euro", 0x20AC}, {"equal", 0x003D},
-        {"minus", 0x2212}, {"plus", 0x002B}, {"varepsilon", 0x03B5}, {"varphi", 0x03C6}, {"aleph", 0x2135},
-        {"subseteq", 0x2286}, {"otimes", 0x2297}, {"mapsto", 0x21A6}, {"Rightarrow", 0x21D2}, {"prime", 0x2032},
+        {"in", 0x2208},    {"int", 0x222B},      {"downarrow", 0x2193}, {"updownarrow", 0x2195}, {"P", 0x00B6},
+        {"S", 0x00A7},     {"neq", 0x2260},      {"leq", 0x2264},       {"geq", 0x2265},         {"sum", 0x2211},
+        {"nabla", 0x2207}, {"forall", 0x2200},   {"exists", 0x2203},    {"emptyset", 0x2205},    {"Omega", 0x03A9},
+        {"times", 0x00D7}, {"pm", 0x00B1},       {"cdot", 0x22C5},      {"ldots", 0x2026},       {"euro", 0x20AC},
+        {"equal", 0x003D}, {"minus", 0x2212},    {"plus", 0x002B},      {"varepsilon", 0x03B5},  {"varphi", 0x03C6},
+        {"aleph", 0x2135}, {"subseteq", 0x2286}, {"otimes", 0x2297},    {"mapsto", 0x21A6},      {"Rightarrow", 0x21D2},
+        {"prime", 0x2032},
     };
     std::set<std::string> seen;
     for (const CMlSymbolRow& row : cml_symbol_table()) {
         auto it = expected.find(row.glyph);
-        if (it == expected.end())
-            continue;
+        if (it == expected.end()) continue;
         seen.insert(row.glyph);
         EXPECT_EQ(row.unicode, it->second) << row.glyph;
     }
@@ -152,15 +159,12 @@ TEST(MlTables, FilledUnicodeSpotChecks)
 
 // Each Unicode value has exactly one preferred row, and the reverse look-up lands on it; rows without a
 // character are exactly those the data file says no Unicode character shows.
-TEST(MlTables, EveryUnicodeMapsBackToItsRow)
-{
+TEST(MlTables, EveryUnicodeMapsBackToItsRow) {
     std::map<int32_t, int> preferred_rows;
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.unicode != 0 && row.preferred == 1)
-            ++preferred_rows[row.unicode];
+        if (row.unicode != 0 && row.preferred == 1) ++preferred_rows[row.unicode];
     for (const CMlSymbolRow& row : cml_symbol_table()) {
-        if (row.unicode == 0)
-            continue;
+        if (row.unicode == 0) continue;
         ASSERT_EQ(preferred_rows[row.unicode], 1) << row.glyph;
         int32_t back = cml_symbol_id_by_unicode(row.unicode);
         if (row.preferred == 1)
@@ -174,8 +178,7 @@ TEST(MlTables, EveryUnicodeMapsBackToItsRow)
     std::string line;
     std::size_t index = 0;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         ASSERT_LT(index, cml_symbol_table().size());
         const CMlSymbolRow& row = cml_symbol_table()[index++];
         bool no_character = line.find("u:none") != std::string::npos;
@@ -188,17 +191,14 @@ TEST(MlTables, EveryUnicodeMapsBackToItsRow)
 
 // Where some row of a character has a LaTeX command, the reverse look-up lands on such a row: a character read
 // from MathML is written to LaTeX as that command.
-TEST(MlTables, ReadingACharacterKeepsItsLatexCommand)
-{
+TEST(MlTables, ReadingACharacterKeepsItsLatexCommand) {
     std::set<int32_t> with_command;
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.unicode != 0 && std::string(row.latex) != "?")
-            with_command.insert(row.unicode);
+        if (row.unicode != 0 && std::string(row.latex) != "?") with_command.insert(row.unicode);
     for (int32_t unicode : with_command) {
         const CMlSymbolRow* winner = nullptr;
         for (const CMlSymbolRow& row : cml_symbol_table())
-            if (row.unicode == unicode && row.preferred == 1 && !winner)
-                winner = &row;
+            if (row.unicode == unicode && row.preferred == 1 && !winner) winner = &row;
         ASSERT_NE(winner, nullptr) << std::hex << unicode;
         EXPECT_EQ(cml_symbol_id_by_unicode(unicode), winner->id);
         EXPECT_STRNE(winner->latex, "?") << winner->glyph << " wins U+" << std::hex << unicode;
@@ -209,14 +209,17 @@ TEST(MlTables, ReadingACharacterKeepsItsLatexCommand)
 
 // LaTeX has no commands for the capital Greek letters that look like Latin ones: the writers put the upright
 // Latin letter, while the readers still know the commands.
-TEST(MlTables, CapitalGreekLookAlikesWriteCompilableLatex)
-{
-    struct Case { int32_t id; const char* command; const char* written; };
+TEST(MlTables, CapitalGreekLookAlikesWriteCompilableLatex) {
+    struct Case {
+        int32_t id;
+        const char* command;
+        const char* written;
+    };
     const Case cases[] = {
-        {0, "\\Alpha", "\\mathrm{A}"},   {2, "\\Beta", "\\mathrm{B}"},  {5, "\\Chi", "\\mathrm{X}"},
-        {10, "\\Epsilon", "\\mathrm{E}"}, {11, "\\Eta", "\\mathrm{H}"},  {16, "\\Iota", "\\mathrm{I}"},
-        {18, "\\Kappa", "\\mathrm{K}"},  {27, "\\Mu", "\\mathrm{M}"},   {28, "\\Nu", "\\mathrm{N}"},
-        {36, "\\Rho", "\\mathrm{P}"},    {44, "\\Tau", "\\mathrm{T}"},  {53, "\\Zeta", "\\mathrm{Z}"},
+        {0, "\\Alpha", "\\mathrm{A}"},    {2, "\\Beta", "\\mathrm{B}"}, {5, "\\Chi", "\\mathrm{X}"},
+        {10, "\\Epsilon", "\\mathrm{E}"}, {11, "\\Eta", "\\mathrm{H}"}, {16, "\\Iota", "\\mathrm{I}"},
+        {18, "\\Kappa", "\\mathrm{K}"},   {27, "\\Mu", "\\mathrm{M}"},  {28, "\\Nu", "\\mathrm{N}"},
+        {36, "\\Rho", "\\mathrm{P}"},     {44, "\\Tau", "\\mathrm{T}"}, {53, "\\Zeta", "\\mathrm{Z}"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(cml_is_upper_greek(c.id)) << c.id;
@@ -234,16 +237,14 @@ TEST(MlTables, CapitalGreekLookAlikesWriteCompilableLatex)
 
 // The editor's own symbol catalogue numbers its symbols by TeX name; wherever a converter glyph has a catalogue
 // entry of the same name, the converter's symbol id is that entry's index.
-TEST(MlTables, SymbolIdsFollowTheCatalogue)
-{
+TEST(MlTables, SymbolIdsFollowTheCatalogue) {
     std::ifstream in(std::string(QV_RESOURCE_DIR) + "/convert/ml_symbol_core_names.tsv");
     ASSERT_TRUE(in);
     std::string line;
     std::set<int32_t> ids;
     int matched = 0;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         int32_t id = 0, index = 0;
         std::string glyph;
@@ -261,8 +262,7 @@ TEST(MlTables, SymbolIdsFollowTheCatalogue)
     EXPECT_GT(matched, 680);
 }
 
-TEST(MlTables, ReverseScanTieBreak)
-{
+TEST(MlTables, ReverseScanTieBreak) {
     const CMlSymbolRow fixture[] = {
         {10, "a", 0x41, 0, 1, "x", "?", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0}, "?", "?", "?"},
         {11, "b", 0x41, 0, 1, "x", "?", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0}, "?", "?", "?"},
@@ -278,8 +278,7 @@ TEST(MlTables, ReverseScanTieBreak)
     EXPECT_EQ(by_unicode(0x43), -1);
 }
 
-TEST(MlTables, SymbolLookups)
-{
+TEST(MlTables, SymbolLookups) {
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2192), 401);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x2190), 248);
     EXPECT_EQ(cml_symbol_id_by_unicode(0x10FFFF), -1);
@@ -301,32 +300,35 @@ TEST(MlTables, SymbolLookups)
     EXPECT_EQ(cml_symbol_id_by_operator("=="), -1);
     EXPECT_EQ(cml_operator_text(291), "-");
     EXPECT_EQ(cml_operator_text(57), "?");
-    EXPECT_TRUE(cml_is_upper_greek(29));   // Omega
+    EXPECT_TRUE(cml_is_upper_greek(29));  // Omega
     EXPECT_FALSE(cml_is_upper_greek(57));
     EXPECT_TRUE(cml_is_lower_greek(57));   // alpha
     EXPECT_TRUE(cml_is_lower_greek(501));  // varepsilon
     EXPECT_FALSE(cml_is_lower_greek(401));
 }
 
-TEST(MlTables, EntityModes)
-{
-    struct Case { int32_t id; int mode; const char* text; };
-    const Case cases[] = {
-        {378, 0, "#x2b"}, {378, 1, "#x2b"}, {378, 2, "plus"},
-        {227, 0, "#x221e"}, {227, 1, "infin"}, {227, 2, "infin"},
-        {9999, 2, "?"},
+TEST(MlTables, EntityModes) {
+    struct Case {
+        int32_t id;
+        int mode;
+        const char* text;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(cml_symbol_entity(c.id, c.mode), c.text) << c.id << " mode " << c.mode;
+    const Case cases[] = {
+        {378, 0, "#x2b"},  {378, 1, "#x2b"},  {378, 2, "plus"}, {227, 0, "#x221e"},
+        {227, 1, "infin"}, {227, 2, "infin"}, {9999, 2, "?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cml_symbol_entity(c.id, c.mode), c.text) << c.id << " mode " << c.mode;
     const CMlSymbolRow* none = nullptr;
     for (const CMlSymbolRow& row : cml_symbol_table())
-        if (row.unicode == 0) { none = &row; break; }
+        if (row.unicode == 0) {
+            none = &row;
+            break;
+        }
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(cml_symbol_entity(none->id, 0), "?");
 }
 
-TEST(MlTables, StretchyEmbellishmentAndEntityUse)
-{
+TEST(MlTables, StretchyEmbellishmentAndEntityUse) {
     EXPECT_EQ(cml_variable_entity(9, 0), "#x27e8");  // the last row of the code wins
     EXPECT_EQ(cml_variable_entity(34, 0), "#x27e7");
     EXPECT_EQ(cml_variable_entity(1, 2), "int");
@@ -345,13 +347,15 @@ TEST(MlTables, StretchyEmbellishmentAndEntityUse)
     EXPECT_EQ(cml_variable_entity(15, 0), "#x23de");
     EXPECT_EQ(cml_variable_entity(39, 0), "#x2772");
     // Characters that older documents carry for these codes still read back as them.
-    struct Older { int32_t unicode; int32_t code; };
-    const Older older[] = {
-        {0x2329, 9}, {0x232A, 10}, {0xFE37, 15}, {0x23DE, 15}, {0xFE38, 16}, {0xFE35, 19}, {0xFE36, 20},
-        {0x301A, 33}, {0x27E6, 33}, {0x3014, 39}, {0x3015, 40},
+    struct Older {
+        int32_t unicode;
+        int32_t code;
     };
-    for (const Older& o : older)
-        EXPECT_EQ(cml_variable_by_unicode(o.unicode), o.code) << std::hex << o.unicode;
+    const Older older[] = {
+        {0x2329, 9},  {0x232A, 10}, {0xFE37, 15}, {0x23DE, 15}, {0xFE38, 16}, {0xFE35, 19},
+        {0xFE36, 20}, {0x301A, 33}, {0x27E6, 33}, {0x3014, 39}, {0x3015, 40},
+    };
+    for (const Older& o : older) EXPECT_EQ(cml_variable_by_unicode(o.unicode), o.code) << std::hex << o.unicode;
     EXPECT_EQ(cml_embell_entity(20, 2), "deg");
     EXPECT_EQ(cml_embell_entity(5, 0), "#x2032");
     EXPECT_EQ(cml_embell_entity(15, 2), "?");
@@ -361,8 +365,7 @@ TEST(MlTables, StretchyEmbellishmentAndEntityUse)
     EXPECT_EQ(cml_entity_use_entity(0x41, 2), "?");
 }
 
-TEST(MlTables, SpeechAndPrefixMatches)
-{
+TEST(MlTables, SpeechAndPrefixMatches) {
     EXPECT_EQ(cml_symbol_speech(401, " "), "right arrow");
     EXPECT_EQ(cml_symbol_speech(3, " "), "symbol of Bumpeq");
     EXPECT_EQ(cml_symbol_speech(3, "-"), "symbol-of-Bumpeq");
@@ -393,8 +396,7 @@ TEST(MlTables, SpeechAndPrefixMatches)
     EXPECT_EQ(cml_match_symbol_latex("\\le", pos), "");
 }
 
-TEST(MlTables, MtefCodes)
-{
+TEST(MlTables, MtefCodes) {
     EXPECT_EQ(cml_symbol_id_by_mtef3(6, 'W'), 29);  // Omega in the symbol face reads as capital Greek
     EXPECT_EQ(cml_symbol_id_by_mtef3(5, 'W'), 29);
     EXPECT_EQ(cml_symbol_id_by_mtef3(4, 'a'), 57);
@@ -407,13 +409,17 @@ TEST(MlTables, MtefCodes)
     EXPECT_EQ(cml_symbol_id_by_mtef5(7, 0x2192), -1);
 }
 
-TEST(MlTables, CharacterTable)
-{
-    struct Case { int32_t unicode; int platform; int version; uint8_t byte; };
+TEST(MlTables, CharacterTable) {
+    struct Case {
+        int32_t unicode;
+        int platform;
+        int version;
+        uint8_t byte;
+    };
     const Case cases[] = {
-        {0x20AC, kWin, 372, 0x80}, {0x20AC, kMac, 585, 0xDB}, {0x20AC, kWin, 371, 0}, {0x20AC, kMac, 584, 0},
-        {0x20AC, kMac, 372, 0}, {0x00E9, kWin, 900, 0xE9}, {0x00E9, kMac, 900, 0x8E}, {0x2260, kMac, 900, 0xAD},
-        {0x2260, kWin, 900, 0}, {0x41, kWin, 900, 0},
+        {0x20AC, kWin, 372, 0x80}, {0x20AC, kMac, 585, 0xDB}, {0x20AC, kWin, 371, 0},    {0x20AC, kMac, 584, 0},
+        {0x20AC, kMac, 372, 0},    {0x00E9, kWin, 900, 0xE9}, {0x00E9, kMac, 900, 0x8E}, {0x2260, kMac, 900, 0xAD},
+        {0x2260, kWin, 900, 0},    {0x41, kWin, 900, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cml_codepage_byte(c.unicode, c.platform, c.version), c.byte) << std::hex << c.unicode;
@@ -444,8 +450,7 @@ TEST(MlTables, CharacterTable)
     EXPECT_EQ(cml_special_char_latex(0x41), "?");
 }
 
-TEST(MlTables, StyledLetters)
-{
+TEST(MlTables, StyledLetters) {
     EXPECT_EQ(cml_doublestruck_entity('A', 0), "#x1d538");
     EXPECT_EQ(cml_doublestruck_entity('C', 0), "#x2102");
     EXPECT_EQ(cml_doublestruck_entity('C', 1), "Copf");
@@ -461,8 +466,7 @@ TEST(MlTables, StyledLetters)
     EXPECT_EQ(cml_doublestruck_letter_by_pua(0x1234, kWin, 900), 0);
 }
 
-TEST(MlTables, IntegralsAndBigOperators)
-{
+TEST(MlTables, IntegralsAndBigOperators) {
     auto row = cml_integral_by_latex("\\lcircleleftint", kWin, 372);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->kind, 43);
@@ -481,10 +485,15 @@ TEST(MlTables, IntegralsAndBigOperators)
     ASSERT_TRUE(op);
     EXPECT_EQ(op->id, 145);
     // The big operators write the n-ary characters of their symbols and read the binary ones as well.
-    struct Bigop { int32_t id; const char* latex; int32_t nary; int32_t binary; };
+    struct Bigop {
+        int32_t id;
+        const char* latex;
+        int32_t nary;
+        int32_t binary;
+    };
     const Bigop bigops[] = {
-        {84, "\\bigcap", 0x22C2, 0x2229},   {86, "\\bigcup", 0x22C3, 0x222A},   {90, "\\bigsqcup", 0x2A06, 0x2294},
-        {94, "\\biguplus", 0x2A04, 0x228E}, {87, "\\bigodot", 0x2A00, 0x2299},  {88, "\\bigoplus", 0x2A01, 0x2295},
+        {84, "\\bigcap", 0x22C2, 0x2229},    {86, "\\bigcup", 0x22C3, 0x222A},  {90, "\\bigsqcup", 0x2A06, 0x2294},
+        {94, "\\biguplus", 0x2A04, 0x228E},  {87, "\\bigodot", 0x2A00, 0x2299}, {88, "\\bigoplus", 0x2A01, 0x2295},
         {89, "\\bigotimes", 0x2A02, 0x2297},
     };
     for (const Bigop& b : bigops) {
@@ -500,8 +509,7 @@ TEST(MlTables, IntegralsAndBigOperators)
     // Every operator writes the character of its symbol.
     std::set<int32_t> written_ids;
     for (const CMlBigopRow& row : cml_bigop_table()) {
-        if (!written_ids.insert(row.id).second)
-            continue;
+        if (!written_ids.insert(row.id).second) continue;
         EXPECT_EQ(row.unicode, first_symbol_row(row.id)->unicode) << row.latex;
     }
     EXPECT_EQ(cml_bigop_by_latex("\\bigsqcup", kMac, 440)->id, 90);
@@ -509,8 +517,7 @@ TEST(MlTables, IntegralsAndBigOperators)
     EXPECT_FALSE(cml_bigop_by_asciimath("?", kWin, 900));
 }
 
-TEST(MlTables, Decorations)
-{
+TEST(MlTables, Decorations) {
     EXPECT_EQ(cml_under_kind_by_char(0x23DF, kWin, 200), 16);
     EXPECT_EQ(cml_over_kind_by_char(0x0303, kWin, 371), -1);
     EXPECT_EQ(cml_over_kind_by_char(0x0303, kWin, 372), 41);
@@ -530,8 +537,7 @@ TEST(MlTables, Decorations)
     EXPECT_FALSE(cml_has_under_brace_form(18, kWin, 371));
 }
 
-TEST(MlTables, Spaces)
-{
+TEST(MlTables, Spaces) {
     for (int32_t code = 15; code <= 27; ++code) {
         std::string width = cml_space_width(code);
         EXPECT_NE(cml_space_code_by_width(width, kWin, 65534), code) << code;
@@ -554,19 +560,23 @@ TEST(MlTables, Spaces)
     EXPECT_EQ(cml_space_blank_count(21), 0);
     EXPECT_EQ(cml_space_blank_count(-1), 0);
 
-    struct Case { const char* number; const char* unit; int platform; int32_t code; };
+    struct Case {
+        const char* number;
+        const char* unit;
+        int platform;
+        int32_t code;
+    };
     const Case cases[] = {
-        {"0.05", "em", kMac, 25}, {"0.05", "em", kWin, 7}, {"0.2", "em", kWin, 8}, {"1", "em", kWin, 6},
-        {"1.5", "em", kWin, -1}, {"0.4", "pt", kWin, 1}, {"0.4", "pt", kMac, 23}, {"0.7", "pt", kMac, 1}, {"3.5", "pt", kMac, 17},
-        {"3.5", "pt", kWin, -1}, {"1", "mm", kWin, -1}, {"abc", "em", kWin, -1}, {"1x", "em", kWin, -1},
-        {"", "em", kWin, -1},
+        {"0.05", "em", kMac, 25}, {"0.05", "em", kWin, 7}, {"0.2", "em", kWin, 8},  {"1", "em", kWin, 6},
+        {"1.5", "em", kWin, -1},  {"0.4", "pt", kWin, 1},  {"0.4", "pt", kMac, 23}, {"0.7", "pt", kMac, 1},
+        {"3.5", "pt", kMac, 17},  {"3.5", "pt", kWin, -1}, {"1", "mm", kWin, -1},   {"abc", "em", kWin, -1},
+        {"1x", "em", kWin, -1},   {"", "em", kWin, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cml_space_code_by_size(c.number, c.unit, c.platform, 900), c.code) << c.number << c.unit;
 }
 
-TEST(MlTables, Words)
-{
+TEST(MlTables, Words) {
     EXPECT_EQ(cml_function_word("sinh"), "hyperbolic sine");
     EXPECT_EQ(cml_function_word("sinhx"), "");
     EXPECT_EQ(cml_character_word("|"), "vertical line");
@@ -595,8 +605,7 @@ TEST(MlTables, Words)
     EXPECT_FALSE(cml_is_latex_textmode("\\Join x"));
 }
 
-TEST(MlTables, VersionsAndLocaleFonts)
-{
+TEST(MlTables, VersionsAndLocaleFonts) {
     const CMlVersionRow* row = cml_find_version(kWin, 371);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->code, 538);
@@ -607,8 +616,7 @@ TEST(MlTables, VersionsAndLocaleFonts)
     EXPECT_EQ(cml_find_version(kMac, 999)->code, 715);
     EXPECT_EQ(cml_find_version(kWin, 199), nullptr);
     EXPECT_EQ(cml_locale_windows_font("Korean_Korea.949"), "GulimChe");
-    EXPECT_EQ(cml_locale_mac_font("Japanese_Japan.932"),
-              "\x83\x71\x83\x89\x83\x4D\x83\x6D\x8A\x70\x83\x53 Pro W3");
+    EXPECT_EQ(cml_locale_mac_font("Japanese_Japan.932"), "\x83\x71\x83\x89\x83\x4D\x83\x6D\x8A\x70\x83\x53 Pro W3");
     EXPECT_EQ(cml_locale_mac_font("C"), "");
     EXPECT_EQ(cml_locale_windows_font("japanese_japan.932"), "");
 }

@@ -15,16 +15,12 @@ class TestLeaf : public CMlBase {
 public:
     explicit TestLeaf(std::string text, int kind = CML_KIND_OTHER, int* destroyed = nullptr)
         : CMlBase(kind), text_(std::move(text)), destroyed_(destroyed) {}
-    ~TestLeaf() override
-    {
-        if (destroyed_)
-            ++*destroyed_;
+    ~TestLeaf() override {
+        if (destroyed_) ++*destroyed_;
     }
     bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
-                        const mathml_export_options_t&) override
-    {
-        if (text_ == "fail")
-            return false;
+                        const mathml_export_options_t&) override {
+        if (text_ == "fail") return false;
         CMlXMLElement mi = document.CreateElement("mi");
         mi.AppendChild(document.CreateTextNode(text_));
         parent.AppendChild(mi);
@@ -44,10 +40,9 @@ private:
 // A character as the spoken-text output sees it: a word and its class.
 class TestChar : public CMlBase {
 public:
-    TestChar(std::string word, int speech_class) : CMlBase(CML_KIND_CHARACTER), word_(std::move(word)),
-                                                   class_(speech_class) {}
-    std::string GenerateMathSpeechChar(const speech_options_t&, int& speech_class) override
-    {
+    TestChar(std::string word, int speech_class)
+        : CMlBase(CML_KIND_CHARACTER), word_(std::move(word)), class_(speech_class) {}
+    std::string GenerateMathSpeechChar(const speech_options_t&, int& speech_class) override {
         speech_class = class_;
         return word_;
     }
@@ -60,37 +55,29 @@ private:
 std::unique_ptr<TestLeaf> Leaf(const std::string& text) { return std::make_unique<TestLeaf>(text); }
 
 // A template whose children are leaves with the given texts.
-std::unique_ptr<CMlTemplate> Row(std::initializer_list<const char*> texts, int kind = CML_KIND_OTHER)
-{
+std::unique_ptr<CMlTemplate> Row(std::initializer_list<const char*> texts, int kind = CML_KIND_OTHER) {
     auto row = std::make_unique<CMlTemplate>(kind);
-    for (const char* text : texts)
-        row->AddChild(Leaf(text));
+    for (const char* text : texts) row->AddChild(Leaf(text));
     return row;
 }
 
-std::string MathML(CMlBase& node, bool content, bool row, bool* ok = nullptr)
-{
+std::string MathML(CMlBase& node, bool content, bool row, bool* ok = nullptr) {
     CMlXMLDocument document;
     EXPECT_TRUE(document.CreateByRoot("root", ""));
-    const bool result = node.GenerateMathML(document, document.GetRootElement(), content, row,
-                                            mathml_export_options_t{});
-    if (ok)
-        *ok = result;
+    const bool result =
+        node.GenerateMathML(document, document.GetRootElement(), content, row, mathml_export_options_t{});
+    if (ok) *ok = result;
     return document.GetXML(false);
 }
 
 class NodeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        CMlWarning::GetInstance().Clear();
-    }
+    void SetUp() override { CMlWarning::GetInstance().Clear(); }
     void TearDown() override { SetUp(); }
     CMlLatexSizeScope no_sizes_{nullptr};
 };
 
-TEST_F(NodeTest, TemplateOwnsItsChildren)
-{
+TEST_F(NodeTest, TemplateOwnsItsChildren) {
     int destroyed = 0;
     auto root = std::make_unique<CMlTemplate>(CML_KIND_TOP_EQUATION);
     auto* box = root->AddChild(std::make_unique<CMlTemplate>(CML_KIND_BOX));
@@ -121,8 +108,7 @@ TEST_F(NodeTest, TemplateOwnsItsChildren)
     EXPECT_EQ(empty.RemoveLastChild(), nullptr);
 }
 
-TEST_F(NodeTest, CompositeMathML)
-{
+TEST_F(NodeTest, CompositeMathML) {
     struct Case {
         std::initializer_list<const char*> children;
         bool content;
@@ -131,7 +117,9 @@ TEST_F(NodeTest, CompositeMathML)
     };
     const Case cases[] = {
         {{}, false, true, "<root><mspace/></root>"},
-        {{}, true, false,
+        {{},
+         true,
+         false,
          "<root><semantics><apply/><annotation-xml encoding=\"MathML-Presentation\"><mspace/></annotation-xml>"
          "</semantics></root>"},
         {{"a"}, false, true, "<root><mi>a</mi></root>"},
@@ -153,8 +141,7 @@ TEST_F(NodeTest, CompositeMathML)
     EXPECT_FALSE(ok);
 }
 
-TEST_F(NodeTest, CompositeQvfAndTextOutputs)
-{
+TEST_F(NodeTest, CompositeQvfAndTextOutputs) {
     const cml_import_settings_t settings{};
     EXPECT_EQ(Row({})->GenerateQvf(settings), "\\B{}");
     EXPECT_EQ(Row({"a", "b"})->GenerateQvf(settings), "\\B{\\C{a}\\C{b}}");
@@ -171,8 +158,7 @@ TEST_F(NodeTest, CompositeQvfAndTextOutputs)
     EXPECT_EQ(row->GenerateMathematica(asciimath_options_t{}), "MaMb");
 }
 
-TEST_F(NodeTest, CompositeSpeechJoinsLettersAndDigits)
-{
+TEST_F(NodeTest, CompositeSpeechJoinsLettersAndDigits) {
     struct Case {
         std::int16_t by_word;
         std::int16_t by_number;
@@ -202,8 +188,7 @@ TEST_F(NodeTest, CompositeSpeechJoinsLettersAndDigits)
     }
 }
 
-TEST_F(NodeTest, ApplyOperationsReachEveryChild)
-{
+TEST_F(NodeTest, ApplyOperationsReachEveryChild) {
     auto row = Row({"a", "b"});
     row->AddChild(Row({"c"}));
     row->SetColor(0xFF0000, 3, true);
@@ -229,8 +214,7 @@ TEST_F(NodeTest, ApplyOperationsReachEveryChild)
     EXPECT_EQ(nested->attribute.size_unit, "pt");
 }
 
-TEST_F(NodeTest, ApplyFontSizeFillsOnlyUnsetSizes)
-{
+TEST_F(NodeTest, ApplyFontSizeFillsOnlyUnsetSizes) {
     struct Case {
         bool present;
         double own_size;
@@ -239,12 +223,11 @@ TEST_F(NodeTest, ApplyFontSizeFillsOnlyUnsetSizes)
         const char* unit;
     };
     const Case cases[] = {
-        {true, -1, 2, 12, "pt"},   // base size
-        {true, -1, 0, 7, "%"},     // script size
-        {true, -1, 3, 7, "%"},
-        {true, -1, 1, -1, ""},     // mode 1 keeps
-        {false, -1, 2, -1, ""},    // inherits its size
-        {true, 9, 2, 9, ""},       // has its own
+        {true, -1, 2, 12, "pt"},                         // base size
+        {true, -1, 0, 7, "%"},                           // script size
+        {true, -1, 3, 7, "%"},   {true, -1, 1, -1, ""},  // mode 1 keeps
+        {false, -1, 2, -1, ""},                          // inherits its size
+        {true, 9, 2, 9, ""},                             // has its own
     };
     for (const Case& c : cases) {
         TestLeaf leaf("x");
@@ -261,8 +244,7 @@ TEST_F(NodeTest, ApplyFontSizeFillsOnlyUnsetSizes)
     }
 }
 
-TEST_F(NodeTest, AttributeComparisons)
-{
+TEST_F(NodeTest, AttributeComparisons) {
     CMlAttribute fresh;
     EXPECT_FALSE(fresh.present);
     EXPECT_EQ(fresh.size, -1);
@@ -311,8 +293,7 @@ TEST_F(NodeTest, AttributeComparisons)
     EXPECT_TRUE(symbol.AllowsSymbol(text));
 }
 
-TEST_F(NodeTest, InheritedFormattingSkipsAncestorsWithoutTheirOwn)
-{
+TEST_F(NodeTest, InheritedFormattingSkipsAncestorsWithoutTheirOwn) {
     CMlTemplate root;
     root.attribute.present = true;
     root.attribute.color = 0x0000FF;
@@ -357,8 +338,7 @@ TEST_F(NodeTest, InheritedFormattingSkipsAncestorsWithoutTheirOwn)
     EXPECT_EQ(leaf->OpenStyledMathML(false, plain, plain.GetRootElement()).GetNodeName(), "root");
 }
 
-TEST_F(NodeTest, MathMLValueTexts)
-{
+TEST_F(NodeTest, MathMLValueTexts) {
     TestLeaf leaf("x");
     leaf.attribute.color = 0xFF0000;
     EXPECT_EQ(leaf.GetMathColor(), "#ff0000");
@@ -374,16 +354,15 @@ TEST_F(NodeTest, MathMLValueTexts)
     char expected[400];
     std::snprintf(expected, sizeof expected, "%.1f%%", 1e100);
     EXPECT_EQ(leaf.GetMathSize(), expected);
-    const std::pair<int, const char*> variants[] = {{2, "bold"}, {4, "italic"}, {6, "bold-italic"}, {1, ""},
-                                                    {0, ""}, {-1, ""}};
+    const std::pair<int, const char*> variants[] = {{2, "bold"}, {4, "italic"}, {6, "bold-italic"},
+                                                    {1, ""},     {0, ""},       {-1, ""}};
     for (const auto& [face, variant] : variants) {
         leaf.attribute.face = face;
         EXPECT_EQ(leaf.GetMathVariant(), variant) << face;
     }
 }
 
-TEST_F(NodeTest, EntitiesAndNotices)
-{
+TEST_F(NodeTest, EntitiesAndNotices) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("mi", ""));
     CMlXMLElement mi = document.GetRootElement();
@@ -395,8 +374,7 @@ TEST_F(NodeTest, EntitiesAndNotices)
     EXPECT_EQ(document.GetXML(false), "<mi>?&amp;#x3B1;&alpha;<!--The Equation was not converted : 7--></mi>");
 }
 
-TEST_F(NodeTest, QvfAttributeLists)
-{
+TEST_F(NodeTest, QvfAttributeLists) {
     struct Case {
         const char* name;
         std::int16_t platform;
@@ -447,8 +425,7 @@ TEST_F(NodeTest, QvfAttributeLists)
     }
 }
 
-TEST_F(NodeTest, QvfAttributeListOfAnotherAttributeWritesEveryValue)
-{
+TEST_F(NodeTest, QvfAttributeListOfAnotherAttributeWritesEveryValue) {
     TestLeaf fence("(");
     CMlAttribute side;
     side.present = true;
@@ -475,8 +452,7 @@ public:
     std::string LatexScriptStyle(double size) const override { return size < 8 ? "\\scriptstyle" : ""; }
 };
 
-TEST_F(NodeTest, LatexFormattingWrappers)
-{
+TEST_F(NodeTest, LatexFormattingWrappers) {
     struct Case {
         const char* name;
         std::uint16_t flavour;
@@ -529,8 +505,7 @@ TEST_F(NodeTest, LatexFormattingWrappers)
     EXPECT_TRUE(CMlWarning::GetInstance().GetRecords().empty());
 }
 
-TEST_F(NodeTest, LatexLetterStyleWithoutPackageFallsBackWithAWarning)
-{
+TEST_F(NodeTest, LatexLetterStyleWithoutPackageFallsBackWithAWarning) {
     TestLeaf leaf("R");
     leaf.attribute.present = true;
     leaf.attribute.face = 1;
@@ -556,8 +531,7 @@ TEST_F(NodeTest, LatexLetterStyleWithoutPackageFallsBackWithAWarning)
               "\r\n\r\n\r\n");
 }
 
-TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings)
-{
+TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings) {
     TestLeaf leaf("x");
     leaf.attribute.present = true;
     leaf.attribute.face = 4;
@@ -577,8 +551,7 @@ TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings)
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", latex), "x");
 }
 
-TEST_F(NodeTest, TextHelpers)
-{
+TEST_F(NodeTest, TextHelpers) {
     EXPECT_EQ(CMlBase::TrimBlanks("  ab  "), "ab");
     EXPECT_EQ(CMlBase::TrimBlanks("   "), "");
     EXPECT_EQ(CMlBase::TrimBlanks("\ta "), "\ta");

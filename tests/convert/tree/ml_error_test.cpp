@@ -8,8 +8,7 @@ namespace {
 
 class ErrorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CMlError::GetInstance().Reset();
         CMlWarning::GetInstance().Clear();
     }
@@ -21,8 +20,7 @@ struct CodeCase {
     const char* text;
 };
 
-TEST_F(ErrorTest, EveryCodeHasItsText)
-{
+TEST_F(ErrorTest, EveryCodeHasItsText) {
     const CodeCase cases[] = {
         {0, "Empty file or No error"},
         {1, "memory allocation error"},
@@ -54,8 +52,7 @@ TEST_F(ErrorTest, EveryCodeHasItsText)
     }
 }
 
-TEST_F(ErrorTest, ResetMeansNoErrorAndTheLastReportWins)
-{
+TEST_F(ErrorTest, ResetMeansNoErrorAndTheLastReportWins) {
     CMlError& error = CMlError::GetInstance();
     EXPECT_EQ(&error, &CMlSingleton<CMlError>::GetInstance());
     cml_report_error(8, "CMlLatex::ReadElement");
@@ -69,8 +66,7 @@ TEST_F(ErrorTest, ResetMeansNoErrorAndTheLastReportWins)
     EXPECT_EQ(error.GetMessage(), "");
 }
 
-TEST_F(ErrorTest, WarningsListInOrderOneLineEach)
-{
+TEST_F(ErrorTest, WarningsListInOrderOneLineEach) {
     CMlWarning& warnings = CMlWarning::GetInstance();
     EXPECT_EQ(warnings.GetText(), "");
     cml_add_warning("The Equation was not converted", "\\overbrace");
@@ -82,8 +78,7 @@ TEST_F(ErrorTest, WarningsListInOrderOneLineEach)
     EXPECT_TRUE(warnings.GetRecords().empty());
 }
 
-TEST_F(ErrorTest, LongWarningTextsAreCut)
-{
+TEST_F(ErrorTest, LongWarningTextsAreCut) {
     const std::string long_subject(300, 's');
     const std::string exact(CMlWarning::kMaxTextLength, 'm');
     cml_add_warning(long_subject, exact);
@@ -94,10 +89,9 @@ TEST_F(ErrorTest, LongWarningTextsAreCut)
 }
 
 // The records were NUL-terminated fields: a text ends at its NUL, and a cut keeps whole UTF-8 characters.
-TEST_F(ErrorTest, WarningTextsEndAtNulAndCutOnCharacterBoundaries)
-{
-    const std::string alpha = "\xCE\xB1";           // two bytes
-    const std::string arrow = "\xE2\x86\x92";       // three bytes
+TEST_F(ErrorTest, WarningTextsEndAtNulAndCutOnCharacterBoundaries) {
+    const std::string alpha = "\xCE\xB1";            // two bytes
+    const std::string arrow = "\xE2\x86\x92";        // three bytes
     const std::string fraktur = "\xF0\x9D\x94\x84";  // four bytes
     struct Case {
         std::string text;

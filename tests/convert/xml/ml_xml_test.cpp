@@ -1,5 +1,5 @@
-#include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
+#include "convert/tree/ml_error.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,14 @@ const std::string kDoctype = "<!DOCTYPE math SYSTEM \"MATHML.DTD\">\n";
 
 class XmlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        CMlError::GetInstance().Reset();
-    }
+    void SetUp() override { CMlError::GetInstance().Reset(); }
     CMlXMLNamePrefixScope no_prefix_{""};
 
     static std::string Message() { return CMlError::GetInstance().GetMessage(); }
     static int Code() { return CMlError::GetInstance().GetCode(); }
 
     // Text of the first child of the document element's first element child.
-    static std::string FirstLeafText(CMlXMLDocument& document)
-    {
+    static std::string FirstLeafText(CMlXMLDocument& document) {
         CMlXMLNode leaf = document.GetRootElement().GetChildNodes().Item(0).GetChildNodes().Item(0);
         return leaf.GetNodeValue();
     }
@@ -40,8 +36,7 @@ protected:
 class TempFile {
 public:
     TempFile(const std::string& name, const std::string& content)
-        : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid())))
-    {
+        : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {
         std::ofstream(path_) << content;
     }
     ~TempFile() { std::filesystem::remove(path_); }
@@ -51,10 +46,10 @@ private:
     std::filesystem::path path_;
 };
 
-TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged)
-{
-    const std::string math = "<m:math xmlns:m=\"" + kMathNs + "\"><m:mrow><m:mi>x</m:mi><m:mo>+</m:mo>"
-                              "<m:mfrac><m:mn>1</m:mn><m:mi mathvariant=\"bold\">y</m:mi></m:mfrac></m:mrow></m:math>";
+TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged) {
+    const std::string math = "<m:math xmlns:m=\"" + kMathNs +
+                             "\"><m:mrow><m:mi>x</m:mi><m:mo>+</m:mo>"
+                             "<m:mfrac><m:mn>1</m:mn><m:mi mathvariant=\"bold\">y</m:mi></m:mfrac></m:mrow></m:math>";
     for (const std::string& text : {math, kDoctype + math}) {
         CMlXMLDocument document;
         ASSERT_TRUE(document.CreateByXML(text)) << Message();
@@ -72,16 +67,15 @@ TEST_F(XmlTest, PrefixedMathMLRoundTripsUnchanged)
     }
 }
 
-TEST_F(XmlTest, DefaultNamespaceRoundTripsUnchanged)
-{
+TEST_F(XmlTest, DefaultNamespaceRoundTripsUnchanged) {
     const std::string math = "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>&#945;</mi><mo>&lt;</mo></math>";
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByXML(kDoctype + math)) << Message();
-    EXPECT_EQ(document.GetXML(false), "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>\xCE\xB1</mi><mo>&lt;</mo></math>");
+    EXPECT_EQ(document.GetXML(false),
+              "<math xmlns=\"" + kMathNs + "\" display=\"block\"><mi>\xCE\xB1</mi><mo>&lt;</mo></math>");
 }
 
-TEST_F(XmlTest, DocumentsNest)
-{
+TEST_F(XmlTest, DocumentsNest) {
     CMlXMLDocument outer;
     ASSERT_TRUE(outer.CreateByRoot("outer", ""));
     {
@@ -92,8 +86,7 @@ TEST_F(XmlTest, DocumentsNest)
     EXPECT_EQ(outer.GetXML(false), "<outer><inner/></outer>");
 }
 
-TEST_F(XmlTest, BuiltPrefixedDocumentSerialisesAndParsesBack)
-{
+TEST_F(XmlTest, BuiltPrefixedDocumentSerialisesAndParsesBack) {
     std::string written;
     {
         CMlXMLDocument document;
@@ -115,8 +108,7 @@ TEST_F(XmlTest, BuiltPrefixedDocumentSerialisesAndParsesBack)
     EXPECT_EQ(again.GetXML(false), written);
 }
 
-TEST_F(XmlTest, EmptyRootWithOneChildIsOneLineWithoutDeclaration)
-{
+TEST_F(XmlTest, EmptyRootWithOneChildIsOneLineWithoutDeclaration) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
     document.GetRootElement().AppendChild(document.CreateElement("math"));
@@ -126,8 +118,7 @@ TEST_F(XmlTest, EmptyRootWithOneChildIsOneLineWithoutDeclaration)
     EXPECT_EQ(pretty.find("<?xml"), std::string::npos);
 }
 
-TEST_F(XmlTest, OnlyElementsTakeThePrefix)
-{
+TEST_F(XmlTest, OnlyElementsTakeThePrefix) {
     CMlXMLDocument document;
     document.SetElementPrefix("m");
     ASSERT_TRUE(document.CreateByRoot("root", ""));
@@ -136,8 +127,7 @@ TEST_F(XmlTest, OnlyElementsTakeThePrefix)
     EXPECT_EQ(document.GetRootElement().GetNodeName(), "root");
 }
 
-TEST_F(XmlTest, EntityReferencesAreWrittenByName)
-{
+TEST_F(XmlTest, EntityReferencesAreWrittenByName) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("math", ""));
     CMlXMLElement mo = document.CreateElement("mo");
@@ -151,13 +141,12 @@ struct EntityCase {
     const char* utf8;
 };
 
-TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters)
-{
+TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters) {
     const EntityCase cases[] = {
         {"&alpha;", "\xCE\xB1"},
         {"&RightArrow;", "\xE2\x86\x92"},
-        {"&InvisibleTimes;", ""},                   // a value starting with U+2062 reads as empty
-        {"&Afr;", "\xF0\x9D\x94\x84"},              // plane 1: fraktur A
+        {"&InvisibleTimes;", ""},                     // a value starting with U+2062 reads as empty
+        {"&Afr;", "\xF0\x9D\x94\x84"},                // plane 1: fraktur A
         {"&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8"},  // two characters
         {"&amp;&lt;", "&<"},
         {"&#x3B2;", "\xCE\xB2"},
@@ -169,8 +158,7 @@ TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters)
     }
 }
 
-TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead)
-{
+TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead) {
     // If this file were read, alpha would turn into its text and secret would resolve.
     TempFile dtd("qv_external_dtd_", "<!ENTITY alpha \"LEAKED-ALPHA\"><!ENTITY secret \"LEAKED-SECRET\">");
     const std::string doctypes[] = {
@@ -191,29 +179,24 @@ TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead)
 
 // The readers never need a DTD subset of the document's own; any such subset is refused before the library
 // scans it, whatever it declares.
-TEST_F(XmlTest, InternalDtdSubsetsAreRefused)
-{
+TEST_F(XmlTest, InternalDtdSubsetsAreRefused) {
     TempFile secret("qv_external_entity_", "LEAKED-SECRET");
     std::string laughs = "<!DOCTYPE math [<!ENTITY lol0 \"lol\">";
     for (int level = 1; level < 10; ++level) {
         laughs += "<!ENTITY lol" + std::to_string(level) + " \"";
-        for (int i = 0; i < 10; ++i)
-            laughs += "&lol" + std::to_string(level - 1) + ";";
+        for (int i = 0; i < 10; ++i) laughs += "&lol" + std::to_string(level - 1) + ";";
         laughs += "\">";
     }
     laughs += "]><math><mi>&lol9;</mi></math>";
     // An attribute default is copied into every element of that name.
     std::string defaults = "<!DOCTYPE math [<!ATTLIST mi";
-    for (int i = 0; i < 1000; ++i)
-        defaults += " a" + std::to_string(i) + " CDATA 'x'";
+    for (int i = 0; i < 1000; ++i) defaults += " a" + std::to_string(i) + " CDATA 'x'";
     defaults += ">]><math>";
-    for (int i = 0; i < 1000; ++i)
-        defaults += "<mi/>";
+    for (int i = 0; i < 1000; ++i) defaults += "<mi/>";
     defaults += "</math>";
     // The content model's automaton doubles with every further term (a few suffice to show the refusal).
     std::string model = "<!DOCTYPE math [<!ELEMENT math ((a|b)*,a";
-    for (int i = 0; i < 6; ++i)
-        model += ",(a|b)";
+    for (int i = 0; i < 6; ++i) model += ",(a|b)";
     model += ")>]><math><a/></math>";
     const std::string texts[] = {
         "<!DOCTYPE math [<!ENTITY x SYSTEM \"" + secret.Url() + "\">]><math><mi>&x;</mi></math>",
@@ -236,12 +219,10 @@ TEST_F(XmlTest, InternalDtdSubsetsAreRefused)
     }
 }
 
-TEST_F(XmlTest, AttributesPerElementAreLimited)
-{
+TEST_F(XmlTest, AttributesPerElementAreLimited) {
     auto element_with = [](std::size_t attributes) {
         std::string text = "<math><mi";
-        for (std::size_t i = 0; i < attributes; ++i)
-            text += " a" + std::to_string(i) + "=\"1\"";
+        for (std::size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
         return text + ">x</mi></math>";
     };
     {
@@ -260,11 +241,11 @@ TEST_F(XmlTest, AttributesPerElementAreLimited)
 
 // Every DOM node counts (elements, attributes, text runs, CDATA sections, comments, processing instructions),
 // whatever little text it came from; text continued after a character or entity reference stays one node.
-TEST_F(XmlTest, NodesPerDocumentAreLimited)
-{
+TEST_F(XmlTest, NodesPerDocumentAreLimited) {
     // math, mi, its attribute, "x&#945;&alpha;y" (one text node), a comment, a CDATA section, a PI, mo and "+"
-    const std::string text = kDoctype + "<math><mi a=\"1\">x&#945;&alpha;y</mi><!--c--><![CDATA[<]]><?pi d?>"
-                                        "<mo>+</mo></math>";
+    const std::string text = kDoctype +
+                             "<math><mi a=\"1\">x&#945;&alpha;y</mi><!--c--><![CDATA[<]]><?pi d?>"
+                             "<mo>+</mo></math>";
     const std::size_t nodes = 9;
     {
         CMlXMLDocument document;
@@ -282,12 +263,10 @@ TEST_F(XmlTest, NodesPerDocumentAreLimited)
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
 }
 
-TEST_F(XmlTest, EntityExpansionsAreLimited)
-{
+TEST_F(XmlTest, EntityExpansionsAreLimited) {
     auto document_with = [](std::size_t references) {
         std::string text = kDoctype + "<math><mi>";
-        for (std::size_t i = 0; i < references; ++i)
-            text += "&alpha;";
+        for (std::size_t i = 0; i < references; ++i) text += "&alpha;";
         return text + "</mi></math>";
     };
     {
@@ -299,8 +278,7 @@ TEST_F(XmlTest, EntityExpansionsAreLimited)
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Entity expansion limit exceeded");
 }
 
-TEST_F(XmlTest, MalformedTextFailsWithAParseError)
-{
+TEST_F(XmlTest, MalformedTextFailsWithAParseError) {
     const std::string texts[] = {
         "",
         "just text",
@@ -319,14 +297,11 @@ TEST_F(XmlTest, MalformedTextFailsWithAParseError)
     }
 }
 
-TEST_F(XmlTest, NestingDepthIsLimited)
-{
+TEST_F(XmlTest, NestingDepthIsLimited) {
     auto nested = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i)
-            text += "<mrow>";
-        for (int i = 0; i < depth; ++i)
-            text += "</mrow>";
+        for (int i = 0; i < depth; ++i) text += "<mrow>";
+        for (int i = 0; i < depth; ++i) text += "</mrow>";
         return text;
     };
     {
@@ -340,8 +315,7 @@ TEST_F(XmlTest, NestingDepthIsLimited)
 }
 
 // Appends a chain of `levels` nested elements to the document element and returns the innermost.
-CMlXMLElement Nest(CMlXMLDocument& document, int levels)
-{
+CMlXMLElement Nest(CMlXMLDocument& document, int levels) {
     CMlXMLElement inner = document.GetRootElement();
     for (int i = 0; i < levels; ++i) {
         CMlXMLElement child = document.CreateElement("mrow");
@@ -353,8 +327,7 @@ CMlXMLElement Nest(CMlXMLDocument& document, int levels)
 
 // A tree built through the layer (as a writer builds MathML) is written, handed on and imported only as deep as
 // the layer reads; deeper ones are refused, however deep, instead of overflowing the stack.
-TEST_F(XmlTest, BuiltTreesNestNoDeeperThanTheLayerReads)
-{
+TEST_F(XmlTest, BuiltTreesNestNoDeeperThanTheLayerReads) {
     {
         CMlXMLDocument document;
         ASSERT_TRUE(document.CreateByRoot("math", ""));
@@ -397,8 +370,7 @@ TEST_F(XmlTest, BuiltTreesNestNoDeeperThanTheLayerReads)
     }
 }
 
-TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
-{
+TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing) {
     std::string text = "<math>";
     text.resize(kCmlMaxXmlTextBytes + 1, ' ');
     CMlXMLDocument document;
@@ -406,8 +378,7 @@ TEST_F(XmlTest, OversizedTextIsRefusedBeforeParsing)
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Document too large");
 }
 
-TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront)
-{
+TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
     CMlXMLNamePrefixScope prefix("mml:");
@@ -416,8 +387,7 @@ TEST_F(XmlTest, NamePrefixIsRemovedOnlyFromTheFront)
     EXPECT_EQ(document.CreateElement("m:mfrac").GetNodeName(), "m:mfrac");
 }
 
-TEST_F(XmlTest, ValueCharactersAreWalkedOneByOne)
-{
+TEST_F(XmlTest, ValueCharactersAreWalkedOneByOne) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
     bool non_ascii = false;
@@ -435,7 +405,9 @@ TEST_F(XmlTest, ValueCharactersAreWalkedOneByOne)
     EXPECT_EQ(position, 3u);
     EXPECT_FALSE(plain.HasNonAsciiValue());
 
-    CMlXMLText times = document.CreateTextNode("\xE2\x81\xA2" "a");
+    CMlXMLText times = document.CreateTextNode(
+        "\xE2\x81\xA2"
+        "a");
     EXPECT_EQ(times.GetNodeValue(), "");
     EXPECT_TRUE(times.HasNonAsciiValue());
     position = 0;
@@ -454,16 +426,19 @@ TEST_F(XmlTest, ValueCharactersAreWalkedOneByOne)
     EXPECT_EQ(position, 2u);
 }
 
-TEST_F(XmlTest, BytesThatAreNotUtf8StandForThemselves)
-{
+TEST_F(XmlTest, BytesThatAreNotUtf8StandForThemselves) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
-    EXPECT_EQ(document.CreateTextNode("a\xE9" "b").GetNodeValue(), "a\xC3\xA9" "b");
+    EXPECT_EQ(document
+                  .CreateTextNode("a\xE9"
+                                  "b")
+                  .GetNodeValue(),
+              "a\xC3\xA9"
+              "b");
     EXPECT_EQ(document.CreateTextNode("\xCE").GetNodeValue(), "\xC3\x8E");
 }
 
-TEST_F(XmlTest, AttributesAndTreeEditing)
-{
+TEST_F(XmlTest, AttributesAndTreeEditing) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
     CMlXMLElement root = document.GetRootElement();
@@ -494,8 +469,7 @@ TEST_F(XmlTest, AttributesAndTreeEditing)
     EXPECT_EQ(CMlXMLNode().GetNodeType(), 0);
 }
 
-TEST_F(XmlTest, NodesImportIntoAnotherDocument)
-{
+TEST_F(XmlTest, NodesImportIntoAnotherDocument) {
     CMlXMLDocument source;
     ASSERT_TRUE(source.CreateByXML("<math><mi>x</mi></math>"));
     CMlXMLDocument target;
@@ -504,8 +478,7 @@ TEST_F(XmlTest, NodesImportIntoAnotherDocument)
     EXPECT_EQ(target.GetXML(false), "<root><math><mi>x</mi></math></root>");
 }
 
-TEST_F(XmlTest, FailedDocumentReportsItsRootElement)
-{
+TEST_F(XmlTest, FailedDocumentReportsItsRootElement) {
     CMlXMLDocument document;
     EXPECT_TRUE(document.GetRootElement().IsNull());
     EXPECT_EQ(Message(), "CMlXMLDocument::GetRootElement");
@@ -513,8 +486,7 @@ TEST_F(XmlTest, FailedDocumentReportsItsRootElement)
     EXPECT_EQ(Message(), "CMlXMLDocument::GetXML");
 }
 
-TEST_F(XmlTest, DomWriterHandsOnUtf8)
-{
+TEST_F(XmlTest, DomWriterHandsOnUtf8) {
     CMlXMLDocument document;
     ASSERT_TRUE(document.CreateByRoot("root", ""));
     document.GetRootElement().AppendChild(document.CreateTextNode("\xCE\xB1"));

@@ -31,9 +31,7 @@ protected:
     static void fill(myarray<int>& a, std::initializer_list<int> values) {
         for (int v : values) ASSERT_TRUE(a.append(&v, 1));
     }
-    static std::vector<int> contents(const myarray<int>& a) {
-        return std::vector<int>(a.data(), a.data() + a.count());
-    }
+    static std::vector<int> contents(const myarray<int>& a) { return std::vector<int>(a.data(), a.data() + a.count()); }
 };
 
 TEST_F(MyarrayTest, GrowsLinearlyByFiveKeepingOneSlotSpare) {

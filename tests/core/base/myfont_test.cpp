@@ -1,5 +1,5 @@
-#include "core/base/mychar.h"
 #include "core/base/myfont.h"
+#include "core/base/mychar.h"
 #include "core/base/myvm.h"
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/font_face_cache.h"
@@ -83,12 +83,12 @@ protected:
     with_display_fonts installed{fonts};
 
     void SetUp() override {
-        fonts->glyphs[45] = {20, 6, 3, 12, 25, 0};    // hyphen
+        fonts->glyphs[45] = {20, 6, 3, 12, 25, 0};  // hyphen
         fonts->glyphs['M'] = {80, 70, 4, 70, 90, 0};
         fonts->glyphs['n'] = {45, 46, 2, 46, 50, 0};
         fonts->glyphs['0'] = {47, 71, 5, 71, 55, 0};
-        fonts->glyphs[150] = {50, 4, 0, 27, 50, 0};   // en dash
-        fonts->glyphs[151] = {100, 4, 0, 27, 100, 0}; // em dash
+        fonts->glyphs[150] = {50, 4, 0, 27, 50, 0};    // en dash
+        fonts->glyphs[151] = {100, 4, 0, 27, 100, 0};  // em dash
         fonts->glyphs[' '] = {1, 1, 0, 0, 25, 0};
         fonts->glyphs['g'] = {40, 60, 3, 40, 45, 0};
     }
@@ -105,9 +105,9 @@ TEST_F(MeasuringRules, LogicalFontFollowsTheCell) {
     };
     const row rows[] = {
         {"Times New Roman", 0, 12.0f, 3200.0f, -384, 400, false},
-        {"Times New Roman", 1, 10.5f, 100.0f, -11, 700, false},   // half rounds up
+        {"Times New Roman", 1, 10.5f, 100.0f, -11, 700, false},  // half rounds up
         {"Times New Roman", 2, 10.49f, 100.0f, -10, 400, true},
-        {"Times New Roman", 3 | 4, 1.0f, 150.0f, -2, 700, true},  // other face bits are ignored
+        {"Times New Roman", 3 | 4, 1.0f, 150.0f, -2, 700, true},         // other face bits are ignored
         {"Times New Roman", 0, 1.0e30f, 3200.0f, -1000000, 400, false},  // bounded, not overflowed
     };
     for (const auto& r : rows) {
@@ -163,17 +163,17 @@ TEST_F(MeasuringRules, GlyphFieldsByOutcome) {
         return x;
     };
     const row rows[] = {
-        {'g', 45, 3, rect(0, -20, 40, 40)},   // ink from 20 below to 40 above the baseline
-        {' ', 25, 0, rect(0, 0, 50, 90)},     // blank: average width by ascent
-        {'q', 50, 0, rect(0, 0, 50, 100)},    // no glyph: average width by character height
+        {'g', 45, 3, rect(0, -20, 40, 40)},  // ink from 20 below to 40 above the baseline
+        {' ', 25, 0, rect(0, 0, 50, 90)},    // blank: average width by ascent
+        {'q', 50, 0, rect(0, 0, 50, 100)},   // no glyph: average width by character height
     };
     for (const auto& r : rows) {
         auto c = make_char("Times New Roman", 0, 12, r.code);
         c.measure(100);
         EXPECT_EQ(c.advance, r.advance) << char(r.code);
         EXPECT_EQ(c.origin_x, r.origin_x) << char(r.code);
-        EXPECT_TRUE(c.glyph_box().equals(r.box)) << char(r.code) << ": " << c.box.left << "," << c.box.top
-                                                 << "," << c.box.right << "," << c.box.bottom;
+        EXPECT_TRUE(c.glyph_box().equals(r.box))
+            << char(r.code) << ": " << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
         EXPECT_EQ(c.code, r.code);
     }
 }
@@ -186,16 +186,11 @@ TEST_F(MeasuringRules, DashesAreMeasuredThroughTheHyphenAndWidened) {
         std::int32_t advance, origin_x, right, top, bottom;
     };
     const row rows[] = {
-        {"QVRelation", 465, {45, 'M'}, 90, 4, 80, 6, 12},
-        {"Times New Roman", 465, {45, 'M'}, 90, 4, 80, 6, 12},
-        {"Times New Roman", 464, {45, 'n'}, 50, 2, 45, 6, 12},
-        {"Times New Roman", 301, {45, '0'}, 55, 5, 47, 6, 12},
-        {"QVRelation", 208, {45, 'n'}, 50, 2, 45, 6, 12},
-        {"QVRelation", 209, {45, 'M'}, 90, 4, 80, 6, 12},
-        {"Times New Roman", 208, {150}, 50, 0, 50, 23, 27},
-        {"Times New Roman", 209, {151}, 100, 0, 100, 23, 27},
-        {"Qv lower case", 209, {151}, 100, 0, 100, 23, 27},
-        {"Q", 209, {151}, 100, 0, 100, 23, 27},
+        {"QVRelation", 465, {45, 'M'}, 90, 4, 80, 6, 12},      {"Times New Roman", 465, {45, 'M'}, 90, 4, 80, 6, 12},
+        {"Times New Roman", 464, {45, 'n'}, 50, 2, 45, 6, 12}, {"Times New Roman", 301, {45, '0'}, 55, 5, 47, 6, 12},
+        {"QVRelation", 208, {45, 'n'}, 50, 2, 45, 6, 12},      {"QVRelation", 209, {45, 'M'}, 90, 4, 80, 6, 12},
+        {"Times New Roman", 208, {150}, 50, 0, 50, 23, 27},    {"Times New Roman", 209, {151}, 100, 0, 100, 23, 27},
+        {"Qv lower case", 209, {151}, 100, 0, 100, 23, 27},    {"Q", 209, {151}, 100, 0, 100, 23, 27},
     };
     for (const auto& r : rows) {
         fonts->glyph_requests.clear();
@@ -279,12 +274,8 @@ TEST(GeneratedFonts, DashesInTheEditorFaces) {
         std::uint16_t code, width_of, drawn_as;
     };
     const row rows[] = {
-        {"QVRelation", 465, 'M', '-'},
-        {"REVizeruvOdi", 465, 'M', '-'},
-        {"QVa Century", 209, 'M', '-'},
-        {"QVa Century", 208, 'n', '-'},
-        {"REVizeruvOdi", 209, 151, 151},
-        {"REVizeruvOdi", 208, 150, 150},
+        {"QVRelation", 465, 'M', '-'},  {"REVizeruvOdi", 465, 'M', '-'}, {"QVa Century", 209, 'M', '-'},
+        {"QVa Century", 208, 'n', '-'}, {"REVizeruvOdi", 209, 151, 151}, {"REVizeruvOdi", 208, 150, 150},
     };
     for (const auto& r : rows) {
         auto c = make_char(r.face, 0, 12, r.code);
@@ -310,8 +301,8 @@ TEST_F(RealFonts, TimesCode209IsTheEmDashAtItsOwnWidth) {
     EXPECT_TRUE(c209.box.equals(c151.box));
     EXPECT_EQ(c209.advance, 384) << "Liberation Serif's em dash is one em wide";
     // The character 209 (N with tilde) itself would have ink far above the dash.
-    auto ntilde = qv::platform::font_face_cache(test_font_dir).measure_glyph(
-        qv::platform::logical_font{"Times New Roman", -384}, 209);
+    auto ntilde = qv::platform::font_face_cache(test_font_dir)
+                      .measure_glyph(qv::platform::logical_font{"Times New Roman", -384}, 209);
     ASSERT_TRUE(ntilde);
     EXPECT_GT(ntilde->origin_y, c209.box.bottom + 100);
 }
@@ -319,8 +310,8 @@ TEST_F(RealFonts, TimesCode209IsTheEmDashAtItsOwnWidth) {
 TEST_F(RealFonts, BlankGlyphBoxIsAverageWidthByAscent) {
     auto space = make_char("Times New Roman", 0, 12, ' ');
     space.measure(layout_scale);
-    auto tm = qv::platform::font_face_cache(test_font_dir).measure_text(
-        qv::platform::logical_font{"Times New Roman", -384});
+    auto tm =
+        qv::platform::font_face_cache(test_font_dir).measure_text(qv::platform::logical_font{"Times New Roman", -384});
     EXPECT_GT(space.advance, 0);
     EXPECT_EQ(space.origin_x, 0);
     myrect expected;
@@ -361,9 +352,12 @@ TEST(MyChar, WidenedDashesAreTheDigitNAndMDashesAndTheOwnFacesSlots) {
         const mystring* face;
         bool widened;
     } cases[] = {
-        {301, &other, true}, {464, &other, true}, {465, &other, true}, {208, &own, true},  {209, &own, true},
-        {208, &other, false}, {209, &other, false}, {'-', &own, false}, {150, &other, false},
-        {0x10000 + 301, &other, false}, {-1, &own, false},
+        {301, &other, true},  {464, &other, true},
+        {465, &other, true},  {208, &own, true},
+        {209, &own, true},    {208, &other, false},
+        {209, &other, false}, {'-', &own, false},
+        {150, &other, false}, {0x10000 + 301, &other, false},
+        {-1, &own, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -89,8 +89,8 @@ TEST(Mybufferinputstream, WithoutABufferEverythingButResetCloseAndAvailableThrow
     EXPECT_EQ(s.position(), 0u);
     char out[4];
     const std::function<void()> ops[] = {
-        [&] { s.read_byte(); }, [&] { s.peek_byte(); }, [&] { s.read(out, 1); },
-        [&] { s.read(nullptr, 0); }, [&] { s.skip(1); }, [&] { s.rewind(); },
+        [&] { s.read_byte(); },      [&] { s.peek_byte(); }, [&] { s.read(out, 1); },
+        [&] { s.read(nullptr, 0); }, [&] { s.skip(1); },     [&] { s.rewind(); },
     };
     for (const auto& op : ops) EXPECT_EQ(code_of(op), fail_no_stream_buffer);
     s.reset();

@@ -27,11 +27,7 @@ TEST(MystringHash, RunsFromLastByteToFirstWithSignedBytes) {
         std::int32_t hash;
     };
     const Case cases[] = {
-        {"", 0},
-        {"ab", 97 + 31 * 98},
-        {"\xFF", -1},
-        {"\x80", -128},
-        {"a\xFF", 97 + 31 * -1},
+        {"", 0}, {"ab", 97 + 31 * 98}, {"\xFF", -1}, {"\x80", -128}, {"a\xFF", 97 + 31 * -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(from_bytes(c.bytes).hash(), c.hash) << "bytes \"" << c.bytes << "\"";
@@ -314,8 +310,7 @@ TEST(MystringFind, AgreesWithStdOnGeneratedStrings) {
         int pos = 0;
         from_bytes(subject).find(pattern.data(), static_cast<std::uint32_t>(pattern.size()), pos);
         const auto expected = subject.find(pattern);
-        ASSERT_EQ(pos, expected == std::string::npos ? -1 : static_cast<int>(expected))
-            << pattern << " in " << subject;
+        ASSERT_EQ(pos, expected == std::string::npos ? -1 : static_cast<int>(expected)) << pattern << " in " << subject;
     }
 }
 
@@ -332,10 +327,7 @@ TEST(MystringCopyTo, TerminatesOnlyWhenThereIsRoomLeft) {
         std::string written;  // bytes expected in the destination, the rest stays '#'
     };
     const Case cases[] = {
-        {"abc", 3, "abc"},
-        {"ab", 3, std::string("ab\0", 3)},
-        {"abcdef", 2, "ab"},
-        {"", 3, std::string("\0", 1)},
+        {"abc", 3, "abc"}, {"ab", 3, std::string("ab\0", 3)}, {"abcdef", 2, "ab"}, {"", 3, std::string("\0", 1)},
         {"abc", 0, ""},  // no room: nothing written
     };
     for (const auto& c : cases) {
@@ -372,7 +364,7 @@ TEST(MystringCompare, OrdersByUnsignedBytesThenLength) {
         int result;
     };
     const Case cases[] = {
-        {"ab", "abc", -1}, {"b", "abc", 1}, {"abc", "abc", 0}, {"", "", 0},
+        {"ab", "abc", -1}, {"b", "abc", 1},  {"abc", "abc", 0}, {"", "", 0},
         {"", "a", -1},     {"\x80", "z", 1}, {"z", "\xFF", -1}, {std::string("a\0", 2), "a", 1},
     };
     for (const auto& c : cases) {

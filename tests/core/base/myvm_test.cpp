@@ -31,13 +31,11 @@ TEST(Myvm, AllocOfZeroIsNullAndBlocksAreUsable) {
     the_vm.free(block);
 }
 
-TEST(Myvm, ReallocOfNullAllocatesNothing) {
-    EXPECT_EQ(the_vm.realloc(nullptr, 8), nullptr);
-}
+TEST(Myvm, ReallocOfNullAllocatesNothing) { EXPECT_EQ(the_vm.realloc(nullptr, 8), nullptr); }
 
 TEST(Myvm, FreeIgnoresMarkerValuesAtEveryWidth) {
-    const std::uintptr_t markers[] = {0, 1, 0xFFFFFFFFu, UINTPTR_MAX, 0xEDEDEDEDu,
-                                      static_cast<std::uintptr_t>(0xEDEDEDEDEDEDEDEDull)};
+    const std::uintptr_t markers[] = {0,           1,           0xFFFFFFFFu,
+                                      UINTPTR_MAX, 0xEDEDEDEDu, static_cast<std::uintptr_t>(0xEDEDEDEDEDEDEDEDull)};
     for (std::uintptr_t marker : markers) {
         // Any real free() of these would crash (or be reported by the sanitizer).
         the_vm.free(reinterpret_cast<void*>(marker));

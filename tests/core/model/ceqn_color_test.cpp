@@ -225,7 +225,7 @@ TEST(ColorConversions, RgbCmykAndGrey) {
 }
 
 TEST(ColorConversions, StandardColoursAndGreyDisplay) {
-    const char* names[] = {"Normal Text", "White",     "RGB-Red",      "RGB-Green", "RGB-Blue",
+    const char* names[] = {"Normal Text", "White",        "RGB-Red",     "RGB-Green", "RGB-Blue",
                            "CMYK-Cyan",   "CMYK-Magenta", "CMYK-Yellow", "Gray=50"};
     const std::uint32_t rgbs[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000,
                                   0xFFFF00, 0xFF00FF, 0x00FFFF, 0x7F7F7F};
@@ -257,7 +257,7 @@ TEST_F(MergeTest, PastedColourWithAUsedNameIsAddedUnderANumberedName) {
     ceqn eq;
     std::int32_t ours = 0;
     ASSERT_TRUE(eq.colors.add(rgb_colour("Accent", 100, 200, 300), &ours));  // id 128
-    ASSERT_TRUE(eq.colors.add(rgb_colour("Accent - 2", 1, 1, 1), &ours));   // id 129
+    ASSERT_TRUE(eq.colors.add(rgb_colour("Accent - 2", 1, 1, 1), &ours));    // id 129
 
     ceqn_color_table pasted;
     color_unit_t same = rgb_colour("accent", 100, 200, 300);

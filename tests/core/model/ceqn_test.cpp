@@ -107,7 +107,7 @@ TEST_F(CeqnTest, SettingsFileFillsWhatItHoldsAndFixesVariableFontNames) {
     EXPECT_EQ(eq.sizes[0].value, 10.0f);
     EXPECT_EQ(text_of(eq.font_names[13]), "QVVariableB");
     EXPECT_EQ(text_of(eq.font_names[3]), "QVVariableF");  // not a Variable slot
-    EXPECT_EQ(eq.spacings[7].value, 0.35f);                 // not in the file: built-in
+    EXPECT_EQ(eq.spacings[7].value, 0.35f);               // not in the file: built-in
     EXPECT_EQ(eq.colors.count(), 1u);
 }
 
@@ -148,9 +148,10 @@ TEST_F(CeqnTest, FixVariableFontNameWorksOnNamesOfAnyLength) {
         int slot;
         const char* fixed;
     } cases[] = {
-        {"QVVariableF", 12, "QVVariableA"}, {"QVVariableF", 29, "QVVariableB"}, {"QVa VariableF S", 46, "QVa VariableC S"},
-        {"QVVariableF", 47, "QVVariableD"}, {"QVVariableF", 11, "QVVariableF"}, {"QVVariableF", 16, "QVVariableF"},
-        {"QVVariableA", 13, "QVVariableA"}, {"", 12, ""},
+        {"QVVariableF", 12, "QVVariableA"},         {"QVVariableF", 29, "QVVariableB"},
+        {"QVa VariableF S", 46, "QVa VariableC S"}, {"QVVariableF", 47, "QVVariableD"},
+        {"QVVariableF", 11, "QVVariableF"},         {"QVVariableF", 16, "QVVariableF"},
+        {"QVVariableA", 13, "QVVariableA"},         {"", 12, ""},
     };
     for (const auto& c : cases) {
         mystring name(c.name);

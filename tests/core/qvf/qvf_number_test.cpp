@@ -21,15 +21,43 @@ struct format_case {
 };
 
 constexpr format_case k_formats[] = {
-    {"%g", 'g', 6, 0, false},   {"%.4g", 'g', 4, 0, false}, {"%f", 'f', 6, 0, false},
+    {"%g", 'g', 6, 0, false},    {"%.4g", 'g', 4, 0, false},  {"%f", 'f', 6, 0, false},
     {"%2.1f", 'f', 1, 2, false}, {"%03.3g", 'g', 3, 3, true},
 };
 
-const double k_values[] = {0.0,       -0.0,     1.0,        -1.0,    0.5,       12.0,      14.5,       100.0,
-                           120.0,     0.1,      1.0 / 3.0,  2.0 / 3.0, 123456.0, 1234567.0, 1e-5,       0.0001,
-                           1e15,      -2.5e-7,  99999.95,   0.00012345, 7.0,     9.5,       0.25,       0.35,
-                           1e300,     -1e-300,  65535.0,    0.05,    0.15,      std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), 1.0f / 255.0f, 12.345678f};
+const double k_values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.5,
+                           12.0,
+                           14.5,
+                           100.0,
+                           120.0,
+                           0.1,
+                           1.0 / 3.0,
+                           2.0 / 3.0,
+                           123456.0,
+                           1234567.0,
+                           1e-5,
+                           0.0001,
+                           1e15,
+                           -2.5e-7,
+                           99999.95,
+                           0.00012345,
+                           7.0,
+                           9.5,
+                           0.25,
+                           0.35,
+                           1e300,
+                           -1e-300,
+                           65535.0,
+                           0.05,
+                           0.15,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           1.0f / 255.0f,
+                           12.345678f};
 
 std::string printed(const char* format, double v) {
     char buffer[512];
@@ -80,9 +108,14 @@ TEST(QvfNumber, WriterGeneralFormNeverHasAnExponent) {
         const char* text;
     };
     const plain_case cases[] = {
-        {14.0, 3, 3, true, "014"},         {12.5, 6, 0, false, "12.5"},     {1000.0, 3, 3, true, "1000"},
-        {1234.0, 3, 3, true, "1230"},      {1e-5, 6, 0, false, "0.00001"},  {2e6, 6, 0, false, "2000000"},
-        {1234567.0, 6, 0, false, "1234570"}, {-2.5e-7, 6, 0, false, "-0.00000025"},
+        {14.0, 3, 3, true, "014"},
+        {12.5, 6, 0, false, "12.5"},
+        {1000.0, 3, 3, true, "1000"},
+        {1234.0, 3, 3, true, "1230"},
+        {1e-5, 6, 0, false, "0.00001"},
+        {2e6, 6, 0, false, "2000000"},
+        {1234567.0, 6, 0, false, "1234570"},
+        {-2.5e-7, 6, 0, false, "-0.00000025"},
         {123456789.0, 3, 3, true, "123000000"},
     };
     for (const auto& c : cases) {
@@ -98,11 +131,17 @@ TEST(QvfNumber, ParsesIntegersAsScanfDoesAndRefusesOverflow) {
         bool ok;
         std::int32_t value;
     };
-    const int_case cases[] = {{"12", true, 12},          {"-7", true, -7},   {"3-", true, 3},
-                              {"2.7", true, 2},          {"", false, 0},     {"-", false, 0},
-                              {".5", false, 0},          {"2147483647", true, 2147483647},
+    const int_case cases[] = {{"12", true, 12},
+                              {"-7", true, -7},
+                              {"3-", true, 3},
+                              {"2.7", true, 2},
+                              {"", false, 0},
+                              {"-", false, 0},
+                              {".5", false, 0},
+                              {"2147483647", true, 2147483647},
                               {"-2147483648", true, std::numeric_limits<std::int32_t>::min()},
-                              {"2147483648", false, 0},  {"99999999999999999999", false, 0}};
+                              {"2147483648", false, 0},
+                              {"99999999999999999999", false, 0}};
     for (const auto& c : cases) {
         std::int32_t v = 0;
         EXPECT_EQ(qvf_parse_int(c.text, v), c.ok) << c.text;

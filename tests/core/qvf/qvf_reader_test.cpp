@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
+#include "core/model_test_support.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/failure_codes.h"
-#include "core/model_test_support.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ TEST_F(TokenizerTest, NumbersDropBlanksAndRefuseStrayCharacters) {
         const char* text;
         const char* clean;  // null: failure 5
     };
-    const number_case cases[] = {{"1 2.5", "12.5"}, {"  -7", "-7"}, {"3-", "3-"}, {" . 5", ".5"},
-                                 {"--1", nullptr},  {"1..2", nullptr}, {"", nullptr}, {"-", nullptr},
-                                 {"1x", nullptr},   {"1,2", nullptr}};
+    const number_case cases[] = {{"1 2.5", "12.5"}, {"  -7", "-7"}, {"3-", "3-"},   {" . 5", ".5"},  {"--1", nullptr},
+                                 {"1..2", nullptr}, {"", nullptr},  {"-", nullptr}, {"1x", nullptr}, {"1,2", nullptr}};
     for (const auto& c : cases) {
         mystring out;
         if (c.clean == nullptr) {
@@ -169,14 +168,14 @@ TEST_F(TokenizerTest, AttributesGiveTheNodeWhatTheListSays) {
         {"all but the font", "[,,2,6,4,,12.5,4,7,,9]", all, 0, 0, 2, 6, 4, 2, 12.5f, 7, 9,
          CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR |
              CEQ_HAS_BACKCOLOR},
-        {"a font, even one the file does not name, makes the style the default", "[,,,6,,3]", all, 0, 0,
-         caller_level, 0, 0, 0, old_point_size, 0, 0, CEQ_HAS_STYLE | CEQ_HAS_FONT},
+        {"a font, even one the file does not name, makes the style the default", "[,,,6,,3]", all, 0, 0, caller_level,
+         0, 0, 0, old_point_size, 0, 0, CEQ_HAS_STYLE | CEQ_HAS_FONT},
         {"what the mask leaves out is not given", "[1,1,2,6,4,,12.5,4,7,,9]", CEQ_HAS_SIZE | CEQ_HAS_COLOR, 1, 1, 2,
          old_style, 0, 0, old_point_size, 7, 0, CEQ_HAS_SIZE | CEQ_HAS_COLOR},
-        {"a point size of 0 keeps the old size but is marked given", "[,,,,,,0]", all, 0, 0, caller_level, old_style,
-         0, 0, old_point_size, 0, 0, CEQ_HAS_POINTSIZE},
-        {"background ids 0 and 1 are none", "[,,,,,,,,,,1]", all, 0, 0, caller_level, old_style, 0, 0,
-         old_point_size, 0, 0, 0},
+        {"a point size of 0 keeps the old size but is marked given", "[,,,,,,0]", all, 0, 0, caller_level, old_style, 0,
+         0, old_point_size, 0, 0, CEQ_HAS_POINTSIZE},
+        {"background ids 0 and 1 are none", "[,,,,,,,,,,1]", all, 0, 0, caller_level, old_style, 0, 0, old_point_size,
+         0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

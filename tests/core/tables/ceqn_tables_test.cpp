@@ -64,10 +64,12 @@ TEST(CeqnSymbols, TellingRowsAndTheFallback) {
         int code;
     };
     const Case cases[] = {
-        {228, "\\int", 9, 35},          {229, "\\integralbt", 9, 101}, {230, "\\integralex", 9, 100},
-        {231, "\\integraltp", 9, 99},   {346, "\\oint", 9, 36},        {450, "\\sum", 9, 33},
-        {529, "\\xint", 15, 33},        {367, "\\parenleftbt", 9, 76}, {372, "\\parenrighttp", 9, 78},
-        {715, "\\shortrightarrow", -1, -1}, {0, "\\Alpha", -1, -1},    {54, "\\acute", -1, -1},
+        {228, "\\int", 9, 35},          {229, "\\integralbt", 9, 101},
+        {230, "\\integralex", 9, 100},  {231, "\\integraltp", 9, 99},
+        {346, "\\oint", 9, 36},         {450, "\\sum", 9, 33},
+        {529, "\\xint", 15, 33},        {367, "\\parenleftbt", 9, 76},
+        {372, "\\parenrighttp", 9, 78}, {715, "\\shortrightarrow", -1, -1},
+        {0, "\\Alpha", -1, -1},         {54, "\\acute", -1, -1},
         {518, "\\vec", -1, -1},
     };
     for (const auto& c : cases) {
@@ -88,8 +90,8 @@ TEST(CeqnSymbols, TellingRowsAndTheFallback) {
     }
     // The stretchy openings in the Variable fonts.
     const std::map<std::string, int> variable_slots = {
-        {"\\lparen", 12},  {"\\overbrace", 12},     {"\\lbracket", 13},  {"\\underparen", 13},
-        {"\\lfloor", 14},  {"\\ropenbracket", 14},  {"\\widevarhat", 14}, {"\\xint", 15},
+        {"\\lparen", 12}, {"\\overbrace", 12},    {"\\lbracket", 13},   {"\\underparen", 13},
+        {"\\lfloor", 14}, {"\\ropenbracket", 14}, {"\\widevarhat", 14}, {"\\xint", 15},
     };
     std::map<int, int> class_counts;
     for (int i = 0; i < ceqn_symbol_count; ++i) {
@@ -169,8 +171,8 @@ TEST(CeqnDefaults, SizesStylesAndFontSets) {
         std::int32_t unit;
         float value;
         const char* name;
-    } sizes[] = {{0, cunit::unit_point, 12, "Full size"},       {1, cunit::unit_percent, 50, "Subscript size"},
-                 {3, cunit::unit_percent, 145, "Symbol size"},  {8, cunit::unit_percent, 160, "Integral Symbol"},
+    } sizes[] = {{0, cunit::unit_point, 12, "Full size"},           {1, cunit::unit_percent, 50, "Subscript size"},
+                 {3, cunit::unit_percent, 145, "Symbol size"},      {8, cunit::unit_percent, 160, "Integral Symbol"},
                  {10, cunit::unit_percent, 25, "Subsub-Subscript"}, {11, cunit::unit_point, 12, ""}};
     for (const auto& s : sizes) {
         EXPECT_EQ(ceqn_default_size(s.level)->unit, s.unit) << s.level;
@@ -181,9 +183,9 @@ TEST(CeqnDefaults, SizesStylesAndFontSets) {
         int index;
         const char* font;
         int face;
-    } styles[] = {{0, "REVizeruvOdi", 0},       {2, "REVizeruvOdi", 2}, {3, "VAVizovarUvoZavez", 2},
-                  {5, "REVizeruvOdi", 1},        {7, "Times New Roman", 0}, {8, "Courier New", 0},
-                  {22, "REVizeruvOdi", 1},       {32, "REVizeruvOdi", 0},   {33, "REVizeruvOdi", 0}};
+    } styles[] = {{0, "REVizeruvOdi", 0},  {2, "REVizeruvOdi", 2},    {3, "VAVizovarUvoZavez", 2},
+                  {5, "REVizeruvOdi", 1},  {7, "Times New Roman", 0}, {8, "Courier New", 0},
+                  {22, "REVizeruvOdi", 1}, {32, "REVizeruvOdi", 0},   {33, "REVizeruvOdi", 0}};
     for (const auto& s : styles) {
         mystring name = ceqn_default_style(s.index)->name;
         EXPECT_STREQ(name.c_str(), s.font) << s.index;
@@ -195,12 +197,24 @@ TEST(CeqnDefaults, SizesStylesAndFontSets) {
         int set;
         int slot;
         const char* font;
-    } fonts[] = {{0, 0, "REVizeruvOdi"},      {0, 4, "VAVizovarUvoZavez"}, {0, 13, "QVVariableB"},
-                 {0, 45, "QVVariableB"},      {1, 2, "QVGreek"},           {1, 33, "REDivur"},
-                 {2, 12, "QVVariableA"},      {2, 28, "QVa VariableA"},    {2, 47, "QVa VariableD"},
-                 {3, 12, "QVa VariableA"},    {3, 16, "QVa CenturyS"},     {3, 18, "RAr Uzoru"},
-                 {3, 20, "RAr UzoruS"},       {3, 21, "QVa Arrow S"},      {3, 34, "RAr Uzoru"},
-                 {3, 36, "RAr UzoruSS"},      {3, 47, "QVa VariableD SS"}, {4, 0, ""},
+    } fonts[] = {{0, 0, "REVizeruvOdi"},
+                 {0, 4, "VAVizovarUvoZavez"},
+                 {0, 13, "QVVariableB"},
+                 {0, 45, "QVVariableB"},
+                 {1, 2, "QVGreek"},
+                 {1, 33, "REDivur"},
+                 {2, 12, "QVVariableA"},
+                 {2, 28, "QVa VariableA"},
+                 {2, 47, "QVa VariableD"},
+                 {3, 12, "QVa VariableA"},
+                 {3, 16, "QVa CenturyS"},
+                 {3, 18, "RAr Uzoru"},
+                 {3, 20, "RAr UzoruS"},
+                 {3, 21, "QVa Arrow S"},
+                 {3, 34, "RAr Uzoru"},
+                 {3, 36, "RAr UzoruSS"},
+                 {3, 47, "QVa VariableD SS"},
+                 {4, 0, ""},
                  {0, 48, ""}};
     for (const auto& f : fonts) EXPECT_STREQ(ceqn_font_set_name(f.set, f.slot), f.font) << f.set << "/" << f.slot;
     for (int slot = 0; slot < ceqn_font_slot_count; ++slot) {
@@ -217,11 +231,16 @@ TEST(CeqnDefaults, SpacingLengthsLabelsAndPages) {
         float value;
         const char* label;
     } cases[] = {
-        {0, cunit::unit_percent, 0, "Overhang adjustment"},  {3, cunit::unit_percent, 5.8f, "Line thinkness"},
-        {7, cunit::unit_point, 0.35f, "Bar thinkness"},      {46, cunit::unit_percent, -10, "Top Overhang"},
-        {38, cunit::unit_percent, 50, ""},                   {54, cunit::unit_point, 1.5f, ""},
-        {62, cunit::unit_percent, 5, "Subspcript Before gap"}, {112, cunit::unit_percent, 95, "Overpint Black Limit"},
-        {117, cunit::unit_mm, 0, "Max. Equation Width"},     {133, cunit::unit_none, 0, ""},
+        {0, cunit::unit_percent, 0, "Overhang adjustment"},
+        {3, cunit::unit_percent, 5.8f, "Line thinkness"},
+        {7, cunit::unit_point, 0.35f, "Bar thinkness"},
+        {46, cunit::unit_percent, -10, "Top Overhang"},
+        {38, cunit::unit_percent, 50, ""},
+        {54, cunit::unit_point, 1.5f, ""},
+        {62, cunit::unit_percent, 5, "Subspcript Before gap"},
+        {112, cunit::unit_percent, 95, "Overpint Black Limit"},
+        {117, cunit::unit_mm, 0, "Max. Equation Width"},
+        {133, cunit::unit_none, 0, ""},
         {139, cunit::unit_percent, 20, "Corner Side gap"},
     };
     for (const auto& c : cases) {
@@ -252,22 +271,23 @@ TEST(CeqnDefaults, SpacingLengthsLabelsAndPages) {
 TEST(CeqnDefaults, GapTableAndCharacterClasses) {
     const struct {
         int row, column, value;
-    } gaps[] = {{0, 1, 7}, {3, 0, 8}, {4, 0, 3}, {7, 4, 7}, {11, 0, 2}, {11, 10, 0}, {12, 0, 0}, {0, 11, 0}, {-1, 0, 0}};
+    } gaps[] = {{0, 1, 7},   {3, 0, 8},  {4, 0, 3},  {7, 4, 7}, {11, 0, 2},
+                {11, 10, 0}, {12, 0, 0}, {0, 11, 0}, {-1, 0, 0}};
     for (const auto& g : gaps) EXPECT_EQ(ceqn_default_gap(g.row, g.column), g.value) << g.row << "," << g.column;
     for (int c = 0; c < 11; ++c) EXPECT_EQ(ceqn_default_gap(5, c), 0);
 
     const struct {
         int c, cls;
     } classes[] = {{'x', 9}, {'Q', 9}, {'7', 10}, {'=', 4}, {'<', 4}, {'|', 3}, {'^', 3}, {'-', 3}, {'(', 5},
-                   {'}', 6}, {';', 7}, {'.', 0}, {'!', 0}, {0, 0}, {200, 0}, {300, 0}, {-5, 0}};
+                   {'}', 6}, {';', 7}, {'.', 0},  {'!', 0}, {0, 0},   {200, 0}, {300, 0}, {-5, 0}};
     for (const auto& c : classes) EXPECT_EQ(ceqn_char_class(c.c), c.cls) << c.c;
 
     EXPECT_FLOAT_EQ(ceqn_default_root_param(1), 0.6f);
     EXPECT_FLOAT_EQ(ceqn_default_root_param(4), 0.085f);
     const struct {
         int code, slot;
-    } stretchy[] = {{0, 9}, {1, 15}, {4, 12}, {6, 13}, {12, 14}, {16, 12}, {20, 13}, {33, 14}, {42, 14}, {44, 15},
-                    {62, 9}, {63, 0}, {64, 0}};
+    } stretchy[] = {{0, 9},   {1, 15},  {4, 12},  {6, 13}, {12, 14}, {16, 12}, {20, 13},
+                    {33, 14}, {42, 14}, {44, 15}, {62, 9}, {63, 0},  {64, 0}};
     for (const auto& s : stretchy) EXPECT_EQ(ceqn_stretchy_font_class(s.code), s.slot) << s.code;
 }
 

@@ -87,7 +87,8 @@ TEST(TemplateFamilies, HoldTheCodesTheLayoutRulesName) {
         if (ctempl_traits_of(code)->inner_last) inner_last.insert(code);
     }
     EXPECT_EQ(inner_first, (std::set<int>{21, 22, 23, 43, 44, 45, 46, 48, 49, 50}));
-    EXPECT_EQ(inner_last, (std::set<int>{21, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 43, 44, 45, 46, 48, 49, 50}));
+    EXPECT_EQ(inner_last,
+              (std::set<int>{21, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 43, 44, 45, 46, 48, 49, 50}));
 }
 
 TEST(StretchyCodes, NamesFamiliesAndOrdinarySides) {

@@ -35,7 +35,8 @@ public:
         fs::create_directories(base_ / "tables");
         fs::create_directories(base_ / "out");
         for (const auto& entry : fs::directory_iterator(resource_dir + "/tables")) {
-            if (entry.path().extension() == ".tsv") fs::copy_file(entry.path(), base_ / "tables" / entry.path().filename());
+            if (entry.path().extension() == ".tsv")
+                fs::copy_file(entry.path(), base_ / "tables" / entry.path().filename());
         }
         fs::copy_file(resource_dir + "/fonts/symbols.tsv", base_ / "symbols.tsv");
     }
@@ -132,10 +133,12 @@ TEST(ModelTablesScript, ADefectiveRowStopsItWithFileAndLine) {
         {"stretchy.tsv", "1\tintegral\tintegral\tordinary\tordinary\t15\tstretch\tcount",
          "1\tintegral\tintegral\tordinary\tordinary\t15\tstretch\tnumber",
          "parameter must be one of none, count, frame_type"},
-        {"stretchy.tsv", "60\thorizontal_double_line_b\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
+        {"stretchy.tsv",
+         "60\thorizontal_double_line_b\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
          "60\thorizontal_double_line_b\tline\tordinary\tordinary\t9\tnone\tnone\tdouble_line",
          "instance 'double_line' names no code"},
-        {"stretchy.tsv", "61\thorizontal_double_line_c\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
+        {"stretchy.tsv",
+         "61\thorizontal_double_line_c\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line",
          "61\thorizontal_double_line_c\tline\tordinary\tordinary\t9\tnone\tnone\thorizontal_double_line_b",
          "instance 'horizontal_double_line_b' is itself served by another class"},
         {"symbols.tsv", "2\t\\Beta\t", "2\t\\Alpha\t", "name '\\\\Alpha' already on line"},

@@ -12,11 +12,11 @@
 #include "core/services/ceqn_layout.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
+#include "editing/insert/insert_fixture.h"
 #include "layout/stretchy/frames/frame_shapes.h"
 #include "layout/templates/ctempl_box.h"
 #include "layout/templates/ctempl_divisions.h"
 #include "support/tree_builders.h"
-#include "editing/insert/insert_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/model/ceq_tree.h"
-#include "core/services/ceqn_auto_style.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/services/ceqn_auto_style.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
@@ -70,8 +70,8 @@ struct typing_case {
     int code;
     std::uint32_t typing_flags;
     int typing_style;
-    int style;             // expected
-    std::uint32_t flags;   // expected attribute bits (CEQ_EXPLICIT_MASK part)
+    int style;            // expected
+    std::uint32_t flags;  // expected attribute bits (CEQ_EXPLICIT_MASK part)
 };
 
 TEST_F(CharInsert, StyleAndFlagsComeFromTheTypingAttributes) {
@@ -119,7 +119,8 @@ TEST_F(CharInsert, StyleAndFlagsComeFromTheTypingAttributes) {
         const bool takes_font = (c.typing_flags & 0x10) != 0 || (c.char_class == 2 && n->style == 0);
         EXPECT_EQ(std::string(n->cell.name.data() ? n->cell.name.data() : "", n->cell.name.length()),
                   takes_font ? "Courier New" : "");
-        EXPECT_EQ(record.kind(), c.char_class == 2 ? ceqn_do_record::kind_insert_symbol : ceqn_do_record::kind_insert_char);
+        EXPECT_EQ(record.kind(),
+                  c.char_class == 2 ? ceqn_do_record::kind_insert_symbol : ceqn_do_record::kind_insert_char);
         const auto* info = dynamic_cast<cinfo_do_insert_node*>(record.record());
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->node, n);

@@ -56,8 +56,8 @@ TEST(InsertInvisible, EachInsertionGoesAtTheCaretAndTheCaretFollowsIt) {
     const row rows[] = {
         {0, [](ceqn_editor* e, ceqn_do_record* r) { return celem_space::insert_at_caret(e, r, 5); }, ceq_kind_space,
          ceqn_do_record::kind_insert_symbol},
-        {3, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut::insert_at_caret(e, r); }, ceq_kind_mathstrut,
-         ceqn_do_record::kind_insert_phantom},
+        {3, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut::insert_at_caret(e, r); },
+         ceq_kind_mathstrut, ceqn_do_record::kind_insert_phantom},
         {1, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut_ascent::insert_at_caret(e, r); },
          ceq_kind_mathstrut_ascent, ceqn_do_record::kind_insert_phantom},
         {2, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut_h::insert_at_caret(e, r, 4); },

@@ -9,10 +9,10 @@
 #include "core/services/ceqn_layout.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
+#include "editing/insert/insert_fixture.h"
 #include "layout/templates/ctempl_underover.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
-#include "editing/insert/insert_fixture.h"
 
 namespace {
 

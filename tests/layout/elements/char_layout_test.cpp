@@ -176,7 +176,7 @@ namespace {
 class wide_fonts : public layout_test::formula_fonts {
 public:
     std::optional<qv::platform::glyph_metrics> measure_glyph(const qv::platform::logical_font& f,
-                                                           std::uint16_t code) override {
+                                                             std::uint16_t code) override {
         auto g = formula_fonts::measure_glyph(f, code);
         if (g && !g->is_blank()) {
             g->black_box_x *= 2;

@@ -5,8 +5,8 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/elem_accent.h"
+#include "layout/paint/ceqn_draw.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;

@@ -71,7 +71,8 @@ TEST_F(CharBoxTest, FunctionNamesAreMarkedWhenTheItemHasNoAttributes) {
     ASSERT_EQ(kids.size(), 7u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(kids[i]->style, 1) << i;
-        EXPECT_TRUE(mystring_equal_cstr(ceqn_function_at(dynamic_cast<cinfo_char*>(kids[i]->info)->function)->name, "sin"));
+        EXPECT_TRUE(
+            mystring_equal_cstr(ceqn_function_at(dynamic_cast<cinfo_char*>(kids[i]->info)->function)->name, "sin"));
     }
     EXPECT_EQ(kids[3]->style, 2);
     EXPECT_EQ(kids[4]->style, 2);  // an attribute list switches the matching off

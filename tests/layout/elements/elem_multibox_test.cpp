@@ -53,7 +53,8 @@ TEST_F(MultiboxQvf, WrittenTextReadsBackAndWritesTheSameBytes) {
     };
     for (const char* content : contents) {
         const std::string first = round_trip(k_head + content + k_tail);
-        EXPECT_NE(first.find(std::string("\\CONTENT\r{\r") + content + "\r}\r"), std::string::npos) << content << "\n" << first;
+        EXPECT_NE(first.find(std::string("\\CONTENT\r{\r") + content + "\r}\r"), std::string::npos) << content << "\n"
+                                                                                                    << first;
         EXPECT_EQ(round_trip(first), first) << content;
     }
 }

@@ -5,8 +5,8 @@
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_element.h"
-#include "layout/templates/ctempl_element.h"
 #include "layout/elements/element_registry.h"
+#include "layout/templates/ctempl_element.h"
 
 namespace {
 

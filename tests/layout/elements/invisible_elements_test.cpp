@@ -8,12 +8,12 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_element.h"
-#include "layout/paint/ceqn_draw.h"
 #include "layout/elements/elem_alignmark.h"
 #include "layout/elements/elem_hfill.h"
 #include "layout/elements/elem_linespace.h"
 #include "layout/elements/elem_mathstrut.h"
 #include "layout/elements/elem_space.h"
+#include "layout/paint/ceqn_draw.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
@@ -116,12 +116,13 @@ TEST(InvisibleElements, NativeText) {
         ceq* node;
         const char* text;
     };
-    for (const row& r : {row{celem_space::new_node(17), "\\SP(17)"}, row{celem_mathstrut::new_node(), "\\MS"},
-                         row{celem_mathstrut_ascent::new_node(), "\\MSA"}, row{celem_mathstrut_descent::new_node(), "\\MSD"},
-                         row{celem_mathstrut_h::new_node(4), "\\MSH(4)"}, row{celem_hfill::new_node(), "\\HF"},
-                         row{ceq_new(ceq_kind_tab, 0, 0), "#"}, row{ceq_new(ceq_kind_vphantom, 0, 0), "\\VP"},
-                         row{ceq_new(ceq_kind_hphantom, 0, 0), "\\HP"}, row{celem_linespace::new_node(1), ""},
-                         row{celem_align::new_node(), "&"}}) {
+    for (const row& r :
+         {row{celem_space::new_node(17), "\\SP(17)"}, row{celem_mathstrut::new_node(), "\\MS"},
+          row{celem_mathstrut_ascent::new_node(), "\\MSA"}, row{celem_mathstrut_descent::new_node(), "\\MSD"},
+          row{celem_mathstrut_h::new_node(4), "\\MSH(4)"}, row{celem_hfill::new_node(), "\\HF"},
+          row{ceq_new(ceq_kind_tab, 0, 0), "#"}, row{ceq_new(ceq_kind_vphantom, 0, 0), "\\VP"},
+          row{ceq_new(ceq_kind_hphantom, 0, 0), "\\HP"}, row{celem_linespace::new_node(1), ""},
+          row{celem_align::new_node(), "&"}}) {
         EXPECT_EQ(text_of(r.node), r.text);
         ceq_free_tree(r.node);
     }
@@ -160,8 +161,10 @@ TEST(InvisibleElements, MarksAreDrawnOnlyWhileTheEditorShowsThem) {
             for (int y = 0; y < bm.height(); ++y)
                 for (int x = 0; x < bm.width(); ++x) {
                     const auto c = bm.pixel(x, y);
-                    if (c == qv::platform::rgb_color{150, 150, 150}) ++grey;
-                    else if (c != rgb_white) ++other;
+                    if (c == qv::platform::rgb_color{150, 150, 150})
+                        ++grey;
+                    else if (c != rgb_white)
+                        ++other;
                 }
             EXPECT_EQ(grey > 0, shown == 1) << r.what;
             EXPECT_EQ(other, 0) << r.what;

@@ -448,8 +448,10 @@ TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
     };
     const marked_case cases[] = {
         // The multi-line box is laid out again, so its row must place it again: its baseline moved.
-        {"multi-line box after a long division", "\\T(14){\\B{\\C(x)}\\B{\\C(3)}\\V(32)}\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}",
-         {8, 1, 6, 10}, 7},
+        {"multi-line box after a long division",
+         "\\T(14){\\B{\\C(x)}\\B{\\C(3)}\\V(32)}\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}",
+         {8, 1, 6, 10},
+         7},
         // Symbols the templates do not stretch keep no size from one layout to the next.
         {"under bar with a symbol it does not make", "\\T(45){\\B{\\C(x)\\C(y)}\\V(59)}\\C(z)", {1, 3}, 5},
         {"over arrow with a symbol it does not make", "\\T(44){\\B{\\C(x)\\C(y)}\\V(21)}\\C(z)", {1, 3}, 5},

@@ -295,12 +295,11 @@ TEST_F(LayoutServices, SizeVariantsChangeStrictlyAtTheMidpoints) {
         int by_width;
     };
     const row rows[] = {
-        {206, 1, 0, 0},  // below both midpoints: (230 + 268) / 2 = 249 and (299 + 115) / 2 = 207
-        {207, 1, 0, 1},  // at the width midpoint
-        {248, 1, 0, 1},
-        {249, 1, 1, 1},  // at the height midpoint
-        {249, 2, 2, 2},  // past the first midpoint, not below the second (268 + 192) / 2 = 230
-        {229, 2, 0, 2},  // below the first height midpoint; past both width midpoints (207 and 130)
+        {206, 1, 0, 0},                  // below both midpoints: (230 + 268) / 2 = 249 and (299 + 115) / 2 = 207
+        {207, 1, 0, 1},                  // at the width midpoint
+        {248, 1, 0, 1}, {249, 1, 1, 1},  // at the height midpoint
+        {249, 2, 2, 2},                  // past the first midpoint, not below the second (268 + 192) / 2 = 230
+        {229, 2, 0, 2},                  // below the first height midpoint; past both width midpoints (207 and 130)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.length << " of " << r.count);

@@ -61,12 +61,10 @@ TEST(placement, centring_on_a_span_truncates_or_rounds_the_half_left_over) {
         int start, span, size;
         int truncated, rounded;
     } cases[] = {
-        {0, 100, 40, 30, 30},
-        {0, 100, 41, 29, 30},    // 29.5: truncated down, rounded up
-        {0, 40, 100, -30, -29},  // wider than the span it overhangs; -30 + 0.5 truncates to -29
-        {0, 40, 101, -30, -30},  // -30.5: the truncated half goes toward zero, the rounded one up
-        {-10, 7, 2, -8, -7},
-        {50, 0, 0, 50, 50},
+        {0, 100, 40, 30, 30},   {0, 100, 41, 29, 30},  // 29.5: truncated down, rounded up
+        {0, 40, 100, -30, -29},                        // wider than the span it overhangs; -30 + 0.5 truncates to -29
+        {0, 40, 101, -30, -30},                        // -30.5: the truncated half goes toward zero, the rounded one up
+        {-10, 7, 2, -8, -7},    {50, 0, 0, 50, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.span << " " << c.size);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "layout/templates/ctempl_element.h"
 #include "layout/layout_fixture.h"
+#include "layout/templates/ctempl_element.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(RowSpacing, PairRulesTakeTheGapOfTheResolvedClasses) {
         const ceq* l = child(c.index);
         const ceq* r = l->next;
         int kind = eqn->gap[c.row][c.column];
-        if (c.larger_of_class_and_function_gap && gap_length(eqn->gap[11][0]) > gap_length(kind)) kind = eqn->gap[11][0];
+        if (c.larger_of_class_and_function_gap && gap_length(eqn->gap[11][0]) > gap_length(kind))
+            kind = eqn->gap[11][0];
         EXPECT_EQ(ceqn_pair_advance(eqn.get(), l, r), metric_advance(l, r, kind));
         EXPECT_EQ(r->box.left - l->box.left, metric_advance(l, r, kind));
     }
@@ -217,7 +218,6 @@ TEST_F(RowSpacing, ZeroWidthMarksAreSkippedAsNeighbours) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "core/model/ceq_nudge.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "core/services/ceqn_element.h"
 #include "core/model/ceqn_program_values.h"
-#include "layout/paint/ceqn_draw.h"
+#include "core/services/ceqn_element.h"
 #include "layout/elements/element_registry.h"
+#include "layout/paint/ceqn_draw.h"
 #include "platform/ui_services/ui_services.h"
 #include "support/ink_box.h"
 #include "support/scripted_ui.h"
@@ -34,7 +34,8 @@ public:
         myrect r = node->extent;
         r.offset(node->box.left, node->box.top);
         const auto c = static_cast<std::uint8_t>(node->code);
-        dc->fill_rect(to_pixel_rect(r), {qv::platform::brush_style::solid, rgb_color{c, static_cast<std::uint8_t>(255 - c), 40}});
+        dc->fill_rect(to_pixel_rect(r),
+                      {qv::platform::brush_style::solid, rgb_color{c, static_cast<std::uint8_t>(255 - c), 40}});
         // A diagonal, so that a picture shifted by a pixel does not pass for the same one.
         qv::platform::scoped_pen p(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, qv::platform::rgb_black});
         dc->move_to({r.left, r.top});
@@ -232,8 +233,8 @@ TEST_F(PainterTest, BoundsAndPaintingDisplaceANudgedNodeAlike) {
         int shift;
     };
     const row rows[] = {
-        {100, 16, 1},    {100, -16, -1}, {100, 48, 2},  {100, -48, -2},  {100, -80, -3},   {100, -96, -3},
-        {100, -8, 0},    {100, -24, -1}, {300, 16, 2},  {300, -16, -2},  {50, -32, -1},    {3200, -32, -32},
+        {100, 16, 1}, {100, -16, -1}, {100, 48, 2}, {100, -48, -2}, {100, -80, -3}, {100, -96, -3},
+        {100, -8, 0}, {100, -24, -1}, {300, 16, 2}, {300, -16, -2}, {50, -32, -1},  {3200, -32, -32},
     };
     for (const row& r : rows) {
         EXPECT_EQ(nudge_to_layout(r.nudge, r.scale), r.shift) << r.scale << " " << r.nudge;
@@ -341,11 +342,14 @@ TEST_F(PainterTest, TheCaretPenGrowsWithTheZoom) {
         s.eqn.scale = r.scale;
         s.painter.paint();
         const bitmap before = copy_of(s.picture());
-        s.painter.xor_caret(s.painter.work_dc.get(), myrect(), [] {
-            myrect c;
-            c.set(100, 10, 100, 40);
-            return c;
-        }(), 0);
+        s.painter.xor_caret(
+            s.painter.work_dc.get(), myrect(),
+            [] {
+                myrect c;
+                c.set(100, 10, 100, 40);
+                return c;
+            }(),
+            0);
         int changed_in_row = 0;
         for (int x = 90; x < 110; ++x) changed_in_row += s.picture().pixel(x, 20) != before.pixel(x, 20);
         EXPECT_EQ(changed_in_row, r.width) << r.scale;
@@ -388,7 +392,10 @@ TEST_F(PainterTest, AGrowingSelectionInvertsOnlyTheAddedArea) {
 
     s.state.selection_end_node = s.blocks[1];
     s.painter.draw_selection(dc);
-    auto inverted = [](rgb_color c) { return rgb_color{static_cast<std::uint8_t>(~c.red), static_cast<std::uint8_t>(~c.green), static_cast<std::uint8_t>(~c.blue)}; };
+    auto inverted = [](rgb_color c) {
+        return rgb_color{static_cast<std::uint8_t>(~c.red), static_cast<std::uint8_t>(~c.green),
+                         static_cast<std::uint8_t>(~c.blue)};
+    };
     // The first block stays inverted once (not inverted back), the second is now inverted too.
     EXPECT_EQ(s.picture().pixel(10, 20), inverted(before.pixel(10, 20)));
     EXPECT_EQ(s.picture().pixel(50, 20), inverted(before.pixel(50, 20)));
@@ -416,10 +423,8 @@ TEST_F(PainterTest, ANarrowSelectedSlotBelowFullZoomIsWidenedWithoutDividingByZe
     s.state.caret_after = slot;
     s.painter.draw_selection(s.painter.work_dc.get());
     // Pixels 64, 65 and 66 (the slot at 65 and one on either side).
-    for (int x = 63; x <= 67; ++x)
-        EXPECT_EQ(s.picture().pixel(x, 20) != before.pixel(x, 20), x >= 64 && x <= 66) << x;
+    for (int x = 63; x <= 67; ++x) EXPECT_EQ(s.picture().pixel(x, 20) != before.pixel(x, 20), x >= 64 && x <= 66) << x;
 }
-
 
 // A box that names extra children of each role and logs what it paints around its children; its
 // blocks log their codes as they are drawn.
@@ -487,7 +492,6 @@ TEST_F(PainterTest, BothWalksPaintUnderTheChildrenThenTheChildrenAndTheExtrasDra
     EXPECT_EQ(log, expected);
 }
 
-
 TEST_F(PainterTest, ABoxWithChildrenIsFilledWithItsBackgroundUnderThemInBothWalks) {
     qv_layout_register_elements();  // the box element paints the background
     ceqn_register_kind_element(ceq_kind_char, &block);
@@ -498,8 +502,8 @@ TEST_F(PainterTest, ABoxWithChildrenIsFilledWithItsBackgroundUnderThemInBothWalk
     ASSERT_TRUE(ceqn_paint_color(&s.eqn, 3, background));
     ASSERT_NE(background.pixel(), (rgb_color{255, 255, 255}).pixel());
     ASSERT_EQ(s.painter.paint(), 100);
-    EXPECT_EQ(s.picture().pixel(30, 45), background);            // between and below the blocks
-    EXPECT_EQ(s.picture().pixel(12, 30), (rgb_color{20, 235, 40}));  // the block over it
+    EXPECT_EQ(s.picture().pixel(30, 45), background);                   // between and below the blocks
+    EXPECT_EQ(s.picture().pixel(12, 30), (rgb_color{20, 235, 40}));     // the block over it
     EXPECT_EQ(s.picture().pixel(155, 45), (rgb_color{255, 255, 255}));  // outside the box
 
     bitmap plain(k_width, k_height);

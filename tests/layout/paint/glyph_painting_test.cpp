@@ -4,12 +4,12 @@
 
 #include "support/ink_box.h"
 
+#include "core/base/myfont.h"
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
-#include "core/tables/ceqn_tables.h"
 #include "core/model/ceqn.h"
-#include "core/base/myfont.h"
+#include "core/tables/ceqn_tables.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/paint/char_painting.h"
 
@@ -119,7 +119,8 @@ TEST(GlyphPainting, AnAbsurdCharacterSizePaintsAsTheLargestFontSize) {
         outside.set(100, 0, 120, 20);
         c.painter.draw_glyph_in_rect(&c.dc, serif(size), outside, 'o');
         for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 80; ++x) ASSERT_EQ(c.bm.pixel(x, y), largest.bm.pixel(x, y)) << size << " at " << x << "," << y;
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(c.bm.pixel(x, y), largest.bm.pixel(x, y)) << size << " at " << x << "," << y;
     }
     // A negative size asks for the cell height instead; the most negative one saturates as well.
     myfont negative = serif(12);
@@ -139,7 +140,8 @@ TEST(GlyphPainting, AGlyphInARectangleFillsItExactly) {
         m.set(l, t, r, b);
         return m;
     };
-    for (const row& r : {row{rect(20, 20, 140, 50), false}, row{rect(30, 10, 60, 90), true}, row{rect(5, 40, 15, 44), false}}) {
+    for (const row& r :
+         {row{rect(20, 20, 140, 50), false}, row{rect(30, 10, 60, 90), true}, row{rect(5, 40, 15, 44), false}}) {
         canvas c(160, 100);
         if (r.by_height) {
             c.painter.draw_glyph_in_rect_by_height(&c.dc, serif(24), r.target, 'H');

@@ -48,13 +48,13 @@ TEST(InkMap, AnAreaIsReusableOnlyWhereAllItsInkGoesOneWay) {
     ASSERT_TRUE(map.claim({10, 0, 21, 10}, {4, 0}));
     ASSERT_TRUE(map.claim({20, 0, 31, 10}, {4, 0}));
     const step steps[] = {
-        {{0, 0, 10, 10}, {}, true},         // the first glyph short of its neighbour's edge
-        {{0, 0, 11, 10}, {}, false},        // its last column holds the moving neighbour's edge
-        {{11, 0, 31, 10}, {4, 0}, true},    // the two moving glyphs together
-        {{11, 0, 31, 10}, {5, 0}, false},   // ... not with another shift
-        {{20, 0, 31, 13}, {4, 0}, false},   // reaching down to the rule, which goes away
-        {{40, 0, 50, 20}, {7, 7}, true},    // where there is no ink at all
-        {{0, 20, 0, 30}, {}, true},         // an empty area
+        {{0, 0, 10, 10}, {}, true},        // the first glyph short of its neighbour's edge
+        {{0, 0, 11, 10}, {}, false},       // its last column holds the moving neighbour's edge
+        {{11, 0, 31, 10}, {4, 0}, true},   // the two moving glyphs together
+        {{11, 0, 31, 10}, {5, 0}, false},  // ... not with another shift
+        {{20, 0, 31, 13}, {4, 0}, false},  // reaching down to the rule, which goes away
+        {{40, 0, 50, 20}, {7, 7}, true},   // where there is no ink at all
+        {{0, 20, 0, 30}, {}, true},        // an empty area
     };
     for (const step& s : steps)
         EXPECT_EQ(map.only_moving_by(s.area, s.shift), s.reusable)

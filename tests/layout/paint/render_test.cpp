@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/failure_codes.h"
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "core/base/failure_codes.h"
 #include "layout/paint/equation_render.h"
 
 using qv::platform::bitmap;
@@ -121,7 +121,8 @@ TEST_F(RenderTest, RefusesWhatCannotBeRendered) {
     EXPECT_EQ(failure, fail_malformed_qvf);
     const std::string good = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(a)}}";
     ASSERT_TRUE(read_equation_text(good.data(), good.size(), eqn, failure));
-    for (int zoom : {0, k_render_min_zoom - 1, k_render_max_zoom + 1, -100}) EXPECT_FALSE(render_equation(eqn, zoom, picture)) << zoom;
+    for (int zoom : {0, k_render_min_zoom - 1, k_render_max_zoom + 1, -100})
+        EXPECT_FALSE(render_equation(eqn, zoom, picture)) << zoom;
     EXPECT_TRUE(render_equation(eqn, k_render_min_zoom, picture));
     // A picture larger than can be made is refused before anything is painted.
     eqn.sizes[0] = cunit(cunit::unit_point, 2000.0f);

@@ -20,8 +20,11 @@ protected:
     ReuseRuns() {
         for (int i = 0; i < 4; ++i) {
             nodes.push_back(std::make_unique<ceq>(ceq_kind_char, 0, 'a' + i));
-            members.push_back({nodes.back().get(), {10 * i, 0, 10 * i + 11, 12}, static_cast<std::size_t>(i),
-                               static_cast<std::size_t>(i + 1), {}});
+            members.push_back({nodes.back().get(),
+                               {10 * i, 0, 10 * i + 11, 12},
+                               static_cast<std::size_t>(i),
+                               static_cast<std::size_t>(i + 1),
+                               {}});
         }
     }
     std::vector<std::unique_ptr<ceq>> nodes;

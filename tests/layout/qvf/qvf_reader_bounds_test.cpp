@@ -16,20 +16,27 @@ using namespace qvf_test;
 
 const std::string k_header = "\\INFORMATION{\\VERSION(5,6,0)}";
 
-std::string with_settings(const std::string& lines) { return k_header + "\\SETTING{" + lines + "}\\CONTENT{\\B{\\C(a)}}"; }
+std::string with_settings(const std::string& lines) {
+    return k_header + "\\SETTING{" + lines + "}\\CONTENT{\\B{\\C(a)}}";
+}
 std::string with_content(const std::string& box) { return k_header + "\\SETTING{}\\CONTENT{" + box + "}"; }
 
 class QvfBounds : public QvfFixture {};
 
 TEST_F(QvfBounds, NegativeIndexesAreMalformed) {
     const std::vector<std::string> lines = {
-        "\\st(-1,Evil, 0)", "\\STYLE(-33,Evil, 0)", "\\sz(-1,2,12)",       "\\GAP(-1,0,0,0,0,0,0,0,0,0,0,0)",
-        "\\mf(-1,Evil)",    "\\FONT(-1,Evil)",     "\\FONT(-2147483648,Evil)",
+        "\\st(-1,Evil, 0)",
+        "\\STYLE(-33,Evil, 0)",
+        "\\sz(-1,2,12)",
+        "\\GAP(-1,0,0,0,0,0,0,0,0,0,0,0)",
+        "\\mf(-1,Evil)",
+        "\\FONT(-1,Evil)",
+        "\\FONT(-2147483648,Evil)",
     };
     for (const auto& l : lines) EXPECT_EQ(failure_of(with_settings(l)), fail_malformed_qvf) << l;
-    const std::vector<std::string> items = {"\\B{\\S(-1)}", "\\B{\\T(-1){\\B{}}}", "\\B{\\V(-5)}", "\\B[,,-1]{}",
-                                            "\\B{\\C[,,,-2](a)}", "\\B{\\C[,,,,-1](a)}", "\\B{\\C[,,,,,-3](a)}",
-                                            "\\B{\\u(-1)}"};
+    const std::vector<std::string> items = {"\\B{\\S(-1)}",         "\\B{\\T(-1){\\B{}}}", "\\B{\\V(-5)}",
+                                            "\\B[,,-1]{}",          "\\B{\\C[,,,-2](a)}",  "\\B{\\C[,,,,-1](a)}",
+                                            "\\B{\\C[,,,,,-3](a)}", "\\B{\\u(-1)}"};
     for (const auto& i : items) EXPECT_EQ(failure_of(with_content(i)), fail_malformed_qvf) << i;
 }
 
@@ -49,8 +56,11 @@ TEST_F(QvfBounds, SumAndIntChoicesOutsideTheirTablesAreRefused) {
         int sum;
         int integral;
     };
-    const choice_case cases[] = {{"\\SUM(3)\\INT(2)", 3, 2}, {"\\SUM(7)\\INT(4)", 2, 1}, {"\\SUM(0)\\INT(0)", 2, 1},
-                                 {"\\SUM(-1)\\INT(-9)", 2, 1}, {"\\SUM(6)\\INT(3)", 6, 3}};
+    const choice_case cases[] = {{"\\SUM(3)\\INT(2)", 3, 2},
+                                 {"\\SUM(7)\\INT(4)", 2, 1},
+                                 {"\\SUM(0)\\INT(0)", 2, 1},
+                                 {"\\SUM(-1)\\INT(-9)", 2, 1},
+                                 {"\\SUM(6)\\INT(3)", 6, 3}};
     for (const auto& c : cases) {
         ceqn_import_mgr reader;
         ceq* root = read_text(with_settings(c.line), reader);
@@ -227,7 +237,9 @@ TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {
     EXPECT_EQ(failure_of(with_content(std::string("\\B{\\C(a\0A)}", 11))), fail_malformed_qvf);
     EXPECT_EQ(failure_of(with_content(std::string("\\B{\\W(\x82\xA0\x83)}"))), fail_malformed_qvf);
     ceqn_import_mgr reader;
-    ceq* root = read_text(with_content(std::string("\\B{\\C(\x01" "A)\\W(\x82\\,)}")), reader);
+    ceq* root = read_text(with_content(std::string("\\B{\\C(\x01"
+                                                   "A)\\W(\x82\\,)}")),
+                          reader);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->first_child->code, 0x141);
     EXPECT_EQ(root->first_child->next->code, 0x822C);
@@ -283,9 +295,8 @@ TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
 }
 
 TEST_F(QvfBounds, FontsThatAreNotInstalledAreListed) {
-    ceqn_set_font_check([](const char* name) {
-        return std::string(name) != "Nowhere Sans" && std::string(name) != "Gone";
-    });
+    ceqn_set_font_check(
+        [](const char* name) { return std::string(name) != "Nowhere Sans" && std::string(name) != "Gone"; });
     const std::string lines = "\\FONT(0,Nowhere Sans)\\FONT(1,Here)\\FONT(2,Nowhere Sans)\\FONT(3,Gone)";
     EXPECT_EQ(failure_of(with_settings(lines)), 0u);
     // Each name once.

@@ -139,8 +139,9 @@ TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
         bool permuted;
     };
     // A version far beyond the int range once combined is still a newer one, not a wrapped-round older one.
-    for (const auto& v : {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true},
-                          version_case{"21474837, 0, 0", true}, version_case{"2147483647, 2147483647, 2147483647", true}}) {
+    for (const auto& v :
+         {version_case{"3, 8, 8", false}, version_case{"3, 8, 9", true}, version_case{"5, 6, 0", true},
+          version_case{"21474837, 0, 0", true}, version_case{"2147483647, 2147483647, 2147483647", true}}) {
         ceqn_import_mgr reader;
         const std::string text = settings_text(v.version, lines);
         mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
@@ -154,8 +155,8 @@ TEST_F(QvfText, StylesOfFilesFromVersion389OnArePermuted) {
 
 // Values that printf's "%g" would write with an exponent still give text that reads again.
 TEST_F(QvfText, LargeAndTinyNumbersAreWrittenSoThatTheyReadAgain) {
-    const std::string text = settings_text("5, 6, 0", "\\sz(0,2,0.00002)\r\\sp(1,2,0.00001)\r") +
-                             "\\CONTENT{\\B{\\C[,,,,,,1000,,,](a)}}";
+    const std::string text =
+        settings_text("5, 6, 0", "\\sz(0,2,0.00002)\r\\sp(1,2,0.00001)\r") + "\\CONTENT{\\B{\\C[,,,,,,1000,,,](a)}}";
     ceqn_import_mgr reader;
     ceq* root = read_text(text, reader);
     ASSERT_NE(root, nullptr) << "failure " << reader.failure;
@@ -197,11 +198,11 @@ TEST_F(QvfText, SizesAndSpacingsBeyondTheLengthBoundKeepTheValueBeforeThem) {
     };
     const std::vector<bound_case> cases = {
         {"\\sp(102,2,999999999)", false, 102, ceqn_default_spacing(102)->value},
-        {"\\sp(5,1,30000)", false, 5, ceqn_default_spacing(5)->value},       // 3600 pt at 12 pt
-        {"\\sp(5,5,42)", false, 5, ceqn_default_spacing(5)->value},          // 3024 pt
+        {"\\sp(5,1,30000)", false, 5, ceqn_default_spacing(5)->value},  // 3600 pt at 12 pt
+        {"\\sp(5,5,42)", false, 5, ceqn_default_spacing(5)->value},     // 3024 pt
         {"\\sz(0,2,-5000)", true, 0, ceqn_default_size(0)->value},
         {"\\sz(1,1,3400000000000000000000000000000000000000000)", true, 1, ceqn_default_size(1)->value},
-        {"\\sp(5,1,25000)", false, 5, 25000.0f},                              // 3000 pt: the bound itself
+        {"\\sp(5,1,25000)", false, 5, 25000.0f},  // 3000 pt: the bound itself
         {"\\sz(0,2,-3000)", true, 0, -3000.0f},
     };
     for (const auto& c : cases) {

@@ -166,7 +166,7 @@ int curve_width(ceqn& eqn) {
 // template would give them, with the thickness it would write. `bold`: bold signs with bars of
 // 1.5 pt.
 std::unique_ptr<pictures::canvas> paint_divisions(std::vector<std::unique_ptr<division_setup>>& setups,
-                                                           std::uint32_t scale, bool bold) {
+                                                  std::uint32_t scale, bool bold) {
     ceqn probe;
     probe.scale = scale;
     const int em = qv::platform::trunc_to_int(probe.to_layout(12.0f));

@@ -151,7 +151,7 @@ TEST_F(BoxDivisionQvf, MalformedItemsFailWithCode2) {
              "\\T(14){\\B{}\\V(32)}",                  // a quotient division has two boxes
              "\\T(55,1){\\B{}\\T(58){\\B{}}\\V(35)}",  // a template where a box belongs
              "\\T(60){\\B{}\\C(x)}",                   // the sign must be a stretchy item
-             "\\T(54){\\B{}\\V(35)\\V(35)}",  // a second sign where "}" belongs
+             "\\T(54){\\B{}\\V(35)\\V(35)}",           // a second sign where "}" belongs
          }) {
         SCOPED_TRACE(items);
         EXPECT_EQ(failure_of(k_head + items + k_tail), fail_malformed_qvf);

@@ -123,7 +123,7 @@ TEST_F(FenceFractionQvf, MalformedItemsFailWithCode2) {
              "\\T(8){\\B{}\\B{}\\V(21)\\B{}}",                 // one box too many
              "\\T(10)\\B{}\\B{}\\V(21)}",                      // no opening brace
              "\\T(7){\\B{}\\T(6){\\B{}\\B{}\\V(23)}\\V(23)}",  // a template where a box belongs
-             "\\T(6){\\B{}\\B{}\\V(74)}",                       // a bar past the table of stretchy codes
+             "\\T(6){\\B{}\\B{}\\V(74)}",                      // a bar past the table of stretchy codes
              "\\T(0,0){\\B{}\\V(3)\\V(99)}",                   // a delimiter past it
          }) {
         SCOPED_TRACE(items);

@@ -305,9 +305,9 @@ TEST_F(IntegralChoices, ValuesOutsideTheTableLayOutAsTheFactoryChoice) {
 // sized, so it cannot move the integrand: an edit inside the integrand lays out incrementally as it
 // does from scratch, and the sign stands as an empty box.
 TEST_F(IntegralChoices, ASignOfAnotherFamilyLaysOutAlikeIncrementallyAndAfresh) {
-    for (const char* items : {"\\T(30,1){\\B{\\C(w)}\\V(62)}\\T(11,0){\\B{}\\V(62)}",
-                              "\\T(31,0){\\B{\\C(f)}\\B{\\C(0)}\\V(3)}",
-                              "\\T(34,1){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(11)}"}) {
+    for (const char* items :
+         {"\\T(30,1){\\B{\\C(w)}\\V(62)}\\T(11,0){\\B{}\\V(62)}", "\\T(31,0){\\B{\\C(f)}\\B{\\C(0)}\\V(3)}",
+          "\\T(34,1){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(11)}"}) {
         SCOPED_TRACE(items);
         const std::string text = k_head + items + k_tail;
         ceqn e;

@@ -2,8 +2,8 @@
 // and the area stays near what was drawn (a row of glyphs is one rectangle, far apart figures stay
 // apart), so that a painter brings only that part of its copy of the picture up to date.
 #include "platform/draw/dirty_area.h"
-#include "platform/fonts/font_face_cache.h"
 #include "platform/draw/memory_dc.h"
+#include "platform/fonts/font_face_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,10 @@ std::vector<call> calls() {
     const pixel_point star[] = {{60, 20}, {90, 110}, {20, 50}, {110, 50}, {30, 110}};
     std::vector<pixel_point> st(std::begin(star), std::end(star));
     return {
-        {"plain rectangle fill", [](memory_dc& dc, memory_dc&) { dc.fill_rect({30, 40, 90, 70}, brush{}); }},
+        {"plain rectangle fill",
+         [](memory_dc& dc, memory_dc&) {
+             dc.fill_rect({30, 40, 90, 70}, brush{});
+         }},
         {"inverting rectangle fill",
          [](memory_dc& dc, memory_dc&) {
              scoped_rop2 mode(dc, rop2::not_xor_pen);
@@ -104,7 +107,10 @@ std::vector<call> calls() {
              dc.move_to({100, 30});
              dc.line_to({100, 90});
          }},
-        {"ellipse", [](memory_dc& dc, memory_dc&) { dc.ellipse({40, 60, 180, 150}); }},
+        {"ellipse",
+         [](memory_dc& dc, memory_dc&) {
+             dc.ellipse({40, 60, 180, 150});
+         }},
         {"star", [st](memory_dc& dc, memory_dc&) { dc.polygon(st, fill_mode::winding); }},
         {"text",
          [](memory_dc& dc, memory_dc&) {
@@ -121,17 +127,26 @@ std::vector<call> calls() {
              dc.select_font(serif(-30));
              dc.draw_glyph_in_rect('(', {50, 20, 70, 180});
          }},
-        {"copy from another picture", [](memory_dc& dc, memory_dc& other) { dc.bit_blt({70, 30}, 50, 40, other, {5, 5}); }},
+        {"copy from another picture",
+         [](memory_dc& dc, memory_dc& other) {
+             dc.bit_blt({70, 30}, 50, 40, other, {5, 5});
+         }},
         {"combined copy",
-         [](memory_dc& dc, memory_dc& other) { dc.bit_blt({200, 150}, 90, 90, other, {5, 5}, blit_op::xor_source); }},
-        {"copy within the picture", [](memory_dc& dc, memory_dc&) { dc.bit_blt({20, 20}, 60, 60, dc, {0, 0}); }},
+         [](memory_dc& dc, memory_dc& other) {
+             dc.bit_blt({200, 150}, 90, 90, other, {5, 5}, blit_op::xor_source);
+         }},
+        {"copy within the picture",
+         [](memory_dc& dc, memory_dc&) {
+             dc.bit_blt({20, 20}, 60, 60, dc, {0, 0});
+         }},
     };
 }
 
 TEST(DrawnArea, EveryCallRecordsThePixelsItChanges) {
     for (const pixel_point origin : {pixel_point{0, 0}, pixel_point{-3, 7}}) {
         for (const call& c : calls()) {
-            SCOPED_TRACE(std::string(c.name) + " at origin " + std::to_string(origin.x) + "," + std::to_string(origin.y));
+            SCOPED_TRACE(std::string(c.name) + " at origin " + std::to_string(origin.x) + "," +
+                         std::to_string(origin.y));
             bitmap bm(page_w, page_h), other_bm(page_w, page_h);
             bm.fill(background);
             std::mt19937 gen(3);
@@ -160,7 +175,8 @@ TEST(DrawnArea, EveryCallRecordsThePixelsItChanges) {
                                std::max(changed.bottom, y + 1)};
                 }
             ASSERT_FALSE(changed.is_empty()) << "drew nothing";
-            const pixel_rect reach{changed.left - slack, changed.top - slack, changed.right + slack, changed.bottom + slack};
+            const pixel_rect reach{changed.left - slack, changed.top - slack, changed.right + slack,
+                                   changed.bottom + slack};
             EXPECT_TRUE(region(area).subtract(region(reach)).is_empty()) << "recorded far more than was drawn";
             EXPECT_TRUE(region(area).subtract(region(bm.bounds())).is_empty()) << "recorded outside the picture";
 

@@ -75,17 +75,42 @@ std::vector<figure> figures() {
     sel.unite(region(pixel_rect{3, 12, 20, 30}));
     std::vector<pixel_point> zz(std::begin(zigzag), std::end(zigzag)), st(std::begin(star), std::end(star));
     return {
-        {"vertical caret", 1, [](draw_context& dc) { dc.move_to({20, 4}); dc.line_to({20, 30}); }},
-        {"thick caret", 3, [](draw_context& dc) { dc.move_to({20, 4}); dc.line_to({20, 27}); }},
-        {"two-pixel underline", 2, [](draw_context& dc) { dc.move_to({4, 30}); dc.line_to({50, 30}); }},
-        {"diagonal", 1, [](draw_context& dc) { dc.move_to({60, 2}); dc.line_to({3, 45}); }},
+        {"vertical caret", 1,
+         [](draw_context& dc) {
+             dc.move_to({20, 4});
+             dc.line_to({20, 30});
+         }},
+        {"thick caret", 3,
+         [](draw_context& dc) {
+             dc.move_to({20, 4});
+             dc.line_to({20, 27});
+         }},
+        {"two-pixel underline", 2,
+         [](draw_context& dc) {
+             dc.move_to({4, 30});
+             dc.line_to({50, 30});
+         }},
+        {"diagonal", 1,
+         [](draw_context& dc) {
+             dc.move_to({60, 2});
+             dc.line_to({3, 45});
+         }},
         {"self-crossing polyline", 1, [zz](draw_context& dc) { dc.polyline(zz); }},
         {"wide polyline", 4, [zz](draw_context& dc) { dc.polyline(zz); }},
-        {"rectangle", 1, [](draw_context& dc) { dc.rectangle({8, 8, 40, 30}); }},
-        {"ellipse", 2, [](draw_context& dc) { dc.ellipse({8, 8, 50, 40}); }},
+        {"rectangle", 1,
+         [](draw_context& dc) {
+             dc.rectangle({8, 8, 40, 30});
+         }},
+        {"ellipse", 2,
+         [](draw_context& dc) {
+             dc.ellipse({8, 8, 50, 40});
+         }},
         {"star polygon", 1, [st](draw_context& dc) { dc.polygon(st, fill_mode::winding); }},
         {"selection region", 1, [sel](draw_context& dc) { dc.fill_region(sel, dc.current_brush()); }},
-        {"rounded rectangle", 3, [](draw_context& dc) { dc.round_rect({4, 4, 60, 44}, 16, 12); }},
+        {"rounded rectangle", 3,
+         [](draw_context& dc) {
+             dc.round_rect({4, 4, 60, 44}, 16, 12);
+         }},
     };
 }
 
@@ -148,7 +173,8 @@ TEST(MixModes, RegionFillsFollowTheTruthTableInEveryMode) {
         for (int y = 0; y < canvas_h; ++y)
             for (int x = 0; x < canvas_w; ++x) {
                 const rgb_color was = before[static_cast<std::size_t>(y) * canvas_w + x];
-                const rgb_color want = r.contains(x, y) ? rgb_color::from_pixel(mix_pixel(mode, colour.pixel(), was.pixel())) : was;
+                const rgb_color want =
+                    r.contains(x, y) ? rgb_color::from_pixel(mix_pixel(mode, colour.pixel(), was.pixel())) : was;
                 ASSERT_EQ(c.bm.pixel(x, y), want) << "mode " << m << " at " << x << "," << y;
             }
     }
@@ -159,8 +185,8 @@ TEST(Lines, LastPixelIsLeftOut) {
         pixel_point from, to;
     };
     const line_case cases[] = {
-        {{2, 5}, {12, 5}}, {{12, 5}, {2, 5}}, {{7, 1}, {7, 30}}, {{7, 30}, {7, 1}},
-        {{1, 1}, {21, 21}}, {{40, 3}, {5, 20}}, {{3, 3}, {4, 3}}, {{9, 9}, {9, 9}},
+        {{2, 5}, {12, 5}},  {{12, 5}, {2, 5}},  {{7, 1}, {7, 30}}, {{7, 30}, {7, 1}},
+        {{1, 1}, {21, 21}}, {{40, 3}, {5, 20}}, {{3, 3}, {4, 3}},  {{9, 9}, {9, 9}},
     };
     for (const auto& lc : cases) {
         canvas c;
@@ -212,8 +238,10 @@ TEST(Lines, LinesCutAtTheEdgesKeepTheirPixelsAndDots) {
         pen_style style;
     };
     const line_case cases[] = {
-        {{-100, -50}, {200, 120}, pen_style::solid}, {{150, 7}, {-90, 30}, pen_style::dot},
-        {{13, -70}, {40, 200}, pen_style::dot},      {{-3, 90}, {70, -17}, pen_style::solid},
+        {{-100, -50}, {200, 120}, pen_style::solid},
+        {{150, 7}, {-90, 30}, pen_style::dot},
+        {{13, -70}, {40, 200}, pen_style::dot},
+        {{-3, 90}, {70, -17}, pen_style::solid},
     };
     for (const auto& lc : cases) {
         bitmap whole(400, 400);

@@ -1,7 +1,7 @@
 // Painted glyphs against measured ones: the ink a glyph leaves on the bitmap must lie in the box the
 // font service measured for it, for the common faces and the generated product faces alike.
-#include "platform/fonts/font_face_cache.h"
 #include "platform/draw/memory_dc.h"
+#include "platform/fonts/font_face_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +65,9 @@ struct glyph_case {
 
 TEST(TextPainting, InkLiesInTheMeasuredGlyphBox) {
     const glyph_case cases[] = {
-        {"Times New Roman", 'g', font_weight_normal, false},
-        {"Times New Roman", 'W', font_weight_bold, true},
-        {"Arial", 'Q', font_weight_normal, false},
-        {"QVRelation", '=', font_weight_normal, false},
-        {"QVRelation", '<', font_weight_bold, false},
-        {"REVizeruvOdi", 'f', font_weight_normal, false},
+        {"Times New Roman", 'g', font_weight_normal, false}, {"Times New Roman", 'W', font_weight_bold, true},
+        {"Arial", 'Q', font_weight_normal, false},           {"QVRelation", '=', font_weight_normal, false},
+        {"QVRelation", '<', font_weight_bold, false},        {"REVizeruvOdi", 'f', font_weight_normal, false},
         {"REVizeruvOdi", 'A', font_weight_normal, true},
     };
     constexpr int origin_x = 40, baseline = 140;
@@ -100,10 +97,8 @@ TEST(GlyphOutlines, ControlBoxRoundedOutIsTheMeasuredBox) {
     logical_font stretched = request("Arial", -30);
     stretched.width = 40;
     const outline_case cases[] = {
-        {request("Times New Roman", -19), 'g'},
-        {request("REVizeruvOdi", -33, font_weight_bold, true), 'k'},
-        {request("QVRelation", -50), '<'},
-        {stretched, 'm'},
+        {request("Times New Roman", -19), 'g'},   {request("REVizeruvOdi", -33, font_weight_bold, true), 'k'},
+        {request("QVRelation", -50), '<'},        {stretched, 'm'},
         {request("Times New Roman", -24), 0x3A9},  // a double-byte code: Greek capital omega
     };
     auto& fonts = *product_fonts();
@@ -179,8 +174,10 @@ TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
     ASSERT_GT(gm->black_box_x, 512u) << "bigger than the glyphs that are kept";
     dc.text_out(10, 640, u"W");
     dc.text_out(10, 640, u"W");
-    expect_near_box(qv::test::ink_box(bm), {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
-                          640 - gm->origin_y + int(gm->black_box_y)}, "W at 700 pixels");
+    expect_near_box(qv::test::ink_box(bm),
+                    {10 + gm->origin_x, 640 - gm->origin_y, 10 + gm->origin_x + int(gm->black_box_x),
+                     640 - gm->origin_y + int(gm->black_box_y)},
+                    "W at 700 pixels");
 }
 
 TEST(TextPainting, KeptGlyphMasksStayWithinTheirByteBound) {
@@ -191,8 +188,9 @@ TEST(TextPainting, KeptGlyphMasksStayWithinTheirByteBound) {
     std::u16string printable;
     for (char16_t c = u'!'; c <= u'~'; ++c) printable += c;
     std::size_t most = 0;
-    for (const auto& [face, weight] : {std::pair{"Times New Roman", font_weight_normal}, std::pair{"Arial", font_weight_normal},
-                                       std::pair{"Courier New", font_weight_normal}, std::pair{"Arial", font_weight_bold}}) {
+    for (const auto& [face, weight] :
+         {std::pair{"Times New Roman", font_weight_normal}, std::pair{"Arial", font_weight_normal},
+          std::pair{"Courier New", font_weight_normal}, std::pair{"Arial", font_weight_bold}}) {
         dc.select_font(request(face, -480, weight));
         for (char16_t c : printable) {
             dc.text_out(0, 60, std::u16string(1, c));

@@ -27,9 +27,7 @@ TEST(Region, UnionAndDifferenceCoverExactlyTheCombinedPixels) {
     const pixel_rect a{0, 0, 20, 10}, b{10, 5, 30, 25}, hole{5, 2, 15, 20};
     region r(a);
     r.unite(region(b)).subtract(region(hole));
-    expect_pixels(r, [&](int x, int y) {
-        return (a.contains(x, y) || b.contains(x, y)) && !hole.contains(x, y);
-    });
+    expect_pixels(r, [&](int x, int y) { return (a.contains(x, y) || b.contains(x, y)) && !hole.contains(x, y); });
     // The rectangles it answers are disjoint and cover the same pixels.
     region rebuilt;
     int area = 0;
@@ -59,7 +57,9 @@ TEST(Region, DifferenceOfAGrownSelectionIsOnlyTheNewPart) {
     after.unite(region(pixel_rect{0, 4, 6, 8}));
     region added = after;
     added.subtract(before);
-    expect_pixels(added, [](int x, int y) { return (x >= 10 && x < 16 && y >= 0 && y < 4) || (x >= 0 && x < 6 && y >= 4 && y < 8); });
+    expect_pixels(added, [](int x, int y) {
+        return (x >= 10 && x < 16 && y >= 0 && y < 4) || (x >= 0 && x < 6 && y >= 4 && y < 8);
+    });
     region all_gone = before;
     all_gone.subtract(after);
     EXPECT_TRUE(all_gone.is_empty());

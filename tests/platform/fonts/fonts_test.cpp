@@ -1,14 +1,14 @@
+#include "platform/fonts/fonts.h"
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/font_face_cache.h"
-#include "platform/fonts/fonts.h"
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+#include <unistd.h>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iconv.h>
-#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -207,8 +207,8 @@ TEST_F(SystemFonts, BlankGlyphHasTheBlankSignatureAndAnAdvance) {
 TEST_F(SystemFonts, EightBitCodesAreWindows1252) {
     auto lf = request("Times New Roman", -64);
     // A double-byte code is the Unicode character itself.
-    EXPECT_EQ(fonts.measure_glyph(lf, 151), fonts.measure_glyph(lf, 0x2014));  // em dash
-    EXPECT_EQ(fonts.measure_glyph(lf, 150), fonts.measure_glyph(lf, 0x2013));  // en dash
+    EXPECT_EQ(fonts.measure_glyph(lf, 151), fonts.measure_glyph(lf, 0x2014));   // em dash
+    EXPECT_EQ(fonts.measure_glyph(lf, 150), fonts.measure_glyph(lf, 0x2013));   // en dash
     EXPECT_EQ(fonts.measure_glyph(lf, 0x80), fonts.measure_glyph(lf, 0x20AC));  // euro
     EXPECT_NE(fonts.measure_glyph(lf, 151), fonts.measure_glyph(lf, 150));
     EXPECT_NE(fonts.measure_glyph(lf, 209), fonts.measure_glyph(lf, 151));  // 209 is N with tilde
@@ -234,9 +234,12 @@ TEST_F(SystemFonts, CachedResultsEqualFreshMeasurements) {
         std::uint16_t code;
     };
     const row rows[] = {
-        {"Times New Roman", -384, 400, false, 'M'}, {"Times New Roman", -12, 700, true, 'g'},
-        {"Arial", 37, 400, false, 151},             {"Courier New", -100, 700, false, ' '},
-        {"QVTest Symbol", -320, 700, true, 'n'},    {"QVTest Symbol", -320, 400, false, 'x'},
+        {"Times New Roman", -384, 400, false, 'M'},
+        {"Times New Roman", -12, 700, true, 'g'},
+        {"Arial", 37, 400, false, 151},
+        {"Courier New", -100, 700, false, ' '},
+        {"QVTest Symbol", -320, 700, true, 'n'},
+        {"QVTest Symbol", -320, 400, false, 'x'},
         {"Missing Face", -50, 400, false, 0x20AC},
     };
     // Warm one service over all requests, with the rows interleaved so that instances switch.
@@ -332,9 +335,9 @@ TEST_F(SystemFonts, AvailabilityAskedAgainAnswersAlike) {
         const char* name;
         bool available;
     } cases[] = {
-        {"Times New Roman", true},  {"TIMES NEW ROMAN", true}, {"liberation serif", true},
-        {"QVTest Symbol", true},    {"No Such Face Anywhere", false},
-        {"Liberation Serif and a name running past the face-name limit", false},
+        {"Times New Roman", true},        {"TIMES NEW ROMAN", true},
+        {"liberation serif", true},       {"QVTest Symbol", true},
+        {"No Such Face Anywhere", false}, {"Liberation Serif and a name running past the face-name limit", false},
     };
     for (int round = 0; round < 3; ++round) {
         for (const auto& c : cases) {

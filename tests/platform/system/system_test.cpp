@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "platform/ui_services/ui_services.h"
 #include "support/scripted_ui.h"
@@ -20,8 +20,9 @@ using namespace qv::platform;
 class SystemFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = std::filesystem::temp_directory_path() / ("qv_system_test_" + std::to_string(::getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        base_ =
+            std::filesystem::temp_directory_path() / ("qv_system_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(base_);
         std::filesystem::create_directories(base_);
         set_user_data_base_folder(base_);
@@ -119,8 +120,8 @@ TEST(SystemValues, RoundToIntRoundsNegativeHalvesTowardZero) {
     const struct {
         float x;
         int expected;
-    } cases[] = {{2.5f, 3},  {-2.5f, -2}, {2.49f, 2}, {-2.6f, -2}, {-3.5f, -3}, {0.0f, 0},       {-0.4f, 0},
-                 {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {NAN, 0}};
+    } cases[] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2},       {-2.6f, -2},       {-3.5f, -3},
+                 {0.0f, 0}, {-0.4f, 0},  {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {NAN, 0}};
     for (const auto& c : cases) EXPECT_EQ(round_to_int(c.x), c.expected) << c.x;
 }
 
@@ -168,9 +169,15 @@ TEST(SystemValues, CompareNocaseInPlace) {
         const char* b;
         int expected;
     } cases[] = {
-        {"RGB-Red", "rgb-red", 0}, {"abc", "abd", -1}, {"abd", "ABC", 1}, {"ab", "abc", -1},
-        {"", "", 0},               {nullptr, "", 0},   {"a", nullptr, 1}, {"\xC4", "\xE4", -1},  // only A-Z fold
-        {"[", "a", -1},  // '[' (0x5B) sorts before 'a' once 'A' folds
+        {"RGB-Red", "rgb-red", 0},
+        {"abc", "abd", -1},
+        {"abd", "ABC", 1},
+        {"ab", "abc", -1},
+        {"", "", 0},
+        {nullptr, "", 0},
+        {"a", nullptr, 1},
+        {"\xC4", "\xE4", -1},  // only A-Z fold
+        {"[", "a", -1},        // '[' (0x5B) sorts before 'a' once 'A' folds
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compare_nocase(c.a, c.b), c.expected) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
