@@ -226,6 +226,7 @@ TEST_F(QuorvelixCli, KeepsPermissionsAndRefusesFilesTheUserMayNotWrite) {
     tool_run as_nobody;
     as_nobody.user = nobody;
     const tool_outcome o = run({"render", "input.qvf", "locked.png"}, as_nobody);
+    if (o.status == qv::test::k_exec_failed) GTEST_SKIP() << "the program cannot be run as nobody from where it lies";
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "quorvelix: cannot write locked.png: Permission denied\n");
     EXPECT_EQ(read_file(dir_ / "locked.png"), "old");

@@ -43,6 +43,9 @@ struct tool_run {
     uid_t user = 0;
 };
 
+// The status of a child that could not start the program.
+inline constexpr int k_exec_failed = 95;
+
 struct tool_outcome {
     int status = -1;
     std::string out;
@@ -87,7 +90,7 @@ inline tool_outcome run_tool(const fs::path& dir, const fs::path& home, std::vec
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         if (how.user != 0 && geteuid() == 0 && (setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(94);
         execv(argv[0], argv.data());
-        _exit(95);
+        _exit(k_exec_failed);
     }
     tool_outcome o;
     if (how.input_pipe) {
