@@ -97,7 +97,8 @@ TEST_F(QuorvelixOpen, ANativeFileAndAPictureGiveTheSameEquation) {
     EXPECT_NE(native.out.find("\\TITLE(" + qvf.string() + ")"), std::string::npos);
 
     const std::string block = *pack_native_text(example_);
-    const fs::path png = file("a.png", qv::test::png_with_text("Quorvelix", encode_native_block(block.data(), block.size())));
+    const fs::path png =
+        file("a.png", qv::test::png_with_text("Quorvelix", encode_native_block(block.data(), block.size())));
     const outcome picture = run({"open", png.string()});
     ASSERT_EQ(picture.status, 0) << picture.err;
     EXPECT_EQ(without_title_and_date(picture.out), without_title_and_date(native.out));
