@@ -1,6 +1,7 @@
 #include "app/document/doc_template.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/ui_services/ui_services.h"
 
@@ -29,10 +30,17 @@ void CQuorvelixDocTemplate::Remove(CQuorvelixDoc* doc) {
 }
 
 CQuorvelixDoc* CQuorvelixDocTemplate::OpenDocumentFile(const std::string* path) {
-    CQuorvelixDoc* doc = Add();
-    const bool opened = path == nullptr ? doc->OnNewDocument() : doc->OnOpenDocument(*path) != open_result::refused;
+    CQuorvelixDoc* doc = nullptr;
+    bool opened = false;
+    // A file too large for the memory left opens no window, like any other refused open.
+    try {
+        doc = Add();
+        opened = path == nullptr ? doc->OnNewDocument() : doc->OnOpenDocument(*path) != open_result::refused;
+    } catch (const std::bad_alloc&) {
+        opened = false;
+    }
     if (!opened) {
-        Remove(doc);
+        if (doc != nullptr) Remove(doc);
         return nullptr;
     }
     return doc;
