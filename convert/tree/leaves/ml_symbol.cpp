@@ -96,6 +96,9 @@ std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
 
 std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
     std::string text = cml_symbol_asciimath(symbol_id);
+    // The table names no form for the plain operators ("=", "+", "-"), which are written as they stand, as in
+    // LaTeX.
+    if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
         cml_add_warning_number(kNotConverted, symbol_id);
         text.clear();
@@ -105,6 +108,7 @@ std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
 
 std::string CMlSymbol::GenerateMathematica(const asciimath_options_t&) {
     std::string text = cml_symbol_mathematica(symbol_id);
+    if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
         cml_add_warning_number(kNotConverted, symbol_id);
         text.clear();
