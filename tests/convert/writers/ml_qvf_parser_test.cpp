@@ -22,6 +22,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The lexer cuts views into the text; the cases compare their texts.
+Strings Texts(const std::vector<std::string_view>& views) { return Strings(views.begin(), views.end()); }
+
 class QvfParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +77,7 @@ TEST(QvfLexerTest, SplitCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CMlQvfParser::SplitCommands(c.text), c.commands);
+        EXPECT_EQ(Texts(CMlQvfParser::SplitCommands(c.text)), c.commands);
     }
 }
 
@@ -95,7 +98,7 @@ TEST(QvfLexerTest, SplitParameters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CMlQvfParser::SplitParameters(c.text), c.parameters);
+        EXPECT_EQ(Texts(CMlQvfParser::SplitParameters(c.text)), c.parameters);
     }
 }
 
@@ -536,10 +539,7 @@ TEST_F(QvfParserTest, ScriptGrouping) {
          sub + "\\C(+)",
          {plus},
          {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"a template as the base",
-         "\\T(57){\\B{\\C(x)}\\V(23)}" + sup,
-         {"CMlMultiScript pre= post=17"},
-         {"CMlQvfLtx::ReadTemplate - Template 57 not converted"}},
+        {"a template as the base", "\\T(57){\\B{\\C(x)}\\V(38,0)}" + sup, {"CMlMultiScript pre= post=17"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,21 +581,23 @@ TEST_F(QvfParserTest, TemplateWithoutParametersIsRefused) {
 TEST_F(QvfParserTest, TemplateDispatch) {
     struct Case {
         std::string content;
+        std::string top;  // the node read, "" for none
         Strings warnings;
     };
     const Case cases[] = {
-        {"\\T(60){\\B{}\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 54 not converted"}},
-        {"\\T(61,0){\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 11 not converted"}},
-        {"\\T(62,0){\\B{}\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 12 not converted"}},
-        {"\\T(63){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(-1){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(51){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(47,1,1,0,0){\\B{}}", {"CMlQvfLtx::ReadTemplate - Template 47 not converted"}},
+        {"\\T(60){\\B{}\\V(55)}", "CMlFraction kind=54 bar=-1", {}},
+        {"\\T(61,0){\\B{}\\V(62)}", "CMlRoot kind=11", {}},
+        {"\\T(62,0){\\B{}\\B{}\\V(62)}", "CMlRoot kind=12", {}},
+        {"\\T(47,1,1,0,0){\\R(0,0){\\B{}}}", "CMlMatrix 1x1 vertical=0 horizontal=0", {}},
+        {"\\T(63){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
+        {"\\T(-1){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
+        {"\\T(51){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         CMlWarning::GetInstance().Clear();
-        EXPECT_EQ(Read(c.content), "");
+        const std::string tree = Read(c.content);
+        EXPECT_EQ(tree.substr(0, tree.find('\n')), c.top.empty() ? "" : "  " + c.top);
         EXPECT_EQ(WarningSubjects(), c.warnings);
         for (const auto& record : CMlWarning::GetInstance().GetRecords())
             EXPECT_EQ(record.message, "The QVF command is not supported. Ignored.");
