@@ -745,12 +745,15 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string_view>& commands, 
 }
 
 bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent) {
-    // The node takes the attribute of the last base command; a group without a base has none to take.
-    if (SplitCommands(group.base).empty()) return Fail(kIllegalFormat, "ReadMultiScript");
     auto node = NewNode<CMlMultiScript>(static_cast<int>(group.pre.size()), static_cast<int>(group.post.size()));
     if (!node) return Fail(kNoMemory, "ReadMultiScript");
     CMlMultiScript* added = parent->AddChild(std::move(node));
-    ReadTemplateAttribute("", group.base, added->attribute);
+    // The node takes the attribute of its base command. Left scripts at the end of their row, or with right
+    // scripts straight after them, have no base: the editor shows them over an empty base, and so are they read.
+    if (group.base.empty())
+        added->attribute.present = false;
+    else
+        ReadTemplateAttribute("", group.base, added->attribute);
     // The base is an item of the row the scripts stand in, at its level.
     if (!ReadPart(group.base, added->base_box)) return false;
 
@@ -1089,7 +1092,9 @@ bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view paramete
         const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
         CMlAttribute a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;
-        if (a.present && (c == kClassSmallGreek || c == kClassCapitalGreek) && a.face == 0)
+        // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
+        // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
+        if (a.present && c == kClassSmallGreek && a.face == 0)
             a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
         added->attribute = a;
     }

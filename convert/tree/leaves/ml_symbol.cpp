@@ -90,7 +90,10 @@ std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
         if (cml_is_latex_dialect(options)) message += GetPackageHint(static_cast<std::uint32_t>(row.package_mask));
         return cml_latex_not_converted(kNotConverted, message, options);
     }
-    if (!text.empty() && text[0] != '\\') text = "{" + text + "}";
+    // A plain operator ("=", "+", "-") stays bare, so that TeX spaces it as the relation or operator it is; other
+    // texts are grouped so that they cannot run into what follows.
+    if (!text.empty() && text[0] != '\\' && !(text.size() == 1 && !cml_is_ascii_letter(text[0])))
+        text = "{" + text + "}";
     return ApplyLatexAttributes(text, options);
 }
 

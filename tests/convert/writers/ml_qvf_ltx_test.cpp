@@ -251,16 +251,14 @@ latex_export_options_t DocumentOptions(const std::string& qvf) {
 #define QV_REQUIRE_PDFLATEX(pdflatex) QV_REQUIRE_PROGRAM(pdflatex, "pdflatex", "texlive-latex-base")
 
 // Equations of the corpus that the writer refuses, with the reason it gives: a seed whose second matrix has two
-// parameters, not the five a matrix needs; left scripts with nothing after them in their rows, which have no base;
-// editing fixtures whose negation holds a second box where its line belongs; a seed whose frame template has no
-// body.
+// parameters, not the five a matrix needs; editing fixtures whose negation holds a second box where its line belongs; a
+// seed whose frame template has no body.
 struct Refused {
     const char* name;
     const char* message;
 };
 constexpr Refused kRefused[] = {
     {"seed template_shape_f.qvf", "CMlQvfLtx::ReadTemplate"},
-    {"layout/scripts_left_without_base.test", "CMlQvfLtx::ReadMultiScript"},
     {"editing/keys_templates/delete_backspace_templates.test", "CMlQvfLtx::ReadNegate"},
     {"editing/keys_templates/stack_enter_leave_up_down.test", "CMlQvfLtx::ReadNegate"},
     {"editing/keys_templates/stack_tab_and_backtab.test", "CMlQvfLtx::ReadNegate"},

@@ -564,10 +564,14 @@ TEST_F(QvfParserTest, ScriptGrouping) {
 }
 
 // A run of scripts with no base command between them has no last base command to take an attribute from.
-TEST_F(QvfParserTest, ScriptsWithoutABaseAreRefused) {
+// Left scripts with no base (right scripts straight after them, or the row's end) stand over an empty base.
+TEST_F(QvfParserTest, ScriptsWithoutABaseHaveAnEmptyBase) {
     const std::string pre = "\\T(19){\\B{\\C(3)}\\V(23)}";
-    EXPECT_EQ(Read(pre + pre + "\\T(17){\\B{\\C(2)}\\V(23)}"), "FAILED");
-    ExpectError(3, "CMlQvfLtx::ReadMultiScript");
+    const std::string tree = Read(pre + pre + "\\T(17){\\B{\\C(2)}\\V(23)}");
+    EXPECT_EQ(TopLevel(tree), (Strings{"CMlMultiScript pre=19,19 post=17"}));
+    // The base box comes first, and holds nothing.
+    EXPECT_EQ(tree.rfind("  CMlMultiScript pre=19,19 post=17\n    CMlBox\n    CMlBox\n", 0), 0u) << tree;
+    EXPECT_EQ(TopLevel(Read("\\C(a)" + pre)), (Strings{"CMlCharacter \"a\" {face=4}", "CMlMultiScript pre=19 post="}));
 }
 
 TEST_F(QvfParserTest, TemplateWithoutParametersIsRefused) {
@@ -720,9 +724,10 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         {"word in two-byte pieces, no formatting", "\\W[,,,,,,,2](abcde)",
          "  CMlCharacter \"ab\" class=1\n  CMlCharacter \"cd\" class=1\n  CMlCharacter \"e\" class=1\n"},
         {"small Greek takes slot 3", "\\S(" + a + ")", "  CMlSymbol " + a + " {face=4}\n"},
-        {"Greek without a face of its slot is italic on Windows", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=4}\n"},
-        {"capital Greek with a colour only: italic on Windows", "\\S[,,,,,,,,1](" + o + ")",
-         "  CMlSymbol " + o + " {color=#ff0000 face=4}\n"},
+        // The editor shows a capital as its slot sets it: upright here, not made italic.
+        {"capital Greek keeps its slot's upright face", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=0}\n"},
+        {"capital Greek with a colour only keeps it too", "\\S[,,,,,,,,1](" + o + ")",
+         "  CMlSymbol " + o + " {color=#ff0000 face=0}\n"},
         {"other symbols, several ids", "\\S(187,291)", "  CMlSymbol 187 {face=0}\n  CMlSymbol 291 {face=0}\n"},
         {"unicode takes the list as it is", "\\u[2](233,65)",
          "  CMlUnicode U+00E9 {nudge=2,0 face=0}\n  CMlUnicode U+0041 {nudge=2,0 face=0}\n"},
