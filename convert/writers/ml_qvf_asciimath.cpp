@@ -15,7 +15,7 @@ constexpr int kAllSymbols = -1;
 CMlQvfAsciiMath::CMlQvfAsciiMath(const asciimath_options_t& options)
     : options_(options), parser_("CMlQvfAsciiMath", options.compact) {}
 
-bool CMlQvfAsciiMath::ReadQvf(std::string text) { return parser_.ReadQvf(std::move(text)); }
+bool CMlQvfAsciiMath::ReadQvf(const std::string& text) { return parser_.ReadQvf(text); }
 
 bool CMlQvfAsciiMath::OutputAsciiMath(std::string& out) {
     std::string text;

@@ -20,7 +20,7 @@ public:
     CMlQvfAsciiMath(const CMlQvfAsciiMath&) = delete;
     CMlQvfAsciiMath& operator=(const CMlQvfAsciiMath&) = delete;
 
-    bool ReadQvf(std::string text);
+    bool ReadQvf(const std::string& text);
     // Replace out with the equation's text; they do not fail.
     bool OutputAsciiMath(std::string& out);
     bool OutputMathematica(std::string& out);

@@ -15,7 +15,7 @@ constexpr int kAllSymbols = -1;
 CMlQvfMathSpeech::CMlQvfMathSpeech(const speech_options_t& options)
     : options_(options), parser_("CMlQvfMathSpeech", options.compact) {}
 
-bool CMlQvfMathSpeech::ReadQvf(std::string text) { return parser_.ReadQvf(std::move(text)); }
+bool CMlQvfMathSpeech::ReadQvf(const std::string& text) { return parser_.ReadQvf(text); }
 
 bool CMlQvfMathSpeech::OutputMathSpeech(std::string& out) {
     out.clear();

@@ -14,7 +14,7 @@ public:
     CMlQvfMathSpeech(const CMlQvfMathSpeech&) = delete;
     CMlQvfMathSpeech& operator=(const CMlQvfMathSpeech&) = delete;
 
-    bool ReadQvf(std::string text);
+    bool ReadQvf(const std::string& text);
     // Replaces out with the spoken text; does not fail.
     bool OutputMathSpeech(std::string& out);
 

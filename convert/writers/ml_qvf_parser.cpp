@@ -398,25 +398,35 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 
 }  // namespace
 
-bool CMlQvfParser::ReadQvf(std::string text) {
-    RemoveLineEnds(text);
-    qvf_text_ = std::move(text);
+bool CMlQvfParser::ReadQvf(std::string_view text) {
     information_ = std::make_unique<CMlInformation>();
     preference_ = std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
     nodes_ = 0;
+    // An equation whose creator and settings came before reads on after them; its header holds no content
+    // keyword, so the content's is looked for after it.
+    std::size_t header_end = 0;
+    if (ReadKnownHeader(text, header_end)) return ReadBody(header_end);
+    qvf_text_.assign(text);
+    RemoveLineEnds(qvf_text_);
+    if (!ReadHeader(header_end)) return false;
+    KeepHeader(text, header_end);
+    return ReadBody(0);
+}
 
+bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     const std::size_t creator_at = FindKeyword(qvf_text_, "\\CREATOR");
     std::size_t pos = creator_at == std::string::npos ? qvf_text_.size() : creator_at + kBlockKeywordLength;
     const std::string creator(ReadGroup(kParentheses, qvf_text_, pos));
     if (creator.empty()) return Fail(kIllegalFormat, "ReadQvf");
+    header_end = pos;
     const std::size_t last_blank = creator.rfind(kBlank);
     if (last_blank == std::string::npos || last_blank == 0) return Fail(kIllegalFormat, "ReadQvf");
     const std::size_t blank_before = creator.rfind(kBlank, last_blank - 1);
     if (blank_before == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
-    const std::string version_text = creator.substr(last_blank + 1);
+    version_text_ = creator.substr(last_blank + 1);
     const std::string platform_word = creator.substr(blank_before + 1, last_blank - blank_before - 1);
     if (platform_word == "Win") {
         platform_ = 0;
@@ -425,7 +435,7 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     } else {
         return Fail(kVersionUnsupported, "ReadQvf");
     }
-    if (!information_->SetVersionText(platform_, version_text)) return Fail(kVersionUnsupported, "ReadQvf");
+    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, "ReadQvf");
     version_number_ = information_->GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, "ReadQvf");
 
@@ -436,11 +446,15 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     std::size_t end = 0;
     if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
         return Fail(kIllegalFormat, "ReadQvf");
-    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
+    header_end = std::max(header_end, pos);
+    return ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin));
+}
 
-    const std::size_t content_at = FindKeyword(qvf_text_, "\\CONTENT");
+bool CMlQvfParser::ReadBody(std::size_t search_from) {
+    std::size_t content_at = FindKeyword(std::string_view(qvf_text_).substr(search_from), "\\CONTENT");
     if (content_at == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
-    pos = content_at + kBlockKeywordLength;
+    content_at += search_from;
+    std::size_t pos = content_at + kBlockKeywordLength;
     const std::string_view content = ReadGroup(kBraces, qvf_text_, pos);
     if (content.empty()) return Fail(kIllegalFormat, "ReadQvf");
 
@@ -600,6 +614,79 @@ bool CMlQvfParser::ReadSettings(std::string_view settings) {
         at = next < size && data[next] == kBackslash ? next : settings.find(kBackslash, next);
     }
     return true;
+}
+
+namespace {
+
+// Headers read lately: the creator and settings of an equation, by their bytes as they stood in the text and the
+// keyword form, with what they gave. The equations of one document carry the same header, some kilobytes of
+// settings rows that take longer to read than the content of most equations; a header seen before is taken from
+// here. What a header gives depends on its bytes and the form alone: a header is kept only when the creator, the
+// settings and nothing of the content stand in it.
+struct KnownHeader {
+    std::int16_t compact;
+    std::string raw;      // the bytes up to the end of the settings group, line ends and all
+    std::string cleaned;  // the same without line ends
+    int platform;
+    std::string version_text;
+    int version_number;
+    CMlPreference preference;
+};
+constexpr std::size_t kKnownHeaders = 8;
+
+std::vector<KnownHeader>& KnownHeaders() {
+    // One list per thread: conversions on other threads neither see nor disturb it.
+    thread_local std::vector<KnownHeader> headers;
+    return headers;
+}
+
+}  // namespace
+
+bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_end) {
+    std::vector<KnownHeader>& headers = KnownHeaders();
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const KnownHeader& h = headers[i];
+        if (h.compact != compact_ || text.size() < h.raw.size() || text.compare(0, h.raw.size(), h.raw) != 0) continue;
+        qvf_text_.reserve(h.cleaned.size() + text.size() - h.raw.size());
+        qvf_text_.assign(h.cleaned);
+        const std::size_t rest_at = qvf_text_.size();
+        qvf_text_.append(text.substr(h.raw.size()));
+        // Only the rest still holds line ends; it is mostly short, the content of one equation.
+        std::size_t to = rest_at;
+        for (std::size_t from = rest_at; from < qvf_text_.size(); ++from) {
+            const char c = qvf_text_[from];
+            qvf_text_[to] = c;
+            to += c != '\r' && c != '\n';
+        }
+        qvf_text_.resize(to);
+        platform_ = h.platform;
+        version_text_ = h.version_text;
+        information_->SetVersionText(platform_, version_text_);
+        version_number_ = h.version_number;
+        *preference_ = h.preference;
+        header_end = h.cleaned.size();
+        // The header used most lately is found first next time.
+        if (i != 0)
+            std::rotate(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(i),
+                        headers.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
+    }
+    return false;
+}
+
+void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) const {
+    const std::string_view cleaned = std::string_view(qvf_text_).substr(0, header_end);
+    // A content keyword inside the header would be found there whatever followed: such a header is not kept.
+    if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
+    // Where the header ends in the raw text: after as many bytes that are not line ends.
+    std::size_t kept = 0;
+    std::size_t at = 0;
+    for (; at < raw.size() && kept < header_end; ++at) kept += raw[at] != '\r' && raw[at] != '\n';
+    if (kept != header_end) return;
+    std::vector<KnownHeader>& headers = KnownHeaders();
+    if (headers.size() == kKnownHeaders) headers.pop_back();
+    headers.insert(headers.begin(), KnownHeader{compact_, std::string(raw.substr(0, at)), std::string(cleaned),
+                                                platform_, version_text_, version_number_, *preference_});
 }
 
 void CMlQvfParser::FillStyleSlots(int base_color) {

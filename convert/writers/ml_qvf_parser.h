@@ -69,7 +69,7 @@ public:
 
     // Reads the creator, the settings and the content of one equation; replaces whatever an earlier call built.
     // False with the reason in CMlError.
-    bool ReadQvf(std::string text);
+    bool ReadQvf(std::string_view text);
 
     // Removes every CR and LF: line ends carry no meaning in QVF text.
     static void RemoveLineEnds(std::string& text);
@@ -154,6 +154,14 @@ private:
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
     bool ReadSettings(std::string_view settings);
+    // ReadQvf in two steps: the creator and settings (header_end: where the later of the two groups ends), then
+    // the content, whose keyword is looked for from search_from on.
+    bool ReadHeader(std::size_t& header_end);
+    bool ReadBody(std::size_t search_from);
+    // A header read lately that the raw text begins with: what it gave is taken and the rest of the text made
+    // ready to read; and the header just read, kept for the next time.
+    bool ReadKnownHeader(std::string_view text, std::size_t& header_end);
+    void KeepHeader(std::string_view raw, std::size_t header_end) const;
     void FillStyleSlots(int base_color);
     // Script grouping at command i: fills group and moves next past the commands it takes.
     bool GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
@@ -198,6 +206,7 @@ private:
     std::array<CMlAttribute, kStyleSlotCount> style_slots_;
     int platform_ = 0;
     int version_number_ = 0;
+    std::string version_text_;
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
 };
