@@ -4,6 +4,7 @@
 
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/matrix/ml_matrix.h"
+#include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_samples.h"
@@ -260,6 +261,19 @@ TEST_F(QvfMatrixReaderTest, RefusalsComeBeforeAnyCellIsMade) {
     std::string columns;
     for (int k = 0; k < 31; ++k) columns += column;
     EXPECT_EQ(Read("\\T(47,31,31,0,0){" + columns + "}").rfind("  CMlMatrix 31x31 vertical=0 horizontal=0\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// "\M" holds the pile's horizontal alignment first and its vertical alignment second, as the editor writes and
+// reads it: the parser takes them so, and the text a reader's tree writes for a pile (made with the vertical
+// alignment first, as the readers make it) is what the editor reads back.
+TEST_F(QvfTemplateReaderTest, PileAlignmentsStandAsTheEditorWritesThem) {
+    EXPECT_EQ(Plain(Read("\\M(2,1){\\B{\\C(a)}}")).substr(0, 47), "  CMlMultiLine lines=1 vertical=1 horizontal=2\n");
+    CMlMultiLine pile(/*vertical*/ 1, /*horizontal*/ 2, 1);
+    EXPECT_EQ(pile.GenerateQvf({}).substr(0, 7), "\\M(2,1)");
 }
 
 }  // namespace
