@@ -31,6 +31,31 @@ bool to_latex(const std::string& qvf, std::string& latex) {
     return cml_qvf_to_latex(qvf, latex, options, "", "", "");
 }
 
+// The text notations end with a line break, as a text file does.
+bool to_asciimath(const std::string& qvf, std::string& text) {
+    asciimath_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_asciimath(qvf, text, options)) return false;
+    text += '\n';
+    return true;
+}
+
+bool to_mathematica(const std::string& qvf, std::string& text) {
+    asciimath_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_mathematica(qvf, text, options)) return false;
+    text += '\n';
+    return true;
+}
+
+bool to_speech(const std::string& qvf, std::string& text) {
+    speech_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_mathspeech(qvf, text, options)) return false;
+    text += '\n';
+    return true;
+}
+
 // The notations an equation converts to: the name --to takes, the file they are written to, the converter.
 struct notation {
     const char* name;
@@ -40,10 +65,13 @@ struct notation {
 
 constexpr notation k_notations[] = {
     {"latex", {"tex", "LaTeX document"}, to_latex},
+    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath},
+    {"mathematica", {"m", "Mathematica input"}, to_mathematica},
+    {"speech", {"txt", "spoken text"}, to_speech},
 };
 
 constexpr tool_option k_options[] = {
-    {"--to", 't', "NOTATION", "the notation to write: latex (default: the one -o's extension names)"},
+    {"--to", 't', "NOTATION", "latex, asciimath, mathematica or speech (default: as -o's extension says: .tex, .m)"},
     k_output_option,
 };
 
@@ -54,12 +82,16 @@ const notation* find_notation(const std::string& name) {
     return nullptr;
 }
 
+// The one notation whose files end in the name's extension; none where several share it (".txt").
 const notation* notation_of_file(const std::string& name) {
     const std::string extension = file_extension(name);
+    const notation* found = nullptr;
     for (const notation& n : k_notations) {
-        if (extension == n.file.extension) return &n;
+        if (extension != n.file.extension) continue;
+        if (found != nullptr) return nullptr;
+        found = &n;
     }
-    return nullptr;
+    return found;
 }
 
 std::string notation_names() {
@@ -208,7 +240,7 @@ const tool_command k_convert_command = {
     1,
     1,
     k_options,
-    "convert an equation to another notation (--to latex)",
+    "convert an equation to LaTeX, AsciiMath, Mathematica input or spoken text",
     "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
     "pieces are listed on standard error, and the exit status is 3.\n",
     run,

@@ -10,6 +10,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "layout/startup.h"
 #include "layout_job.h"
+#include "open_job.h"
 #include "pack_check_job.h"
 #include "platform/settings/settings.h"
 #include "qvf_check_job.h"
@@ -20,7 +21,7 @@
 namespace {
 
 const tool_command* const k_commands[] = {
-    &k_pack_check_command, &k_qvf_check_command, &k_layout_command, &k_render_command, &k_convert_command,
+    &k_pack_check_command, &k_qvf_check_command, &k_layout_command, &k_render_command, &k_convert_command, &k_open_command,
 };
 
 const tool_command* find_command(std::string_view name) {
