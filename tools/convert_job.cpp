@@ -70,11 +70,6 @@ constexpr notation k_notations[] = {
     {"speech", {"txt", "spoken text"}, to_speech},
 };
 
-constexpr tool_option k_options[] = {
-    {"--to", 't', "NOTATION", "latex, asciimath, mathematica or speech (default: as -o's extension says: .tex, .m)"},
-    k_output_option,
-};
-
 const notation* find_notation(const std::string& name) {
     for (const notation& n : k_notations) {
         if (name == n.name) return &n;
@@ -185,7 +180,9 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
     return false;
 }
 
-int run(const tool_args& args) {
+}  // namespace
+
+int run_convert(const tool_args& args) {
     const std::string* output = args.value("--output");
     const std::string out = output != nullptr ? *output : "-";
     const notation* to = nullptr;
@@ -231,17 +228,3 @@ int run(const tool_args& args) {
     print_counted(lost);
     return k_status_lossy;
 }
-
-}  // namespace
-
-const tool_command k_convert_command = {
-    "convert",
-    "FILE.qvf",
-    1,
-    1,
-    k_options,
-    "convert an equation to LaTeX, AsciiMath, Mathematica input or spoken text",
-    "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
-    "pieces are listed on standard error, and the exit status is 3.\n",
-    run,
-};

@@ -33,7 +33,6 @@ std::string numbered_path(const std::string& path, int n) {
     return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
-constexpr tool_option k_options[] = {k_output_option};
 constexpr tool_format k_formats[] = {{"qvf", "QVF equation"}};
 
 std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
@@ -42,14 +41,17 @@ std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
     return std::string(text.data() != nullptr ? text.data() : "", text.length());
 }
 
-int run(const tool_args& args) {
+}  // namespace
+
+int run_open(const tool_args& args) {
     const std::string* output = args.value("--output");
     const std::string out = output != nullptr ? *output : "-";
     if (!check_output_extension("open", out, k_formats, true)) return k_status_usage;
     const std::string& path = args.operands[0];
     if (path == "-") {
-        tool_error("open: give a file: its type is known by its name and content, which standard input lacks "
-                   "(qvf-check reads QVF text from standard input)");
+        tool_error(
+            "open: give a file: its type is known by its name and content, which standard input lacks "
+            "(qvf-check reads QVF text from standard input)");
         return k_status_usage;
     }
     // Opening would create a file that is not there, as the editor does for a new document's name;
@@ -60,7 +62,8 @@ int run(const tool_args& args) {
         return k_status_failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        tool_error("cannot read %s: %s", path.c_str(), S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        tool_error("cannot read %s: %s", path.c_str(),
+                   S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         return k_status_failed;
     }
     stderr_ui_services ui;
@@ -95,17 +98,3 @@ int run(const tool_args& args) {
     if (to_stdout && !write_output(out, all)) return k_status_failed;
     return k_status_done;
 }
-
-}  // namespace
-
-const tool_command k_open_command = {
-    "open",
-    "FILE",
-    1,
-    1,
-    k_options,
-    "read any file the editor opens (QVF, pictures that carry an equation, ...) and write its QVF text",
-    "Several equations in one file go one after the other to standard output; with -o OUT.qvf the first\n"
-    "goes to OUT.qvf, the second to OUT-2.qvf, and so on.\n",
-    run,
-};

@@ -21,7 +21,8 @@
 namespace {
 
 const tool_command* const k_commands[] = {
-    &k_pack_check_command, &k_qvf_check_command, &k_layout_command, &k_render_command, &k_convert_command, &k_open_command,
+    &k_pack_check_command, &k_qvf_check_command, &k_layout_command,
+    &k_render_command,     &k_convert_command,   &k_open_command,
 };
 
 const tool_command* find_command(std::string_view name) {

@@ -36,7 +36,7 @@ TEST_F(QuorvelixCli, HelpGoesToStandardOutput) {
         const tool_outcome o = run(args);
         EXPECT_EQ(o.status, 0) << testing::PrintToString(args);
         EXPECT_EQ(o.out.rfind("usage: quorvelix COMMAND", 0), 0u) << o.out;
-        for (const char* command : {"pack-check", "qvf-check", "layout", "render", "convert"})
+        for (const char* command : {"pack-check", "qvf-check", "layout", "render", "convert", "open"})
             EXPECT_NE(o.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         EXPECT_NE(o.out.find("Exit status"), std::string::npos);
         EXPECT_EQ(o.err, "");
@@ -78,8 +78,11 @@ TEST_F(QuorvelixCli, CommandLineMistakesSaySoWithStatus2) {
         {{"render", file}, "say where the picture goes"},
         {{"render", file, "x.png", "--help=yes"}, "--help takes no value"},
         {{"convert", file}, "say which notation to write with --to"},
-        {{"convert", file, "--to", "klingon"}, "cannot convert to \"klingon\" (known: latex)"},
+        {{"convert", file, "--to", "klingon"},
+         "cannot convert to \"klingon\" (known: latex, asciimath, mathematica, speech)"},
         {{"qvf-check", file, "-o"}, "--output needs a value (FILE)"},
+        {{"open", "-"}, "open: give a file"},
+        {{"open", file, "-o", "out.png"}, "open: cannot write out.png (PNG picture)"},
     };
     for (const mistake& m : mistakes) {
         const tool_outcome o = run(m.args);

@@ -48,19 +48,21 @@ TEST_F(QuorvelixConvert, FailureLeavesTheOldOutput) {
 // What the writer leaves out is listed, once each with how often, and the status tells it apart from a
 // conversion that kept everything; the document is written all the same.
 TEST_F(QuorvelixConvert, LossesAreListedWithTheirOwnStatus) {
+    // Everything of the quadratic formula converts: no list, status 0.
     const tool_outcome quadratic = run({"convert", example_file("quadratic.qvf").string(), "-o", "q.tex"});
-    EXPECT_EQ(quadratic.status, 3);
-    EXPECT_NE(quadratic.err.find("the LaTeX document lacks what the converter left out:\n"
-                                 "  Template 6 (vertical fraction) not converted"),
-              std::string::npos)
-        << quadratic.err;
-    EXPECT_EQ(quadratic.err.find("::"), std::string::npos) << quadratic.err;
-    EXPECT_NE(read_file(dir_ / "q.tex").find("\\end{document}"), std::string::npos);
+    EXPECT_EQ(quadratic.status, 0) << quadratic.err;
+    EXPECT_EQ(quadratic.err, "");
 
-    const tool_outcome integrals = run({"convert", example_file("integrals.qvf").string(), "--to", "latex"});
+    // The bare integral signs of the integrals example are left out.
+    const tool_outcome integrals =
+        run({"convert", example_file("integrals.qvf").string(), "--to", "latex", "-o", "i.tex"});
     EXPECT_EQ(integrals.status, 3);
-    EXPECT_NE(integrals.err.find(" Ignored. (7 times)\n"), std::string::npos) << integrals.err;
-    EXPECT_NE(integrals.out.find("\\end{document}"), std::string::npos);
+    EXPECT_NE(integrals.err.find("the LaTeX document lacks what the converter left out:\n"
+                                 "  \\I: The QVF command is not supported. Ignored. (7 times)\n"),
+              std::string::npos)
+        << integrals.err;
+    EXPECT_EQ(integrals.err.find("::"), std::string::npos) << integrals.err;
+    EXPECT_NE(read_file(dir_ / "i.tex").find("\\end{document}"), std::string::npos);
 
     // The spaces example holds a fill the writer passes over.
     const tool_outcome spaces = run({"convert", example_file("spaces.qvf").string(), "--to", "latex"});
