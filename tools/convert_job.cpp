@@ -1,12 +1,16 @@
 #include "convert_job.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
+#include "core/model/ceqn.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
@@ -17,68 +21,210 @@ bool qvf_text_is_compact(const std::string& qvf) {
 namespace {
 
 // A whole LaTeX document that loads what the converter's output may ask for.
-latex_export_options_t latex_document_options(const std::string& qvf) {
+bool to_latex(const std::string& qvf, std::string& latex) {
     latex_export_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     options.flavour = 0;
     options.packages = CML_PKG_AMS | CML_PKG_COLOR;
     options.display = 1;
     options.document = 1;
-    return options;
+    return cml_qvf_to_latex(qvf, latex, options, "", "", "");
 }
 
-void print_warnings() {
-    const std::string warnings = CMlWarning::GetInstance().GetText();
-    if (!warnings.empty()) std::fprintf(stderr, "quorvelix: warnings:\n%s", warnings.c_str());
+// The text notations end with a line break, as a text file does.
+bool to_asciimath(const std::string& qvf, std::string& text) {
+    asciimath_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_asciimath(qvf, text, options)) return false;
+    text += '\n';
+    return true;
 }
 
-}  // namespace
+bool to_mathematica(const std::string& qvf, std::string& text) {
+    asciimath_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_mathematica(qvf, text, options)) return false;
+    text += '\n';
+    return true;
+}
 
-namespace {
-
-// The equation in the notation; false when it does not convert.
-bool convert_to(const std::string& notation, const std::string& qvf, std::string& text) {
-    const std::int16_t compact = qvf_text_is_compact(qvf) ? 1 : 0;
-    if (notation == "latex") return cml_qvf_to_latex(qvf, text, latex_document_options(qvf), "", "", "");
-    if (notation == "asciimath" || notation == "mathematica") {
-        asciimath_options_t options;
-        options.compact = compact;
-        const bool converted = notation == "asciimath" ? cml_qvf_to_asciimath(qvf, text, options)
-                                                       : cml_qvf_to_mathematica(qvf, text, options);
-        // A text file ends with a line break.
-        if (converted) text += '\n';
-        return converted;
-    }
+bool to_speech(const std::string& qvf, std::string& text) {
     speech_options_t options;
-    options.compact = compact;
-    const bool converted = cml_qvf_to_mathspeech(qvf, text, options);
-    if (converted) text += '\n';
-    return converted;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (!cml_qvf_to_mathspeech(qvf, text, options)) return false;
+    text += '\n';
+    return true;
+}
+
+// The notations an equation converts to: the name --to takes, the file they are written to, the converter.
+struct notation {
+    const char* name;
+    tool_format file;
+    bool (*convert)(const std::string& qvf, std::string& out);
+};
+
+constexpr notation k_notations[] = {
+    {"latex", {"tex", "LaTeX document"}, to_latex},
+    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath},
+    {"mathematica", {"m", "Mathematica input"}, to_mathematica},
+    {"speech", {"txt", "spoken text"}, to_speech},
+};
+
+const notation* find_notation(const std::string& name) {
+    for (const notation& n : k_notations) {
+        if (name == n.name) return &n;
+    }
+    return nullptr;
+}
+
+// The one notation whose files end in the name's extension; none where several share it (".txt").
+const notation* notation_of_file(const std::string& name) {
+    const std::string extension = file_extension(name);
+    const notation* found = nullptr;
+    for (const notation& n : k_notations) {
+        if (extension != n.file.extension) continue;
+        if (found != nullptr) return nullptr;
+        found = &n;
+    }
+    return found;
+}
+
+std::string notation_names() {
+    std::string names;
+    for (const notation& n : k_notations) {
+        if (!names.empty()) names += ", ";
+        names += n.name;
+    }
+    return names;
+}
+
+// The converters report a construct they leave out ("... not converted", "... not supported.
+// Ignored.", "... Converted to '?'"); their other remarks only suggest a package or a setting.
+bool is_loss(const CMlWarning::Record& record) {
+    for (const std::string* text : {&record.subject, &record.message}) {
+        for (const char* sign : {"not converted", "not supported", "Ignored", "Converted to '?'"}) {
+            if (text->find(sign) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+// What the converter said beyond the code: its context without the name of the function that spoke
+// ("CMlQvfLtx::ReadTemplate - Template 6 not converted" -> "Template 6 not converted").
+std::string without_function(const std::string& message) {
+    const std::size_t first_blank = message.find(' ');
+    const std::string first_word = message.substr(0, first_blank);
+    if (first_word.find("::") == std::string::npos && (first_word.empty() || first_word.back() != ':')) return message;
+    if (first_blank == std::string::npos) return {};
+    std::size_t start = first_blank + 1;
+    if (message.compare(start, 2, "- ") == 0) start += 2;
+    return message.substr(start);
+}
+
+// "Template 6" names its template as well: "Template 6 (vertical fraction)".
+std::string with_template_name(const std::string& text) {
+    static constexpr std::string_view k_template = "Template ";
+    const std::size_t at = text.find(k_template);
+    if (at == std::string::npos) return text;
+    const std::size_t digits = at + k_template.size();
+    std::size_t end = digits;
+    int code = 0;
+    while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9')
+        code = code * 10 + (text[end++] - '0');
+    const ctempl_traits* traits = ctempl_traits_of(code);
+    if (end == digits || traits == nullptr) return text;
+    std::string name = traits->name;
+    for (char& c : name) {
+        if (c == '_') c = ' ';
+    }
+    return text.substr(0, end) + " (" + name + ")" + text.substr(end);
+}
+
+std::string record_text(const CMlWarning::Record& record) {
+    const std::string subject = with_template_name(without_function(record.subject));
+    if (subject.empty()) return record.message;
+    if (record.message.empty()) return subject;
+    return subject + ": " + record.message;
+}
+
+// Each text once, in the order first said, with how often it was said.
+void add_counted(std::vector<std::pair<std::string, int>>& list, std::string text) {
+    for (auto& [seen, count] : list) {
+        if (seen == text) {
+            ++count;
+            return;
+        }
+    }
+    list.emplace_back(std::move(text), 1);
+}
+
+void print_counted(const std::vector<std::pair<std::string, int>>& list) {
+    for (const auto& [text, count] : list) {
+        if (count == 1) {
+            std::fprintf(stderr, "  %s\n", text.c_str());
+        } else {
+            std::fprintf(stderr, "  %s (%d times)\n", text.c_str(), count);
+        }
+    }
+}
+
+// Text the editor cannot read is refused with its line and column, before the converter (which reads
+// the same format) would fail on it with less to say, or pass over what is damaged.
+bool readable_equation(const std::string& name, const std::vector<char>& bytes) {
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    std::size_t stopped_at = 0;
+    const char* data = bytes.empty() ? "" : bytes.data();
+    if (read_equation_text(data, bytes.size(), eqn, failure, &stopped_at)) return true;
+    report_qvf_failure(input_label(name), bytes, failure, stopped_at);
+    return false;
 }
 
 }  // namespace
 
-int job_convert(const char* path, const char* notation, const char* out_path) {
-    const std::string to = notation;
-    if (to != "latex" && to != "asciimath" && to != "mathematica" && to != "speech") {
-        std::fprintf(stderr, "quorvelix: cannot convert to %s (known: %s)\n", notation, k_convert_notations);
-        return 2;
+int run_convert(const tool_args& args) {
+    const std::string* output = args.value("--output");
+    const std::string out = output != nullptr ? *output : "-";
+    const notation* to = nullptr;
+    if (const std::string* name = args.value("--to")) {
+        to = find_notation(*name);
+        if (to == nullptr) {
+            tool_error("convert: cannot convert to \"%s\" (known: %s)", name->c_str(), notation_names().c_str());
+            return k_status_usage;
+        }
+    } else {
+        to = notation_of_file(out);
+        if (to == nullptr) {
+            tool_error("convert: say which notation to write with --to (%s)", notation_names().c_str());
+            return k_status_usage;
+        }
     }
+    if (!check_output_extension("convert", out, {&to->file, 1}, true)) return k_status_usage;
+
+    const std::string& name = args.operands[0];
     std::vector<char> bytes;
-    if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
+    if (!read_input(name, k_render_max_qvf_bytes, bytes)) return k_status_failed;
+    if (!readable_equation(name, bytes)) return k_status_failed;
     const std::string qvf(bytes.begin(), bytes.end());
     std::string text;
-    const bool converted = convert_to(to, qvf, text);
-    print_warnings();
-    if (!converted) {
+    if (!to->convert(qvf, text)) {
         const CMlError& error = CMlError::GetInstance();
-        std::fprintf(stderr, "quorvelix: %s cannot be converted: %s from %s\n", path, error.GetCodeText().c_str(),
-                     error.GetMessage().c_str());
-        return 1;
+        const std::string detail = without_function(error.GetMessage());
+        tool_error("%s cannot be converted to %s: %s%s%s", input_label(name).c_str(), to->file.name,
+                   error.GetCodeText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
+        return k_status_failed;
     }
-    if (out_path == nullptr) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    std::vector<std::pair<std::string, int>> lost;
+    std::vector<std::pair<std::string, int>> notes;
+    for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+        add_counted(is_loss(record) ? lost : notes, record_text(record));
+    if (!write_output(out, text)) return k_status_failed;
+    if (!notes.empty()) {
+        tool_error("notes on %s:", input_label(name).c_str());
+        print_counted(notes);
     }
-    return write_output_file(out_path, text.data(), text.size()) ? 0 : 1;
+    if (lost.empty()) return k_status_done;
+    tool_error("%s: the %s lacks what the converter left out:", input_label(name).c_str(), to->file.name);
+    print_counted(lost);
+    return k_status_lossy;
 }

@@ -1,15 +1,32 @@
 #pragma once
-// The "convert" job of the command-line program: reads a .qvf file and writes the equation in
-// another notation, to stdout or (through a temporary file) to an output file.
+// The "convert" command: reads QVF text and writes the equation in another notation, to standard output
+// or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
+// listing what is missing. The job runs in the converting module (convert_module.h).
 
 #include <string>
 
+#include "convert_module.h"
+#include "tool_command.h"
+
+inline constexpr tool_option k_convert_options[] = {
+    {"--to", 't', "NOTATION", "latex, asciimath, mathematica or speech (default: as -o's extension says: .tex, .m)"},
+    k_output_option,
+};
+
+inline constexpr tool_command k_convert_command = {
+    "convert",
+    "FILE.qvf",
+    1,
+    1,
+    k_convert_options,
+    "convert an equation to LaTeX, AsciiMath, Mathematica input or spoken text",
+    "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
+    "pieces are listed on standard error, and the exit status is 3.\n",
+    run_convert_in_module,
+};
+
+// The job (in the module).
+int run_convert(const tool_args& args);
+
 // Whether the QVF text writes its settings rows with the short keywords ("\st(", "\sz(").
 bool qvf_text_is_compact(const std::string& qvf);
-
-// The notations the job writes, for messages and usage lines.
-inline constexpr char k_convert_notations[] = "latex, asciimath, mathematica, speech";
-
-// Converts the file to the notation ("latex", "asciimath", "mathematica" or "speech"); out_path null writes to
-// stdout. Exit status.
-int job_convert(const char* path, const char* notation, const char* out_path);

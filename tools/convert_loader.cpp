@@ -1,14 +1,11 @@
-// The program's side of the converting module: job_convert and job_open load the module on first use
-// and hand the job over.
+// The program's side of the converting module: the convert and open commands load the module on first
+// use and hand their job over.
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "convert_job.h"
 #include "convert_module.h"
-#include "open_job.h"
 
 namespace {
 
@@ -19,28 +16,27 @@ std::filesystem::path module_path() {
     return self.parent_path() / k_convert_module_name;
 }
 
-// The module's entry called `name`, or null after saying why on stderr.
-void* module_entry(const char* name) {
+// The module's way in, or null after saying why on stderr.
+quorvelix_convert_module_job_t module_job() {
     const auto file = module_path();
     // The module stays loaded until the program ends: what it made may outlive the job.
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        std::fprintf(stderr, "quorvelix: the converters cannot be loaded: %s\n", dlerror());
+        tool_error("the converters cannot be loaded: %s", dlerror());
         return nullptr;
     }
-    void* entry = dlsym(module, name);
-    if (entry == nullptr) std::fprintf(stderr, "quorvelix: %s lacks its job: %s\n", file.c_str(), dlerror());
-    return entry;
+    auto job = reinterpret_cast<quorvelix_convert_module_job_t>(dlsym(module, "quorvelix_convert_module_job"));
+    if (job == nullptr) tool_error("%s lacks its job: %s", file.c_str(), dlerror());
+    return job;
+}
+
+int run_in_module(const char* command, const tool_args& args) {
+    const quorvelix_convert_module_job_t job = module_job();
+    return job == nullptr ? k_status_failed : job(command, &args);
 }
 
 }  // namespace
 
-int job_convert(const char* path, const char* notation, const char* out_path) {
-    auto job = reinterpret_cast<quorvelix_convert_module_job_t>(module_entry("quorvelix_convert_module_job"));
-    return job == nullptr ? 1 : job(path, notation, out_path);
-}
+int run_convert_in_module(const tool_args& args) { return run_in_module("convert", args); }
 
-int job_open(const char* path, const char* out_path) {
-    auto job = reinterpret_cast<quorvelix_open_module_job_t>(module_entry("quorvelix_open_module_job"));
-    return job == nullptr ? 1 : job(path, out_path);
-}
+int run_open_in_module(const tool_args& args) { return run_in_module("open", args); }

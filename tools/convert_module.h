@@ -1,13 +1,19 @@
 #pragma once
-// The converters and the XML library they stand on live in a module of their own beside the program
-// (quorvelix-convert.so), loaded when a job first converts or opens a file (opening reads the text
-// notations too): every other job starts without them.
+// The converters, the documents and the XML library they stand on live in a module of their own beside
+// the program (quorvelix-convert.so), loaded when a command first converts or opens a file (opening reads
+// the text notations too): every other command starts without them. The commands' descriptions (their
+// rows in the program's table) stay in the program; their jobs run in the module.
 
-// What the module answers to: job_convert of convert_job.h and job_open of open_job.h.
-extern "C" int quorvelix_convert_module_job(const char* path, const char* notation, const char* out_path);
+#include "tool_command.h"
+
+// What the module answers to: the job of the command named ("convert", "open"), on its command line as
+// the program read it. Exit status.
+extern "C" int quorvelix_convert_module_job(const char* command, const tool_args* args);
 using quorvelix_convert_module_job_t = decltype(&quorvelix_convert_module_job);
-extern "C" int quorvelix_open_module_job(const char* path, const char* out_path);
-using quorvelix_open_module_job_t = decltype(&quorvelix_open_module_job);
 
 // The module's file name, looked for in the program's own folder.
 inline constexpr const char* k_convert_module_name = "quorvelix-convert.so";
+
+// The program's side (convert_loader.cpp): each loads the module on first use and runs the job there.
+int run_convert_in_module(const tool_args& args);
+int run_open_in_module(const tool_args& args);

@@ -1,10 +1,13 @@
-// The converting module's ways in (built into quorvelix-convert.so, not into the program).
+// The converting module's way in (built into quorvelix-convert.so, not into the program).
+#include <cstring>
+
 #include "convert_job.h"
 #include "convert_module.h"
 #include "open_job.h"
 
-extern "C" int quorvelix_convert_module_job(const char* path, const char* notation, const char* out_path) {
-    return job_convert(path, notation, out_path);
+extern "C" int quorvelix_convert_module_job(const char* command, const tool_args* args) {
+    if (std::strcmp(command, k_convert_command.name) == 0) return run_convert(*args);
+    if (std::strcmp(command, k_open_command.name) == 0) return run_open(*args);
+    tool_error("the converting module has no job \"%s\"", command);
+    return k_status_failed;
 }
-
-extern "C" int quorvelix_open_module_job(const char* path, const char* out_path) { return job_open(path, out_path); }

@@ -12,15 +12,24 @@ namespace {
 // Layout units per 100 points: 32 units per point, as the editor lays out.
 constexpr std::uint32_t layout_scale = 3200;
 
-}  // namespace
+constexpr tool_option k_options[] = {k_output_option};
 
-int job_layout(const char* path, std::FILE* out) {
+int run(const tool_args& args) {
+    const std::string* output = args.value("--output");
+    const std::string out = output != nullptr ? *output : "-";
+    if (!check_output_extension("layout", out, {}, true)) return k_status_usage;
     ceqn eqn;
-    if (!load_equation_file(path, eqn)) return 1;
+    if (!load_equation(args.operands[0], eqn)) return k_status_failed;
     ceq* root = eqn.root;
     eqn.scale = layout_scale;
     eqn.invalidate_node_forced(root);
     const std::string dump = ceqn_layout_dump(root);
-    std::fputs(dump.c_str(), out);
-    return std::fflush(out) == 0 ? 0 : 1;
+    return write_output(out, dump) ? k_status_done : k_status_failed;
 }
+
+}  // namespace
+
+const tool_command k_layout_command = {
+    "layout", "FILE.qvf", 1, 1, k_options, "lay an equation out; list every node's box, extent and baseline",
+    nullptr,  run,
+};

@@ -1,7 +1,7 @@
 #pragma once
-// The "layout" job of the command-line program: reads a .qvf file, lays the equation out and
-// prints every node's box, extent and baseline, indented by depth.
+// The "layout" command: reads QVF text, lays the equation out and lists every node's box, extent and
+// baseline, indented by depth.
 
-#include <cstdio>
+#include "tool_command.h"
 
-int job_layout(const char* path, std::FILE* out);
+extern const tool_command k_layout_command;

@@ -33,6 +33,8 @@ std::string numbered_path(const std::string& path, int n) {
     return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
+constexpr tool_format k_formats[] = {{"qvf", "QVF equation"}};
+
 std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
     mystring text;
     ceqn_export_mgr::write_equation(&doc, &text);
@@ -41,49 +43,58 @@ std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
 
 }  // namespace
 
-int job_open(const char* path, const char* out_path) {
+int run_open(const tool_args& args) {
+    const std::string* output = args.value("--output");
+    const std::string out = output != nullptr ? *output : "-";
+    if (!check_output_extension("open", out, k_formats, true)) return k_status_usage;
+    const std::string& path = args.operands[0];
+    if (path == "-") {
+        tool_error(
+            "open: give a file: its type is known by its name and content, which standard input lacks "
+            "(qvf-check reads QVF text from standard input)");
+        return k_status_usage;
+    }
     // Opening would create a file that is not there, as the editor does for a new document's name;
     // a command that reads must not.
     struct stat st {};
-    if (::stat(path, &st) != 0) {
-        std::fprintf(stderr, "quorvelix: cannot read %s: %s\n", path, std::strerror(errno));
-        return 1;
+    if (::stat(path.c_str(), &st) != 0) {
+        tool_error("cannot read %s: %s", path.c_str(), std::strerror(errno));
+        return k_status_failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "quorvelix: cannot read %s: %s\n", path,
-                     S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-        return 1;
+        tool_error("cannot read %s: %s", path.c_str(),
+                   S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return k_status_failed;
     }
     stderr_ui_services ui;
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();
 
     qv::app::CQuorvelixDocTemplate documents;
-    const std::string file(path);
-    qv::app::CQuorvelixDoc* first = documents.OpenDocumentFile(&file);
+    qv::app::CQuorvelixDoc* first = documents.OpenDocumentFile(&path);
     if (first == nullptr) {
-        std::fprintf(stderr, "quorvelix: %s cannot be opened: out of memory\n", path);
-        return 1;
+        tool_error("%s cannot be opened: out of memory", path.c_str());
+        return k_status_failed;
     }
     if (first->LastOpenResult() != qv::app::open_result::loaded) {
-        std::fprintf(stderr, "quorvelix: %s holds no equation this program can read\n", path);
-        return 1;
+        tool_error("%s holds no equation this program can read", path.c_str());
+        return k_status_failed;
     }
+    // Standard output takes every equation, one after the other; a file takes the first, and equation n
+    // goes to the name with "-n" before its extension.
+    const bool to_stdout = output_is_stdout(out);
     int n = 0;
     std::string all;
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
         if (!doc->EquationLoaded()) continue;
         const std::string text = qvf_text(*doc);
         ++n;
-        if (out_path == nullptr) {
+        if (to_stdout) {
             all += text;
-        } else if (!write_output_file(numbered_path(out_path, n).c_str(), text.data(), text.size())) {
-            return 1;
+        } else if (!write_output(numbered_path(out, n), text)) {
+            return k_status_failed;
         }
     }
-    if (out_path == nullptr) {
-        std::fwrite(all.data(), 1, all.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    return 0;
+    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    return k_status_done;
 }

@@ -1,8 +1,24 @@
 #pragma once
-// The "open" job of the command-line program: reads any file the editor opens by its type (native
-// files, pictures carrying native data, the text notations whose readers exist) and writes the QVF
-// text of each equation it holds, to stdout or (through a temporary file) to an output file.
+// The "open" command: reads any file the editor opens by its type (native files, pictures carrying
+// native data, the text notations whose readers exist) and writes the QVF text of each equation it
+// holds, to standard output or to a file. The job runs in the converting module (convert_module.h).
 
-// out_path null writes to stdout, one equation after the other; otherwise the first equation goes
-// to out_path and equation n to out_path with "-n" before its extension. Exit status.
-int job_open(const char* path, const char* out_path);
+#include "convert_module.h"
+#include "tool_command.h"
+
+inline constexpr tool_option k_open_options[] = {k_output_option};
+
+inline constexpr tool_command k_open_command = {
+    "open",
+    "FILE",
+    1,
+    1,
+    k_open_options,
+    "read any file the editor opens (QVF, pictures that carry an equation, ...) and write its QVF text",
+    "Several equations in one file go one after the other to standard output; with -o OUT.qvf the first\n"
+    "goes to OUT.qvf, the second to OUT-2.qvf, and so on.\n",
+    run_open_in_module,
+};
+
+// The job (in the module).
+int run_open(const tool_args& args);

@@ -1,58 +1,293 @@
 #include "tool_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
 #include "layout/paint/equation_render.h"
+#include "tool_command.h"
 
-bool read_input_file(const char* path, std::size_t max_bytes, std::vector<char>& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-        return false;
+namespace {
+
+// Formats the program knows by their extensions: those it writes today and those it will, so that a
+// text job does not write its text under a picture's name.
+constexpr tool_format k_known_formats[] = {
+    {"png", "PNG picture"}, {"svg", "SVG picture"},   {"pdf", "PDF document"},  {"eps", "EPS picture"},
+    {"ps", "PostScript"},   {"jpg", "JPEG picture"},  {"jpeg", "JPEG picture"}, {"gif", "GIF picture"},
+    {"bmp", "BMP picture"}, {"tif", "TIFF picture"},  {"tiff", "TIFF picture"}, {"wmf", "WMF picture"},
+    {"emf", "EMF picture"}, {"qvf", "QVF equation"},  {"tex", "LaTeX"},         {"mml", "MathML"},
+    {"zip", "ZIP archive"}, {"docx", "Word document"}};
+
+// Symbolic links followed at most, as the system does.
+constexpr int k_max_links = 40;
+
+const tool_format* known_format(const std::string& extension) {
+    for (const tool_format& format : k_known_formats) {
+        if (extension == format.extension) return &format;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(size) > max_bytes) {
-        std::fprintf(stderr, "quorvelix: %s is too large (%lld bytes, at most %zu)\n", path,
-                     static_cast<long long>(size), max_bytes);
-        return false;
-    }
-    in.seekg(0);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size)) {
-        std::fprintf(stderr, "quorvelix: cannot read %s\n", path);
-        return false;
-    }
-    return true;
+    return nullptr;
 }
 
-bool replace_with(const std::string& temporary, const char* path) {
-    if (std::rename(temporary.c_str(), path) != 0) {
-        std::fprintf(stderr, "quorvelix: cannot write %s\n", path);
-        std::remove(temporary.c_str());
-        return false;
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The descriptor of standard output or error when `target` is the file it is open on, else -1.
+int standard_descriptor_of(const struct stat& target) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open_on {};
+        if (fstat(fd, &open_on) == 0 && same_file(open_on, target)) return fd;
     }
-    return true;
+    return -1;
 }
 
-bool write_output_file(const char* path, const char* data, std::size_t length) {
-    const std::string temporary = std::string(path) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(data, static_cast<std::streamsize>(length));
-        if (!out.flush()) {
-            std::fprintf(stderr, "quorvelix: cannot write %s\n", path);
-            std::remove(temporary.c_str());
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
             return false;
         }
+        data.remove_prefix(static_cast<std::size_t>(written));
     }
-    return replace_with(temporary, path);
+    return true;
+}
+
+bool write_failed(const std::string& name, int error) {
+    tool_error("cannot write %s: %s", output_label(name).c_str(), std::strerror(error));
+    return false;
+}
+
+// The path a name leads to once symbolic links in its last component are followed (the file a link
+// points to may not exist yet). Answers false with errno for a loop or an unreadable link.
+bool follow_links(const std::string& name, std::string& path) {
+    path = name;
+    for (int hop = 0; hop < k_max_links; ++hop) {
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+        std::string target(static_cast<std::size_t>(std::max<off_t>(link.st_size, 0)) + 256, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return false;
+        target.resize(static_cast<std::size_t>(length));
+        if (!target.empty() && target[0] != '/') {
+            const std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Writes straight through to what is already there (a device, a pipe), without truncating or creating.
+bool write_through(const std::string& name, std::string_view data) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return write_failed(name, errno);
+    const bool written = write_all(fd, data);
+    const int error = errno;
+    if (::close(fd) != 0 && written) return write_failed(name, errno);
+    return written ? true : write_failed(name, error);
+}
+
+// Writes a regular file through a temporary file in its folder, which then takes its place.
+bool replace_file(const std::string& name, const std::string& path, const struct stat* existing,
+                  std::string_view data) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "." + base + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return write_failed(name, error);
+        tool_error("cannot write %s: cannot make a file in %s: %s", output_label(name).c_str(),
+                   folder.empty() ? "the current folder" : folder.c_str(), std::strerror(error));
+        return false;
+    }
+    // A new file gets what the user's umask allows; a replaced one keeps its mode, owner and group
+    // (ownership only where the system lets us give it).
+    mode_t mode = 0;
+    if (existing != nullptr) {
+        mode = existing->st_mode & 07777;
+        if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+            if (fchown(fd, existing->st_uid, existing->st_gid) != 0 &&
+                fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+                // Keeping the owner is a courtesy; the file is still the user's to replace.
+            }
+        }
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0 && write_all(fd, data) && fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return write_failed(name, error);
+    }
+    return true;
+}
+
+bool read_failed(const std::string& name, int error) {
+    tool_error("cannot read %s: %s", input_label(name).c_str(), std::strerror(error));
+    return false;
+}
+
+bool too_large(const std::string& name, std::size_t max_bytes) {
+    tool_error("%s is too large (more than %zu bytes)", input_label(name).c_str(), max_bytes);
+    return false;
+}
+
+}  // namespace
+
+std::string input_label(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+std::string output_label(const std::string& name) { return name == "-" ? "standard output" : name; }
+
+bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes) {
+    bytes.clear();
+    const bool standard = name == "-";
+    const int fd = standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return read_failed(name, errno);
+    struct closer {
+        int fd;
+        bool standard;
+        ~closer() {
+            if (!standard) ::close(fd);
+        }
+    } close_at_end{fd, standard};
+
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return read_failed(name, errno);
+    if (S_ISDIR(info.st_mode)) return read_failed(name, EISDIR);
+    // A regular file says its size before anything is read; a pipe or a device is read in pieces,
+    // and refused as soon as it passes the bound.
+    if (S_ISREG(info.st_mode)) {
+        if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large(name, max_bytes);
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    constexpr std::size_t k_piece = 64 * 1024;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        const std::size_t want = std::min(k_piece, max_bytes + 1 - had);
+        bytes.resize(had + want);
+        const ssize_t got = ::read(fd, bytes.data() + had, want);
+        if (got < 0) {
+            bytes.resize(had);
+            if (errno == EINTR) continue;
+            return read_failed(name, errno);
+        }
+        bytes.resize(had + static_cast<std::size_t>(got));
+        if (got == 0) break;
+        if (bytes.size() > max_bytes) return too_large(name, max_bytes);
+    }
+    return true;
+}
+
+std::string file_extension(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    // ".profile" is a name, not an extension.
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string extension = base.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool check_output_extension(const char* command, const std::string& name, std::span<const tool_format> formats,
+                            bool any_text) {
+    if (name == "-") return true;
+    const std::string extension = file_extension(name);
+    if (extension.empty()) return true;
+    for (const tool_format& format : formats) {
+        if (extension == format.extension) return true;
+    }
+    const tool_format* other = known_format(extension);
+    if (any_text && other == nullptr) return true;
+    std::string writes;
+    for (const tool_format& format : formats) {
+        if (!writes.empty()) writes += ", ";
+        writes += std::string(".") + format.extension + " (" + format.name + ")";
+    }
+    if (other != nullptr) {
+        tool_error("%s: cannot write %s (%s): %s writes %s", command, name.c_str(), other->name, command,
+                   writes.c_str());
+    } else {
+        tool_error("%s: cannot write %s (an unknown extension): %s writes %s", command, name.c_str(), command,
+                   writes.c_str());
+    }
+    return false;
+}
+
+bool output_is_stdout(const std::string& name) {
+    if (name == "-") return true;
+    struct stat target {};
+    return stat(name.c_str(), &target) == 0 && standard_descriptor_of(target) == STDOUT_FILENO;
+}
+
+bool write_output(const std::string& name, std::string_view data) {
+    if (name == "-") {
+        std::fflush(stdout);
+        return write_all(STDOUT_FILENO, data) ? true : write_failed(name, errno);
+    }
+    struct stat existing {};
+    if (stat(name.c_str(), &existing) == 0) {
+        // Standard output redirected to a file and named (/dev/stdout) goes on through the open
+        // descriptor, keeping its offset and append mode, instead of replacing the file under it.
+        const int standard = standard_descriptor_of(existing);
+        if (standard >= 0) {
+            std::fflush(standard == STDOUT_FILENO ? stdout : stderr);
+            return write_all(standard, data) ? true : write_failed(name, errno);
+        }
+        if (S_ISDIR(existing.st_mode)) return write_failed(name, EISDIR);
+        if (!S_ISREG(existing.st_mode)) return write_through(name, data);
+    } else if (errno != ENOENT) {
+        return write_failed(name, errno);
+    }
+    // A regular file, or none yet: a symbolic link is followed, so that the file it leads to is replaced
+    // (or made) and the link stays.
+    std::string path;
+    if (!follow_links(name, path)) return write_failed(name, errno);
+    if (stat(path.c_str(), &existing) != 0) {
+        if (errno != ENOENT) return write_failed(name, errno);
+        return replace_file(name, path, nullptr, data);
+    }
+    if (!S_ISREG(existing.st_mode)) return write_through(name, data);
+    // Renaming needs only the folder's permission: the file's own must be asked.
+    if (access(path.c_str(), W_OK) != 0) return write_failed(name, errno);
+    return replace_file(name, path, &existing, data);
+}
+
+text_position position_in_text(std::span<const char> text, std::size_t offset) {
+    text_position at;
+    const std::size_t end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF: the LF ends the line
+        if (c == '\r' || c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++at.column;
+        }
+    }
+    return at;
 }
 
 const char* qvf_failure_text(std::uint32_t code) {
@@ -62,20 +297,50 @@ const char* qvf_failure_text(std::uint32_t code) {
         case fail_malformed_qvf:
             return "malformed QVF text";
         case fail_end_of_data:
-            return "unexpected end of data";
+            return "the QVF text ends too early";
         case fail_unexpected_token:
-            return "unexpected token";
+            return "a malformed number";
         default:
-            return "read failure";
+            return "the QVF text cannot be read";
     }
 }
 
-bool load_equation_file(const char* path, ceqn& eqn) {
+void report_qvf_failure(const std::string& label, std::span<const char> bytes, std::uint32_t failure,
+                        std::size_t stopped_at) {
+    if (failure == fail_out_of_memory) {
+        tool_error("%s: %s", label.c_str(), qvf_failure_text(failure));
+        return;
+    }
+    const bool blank =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    if (blank) {
+        tool_error("%s is empty: it holds no QVF text", label.c_str());
+        return;
+    }
+    // QVF text never holds a NUL byte; pictures, archives and other binary files nearly always do.
+    if (std::find(bytes.begin(), bytes.end(), '\0') != bytes.end()) {
+        tool_error("%s is not QVF text (it holds binary data)", label.c_str());
+        return;
+    }
+    static constexpr std::string_view k_header = "\\INFORMATION";
+    if (std::search(bytes.begin(), bytes.end(), k_header.begin(), k_header.end()) == bytes.end()) {
+        tool_error("%s is not QVF text (it has no \\INFORMATION header)", label.c_str());
+        return;
+    }
+    // The reader has taken the byte that stopped it, unless the text ran out.
+    const std::size_t offset = failure == fail_end_of_data || stopped_at == 0 ? stopped_at : stopped_at - 1;
+    const text_position at = position_in_text(bytes, offset);
+    tool_error("%s:%zu:%zu: %s", label.c_str(), at.line, at.column, qvf_failure_text(failure));
+}
+
+bool load_equation(const std::string& name, ceqn& eqn) {
     std::vector<char> bytes;
-    if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return false;
+    if (!read_input(name, k_render_max_qvf_bytes, bytes)) return false;
     std::uint32_t failure = 0;
-    if (!read_equation_text(bytes.data(), bytes.size(), eqn, failure)) {
-        std::fprintf(stderr, "quorvelix: %s: failure %u (%s)\n", path, failure, qvf_failure_text(failure));
+    std::size_t stopped_at = 0;
+    const char* data = bytes.empty() ? "" : bytes.data();
+    if (!read_equation_text(data, bytes.size(), eqn, failure, &stopped_at)) {
+        report_qvf_failure(input_label(name), bytes, failure, stopped_at);
         return false;
     }
     return true;

@@ -1,25 +1,70 @@
-// File input and output of the command-line jobs: bounded reads and replacing writes.
+// Input and output of the command-line jobs: bounded reads of files or standard input, writes that
+// replace a file only once the new one is complete (or go straight through to a device, a pipe or
+// standard output), and messages that say what is wrong and where.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Reads a whole file, refusing it before anything is allocated when it is larger than max_bytes.
+// How messages name an input or output: "standard input" / "standard output" for "-".
+std::string input_label(const std::string& name);
+std::string output_label(const std::string& name);
+
+// Reads a whole input: the named file, or standard input for "-" (a pipe or a terminal as well). Refuses
+// one larger than max_bytes before reading it all. Reports the reason on stderr and answers false.
+bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes);
+
+// An output format, known by its file extension.
+struct tool_format {
+    const char* extension;  // "png", without the dot
+    const char* name;       // "PNG picture"
+};
+
+// Whether a job that writes `formats` may write to `name`, judged by its extension: "-" and a name without an
+// extension take the job's own format; an extension of one of `formats` is that format; for a text job
+// (`any_text`) any extension that names no other format the program knows is taken as text. Otherwise
+// reports on stderr which formats the command writes and answers false.
+bool check_output_extension(const char* command, const std::string& name, std::span<const tool_format> formats,
+                            bool any_text);
+// The extension of a name's last component, in lower case ("" when it has none).
+std::string file_extension(const std::string& name);
+
+// Whether writing to `name` ends up on this program's standard output ("-", or a name for the file or
+// pipe standard output is open on, such as /dev/stdout), where a job's notes must then not go.
+bool output_is_stdout(const std::string& name);
+
+// Writes data to an output:
+// - "-", or a name for the file standard output or error is open on: through that descriptor;
+// - an existing device, pipe or other file that is not a regular file: written straight through;
+// - a symbolic link: to the file it leads to (the link stays);
+// - a regular file: through a temporary file beside it that then takes its place, so that the old file
+//   stays until the new one is complete; an existing file keeps its permissions, and one the user may not
+//   write is refused.
 // Reports the reason on stderr and answers false.
-bool read_input_file(const char* path, std::size_t max_bytes, std::vector<char>& bytes);
+bool write_output(const std::string& name, std::string_view data);
 
-// Writes bytes to path through a temporary file beside it, so that an old file stays until the new
-// one is complete. Reports the reason on stderr and answers false.
-bool write_output_file(const char* path, const char* data, std::size_t length);
+// Line and column (from 1; a CR, an LF or a CR LF ends a line; columns count characters of UTF-8 text) of
+// a byte offset into text.
+struct text_position {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+text_position position_in_text(std::span<const char> text, std::size_t offset);
 
-// Moves a finished temporary file into place; removes it and reports when that fails.
-bool replace_with(const std::string& temporary, const char* path);
-
-// What a failure code of the QVF reader means.
+// What a failure code of the QVF reader means, in the user's words.
 const char* qvf_failure_text(std::uint32_t code);
 
+// Why bytes read from `label` are not an equation: a message on stderr for a failed read of the QVF reader
+// (its failure code and the offset where it stopped), naming an empty or binary file as such, else the
+// line and column.
+void report_qvf_failure(const std::string& label, std::span<const char> bytes, std::uint32_t failure,
+                        std::size_t stopped_at);
+
 class ceqn;
-// Reads a .qvf file into eqn (its settings and its tree). Reports the reason on stderr and answers false.
-bool load_equation_file(const char* path, ceqn& eqn);
+// Reads an equation (its settings and its tree) from a .qvf file or standard input. Reports the reason on
+// stderr and answers false.
+bool load_equation(const std::string& name, ceqn& eqn);

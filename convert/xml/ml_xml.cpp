@@ -202,7 +202,7 @@ public:
         useCachedGrammarInParse(true);
         setXMLEntityResolver(this);
         setDisableDefaultEntityResolution(true);
-        security_.setEntityExpansionLimit(kCmlMaxEntityExpansions);
+        security_.setEntityExpansionLimit(static_cast<XMLSize_t>(limits.max_entity_expansions));
         setSecurityManager(&security_);
         setErrorHandler(&quiet_);
     }

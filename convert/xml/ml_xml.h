@@ -30,12 +30,14 @@ constexpr std::size_t kCmlMaxXmlAttributes = 256;
 // document part of 20 MB has about 1.5 million.
 constexpr std::size_t kCmlMaxXmlNodes = 2000000;
 
-// The bound of one parse that tests may lower; every caller parses with the default.
-struct CMlXMLParseLimits {
-    std::size_t max_nodes = kCmlMaxXmlNodes;
-};
 // Named entity references expanded in one document (the bundled set has one reference per character).
 constexpr std::size_t kCmlMaxEntityExpansions = 100000;
+
+// The bounds of one parse that tests may lower; every caller parses with the defaults.
+struct CMlXMLParseLimits {
+    std::size_t max_nodes = kCmlMaxXmlNodes;
+    std::size_t max_entity_expansions = kCmlMaxEntityExpansions;
+};
 
 // A library wide string made from an 8-bit UTF-8 string. Bytes that are not valid UTF-8 stand for themselves
 // (as Latin-1), so that any byte string crosses the layer without an exception.

@@ -10,8 +10,10 @@
 #include "layout/paint/ceqn_draw.h"
 #include "platform/draw/memory_dc.h"
 
-bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure) {
+bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure,
+                        std::size_t* stopped_at) {
     failure = 0;
+    if (stopped_at != nullptr) *stopped_at = 0;
     if (data == nullptr || length > k_render_max_qvf_bytes) {
         failure = fail_malformed_qvf;
         return false;
@@ -24,6 +26,7 @@ bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::ui
         {
             mybufferinputstream in(data, static_cast<std::uint32_t>(length));
             root = reader.read(&in, 0);
+            if (stopped_at != nullptr) *stopped_at = in.position();
         }
         if (root == nullptr) {
             failure = reader.failure != 0 ? reader.failure : fail_malformed_qvf;

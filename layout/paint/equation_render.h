@@ -19,8 +19,10 @@ inline constexpr long long k_render_max_pixels = 1LL << 26;
 inline constexpr std::size_t k_render_max_qvf_bytes = 64u << 20;
 
 // Reads QVF text into an equation (its settings and tree). False with the reader's failure code
-// (or 2 for text too long) when the text cannot be read.
-bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure);
+// (or 2 for text too long) when the text cannot be read; then stopped_at, when given, receives the
+// offset the reader had come to.
+bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure,
+                        std::size_t* stopped_at = nullptr);
 
 // Lays the equation out at `zoom` percent and paints it into `out`, sized to its ink and boxes
 // with a margin. False (out left empty) for a zoom outside the range, an equation without root,

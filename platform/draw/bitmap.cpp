@@ -101,4 +101,21 @@ bool bitmap::write_png(const std::filesystem::path& file) const {
     return cairo_surface_write_to_png(surface_, file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+bool bitmap::encode_png(std::string& bytes) const {
+    bytes.clear();
+    if (!surface_) return false;
+    flush();
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        try {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        } catch (...) {
+            return CAIRO_STATUS_NO_MEMORY;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface_, append, &bytes) == CAIRO_STATUS_SUCCESS) return true;
+    bytes.clear();
+    return false;
+}
+
 }  // namespace qv::platform

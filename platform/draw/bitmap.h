@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -64,6 +65,8 @@ public:
     void fill(rgb_color c);
 
     bool write_png(const std::filesystem::path& file) const;
+    // The picture as the bytes of a PNG file (replacing `bytes`); false when it cannot be encoded.
+    bool encode_png(std::string& bytes) const;
 
     // Raw rows for the drawing code: 0x00RRGGBB per pixel, `stride` bytes apart. Call mark_dirty after
     // writing through it and flush before reading after cairo drew.

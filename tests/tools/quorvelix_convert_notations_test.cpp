@@ -60,16 +60,25 @@ TEST(QuorvelixConvertNotations, EachNotationOfAnExample) {
     struct Case {
         const char* notation;
         const char* expected;  // the whole output
+        int status;
+        const char* lost;  // what stderr lists as left out
     };
+    // Mathematica input has no form for the plus-minus sign: the text is written without it, and the status
+    // says that something was lost.
     const Case cases[] = {
-        {"asciimath", " x = ( - b +- sqrt( b ^2 - 4 ac ))/(2 a )\n"},
-        {"mathematica", " x = ( - b sqrt( b ^2 - 4 ac ))/(2 a )\n"},
-        {"speech", nullptr},
+        {"asciimath", " x = ( - b +- sqrt( b ^2 - 4 ac ))/(2 a )\n", 0, nullptr},
+        {"mathematica", " x = ( - b sqrt( b ^2 - 4 ac ))/(2 a )\n", 3, "  The Symbol was not converted: 379\n"},
+        {"speech", nullptr, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notation);
         const outcome o = run({"convert", example("quadratic.qvf"), "--to", c.notation});
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.status, c.status) << o.err;
+        if (c.lost) {
+            EXPECT_NE(o.err.find(c.lost), std::string::npos) << o.err;
+        } else {
+            EXPECT_EQ(o.err, "");
+        }
         ASSERT_FALSE(o.out.empty());
         EXPECT_EQ(o.out.back(), '\n');
         if (c.expected) {

@@ -1,103 +1,73 @@
-// The "convert" job: a .qvf file written as a LaTeX document, to stdout or to a file that is replaced only
-// when the conversion succeeded.
+// The "convert" command: a .qvf file written as a LaTeX document, to stdout or to a file that is replaced only
+// when the conversion succeeded; a conversion that leaves content out says what and ends with status 3.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "tool_runner.h"
 
 namespace {
 
+using qv::test::example_file;
+using qv::test::read_file;
+using qv::test::tool_outcome;
+using qv::test::ToolTest;
+using qv::test::write_file;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class QuorvelixConvert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv_tool_convert_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    outcome run(std::vector<std::string> args) {
-        args.insert(args.begin(), QV_TOOL_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out_path = dir_ / "stdout.txt";
-        const fs::path err_path = dir_ / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
-            if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
-            execv(argv[0], argv.data());
-            _exit(93);
-        }
-        outcome o;
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-        o.out = read_file(out_path);
-        o.err = read_file(err_path);
-        return o;
-    }
-
-    fs::path example(const char* name) const { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / name; }
-
-    fs::path dir_;
-};
+class QuorvelixConvert : public ToolTest {};
 
 TEST_F(QuorvelixConvert, WritesALatexDocument) {
-    const outcome to_stdout = run({"convert", example("quadratic.qvf").string(), "--to", "latex"});
+    const std::string file = example_file("subscripts.qvf").string();
+    const tool_outcome to_stdout = run({"convert", file, "--to", "latex"});
     ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_EQ(to_stdout.err, "");
     EXPECT_EQ(to_stdout.out.rfind("\\documentclass[12pt]{article}\n\\usepackage{amsmath}\n", 0), 0u) << to_stdout.out;
     EXPECT_NE(to_stdout.out.find("\\begin{document}\n\\[\n"), std::string::npos);
     EXPECT_NE(to_stdout.out.find("\\]\n\\end{document}\n"), std::string::npos);
 
-    const fs::path out = dir_ / "quadratic.tex";
-    const outcome to_file = run({"convert", example("quadratic.qvf").string(), "--to", "latex", "-o", out.string()});
+    const tool_outcome to_file = run({"convert", file, "--to", "latex", "-o", "subscripts.tex"});
     ASSERT_EQ(to_file.status, 0) << to_file.err;
-    EXPECT_EQ(read_file(out), to_stdout.out);
-    EXPECT_FALSE(fs::exists(dir_ / "quadratic.tex.tmp"));
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(dir_ / "subscripts.tex"), to_stdout.out);
+    EXPECT_EQ(listing(), std::vector<std::string>{"subscripts.tex"});
 }
 
 TEST_F(QuorvelixConvert, FailureLeavesTheOldOutput) {
-    const fs::path bad = dir_ / "bad.qvf";
-    std::ofstream(bad, std::ios::binary) << "\\INFORMATION{\\CREATOR(Quorvelix Pro Lin v7.74)}\\SETTING{}\\CONTENT{}";
-    const fs::path out = dir_ / "out.tex";
-    std::ofstream(out, std::ios::binary) << "old";
-    const outcome o = run({"convert", bad.string(), "--to", "latex", "-o", out.string()});
+    write_file(dir_ / "bad.qvf", "\\INFORMATION{\\CREATOR(Quorvelix Pro Lin v7.74)}\\SETTING{}\\CONTENT{}");
+    write_file(dir_ / "out.tex", "old");
+    const tool_outcome o = run({"convert", "bad.qvf", "--to", "latex", "-o", "out.tex"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("The qvf version is not supported"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("CMlQvfLtx::ReadQvf"), std::string::npos) << o.err;
-    EXPECT_EQ(read_file(out), "old");
-    EXPECT_FALSE(fs::exists(dir_ / "out.tex.tmp"));
+    // Where the text goes wrong (the content closes without an equation), in the user's words: no name of
+    // the program's insides.
+    EXPECT_EQ(o.err, "quorvelix: bad.qvf:1:67: malformed QVF text\n");
+    EXPECT_EQ(read_file(dir_ / "out.tex"), "old");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"bad.qvf", "out.tex"}));
 }
 
-TEST_F(QuorvelixConvert, WarningsAndArguments) {
-    // The spaces example holds a command the writer passes over: it converts, and says so.
-    const outcome o = run({"convert", example("spaces.qvf").string(), "--to", "latex"});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("\\HF : The QVF command is not supported. Ignored."), std::string::npos) << o.err;
+// What the writer leaves out is listed, once each with how often, and the status tells it apart from a
+// conversion that kept everything; the document is written all the same.
+TEST_F(QuorvelixConvert, LossesAreListedWithTheirOwnStatus) {
+    // Everything of the quadratic formula converts: no list, status 0.
+    const tool_outcome quadratic = run({"convert", example_file("quadratic.qvf").string(), "-o", "q.tex"});
+    EXPECT_EQ(quadratic.status, 0) << quadratic.err;
+    EXPECT_EQ(quadratic.err, "");
 
-    EXPECT_EQ(run({"convert", example("spaces.qvf").string(), "--to", "mathml"}).status, 2);
-    EXPECT_EQ(run({"convert", example("spaces.qvf").string(), "latex"}).status, 2);
-    EXPECT_EQ(run({"convert", (dir_ / "missing.qvf").string(), "--to", "latex"}).status, 1);
+    // The bare integral signs of the integrals example are left out.
+    const tool_outcome integrals =
+        run({"convert", example_file("integrals.qvf").string(), "--to", "latex", "-o", "i.tex"});
+    EXPECT_EQ(integrals.status, 3);
+    EXPECT_NE(integrals.err.find("the LaTeX document lacks what the converter left out:\n"
+                                 "  \\I: The QVF command is not supported. Ignored. (7 times)\n"),
+              std::string::npos)
+        << integrals.err;
+    EXPECT_EQ(integrals.err.find("::"), std::string::npos) << integrals.err;
+    EXPECT_NE(read_file(dir_ / "i.tex").find("\\end{document}"), std::string::npos);
+
+    // The spaces example holds a fill the writer passes over.
+    const tool_outcome spaces = run({"convert", example_file("spaces.qvf").string(), "--to", "latex"});
+    EXPECT_EQ(spaces.status, 3);
+    EXPECT_NE(spaces.err.find("  \\HF: The QVF command is not supported. Ignored.\n"), std::string::npos) << spaces.err;
 }
 
 }  // namespace

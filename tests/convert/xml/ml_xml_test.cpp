@@ -263,19 +263,26 @@ TEST_F(XmlTest, NodesPerDocumentAreLimited) {
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
 }
 
+// Checked against a lowered limit: every expansion costs the library a reader of its own, and a hundred
+// thousand of them take minutes under the address sanitizer. Every caller parses with the default.
 TEST_F(XmlTest, EntityExpansionsAreLimited) {
+    EXPECT_EQ(CMlXMLParseLimits{}.max_entity_expansions, kCmlMaxEntityExpansions);
     auto document_with = [](std::size_t references) {
         std::string text = kDoctype + "<math><mi>";
         for (std::size_t i = 0; i < references; ++i) text += "&alpha;";
         return text + "</mi></math>";
     };
+    CMlXMLParseLimits limits;
+    limits.max_entity_expansions = 400;
     {
         CMlXMLDocument document;
-        EXPECT_TRUE(document.CreateByXML(document_with(kCmlMaxEntityExpansions / 2))) << Message();
+        EXPECT_TRUE(document.CreateByXML(document_with(limits.max_entity_expansions / 2), limits)) << Message();
     }
     CMlXMLDocument document;
-    EXPECT_FALSE(document.CreateByXML(document_with(kCmlMaxEntityExpansions + 1)));
+    EXPECT_FALSE(document.CreateByXML(document_with(limits.max_entity_expansions + 1), limits));
     EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Entity expansion limit exceeded");
+    // A document well within the default limit parses with it.
+    EXPECT_TRUE(document.CreateByXML(document_with(1000))) << Message();
 }
 
 TEST_F(XmlTest, MalformedTextFailsWithAParseError) {

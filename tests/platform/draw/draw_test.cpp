@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <string>
@@ -471,7 +473,15 @@ TEST(Bitmap, PngHoldsThePixels) {
             ASSERT_EQ(rgb_color::from_pixel(p), c.bm.pixel(x, y));
         }
     cairo_surface_destroy(back);
+
+    // In memory, the same bytes as the file; an empty bitmap has none.
+    std::string bytes = "stale";
+    ASSERT_TRUE(c.bm.encode_png(bytes));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(bytes, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     std::filesystem::remove(file);
+    EXPECT_FALSE(bitmap().encode_png(bytes));
+    EXPECT_EQ(bytes, "");
 }
 
 }  // namespace
