@@ -6,6 +6,7 @@
 #include "convert/tree/ml_text.h"
 #include "convert/writers/ml_qvf_asciimath.h"
 #include "convert/writers/ml_qvf_ltx.h"
+#include "convert/writers/ml_qvf_mathml.h"
 #include "convert/writers/ml_qvf_mathspeech.h"
 
 #include <cstdio>
@@ -119,10 +120,16 @@ bool cml_is_latex_text_counted(const std::string& text,
 // ---------------------------------------------------------------------------------------------------------------
 // The converter functions
 
-bool cml_qvf_to_mathml(const std::string&, std::string&, const mathml_export_options_t&, const std::string&,
-                       const std::string&, const std::string&) {
+bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml_export_options_t& settings,
+                       const std::string& comment, const std::string& native_data, const std::string& tex) {
     StartCall();
-    return ConverterMissing("cml_qvf_to_mathml", "MathML writer");
+    try {
+        CMlQvf writer(settings, comment, native_data, tex);
+        return writer.ReadQvf(qvf) && writer.OutputMathML(mathml);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_qvf_to_mathml");
+        return false;
+    }
 }
 
 bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import_settings_t&) {

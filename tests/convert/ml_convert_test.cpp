@@ -181,8 +181,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
     };
     const cml_import_settings_t reading;
     const Case cases[] = {
-        {"cml_qvf_to_mathml", "MathML writer",
-         [](std::string& out) { return cml_qvf_to_mathml("\\CONTENT{}", out, {}, "", "", ""); }},
         {"cml_mathml_to_qvf", "MathML reader",
          [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
         // The LaTeX reader finds its segment; reading the segment's elements is what is missing.
