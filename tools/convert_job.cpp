@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
+#include "export/native/native_block.h"
 #include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
@@ -49,6 +51,20 @@ bool convert_to(const std::string& notation, const std::string& qvf, std::string
         if (converted) text += '\n';
         return converted;
     }
+    if (notation == "mathml") {
+        // As the editor exports to a file under its default options, without the page: the default namespace,
+        // indented, with the equation's native data as an annotation, so that the MathML opens again as the
+        // same equation.
+        mathml_export_options_t options;
+        options.compact = compact;
+        options.namespace_form = 2;
+        options.indent = 1;
+        const std::optional<std::string> packed = pack_native_text(qvf);
+        const std::string native = packed ? encode_native_block(packed->data(), packed->size()) : std::string();
+        const bool converted = cml_qvf_to_mathml(qvf, text, options, "", native, "");
+        if (converted) text += '\n';
+        return converted;
+    }
     speech_options_t options;
     options.compact = compact;
     const bool converted = cml_qvf_to_mathspeech(qvf, text, options);
@@ -60,7 +76,7 @@ bool convert_to(const std::string& notation, const std::string& qvf, std::string
 
 int job_convert(const char* path, const char* notation, const char* out_path) {
     const std::string to = notation;
-    if (to != "latex" && to != "asciimath" && to != "mathematica" && to != "speech") {
+    if (to != "latex" && to != "mathml" && to != "asciimath" && to != "mathematica" && to != "speech") {
         std::fprintf(stderr, "quorvelix: cannot convert to %s (known: %s)\n", notation, k_convert_notations);
         return 2;
     }

@@ -8,8 +8,8 @@
 bool qvf_text_is_compact(const std::string& qvf);
 
 // The notations the job writes, for messages and usage lines.
-inline constexpr char k_convert_notations[] = "latex, asciimath, mathematica, speech";
+inline constexpr char k_convert_notations[] = "latex, mathml, asciimath, mathematica, speech";
 
-// Converts the file to the notation ("latex", "asciimath", "mathematica" or "speech"); out_path null writes to
-// stdout. Exit status.
+// Converts the file to the notation ("latex", "mathml", "asciimath", "mathematica" or "speech"); out_path null
+// writes to stdout. Exit status.
 int job_convert(const char* path, const char* notation, const char* out_path);
