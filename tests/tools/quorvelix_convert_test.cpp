@@ -95,7 +95,7 @@ TEST_F(QuorvelixConvert, WarningsAndArguments) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("\\HF : The QVF command is not supported. Ignored."), std::string::npos) << o.err;
 
-    EXPECT_EQ(run({"convert", example("spaces.qvf").string(), "--to", "mathml"}).status, 2);
+    EXPECT_EQ(run({"convert", example("spaces.qvf").string(), "--to", "troff"}).status, 2);
     EXPECT_EQ(run({"convert", example("spaces.qvf").string(), "latex"}).status, 2);
     EXPECT_EQ(run({"convert", (dir_ / "missing.qvf").string(), "--to", "latex"}).status, 1);
 }
