@@ -244,8 +244,10 @@ TEST_F(WriterConsumers, XmllintCatchesAnError) {
     EXPECT_NE(XmllintComplaints(xmllint, {"<math><mi>x</mi></math>", "<math><mi>x</math>"}), "");
 }
 
-// Every case in each namespace form, one line and indented, and inside the page: well-formed, and MathJax
-// parses and draws each (the page's math element as it stands in the page).
+// Every case in each namespace form, one line and indented: well-formed, and MathJax parses and draws each. The
+// entity-name forms name their characters by the MathML DTD's entities, which a bare math element does not
+// declare, so only MathJax, which knows every MathML entity, reads them (xmllint has no DTD here to take them
+// from).
 TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
     QV_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
     QV_REQUIRE_MATHJAX(node);
@@ -254,19 +256,22 @@ TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
     struct Form {
         std::int16_t namespace_form;
         bool indent;
+        std::int16_t entity_form;
     };
-    for (const Form form : {Form{2, true}, Form{2, false}, Form{1, false}, Form{0, true}}) {
-        SCOPED_TRACE("namespace form " + std::to_string(form.namespace_form) + (form.indent ? ", indented" : ""));
+    for (const Form form : {Form{2, true, 0}, Form{2, false, 0}, Form{1, false, 0}, Form{0, true, 0}, Form{2, false, 1},
+                            Form{2, false, 2}}) {
+        SCOPED_TRACE("namespace form " + std::to_string(form.namespace_form) + (form.indent ? ", indented" : "") +
+                     ", entity form " + std::to_string(form.entity_form));
         std::vector<std::string> names;
         std::vector<std::string> texts;
         for (const MlWriterCase& c : cases) {
-            const MlWriterResult result = ml_write_mathml(c.qvf, form.namespace_form, form.indent);
+            const MlWriterResult result = ml_write_mathml(c.qvf, form.namespace_form, form.indent, form.entity_form);
             if (!result.converted) continue;
             names.push_back(c.name);
             texts.push_back(result.text);
         }
         ASSERT_GE(texts.size(), 100u);
-        EXPECT_EQ(XmllintComplaints(xmllint, texts), "");
+        if (form.entity_form == 0) EXPECT_EQ(XmllintComplaints(xmllint, texts), "");
         const std::vector<std::string> verdicts = MathMLVerdicts(node, texts);
         ASSERT_EQ(verdicts.size(), texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i)
