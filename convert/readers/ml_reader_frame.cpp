@@ -114,7 +114,7 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
         if (empty_code_ != 0) cml_report_error(empty_code_, Context("OutputQvf"));
         return false;
     }
-    out = information_->WriteInformation() + preference_->WriteSetting(settings_.platform != kPlatformWindows) +
-          content;
+    out =
+        information_->WriteInformation() + preference_->WriteSetting(settings_.platform != kPlatformWindows) + content;
     return true;
 }

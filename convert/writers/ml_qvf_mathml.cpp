@@ -143,8 +143,8 @@ std::string CMlQvf::ExtractMathElement(std::string text) const {
 std::string CMlQvf::Assemble(const std::string& math) const {
     const std::string comment = comment_text_.empty() ? std::string() : "<!-- " + comment_text_ + " -->\n";
     if (options_.html_page == 0) return comment + math;
-    std::string page = std::string("<!DOCTYPE html PUBLIC \"") + kCmlXhtmlMathPublicId + "\"  \"" +
-                       kCmlXhtmlMathSystemId + "\">\n";
+    std::string page =
+        std::string("<!DOCTYPE html PUBLIC \"") + kCmlXhtmlMathPublicId + "\"  \"" + kCmlXhtmlMathSystemId + "\">\n";
     // The page is XHTML: its elements are in the XHTML namespace, and the prefix, when the math element uses
     // it, is declared beside it.
     page += std::string("<html xmlns=\"") + kCmlXhtmlNamespace + "\"";

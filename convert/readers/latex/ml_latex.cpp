@@ -178,8 +178,8 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     root->attribute = start;
     if (!ReadElements(math, start, root, kModeMath, false, true)) return false;
     // The contents of phantoms, which force the colour on, show nothing: white is added to the colours for them.
-    const int white = frame_.GetPreference()->GetColorIndex(kWhite, true,
-                                                            frame_.GetSettings().platform != kPlatformWindows);
+    const int white =
+        frame_.GetPreference()->GetColorIndex(kWhite, true, frame_.GetSettings().platform != kPlatformWindows);
     root->SetColor(kWhite, white, false);
     return true;
 }

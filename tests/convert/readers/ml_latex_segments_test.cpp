@@ -175,8 +175,7 @@ TEST_F(LatexSegmentsTest, HeaderComments) {
     EXPECT_EQ(translator, "");
     EXPECT_EQ(product, "");
     // Without delimiters the text is one segment, whatever the index.
-    ASSERT_TRUE(
-        cml_latex_document_to_qvf("%TeX y\r\n", Settings(), translator, product, tex, plain, plain_text));
+    ASSERT_TRUE(cml_latex_document_to_qvf("%TeX y\r\n", Settings(), translator, product, tex, plain, plain_text));
     EXPECT_EQ(tex, "y");
     // A Plain TeX segment comes back whole.
     ASSERT_TRUE(cml_latex_document_to_qvf("$$%TeX z\n1$$", Settings(), translator, product, tex, plain, plain_text));

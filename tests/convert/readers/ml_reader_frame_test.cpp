@@ -233,13 +233,8 @@ TEST(SkipBlankChars, BlanksAndControlCharacters) {
         std::size_t to;
     };
     const Case cases[] = {
-        {" \t\r\n x", 0, 5},
-        {"  \t\n", 0, 4},
-        {std::string("\0\x1f\x7f", 3) + "a", 0, 3},
-        {"a b", 1, 2},
-        {"ab", 0, 0},
-        {"", 0, 0},
-        {"x ", 5, 5},
+        {" \t\r\n x", 0, 5}, {"  \t\n", 0, 4}, {std::string("\0\x1f\x7f", 3) + "a", 0, 3}, {"a b", 1, 2}, {"ab", 0, 0},
+        {"", 0, 0},          {"x ", 5, 5},
     };
     for (const Case& c : cases) {
         std::size_t pos = c.from;

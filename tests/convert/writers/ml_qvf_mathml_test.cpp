@@ -2,12 +2,12 @@
 // 63, the vertical fraction's bar, no template attribute lists and no nudges, faces as the style slots hold them,
 // comments for skipped commands, script sizes), and its output step: the namespace forms, the annotations, the
 // references the nodes write, indentation, the comment and the page, and its refusals.
+#include "convert/writers/ml_qvf_mathml.h"
 #include "convert/ml_convert.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
-#include "convert/writers/ml_qvf_mathml.h"
 #include "convert/writers/ml_qvf_samples.h"
 
 #include <gtest/gtest.h>
@@ -179,11 +179,12 @@ TEST_F(QvfMathMLTest, SkippedCommandsLeaveCommentsWhenAsked) {
 
 // Script boxes take the settings' script sizes; the main level keeps its own.
 TEST_F(QvfMathMLTest, ScriptsTakeTheScriptSizes) {
-    EXPECT_EQ(Read("\\C(x)\\T(16){\\B{\\C(i)\\T(16){\\B{\\C(k)}}}}"),
-              "  CMlMultiScript pre= post=16\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n    CMlBox\n      CMlBox\n"
-              "        CMlMultiScript pre= post=16\n          CMlBox\n            CMlCharacter \"i\" {size=50% face=4}\n"
-              "          CMlBox\n            CMlBox\n              CMlCharacter \"k\" {size=35% face=4}\n"
-              "          CMlBox\n    CMlBox\n");
+    EXPECT_EQ(
+        Read("\\C(x)\\T(16){\\B{\\C(i)\\T(16){\\B{\\C(k)}}}}"),
+        "  CMlMultiScript pre= post=16\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n    CMlBox\n      CMlBox\n"
+        "        CMlMultiScript pre= post=16\n          CMlBox\n            CMlCharacter \"i\" {size=50% face=4}\n"
+        "          CMlBox\n            CMlBox\n              CMlCharacter \"k\" {size=35% face=4}\n"
+        "          CMlBox\n    CMlBox\n");
     const std::string mathml = Write("\\B{\\C(x)\\T(16){\\B{\\C(i)}}}");
     EXPECT_NE(mathml.find("mathsize=\"50.0%\""), std::string::npos) << mathml;
     // The other writers leave the sizes unset.
@@ -218,8 +219,9 @@ TEST_F(QvfMathMLTest, NamespaceForms) {
     };
     const Case cases[] = {
         {2, "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" + kXBody + "</semantics></math>"},
-        {1, "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle mathsize=\"12.0pt\">"
-            "<m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics></m:math>"},
+        {1,
+         "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle mathsize=\"12.0pt\">"
+         "<m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics></m:math>"},
         {0, "<math><semantics>" + kXBody + "</semantics></math>"},
         {3, "<math><semantics>" + kXBody + "</semantics></math>"},
     };
@@ -228,7 +230,8 @@ TEST_F(QvfMathMLTest, NamespaceForms) {
         EXPECT_EQ(Write(kX, Form(c.form)), c.mathml);
     }
     // Every element of the prefixed form carries the prefix, those of the tree's nodes too.
-    const std::string prefixed = Write("\\B{\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}\\T(11,0){\\B{\\C(y)}\\V(62)}}", Form(1));
+    const std::string prefixed =
+        Write("\\B{\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}\\T(11,0){\\B{\\C(y)}\\V(62)}}", Form(1));
     EXPECT_NE(prefixed.find("<m:mfrac>"), std::string::npos) << prefixed;
     EXPECT_NE(prefixed.find("<m:msqrt>"), std::string::npos) << prefixed;
     EXPECT_FALSE(std::regex_search(prefixed, std::regex("</?[a-ln-z]"))) << prefixed;
@@ -289,8 +292,7 @@ TEST_F(QvfMathMLTest, ExtractMathElement) {
     EXPECT_EQ(plain.ExtractMathElement("<root><math><mi/></root>"), "<math><mi/></root>");
     EXPECT_EQ(plain.ExtractMathElement("<root><mi/></math>x"), "<root><mi/></math>");
     CMlQvf prefixed(Form(1), "", "", "");
-    EXPECT_EQ(prefixed.ExtractMathElement("<root><math/><m:math><m:mi/></m:math></root>"),
-              "<m:math><m:mi/></m:math>");
+    EXPECT_EQ(prefixed.ExtractMathElement("<root><math/><m:math><m:mi/></m:math></root>"), "<m:math><m:mi/></m:math>");
 }
 
 TEST_F(QvfMathMLTest, IndentedOutputIsTheMathElementAlone) {
@@ -314,17 +316,18 @@ TEST_F(QvfMathMLTest, CommentAndPage) {
     mathml_export_options_t page = Form(1);
     page.html_page = 1;
     const std::string prefixed = Write(kX, page, "made here");
-    EXPECT_EQ(prefixed,
-              "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\"  "
-              "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
-              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\" "
-              "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
-              "<script type=\"text/javascript\" "
-              "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
-              "</head>\n\n<body>\n\n<!-- made here -->\n<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
-              "<m:semantics><m:mstyle mathsize=\"12.0pt\"><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"
-              "</m:math>\n\n"
-              "</body>\n</html>\n");
+    EXPECT_EQ(
+        prefixed,
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\"  "
+        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\" "
+        "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
+        "<script type=\"text/javascript\" "
+        "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
+        "</head>\n\n<body>\n\n<!-- made here -->\n<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
+        "<m:semantics><m:mstyle mathsize=\"12.0pt\"><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"
+        "</m:math>\n\n"
+        "</body>\n</html>\n");
     for (std::int16_t form : {0, 2, 3}) {
         page.namespace_form = form;
         const std::string text = Write(kX, page);
