@@ -1,10 +1,12 @@
 #include "convert/ml_convert.h"
 
+#include "convert/readers/latex/ml_latex.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 #include "convert/writers/ml_qvf_asciimath.h"
 #include "convert/writers/ml_qvf_ltx.h"
+#include "convert/writers/ml_qvf_mathml.h"
 #include "convert/writers/ml_qvf_mathspeech.h"
 
 #include <cstdio>
@@ -118,10 +120,16 @@ bool cml_is_latex_text_counted(const std::string& text,
 // ---------------------------------------------------------------------------------------------------------------
 // The converter functions
 
-bool cml_qvf_to_mathml(const std::string&, std::string&, const mathml_export_options_t&, const std::string&,
-                       const std::string&, const std::string&) {
+bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml_export_options_t& settings,
+                       const std::string& comment, const std::string& native_data, const std::string& tex) {
     StartCall();
-    return ConverterMissing("cml_qvf_to_mathml", "MathML writer");
+    try {
+        CMlQvf writer(settings, comment, native_data, tex);
+        return writer.ReadQvf(qvf) && writer.OutputMathML(mathml);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_qvf_to_mathml");
+        return false;
+    }
 }
 
 bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import_settings_t&) {
@@ -147,9 +155,16 @@ bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_ex
     }
 }
 
-bool cml_latex_to_qvf(const std::string&, std::string&, const cml_import_settings_t&, bool&, std::string&) {
+bool cml_latex_to_qvf(const std::string& latex, std::string& qvf, const cml_import_settings_t& settings,
+                      bool& plain_tex, std::string& plain_text) {
     StartCall();
-    return ConverterMissing("cml_latex_to_qvf", "LaTeX reader");
+    try {
+        CMlLatex reader(settings);
+        return reader.ReadLatex(latex, plain_tex, plain_text) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_latex_to_qvf");
+        return false;
+    }
 }
 
 bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t&, std::string&, std::string&,
@@ -159,10 +174,16 @@ bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_setting
     return ConverterMissing("cml_mathml_get_qvf_data", "MathML reader");
 }
 
-bool cml_latex_document_to_qvf(const std::string&, const cml_import_settings_t&, std::string&, std::string&,
-                               std::string&, bool&, std::string&) {
+bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::string& translator,
+                               std::string& native_data, std::string& tex, bool& plain_tex, std::string& plain_text) {
     StartCall();
-    return ConverterMissing("cml_latex_document_to_qvf", "LaTeX reader");
+    try {
+        CMlLatex reader(settings);
+        return reader.ReadHeaderComments(latex, translator, native_data, tex, plain_tex, plain_text);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_latex_document_to_qvf");
+        return false;
+    }
 }
 
 bool cml_mtef_to_qvf(const std::uint8_t*, std::size_t, std::string&, const cml_import_settings_t&) {
@@ -176,9 +197,16 @@ bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings
     return ConverterMissing("cml_mathml_file_to_qvf", "MathML reader");
 }
 
-bool cml_latex_file_to_qvf(const std::string&, const cml_import_settings_t&, std::int16_t&, bool) {
+bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,
+                           bool retry) {
     StartCall();
-    return ConverterMissing("cml_latex_file_to_qvf", "LaTeX reader");
+    try {
+        CMlLatex reader(settings);
+        return reader.ReadLatexSegments(latex, count, retry);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_latex_file_to_qvf");
+        return false;
+    }
 }
 
 bool cml_is_latex_text(const std::string& text) {

@@ -18,18 +18,21 @@ bool cml_mathml_to_qvf(const std::string& mathml, std::string& qvf, const cml_im
 // Dialect 8 (bare LaTeX) is read as plain LaTeX and written as bare LaTeX.
 bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
                       const std::string& comment, const std::string& native_data, const std::string& third);
-// Reads the first math segment; more_segments and rest tell the caller what is left to convert.
+// Reads the math segment the settings' math_index names. A segment in display dollars is the program's Plain TeX:
+// it is not read here (the result is false), and plain_tex is set with plain_text holding it in its "$$" pair,
+// for the Plain TeX reader.
 bool cml_latex_to_qvf(const std::string& latex, std::string& qvf, const cml_import_settings_t& settings,
-                      bool& more_segments, std::string& rest);
+                      bool& plain_tex, std::string& plain_text);
 // The first comment and the "Quorvelix" and "TeX" annotation texts of a MathML equation.
 bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t& settings, std::string& comment,
                              std::string& native_data, std::string& tex);
-// The header comment texts of the program's own LaTeX files, or (no_header true) the first "$$" math segment.
+// The comment lines the program's LaTeX writer puts into the math segment the settings' math_index names (the
+// texts after "%Translator ", "%Quorvelix " and "%TeX "), or (plain_tex true) a Plain TeX segment in its "$$" pair.
 bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::string& translator,
-                               std::string& native_data, std::string& tex, bool& no_header, std::string& math);
+                               std::string& native_data, std::string& tex, bool& plain_tex, std::string& plain_text);
 bool cml_mtef_to_qvf(const std::uint8_t* data, std::size_t length, std::string& qvf,
                      const cml_import_settings_t& settings);
-// Count the equations of a text.
+// Count the equations of a text; with retry, a LaTeX text without math delimiters counts as one.
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
 bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,
                            bool retry);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "convert/tree/ml_error.h"
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "export/native/native_block.h"
 #include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
@@ -48,6 +50,21 @@ bool to_mathematica(const std::string& qvf, std::string& text) {
     return true;
 }
 
+// As the editor exports MathML to a file under its default options, without the page: the default
+// namespace, indented, with the equation's native data as an annotation, so that the MathML opens again as
+// the same equation.
+bool to_mathml(const std::string& qvf, std::string& text) {
+    mathml_export_options_t options;
+    options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    options.namespace_form = 2;
+    options.indent = 1;
+    const std::optional<std::string> packed = pack_native_text(qvf);
+    const std::string native = packed ? encode_native_block(packed->data(), packed->size()) : std::string();
+    if (!cml_qvf_to_mathml(qvf, text, options, "", native, "")) return false;
+    text += '\n';
+    return true;
+}
+
 bool to_speech(const std::string& qvf, std::string& text) {
     speech_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
@@ -65,6 +82,7 @@ struct notation {
 
 constexpr notation k_notations[] = {
     {"latex", {"tex", "LaTeX document"}, to_latex},
+    {"mathml", {"mml", "MathML"}, to_mathml},
     {"asciimath", {"txt", "AsciiMath text"}, to_asciimath},
     {"mathematica", {"m", "Mathematica input"}, to_mathematica},
     {"speech", {"txt", "spoken text"}, to_speech},

@@ -9,7 +9,7 @@
 #include "tool_command.h"
 
 inline constexpr tool_option k_convert_options[] = {
-    {"--to", 't', "NOTATION", "latex, asciimath, mathematica or speech (default: as -o's extension says: .tex, .m)"},
+    {"--to", 't', "NOTATION", "latex, mathml, asciimath, mathematica or speech (default: as -o's extension says: .tex, .mml, .m)"},
     k_output_option,
 };
 
@@ -19,7 +19,7 @@ inline constexpr tool_command k_convert_command = {
     1,
     1,
     k_convert_options,
-    "convert an equation to LaTeX, AsciiMath, Mathematica input or spoken text",
+    "convert an equation to LaTeX, MathML, AsciiMath, Mathematica input or spoken text",
     "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
     "pieces are listed on standard error, and the exit status is 3.\n",
     run_convert_in_module,

@@ -8,6 +8,7 @@
 #include "convert/tree/boxes/ml_through.h"
 #include "convert/tree/leaves/ml_align.h"
 #include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_comment.h"
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/leaves/ml_unicode.h"
@@ -68,9 +69,6 @@ constexpr std::size_t kPosColor = 8;
 // An attribute list without formatting of its own starts from this slot.
 constexpr int kDefaultSlot = 2;
 
-constexpr int kFaceFromValueBold = 1;    // bit of a style record's value that gives bold
-constexpr int kFaceFromValueItalic = 2;  // ... italic
-
 // Decimals read without the library: at most this many digits, so that the mantissa is an exact double.
 constexpr int kExactDigits = 15;
 constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -122,12 +120,24 @@ bool CMlQvfParser::Fail(int code, const char* method) const {
     return false;
 }
 
+void CMlQvfParser::ReadForMathML(bool comments) {
+    mathml_ = true;
+    comments_ = comments;
+}
+
 const char* CMlQvfParser::TemplateContext() const {
+    if (mathml_) return "ReadTemplate - Parameter size";
     return class_name_ == "CMlQvfMathSpeech" ? "ReadTemplate1" : "ReadTemplate";
 }
 
 const char* CMlQvfParser::MatrixContext() const {
+    if (mathml_) return "ReadTemplate - Matrix size";
     return class_name_ == "CMlQvfMathSpeech" ? "ReadTemplate MATRIX" : "ReadTemplate";
+}
+
+const char* CMlQvfParser::CreatorContext(int refusal) const {
+    static constexpr const char* kMathMLContexts[] = {"ReadQvf 1", "ReadQvf 2", "ReadQvf 3"};
+    return mathml_ ? kMathMLContexts[refusal] : "ReadQvf";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -433,11 +443,11 @@ bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     } else if (platform_word == "Mac") {
         platform_ = 1;
     } else {
-        return Fail(kVersionUnsupported, "ReadQvf");
+        return Fail(kVersionUnsupported, CreatorContext(0));
     }
-    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, "ReadQvf");
+    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
     version_number_ = information_->GetVersionNumber();
-    if (version_number_ == 0) return Fail(kVersionUnsupported, "ReadQvf");
+    if (version_number_ == 0) return Fail(kVersionUnsupported, CreatorContext(2));
 
     // The settings are read where they stand in the text, not copied out.
     const std::size_t setting_at = FindKeyword(qvf_text_, "\\SETTING");
@@ -697,9 +707,7 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
             slot.present = false;
             continue;
         }
-        int face = 0;
-        if (style.face & kFaceFromValueBold) face |= CMlAttribute::kFaceBold;
-        if (style.face & kFaceFromValueItalic) face |= CMlAttribute::kFaceItalic;
+        int face = CMlPreference::FaceOfStyleRow(style.face);
         if (EndsWith(style.font_name, " Bold Italic")) face |= CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
         if (EndsWith(style.font_name, " Italic")) face |= CMlAttribute::kFaceItalic;
         if (EndsWith(style.font_name, " Bold")) face |= CMlAttribute::kFaceBold;
@@ -904,8 +912,18 @@ bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate*
         if (value >= kHorizontalStrutFirstValue && value <= kHorizontalStrutLastValue)
             strut = value + kHorizontalStrutModeOffset;
     } else {
-        cml_add_warning(std::string(k), kCmlQvfIgnored);
+        return ReadUnknownKeyword(k, parent);
     }
+    return true;
+}
+
+bool CMlQvfParser::ReadUnknownKeyword(std::string_view keyword, CMlTemplate* parent) {
+    if (mathml_ && comments_) {
+        auto comment = NewNode<CMlComment>(std::string(kCmlQvfIgnored) + " : " + std::string(keyword));
+        if (!comment) return Fail(kNoMemory, "ReadContent");
+        parent->AddChild(std::move(comment));
+    }
+    cml_add_warning(std::string(keyword), kCmlQvfIgnored);
     return true;
 }
 
@@ -914,9 +932,15 @@ bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view op
     const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return Fail(kIllegalFormat, TemplateContext());
     int n = ParameterInt(p[0]);
-    if (n == ctempl_code_angle_division) n = ctempl_code_rdivision;
-    if (n == ctempl_code_rsqrt) n = ctempl_code_sqrt;
-    if (n == ctempl_code_rroot_of) n = ctempl_code_root_of;
+    if (!mathml_) {
+        // Notations without these forms write them as the plain ones.
+        if (n == ctempl_code_angle_division) n = ctempl_code_rdivision;
+        if (n == ctempl_code_rsqrt) n = ctempl_code_sqrt;
+        if (n == ctempl_code_rroot_of) n = ctempl_code_root_of;
+    } else if (n == ctempl_code_centerarrow) {
+        cml_add_warning(Context("ReadTemplate"), "The center arrow is not converted");
+        return true;
+    }
     switch (n) {
         case ctempl_code_left_right:
         case ctempl_code_left:
@@ -937,9 +961,12 @@ bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view op
         case ctempl_code_buildrel:
         case ctempl_code_rdivision:
         case ctempl_code_rdivision_quotient:
+        case ctempl_code_angle_division:
             return ReadFraction(n, option, content, parent);
         case ctempl_code_sqrt:
         case ctempl_code_root_of:
+        case ctempl_code_rsqrt:
+        case ctempl_code_rroot_of:
             return ReadRoot(n, option, content, parent);
         case ctempl_code_matrix:
             if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, MatrixContext());
@@ -1034,8 +1061,9 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
         if (set) attribute.present = true;
         return set;
     };
-    if (given(kPosNudgeX)) attribute.nudge_x = ParameterInt(p[kPosNudgeX]);
-    if (given(kPosNudgeY)) attribute.nudge_y = ParameterInt(p[kPosNudgeY]);
+    // The MathML writer has no nudges: MathML offers nothing that moves a character by a length.
+    if (!mathml_ && given(kPosNudgeX)) attribute.nudge_x = ParameterInt(p[kPosNudgeX]);
+    if (!mathml_ && given(kPosNudgeY)) attribute.nudge_y = ParameterInt(p[kPosNudgeY]);
     if (given(kPosStyle)) attribute.style = ParameterInt(p[kPosStyle]);
     if (given(kPosSize)) attribute.size = ParameterReal(p[kPosSize]);
     if (given(kPosFace)) attribute.face = ParameterInt(p[kPosFace]);
@@ -1055,6 +1083,7 @@ bool CMlQvfParser::ReadTemplateAttribute(std::string_view template_text, std::st
     } else {
         attribute.present = false;
     }
+    if (mathml_) return result;
     CMlAttribute own;
     ReadAttribute(template_text, own);
     if (own.present) {
@@ -1081,7 +1110,8 @@ CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char
         result.face = 0;
     } else if (f >= 0 && f < kStyleSlotCount) {
         result.face = style_slots_[static_cast<std::size_t>(f)].face;
-        if (result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
+        // A letter of a style without a face is upright text; MathML leaves it to the style's own face.
+        if (!mathml_ && result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
     }
     // Any other code names no style slot: the face of the list stays.
     return result;
@@ -1181,7 +1211,7 @@ bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view paramete
         if (parsed.present && parsed.face == 0) a.face = slot.face;
         // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
         // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
-        if (a.present && c == kClassSmallGreek && a.face == 0)
+        if (!mathml_ && a.present && c == kClassSmallGreek && a.face == 0)
             a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
         added->attribute = a;
     }

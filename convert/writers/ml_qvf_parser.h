@@ -71,6 +71,15 @@ public:
     // False with the reason in CMlError.
     bool ReadQvf(std::string_view text);
 
+    // The MathML writer reads an equation otherwise in a few places, because MathML shows what the other
+    // notations cannot: the angle division and the mirrored roots keep their own template numbers (the center
+    // arrow is warned about by name), a vertical fraction keeps the code of its bar, a template takes no
+    // attribute of its own list (its nudges included) and an element no nudge, a character takes the face of
+    // the style slot its list names as it stands, and a Greek symbol keeps the face its attribute gives it.
+    // With comments set, a skipped command also leaves a comment node where it stood.
+    void ReadForMathML(bool comments);
+    bool IsReadingForMathML() const { return mathml_; }
+
     // Removes every CR and LF: line ends carry no meaning in QVF text.
     static void RemoveLineEnds(std::string& text);
 
@@ -109,6 +118,7 @@ public:
     bool ReadFence(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
     bool ReadUpperLowerHorizontal(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
     bool ReadMid(std::string_view option, std::string_view content, CMlTemplate* parent);
+    // The MathML writer's vertical fraction keeps the code of its bar, the leading number of its third command.
     bool ReadFraction(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
     bool ReadRoot(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
     bool ReadScript(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
@@ -181,9 +191,13 @@ private:
             return nullptr;
         }
     }
-    // The spoken-text writer names its two refusals of a template command apart.
+    // The spoken-text and MathML writers name their two refusals of a template command apart.
     const char* TemplateContext() const;
     const char* MatrixContext() const;
+    // The MathML writer names its three refusals of a creator line apart: the platform word, the version table
+    // and a version number of 0.
+    const char* CreatorContext(int refusal) const;
+    bool ReadUnknownKeyword(std::string_view keyword, CMlTemplate* parent);
     // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
     // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
     // template's attribute given to its node. Refusals are reported with the reader's method.
@@ -207,6 +221,8 @@ private:
     int platform_ = 0;
     int version_number_ = 0;
     std::string version_text_;
+    bool mathml_ = false;    // read as the MathML writer reads
+    bool comments_ = false;  // with mathml_: a comment node for each skipped command
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
 };

@@ -51,6 +51,9 @@ constexpr int kMacSwappedVersion = 510;
 
 constexpr int kAccentThrough = 4;
 
+// Where a vertical fraction's bar command stands: after its two slots.
+constexpr std::size_t kFractionBarCommand = 2;
+
 }  // namespace
 
 bool CMlQvfParser::TemplateCommands(std::string_view content, std::size_t needed, const char* method,
@@ -133,7 +136,15 @@ bool CMlQvfParser::ReadMid(std::string_view option, std::string_view content, CM
 bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     std::vector<std::string_view> commands;
     if (!TemplateCommands(content, 2, "ReadFraction", commands)) return false;
-    auto node = NewNode<CMlFraction>(number, CMlFraction::kDefaultBar);
+    int bar = CMlFraction::kDefaultBar;
+    // MathML writes a fraction whose bar is a double or triple line as a relation with the parts over and under
+    // it. A body without a third command has the plain bar.
+    if (mathml_ && number == ctempl_code_vertical_fraction && commands.size() > kFractionBarCommand) {
+        CommandInfo info;
+        if (!GetCommandInfo(commands[kFractionBarCommand], info)) return false;
+        bar = info.parameters.empty() ? 0 : ParameterInt(info.parameters);
+    }
+    auto node = NewNode<CMlFraction>(number, bar);
     if (!node) return Fail(kNoMemory, "ReadFraction");
     CMlFraction* added = parent->AddChild(std::move(node));
     GiveTemplateAttribute(option, commands, *added);
@@ -160,7 +171,7 @@ bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string
 }
 
 bool CMlQvfParser::ReadRoot(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    const bool with_index = number == ctempl_code_root_of;
+    const bool with_index = number == ctempl_code_root_of || number == ctempl_code_rroot_of;
     std::vector<std::string_view> commands;
     if (!TemplateCommands(content, with_index ? 2 : 1, "ReadRoot", commands)) return false;
     auto node = NewNode<CMlRoot>(number);

@@ -465,8 +465,26 @@ CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const { return CMlXMLNode(lis
 // ---------------------------------------------------------------------------------------------------------------
 // Document
 
+namespace {
+
+// Starting the XML platform costs more than writing a whole equation, and stopping it when its last user ends
+// throws that work away. The layer keeps one reference for the rest of the process, taken with the first
+// document, so that each document's own start and stop only count.
+void KeepXmlPlatform() {
+    struct Keeper {
+        Keeper() { XMLPlatformUtils::Initialize(); }
+        ~Keeper() { XMLPlatformUtils::Terminate(); }
+        Keeper(const Keeper&) = delete;
+        Keeper& operator=(const Keeper&) = delete;
+    };
+    static Keeper keeper;
+}
+
+}  // namespace
+
 CMlXMLDocument::CMlXMLDocument() {
     try {
+        KeepXmlPlatform();
         XMLPlatformUtils::Initialize();
         platform_initialised_ = true;
     } catch (...) {

@@ -181,23 +181,20 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
     };
     const cml_import_settings_t reading;
     const Case cases[] = {
-        {"cml_qvf_to_mathml", "MathML writer",
-         [](std::string& out) { return cml_qvf_to_mathml("\\CONTENT{}", out, {}, "", "", ""); }},
         {"cml_mathml_to_qvf", "MathML reader",
          [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
-        {"cml_latex_to_qvf", "LaTeX reader",
+        // The LaTeX reader finds its segment; reading the segment's elements is what is missing.
+        {"CMlLatex::ReadElements", "LaTeX element reader",
          [&](std::string& out) {
-             bool more = false;
-             std::string rest;
-             return cml_latex_to_qvf("$x$", out, reading, more, rest);
+             cml_import_settings_t latex = reading;
+             latex.version = 774;
+             latex.math_index = 1;
+             bool plain_tex = false;
+             std::string plain_text;
+             return cml_latex_to_qvf("$x$", out, latex, plain_tex, plain_text);
          }},
         {"cml_mathml_get_qvf_data", "MathML reader",
          [&](std::string& out) { return cml_mathml_get_qvf_data("<math/>", reading, out, out, out); }},
-        {"cml_latex_document_to_qvf", "LaTeX reader",
-         [&](std::string& out) {
-             bool no_header = false;
-             return cml_latex_document_to_qvf("$$x$$", reading, out, out, out, no_header, out);
-         }},
         {"cml_mtef_to_qvf", "MathType reader",
          [&](std::string& out) {
              const std::uint8_t data[] = {5, 1, 0};
@@ -207,13 +204,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
          [&](std::string&) {
              std::int16_t count = 7;
              const bool result = cml_mathml_file_to_qvf("<math/><math/>", reading, count);
-             EXPECT_EQ(count, 7);
-             return result;
-         }},
-        {"cml_latex_file_to_qvf", "LaTeX reader",
-         [&](std::string&) {
-             std::int16_t count = 7;
-             const bool result = cml_latex_file_to_qvf("$x$", reading, count, true);
              EXPECT_EQ(count, 7);
              return result;
          }},

@@ -1,5 +1,5 @@
-// The "convert" job in every notation it writes: an example written as AsciiMath, Mathematica input and spoken
-// text, each ending with a line break, and an unknown notation refused with the list of those it knows.
+// The "convert" job in every notation it writes: an example written as MathML, AsciiMath, Mathematica input and
+// spoken text, each ending with a line break, and an unknown notation refused with the list of those it knows.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -88,12 +88,20 @@ TEST(QuorvelixConvertNotations, EachNotationOfAnExample) {
     const outcome spoken = run({"convert", example("quadratic.qvf"), "--to", "speech"});
     EXPECT_NE(spoken.out.find("squareroot"), std::string::npos) << spoken.out;
     EXPECT_NE(spoken.out.find("over 2 a"), std::string::npos) << spoken.out;
+    // MathML as the editor exports it to a file: the math element alone, in the default namespace, with the
+    // equation's native data as an annotation.
+    const outcome mathml = run({"convert", example("quadratic.qvf"), "--to", "mathml"});
+    ASSERT_EQ(mathml.status, 0) << mathml.err;
+    EXPECT_EQ(mathml.out.rfind("<math xmlns=\"http://www.w3.org/1998/Math/MathML\">\n", 0), 0u) << mathml.out;
+    EXPECT_NE(mathml.out.find("<msqrt>"), std::string::npos) << mathml.out;
+    EXPECT_NE(mathml.out.find("<annotation encoding=\"Quorvelix\">"), std::string::npos) << mathml.out;
+    EXPECT_EQ(mathml.out.substr(mathml.out.size() - 8), "</math>\n");
 }
 
 TEST(QuorvelixConvertNotations, AnUnknownNotationNamesTheKnownOnes) {
-    const outcome o = run({"convert", example("quadratic.qvf"), "--to", "mathml"});
+    const outcome o = run({"convert", example("quadratic.qvf"), "--to", "troff"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("latex, asciimath, mathematica, speech"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("latex, mathml, asciimath, mathematica, speech"), std::string::npos) << o.err;
 }
 
 }  // namespace

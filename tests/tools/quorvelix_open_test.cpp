@@ -134,7 +134,8 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
 
     const outcome latex = run({"open", file("a.tex", "$$x^2$$").string()});
     EXPECT_EQ(latex.status, 1);
-    EXPECT_NE(latex.err.find("LaTeX reader"), std::string::npos) << latex.err;
+    // The segments are found; reading a segment's elements is what is missing, and the message says so.
+    EXPECT_NE(latex.err.find("LaTeX element reader"), std::string::npos) << latex.err;
 
     EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
 }

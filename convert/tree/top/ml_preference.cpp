@@ -21,9 +21,10 @@ constexpr int kMalformed = 3;
 
 constexpr int kOldStyleCount = 8;
 
+// Faces as the settings' style rows write them: variables and small Greek italic, vectors bold.
 const CMlPreference::Style kBuiltinStyles[] = {
-    {0, "REDivur", 0},     {1, "REDivur", 0},         {2, "REDivur", 4},  {3, "RAr Uzoru", 4},
-    {4, "RAr Uzoru", 0},   {5, "REDivur", 2},         {6, "REDivur", 0},  {7, "Times New Roman", 0},
+    {0, "REDivur", 0},     {1, "REDivur", 0},         {2, "REDivur", 2},  {3, "RAr Uzoru", 2},
+    {4, "RAr Uzoru", 0},   {5, "REDivur", 1},         {6, "REDivur", 0},  {7, "Times New Roman", 0},
     {8, "Courier New", 0}, {9, "Times New Roman", 0}, {10, "REDivur", 0},
 };
 
@@ -126,6 +127,12 @@ const Record* FindById(const std::vector<Record>& records, int id) {
 }
 
 }  // namespace
+
+int CMlPreference::FaceOfStyleRow(int value) {
+    constexpr int kRowBold = 1;
+    constexpr int kRowItalic = 2;
+    return ((value & kRowBold) ? CMlAttribute::kFaceBold : 0) | ((value & kRowItalic) ? CMlAttribute::kFaceItalic : 0);
+}
 
 void CMlPreference::SetBuiltinDefaults(int platform, int version) {
     *this = CMlPreference();

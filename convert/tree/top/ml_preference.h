@@ -29,7 +29,7 @@ public:
     struct Style {
         int id;
         std::string font_name;
-        int face;  // bit values 2 bold, 4 italic
+        int face;  // as a "\STYLE" row writes it: bit value 1 bold, 2 italic
     };
     struct Size {
         int id;
@@ -62,6 +62,9 @@ public:
 
     CMlPreference() = default;
     ~CMlPreference() override = default;
+
+    // The face (CMlAttribute's bit values 2 bold, 4 italic) of a style row's value (bit values 1 bold, 2 italic).
+    static int FaceOfStyleRow(int value);
 
     // Replaces every list with the built-in settings of the target (0 Windows, 1 Mac) and version.
     void SetBuiltinDefaults(int platform, int version);

@@ -110,19 +110,19 @@ TEST_F(OpenByType, TextNotationsNameTheirConverter) {
         const char* text;
         const char* named;
     } fixtures[] = {
-        {"a.tex", "$$\\frac{a}{b}$$", "LaTeX reader"},
-        {"a.latex", "\\[x^2\\]", "LaTeX reader"},
-        {"a.lat", "$x$", "LaTeX reader"},
-        // A ".txt" file taken for LaTeX falls back to AsciiMath, whose reader then reports.
-        {"latex.txt", "\\alpha + \\beta", "AsciiMath reader"},
+        {"a.tex", "$$\\frac{a}{b}$$", "LaTeX element reader"},
+        {"a.latex", "\\[x^2\\]", "LaTeX element reader"},
+        {"a.lat", "$x$", "LaTeX element reader"},
         {"a.txt", "x^2 + y^2", "AsciiMath reader"},
         {"a.amath", "sum_(i=1)^n i", "AsciiMath reader"},
         {"a.mathtxt", "x squared", "spoken-text reader"},
-        {"a.mml", "<math><mi>x</mi></math>", "MathML reader"},
-        {"a.mathml", "<math><mi>x</mi></math>", "MathML reader"},
-        {"a.xml", "<math><mi>x</mi></math>", "MathML reader"},
-        {"a.html", "<html><body><math><mi>x</mi></math></body></html>", "MathML reader"},
-        {"a.htm", "<html><body><math><mi>x</mi></math></body></html>", "MathML reader"},
+        // MathML that the missing MathML reader cannot read is tried as LaTeX, where a math element is a math
+        // segment: the LaTeX element reader is the one that is missing last.
+        {"a.mml", "<math><mi>x</mi></math>", "LaTeX element reader"},
+        {"a.mathml", "<math><mi>x</mi></math>", "LaTeX element reader"},
+        {"a.xml", "<math><mi>x</mi></math>", "LaTeX element reader"},
+        {"a.html", "<html><body><math><mi>x</mi></math></body></html>", "LaTeX element reader"},
+        {"a.htm", "<html><body><math><mi>x</mi></math></body></html>", "LaTeX element reader"},
     };
     for (const auto& f : fixtures) {
         const std::size_t shown = ui_.messages().size();
@@ -136,6 +136,16 @@ TEST_F(OpenByType, TextNotationsNameTheirConverter) {
         EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
         EXPECT_EQ(read_bytes(path), f.text) << f.name;
     }
+    // A ".txt" file taken for LaTeX is tried as LaTeX, whose element reader is missing, and then falls back to
+    // AsciiMath, whose reader then reports too.
+    const std::size_t shown = ui_.messages().size();
+    const std::string path = file("latex.txt", "\\alpha + \\beta");
+    CQuorvelixDoc* doc = open(path);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+    ASSERT_EQ(ui_.messages().size(), shown + 2);
+    EXPECT_NE(ui_.messages()[shown].request.text.find("LaTeX element reader"), std::string::npos);
+    EXPECT_NE(ui_.messages().back().request.text.find("AsciiMath reader"), std::string::npos);
+    EXPECT_EQ(read_bytes(path), "\\alpha + \\beta");
 }
 
 // A file no reader accepts is left as it is, and the document does not take its name, so that

@@ -29,7 +29,7 @@ bool IsCompact(const std::string& qvf) { return qvf.find("\\sz(") != std::string
 }  // namespace
 
 const std::vector<std::string>& ml_writer_notations() {
-    static const std::vector<std::string> notations = {"latex", "asciimath", "mathematica", "speech"};
+    static const std::vector<std::string> notations = {"latex", "mathml", "asciimath", "mathematica", "speech"};
     return notations;
 }
 
@@ -43,7 +43,43 @@ std::string ml_case_qvf(const qv::test::golden_file& file) {
     return ml_sample_qvf(WithoutLineBreak(file.input("content")));
 }
 
+namespace {
+
+void FinishResult(MlWriterResult& result) {
+    if (!result.converted) {
+        const CMlError& error = CMlError::GetInstance();
+        result.error = std::to_string(error.GetCode()) + " " + error.GetMessage() + "\n";
+    }
+    if (!result.text.empty() && result.text.back() != '\n') result.text += '\n';
+    result.warnings = CMlWarning::GetInstance().GetText();
+}
+
+}  // namespace
+
+MlWriterResult ml_write_mathml(const std::string& qvf, std::int16_t namespace_form, bool indent,
+                               std::int16_t entity_form, const std::string& native, const std::string& tex) {
+    MlWriterResult result;
+    mathml_export_options_t options;
+    options.compact = IsCompact(qvf) ? 1 : 0;
+    options.namespace_form = namespace_form;
+    options.entity_form = entity_form;
+    options.indent = indent ? 1 : 0;
+    result.converted = cml_qvf_to_mathml(qvf, result.text, options, "", native, tex);
+    FinishResult(result);
+    return result;
+}
+
+const std::vector<MlMathMLForm>& ml_mathml_forms() {
+    static const std::vector<MlMathMLForm> forms = {
+        {"mathml", 2, true},
+        {"mathml-prefixed", 1, false},
+        {"mathml-no-namespace", 0, false},
+    };
+    return forms;
+}
+
 MlWriterResult ml_write_case(const std::string& notation, const std::string& qvf) {
+    if (notation == "mathml") return ml_write_mathml(qvf, 2, true);
     MlWriterResult result;
     const std::int16_t compact = IsCompact(qvf) ? 1 : 0;
     if (notation == "latex") {
@@ -64,12 +100,7 @@ MlWriterResult ml_write_case(const std::string& notation, const std::string& qvf
     } else {
         throw std::runtime_error("no writer for " + notation);
     }
-    if (!result.converted) {
-        const CMlError& error = CMlError::GetInstance();
-        result.error = std::to_string(error.GetCode()) + " " + error.GetMessage() + "\n";
-    }
-    if (!result.text.empty() && result.text.back() != '\n') result.text += '\n';
-    result.warnings = CMlWarning::GetInstance().GetText();
+    FinishResult(result);
     return result;
 }
 

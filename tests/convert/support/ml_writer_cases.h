@@ -4,11 +4,12 @@
 
 #include "support/golden_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// The notations the writers have a golden folder for: "latex", "asciimath", "mathematica", "speech".
+// The notations the writers have a golden folder for: "latex", "mathml", "asciimath", "mathematica", "speech".
 const std::vector<std::string>& ml_writer_notations();
 std::filesystem::path ml_writer_case_folder(const std::string& notation);
 
@@ -23,8 +24,22 @@ struct MlWriterResult {
 };
 
 // The equation in the notation, with the options the goldens are written with: the bare LaTeX body (AMS and
-// colour packages allowed), AsciiMath without delimiters, Mathematica input, spoken text.
+// colour packages allowed), MathML in the default namespace and indented, AsciiMath without delimiters,
+// Mathematica input, spoken text.
 MlWriterResult ml_write_case(const std::string& notation, const std::string& qvf);
+
+// The equation as MathML in a namespace form (0 none, 1 the "m:" prefix, 2 the default namespace) and an entity
+// form (0 character references, 1 and 2 entity names), indented or on one line, with the annotations given.
+MlWriterResult ml_write_mathml(const std::string& qvf, std::int16_t namespace_form, bool indent,
+                               std::int16_t entity_form = 0, const std::string& native = {},
+                               const std::string& tex = {});
+// The MathML golden sections: the name of each namespace form's output and how it is written.
+struct MlMathMLForm {
+    const char* section;
+    std::int16_t namespace_form;
+    bool indent;
+};
+const std::vector<MlMathMLForm>& ml_mathml_forms();
 
 struct MlWriterCase {
     std::string name;  // the file's name

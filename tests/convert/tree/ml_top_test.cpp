@@ -186,7 +186,9 @@ TEST_F(TopTest, BuiltinSettingsOfEachTarget) {
     CMlPreference::Style style{};
     ASSERT_TRUE(windows.GetStyle(3, style));
     EXPECT_EQ(style.font_name, "RAr Uzoru");
-    EXPECT_EQ(style.face, 4);
+    EXPECT_EQ(style.face, 2);  // italic, as a style row writes it
+    ASSERT_TRUE(windows.GetStyle(5, style));
+    EXPECT_EQ(style.face, 1);  // bold
     EXPECT_EQ(windows.GetGaps()[11].values[0], 2);
     EXPECT_EQ(windows.GetGaps()[7].values[4], 7);
     EXPECT_EQ(windows.GetLeftArrowheads()[0][13], 35);

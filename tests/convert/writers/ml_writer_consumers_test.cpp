@@ -1,6 +1,9 @@
 // The writers' outputs of every golden case, handed to programs nobody here wrote: pdflatex compiles every LaTeX
-// body, MathJax's AsciiMath input (tests/js, installed by scripts/setup) parses every AsciiMath text, and
+// body, xmllint reads every MathML text (each namespace form, and the page) as well-formed XML, Python's XML
+// parser gives back the annotations' texts as they were given, MathJax's MathML input (tests/js, installed by
+// scripts/setup) parses and renders every MathML text, MathJax's AsciiMath input parses every AsciiMath text, and
 // espeak-ng speaks every spoken text aloud, not silence.
+#include "convert/ml_convert.h"
 #include "convert/support/ml_external.h"
 #include "convert/support/ml_writer_cases.h"
 #include "convert/tree/ml_error.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -136,6 +140,198 @@ TEST_F(WriterConsumers, MathJaxParsesEveryAsciiMathText) {
                 << verdicts[i];
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// MathML
+
+// A JSON string holding the text.
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+// MathJax's verdict on each MathML text, one line per text.
+std::vector<std::string> MathMLVerdicts(const std::string& node, const std::vector<std::string>& texts) {
+    std::string input = "[";
+    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + JsonString(t);
+    input += "]";
+    const MlRunResult run = ml_run_program(node, {(ConsumerFolder() / "mathml_check.js").string()}, input);
+    std::vector<std::string> verdicts;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) verdicts.push_back(line);
+    return verdicts;
+}
+
+// xmllint's complaints about the texts read as XML files, without the network; empty when every one is
+// well-formed.
+std::string XmllintComplaints(const std::string& xmllint, const std::vector<std::string>& texts) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> arguments = {"--noout", "--nonet"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        files.push_back({"equation" + std::to_string(i) + ".xml", texts[i]});
+        arguments.push_back(files.back().first);
+    }
+    const MlRunResult run = ml_run_program(xmllint, arguments, "", files);
+    if (!run.ran) return "xmllint did not run";
+    return run.status == 0 ? run.output : "status " + std::to_string(run.status) + "\n" + run.output;
+}
+
+// The annotations of each MathML text as Python's XML parser reads them: for each text, its annotations' texts in
+// order, "encoding=text". One run for all texts.
+std::vector<std::vector<std::string>> ParsedAnnotations(const std::string& python,
+                                                        const std::vector<std::string>& texts) {
+    // Each text is a file; each annotation comes back as hexadecimal, one text per line, so that any character
+    // survives the trip.
+    const char* script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "for name in sys.argv[1:]:\n"
+        "    found = [e.get('encoding', '') + '=' + (e.text or '') for e in ET.parse(name).iter()\n"
+        "             if e.tag.endswith('}annotation') or e.tag == 'annotation']\n"
+        "    print(' '.join(f.encode('utf-8').hex() for f in found))\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> arguments = {"-c", script};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        files.push_back({"equation" + std::to_string(i) + ".xml", texts[i]});
+        arguments.push_back(files.back().first);
+    }
+    const MlRunResult run = ml_run_program(python, arguments, "", files);
+    std::vector<std::vector<std::string>> annotations;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> found;
+        std::istringstream words(line);
+        std::string hex;
+        while (words >> hex) {
+            std::string text;
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+                text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+            found.push_back(text);
+        }
+        annotations.push_back(found);
+    }
+    return annotations;
+}
+
+TEST_F(WriterConsumers, MathMLCheckerCatchesAnError) {
+    QV_REQUIRE_MATHJAX(node);
+    const std::vector<std::string> verdicts = MathMLVerdicts(
+        node, {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mn>2</mn></msup></math>",
+               "<math><mfrac><mi>x</mi></mfrac></math>", "<math><mfoo>x</mfoo></math>"});
+    ASSERT_EQ(verdicts.size(), 3u);
+    EXPECT_EQ(verdicts[0].rfind("ok <math", 0), 0u) << verdicts[0];
+    EXPECT_EQ(verdicts[1].rfind("error", 0), 0u) << verdicts[1];
+    EXPECT_EQ(verdicts[2].rfind("error", 0), 0u) << verdicts[2];
+}
+
+TEST_F(WriterConsumers, XmllintCatchesAnError) {
+    QV_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    EXPECT_EQ(XmllintComplaints(xmllint, {"<math><mi>x</mi></math>"}), "");
+    EXPECT_NE(XmllintComplaints(xmllint, {"<math><mi>x</mi></math>", "<math><mi>x</math>"}), "");
+}
+
+// Every case in each namespace form, one line and indented: well-formed, and MathJax parses and draws each. The
+// entity-name forms name their characters by the MathML DTD's entities, which a bare math element does not
+// declare, so only MathJax, which knows every MathML entity, reads them (xmllint has no DTD here to take them
+// from).
+TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
+    QV_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    QV_REQUIRE_MATHJAX(node);
+    const std::vector<MlWriterCase> cases = ml_writer_cases("mathml");
+    ASSERT_GE(cases.size(), 100u);
+    struct Form {
+        std::int16_t namespace_form;
+        bool indent;
+        std::int16_t entity_form;
+    };
+    for (const Form form : {Form{2, true, 0}, Form{2, false, 0}, Form{1, false, 0}, Form{0, true, 0}, Form{2, false, 1},
+                            Form{2, false, 2}}) {
+        SCOPED_TRACE("namespace form " + std::to_string(form.namespace_form) + (form.indent ? ", indented" : "") +
+                     ", entity form " + std::to_string(form.entity_form));
+        std::vector<std::string> names;
+        std::vector<std::string> texts;
+        for (const MlWriterCase& c : cases) {
+            const MlWriterResult result = ml_write_mathml(c.qvf, form.namespace_form, form.indent, form.entity_form);
+            if (!result.converted) continue;
+            names.push_back(c.name);
+            texts.push_back(result.text);
+        }
+        ASSERT_GE(texts.size(), 100u);
+        if (form.entity_form == 0) EXPECT_EQ(XmllintComplaints(xmllint, texts), "");
+        const std::vector<std::string> verdicts = MathMLVerdicts(node, texts);
+        ASSERT_EQ(verdicts.size(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << names[i] << "\n" << texts[i] << "\n" << verdicts[i];
+    }
+}
+
+TEST_F(WriterConsumers, TheMathMLPageIsWellFormedXhtml) {
+    QV_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    const std::vector<MlWriterCase> cases = ml_writer_cases("mathml");
+    ASSERT_FALSE(cases.empty());
+    for (const std::int16_t namespace_form : {0, 1, 2}) {
+        mathml_export_options_t options;
+        options.namespace_form = namespace_form;
+        options.html_page = 1;
+        options.compact = cases.front().qvf.find("\\sz(") != std::string::npos ? 1 : 0;
+        std::string page;
+        ASSERT_TRUE(cml_qvf_to_mathml(cases.front().qvf, page, options, "generator line", "", "")) << namespace_form;
+        EXPECT_EQ(XmllintComplaints(xmllint, {page}), "") << page;
+        // The page's root element is XHTML's, whatever form the math element takes.
+        // xmllint ends what it prints with a line break.
+        const auto ask = [&](const std::string& path) {
+            std::string answer =
+                ml_run_program(xmllint, {"--nonet", "--xpath", path, "page.xml"}, "", {{"page.xml", page}}).output;
+            if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+            return answer;
+        };
+        const std::string root = ask("namespace-uri(/*)");
+        EXPECT_EQ(root, "http://www.w3.org/1999/xhtml") << page;
+        const std::string math = ask("namespace-uri(//*[local-name()='math'])");
+        // Without a namespace of its own, the math element is in the page's.
+        EXPECT_EQ(math, namespace_form == 0 ? "http://www.w3.org/1999/xhtml" : "http://www.w3.org/1998/Math/MathML");
+    }
+}
+
+// The annotations carry the caller's texts, the equation's QVF text included, back exactly as they were given,
+// whatever they hold (ampersands, references written out, markup characters, line breaks with a margin).
+TEST_F(WriterConsumers, AnnotationsGiveBackTheirTextsUnchanged) {
+    QV_REQUIRE_PROGRAM(python, "python3", "python3");
+    const std::vector<MlWriterCase> cases = ml_writer_cases("mathml");
+    ASSERT_GE(cases.size(), 100u);
+    // Line breaks followed by a margin too: the indented output's own margin is not the text's.
+    const std::string tex = "\\begin{matrix}\n    a & b \\\\ &amp; &#x2261;\n  <c> \\end{matrix}";
+    std::vector<std::string> names;
+    std::vector<std::string> qvfs;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        // The prefixed and the default namespace form take turns, on one line and indented.
+        const std::int16_t namespace_form = i % 2 == 0 ? 1 : 2;
+        const MlWriterResult result = ml_write_mathml(cases[i].qvf, namespace_form, i % 4 < 2, 0, cases[i].qvf, tex);
+        if (!result.converted) continue;
+        names.push_back(cases[i].name);
+        qvfs.push_back(cases[i].qvf);
+        texts.push_back(result.text);
+    }
+    ASSERT_GE(texts.size(), 100u);
+    const std::vector<std::vector<std::string>> annotations = ParsedAnnotations(python, texts);
+    ASSERT_EQ(annotations.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(annotations[i], (std::vector<std::string>{"Quorvelix=" + qvfs[i], "TeX=" + tex})) << names[i];
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -19,12 +19,25 @@ TEST_P(WriterGolden, EveryCaseWritesAsItsFileSays) {
     const auto run = qv::test::run_golden_folder(
         ml_writer_case_folder(notation),
         [&](const qv::test::golden_file& file) {
-            const MlWriterResult result = ml_write_case(notation, ml_case_qvf(file));
+            const std::string qvf = ml_case_qvf(file);
             std::vector<qv::test::golden_output> outputs;
-            if (result.converted)
-                outputs.push_back({notation, result.text});
-            else
-                outputs.push_back({"error", result.error});
+            const auto add = [&](const std::string& section, const MlWriterResult& result) {
+                if (result.converted)
+                    outputs.push_back({section, result.text});
+                else if (outputs.empty())
+                    outputs.push_back({"error", result.error});
+            };
+            MlWriterResult result;
+            if (notation == "mathml") {
+                // Every namespace form; a refusal and the warnings do not depend on the form.
+                for (const MlMathMLForm& form : ml_mathml_forms()) {
+                    result = ml_write_mathml(qvf, form.namespace_form, form.indent);
+                    add(form.section, result);
+                }
+            } else {
+                result = ml_write_case(notation, qvf);
+                add(notation, result);
+            }
             if (!result.warnings.empty()) outputs.push_back({"warnings", result.warnings});
             return outputs;
         },
@@ -33,6 +46,7 @@ TEST_P(WriterGolden, EveryCaseWritesAsItsFileSays) {
     if (update) std::printf("%d of %d %s cases rewritten\n", run.rewritten, run.cases, notation.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Notations, WriterGolden, ::testing::Values("latex", "asciimath", "mathematica", "speech"));
+INSTANTIATE_TEST_SUITE_P(Notations, WriterGolden,
+                         ::testing::Values("latex", "mathml", "asciimath", "mathematica", "speech"));
 
 }  // namespace

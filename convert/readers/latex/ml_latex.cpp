@@ -1,0 +1,235 @@
+#include "convert/readers/latex/ml_latex.h"
+
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+constexpr int kIllegalLatex = 8;
+constexpr int kNotFound = 10;
+constexpr int kLogicError = 12;
+constexpr int kPlatformWindows = 0;
+// The style slot of variables, which a segment starts from.
+constexpr int kVariableSlot = 2;
+constexpr int kWhite = 0xFFFFFF;
+
+constexpr char kBackslash = '\\';
+constexpr char kComment = '%';
+
+const CMlLatex::Delimiter kDelimiters[] = {
+    {"$$", "$$", CMlLatex::kPlainTexDisplay},
+    {"\\[", "\\]", CMlLatex::kDisplay},
+    {"\\begin{displaymath}", "\\end{displaymath}", CMlLatex::kDisplay},
+    {"\\begin{equation}", "\\end{equation}", CMlLatex::kDisplay},
+    {"$", "$", CMlLatex::kInline},
+    {"\\(", "\\)", CMlLatex::kInline},
+    {"\\begin{math}", "\\end{math}", CMlLatex::kInline},
+    {"<math>", "</math>", CMlLatex::kMathTag},
+};
+constexpr std::size_t kDelimiterCount = std::size(kDelimiters);
+
+// A search for segment after segment through one text. Each delimiter's next opening is remembered, so that a
+// text of many segments is searched once for each delimiter, not once per segment.
+struct SegmentSearch {
+    explicit SegmentSearch(std::string_view searched) : text(searched) { next_opening.fill(kUnknown); }
+
+    static constexpr std::size_t kUnknown = std::string_view::npos - 1;
+    std::string_view text;
+    std::size_t pos = 0;
+    std::array<std::size_t, kDelimiterCount> next_opening;
+};
+
+// A brace counts unless a single backslash escapes it: "\{" does not count, "\\{" does. Only the segment's own
+// characters are looked at.
+bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
+    if (at == begin || text[at - 1] != kBackslash) return true;
+    return at - 1 > begin && text[at - 2] == kBackslash;
+}
+
+// The segment without line ends and without comments: an unescaped "%" and the rest of its line go.
+std::string WithoutComments(std::string_view math) {
+    std::string kept;
+    kept.reserve(math.size());
+    for (std::size_t i = 0; i < math.size(); ++i) {
+        const char c = math[i];
+        if (c == '\r' || c == '\n') continue;
+        if (c == kComment && (i == 0 || math[i - 1] != kBackslash)) {
+            while (i + 1 < math.size() && math[i + 1] != '\r' && math[i + 1] != '\n') ++i;
+            continue;
+        }
+        kept += c;
+    }
+    return kept;
+}
+
+// The text after a comment keyword up to its line end: the first CR LF after it, else the first CR, else the
+// first LF. Empty when the keyword is missing or no line end follows.
+std::string CommentValue(const std::string& math, const char* keyword) {
+    const std::size_t at = math.find(keyword);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + std::char_traits<char>::length(keyword);
+    std::size_t end = math.find("\r\n", start);
+    if (end == std::string::npos) end = math.find('\r', start);
+    if (end == std::string::npos) end = math.find('\n', start);
+    if (end == std::string::npos) return {};
+    return math.substr(start, end - start);
+}
+
+}  // namespace
+
+const CMlLatex::Delimiter* cml_latex_math_delimiters(std::size_t& count) {
+    count = kDelimiterCount;
+    return kDelimiters;
+}
+
+CMlLatex::CMlLatex(const cml_import_settings_t& settings) : frame_(settings, "CMlLatex", kIllegalLatex) {}
+
+namespace {
+
+// One segment from the search's position on; the position moves past its closing delimiter.
+bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, int& kind) {
+    const std::string_view text = search.text;
+    std::size_t opening = std::string_view::npos;
+    std::size_t row = kDelimiterCount;
+    for (std::size_t r = 0; r < kDelimiterCount; ++r) {
+        std::size_t& next = search.next_opening[r];
+        if (next == SegmentSearch::kUnknown || (next != std::string_view::npos && next < search.pos))
+            next = text.find(kDelimiters[r].opening, search.pos);
+        // The earliest opening wins; at one position the earlier row ("$$" before "$").
+        if (next < opening) {
+            opening = next;
+            row = r;
+        }
+    }
+    if (row == kDelimiterCount) {
+        cml_report_error(kNotFound, "CMlLatex::FindMath");
+        return false;
+    }
+    const std::string_view open = kDelimiters[row].opening;
+    const std::string_view close = kDelimiters[row].closing;
+    begin = opening + open.size();
+    std::size_t closing = text.find(close, begin);
+    // The segment ends at the first closing delimiter after which its braces balance. The braces are counted
+    // once, from where the last count stopped.
+    long opened = 0;
+    long closed = 0;
+    std::size_t counted = begin;
+    while (true) {
+        if (closing == std::string_view::npos) {
+            cml_report_error(kIllegalLatex, "CMlLatex::FindMath");
+            return false;
+        }
+        for (; counted < closing; ++counted) {
+            const char c = text[counted];
+            if ((c == '{' || c == '}') && BraceCounts(text, begin, counted)) (c == '{' ? opened : closed) += 1;
+        }
+        if (opened == closed) break;
+        closing = text.find(close, closing + 1);
+    }
+    end = closing;
+    kind = kDelimiters[row].kind;
+    search.pos = closing + close.size();
+    return true;
+}
+
+}  // namespace
+
+bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int segment, bool strip_comments,
+                        bool test_only) {
+    if (segment <= 0) {
+        cml_report_error(kNotFound, "CMlLatex::FindMath");
+        return false;
+    }
+    SegmentSearch search(text);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int found = kInline;
+    for (int n = 1; n <= segment; ++n) {
+        if (!FindSegment(search, begin, end, found)) return false;
+    }
+    if (test_only) return true;
+    const std::string_view inner = text.substr(begin, end - begin);
+    math = strip_comments ? WithoutComments(inner) : std::string(inner);
+    kind = found;
+    return true;
+}
+
+bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& plain_text) {
+    plain_tex = false;
+    if (!frame_.SetUp("ReadLatex")) return false;
+    const int index = frame_.GetSettings().math_index;
+    std::string math;
+    // A formula without delimiters reads as in-line math.
+    if (!FindMath(text, math, math_style_, index, true, false) &&
+        (index != 1 || !FindMath("$" + text + "$", math, math_style_, index, true, false)))
+        return false;
+    if (math_style_ == kPlainTexDisplay) {
+        plain_text = "$$" + math + "$$";
+        plain_tex = true;
+        return true;
+    }
+    CMlTopEquation* root = frame_.GetRoot();
+    const CMlAttribute start = frame_.GetStyleSlot(kVariableSlot);
+    root->attribute = start;
+    if (!ReadElements(math, start, root, kModeMath, false, true)) return false;
+    // The contents of phantoms, which force the colour on, show nothing: white is added to the colours for them.
+    const int white =
+        frame_.GetPreference()->GetColorIndex(kWhite, true, frame_.GetSettings().platform != kPlatformWindows);
+    root->SetColor(kWhite, white, false);
+    return true;
+}
+
+bool CMlLatex::ReadHeaderComments(const std::string& text, std::string& translator, std::string& product,
+                                  std::string& tex, bool& plain_tex, std::string& plain_text) {
+    translator.clear();
+    product.clear();
+    tex.clear();
+    const int index = frame_.GetSettings().math_index;
+    std::string math;
+    if (!FindMath(text, math, math_style_, index, false, false) &&
+        !FindMath("$" + text + "$", math, math_style_, index, false, false))
+        return false;
+    if (math_style_ == kPlainTexDisplay) {
+        plain_text = "$$" + math + "$$";
+        plain_tex = true;
+        return true;
+    }
+    translator = CommentValue(math, "%Translator ");
+    product = CommentValue(math, "%Quorvelix ");
+    tex = CommentValue(math, "%TeX ");
+    plain_tex = false;
+    return true;
+}
+
+bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, bool retry) {
+    // Segment after segment in one pass: the same segments, and the same report at the end, as searching each
+    // segment number afresh.
+    int n = 0;
+    SegmentSearch search(text);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int kind = kInline;
+    while (FindSegment(search, begin, end, kind)) ++n;
+    std::string scratch;
+    if (retry && n == 0 && FindMath("$" + text + "$", scratch, kind, 1, true, true)) {
+        // The wrapped text was one segment; the count goes on with the given text's second one.
+        n = 1;
+        while (FindMath(text, scratch, kind, n + 1, true, true)) ++n;
+    }
+    // The caller's count is 16 bits wide: a longer text counts as many segments as it can hold.
+    count = static_cast<std::int16_t>(std::min(n, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
+    return true;
+}
+
+bool CMlLatex::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
+
+bool CMlLatex::ReadElements(const std::string&, const CMlAttribute&, CMlTemplate*, int, bool, bool) {
+    // The element reader (tokens, commands and the constructs they make) is the next step of the LaTeX reader.
+    cml_report_error(kLogicError, "CMlLatex::ReadElements: the LaTeX element reader is not available");
+    return false;
+}

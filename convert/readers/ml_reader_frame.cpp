@@ -1,0 +1,120 @@
+#include "convert/readers/ml_reader_frame.h"
+
+#include "convert/tables/ml_version_table.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_information.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr int kVersionUnsupported = 7;
+constexpr int kPlatformWindows = 0;
+// The base size and colour of the target's settings.
+constexpr int kBaseSizeId = 0;
+constexpr int kBaseColorId = 0;
+
+constexpr char kDelete = 127;
+
+// The locales the locale-font table knows, by the language and territory a POSIX locale name begins with.
+struct WindowsLocale {
+    const char* posix;
+    const char* windows;
+};
+constexpr WindowsLocale kWindowsLocales[] = {
+    {"ja_JP", "Japanese_Japan.932"},
+    {"ko_KR", "Korean_Korea.949"},
+};
+
+}  // namespace
+
+void skip_blank_chars(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) <= ' ' || text[pos] == kDelete)) ++pos;
+}
+
+std::string cml_user_locale_name() {
+    // As the C library picks the character-type category for an empty locale name.
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name.empty()) return "C";
+    for (const WindowsLocale& locale : kWindowsLocales) {
+        const std::string posix = locale.posix;
+        if (name.compare(0, posix.size(), posix) == 0 &&
+            (name.size() == posix.size() || name[posix.size()] == '.' || name[posix.size()] == '@'))
+            return locale.windows;
+    }
+    return name;
+}
+
+CMlReaderFrame::CMlReaderFrame(const cml_import_settings_t& settings, std::string class_name, int empty_code)
+    : settings_(settings), class_name_(std::move(class_name)), empty_code_(empty_code) {}
+
+CMlReaderFrame::~CMlReaderFrame() = default;
+
+bool CMlReaderFrame::SetUp(const char* entry) {
+    // The installed settings go before the objects they point at.
+    scope_.reset();
+    information_ = std::make_unique<CMlInformation>();
+    preference_ = std::make_unique<CMlPreference>();
+    root_ = std::make_unique<CMlTopEquation>();
+    if (!information_->SetVersionNumber(settings_.platform, settings_.version)) {
+        cml_report_error(kVersionUnsupported, Context(entry));
+        return false;
+    }
+    preference_->SetBuiltinDefaults(settings_.platform, settings_.version);
+    const std::string locale = cml_user_locale_name();
+    default_font_ =
+        settings_.platform == kPlatformWindows ? cml_locale_windows_font(locale) : cml_locale_mac_font(locale);
+    double size = 0;
+    std::string unit;
+    // A missing size has reported itself.
+    if (!preference_->GetFontSize(kBaseSizeId, size, unit)) return false;
+    FillStyleSlots(size, unit, preference_->GetColor(kBaseColorId, settings_.platform != kPlatformWindows));
+    scope_.emplace(*preference_, information_->GetVersionCode(), kMarkingColor);
+    return true;
+}
+
+void CMlReaderFrame::FillStyleSlots(double size, const std::string& unit, int color) {
+    for (int id = 0; id < kStyleSlotCount; ++id) {
+        CMlAttribute& slot = style_slots_[static_cast<std::size_t>(id)];
+        CMlPreference::Style style;
+        if (!preference_->GetStyle(id, style)) {
+            slot.present = false;
+            continue;
+        }
+        slot.present = true;
+        slot.nudge_x = 0;
+        slot.nudge_y = 0;
+        slot.color = color;
+        slot.color_index = 0;
+        slot.size_unit = unit;
+        slot.size = size;
+        // The row's bits as the QVF-text parser reads them, so that a bold italic row stays bold and italic.
+        slot.face = CMlPreference::FaceOfStyleRow(style.face);
+        slot.font_name = style.font_name;
+        slot.font_number = CMlAttribute::kUnset;
+        slot.style = CMlAttribute::kUnset;
+    }
+}
+
+bool CMlReaderFrame::OutputQvf(std::string& out) {
+    // A tree without nodes is no equation: its content block would be empty.
+    std::string content;
+    if (root_ && root_->GetChildCount() != 0) content = root_->GenerateQvf(settings_);
+    if (content.empty()) {
+        if (empty_code_ != 0) cml_report_error(empty_code_, Context("OutputQvf"));
+        return false;
+    }
+    out =
+        information_->WriteInformation() + preference_->WriteSetting(settings_.platform != kPlatformWindows) + content;
+    return true;
+}

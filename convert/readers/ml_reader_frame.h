@@ -1,0 +1,72 @@
+// What the notation readers (LaTeX, MathML, AsciiMath, spoken text) share: the caller's settings, the tree they
+// read into with its information and settings objects, the default font of the user's locale, the eleven style
+// slots their text takes its formatting from, the set-up at the start of every reading entry and the QVF text
+// the tree ends as. Each reader holds one frame, as each writer holds a QVF-text parser.
+#pragma once
+
+#include "convert/tree/ml_attribute.h"
+#include "convert/tree/ml_context.h"
+#include "convert/tree/ml_settings.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CMlInformation;
+class CMlPreference;
+class CMlTopEquation;
+
+class CMlReaderFrame {
+public:
+    static constexpr int kStyleSlotCount = 11;
+    // The colour that marks what is newer than the target version.
+    static constexpr int kMarkingColor = kCmlMarkingColor;
+
+    // class_name opens the reports of the reader ("CMlLatex"); empty_code is the error it reports when its tree
+    // gives no QVF text (0: none).
+    CMlReaderFrame(const cml_import_settings_t& settings, std::string class_name, int empty_code);
+    ~CMlReaderFrame();
+    CMlReaderFrame(const CMlReaderFrame&) = delete;
+    CMlReaderFrame& operator=(const CMlReaderFrame&) = delete;
+
+    // The start of a main reading entry (entry names it in the report): a fresh tree, information and settings
+    // object for the target platform and version, the default font and the style slots, and the settings and
+    // version installed for the nodes made from here on. False with the reason in CMlError.
+    bool SetUp(const char* entry);
+    // Replaces out with the information block, the settings block and the tree's content; false, out unchanged,
+    // when the tree gives no content.
+    bool OutputQvf(std::string& out);
+
+    const cml_import_settings_t& GetSettings() const { return settings_; }
+    CMlInformation* GetInformation() const { return information_.get(); }
+    CMlPreference* GetPreference() const { return preference_.get(); }
+    CMlTopEquation* GetRoot() const { return root_.get(); }
+    const std::string& GetDefaultFont() const { return default_font_; }
+    const CMlAttribute& GetStyleSlot(int id) const { return style_slots_[static_cast<std::size_t>(id)]; }
+
+private:
+    std::string Context(const char* method) const { return class_name_ + "::" + method; }
+    void FillStyleSlots(double size, const std::string& unit, int color);
+
+    cml_import_settings_t settings_;
+    std::string class_name_;
+    int empty_code_;
+    std::unique_ptr<CMlInformation> information_;
+    std::unique_ptr<CMlPreference> preference_;
+    std::unique_ptr<CMlTopEquation> root_;
+    std::string default_font_;
+    std::array<CMlAttribute, kStyleSlotCount> style_slots_;
+    // Last: it ends before the settings object it points at.
+    std::optional<CMlConversionScope> scope_;
+};
+
+// Moves pos over blanks and control characters, never past the end of the text.
+void skip_blank_chars(std::string_view text, std::size_t& pos);
+
+// The user's locale, named as the locale-font table names locales: the Japanese and Korean locales by their
+// Windows names ("Japanese_Japan.932", "Korean_Korea.949"), any other as the environment names it (LC_ALL,
+// else LC_CTYPE, else LANG; "C" when none is set). The process locale is not changed.
+std::string cml_user_locale_name();

@@ -1,0 +1,160 @@
+#include "convert/writers/ml_qvf_mathml.h"
+
+#include "convert/tree/ml_context.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "convert/xml/ml_xml.h"
+
+#include <utility>
+
+namespace {
+
+// Every symbol id is written: the writers do not target an older version.
+constexpr int kAllSymbols = -1;
+constexpr int kIllegalQvf = 3;
+// Size ids of the first and second script level.
+constexpr int kScriptSize = 1;
+constexpr int kScriptScriptSize = 2;
+// The font-size pass starts at the main level, whose nodes keep their sizes.
+constexpr int kKeepSizes = 1;
+
+constexpr char kEscapedAmpersand[] = "&amp;";
+constexpr std::size_t kEscapedAmpersandLength = sizeof kEscapedAmpersand - 1;
+
+// The serialiser indents the math element as the child of the document element; cut out, its lines would keep
+// that margin. It goes, so that the element's tags start at the left and its children stand one step in.
+std::string WithoutOuterMargin(const std::string& math) {
+    const std::size_t last_line = math.rfind('\n');
+    if (last_line == std::string::npos) return math;
+    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
+    if (margin == 0) return math;
+    std::string result;
+    result.reserve(math.size());
+    std::size_t from = 0;
+    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
+        result.append(math, from, end + 1 - from);
+        from = end + 1;
+        // Only a line that starts with a tag is the serialiser's: a text's own lines (an annotation's) stay as
+        // they were given, and a "<" in a text is always escaped.
+        const std::size_t first = math.find_first_not_of(' ', from);
+        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
+    }
+    result.append(math, from, std::string::npos);
+    return result;
+}
+
+}  // namespace
+
+CMlQvf::CMlQvf(const mathml_export_options_t& options, std::string comment, std::string native, std::string tex)
+    : options_(options),
+      comment_text_(std::move(comment)),
+      native_annotation_(std::move(native)),
+      tex_annotation_(std::move(tex)),
+      parser_("CMlQvf", options.compact) {
+    parser_.ReadForMathML(options_.warning_comments == 1);
+}
+
+bool CMlQvf::ReadQvf(const std::string& text) {
+    if (!parser_.ReadQvf(text)) return false;
+    // Script boxes take the settings' script sizes, which MathML carries where the editor would show them.
+    double size = 0;
+    double script_size = 0;
+    std::string unit;
+    std::string script_unit;
+    CMlPreference& preference = *parser_.GetPreference();
+    if (!preference.GetFontSize(kScriptSize, size, unit) ||
+        !preference.GetFontSize(kScriptScriptSize, script_size, script_unit))
+        return false;
+    int mode = kKeepSizes;
+    parser_.GetRoot()->ApplyFontSize(mode, size, unit, script_size, script_unit);
+    return true;
+}
+
+bool CMlQvf::OutputMathML(std::string& out) {
+    CMlTopEquation* root = parser_.GetRoot();
+    if (root == nullptr) {
+        cml_report_error(kIllegalQvf, "CMlQvf::OutputMathML");
+        return false;
+    }
+    CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+    std::string text;
+    {
+        // The document lives for the serialisation only.
+        CMlXMLDocument document;
+        if (IsPrefixed()) document.SetElementPrefix("m");
+        if (!document.CreateByRoot("root", "")) return false;
+        CMlXMLElement math = document.CreateElement("math");
+        document.GetRootElement().AppendChild(math);
+        if (options_.namespace_form == kDefaultNamespace) math.SetAttribute("xmlns", kCmlMathMLNamespace);
+        if (IsPrefixed()) math.SetAttribute("xmlns:m", kCmlMathMLNamespace);
+        CMlXMLElement semantics = document.CreateElement("semantics");
+        math.AppendChild(semantics);
+        if (!root->GenerateMathML(document, semantics, false, false, options_)) return false;
+        const auto annotate = [&](const char* encoding, const std::string& annotation) {
+            if (annotation.empty()) return;
+            CMlXMLElement element = document.CreateElement("annotation");
+            semantics.AppendChild(element);
+            element.SetAttribute("encoding", encoding);
+            element.AppendChild(document.CreateTextNode(annotation));
+        };
+        annotate("Quorvelix", native_annotation_);
+        annotate("TeX", tex_annotation_);
+        text = document.GetXML(options_.indent != 0);
+    }
+    // The serialiser has reported why: output without the equation would be no MathML at all.
+    if (text.empty()) return false;
+    std::string math = ExtractMathElement(UnescapeEntities(std::move(text)));
+    if (options_.indent != 0) math = WithoutOuterMargin(math);
+    out = Assemble(math);
+    return true;
+}
+
+std::string CMlQvf::UnescapeEntities(std::string text) const {
+    // Only the equation's part: an annotation's text is the caller's, and comes back as it was given. In the
+    // serialised text a "<" stands only for a tag, so the first annotation start tag is where that part ends.
+    const std::string annotation_tag = std::string("<") + (IsPrefixed() ? "m:" : "") + "annotation encoding=";
+    const std::size_t limit = std::min(text.find(annotation_tag), text.size());
+    // Each "&amp;" the serialiser wrote stands for one ampersand of a node's text. Turning them back, from left
+    // to right and each search going on right after the ampersand just put back, undoes the escaping exactly:
+    // a reference comes back as the node wrote it and a literal ampersand ("&amp;" in the node) as "&amp;".
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(kEscapedAmpersand); at < limit; at = text.find(kEscapedAmpersand, from)) {
+        result.append(text, from, at - from);
+        result += '&';
+        from = at + kEscapedAmpersandLength;
+    }
+    result.append(text, from, std::string::npos);
+    return result;
+}
+
+std::string CMlQvf::ExtractMathElement(std::string text) const {
+    const std::string name = IsPrefixed() ? "m:math" : "math";
+    const std::size_t start = text.find("<" + name);
+    if (start != std::string::npos) text.erase(0, start);
+    const std::string end_tag = "</" + name + ">";
+    const std::size_t end = text.find(end_tag);
+    if (end != std::string::npos) text.erase(end + end_tag.size());
+    return text;
+}
+
+std::string CMlQvf::Assemble(const std::string& math) const {
+    const std::string comment = comment_text_.empty() ? std::string() : "<!-- " + comment_text_ + " -->\n";
+    if (options_.html_page == 0) return comment + math;
+    std::string page =
+        std::string("<!DOCTYPE html PUBLIC \"") + kCmlXhtmlMathPublicId + "\"  \"" + kCmlXhtmlMathSystemId + "\">\n";
+    // The page is XHTML: its elements are in the XHTML namespace, and the prefix, when the math element uses
+    // it, is declared beside it.
+    page += std::string("<html xmlns=\"") + kCmlXhtmlNamespace + "\"";
+    if (IsPrefixed()) page += std::string(" xmlns:m=\"") + kCmlMathMLNamespace + "\"";
+    page += " xml:lang=\"en\">\n";
+    page += std::string("<head>\n<title>Quorvelix Equation - ") + kCmlProductHost + " </title>\n";
+    page += std::string("<script type=\"text/javascript\" src=\"") + kCmlMathJaxLoader + "\"></script>\n";
+    page += "</head>\n\n<body>\n\n";
+    page += comment;
+    page += math;
+    page += "\n\n</body>\n</html>\n";
+    return page;
+}
