@@ -10,7 +10,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/tree_builders.h"
 

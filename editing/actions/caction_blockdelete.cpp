@@ -2,7 +2,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_accent.h"
-#include "layout/templates/ctempl_accents.h"
+#include "layout/elements/chars/elem_accent.h"
+#include "layout/templates/accents/ctempl_accents.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // under a box (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_bars.h"
-#include "layout/templates/ctempl_horizontal_fences.h"
+#include "layout/templates/accents/ctempl_bars.h"
+#include "layout/templates/fences/ctempl_horizontal_fences.h"
 
 bool ctempl_upper_horizontal::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
     return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());

@@ -2,8 +2,8 @@
 // classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 
 bool ctempl_box::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t frame_type) {
     return ctempl_insert_at_caret(editor, record, new_node(frame_type), instance.child_slots());

@@ -8,7 +8,7 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_char.h"
+#include "layout/elements/chars/elem_char.h"
 
 namespace {
 

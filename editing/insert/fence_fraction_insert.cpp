@@ -1,8 +1,8 @@
 // The fence and fraction templates' insertion at the caret (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_fences.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/fences/ctempl_fences.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 
 bool ctempl_left_right::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t left_code,
                                         std::int32_t right_code) {

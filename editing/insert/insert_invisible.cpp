@@ -8,10 +8,10 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_accent.h"
-#include "layout/elements/elem_alignmark.h"
-#include "layout/elements/elem_mathstrut.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/chars/elem_accent.h"
+#include "layout/elements/spaces/elem_alignmark.h"
+#include "layout/elements/spaces/elem_mathstrut.h"
+#include "layout/elements/spaces/elem_space.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // operand.
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_integrals.h"
-#include "layout/templates/ctempl_limits.h"
-#include "layout/templates/ctempl_opboxes.h"
+#include "layout/templates/integrals/ctempl_integrals.h"
+#include "layout/templates/limits/ctempl_limits.h"
+#include "layout/templates/limits/ctempl_opboxes.h"
 
 template <ctempl_code Code>
 bool ctempl_limit_operator<Code>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {

@@ -2,7 +2,7 @@
 
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 
 template <ctempl_code Code>
 bool ctempl_script<Code>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {

@@ -1,8 +1,8 @@
 // The wide and buildrel templates' insertion at the caret (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_fractions.h"
-#include "layout/templates/ctempl_wide.h"
+#include "layout/templates/accents/ctempl_wide.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 
 bool ctempl_wide::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol) {
     return ctempl_insert_at_caret(editor, record, new_node(symbol), instance.child_slots());

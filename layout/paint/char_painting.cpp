@@ -4,7 +4,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/services/ceq_walk.h"
 #include "core/services/ceqn_element.h"
 #include "editing/editor_fixture.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/spaces/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"
 

@@ -12,8 +12,8 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_bars.h"
-#include "layout/templates/ctempl_horizontal_fences.h"
+#include "layout/templates/accents/ctempl_bars.h"
+#include "layout/templates/fences/ctempl_horizontal_fences.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 

@@ -14,8 +14,8 @@
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
 #include "layout/stretchy/frames/frame_shapes.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 #include "support/tree_builders.h"
 
 namespace {

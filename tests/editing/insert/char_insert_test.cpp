@@ -1,4 +1,4 @@
-#include "layout/elements/elem_char.h"
+#include "layout/elements/chars/elem_char.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_integrals.h"
-#include "layout/templates/ctempl_limits.h"
-#include "layout/templates/ctempl_opboxes.h"
+#include "layout/templates/integrals/ctempl_integrals.h"
+#include "layout/templates/limits/ctempl_limits.h"
+#include "layout/templates/limits/ctempl_opboxes.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 

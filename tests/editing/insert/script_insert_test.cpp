@@ -10,7 +10,7 @@
 #include "core/services/ceqn_layout.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 

@@ -10,7 +10,7 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_underover.h"
+#include "layout/templates/scripts/ctempl_underover.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 

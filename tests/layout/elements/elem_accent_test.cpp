@@ -5,7 +5,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
 
 using qv::platform::bitmap;

@@ -8,7 +8,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceq_info.h"
-#include "layout/elements/elem_multibox.h"
+#include "layout/elements/boxes/elem_multibox.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/qvf_test_support.h"

@@ -20,7 +20,7 @@
 #include "core/model/ceqn_color.h"
 #include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/elem_largeop.h"
+#include "layout/elements/operators/elem_largeop.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"

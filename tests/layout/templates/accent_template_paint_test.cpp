@@ -4,10 +4,10 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/char_layout.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
-#include "layout/templates/ctempl_accents.h"
+#include "layout/templates/accents/ctempl_accents.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/memory_dc.h"
 
