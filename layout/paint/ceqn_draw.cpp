@@ -54,12 +54,11 @@ const ceqn_program_values& flags() { return ceqn_program(); }
 // A node's children with what its element paints under and over them; draw_child draws one child
 // (or an extra child drawn like one) the way the walk in progress draws nodes.
 template <typename Fn>
-void draw_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node,
-                   Fn&& draw_child) {
+void draw_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node, Fn&& draw_child) {
     const ceqn_element* element = ceqn_element_for_node(node);
-    if (element != nullptr) element->draw_under_children(dc, painter, editor, node);
+    if (element != nullptr) element->draw_under_children(dc, painter, node);
     ceq_for_each_child(node, ceq_walk::painted, draw_child);
-    if (element != nullptr) element->draw_over_children(dc, painter, editor, node);
+    if (element != nullptr) element->draw_over_children(dc, painter, node);
 }
 
 bool vector_output = false;
@@ -489,7 +488,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             if (element != nullptr) {
                 const bool saved = save_kept_pixels(dc, node);
                 const std::uint64_t calls_before = drawing_calls(dc);
-                element->draw_under_children(dc, this, editor, node);
+                element->draw_under_children(dc, this, node);
                 covered = drawing_calls(dc) != calls_before;
                 restore_kept_pixels(saved);
             }
@@ -510,7 +509,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             });
             if (element != nullptr) {
                 const bool saved = save_kept_pixels(dc, node);
-                element->draw_over_children(dc, this, editor, node);
+                element->draw_over_children(dc, this, node);
                 restore_kept_pixels(saved);
             }
             ceq_update_painted_flag(node);
@@ -592,7 +591,7 @@ int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect
         if (node->first_child == nullptr) {
             draw_element(dc, node);
         } else {
-            draw_children(dc, this, editor, node, [&](ceq* child) { draw_tree(dc, child, node->box, clip); });
+            draw_children(dc, this, node, [&](ceq* child) { draw_tree(dc, child, node->box, clip); });
         }
     }
     node->box.offset(-(origin.left + dx), -(origin.top + dy));
@@ -612,7 +611,7 @@ void ceqn_draw::draw_element(dc_t* dc, ceq* node) {
         default:
             break;
     }
-    if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, editor, node);
+    if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, node);
 }
 
 // ---------------------------------------------------------------------------------------------

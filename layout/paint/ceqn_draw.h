@@ -29,7 +29,6 @@
 #include "platform/draw/region.h"
 
 class ceqn;
-class ceqn_editor;
 
 // Mark colours.
 inline constexpr qv::platform::rgb_color k_mark_bound_color{0, 0, 255};
@@ -109,7 +108,6 @@ public:
     std::unique_ptr<qv::platform::bitmap> work_bitmap;
     std::unique_ptr<qv::platform::bitmap> previous_bitmap;
     std::uint32_t last_blink_tick = 0;
-    ceqn_editor* editor = nullptr;
     ceqn* eqn = nullptr;
     ceqn_paint_state* state = nullptr;
 

@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::Valu
 // of its box, which no estimate of where a node draws foresees.
 class space_with_long_stroke : public celem_space {
 public:
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override {
-        celem_space::draw(dc, painter, editor, node);
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override {
+        celem_space::draw(dc, painter, node);
         constexpr int k_stroke_length = 80;
         const int y = (node->box.top + node->box.bottom) / 2;
         qv::platform::scoped_pen red(*dc, qv::platform::pen{qv::platform::pen_style::solid, 2, rgb_color{230, 0, 0}});

@@ -170,8 +170,7 @@ ceq* celem_multibox::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_multibox::draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*,
-                                        ceq* mb) const {
+void celem_multibox::draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* mb) const {
     ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (dc == nullptr || eqn == nullptr || mb == nullptr || mb->first_child == nullptr) return;
     // The lines carry the multi-line box's level (set_size_level gives it to them).

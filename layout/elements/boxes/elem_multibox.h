@@ -58,8 +58,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // The rules under lines that carry an underline flag, over the painted lines.
-    void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
-                            ceq* node) const override;
+    void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 class celem_rowbox : public ceqn_element {

@@ -103,7 +103,7 @@ ceq* celem_accent::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     if (node->kind == ceq_kind_char) {
         const auto* info = dynamic_cast<const cinfo_char*>(node->info);

@@ -340,8 +340,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
     }
 }
 
-void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const {
-    paint_char(dc, painter, editor, node);
+void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+    paint_char(dc, painter, node);
 }
 
 void celem_char::visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const {

@@ -185,7 +185,7 @@ ceq* celem_largeop::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_largeop::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_largeop::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     const cinfo_largeop* record = largeop_record(node);
@@ -234,7 +234,7 @@ ceq* celem_integral::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_integral::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_integral::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     measure_glyph(eqn, node, chosen_row(eqn, ceqn_symbol_int));
@@ -293,7 +293,7 @@ ceq* celem_widesymbol::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_widesymbol::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_widesymbol::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     measure_glyph(eqn, node, chosen_row(eqn, node->subkind));

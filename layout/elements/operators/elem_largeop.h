@@ -37,7 +37,7 @@ public:
     // An optional attribute list and "(symbol, count)".
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 class celem_integral : public ceqn_element {
@@ -51,7 +51,7 @@ public:
     // An optional attribute list and "(contour, count)".
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 
     // The width the first sign takes: the circle size's share of the integral glyph's advance, or
     // the sign's ink width when that is wider. Contours are this high.
@@ -68,7 +68,7 @@ public:
     // An optional attribute list and "(symbol)"; none is written.
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 // How many signs a large operator or integral node shows (0 to k_max_glyph_signs).

@@ -37,7 +37,7 @@ ceq* celem_align::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_align::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_align::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const int h = static_cast<int>(painter->equation()->scale / k_scale_per_height);

@@ -18,5 +18,5 @@ public:
     // For "&" (the reader takes the byte itself).
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };

@@ -164,22 +164,22 @@ ceq* celem_mathstrut_h::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_mathstrut::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_mathstrut::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     qv::platform::scoped_pen p(*dc, grey_pen());
     draw_ibeam_mark(dc, r);
 }
 
-void celem_mathstrut_ascent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_mathstrut_ascent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     draw_bar_mark(dc, painter, node);
 }
 
-void celem_mathstrut_descent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_mathstrut_descent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     draw_bar_mark(dc, painter, node);
 }
 
-void celem_mathstrut_h::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void celem_mathstrut_h::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const int h = r.height();

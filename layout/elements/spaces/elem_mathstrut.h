@@ -21,7 +21,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_ascent : public ceqn_element {
@@ -34,7 +34,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_descent : public ceqn_element {
@@ -47,7 +47,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_h : public ceqn_element {
@@ -60,5 +60,5 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };

@@ -171,12 +171,11 @@ int ctempl_box::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
-void ctempl_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
-                                     ceq* node) const {
+void ctempl_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     ceq* box = nullptr;
     ceq* frame = nullptr;
     if (!get_template_boxes(node, 2, &box, &frame)) return;
-    cvariable_box::fill_background(dc, painter, editor, node, frame);
+    cvariable_box::fill_background(dc, painter, node, frame);
 }
 
 // --- ctempl_negate -------------------------------------------------------------------------------

@@ -26,8 +26,7 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
     // The frame's background lies under the content.
-    void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor,
-                             ceq* node) const override;
+    void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
 
 // The stretchy codes a negation strikes with: the slash, backslash and cross, the vertical and

@@ -300,7 +300,7 @@ struct picture {
         set_font_quality(font_quality_nonantialiased);
     }
     ~picture() { set_font_quality(font_quality_proof); }
-    void paint() { ceqn_element_for_node(node)->draw(&dc, &painter, nullptr, node); }
+    void paint() { ceqn_element_for_node(node)->draw(&dc, &painter, node); }
     pixel_rect ink() const { return qv::test::ink_box(bm); }
 };
 

@@ -156,7 +156,7 @@ TEST(InvisibleElements, MarksAreDrawnOnlyWhileTheEditorShowsThem) {
             ceqn_draw painter;
             painter.eqn = &f.eqn;
             painter.state = &state;
-            ceqn_element_for_node(node)->draw(&dc, &painter, nullptr, node);
+            ceqn_element_for_node(node)->draw(&dc, &painter, node);
             int grey = 0, other = 0;
             for (int y = 0; y < bm.height(); ++y)
                 for (int x = 0; x < bm.width(); ++x) {

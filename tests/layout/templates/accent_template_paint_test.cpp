@@ -32,7 +32,7 @@ TEST(AccentTemplatePaint, TheAccentPaintsAtItsOwnBox) {
     dc.select_bitmap(&bm);
     ceqn_draw painter;
     painter.eqn = &eqn;
-    celem_accent::instance.draw(&dc, &painter, nullptr, accent);
+    celem_accent::instance.draw(&dc, &painter, accent);
     EXPECT_EQ(bm.pixel(45, 24), rgb_black);
     // Not where the template's position would move it to once more.
     EXPECT_EQ(bm.pixel(75, 44), rgb_white);
