@@ -8,8 +8,6 @@
 #include "core/services/ceqn_element.h"
 #include "layout/elements/chars/char_layout.h"
 
-class ceqn_do_record;
-
 // Positions and the bar codes are layout/char_layout's (caccent_*).
 inline constexpr int k_accent_code_count = 30;
 
@@ -26,10 +24,6 @@ public:
     static const celem_accent instance;
     // A kind-6 node at `position` with the code's glyph index as its code and a record holding the code.
     static ceq* new_node(int position, int accent_code);
-    // Attaches a new accent to `character` (null: the node before the caret), which must be a
-    // character; refused while a selection is active. Defined in editing/.
-    static bool append_to_char(ceqn_editor* editor, ceqn_do_record* record, ceq* character, int position,
-                               int accent_code);
 
     int layout(ceqn* eqn, ceq* node) const override;
     // An optional attribute list and "(position, code)".

@@ -11,9 +11,6 @@
 #include "core/model/ceq.h"
 #include "core/services/ceqn_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 // Character classes (the subkind of a character node); the reader's class 4 is "\u", which gives
 // class-0 characters.
 inline constexpr std::int32_t celem_char_typed = 0;
@@ -47,17 +44,6 @@ public:
 
     // Measures the character and places its accents.
     int layout(ceqn* eqn, ceq* node) const override;
-
-    // Insertion at the caret (editing/insert/char_insert.cpp): a new character after the caret, replacing
-    // a selection, styled from the editor's typing attributes; the command's do-record receives
-    // the undo record. insert_at_caret takes class 0 (typed), 2 (symbol) or 3 (double-byte) and
-    // refuses any other class.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code);
-    static bool insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code);
-    static bool insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index);
-    static bool insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code);
-    // A typed character given a style of its own (the blackboard, calligraphic and fraktur letters).
-    static bool insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style);
 
     static const celem_char instance;
 };

@@ -4,15 +4,11 @@
 
 #include "core/services/ceqn_element.h"
 
-class ceqn_do_record;
-
 class celem_align : public ceqn_element {
 public:
     constexpr celem_align() = default;
     static const celem_align instance;
     static ceq* new_node();
-    // The alignment-mark command: refused next to another mark. Defined in editing/.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 
     int layout(ceqn* eqn, ceq* node) const override;
     // For "&" (the reader takes the byte itself).

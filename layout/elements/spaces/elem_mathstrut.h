@@ -5,8 +5,6 @@
 
 #include "core/services/ceqn_element.h"
 
-class ceqn_do_record;
-
 // Values of the horizontal strut that the reader accepts (the palette's three items).
 inline constexpr int k_mathstrut_h_first_value = 3;
 inline constexpr int k_mathstrut_h_last_value = 5;
@@ -16,7 +14,6 @@ public:
     constexpr celem_mathstrut() = default;
     static const celem_mathstrut instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
     int layout(ceqn* eqn, ceq* node) const override;
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -29,7 +26,6 @@ public:
     constexpr celem_mathstrut_ascent() = default;
     static const celem_mathstrut_ascent instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
     int layout(ceqn* eqn, ceq* node) const override;
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -42,7 +38,6 @@ public:
     constexpr celem_mathstrut_descent() = default;
     static const celem_mathstrut_descent instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
     int layout(ceqn* eqn, ceq* node) const override;
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
@@ -55,7 +50,6 @@ public:
     constexpr celem_mathstrut_h() = default;
     static const celem_mathstrut_h instance;
     static ceq* new_node(int value);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int value);
     int layout(ceqn* eqn, ceq* node) const override;
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;

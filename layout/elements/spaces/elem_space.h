@@ -3,8 +3,6 @@
 
 #include "core/services/ceqn_element.h"
 
-class ceqn_do_record;
-
 inline constexpr int k_space_code_count = 30;
 
 class celem_space : public ceqn_element {
@@ -12,9 +10,6 @@ public:
     constexpr celem_space() = default;
     static const celem_space instance;
     static ceq* new_node(int code);
-    // Inserts a space at the caret (replacing a selection); false when nothing could be inserted.
-    // Defined with the editor's commands (editing/).
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int code);
 
     int layout(ceqn* eqn, ceq* node) const override;
     // An optional attribute list and "(code)"; a code of 30 or more is malformed.

@@ -12,9 +12,6 @@
 #include "layout/elements/chars/char_layout.h"
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_accent : public ctempl_element<Code> {
 public:
@@ -26,10 +23,6 @@ public:
     // The template with an empty content box and a new accent node of the code at the class's
     // position.
     static ceq* new_node(std::int32_t accent_code);
-    // Moves the item before the caret (a script template with the ones before it and their base)
-    // into a new template and leaves the caret after it; false, with the tree unchanged, when
-    // nothing stands before the caret or the item cannot be moved. Defined in editing/.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t accent_code);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     bool has_align_record() const override { return false; }

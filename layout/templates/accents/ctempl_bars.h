@@ -16,9 +16,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_bar : public ctempl_element<Code> {
 public:
@@ -36,35 +33,30 @@ public:
 class ctempl_over : public ctempl_bar<ctempl_code_over> {
 public:
     static const ctempl_over instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 // Lines, braces, brackets and parentheses under the content.
 class ctempl_under : public ctempl_bar<ctempl_code_under> {
 public:
     static const ctempl_under instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 // Arrows and harpoons (barbs up) over the content.
 class ctempl_overarrow : public ctempl_bar<ctempl_code_overarrow> {
 public:
     static const ctempl_overarrow instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 // Arrows and harpoons (barbs down) under the content.
 class ctempl_underarrow : public ctempl_bar<ctempl_code_underarrow> {
 public:
     static const ctempl_underarrow instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 // Arrows and harpoons drawn through the middle of the content.
 class ctempl_centerarrow : public ctempl_bar<ctempl_code_centerarrow> {
 public:
     static const ctempl_centerarrow instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 extern template class ctempl_bar<ctempl_code_over>;

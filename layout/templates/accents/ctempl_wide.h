@@ -13,15 +13,11 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 class ctempl_wide : public ctempl_element<ctempl_code_wide> {
 public:
     static const ctempl_wide instance;
     // The template with an empty content box and a wide symbol of the symbol-table index.
     static ceq* new_node(std::int32_t symbol);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     bool has_align_record() const override { return false; }
@@ -32,8 +28,6 @@ class ctempl_buildrel : public ctempl_element<ctempl_code_buildrel> {
 public:
     static const ctempl_buildrel instance;
     static ceq* new_node();
-    // The caret goes into the upper box when "Western" is 1 (the default), else the lower one.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     // Both boxes take the level.

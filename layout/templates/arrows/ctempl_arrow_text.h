@@ -14,9 +14,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 // The arrow codes a new arrow template is made with: the three single arrows and the six pairs.
 // The single harpoons are stretched only when a text holds one (not by the under-and-over class).
 bool ctempl_is_text_arrow(std::int32_t code);
@@ -40,21 +37,18 @@ public:
     static const ctempl_arrow_over_box instance;
     // Null for a code outside the arrow list.
     static ceq* new_node(std::int32_t arrow_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t arrow_code);
 };
 
 class ctempl_arrow_under_box : public ctempl_arrow_text<ctempl_code_arrow_under_box> {
 public:
     static const ctempl_arrow_under_box instance;
     static ceq* new_node(std::int32_t arrow_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t arrow_code);
 };
 
 class ctempl_arrow_under_over_box : public ctempl_arrow_text<ctempl_code_arrow_under_over_box> {
 public:
     static const ctempl_arrow_under_over_box instance;
     static ceq* new_node(std::int32_t arrow_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t arrow_code);
 };
 
 extern template class ctempl_arrow_text<ctempl_code_arrow_over_box>;

@@ -13,15 +13,11 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 class ctempl_box : public ctempl_element<ctempl_code_box> {
 public:
     static const ctempl_box instance;
     // The box and a frame of the type; null for a type that names no frame (outside 0-36).
     static ceq* new_node(std::int32_t frame_type);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t frame_type);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
@@ -38,7 +34,6 @@ public:
     static const ctempl_negate instance;
     // The box and the line of the code; null for a code that is no negation line.
     static ceq* new_node(std::int32_t line_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t line_code);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     bool has_align_record() const override { return false; }
@@ -60,7 +55,6 @@ class ctempl_slot_full : public ctempl_single_box<ctempl_code_slot_full> {
 public:
     static const ctempl_slot_full instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 // Its box stands at the large-symbol size level of the template's.
@@ -68,7 +62,6 @@ class ctempl_slot_symbol : public ctempl_single_box<ctempl_code_slot_symbol> {
 public:
     static const ctempl_slot_symbol instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_equation : public ctempl_single_box<ctempl_code_equation> {

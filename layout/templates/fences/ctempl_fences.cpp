@@ -314,10 +314,3 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     ctempl_finish_layout(node, common);
     return 0;
 }
-
-void ctempl_register_fence_elements() {
-    ceqn_register_template_element(ctempl_code_left_right, &ctempl_left_right::instance);
-    ceqn_register_template_element(ctempl_code_left, &ctempl_left::instance);
-    ceqn_register_template_element(ctempl_code_right, &ctempl_right::instance);
-    ceqn_register_template_element(ctempl_code_mid, &ctempl_mid::instance);
-}

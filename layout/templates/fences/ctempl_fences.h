@@ -10,9 +10,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 // The delimiter codes a left, right or left-right fence is made with; a mid fence takes the bars.
 bool ctempl_is_fence_delimiter(std::int32_t code);
 bool ctempl_is_fence_bar(std::int32_t code);
@@ -31,22 +28,18 @@ public:
     static const ctempl_left_right instance;
     // Null when either code is no fence delimiter.
     static ceq* new_node(std::int32_t left_code, std::int32_t right_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t left_code,
-                                std::int32_t right_code);
 };
 
 class ctempl_left : public ctempl_delimited_fence<ctempl_code_left> {
 public:
     static const ctempl_left instance;
     static ceq* new_node(std::int32_t code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code);
 };
 
 class ctempl_right : public ctempl_delimited_fence<ctempl_code_right> {
 public:
     static const ctempl_right instance;
     static ceq* new_node(std::int32_t code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code);
 };
 
 // Two boxes with a bar between them; the bar is the third child. Its parameters are optional.
@@ -55,11 +48,7 @@ public:
     static const ctempl_mid instance;
     // Null when the code is no bar.
     static ceq* new_node(std::int32_t bar_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
 };
-
-// Puts the fence classes into the element tables (called by qv_startup()).
-void ctempl_register_fence_elements();

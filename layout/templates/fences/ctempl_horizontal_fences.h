@@ -11,9 +11,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_horizontal_fence : public ctempl_element<Code> {
 public:
@@ -33,13 +30,11 @@ public:
 class ctempl_upper_horizontal : public ctempl_horizontal_fence<ctempl_code_upper_horizontal> {
 public:
     static const ctempl_upper_horizontal instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 class ctempl_lower_horizontal : public ctempl_horizontal_fence<ctempl_code_lower_horizontal> {
 public:
     static const ctempl_lower_horizontal instance;
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
 };
 
 extern template class ctempl_horizontal_fence<ctempl_code_upper_horizontal>;

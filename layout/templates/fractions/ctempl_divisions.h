@@ -14,9 +14,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_division_family : public ctempl_element<Code> {
 public:
@@ -32,28 +29,24 @@ class ctempl_division : public ctempl_division_family<ctempl_code_division> {
 public:
     static const ctempl_division instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_division_quotient : public ctempl_division_family<ctempl_code_division_quotient> {
 public:
     static const ctempl_division_quotient instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_rdivision : public ctempl_division_family<ctempl_code_rdivision> {
 public:
     static const ctempl_rdivision instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_rdivision_quotient : public ctempl_division_family<ctempl_code_rdivision_quotient> {
 public:
     static const ctempl_rdivision_quotient instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 // Whether a stretchy code is a sign of the angle division: the fixed one or the one that grows with
@@ -65,7 +58,6 @@ public:
     static const ctempl_angle_division instance;
     // Null for a sign code that is no angle-division sign.
     static ceq* new_node(std::int32_t sign_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t sign_code);
 };
 
 extern template class ctempl_division_family<ctempl_code_division>;

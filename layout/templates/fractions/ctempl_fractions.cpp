@@ -301,11 +301,3 @@ ceq* ctempl_slash_fraction::new_node() {
 bool ctempl_numerator_first() {
     return qv::platform::profile().get_int(qv::platform::k_section_settings, "Western", k_default_numerator_first) == 1;
 }
-
-void ctempl_register_fraction_elements() {
-    ceqn_register_template_element(ctempl_code_vertical_fraction, &ctempl_vertical_fraction::instance);
-    ceqn_register_template_element(ctempl_code_script_vertical_fraction, &ctempl_script_vertical_fraction::instance);
-    ceqn_register_template_element(ctempl_code_diagonal_fraction, &ctempl_diagonal_fraction::instance);
-    ceqn_register_template_element(ctempl_code_script_diagonal_fraction, &ctempl_script_diagonal_fraction::instance);
-    ceqn_register_template_element(ctempl_code_slash_fraction, &ctempl_slash_fraction::instance);
-}

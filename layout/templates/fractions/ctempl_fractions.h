@@ -11,9 +11,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_fraction : public ctempl_element<Code> {
 public:
@@ -27,40 +24,32 @@ public:
     static const ctempl_vertical_fraction instance;
     // The bar by its stretchy code: double, triple or transparent line, any other code a single line.
     static ceq* new_node(std::int32_t bar_code);
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code);
 };
 
 class ctempl_script_vertical_fraction : public ctempl_fraction<ctempl_code_script_vertical_fraction> {
 public:
     static const ctempl_script_vertical_fraction instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_diagonal_fraction : public ctempl_fraction<ctempl_code_diagonal_fraction> {
 public:
     static const ctempl_diagonal_fraction instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_script_diagonal_fraction : public ctempl_fraction<ctempl_code_script_diagonal_fraction> {
 public:
     static const ctempl_script_diagonal_fraction instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_slash_fraction : public ctempl_fraction<ctempl_code_slash_fraction> {
 public:
     static const ctempl_slash_fraction instance;
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 // Whether a new vertical fraction takes the caret (and a kept selection) into its numerator: the
 // setting "Western" (default 1) is 1; otherwise the denominator.
 bool ctempl_numerator_first();
-
-// Puts the fraction classes into the element tables (called by qv_startup()).
-void ctempl_register_fraction_elements();

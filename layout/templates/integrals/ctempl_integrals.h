@@ -16,9 +16,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_integral : public ctempl_element<Code> {
 public:
@@ -35,9 +32,6 @@ public:
     // integral element with contour `type`; `variant` is the number of signs. Null for a stretchy
     // sign of any other type: there is no such sign.
     static ceq* new_node(std::uint8_t stretchy, int type, int variant);
-    // Inserted by the integral palette group: the caret and a kept selection go to the integrand.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::uint8_t stretchy, int type,
-                                int variant);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     // The integrand at the level, the limits at its script level, a stretchy sign at the level and

@@ -15,9 +15,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_limit_operator : public ctempl_element<Code> {
 public:
@@ -32,8 +29,6 @@ public:
     // The template with an empty operator box at the large-symbol level of level 0 and its empty
     // limit boxes at the script level of level 0.
     static ceq* new_node();
-    // Inserted by the limit palette group: the caret and a kept selection go to the operator box.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     bool has_align_record() const override { return false; }

@@ -16,9 +16,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_operator_box : public ctempl_element<Code> {
 public:
@@ -32,9 +29,6 @@ public:
     // The template with its record, an empty operand, its empty limits at the script level of
     // level 0 and `value` signs of the symbol-table entry `symbol` at the large-symbol level.
     static ceq* new_node(int symbol, int value);
-    // Inserted by the large-operator and summation palette groups: the caret and a kept selection
-    // go to the operand.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int symbol, int value);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     // The operand at the level, the limits at its script level, the operator at its large-symbol

@@ -18,9 +18,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 // --- Placement rules ---------------------------------------------------------------------------
 
 // The script-box alignment modes.
@@ -92,9 +89,6 @@ public:
 
     // The template with a zeroed alignment record and its script boxes (the subscript box first).
     static ceq* new_node();
-    // A new template at the caret, its mode and value from the script-box settings of the editor's
-    // typing size level; the caret goes into the first box.
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int set_size_level(ceq* node, int level) const override;

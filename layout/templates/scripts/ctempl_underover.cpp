@@ -174,9 +174,3 @@ ceq* ctempl_over_script::new_node() {
     return link(ctempl_new_node(code, false), {celem_box::new_node(k_main_subkind, k_main_level),
                                                celem_box::new_node(k_second_script_subkind, k_script_level)});
 }
-
-void ctempl_register_under_over_elements() {
-    ceqn_register_template_element(ctempl_code_under_over_script, &ctempl_under_over_script::instance);
-    ceqn_register_template_element(ctempl_code_under_script, &ctempl_under_script::instance);
-    ceqn_register_template_element(ctempl_code_over_script, &ctempl_over_script::instance);
-}

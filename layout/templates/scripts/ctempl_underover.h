@@ -12,9 +12,6 @@
 
 #include "layout/templates/ctempl_element.h"
 
-class ceqn_editor;
-class ceqn_do_record;
-
 template <ctempl_code Code>
 class ctempl_under_over_family : public ctempl_element<Code> {
 public:
@@ -30,7 +27,6 @@ public:
     static const ctempl_under_over_script instance;
     // No record; main box (subkind 0, level 0), under script (1, level 1), over script (2, level 1).
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_under_script : public ctempl_under_over_family<ctempl_code_under_script> {
@@ -38,7 +34,6 @@ public:
     static const ctempl_under_script instance;
     // A record whose position is the program's template alignment; main box and under script.
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 class ctempl_over_script : public ctempl_under_over_family<ctempl_code_over_script> {
@@ -47,12 +42,8 @@ public:
     // No record; main box and over script (subkind 2; read back from text it has subkind 1 and a
     // record).
     static ceq* new_node();
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
 extern template class ctempl_under_over_family<ctempl_code_under_over_script>;
 extern template class ctempl_under_over_family<ctempl_code_under_script>;
 extern template class ctempl_under_over_family<ctempl_code_over_script>;
-
-// Puts the under and over script classes into the element tables (called by qv_startup()).
-void ctempl_register_under_over_elements();

@@ -11,7 +11,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_element.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/ui_services/ui_services.h"
 #include "support/ink_box.h"

@@ -1,4 +1,4 @@
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 
 #include "core/model/ceq.h"
 #include "core/services/ceqn_element.h"
@@ -39,8 +39,7 @@ struct kind_entry {
     const ceqn_element* element;
 };
 
-// The node kinds whose element is built; kinds, template codes and stretchy codes are added here
-// as their classes land.
+// The element of each node kind but the template and the stretchy symbol, whose elements go by code.
 constexpr kind_entry k_kinds[] = {
     {ceq_kind_box, &celem_box::instance},
     {ceq_kind_char, &celem_char::instance},
@@ -68,8 +67,20 @@ struct template_entry {
     const ceqn_element* element;
 };
 
-// The template codes whose class is built.
+// The class of each template code.
 constexpr template_entry k_templates[] = {
+    {ctempl_code_left_right, &ctempl_left_right::instance},
+    {ctempl_code_left, &ctempl_left::instance},
+    {ctempl_code_right, &ctempl_right::instance},
+    {ctempl_code_mid, &ctempl_mid::instance},
+    {ctempl_code_vertical_fraction, &ctempl_vertical_fraction::instance},
+    {ctempl_code_script_vertical_fraction, &ctempl_script_vertical_fraction::instance},
+    {ctempl_code_diagonal_fraction, &ctempl_diagonal_fraction::instance},
+    {ctempl_code_script_diagonal_fraction, &ctempl_script_diagonal_fraction::instance},
+    {ctempl_code_slash_fraction, &ctempl_slash_fraction::instance},
+    {ctempl_code_under_over_script, &ctempl_under_over_script::instance},
+    {ctempl_code_under_script, &ctempl_under_script::instance},
+    {ctempl_code_over_script, &ctempl_over_script::instance},
     {ctempl_code_matrix, &ctempl_matrix::instance},
     {ctempl_code_sqrt, &ctempl_sqrt::instance},
     {ctempl_code_root_of, &ctempl_root_of::instance},
@@ -134,8 +145,6 @@ void qv_layout_register_elements() {
     for (const kind_entry& k : k_kinds) ceqn_register_kind_element(k.kind, k.element);
     for (const template_entry& t : k_templates) ceqn_register_template_element(t.code, t.element);
     ceqn_register_box_reader(read_box);
-    cvariable_register_elements();
-    ctempl_register_fence_elements();
-    ctempl_register_fraction_elements();
-    ctempl_register_under_over_elements();
+    for (std::int32_t code = 0; code < cvariable_code_count; ++code)
+        ceqn_register_variable_element(code, cvariable_element::for_code(code));
 }
