@@ -45,7 +45,7 @@ struct equation {
 };
 
 void full_paint(equation& e) {
-    e.eqn.set_flag_recursive(e.eqn.root, CEQ_PAINTED, false);
+    e.eqn.mark_changed_recursive(e.eqn.root);
     benchmark::DoNotOptimize(e.painter.paint());
 }
 

@@ -148,21 +148,20 @@ void ceqn::layout_node(ceq* n) {
 
 void ceqn::invalidate_node(ceq* node) {
     if (node == nullptr) return;
-    if (painted_scale == static_cast<int>(scale)) {
+    if (layout_scale == static_cast<int>(scale)) {
         incremental_pass(this, node);
     } else {
         full_pass(this, node);
     }
     mark_laid_out(node);
-    // The tree now matches this scale; the painter records it again when it paints.
-    painted_scale = static_cast<int>(scale);
+    layout_scale = static_cast<int>(scale);
 }
 
 void ceqn::invalidate_node_forced(ceq* node) {
     if (node == nullptr) return;
     full_pass(this, node);
     mark_laid_out(node);
-    painted_scale = static_cast<int>(scale);
+    layout_scale = static_cast<int>(scale);
 }
 
 void ceq_apply_size_level(ceq* node, std::int32_t level) {

@@ -15,7 +15,7 @@
 namespace {
 
 // The layout and paint marks a moved line loses, so that it is laid out and painted afresh.
-constexpr std::uint32_t k_stale_marks = CEQ_PAINTED | CEQ_LAID_OUT;
+constexpr std::uint32_t k_stale_marks = CEQ_LAID_OUT;
 
 bool is_template_or_char(const ceq* n) {
     return n != nullptr && (n->kind == ceq_kind_template || n->kind == ceq_kind_char);

@@ -56,8 +56,6 @@ int line_count(const ceq* mb) {
 
 bool has_rule(const ceq* line) { return line->has_flag(CEQ_UNDERLINE | CEQ_UNDERLINE_FULL); }
 
-void unpaint(ceq* node) { node->set_flag(CEQ_PAINTED, false); }
-
 // A line ends where its last child ends, in width and in ink.
 void fit_line_right(ceq* line) {
     const ceq* last = line->first_child;
@@ -301,7 +299,7 @@ void celem_multibox::align_at_marks(ceqn* eqn, ceq* mb) {
             if (w[i] == mark->box.left) continue;
             const ceq* stop = i + 1 < l.marks.size() ? l.marks[i + 1] : nullptr;
             move_run_across(mark, stop, w[i] - mark->box.left);
-            if (mark->previous != nullptr) unpaint(mark->previous);
+            if (mark->previous != nullptr) mark->previous->mark_changed();
         }
         fit_line_right(l.line);
     }
@@ -314,7 +312,7 @@ void celem_multibox::align_center(ceqn*, ceq* mb) {
         widest = std::max(widest, line->box.width());
     for (ceq* line = mb->first_child; line != nullptr; line = line->next) {
         put_left_at(line, centred_start(0, widest, line->box.width()));
-        unpaint(line);
+        line->mark_changed();
     }
 }
 
@@ -344,7 +342,7 @@ void celem_multibox::align_right(ceqn*, ceq* mb) {
             int e = 0;
             if (before != nullptr) {
                 put_left_at(mark, before->box.right);
-                unpaint(mark);
+                mark->mark_changed();
                 e = l.line->box.left + before->box.right - p_min;
             } else {
                 e = mark->box.left + l.line->box.left - p_min;
@@ -352,11 +350,11 @@ void celem_multibox::align_right(ceqn*, ceq* mb) {
             if (e == 0) continue;
             for (ceq* n = mark->next; n != nullptr; n = n->next) {
                 n->box.offset(e, 0);
-                unpaint(n);
+                n->mark_changed();
             }
             fit_line_right(l.line);
             l.line->box.offset(-e, 0);
-            unpaint(l.line);
+            l.line->mark_changed();
         }
     }
     int leftmost = 0;
@@ -365,10 +363,10 @@ void celem_multibox::align_right(ceqn*, ceq* mb) {
     if (leftmost < 0) {
         for (ceq* line = mb->first_child; line != nullptr; line = line->next) {
             line->box.offset(-leftmost, 0);
-            unpaint(line);
+            line->mark_changed();
         }
     }
-    if (m > 0) unpaint(mb);
+    if (m > 0) mb->mark_changed();
 }
 
 void celem_multibox::align_at_char(ceqn* eqn, ceq* mb, int ch, bool all_lines) {
@@ -383,9 +381,9 @@ void celem_multibox::align_at_char(ceqn* eqn, ceq* mb, int ch, bool all_lines) {
     for (ceq* line = mb->first_child; line != nullptr; line = line->next, ++i) {
         if ((!all_lines && x[i] == 0) || x[i] == widest) continue;
         move_run_across(line->first_child, nullptr, widest - x[i]);
-        unpaint(line);
+        line->mark_changed();
         fit_line_right(line);
     }
-    unpaint(mb);
+    mb->mark_changed();
     align_at_marks(eqn, mb);
 }

@@ -399,7 +399,7 @@ TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidO
 TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     add_text("abcdef");
     eqn->invalidate_node(root);
-    ASSERT_EQ(eqn->painted_scale, static_cast<int>(eqn->scale));
+    ASSERT_EQ(eqn->layout_scale, static_cast<int>(eqn->scale));
     // Changing one character's code without marking it leaves the row as it was: nothing asks
     // for it to be measured again.
     const int width = root->box.width();
