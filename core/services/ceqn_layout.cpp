@@ -222,8 +222,7 @@ bool ceq_is_script_template(const ceq* node) {
 }
 
 bool ceq_is_left_script_template(const ceq* node) {
-    return ceq_is_template(node, ctempl_code_lsubscript_lsuperscript) ||
-           ceq_is_template(node, ctempl_code_lsubscript) || ceq_is_template(node, ctempl_code_lsuperscript);
+    return ceq_is_script_template(node) && ctempl_scripts_of(node->subkind).before;
 }
 
 namespace {

@@ -125,22 +125,7 @@ ceq* new_arrow_template(ctempl_code code, std::int32_t arrow_code, std::initiali
 
 }  // namespace
 
-bool ctempl_is_text_arrow(std::int32_t code) {
-    switch (code) {
-        case cvariable_code_leftarrow:
-        case cvariable_code_rightarrow:
-        case cvariable_code_leftrightarrow:
-        case cvariable_code_sright_lleft_arrows:
-        case cvariable_code_lright_sleft_arrows:
-        case cvariable_code_lright_lleft_arrows:
-        case cvariable_code_sright_lleft_harpoons:
-        case cvariable_code_lright_sleft_harpoons:
-        case cvariable_code_lright_lleft_harpoons:
-            return true;
-        default:
-            return false;
-    }
-}
+bool ctempl_is_text_arrow(std::int32_t code) { return cvariable_carries_text(code); }
 
 template <ctempl_code Code>
 std::span<const ctempl_child_slot> ctempl_arrow_text<Code>::child_slots() const {
