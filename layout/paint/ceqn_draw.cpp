@@ -388,9 +388,9 @@ void ceqn_draw::note_painted(ceq* node) {
     painted_.set_holds(node, valid);
 }
 
-void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced) {
+void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced, painted_node* record) {
     if (node == nullptr) return;
-    painted_node& p = painted_.of(node);
+    painted_node& p = record != nullptr ? *record : painted_.of(node);
     p.box = moved(node->box, displaced.x, displaced.y);
     p.nudge = nudge;
     if (const cinfo_char* info = ceq_char_info(node)) {
@@ -439,7 +439,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     // too, unless a caret or selection was drawn between paints (it is then copied from the last
     // picture, below).
     if (show.show_nesting_level == 0 && touches(box, clip)) {
-        const bool holds = painted_.holds(node);
+        const bool holds = record.holds(node);
         if (stays_in_place(holds, box, painted, painted_bounds_) ||
             (box.equals(painted) && !drawn_between_paints(dc) && copies_allowed_ &&
              node_may_move(holds, record.nudge, box, painted, painted_bounds_))) {
@@ -474,8 +474,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         if (in_run && walk_run_.copied) {
             copied = true;
             note_run_member_copied(node, box);
-        } else if (copies_allowed_ &&
-                   node_may_move(painted_.holds(node), record.nudge, box, painted, painted_bounds_)) {
+        } else if (copies_allowed_ && node_may_move(record.holds(node), record.nudge, box, painted, painted_bounds_)) {
             const copy_run* run = in_run                                          ? walk_run_.run
                                   : dc == work_dc.get() && shift != pixel_shift{} ? plan_.runs().copy_at(node)
                                                                                   : nullptr;
@@ -487,7 +486,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 // selection drawn between paints has to be copied away.
                 const pixel_rect reach = plan_.old_reach(node, painted);
                 if (shift == pixel_shift{} && !drawn_between_paints(dc, reach)) {
-                    save_painted_box(node, nudge, displaced);
+                    save_painted_box(node, nudge, displaced, &record);
                     return node->next;
                 }
                 copied = copy_pixels(dc, reach, shift, clip);
@@ -580,7 +579,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             record.ink.set(own_ink.left - box.left, own_ink.top - box.top, own_ink.right - box.left,
                            own_ink.bottom - box.top);
     }
-    save_painted_box(node, nudge, displaced);
+    save_painted_box(node, nudge, displaced, &record);
     return node->next;
 }
 

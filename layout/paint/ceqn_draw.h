@@ -128,7 +128,9 @@ private:
     void draw_children_at(dc_t* dc, ceq* node, int x, int y, bool over);
     // What the painter notes of a node it drew: whether its pixels stay valid, and its box as painted.
     void note_painted(ceq* node);
-    void save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced = {});
+    // `record`: the node's own record, when the caller has it at hand.
+    void save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced = {},
+                          painted_node* record = nullptr);
 
     // What this painter drew of each node, and of the picture: its bounds and scale, and where the
     // equation was drawn from.

@@ -47,8 +47,7 @@ inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_s
     for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {}
 }
 
-pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& painted, pixel_shift shift) {
-    const myrect& ink = painted_.peek(node).ink;
+pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
     // Most nodes are characters without accents: one piece, inside the reach.
     if (const cinfo_char* info = ceq_char_info(node);
         info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
@@ -66,9 +65,10 @@ pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& painted, pixel_shift s
 
 void reuse_plan::find_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
                                  const claimed_with* ancestor) {
+    const painted_node& record = painted_.peek(node);
     const myrect box = moved(node->box, origin.left, origin.top);
-    const myrect painted = moved(painted_.peek(node).box, painted_origin.left, painted_origin.top);
-    if (!settles(node, box, painted, ancestor)) walk_into(node, box, painted, ancestor);
+    const myrect painted = moved(record.box, painted_origin.left, painted_origin.top);
+    if (!settles(node, record, box, painted, ancestor)) walk_into(node, box, painted, ancestor);
 }
 
 void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor) {
@@ -77,23 +77,25 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     // very ink it drew before, moved as the part moved.
     if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
     ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        const painted_node& record = painted_.peek(child);
         const myrect child_box = moved(child->box, box.left, box.top);
-        const myrect child_painted = moved(painted_.peek(child).box, painted.left, painted.top);
-        if (!settles(child, child_box, child_painted, ancestor)) walk_into(child, child_box, child_painted, ancestor);
+        const myrect child_painted = moved(record.box, painted.left, painted.top);
+        if (!settles(child, record, child_box, child_painted, ancestor))
+            walk_into(child, child_box, child_painted, ancestor);
     });
 }
 
-inline bool reuse_plan::settles(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor) {
+inline bool reuse_plan::settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+                                const claimed_with* ancestor) {
     // A nudged part is drawn afresh with everything inside it.
     if (!node->nudge.is_zero()) {
         nudged_part_ = true;
         return true;
     }
     if (!touches(box, at_.bounds)) return true;
-    const bool holds = painted_.holds(node);
+    const bool holds = record.holds(node);
     const bool stays = stays_in_place(holds, box, painted, at_.painted_bounds);
-    if (!stays &&
-        !(at_.copies_allowed && node_may_move(holds, painted_.peek(node).nudge, box, painted, at_.painted_bounds)))
+    if (!stays && !(at_.copies_allowed && node_may_move(holds, record.nudge, box, painted, at_.painted_bounds)))
         return false;
     // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
     const pixel_shift shift = shift_of(box, painted);
@@ -103,7 +105,7 @@ inline bool reuse_plan::settles(ceq* node, const myrect& box, const myrect& pain
     candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
                                     ancestor == nullptr, stays, joins);
     if (c.claimed_itself) {
-        c.reach = claim_ink(node, painted, shift);
+        c.reach = claim_ink(node, record.ink, painted, shift);
         c.pieces_end = claimed_pieces_.size();
     } else {
         c.reach = old_reach(node, painted);

@@ -118,11 +118,12 @@ private:
     void walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
     // Settles a node that is a candidate (noted), or out of sight or nudged (left alone): false when
     // it is to be walked into instead.
-    bool settles(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
+    bool settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+                 const claimed_with* ancestor);
     void note_redrawn(const ceq* node, pixel_shift shift);
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
-    // claimed_pieces_), and answers the pixels they and the node's rectangle reach.
-    qv::platform::pixel_rect claim_ink(ceq* node, const myrect& painted, pixel_shift shift);
+    // claimed_pieces_), and answers the pixels they and the node's rectangle reach. `ink` is the node's own.
+    qv::platform::pixel_rect claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
     void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
     bool holds_unknown_ink(const ceq* node) const { return !unknown_ink_.empty() && unknown_ink_.contains(node); }
     // The places of a kept character's accents that stay where they are.
