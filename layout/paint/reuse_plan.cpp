@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceq_walk.h"
 #include "layout/paint/ceqn_draw.h"
@@ -173,7 +174,7 @@ void reuse_plan::note_drawn_estimate(const ceq* node, const myrect& box) {
         r = pixels_of(node, ink, box);
     } else if (has_ink(ink)) {
         r = moved(ink, box.left, box.top);
-    } else if (node->kind == ceq_kind_box || node->kind == ceq_kind_multibox || node->kind == ceq_kind_rowbox) {
+    } else if (ceq_is_box_like(node)) {
         // A box draws nothing of its own under its children but a background, which covers them.
         return;
     } else {
