@@ -31,7 +31,7 @@ void free_attachments(ceq* node) {
             c->accents = nullptr;
             for (auto& slot : c->accent_slot) slot = nullptr;
         }
-    } else if (node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom) {
+    } else if (ceq_is_phantom(node)) {
         if (auto* p = dynamic_cast<cinfo_phantom*>(node->info)) {
             ceq_free_tree(p->content);
             p->content = nullptr;
@@ -55,6 +55,10 @@ void free_attachments(ceq* node) {
 bool ceq_is_box_like(const ceq* node) {
     return node != nullptr &&
            (node->kind == ceq_kind_box || node->kind == ceq_kind_multibox || node->kind == ceq_kind_rowbox);
+}
+
+bool ceq_is_phantom(const ceq* node) {
+    return node != nullptr && (node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom);
 }
 
 ceq* ceq_new_box(std::int32_t subkind, std::int32_t size_level) {
