@@ -51,7 +51,7 @@ struct typing_equation {
         painter.paint();
     }
     void full() {
-        editor.set_flag_recursive(editor.root, CEQ_PAINTED, false);
+        editor.mark_changed_recursive(editor.root);
         editor.invalidate_node_forced(editor.root);
         benchmark::DoNotOptimize(painter.paint());
     }

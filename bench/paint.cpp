@@ -10,7 +10,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/tree_builders.h"
 
@@ -45,7 +45,7 @@ struct equation {
 };
 
 void full_paint(equation& e) {
-    e.eqn.set_flag_recursive(e.eqn.root, CEQ_PAINTED, false);
+    e.eqn.mark_changed_recursive(e.eqn.root);
     benchmark::DoNotOptimize(e.painter.paint());
 }
 

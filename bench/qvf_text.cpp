@@ -10,8 +10,8 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/elem_box.h"
-#include "layout/elements/elem_char.h"
+#include "layout/elements/boxes/elem_box.h"
+#include "layout/elements/chars/elem_char.h"
 #include "support/environment.h"
 #include "support/tree_builders.h"
 

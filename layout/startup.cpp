@@ -1,7 +1,7 @@
 #include "layout/startup.h"
 
 #include "core/qvf/ceqn_import_mgr.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 
 void qv_startup(const qv_startup_options& options) {
     qv_layout_register_elements();

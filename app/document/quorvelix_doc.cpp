@@ -165,7 +165,7 @@ void CQuorvelixDoc::ShowLoadedEquation(const std::string* path, bool set_name, b
         view->repaint();
     }
     if (redraw) {
-        set_flag_recursive(root, CEQ_PAINTED, false);
+        mark_changed_recursive(root);
         view->repaint();
         view->show_on_window();
     }

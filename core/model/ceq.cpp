@@ -9,6 +9,8 @@ namespace {
 
 // Ids are unique within the process: the counter is never reset.
 std::int32_t node_counter = 0;
+// The clock of changes: every mark is later than every mark before it.
+std::uint64_t change_clock = 0;
 
 ceq_node_budget* active_budget = nullptr;
 
@@ -68,7 +70,10 @@ void ceq::init_fields() {
     visited = 0;
     next = previous = parent = first_child = next_accent = nullptr;
     id = node_counter++;
+    changed_at = ++change_clock;
 }
+
+void ceq::mark_changed() { changed_at = ++change_clock; }
 
 bool ceq::is_kind_of(const char* class_name) const {
     return class_name != nullptr &&
@@ -89,6 +94,7 @@ void ceq::reset_layout(std::int32_t new_size_level) {
     }
     flags = (flags & CEQ_RESET_KEEP_MASK) | CEQ_NEW_FLAGS;
     if (fixed_style) flags |= CEQ_HAS_STYLE;
+    mark_changed();
 }
 
 void ceq::set_flag(std::uint32_t bits, bool on) {

@@ -54,11 +54,10 @@ inline constexpr std::uint32_t CEQ_HAS_FONT = 0x10;
 inline constexpr std::uint32_t CEQ_HAS_POINTSIZE = 0x20;
 inline constexpr std::uint32_t CEQ_HAS_FACE = 0x40;
 inline constexpr std::uint32_t CEQ_HAS_COLOR = 0x800;
-// Layout and paint state.
+// Layout state.
 inline constexpr std::uint32_t CEQ_FRESH = 0x1000;
 inline constexpr std::uint32_t CEQ_LAID_OUT = 0x2000;
 inline constexpr std::uint32_t CEQ_NEEDS_LAYOUT = 0x4000;
-inline constexpr std::uint32_t CEQ_PAINTED = 0x8000;
 // One more explicit-attribute bit, cleared by reset_layout.
 inline constexpr std::uint32_t CEQ_HAS_EXTRA = 0x10000;
 // A two-bit value carried in a box's attribute list.
@@ -70,7 +69,7 @@ inline constexpr std::uint32_t CEQ_HAS_BACKCOLOR = 0x400000;
 
 inline constexpr std::uint32_t CEQ_EXPLICIT_MASK = 0x1007E;
 inline constexpr std::uint32_t CEQ_NEW_FLAGS = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
-// What reset_layout keeps: everything but the explicit bits, CEQ_LAID_OUT and CEQ_PAINTED.
+// What reset_layout keeps: everything but the explicit bits and CEQ_LAID_OUT (bit 0x8000 is free).
 inline constexpr std::uint32_t CEQ_RESET_KEEP_MASK = 0xFFFE5F81;
 
 // A style with this bit (the fixed fonts 33-37) survives reset_layout.
@@ -106,6 +105,10 @@ public:
     void reset_layout(std::int32_t new_size_level);
     void set_flag(std::uint32_t bits, bool on);
     bool has_flag(std::uint32_t bits) const { return (flags & bits) != 0; }
+    // Says that the node changed in a way its look may show (its content, its style, its place among
+    // its neighbours): whoever keeps something made from it, a painter's pixels, makes it again.
+    // Layout and editing call it; changed_at orders the changes.
+    void mark_changed();
     // The size level as layout, drawing and writing read it: an integral sign at the symbol
     // levels 3 and 4 answers the integral-symbol levels 8 and 9.
     std::int32_t size_index() const;
@@ -121,16 +124,13 @@ public:
     std::int32_t code = 0;
     ceq_info* info = nullptr;
     myrect box;
-    myrect painted_box;
     myrect extent;
     mypoint nudge;
-    mypoint painted_nudge;
-    // What the screen painter last drew of this node itself (not of its children), relative to its
-    // box's top-left corner: the pixels its drawing may have touched.
-    myrect painted_ink;
     std::int32_t baseline = 0;
     float param = 0.0f;
     std::uint32_t flags = CEQ_NEW_FLAGS;
+    // When the node last changed (mark_changed), on a clock that counts up over the whole process.
+    std::uint64_t changed_at = 0;
     std::uint8_t visited = 0;
     // Font name, face bits, point size, metrics, character code and glyph box of the node's text.
     mychar cell;

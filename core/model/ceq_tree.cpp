@@ -7,10 +7,6 @@
 
 namespace {
 
-bool is_box_like(const ceq* n) {
-    return n->kind == ceq_kind_box || n->kind == ceq_kind_multibox || n->kind == ceq_kind_rowbox;
-}
-
 bool is_fraction_like(std::int32_t code) {
     return code == ctempl_code_vertical_fraction || code == ctempl_code_script_vertical_fraction ||
            code == ctempl_code_arrow_under_over_box || code == ctempl_code_buildrel ||
@@ -35,7 +31,7 @@ void free_attachments(ceq* node) {
             c->accents = nullptr;
             for (auto& slot : c->accent_slot) slot = nullptr;
         }
-    } else if (node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom) {
+    } else if (ceq_is_phantom(node)) {
         if (auto* p = dynamic_cast<cinfo_phantom*>(node->info)) {
             ceq_free_tree(p->content);
             p->content = nullptr;
@@ -55,6 +51,15 @@ void free_attachments(ceq* node) {
 }
 
 }  // namespace
+
+bool ceq_is_box_like(const ceq* node) {
+    return node != nullptr &&
+           (node->kind == ceq_kind_box || node->kind == ceq_kind_multibox || node->kind == ceq_kind_rowbox);
+}
+
+bool ceq_is_phantom(const ceq* node) {
+    return node != nullptr && (node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom);
+}
 
 ceq* ceq_new_box(std::int32_t subkind, std::int32_t size_level) {
     std::unique_ptr<ceq> box(ceq_new(ceq_kind_box, subkind, 0));
@@ -193,7 +198,7 @@ void ceq_fill_box(ceq* box, ceq* node) {
 
 ceq* ceq_first_box(ceq* node) {
     for (ceq* n = node; n != nullptr; n = n->first_child) {
-        while (n != nullptr && !is_box_like(n)) n = n->next;
+        while (n != nullptr && !ceq_is_box_like(n)) n = n->next;
         if (n == nullptr) return nullptr;
         if (n->kind == ceq_kind_box) {
             if (western_order() && in_fraction_like_template(n) && n->next != nullptr &&
@@ -210,7 +215,7 @@ ceq* ceq_last_box(ceq* list) {
     for (ceq* n = list; n != nullptr;) {
         ceq* last = nullptr;
         for (ceq* p = n; p != nullptr; p = p->next) {
-            if (is_box_like(p)) last = p;
+            if (ceq_is_box_like(p)) last = p;
         }
         if (last == nullptr) return nullptr;
         if (last->kind == ceq_kind_box) {

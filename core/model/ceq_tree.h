@@ -14,6 +14,11 @@
 // multi-line box (kind 2) with its cinfo_multibox.
 ceq* ceq_new_box(std::int32_t subkind, std::int32_t size_level);
 ceq* ceq_new_multibox(std::int32_t alignment, std::int32_t value);
+// Whether a node is a box of some kind (a row, a multi-line box or a row box): what an equation's root
+// is and what holds rows of nodes. False for a null node.
+bool ceq_is_box_like(const ceq* node);
+// Whether a node is a phantom (horizontal or vertical), which holds its content aside from its children.
+bool ceq_is_phantom(const ceq* node);
 
 int ceq_sibling_count(const ceq* node);
 ceq* ceq_first_sibling(ceq* node);

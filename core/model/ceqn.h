@@ -96,21 +96,24 @@ public:
     void absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const;
     void total_bounds(myrect& box_out, myrect& extent_out) const;
     void range_bounds(const ceq* first, const ceq* last, myrect& box_out, myrect& extent_out) const;
+    // Clearing CEQ_LAID_OUT also marks the nodes to be laid out again and changed.
     void set_flag_recursive(ceq* node, std::uint32_t bits, bool on);
+    // Marks the node and everything in it changed (ceq::mark_changed).
+    void mark_changed_recursive(ceq* node);
     void mark_dirty_upwards(ceq* node);
 
     // The layout pass (core/services/ceqn_layout_pass.cpp, through the element tables): one node, or a
-    // subtree again after an edit (incrementally while painted_scale equals scale, else fully), or
-    // always fully. Both invalidations leave painted_scale at the scale they laid out with.
+    // subtree again after an edit (incrementally while layout_scale equals scale, else fully), or
+    // always fully. Both invalidations leave layout_scale at the scale they laid out with.
     void layout_node(ceq* node);
     void invalidate_node(ceq* node);
     void invalidate_node_forced(ceq* node);
 
     ceq* root = nullptr;
     std::uint32_t scale = 0;
-    int painted_scale = 0;
+    // The scale the tree was last laid out at.
+    int layout_scale = 0;
     myrect bounds;
-    myrect painted_bounds;
     ceqn_nudge_list nudges;
     int background_color = 0;
     mystring title;

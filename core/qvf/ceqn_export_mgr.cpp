@@ -335,8 +335,7 @@ bool ceqn_export_mgr::write_content(ceqn* eqn, mystring* out) {
     if (eqn == nullptr) return false;
     out->append("\\CONTENT\r{\r");
     ceq* root = eqn->root;
-    if (root != nullptr &&
-        (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox)) {
+    if (ceq_is_box_like(root)) {
         write_node(eqn, out, root, nullptr);
     }
     out->append("\r}\r");

@@ -1014,8 +1014,7 @@ ceq* ceqn_import_mgr::read_content(int level) {
     try {
         // The root is one box (a row, several lines or a row box); anything else, or a run of
         // characters, is no equation the writer or the layout could take.
-        require(root != nullptr && root->next == nullptr &&
-                (root->kind == ceq_kind_box || root->kind == ceq_kind_multibox || root->kind == ceq_kind_rowbox));
+        require(ceq_is_box_like(root) && root->next == nullptr);
         skip_blanks();
         require(next_byte() == '}');
     } catch (...) {

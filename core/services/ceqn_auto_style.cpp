@@ -46,7 +46,7 @@ void set_function(ceq* n, int f) {
 }
 
 void mark(ceq* n) {
-    n->set_flag(CEQ_PAINTED, false);
+    n->mark_changed();
     n->set_flag(CEQ_NEEDS_LAYOUT, true);
 }
 

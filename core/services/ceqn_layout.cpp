@@ -222,8 +222,7 @@ bool ceq_is_script_template(const ceq* node) {
 }
 
 bool ceq_is_left_script_template(const ceq* node) {
-    return ceq_is_template(node, ctempl_code_lsubscript_lsuperscript) ||
-           ceq_is_template(node, ctempl_code_lsubscript) || ceq_is_template(node, ctempl_code_lsuperscript);
+    return ceq_is_script_template(node) && ctempl_scripts_of(node->subkind).before;
 }
 
 namespace {
@@ -245,7 +244,7 @@ bool passed_by_scripts(const ceq* n) {
 }
 
 void mark_for_layout(ceq* n) {
-    n->set_flag(CEQ_PAINTED, false);
+    n->mark_changed();
     n->set_flag(CEQ_NEEDS_LAYOUT, true);
 }
 
@@ -647,8 +646,18 @@ void ceqn::range_bounds(const ceq* first, const ceq* last, myrect& box_out, myre
 void ceqn::set_flag_recursive(ceq* node, std::uint32_t bits, bool on) {
     if (node == nullptr) return;
     node->set_flag(bits, on);
-    if (!on && (bits & CEQ_LAID_OUT) != 0) node->set_flag(CEQ_NEEDS_LAYOUT, true);
+    // A subtree laid out afresh may look otherwise: it has changed.
+    if (!on && (bits & CEQ_LAID_OUT) != 0) {
+        node->set_flag(CEQ_NEEDS_LAYOUT, true);
+        node->mark_changed();
+    }
     ceq_for_each_child(node, ceq_walk::all, [&](ceq* child) { set_flag_recursive(child, bits, on); });
+}
+
+void ceqn::mark_changed_recursive(ceq* node) {
+    if (node == nullptr) return;
+    node->mark_changed();
+    ceq_for_each_child(node, ceq_walk::all, [&](ceq* child) { mark_changed_recursive(child); });
 }
 
 namespace {
@@ -678,35 +687,35 @@ void ceqn::mark_dirty_upwards(ceq* node) {
             }
             while (start->previous != nullptr && start->previous->kind == ceq_kind_hfill) {
                 start = start->previous;
-                start->set_flag(CEQ_PAINTED, false);
+                start->mark_changed();
             }
             bool overhang = false;
             if (ceq* s = start->previous) {
                 if (s->kind == ceq_kind_char && overhangs(s)) {
-                    s->set_flag(CEQ_PAINTED, false);
+                    s->mark_changed();
                     s->set_flag(CEQ_NEEDS_LAYOUT, true);
                     start = s;
                     overhang = true;
                 }
                 if (!s->has_flag(CEQ_LAID_OUT) || s->has_flag(CEQ_FRESH) || s->has_flag(CEQ_NEEDS_LAYOUT)) {
-                    s->set_flag(CEQ_PAINTED, false);
+                    s->mark_changed();
                     start = s;
                 }
             }
             ceq* after = p->next;
             while (after != nullptr && after->kind == ceq_kind_hfill) {
-                after->set_flag(CEQ_PAINTED, false);
+                after->mark_changed();
                 after->set_flag(CEQ_NEEDS_LAYOUT, true);
                 after = after->next;
             }
             if (after != nullptr && after->kind == ceq_kind_char && after->has_flag(CEQ_LAID_OUT) &&
                 (overhang || after->cell.origin_x < 0)) {
-                after->set_flag(CEQ_PAINTED, false);
+                after->mark_changed();
             }
             start = mark_attached_scripts(p, start);
             auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
             if (record == nullptr) {
-                p->set_flag(CEQ_PAINTED, false);
+                p->mark_changed();
                 p->set_flag(CEQ_NEEDS_LAYOUT, true);
                 return;
             }
@@ -723,7 +732,7 @@ void ceqn::mark_dirty_upwards(ceq* node) {
             }
             if (!keep_earlier) record->first_dirty = start;
         }
-        p->set_flag(CEQ_PAINTED, false);
+        p->mark_changed();
         p->set_flag(CEQ_NEEDS_LAYOUT, true);
         first_step = false;
     }

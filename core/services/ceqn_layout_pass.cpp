@@ -1,6 +1,7 @@
 // The layout pass: the dispatcher that sends each node to its element's layout, and the full and
 // incremental walks that decide which nodes are laid out again after an edit.
 
+#include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_element.h"
@@ -25,12 +26,10 @@ cinfo_box* box_record(const ceq* node) {
 }
 
 ceq* phantom_content(const ceq* node) {
-    if (node->kind != ceq_kind_vphantom && node->kind != ceq_kind_hphantom) return nullptr;
+    if (!ceq_is_phantom(node)) return nullptr;
     const auto* record = dynamic_cast<const cinfo_phantom*>(node->info);
     return record != nullptr ? record->content : nullptr;
 }
-
-bool is_phantom(const ceq* node) { return node->kind == ceq_kind_vphantom || node->kind == ceq_kind_hphantom; }
 
 bool needs_pass(const ceq* node) { return !node->has_flag(CEQ_LAID_OUT) || node->has_flag(CEQ_NEEDS_LAYOUT); }
 
@@ -63,7 +62,7 @@ void full_pass(ceqn* eqn, ceq* n) {
         reset_for_full(c);
         c->visited = 0;
     }
-    if (is_phantom(n)) {
+    if (ceq_is_phantom(n)) {
         if (ceq* content = phantom_content(n)) full_pass(eqn, content);
     } else {
         for (ceq* c = n->first_child; c != nullptr; c = c->next) {
@@ -148,21 +147,20 @@ void ceqn::layout_node(ceq* n) {
 
 void ceqn::invalidate_node(ceq* node) {
     if (node == nullptr) return;
-    if (painted_scale == static_cast<int>(scale)) {
+    if (layout_scale == static_cast<int>(scale)) {
         incremental_pass(this, node);
     } else {
         full_pass(this, node);
     }
     mark_laid_out(node);
-    // The tree now matches this scale; the painter records it again when it paints.
-    painted_scale = static_cast<int>(scale);
+    layout_scale = static_cast<int>(scale);
 }
 
 void ceqn::invalidate_node_forced(ceq* node) {
     if (node == nullptr) return;
     full_pass(this, node);
     mark_laid_out(node);
-    painted_scale = static_cast<int>(scale);
+    layout_scale = static_cast<int>(scale);
 }
 
 void ceq_apply_size_level(ceq* node, std::int32_t level) {

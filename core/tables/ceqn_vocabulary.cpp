@@ -9,6 +9,8 @@ namespace {
 static_assert(sizeof(k_spacing_class_labels) / sizeof(k_spacing_class_labels[0]) == spacing_class_count);
 static_assert(sizeof(k_template_traits) / sizeof(k_template_traits[0]) == ctempl_code_count);
 static_assert(sizeof(k_stretchy_traits) / sizeof(k_stretchy_traits[0]) == cvariable_code_count);
+static_assert(sizeof(k_template_script_sides) / sizeof(k_template_script_sides[0]) == ctempl_code_count);
+static_assert(sizeof(k_stretchy_over_text) / sizeof(k_stretchy_over_text[0]) == cvariable_code_count);
 
 template <typename Row, std::size_t N>
 const Row* row_of(const Row (&rows)[N], std::int32_t i) {
@@ -29,6 +31,16 @@ bool ctempl_in_family(std::int32_t code, ctempl_family family) {
 bool cvariable_in_family(std::int32_t code, cvariable_family family) {
     const cvariable_traits* t = cvariable_traits_of(code);
     return t != nullptr && t->family == family;
+}
+
+ctempl_script_sides ctempl_scripts_of(std::int32_t code) {
+    const ctempl_script_sides* sides = row_of(k_template_script_sides, code);
+    return sides != nullptr ? *sides : ctempl_script_sides{};
+}
+
+bool cvariable_carries_text(std::int32_t code) {
+    const bool* yes = row_of(k_stretchy_over_text, code);
+    return yes != nullptr && *yes;
 }
 
 const char* spacing_class_label(std::int32_t c) {

@@ -92,12 +92,24 @@ struct cvariable_traits {
     std::int32_t instance;
 };
 
+// Where the scripts of a script template stand against its base (none for the other templates).
+struct ctempl_script_sides {
+    bool upper;
+    bool lower;
+    bool before;  // left scripts, before their base
+    bool any() const { return upper || lower; }
+};
+
 // The traits of a code; null outside 0 to the code count.
 const ctempl_traits* ctempl_traits_of(std::int32_t code);
 const cvariable_traits* cvariable_traits_of(std::int32_t code);
 // Whether a code is of a family (false outside the table).
 bool ctempl_in_family(std::int32_t code, ctempl_family family);
 bool cvariable_in_family(std::int32_t code, cvariable_family family);
+// Where a template code's scripts stand (none outside the table).
+ctempl_script_sides ctempl_scripts_of(std::int32_t code);
+// Whether a stretchy code is an arrow that an arrow with text over or under it is made with.
+bool cvariable_carries_text(std::int32_t code);
 
 // The label the user interface shows for spacing class c; "" outside 0-10.
 const char* spacing_class_label(std::int32_t c);

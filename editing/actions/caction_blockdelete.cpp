@@ -2,7 +2,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void forget_dirty_start(ceq* box) {
 }
 
 void mark_box_for_layout(ceqn_editor* editor, ceq* box) {
-    box->set_flag(CEQ_PAINTED | CEQ_LAID_OUT, false);
+    box->set_flag(CEQ_LAID_OUT, false);
+    box->mark_changed();
     forget_dirty_start(box);
     editor->mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
 }
@@ -51,8 +52,7 @@ void mark_box_for_layout(ceqn_editor* editor, ceq* box) {
 // Nodes put back into the tree have no pixels on screen: they were erased when they left, and
 // the marks they kept describe a picture that is gone.
 void unmark_painted(ceqn_editor* editor, ceq* first, const ceq* last) {
-    for (ceq* n = first; n != nullptr; n = n == last ? nullptr : n->next)
-        editor->set_flag_recursive(n, CEQ_PAINTED, false);
+    for (ceq* n = first; n != nullptr; n = n == last ? nullptr : n->next) editor->mark_changed_recursive(n);
 }
 
 }  // namespace
@@ -276,7 +276,7 @@ bool caction_blockdelete::undo() {
         case mode_multibox:
             take_place(editor, result_box, removed_box);
             box = removed_box;
-            editor->set_flag_recursive(removed_box, CEQ_PAINTED, false);
+            editor->mark_changed_recursive(removed_box);
             break;
         case mode_range: {
             ceq* after = last_deleted->next;
@@ -297,10 +297,11 @@ bool caction_blockdelete::undo() {
             return false;
     }
     if (mode == mode_lines || mode == mode_lines_to_one) {
-        box->set_flag(CEQ_PAINTED | CEQ_LAID_OUT, false);
+        box->set_flag(CEQ_LAID_OUT, false);
+        box->mark_changed();
         unmark_painted(editor, first_deleted, last_deleted);
         for (ceq* line = next_line; line != nullptr; line = line->next) {
-            editor->set_flag_recursive(line, CEQ_PAINTED, false);
+            editor->mark_changed_recursive(line);
             mark_box_for_layout(editor, line);
             if (line == lower_line) break;
         }

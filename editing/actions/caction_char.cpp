@@ -7,14 +7,15 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/elem_space.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/elem_char.h"
+#include "layout/elements/spaces/elem_space.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
 
 // The layout and paint marks a moved line loses, so that it is laid out and painted afresh.
-constexpr std::uint32_t k_stale_marks = CEQ_PAINTED | CEQ_LAID_OUT;
+constexpr std::uint32_t k_stale_marks = CEQ_LAID_OUT;
 
 bool is_template_or_char(const ceq* n) {
     return n != nullptr && (n->kind == ceq_kind_template || n->kind == ceq_kind_char);
@@ -23,17 +24,18 @@ bool is_template_or_char(const ceq* n) {
 bool insert_typed(ceqn_editor* e, ceqn_do_record* record, std::uint16_t ch) {
     if (ch <= k_last_control_code || ch == k_typed_space) {
         const bool shift = qv::platform::ui().is_key_down(qv::platform::modifier_key::shift);
-        return celem_space::insert_at_caret(e, record, shift ? ceqn_program().space_shift : ceqn_program().space2);
+        return ceqn_inserter<celem_space>::insert_at_caret(e, record,
+                                                           shift ? ceqn_program().space_shift : ceqn_program().space2);
     }
     switch (ch) {
         case k_typed_plus:
-            return celem_char::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_plus);
+            return ceqn_inserter<celem_char>::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_plus);
         case k_typed_minus:
-            return celem_char::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_minus);
+            return ceqn_inserter<celem_char>::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_minus);
         case k_typed_equals:
-            return celem_char::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_equal);
+            return ceqn_inserter<celem_char>::insert_at_caret(e, record, celem_char_symbol, ceqn_symbol_equal);
         default:
-            return celem_char::insert_at_caret(e, record, celem_char_typed, ch);
+            return ceqn_inserter<celem_char>::insert_at_caret(e, record, celem_char_typed, ch);
     }
 }
 

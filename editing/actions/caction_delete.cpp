@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint32_t k_stale_marks = CEQ_PAINTED | CEQ_LAID_OUT;
+constexpr std::uint32_t k_stale_marks = CEQ_LAID_OUT;
 
 bool names(const char* class_name, const char* own, const ceq_info& record) {
     return (class_name != nullptr && std::strcmp(class_name, own) == 0) || record.ceq_info::is_kind_of(class_name);
@@ -80,15 +80,13 @@ void detach_and_free(ceq* n) {
     ceq_free_tree(n);
 }
 
-// A box with the look of the line it replaces (its second rectangle from the multi-line box).
-ceq* box_like(const ceq* line, const ceq* lines) {
+// A box with the look of the line it replaces.
+ceq* box_like(const ceq* line) {
     ceq* box = ceq_new_box(line->subkind, line->size_index());
     if (box == nullptr) return nullptr;
     box->box = line->box;
-    box->painted_box = lines->painted_box;
     box->extent = line->extent;
     box->nudge = line->nudge;
-    box->painted_nudge = line->painted_nudge;
     box->baseline = line->baseline;
     box->style = line->style;
     box->flags = line->flags;
@@ -245,7 +243,7 @@ bool caction_delete_base::join_lines(ceq* upper, ceq* lower) {
         editor->set_caret(upper, boundary);
         editor->set_flag_recursive(upper, k_stale_marks, false);
     } else {
-        ceq* box = box_like(upper, lines);
+        ceq* box = box_like(upper);
         if (box == nullptr) return false;
         take_place(editor, lines, box);
         ceq* content = upper->first_child;
@@ -272,11 +270,11 @@ void caction_delete_base::finish_removal() {
     if (node != nullptr) {
         for (ceq* n = node; n != nullptr; n = n->next) {
             editor->set_flag_recursive(n, CEQ_NEEDS_LAYOUT, true);
-            editor->set_flag_recursive(n, CEQ_PAINTED, false);
+            editor->mark_changed_recursive(n);
         }
         mark = node;
     } else if (box->first_child != nullptr) {
-        box->set_flag(CEQ_PAINTED, false);
+        box->mark_changed();
         mark = box->first_child;
     }
     editor->refresh_after_edit(mark);

@@ -56,7 +56,7 @@ bool caction_viewrate::execute(int percent) {
     if (editor == nullptr || percent < ceqn_min_view_rate || percent > ceqn_max_view_rate) return false;
     editor->scale = static_cast<std::uint32_t>(percent);
     editor->set_flag_recursive(editor->root, CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
-    editor->set_flag_recursive(editor->root, CEQ_LAID_OUT | CEQ_PAINTED, false);
+    editor->set_flag_recursive(editor->root, CEQ_LAID_OUT, false);
     editor->invalidate_node_forced(editor->root);
     editor->save_cursor_rects();
     editor->save_goal_column();

@@ -44,7 +44,7 @@ ceq* template_around_caret(ceqn_editor* e, Pred pred) {
 // The end of the template switches: the whole equation is laid out again.
 void relayout_all(ceqn_editor* e) {
     e->mark_dirty_upwards(e->root);
-    e->set_flag_recursive(e->root, CEQ_PAINTED, false);
+    e->mark_changed_recursive(e->root);
     e->invalidate_node_forced(e->root);
     e->typing_attributes_stale = 1;
     e->modified = 1;
@@ -244,7 +244,7 @@ namespace {
 
 void relayout_lines(ceqn_editor* e) {
     e->set_flag_recursive(e->root, CEQ_NEEDS_LAYOUT, true);
-    e->set_flag_recursive(e->root, CEQ_LAID_OUT | CEQ_PAINTED, false);
+    e->set_flag_recursive(e->root, CEQ_LAID_OUT, false);
     e->invalidate_node(e->root);
     e->typing_attributes_stale = 1;
     e->modified = 1;

@@ -10,7 +10,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
 #include "editing/actions/ceqn_do.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {

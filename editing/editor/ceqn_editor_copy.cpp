@@ -104,11 +104,8 @@ bool ceqn_editor::copy_node(const ceq* source, ceq* target) {
     target->back_color = source->back_color;
     target->code = source->code;
     target->box = source->box;
-    target->painted_box = source->painted_box;
     target->extent = source->extent;
     target->nudge = source->nudge;
-    target->painted_nudge = source->painted_nudge;
-    target->painted_ink = source->painted_ink;
     target->baseline = source->baseline;
     target->flags = source->flags;
     target->visited = source->visited;
@@ -444,7 +441,7 @@ bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
         if (holder != tree) tree->first_child = nullptr;
         free_holder(holder);
         if (holder != tree) free_holder(tree);
-        set_flag_recursive(box, CEQ_PAINTED | CEQ_LAID_OUT, false);
+        set_flag_recursive(box, CEQ_LAID_OUT, false);
         ceqn_auto_style_run(box);
     } else {
         ceq* first_line = tree->first_child;
@@ -499,7 +496,7 @@ bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
             tree->first_child = box;
             free_holder(first_line);
         }
-        set_flag_recursive(lines, CEQ_PAINTED | CEQ_LAID_OUT, false);
+        set_flag_recursive(lines, CEQ_LAID_OUT, false);
         for (ceq* l = lines->first_child; l != nullptr; l = l->next) ceqn_auto_style_run(l);
     }
     mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);

@@ -188,7 +188,7 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
         caret_after = anchor_node = node;
     }
     finish_mouse_selection();
-    set_flag_recursive(root, CEQ_PAINTED, false);
+    mark_changed_recursive(root);
     return true;
 }
 

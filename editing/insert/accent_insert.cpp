@@ -8,8 +8,9 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_accent.h"
-#include "layout/templates/ctempl_accents.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/elem_accent.h"
+#include "layout/templates/accents/ctempl_accents.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
@@ -65,9 +66,10 @@ void beep() { qv::platform::ui().beep(qv::platform::message_icon::none); }
 }  // namespace
 
 template <ctempl_code Code>
-bool ctempl_accent<Code>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t accent_code) {
+bool ceqn_inserter<ctempl_accent<Code>>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                         std::int32_t accent_code) {
     if (editor == nullptr || editor->caret_box == nullptr || editor->caret_after == nullptr) return false;
-    ceq* node = new_node(accent_code);
+    ceq* node = ctempl_accent<Code>::new_node(accent_code);
     ceq* content = node->first_child;
     for (ceq* n : {node, content, content->next}) take_typing_attributes(editor, n);
 
@@ -111,9 +113,9 @@ bool ctempl_accent<Code>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* r
     return true;
 }
 
-template bool ctempl_accent<ctempl_code_left_accent>::insert_at_caret(ceqn_editor*, ceqn_do_record*, std::int32_t);
-template bool ctempl_accent<ctempl_code_upper_accent>::insert_at_caret(ceqn_editor*, ceqn_do_record*, std::int32_t);
-template bool ctempl_accent<ctempl_code_right_accent>::insert_at_caret(ceqn_editor*, ceqn_do_record*, std::int32_t);
+template struct ceqn_inserter<ctempl_accent<ctempl_code_left_accent>>;
+template struct ceqn_inserter<ctempl_accent<ctempl_code_upper_accent>>;
+template struct ceqn_inserter<ctempl_accent<ctempl_code_right_accent>>;
 
 bool accent_palette_insert(ceqn_editor* editor, ceqn_do_record* record, int position, int accent_code) {
     if (editor == nullptr) return false;
@@ -123,15 +125,15 @@ bool accent_palette_insert(ceqn_editor* editor, ceqn_do_record* record, int posi
         return false;
     }
     if (before->kind == ceq_kind_char)
-        return celem_accent::append_to_char(editor, record, before, position, accent_code);
+        return ceqn_inserter<celem_accent>::append_to_char(editor, record, before, position, accent_code);
     if (before->kind == ceq_kind_template) {
         switch (position) {
             case caccent_before:
-                return ctempl_left_accent::insert_at_caret(editor, record, accent_code);
+                return ceqn_inserter<ctempl_left_accent>::insert_at_caret(editor, record, accent_code);
             case caccent_after:
-                return ctempl_right_accent::insert_at_caret(editor, record, accent_code);
+                return ceqn_inserter<ctempl_right_accent>::insert_at_caret(editor, record, accent_code);
             case caccent_above:
-                return ctempl_upper_accent::insert_at_caret(editor, record, accent_code);
+                return ceqn_inserter<ctempl_upper_accent>::insert_at_caret(editor, record, accent_code);
             default:
                 break;
         }

@@ -2,33 +2,40 @@
 // under a box (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_bars.h"
-#include "layout/templates/ctempl_horizontal_fences.h"
+#include "layout/templates/accents/ctempl_bars.h"
+#include "layout/templates/fences/ctempl_horizontal_fences.h"
 
-bool ctempl_upper_horizontal::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_upper_horizontal>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                             std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_upper_horizontal>(editor, record, symbol_code);
 }
 
-bool ctempl_lower_horizontal::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_lower_horizontal>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                             std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_lower_horizontal>(editor, record, symbol_code);
 }
 
-bool ctempl_over::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_over>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                 std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_over>(editor, record, symbol_code);
 }
 
-bool ctempl_under::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_under>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                  std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_under>(editor, record, symbol_code);
 }
 
-bool ctempl_overarrow::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_overarrow>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                      std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_overarrow>(editor, record, symbol_code);
 }
 
-bool ctempl_underarrow::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_underarrow>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                       std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_underarrow>(editor, record, symbol_code);
 }
 
-bool ctempl_centerarrow::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol_code), instance.child_slots());
+bool ceqn_inserter<ctempl_centerarrow>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                        std::int32_t symbol_code) {
+    return ctempl_insert_new<ctempl_centerarrow>(editor, record, symbol_code);
 }

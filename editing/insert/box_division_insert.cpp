@@ -2,41 +2,43 @@
 // classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 
-bool ctempl_box::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t frame_type) {
-    return ctempl_insert_at_caret(editor, record, new_node(frame_type), instance.child_slots());
+bool ceqn_inserter<ctempl_box>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t frame_type) {
+    return ctempl_insert_new<ctempl_box>(editor, record, frame_type);
 }
 
-bool ctempl_negate::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t line_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(line_code), instance.child_slots());
+bool ceqn_inserter<ctempl_negate>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                   std::int32_t line_code) {
+    return ctempl_insert_new<ctempl_negate>(editor, record, line_code);
 }
 
-bool ctempl_slot_full::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_slot_full>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_slot_full>(editor, record);
 }
 
-bool ctempl_slot_symbol::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_slot_symbol>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_slot_symbol>(editor, record);
 }
 
-bool ctempl_division::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_division>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_division>(editor, record);
 }
 
-bool ctempl_division_quotient::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_division_quotient>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_division_quotient>(editor, record);
 }
 
-bool ctempl_rdivision::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_rdivision>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_rdivision>(editor, record);
 }
 
-bool ctempl_rdivision_quotient::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_rdivision_quotient>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_rdivision_quotient>(editor, record);
 }
 
-bool ctempl_angle_division::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t sign_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(sign_code), instance.child_slots());
+bool ceqn_inserter<ctempl_angle_division>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                           std::int32_t sign_code) {
+    return ctempl_insert_new<ctempl_angle_division>(editor, record, sign_code);
 }

@@ -8,7 +8,8 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_char.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/elem_char.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ bool can_insert(const ceqn_editor* editor) { return editor != nullptr && editor-
 
 }  // namespace
 
-bool celem_char::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code) {
+bool ceqn_inserter<celem_char>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int char_class, int code) {
     switch (char_class) {
         case celem_char_typed:
             return insert_plain_char(editor, record, code);
@@ -124,22 +125,24 @@ bool celem_char::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, in
     }
 }
 
-bool celem_char::insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
+bool ceqn_inserter<celem_char>::insert_plain_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
     if (!can_insert(editor)) return false;
-    return insert_node(editor, record, new_node(celem_char_typed, code), &ceqn_do_record::set_insert_char);
+    return insert_node(editor, record, celem_char::new_node(celem_char_typed, code), &ceqn_do_record::set_insert_char);
 }
 
-bool celem_char::insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
+bool ceqn_inserter<celem_char>::insert_wide_char(ceqn_editor* editor, ceqn_do_record* record, int code) {
     if (!can_insert(editor)) return false;
-    return insert_node(editor, record, new_node(celem_char_double_byte, code), &ceqn_do_record::set_insert_char);
+    return insert_node(editor, record, celem_char::new_node(celem_char_double_byte, code),
+                       &ceqn_do_record::set_insert_char);
 }
 
-bool celem_char::insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index) {
+bool ceqn_inserter<celem_char>::insert_symbol(ceqn_editor* editor, ceqn_do_record* record, int index) {
     if (!can_insert(editor)) return false;
-    return insert_node(editor, record, new_node(celem_char_symbol, index), &ceqn_do_record::set_insert_symbol);
+    return insert_node(editor, record, celem_char::new_node(celem_char_symbol, index),
+                       &ceqn_do_record::set_insert_symbol);
 }
 
-bool celem_char::insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style) {
+bool ceqn_inserter<celem_char>::insert_char_in_style(ceqn_editor* editor, ceqn_do_record* record, int code, int style) {
     if (!insert_plain_char(editor, record, code)) return false;
     ceq* node = editor->caret_after;
     node->style = style;

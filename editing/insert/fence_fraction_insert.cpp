@@ -1,24 +1,24 @@
 // The fence and fraction templates' insertion at the caret (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_fences.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/fences/ctempl_fences.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 
-bool ctempl_left_right::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t left_code,
-                                        std::int32_t right_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(left_code, right_code), instance.child_slots());
+bool ceqn_inserter<ctempl_left_right>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                       std::int32_t left_code, std::int32_t right_code) {
+    return ctempl_insert_new<ctempl_left_right>(editor, record, left_code, right_code);
 }
 
-bool ctempl_left::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
-    return ctempl_insert_at_caret(editor, record, new_node(code), instance.child_slots());
+bool ceqn_inserter<ctempl_left>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
+    return ctempl_insert_new<ctempl_left>(editor, record, code);
 }
 
-bool ctempl_right::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
-    return ctempl_insert_at_caret(editor, record, new_node(code), instance.child_slots());
+bool ceqn_inserter<ctempl_right>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code) {
+    return ctempl_insert_new<ctempl_right>(editor, record, code);
 }
 
-bool ctempl_mid::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code) {
-    return ctempl_insert_at_caret(editor, record, new_node(bar_code), instance.child_slots());
+bool ceqn_inserter<ctempl_mid>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code) {
+    return ctempl_insert_new<ctempl_mid>(editor, record, bar_code);
 }
 
 namespace {
@@ -32,24 +32,27 @@ ceq* vertical_entry(ceq* node) {
 
 }  // namespace
 
-bool ctempl_vertical_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code) {
-    ceq* node = new_node(bar_code);
-    return ctempl_insert_at_caret(editor, record, node, instance.child_slots(), vertical_entry(node));
+bool ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record,
+                                                              std::int32_t bar_code) {
+    ceq* node = ctempl_vertical_fraction::new_node(bar_code);
+    return ctempl_insert_at_caret(editor, record, node, ctempl_vertical_fraction::instance.child_slots(),
+                                  vertical_entry(node));
 }
 
-bool ctempl_script_vertical_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    ceq* node = new_node();
-    return ctempl_insert_at_caret(editor, record, node, instance.child_slots(), vertical_entry(node));
+bool ceqn_inserter<ctempl_script_vertical_fraction>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    ceq* node = ctempl_script_vertical_fraction::new_node();
+    return ctempl_insert_at_caret(editor, record, node, ctempl_script_vertical_fraction::instance.child_slots(),
+                                  vertical_entry(node));
 }
 
-bool ctempl_diagonal_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_diagonal_fraction>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_diagonal_fraction>(editor, record);
 }
 
-bool ctempl_script_diagonal_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_script_diagonal_fraction>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_script_diagonal_fraction>(editor, record);
 }
 
-bool ctempl_slash_fraction::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return ctempl_insert_at_caret(editor, record, new_node(), instance.child_slots());
+bool ceqn_inserter<ctempl_slash_fraction>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return ctempl_insert_new<ctempl_slash_fraction>(editor, record);
 }

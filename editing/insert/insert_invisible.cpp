@@ -8,10 +8,11 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_accent.h"
-#include "layout/elements/elem_alignmark.h"
-#include "layout/elements/elem_mathstrut.h"
-#include "layout/elements/elem_space.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/elem_accent.h"
+#include "layout/elements/spaces/elem_alignmark.h"
+#include "layout/elements/spaces/elem_mathstrut.h"
+#include "layout/elements/spaces/elem_space.h"
 
 namespace {
 
@@ -81,9 +82,9 @@ bool insert_strut(ceqn_editor* e, ceqn_do_record* do_record, ceq* node) {
 
 }  // namespace
 
-bool celem_space::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int code) {
+bool ceqn_inserter<celem_space>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int code) {
     if (editor == nullptr || code < 0 || code >= k_space_code_count) return false;
-    ceq* node = new_node(code);
+    ceq* node = celem_space::new_node(code);
     node->style = 0;
     node->size_level = editor->typing_size_level;
     node->flags =
@@ -94,44 +95,44 @@ bool celem_space::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, i
     return true;
 }
 
-bool celem_mathstrut::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return insert_strut(editor, record, new_node());
+bool ceqn_inserter<celem_mathstrut>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return insert_strut(editor, record, celem_mathstrut::new_node());
 }
 
-bool celem_mathstrut_ascent::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return insert_strut(editor, record, new_node());
+bool ceqn_inserter<celem_mathstrut_ascent>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return insert_strut(editor, record, celem_mathstrut_ascent::new_node());
 }
 
-bool celem_mathstrut_descent::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    return insert_strut(editor, record, new_node());
+bool ceqn_inserter<celem_mathstrut_descent>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    return insert_strut(editor, record, celem_mathstrut_descent::new_node());
 }
 
-bool celem_mathstrut_h::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int value) {
-    return insert_strut(editor, record, new_node(value));
+bool ceqn_inserter<celem_mathstrut_h>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int value) {
+    return insert_strut(editor, record, celem_mathstrut_h::new_node(value));
 }
 
-bool celem_align::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+bool ceqn_inserter<celem_align>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
     if (editor == nullptr || editor->caret_box == nullptr) return false;
     const ceq* after = editor->caret_after;
     const ceq* following = after != nullptr ? after->next : editor->caret_box->first_child;
     if ((after != nullptr && after->kind == ceq_kind_align) ||
         (following != nullptr && following->kind == ceq_kind_align))
         return false;
-    ceq* node = new_node();
+    ceq* node = celem_align::new_node();
     node->style = 0;
     node->size_level = editor->typing_size_level;
     node->flags = (node->flags & ~CEQ_EXPLICIT_MASK) | (editor->typing_flags & CEQ_HAS_SIZE);
     return insert_node<cinfo_do_insert_symbol>(editor, record, node, &ceqn_do_record::set_insert_symbol);
 }
 
-bool celem_accent::append_to_char(ceqn_editor* editor, ceqn_do_record* record, ceq* character, int position,
-                                  int accent_code) {
+bool ceqn_inserter<celem_accent>::append_to_char(ceqn_editor* editor, ceqn_do_record* record, ceq* character,
+                                                 int position, int accent_code) {
     if (editor == nullptr || editor->selection_active != 0) return false;
     ceq* target = character != nullptr ? character : editor->caret_after;
     if (target == nullptr || target->kind != ceq_kind_char) return false;
     // The palettes attach before, after, above and through; nothing asks for below.
     if (position < caccent_before || position > caccent_through || position == caccent_below) return false;
-    ceq* accent = new_node(position, accent_code);
+    ceq* accent = celem_accent::new_node(position, accent_code);
     accent->color = editor->typing_color;
     ceq_attach_accent(target, position, accent);
     accent->size_level = target->size_index();

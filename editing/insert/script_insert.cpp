@@ -2,23 +2,23 @@
 
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 
 template <ctempl_code Code>
-bool ctempl_script<Code>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+bool ceqn_inserter<ctempl_script<Code>>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
     if (editor == nullptr) return false;
-    ceq* node = new_node();
+    ceq* node = ctempl_script<Code>::new_node();
     // The alignment comes from the settings of the size the user types at where the script goes.
     const ctempl_script_alignment alignment = ctempl_default_script_alignment(editor->typing_size_level);
     cinfo_align* a = ctempl_align_of(node);
     a->mode = alignment.mode;
     a->value = alignment.value;
-    return ctempl_insert_at_caret(editor, record, node, instance.child_slots());
+    return ctempl_insert_at_caret(editor, record, node, ctempl_script<Code>::instance.child_slots());
 }
 
-template bool ctempl_script<ctempl_code_subscript_superscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
-template bool ctempl_script<ctempl_code_subscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
-template bool ctempl_script<ctempl_code_superscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
-template bool ctempl_script<ctempl_code_lsubscript_lsuperscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
-template bool ctempl_script<ctempl_code_lsubscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
-template bool ctempl_script<ctempl_code_lsuperscript>::insert_at_caret(ceqn_editor*, ceqn_do_record*);
+template struct ceqn_inserter<ctempl_script<ctempl_code_subscript_superscript>>;
+template struct ceqn_inserter<ctempl_script<ctempl_code_subscript>>;
+template struct ceqn_inserter<ctempl_script<ctempl_code_superscript>>;
+template struct ceqn_inserter<ctempl_script<ctempl_code_lsubscript_lsuperscript>>;
+template struct ceqn_inserter<ctempl_script<ctempl_code_lsubscript>>;
+template struct ceqn_inserter<ctempl_script<ctempl_code_lsuperscript>>;

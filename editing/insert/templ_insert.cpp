@@ -77,7 +77,15 @@ bool ctempl_insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* no
         take_typing_attributes(editor, child, level_at(slot.at, level));
         child = child->next;
     }
+    return ctempl_place_at_caret(editor, record, node, entry);
+}
 
+bool ctempl_place_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* node, ceq* entry) {
+    if (editor == nullptr || node == nullptr || node->first_child == nullptr ||
+        (editor->caret_box == nullptr && (editor->selection_active == 0 || editor->selection_end_box == nullptr))) {
+        ceq_free_tree(node);
+        return false;
+    }
     ceqn_selection_copy copy;
     bool copied = false;
     std::unique_ptr<caction_blockdelete> removal;

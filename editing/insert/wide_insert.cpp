@@ -1,17 +1,17 @@
 // The wide and buildrel templates' insertion at the caret (declared with their classes).
 
 #include "editing/insert/templ_insert.h"
-#include "layout/templates/ctempl_fractions.h"
-#include "layout/templates/ctempl_wide.h"
+#include "layout/templates/accents/ctempl_wide.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 
-bool ctempl_wide::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol) {
-    return ctempl_insert_at_caret(editor, record, new_node(symbol), instance.child_slots());
+bool ceqn_inserter<ctempl_wide>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol) {
+    return ctempl_insert_new<ctempl_wide>(editor, record, symbol);
 }
 
-bool ctempl_buildrel::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
-    ceq* node = new_node();
+bool ceqn_inserter<ctempl_buildrel>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
+    ceq* node = ctempl_buildrel::new_node();
     // The same setting that puts a new fraction's caret into its numerator or its denominator.
     ceq* entry = node->first_child;
     if (!ctempl_numerator_first()) entry = entry->next;
-    return ctempl_insert_at_caret(editor, record, node, instance.child_slots(), entry);
+    return ctempl_insert_at_caret(editor, record, node, ctempl_buildrel::instance.child_slots(), entry);
 }

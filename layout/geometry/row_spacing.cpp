@@ -71,6 +71,12 @@ bool is_plus_or_minus(const ceq* n) { return n->code == ceqn_symbol_plus || n->c
 
 bool is_script(int code) { return ctempl_in_family(code, ctempl_family_script); }
 
+// A script template keeps the gap of its superscript (`up`) or of its subscript (`down`) from its
+// neighbour, the larger of the two when it has both.
+int script_gap(const ctempl_script_sides& s, int up, int down) {
+    return s.upper && s.lower ? std::max(up, down) : s.upper ? up : down;
+}
+
 // The element at a template's left or right edge as its class sees it: its content's own element
 // (null when it shows none) or the template itself; the template itself too when no class is
 // registered for its code.
@@ -351,29 +357,15 @@ int pair_rules::char_template() {
         if (with_function) kind = t_.function_gap(kind, l_, level);
         return t_.gap_length_twice_rounded(kind);
     };
+    const ctempl_script_sides scripts = ctempl_scripts_of(code);
     int z;
     if (is_typed(l_)) {
         if (in_ordinary_group(cl) && is_script(code)) {
-            switch (code) {
-                case ctempl_code_superscript:
-                    z = sup - script_weight(eqn_, l_, true, true, true);
-                    break;
-                case ctempl_code_subscript:
-                    z = sub - script_weight(eqn_, l_, false, true, true);
-                    break;
-                case ctempl_code_subscript_superscript:
-                    z = std::max(sup, sub) -
-                        std::min(script_weight(eqn_, l_, true, true, true), script_weight(eqn_, l_, false, true, true));
-                    break;
-                case ctempl_code_lsubscript_lsuperscript:
-                    z = std::max(sup, sub);
-                    break;
-                case ctempl_code_lsubscript:
-                    z = sub;
-                    break;
-                default:
-                    z = sup;
-                    break;
+            z = script_gap(scripts, sup, sub);
+            // Scripts after the character tuck under or over its ink by its script weight.
+            if (!scripts.before) {
+                const auto weight = [&](bool superscript) { return script_weight(eqn_, l_, superscript, true, true); };
+                z -= scripts.upper && scripts.lower ? std::min(weight(true), weight(false)) : weight(scripts.upper);
             }
         } else {
             z = general(true);
@@ -382,21 +374,14 @@ int pair_rules::char_template() {
         return l_->cell.advance - l_->cell.origin_x + z;
     }
     if (is_wide(l_)) {
-        if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
-            z = std::max(sup, sub);
-        } else if (is_script(code)) {
-            z = sub;
+        // After a wide symbol one script keeps the subscript's gap, two the larger.
+        if (is_script(code)) {
+            z = scripts.upper && scripts.lower ? std::max(sup, sub) : sub;
         } else {
             z = general(false);
         }
     } else if (in_ordinary_group(cl) && is_script(code)) {
-        if (code == ctempl_code_subscript_superscript || code == ctempl_code_lsubscript_lsuperscript) {
-            z = std::max(sup, sub);
-        } else if (code == ctempl_code_subscript || code == ctempl_code_lsubscript) {
-            z = sub;
-        } else {
-            z = sup;
-        }
+        z = script_gap(scripts, sup, sub);
     } else {
         z = general(false);
     }
@@ -436,28 +421,16 @@ int pair_rules::template_char() {
     if (is_typed(r_)) {
         const int cr = class_typed(r_);
         if (!is_function(r_) && in_ordinary_group(cr) && is_script(code)) {
-            const int lsupa = t_.spacing(spacing_lsup_after);
-            const int lsuba = t_.spacing(spacing_lsub_after);
-            switch (code) {
-                case ctempl_code_subscript_superscript:
-                    z = std::max(supa, suba);
-                    break;
-                case ctempl_code_subscript:
-                    z = suba;
-                    break;
-                case ctempl_code_superscript:
-                    z = supa;
-                    break;
-                case ctempl_code_lsubscript_lsuperscript:
-                    z = std::max(lsupa, lsuba) - std::min(script_weight(eqn_, r_, true, false, false),
-                                                          script_weight(eqn_, r_, false, false, false));
-                    break;
-                case ctempl_code_lsubscript:
-                    z = lsuba - script_weight(eqn_, r_, false, false, false);
-                    break;
-                default:
-                    z = lsupa - script_weight(eqn_, r_, true, false, false);
-                    break;
+            const ctempl_script_sides scripts = ctempl_scripts_of(code);
+            if (!scripts.before) {
+                z = script_gap(scripts, supa, suba);
+            } else {
+                // Scripts before the character tuck under or over its ink by its script weight.
+                const auto weight = [&](bool superscript) {
+                    return script_weight(eqn_, r_, superscript, false, false);
+                };
+                z = script_gap(scripts, t_.spacing(spacing_lsup_after), t_.spacing(spacing_lsub_after)) -
+                    (scripts.upper && scripts.lower ? std::min(weight(true), weight(false)) : weight(scripts.upper));
             }
         } else {
             const int kind = t_.function_gap(t_.gap(right, cr, level), r_, r_->size_index());
@@ -466,21 +439,12 @@ int pair_rules::template_char() {
         }
         z += script_after_correction(l_);
     } else if (is_wide(r_)) {
-        switch (code) {
-            case ctempl_code_subscript_superscript:
-            case ctempl_code_superscript:
-            case ctempl_code_lsubscript_lsuperscript:
-            case ctempl_code_lsuperscript:
-                z = supa;
-                break;
-            case ctempl_code_subscript:
-            case ctempl_code_lsubscript:
-                z = suba;
-                break;
-            default:
-                z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left);
-                break;
-        }
+        // Before a wide symbol a template with a superscript keeps its gap, one with only a subscript
+        // the subscript's.
+        if (const ctempl_script_sides scripts = ctempl_scripts_of(code); scripts.any())
+            z = scripts.upper ? supa : suba;
+        else
+            z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left);
     } else {
         z = std::max(t_.gap_length(t_.gap(right, class_symbol(r_), level)), r_->extent.left);
     }
@@ -511,28 +475,13 @@ int pair_rules::template_template() {
     const int supa = t_.spacing(spacing_sup_after);
     const int suba = t_.spacing(spacing_sub_after);
     int e = t_.unscaled_gap_length(t_.gap(template_right(l_), template_left(r_), l_->size_index()));
-    if (a_code == ctempl_code_subscript) e += suba;
-    if (a_code == ctempl_code_superscript) e += supa;
-    if (a_code == ctempl_code_subscript_superscript) e += std::max(supa, suba);
+    if (const ctempl_script_sides scripts = ctempl_scripts_of(a_code); scripts.any() && !scripts.before)
+        e += script_gap(scripts, supa, suba);
     const bool curved = is_curved_closing_fence(l_);
     const int sup_before = t_.spacing(curved ? spacing_sup_before_curved : spacing_sup_before_template);
     const int sub_before = t_.spacing(curved ? spacing_sub_before_curved : spacing_sub_before_template);
-    switch (b_code) {
-        case ctempl_code_subscript_superscript:
-        case ctempl_code_lsubscript_lsuperscript:
-            e = std::max(sup_before, sub_before);
-            break;
-        case ctempl_code_subscript:
-        case ctempl_code_lsubscript:
-            e = sub_before;
-            break;
-        case ctempl_code_superscript:
-        case ctempl_code_lsuperscript:
-            e = sup_before;
-            break;
-        default:
-            break;
-    }
+    if (const ctempl_script_sides scripts = ctempl_scripts_of(b_code); scripts.any())
+        e = script_gap(scripts, sup_before, sub_before);
     if (a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript) e += p;
     e += script_after_correction(l_);
     if (template_right(l_) != spacing_class_ordinary && t_.scaled()) return w + t_.scale_row(e);

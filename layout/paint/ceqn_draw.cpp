@@ -51,16 +51,21 @@ bool mark_is_large_enough(const myrect& ext) { return ext.width() >= 2 && ext.he
 
 const ceqn_program_values& flags() { return ceqn_program(); }
 
-// A node's children with what its element paints under and over them; draw_child draws one child
-// (or an extra child drawn like one) the way the walk in progress draws nodes.
-template <typename Fn>
-void draw_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node,
-                   Fn&& draw_child) {
-    const ceqn_element* element = ceqn_element_for_node(node);
-    if (element != nullptr) element->draw_under_children(dc, painter, editor, node);
-    ceq_for_each_child(node, ceq_walk::painted, draw_child);
-    if (element != nullptr) element->draw_over_children(dc, painter, editor, node);
-}
+// Puts the origin of a node's frame (the top-left of its parent's box, absolute) on a context while
+// the node's element draws: the element draws at the node's box, which is relative to that frame.
+class scoped_frame {
+public:
+    scoped_frame(qv::platform::draw_context& dc, int x, int y) : dc_(dc), saved_(dc.window_origin()) {
+        dc_.set_window_origin({saved_.x - x, saved_.y - y});
+    }
+    ~scoped_frame() { dc_.set_window_origin(saved_); }
+    scoped_frame(const scoped_frame&) = delete;
+    scoped_frame& operator=(const scoped_frame&) = delete;
+
+private:
+    qv::platform::draw_context& dc_;
+    pixel_point saved_;
+};
 
 bool vector_output = false;
 
@@ -83,37 +88,6 @@ bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, rgb_color& out) {
     if (!eqn->find_color(id, &entry)) return false;
     out = rgb_color::from_ref(display_color(entry.rgb));
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Painted state of nodes
-
-void ceq_update_painted_flag(ceq* node) {
-    if (node == nullptr) return;
-    bool valid = true;
-    // A fixed space's mark follows from its box alone, like a character's glyph, so it keeps its
-    // pixels as a character does: a row of words would otherwise be drawn again at every key.
-    const bool invisible = node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h;
-    if (node->kind == ceq_kind_stretchy || (invisible && node->kind != ceq_kind_space)) {
-        valid = false;
-    } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
-               (node->parent->subkind == ctempl_code_int_sub_box ||
-                node->parent->subkind == ctempl_code_int_sub_super_box)) {
-        valid = false;
-    }
-    node->set_flag(CEQ_PAINTED, valid);
-}
-
-void ceq_save_painted_box(ceq* node) {
-    if (node == nullptr) return;
-    node->painted_box = node->box;
-    node->painted_nudge = node->nudge;
-    if (const cinfo_char* info = ceq_char_info(node)) {
-        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
-            a->painted_box = a->box;
-            a->painted_nudge = a->nudge;
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,7 +180,7 @@ bool ceqn_draw::resize_buffers(dc_t* reference) {
     (void)reference;  // memory pictures are all of one kind here: 32-bit RGB
     if (eqn == nullptr) return false;
     const int w = eqn->bounds.width(), h = eqn->bounds.height();
-    const int wp = eqn->painted_bounds.width(), hp = eqn->painted_bounds.height();
+    const int wp = painted_bounds_.width(), hp = painted_bounds_.height();
     const bool keep = work_dc != nullptr && previous_dc != nullptr;
     auto make_pair = [&](std::unique_ptr<qv::platform::memory_dc>& dc, std::unique_ptr<qv::platform::bitmap>& bm) {
         auto new_bm = std::make_unique<qv::platform::bitmap>(w, h);
@@ -240,9 +214,10 @@ bool ceqn_draw::resize_buffers(dc_t* reference) {
 int ceqn_draw::paint() {
     if (buffers_ready == 0 || !work_dc || !previous_dc || !work_bitmap || !previous_bitmap || eqn == nullptr) return 0;
     const mypoint origin = state != nullptr ? state->origin : mypoint();
-    const mypoint painted = state != nullptr ? state->painted_origin : mypoint();
+    const mypoint painted = painted_origin_;
     const myrect a = moved(eqn->bounds, -origin.x, -origin.y);
     const myrect b = moved(eqn->bounds, -painted.x, -painted.y);
+    copies_allowed_ = picture_allows_copies(eqn->scale, painted_scale_, painted_bounds_, eqn->bounds);
     // Only what changed since the last paint is brought over to the previous picture: what was
     // drawn on the work picture between paints, what is erased now and what is drawn now. Before
     // this paint the two pictures agreed everywhere else.
@@ -275,13 +250,14 @@ int ceqn_draw::paint() {
                                  {r.left + o.x, r.top + o.y});
     }
     previous_dc->take_drawn_area();
-    if (state != nullptr) state->painted_origin = origin;
-    eqn->painted_bounds = eqn->bounds;
-    eqn->painted_scale = static_cast<int>(eqn->scale);
+    painted_origin_ = origin;
+    painted_bounds_ = eqn->bounds;
+    painted_scale_ = static_cast<int>(eqn->scale);
+    painted_.prune(eqn->root);
     if (ahead_out_of_order_) {
         // A run was copied under ink drawn before it: the picture is painted afresh, in order.
         ahead_out_of_order_ = false;
-        eqn->set_flag_recursive(eqn->root, CEQ_PAINTED, false);
+        painted_.drop(eqn->root);
         buffers_fresh_ = true;
         work_ink_.assign(1, work_bitmap->bounds());
         return paint();
@@ -328,10 +304,11 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     rgb_color background;
     const bool coloured = root != nullptr && static_cast<std::uint32_t>(eqn->background_color) > 1 &&
                           ceqn_paint_color(eqn, eqn->background_color, background);
-    plan_reuse(root, origin, painted_origin, dc == work_dc.get() && !coloured);
-    std::vector<pixel_rect> kept = kept_rects_;
+    plan_.make({eqn->bounds, painted_bounds_, copies_allowed_}, root, origin, painted_origin,
+               dc == work_dc.get() && !coloured);
+    std::vector<pixel_rect> kept = plan_.kept_rects();
     // The places copied before anything is drawn are covered by the copies.
-    for (const copy_run* run : runs_ahead_) kept.push_back(place_of(*run));
+    for (const copy_run* run : plan_.runs_ahead()) kept.push_back(plan_.place_of(*run));
     region erase = rect_region(eqn->bounds);
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
@@ -395,34 +372,86 @@ void ceqn_draw::draw_subtree(dc_t* dc, ceq* node) {
     draw_tree(dc, node, at, at);
 }
 
+void ceqn_draw::note_painted(ceq* node) {
+    if (node == nullptr) return;
+    bool valid = true;
+    // A fixed space's mark follows from its box alone, like a character's glyph, so it keeps its
+    // pixels as a character does: a row of words would otherwise be drawn again at every key.
+    const bool invisible = node->kind >= ceq_kind_mathstrut && node->kind <= ceq_kind_mathstrut_h;
+    if (node->kind == ceq_kind_stretchy || (invisible && node->kind != ceq_kind_space)) {
+        valid = false;
+    } else if (node->kind == ceq_kind_integral && node->parent != nullptr && node->parent->kind == ceq_kind_template &&
+               (node->parent->subkind == ctempl_code_int_sub_box ||
+                node->parent->subkind == ctempl_code_int_sub_super_box)) {
+        valid = false;
+    }
+    painted_.set_holds(node, valid);
+}
+
+void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced, painted_node* record) {
+    if (node == nullptr) return;
+    painted_node& p = record != nullptr ? *record : painted_.of(node);
+    p.box = moved(node->box, displaced.x, displaced.y);
+    p.nudge = nudge;
+    if (const cinfo_char* info = ceq_char_info(node)) {
+        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+            painted_node& ap = painted_.of(a);
+            ap.box = a->box;
+            ap.nudge = a->nudge;
+        }
+    }
+}
+
+void ceqn_draw::draw_element_at(dc_t* dc, ceq* node, int x, int y) {
+    scoped_frame frame(*dc, x, y);
+    draw_element(dc, node);
+}
+
+void ceqn_draw::draw_children_at(dc_t* dc, ceq* node, int x, int y, bool over) {
+    const ceqn_element* element = ceqn_element_for_node(node);
+    if (element == nullptr) return;
+    scoped_frame frame(*dc, x, y);
+    if (over)
+        element->draw_over_children(dc, this, node);
+    else
+        element->draw_under_children(dc, this, node);
+}
+
 ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
-                                     const myrect& clip) {
+                                     const myrect& clip, const mypoint* nudged_by) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return nullptr;
-    if (!node->nudge.is_zero()) {
+    const bool nudged_part = nudged_by != nullptr;
+    const mypoint displaced = nudged_part ? *nudged_by : mypoint();
+    if (!nudged_part && !node->nudge.is_zero()) {
         draw_nudged_node(dc, origin, painted_origin, node);
         return node->next;
     }
+    // A nudged part is recorded as painted without its nudge, at its displaced box.
+    const mypoint nudge = nudged_part ? mypoint() : node->nudge;
     const ceqn_program_values& show = flags();
-    node->box.offset(origin.left, origin.top);
-    node->painted_box.offset(painted_origin.left, painted_origin.top);
+    // The node's frame, its box and its box as painted, absolute.
+    const int frame_x = origin.left + displaced.x, frame_y = origin.top + displaced.y;
+    const myrect box = moved(node->box, frame_x, frame_y);
+    painted_node& record = painted_.of(node);
+    const myrect painted = moved(record.box, painted_origin.left, painted_origin.top);
     // Kept: its pixels from the last paint are still in the picture (the plan noted its ink). Most
     // nodes are, so nothing else is asked of them. An unmoved node on the picture's edge is kept
     // too, unless a caret or selection was drawn between paints (it is then copied from the last
     // picture, below).
-    if (show.show_nesting_level == 0 && touches(node->box, clip) &&
-        (stays_in_place(node, node->box, node->painted_box, eqn->painted_bounds) ||
-         (node->box.equals(node->painted_box) && !drawn_between_paints(dc) &&
-          may_move(node, node->box, node->painted_box, *eqn, clip)))) {
-        node->box.offset(-origin.left, -origin.top);
-        node->painted_box.offset(-painted_origin.left, -painted_origin.top);
-        node->painted_nudge = node->nudge;
-        // The siblings kept with it are passed over.
-        if (const reuse_runs::kept_run* run = runs_.kept_at(node);
-            run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
-            walk_kept_ = {node->next, run->last};
-        return node->next;
+    if (show.show_nesting_level == 0 && touches(box, clip)) {
+        const bool holds = record.holds(node);
+        if (stays_in_place(holds, box, painted, painted_bounds_) ||
+            (box.equals(painted) && !drawn_between_paints(dc) && copies_allowed_ &&
+             node_may_move(holds, record.nudge, box, painted, painted_bounds_))) {
+            record.nudge = nudge;
+            // The siblings kept with it are passed over.
+            if (const reuse_runs::kept_run* run = plan_.runs().kept_at(node);
+                run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
+                walk_kept_ = {node->next, run->last};
+            return node->next;
+        }
     }
-    const myrect pos = moved(node->box, -clip.left, -clip.top);
+    const myrect pos = moved(box, -clip.left, -clip.top);
     const myrect ext = node->extent;
     // What the node draws itself, and whether it was drawn (not copied, not out of sight).
     pixel_rect own_ink;
@@ -431,13 +460,12 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
     if (show.show_nesting_level != 0) {
         if (node->kind == ceq_kind_box || (node->kind == ceq_kind_multibox && node->parent == nullptr))
             draw_nesting_background(eqn, state, dc, pos, ext, node);
-        node->set_flag(CEQ_PAINTED, false);
+        painted_.set_holds(node, false);
     }
 
-    if (touches(node->box, clip)) {
-        const myrect& painted = node->painted_box;
+    if (touches(box, clip)) {
         drawn = true;
-        const pixel_shift shift = shift_of(node->box, painted);
+        const pixel_shift shift = shift_of(box, painted);
         bool copied = false;
         // In a run of siblings going the same way, the pixels of one node come with those of the
         // nodes before it, or are copied with those of the nodes after it where that brings nothing
@@ -445,29 +473,28 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         const bool in_run = walk_run_.next == node;
         if (in_run && walk_run_.copied) {
             copied = true;
-            note_run_member_copied(node, node->box);
-        } else if (may_move(node, node->box, painted, *eqn, clip)) {
+            note_run_member_copied(node, box);
+        } else if (copies_allowed_ && node_may_move(record.holds(node), record.nudge, box, painted, painted_bounds_)) {
             const copy_run* run = in_run                                          ? walk_run_.run
-                                  : dc == work_dc.get() && shift != pixel_shift{} ? runs_.copy_at(node)
+                                  : dc == work_dc.get() && shift != pixel_shift{} ? plan_.runs().copy_at(node)
                                                                                   : nullptr;
-            if (run != nullptr && copy_run_from(dc, node, *run, in_run ? walk_run_.member : 0, clip)) {
+            if (run != nullptr && copy_run_from(dc, node, box, *run, in_run ? walk_run_.member : 0, clip)) {
                 copied = true;
             } else {
                 // Unmoved on the picture's edge: the erase left its pixels as it leaves a kept
                 // node's, and what this paint drew over them since belongs there; only a caret or
                 // selection drawn between paints has to be copied away.
-                const pixel_rect reach = old_reach(node, painted);
+                const pixel_rect reach = plan_.old_reach(node, painted);
                 if (shift == pixel_shift{} && !drawn_between_paints(dc, reach)) {
-                    node->box.offset(-origin.left, -origin.top);
-                    ceq_save_painted_box(node);
+                    save_painted_box(node, nudge, displaced, &record);
                     return node->next;
                 }
                 copied = copy_pixels(dc, reach, shift, clip);
                 // In place, the plan noted its ink already.
-                if (copied && dc == work_dc.get() && shift != pixel_shift{}) note_ink(node, node->box);
+                if (copied && dc == work_dc.get() && shift != pixel_shift{}) plan_.note_ink(node, box);
                 // Not copied over what this paint drew there: drawn again instead, as an unchanged
                 // node moved.
-                if (!copied && dc == work_dc.get()) redrawn_.emplace(node, shift);
+                if (!copied && dc == work_dc.get()) plan_.note_redrawn_in_walk(node, shift);
                 if (run != nullptr) {
                     walk_run_ = {run, in_run ? walk_run_.member : 0, nullptr, false};
                     walk_run_next(node, false);
@@ -477,19 +504,18 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         if (copied) {
             drawn = false;
         } else if (node->first_child == nullptr) {
-            const bool saved = save_kept_pixels(dc, node);
-            draw_element(dc, node);
+            const bool saved = save_kept_pixels(dc, node, box);
+            draw_element_at(dc, node, frame_x, frame_y);
             restore_kept_pixels(saved);
-            ceq_update_painted_flag(node);
+            note_painted(node);
         } else {
             // What the node paints under its children (a background) covers the pixels of
             // children that would be kept: then they are all drawn again, over it.
-            const ceqn_element* element = ceqn_element_for_node(node);
             bool covered = false;
-            if (element != nullptr) {
-                const bool saved = save_kept_pixels(dc, node);
+            if (ceqn_element_for_node(node) != nullptr) {
+                const bool saved = save_kept_pixels(dc, node, box);
                 const std::uint64_t calls_before = drawing_calls(dc);
-                element->draw_under_children(dc, this, editor, node);
+                draw_children_at(dc, node, frame_x, frame_y, false);
                 covered = drawing_calls(dc) != calls_before;
                 restore_kept_pixels(saved);
             }
@@ -500,20 +526,20 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             }
             ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
                 if (covered)
-                    eqn->set_flag_recursive(child, CEQ_PAINTED, false);
-                else if (passes_over(child, node->box))
+                    painted_.drop(child);
+                else if (passes_over(child, box))
                     return;
                 // Only the node's own drawing (under, between and over its children) is its ink.
                 own_ink = own_ink.united(take_drawn_bounds(dc));
-                draw_tree_with_marks(dc, child, node->box, node->painted_box, clip);
+                draw_tree_with_marks(dc, child, box, painted, clip);
                 take_drawn_bounds(dc);
             });
-            if (element != nullptr) {
-                const bool saved = save_kept_pixels(dc, node);
-                element->draw_over_children(dc, this, editor, node);
+            if (ceqn_element_for_node(node) != nullptr) {
+                const bool saved = save_kept_pixels(dc, node, box);
+                draw_children_at(dc, node, frame_x, frame_y, true);
                 restore_kept_pixels(saved);
             }
-            ceq_update_painted_flag(node);
+            note_painted(node);
         }
 
         if (show.show_bounds != 0) draw_box_outline(dc, pos, ext, node);
@@ -541,64 +567,58 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
             next_ink_.push_back(seen);
         pixel_rect reach = own_ink;
-        if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, node->box)));
-        const auto redrawn = redrawn_.find(node);
-        if (redrawn != redrawn_.end())
-            note_walk_ink(reach, redrawn->second, true);
+        if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, record.ink, box)));
+        const pixel_shift* redrawn = plan_.redrawn(node);
+        if (redrawn != nullptr)
+            note_walk_ink(reach, *redrawn, true);
         else
             note_walk_ink(reach, {}, false);
-        if (!runs_ahead_.empty() && !own_ink.is_empty())
-            check_ahead_order(own_ink, redrawn != redrawn_.end() ? &redrawn->second : nullptr);
-        node->painted_ink = myrect();
+        if (!plan_.runs_ahead().empty() && !own_ink.is_empty()) check_ahead_order(own_ink, redrawn);
+        record.ink = myrect();
         if (!own_ink.is_empty())
-            node->painted_ink.set(own_ink.left - node->box.left, own_ink.top - node->box.top,
-                                  own_ink.right - node->box.left, own_ink.bottom - node->box.top);
+            record.ink.set(own_ink.left - box.left, own_ink.top - box.top, own_ink.right - box.left,
+                           own_ink.bottom - box.top);
     }
-    node->box.offset(-origin.left, -origin.top);
-    ceq_save_painted_box(node);
+    save_painted_box(node, nudge, displaced, &record);
     return node->next;
 }
 
 void ceqn_draw::draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& painted_origin, ceq* node) {
     if (dc == nullptr || node == nullptr || eqn == nullptr || node->nudge.is_zero()) return;
-    const mypoint nudge = node->nudge;
-    node->nudge = mypoint();
     const bool outline = flags().show_nudged_parts != 0;
     if (outline) {
         const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
         draw_nudge_outline(dc, at, node->extent, node, false);
     }
-    const int dx = nudge_to_layout(nudge.x, eqn->scale), dy = nudge_to_layout(nudge.y, eqn->scale);
-    node->box.offset(dx, dy);
+    const mypoint displaced(nudge_to_layout(node->nudge.x, eqn->scale), nudge_to_layout(node->nudge.y, eqn->scale));
     // A nudged part is always drawn afresh: its painted box records the displaced position, which the
     // erase pass (walking un-nudged boxes) never finds equal, so keeping or copying it (or anything
     // inside it) would leave the erased area white.
-    eqn->set_flag_recursive(node, CEQ_PAINTED, false);
-    draw_tree_with_marks(dc, node, origin, painted_origin, eqn->bounds);
+    painted_.drop(node);
+    draw_tree_with_marks(dc, node, origin, painted_origin, eqn->bounds, &displaced);
     if (outline) {
-        const myrect at = moved(node->box, origin.left - eqn->bounds.left, origin.top - eqn->bounds.top);
+        const myrect at =
+            moved(node->box, origin.left + displaced.x - eqn->bounds.left, origin.top + displaced.y - eqn->bounds.top);
         draw_nudge_outline(dc, at, node->extent, node, true);
     }
-    node->box.offset(-dx, -dy);
-    node->nudge = nudge;
 }
 
-int ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip) {
-    if (node == nullptr || dc == nullptr || eqn == nullptr) return 0;
-    const int dx = nudge_to_layout(node->nudge.x, eqn->scale), dy = nudge_to_layout(node->nudge.y, eqn->scale);
-    node->box.offset(origin.left + dx, origin.top + dy);
-    if (!(node->box.right < clip.left || clip.right < node->box.left || node->box.bottom < clip.top ||
-          clip.bottom < node->box.top)) {
+void ceqn_draw::draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip) {
+    if (node == nullptr || dc == nullptr || eqn == nullptr) return;
+    const int frame_x = origin.left + nudge_to_layout(node->nudge.x, eqn->scale);
+    const int frame_y = origin.top + nudge_to_layout(node->nudge.y, eqn->scale);
+    const myrect box = moved(node->box, frame_x, frame_y);
+    if (!(box.right < clip.left || clip.right < box.left || box.bottom < clip.top || clip.bottom < box.top)) {
         if (node->first_child == nullptr) {
-            draw_element(dc, node);
+            draw_element_at(dc, node, frame_x, frame_y);
         } else {
-            draw_children(dc, this, editor, node, [&](ceq* child) { draw_tree(dc, child, node->box, clip); });
+            draw_children_at(dc, node, frame_x, frame_y, false);
+            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) { draw_tree(dc, child, box, clip); });
+            draw_children_at(dc, node, frame_x, frame_y, true);
         }
     }
-    node->box.offset(-(origin.left + dx), -(origin.top + dy));
-    ceq_update_painted_flag(node);
-    ceq_save_painted_box(node);
-    return 0;
+    note_painted(node);
+    save_painted_box(node, node->nudge);
 }
 
 void ceqn_draw::draw_element(dc_t* dc, ceq* node) {
@@ -612,7 +632,7 @@ void ceqn_draw::draw_element(dc_t* dc, ceq* node) {
         default:
             break;
     }
-    if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, editor, node);
+    if (const ceqn_element* e = ceqn_element_for_node(node)) e->draw(dc, this, node);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,10 @@
 // changed since the previous paint (unchanged nodes keep their pixels, nodes that only moved are
 // copied from the previous picture), draws the optional editing marks, and puts the caret and the
 // selection highlight on the picture by inversion, so that taking them off again needs no repaint.
+// What it drew of each node is its own record (paint_cache); the tree says only what changed.
+//
+// The walk passes each node's place down: an element draws its node at the node's box in its
+// parent's frame, and the painter puts that frame's origin on the device context for the call.
 //
 // The painter also paints glyphs for the elements and the stretchy symbols (ceqn_draw_glyphs.cpp):
 // single characters, double-byte characters, a glyph stretched into a rectangle, and delimiters
@@ -13,8 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/base/myfont.h"
@@ -23,13 +25,13 @@
 #include "core/model/ceq.h"
 #include "layout/paint/ceqn_paint_state.h"
 #include "layout/paint/ink_map.h"
-#include "layout/paint/reuse_runs.h"
+#include "layout/paint/paint_cache.h"
+#include "layout/paint/reuse_plan.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/memory_dc.h"
 #include "platform/draw/region.h"
 
 class ceqn;
-class ceqn_editor;
 
 // Mark colours.
 inline constexpr qv::platform::rgb_color k_mark_bound_color{0, 0, 255};
@@ -64,17 +66,10 @@ public:
     int copy_to_window(qv::platform::memory_dc* window);
     int blit_to(dc_t* dc, int x, int y);
 
-    // The tree, incrementally and with marks, over the background erase_background left.
-    void draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin);
+    // The tree without marks and without reusing anything, its root's frame at `target`'s top-left.
     void draw_equation_plain(dc_t* dc, const myrect& target);
     void draw_subtree(dc_t* dc, ceq* node);
-    // Paints the part of the bounds that no reusable node covers: the equation's background colour
-    // inside the origin rectangle when it has one, white elsewhere.
-    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
-    ceq* draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
-                              const myrect& clip);
-    void draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& painted_origin, ceq* node);
-    int draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip);
+    // Draws a node's own marks (not its children) where its box says, in the context's coordinates.
     void draw_element(dc_t* dc, ceq* node);
 
     // Caret and selection, by inversion.
@@ -109,11 +104,42 @@ public:
     std::unique_ptr<qv::platform::bitmap> work_bitmap;
     std::unique_ptr<qv::platform::bitmap> previous_bitmap;
     std::uint32_t last_blink_tick = 0;
-    ceqn_editor* editor = nullptr;
     ceqn* eqn = nullptr;
     ceqn_paint_state* state = nullptr;
 
 private:
+    // The tree, incrementally and with marks, over the background erase_background left. `origin` is
+    // the rectangle whose top-left is the root's frame now, `painted_origin` the same at the last paint.
+    void draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin);
+    // Paints the part of the bounds that no reusable node covers: the equation's background colour
+    // inside the origin rectangle when it has one, white elsewhere.
+    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
+    // A node of the incremental walk, its frame (its parent's box, absolute) at `origin` and as painted
+    // at `painted_origin`; answers the node after it. A nudged part is drawn displaced by its nudge
+    // (`nudged_by`, in layout units) and recorded as painted there, without a nudge.
+    ceq* draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
+                              const myrect& clip, const mypoint* nudged_by = nullptr);
+    void draw_nudged_node(dc_t* dc, const myrect& origin, const myrect& painted_origin, ceq* node);
+    // A node and its subtree, plainly, its frame at `origin`.
+    void draw_tree(dc_t* dc, ceq* node, const myrect& origin, const myrect& clip);
+    // An element's own drawing, and what a container draws under and over its children, in the frame
+    // whose top-left is (x, y).
+    void draw_element_at(dc_t* dc, ceq* node, int x, int y);
+    void draw_children_at(dc_t* dc, ceq* node, int x, int y, bool over);
+    // What the painter notes of a node it drew: whether its pixels stay valid, and its box as painted.
+    void note_painted(ceq* node);
+    // `record`: the node's own record, when the caller has it at hand.
+    void save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced = {},
+                          painted_node* record = nullptr);
+
+    // What this painter drew of each node, and of the picture: its bounds and scale, and where the
+    // equation was drawn from.
+    paint_cache painted_;
+    myrect painted_bounds_;
+    int painted_scale_ = 0;
+    mypoint painted_origin_;
+    // Whether this paint may take pixels from the previous picture at all.
+    bool copies_allowed_ = false;
     // Rectangles of the work picture (device pixels) that may hold pixels other than white; the
     // rest is still white from an earlier erase, so erasing there again would change nothing.
     std::vector<qv::platform::pixel_rect> work_ink_;
@@ -140,38 +166,14 @@ private:
     // The pieces of ink on the work picture as the last paint left them, and those this paint leaves.
     ink_map last_ink_;
     std::vector<qv::platform::pixel_rect> next_ink_;
-    // The rectangles of the nodes this paint keeps where they are, which the erase leaves alone.
-    std::vector<qv::platform::pixel_rect> kept_rects_;
-    // Unchanged nodes this paint draws again, with how far they moved; the parts of one being drawn
-    // whose pixels are already right, and the picture that holds those while it is drawn.
-    std::unordered_map<const ceq*, pixel_shift> redrawn_;
+    // Which nodes this paint keeps or copies (made before the erase).
+    reuse_plan plan_{painted_, last_ink_, next_ink_};
+    // The parts of an unchanged node being drawn again whose pixels are already right, and the picture
+    // that holds those while it is drawn.
     std::vector<qv::platform::pixel_rect> saved_areas_;
     std::unique_ptr<qv::platform::memory_dc> scratch_dc_;
     std::unique_ptr<qv::platform::bitmap> scratch_bitmap_;
-    // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
-    std::unordered_set<const ceq*> unknown_own_ink_;
-    std::unordered_set<const ceq*> unknown_ink_;
-    // A node whose pixels the plan means to reuse, with its box now and as painted (absolute).
-    struct reuse_candidate {
-        ceq* node;
-        myrect box;
-        myrect painted;
-        pixel_shift shift;  // how far it moved: copied to another place, or none (its pixels stay)
-        bool moves() const { return shift != pixel_shift{}; }
-        // The pixels it and everything in it touched as painted: what a copy takes, or a keep keeps.
-        qv::platform::pixel_rect reach;
-        // Its pieces of ink in claimed_pieces_, when it claimed them itself.
-        std::size_t pieces_begin = 0;
-        std::size_t pieces_end = 0;
-        bool claimed_itself = false;
-        bool stays = false;  // kept where it is inside the picture (not unmoved on its edge)
-        // It is the next sibling of the candidate before it and goes the same way: the two belong
-        // to one run, which is kept or copied as one rectangle when nothing else is in it.
-        bool joins_previous = false;
-    };
-    // The runs this paint keeps or copies as one rectangle each.
     using copy_run = reuse_runs::copy_run;
-    reuse_runs runs_;
     // The run the walk is going through: its node expected next (a sibling of the one before), and
     // whether the pixels of that node came with a copy made earlier in the run.
     struct walk_run {
@@ -181,25 +183,10 @@ private:
         bool copied = false;
     };
     walk_run walk_run_;
-    // Runs copied before anything is drawn: no other copy lands where they do and nothing is kept
-    // there, so the erase leaves their places alone (the copy covers them whole). A run's nodes near
-    // a node the walk will draw are copied in the walk instead, in their turn.
-    std::vector<copy_run*> runs_ahead_;
-    // After the plan: splits the runs into the parts that go ahead and those that do not (when
-    // copies ahead are allowed), and chooses the runs copied ahead.
-    void finish_run_copies(bool copies_ahead);
-    // Where the nodes the walk will draw may put ink of their own (their rectangles grown by a margin
-    // for a glyph reaching out of its box); a run copied ahead lies out of them. A nudged part may
-    // draw anywhere: no run is copied ahead.
-    std::vector<qv::platform::pixel_rect> drawn_estimates_;
-    bool nudged_part_ = false;
-    void note_drawn_estimate(const ceq* node, const myrect& box);
     // A node drawn before a run copied ahead put ink where the run's ink is: the run's ink went under
     // it rather than over it. The picture is then painted afresh.
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
-    // Where a run copied from its first node lands in this picture, and the copies ahead.
-    qv::platform::pixel_rect place_of(const copy_run& run) const;
     void copy_runs_ahead();
     // The run kept the walk passes over: the nodes after `next` up to `last`.
     struct walk_kept {
@@ -210,33 +197,19 @@ private:
     // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or
     // copied already: it only notes that its pixels are where its box is.
     bool passes_over(ceq* child, const myrect& parent_box);
-    // Copies the pixels of `node` and of the nodes after it in its run (the member-th of `run`),
-    // if nothing this paint drew is in the way, and notes the run's place in the walk.
-    bool copy_run_from(dc_t* dc, ceq* node, const copy_run& run, std::size_t member, const myrect& clip);
+    // Copies the pixels of `node` (at its absolute box) and of the nodes after it in its run (the
+    // member-th of `run`), if nothing this paint drew is in the way, and notes the run's place in the
+    // walk.
+    bool copy_run_from(dc_t* dc, ceq* node, const myrect& box, const copy_run& run, std::size_t member,
+                       const myrect& clip);
     // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
     // place in the run, copied.
-    void note_run_copied(ceq* node, const copy_run& run, std::size_t member);
+    void note_run_copied(ceq* node, const myrect& box, const copy_run& run, std::size_t member);
     // Notes a node of the walk's run whose pixels came with a copy made earlier in the run (its box
     // absolute), and goes on to the next.
     void note_run_member_copied(ceq* node, const myrect& box);
-    // Notes the claimed pieces [begin, end) as they stand on this picture, moved by `shift`.
-    void note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift);
     // Goes on to the node after `node` in the walk's run, whose pixels were copied or not.
     void walk_run_next(const ceq* node, bool copied);
-    std::vector<qv::platform::pixel_rect> claimed_pieces_;
-    // Working lists of the plan, kept from paint to paint so that a paint allocates nothing.
-    std::vector<reuse_candidate> candidates_;
-    // Whether this paint may copy from the previous picture at all.
-    bool copies_allowed_ = false;
-    std::vector<qv::platform::pixel_rect> places_;
-    std::vector<reuse_runs::member> run_members_;
-    struct run_span {
-        std::size_t begin, end;
-        qv::platform::pixel_rect reach;
-    };
-    std::vector<run_span> run_spans_;
-    std::vector<qv::platform::pixel_rect> rects_;
-    ink_map arriving_;
 
     // Whether anything may have been drawn in r (logical pixels) on the work picture between the last
     // paint and this one (the caret, a selection), or the pictures are not known to agree.
@@ -245,66 +218,14 @@ private:
     // Whether a copy to `rect` moving by `shift` would cover what this paint has drawn (or copied
     // with another shift).
     bool meets_drawn_ink(const qv::platform::pixel_rect& rect, pixel_shift shift) const;
-    // Decides, before the erase, which nodes keep their pixels or have them copied: a node whose
-    // pixels hold ink going away, or ink of its own the picture is not known to hold, or where a copy
-    // will put other pixels, is drawn again instead (its painted mark is cleared).
-    void plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin, bool copies_ahead);
-    // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
-    // is drawn again (moved by `shift`).
-    struct claimed_with {
-        pixel_shift shift;
-    };
-    void find_reuse_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
-                               const claimed_with* ancestor, std::vector<reuse_candidate>& out);
-    // Walks into a node drawn again (at its absolute box now and as painted): its children are
-    // candidates in their turn.
-    void walk_into_for_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
-                             std::vector<reuse_candidate>& out);
-    // Settles a node that is a candidate (noted), or out of sight or nudged (left alone): false when
-    // it is to be walked into instead.
-    bool settles_reuse(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor,
-                       std::vector<reuse_candidate>& out);
-    void note_redrawn(const ceq* node, pixel_shift shift);
-    // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
-    // claimed_pieces_), and answers the pixels they and the node's rectangle reach.
-    qv::platform::pixel_rect claim_ink(ceq* node, const myrect& painted, pixel_shift shift);
-    void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
-    bool holds_unknown_ink(const ceq* node) const;
-    // The places of a kept character's accents that stay where they are.
-    void accent_rects_of(const reuse_candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
-    // Runs of the candidates: the end of the run from `begin`, and the pixels of its nodes.
-    std::size_t run_end(std::size_t begin) const;
-    qv::platform::pixel_rect run_reach(std::size_t begin, std::size_t end) const;
-    // Reuses the candidates [begin, end), a run (with the pixels of its nodes, when known), whole
-    // where it may and else in parts; with `ink_checked`, no ink in its rectangle goes another way.
-    void reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const qv::platform::pixel_rect* reach);
-    // What stands in the way of reusing a run: a rectangle (when one is known), and whether it is the
-    // first piece of ink the run met in the picture's order (left to right), all those before it
-    // going the run's way.
-    struct reuse_obstacle {
-        qv::platform::pixel_rect rect;
-        bool first_in_ink = false;
-    };
-    // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
-    // may be reused as they are; if so they are noted as kept or copied. If not, `obstacle` (when
-    // given) says what stands in the way.
-    bool reuse_whole(std::size_t begin, std::size_t end, const qv::platform::pixel_rect& reach, bool ink_checked,
-                     reuse_obstacle* obstacle);
-    // A node the plan may not reuse whole is drawn again, or for a container walked into: its
-    // children are candidates in their turn (their ink was claimed with it).
-    void give_up_reuse(const reuse_candidate& c);
     // Puts the pixels of a node's run (or of the node alone) where they moved; false when what this
     // paint drew there would be covered.
     bool copy_pixels(dc_t* dc, const qv::platform::pixel_rect& reach, pixel_shift shift, const myrect& clip);
-    // Around drawing a leaf, or what a container draws under or over its children: saves the pixels
-    // of it that are already right, and puts them back afterwards (false: none to keep).
-    bool save_kept_pixels(dc_t* dc, const ceq* node);
+    // Around drawing a leaf, or what a container draws under or over its children (at its absolute
+    // box): saves the pixels of it that are already right, and puts them back afterwards (false: none
+    // to keep).
+    bool save_kept_pixels(dc_t* dc, const ceq* node, const myrect& box);
     void restore_kept_pixels(bool saved);
-    // The pixels a node reused brings: its own rectangle and the ink of everything in it (a sign
-    // may reach out of its template's extent), where it was painted.
-    qv::platform::pixel_rect old_reach(ceq* node, const myrect& painted) const;
-    // Notes the pieces of ink of a node kept or copied to `box`, as they stand on the picture now.
-    void note_ink(ceq* node, const myrect& box);
     // What the work picture was drawn on since the last call (logical pixels); nothing on other contexts.
     qv::platform::pixel_rect take_drawn_bounds(dc_t* dc);
     void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
@@ -322,10 +243,6 @@ void draw_baseline_mark(qv::platform::draw_context* dc, const myrect& pos, const
 void draw_center_line_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node);
 void draw_nesting_background(const ceqn* eqn, const ceqn_paint_state* state, qv::platform::draw_context* dc,
                              const myrect& pos, const myrect& ext, const ceq* node);
-
-// The painted state of a node: whether its pixels stay valid, and its box as painted.
-void ceq_update_painted_flag(ceq* node);
-void ceq_save_painted_box(ceq* node);
 
 // A layout rectangle as pixels, and an equation colour id as the colour painted (null when the id
 // is not in the equation's table).

@@ -17,9 +17,8 @@ struct ceqn_paint_state {
     ceqn_paint_state(const ceqn_paint_state&) = delete;
     ceqn_paint_state& operator=(const ceqn_paint_state&) = delete;
 
-    // The drawing origin now and at the last paint; the equation is drawn shifted by minus origin.
+    // The drawing origin; the equation is drawn shifted by minus origin.
     mypoint origin;
-    mypoint painted_origin;
     ceq* caret_box = nullptr;
     ceq* caret_after = nullptr;
     ceq* selection_start_box = nullptr;

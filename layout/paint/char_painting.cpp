@@ -4,7 +4,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
 
 namespace {
@@ -31,7 +31,7 @@ myfont screen_font(const ceqn* eqn, const mychar& cell) {
 
 }  // namespace
 
-void fill_box_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) {
+void fill_box_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     if (static_cast<std::uint32_t>(node->back_color) <= 1) return;
     qv::platform::rgb_color color;
@@ -39,9 +39,9 @@ void fill_box_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq
     dc->fill_rect(to_pixel_rect(node->box).normalized(), qv::platform::brush{qv::platform::brush_style::solid, color});
 }
 
-void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* box) {
+void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* box) {
     if (dc == nullptr || painter == nullptr || box == nullptr || box->first_child != nullptr) return;
-    fill_box_background(dc, painter, editor, box);
+    fill_box_background(dc, painter, box);
     const ceqn_paint_state* state = painter->paint_state();
     if (state == nullptr || state->show_empty_slots == 0 || ceqn_program().show_nesting_level != 0) return;
     const myrect& r = box->box;
@@ -51,12 +51,12 @@ void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_ed
     dc->polyline(outline);
 }
 
-void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) {
+void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
     ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (dc == nullptr || eqn == nullptr || node == nullptr || node->subkind == k_class_single_byte) return;
     const auto* info = dynamic_cast<const cinfo_char*>(node->info);
     const bool accented = info != nullptr && info->accents != nullptr;
-    if (accented) celem_accent::instance.draw(dc, painter, editor, node);
+    if (accented) celem_accent::instance.draw(dc, painter, node);
 
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(eqn, node->color, color);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/mypoint.h"
 #include "core/base/myrect.h"
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
-#include "core/model/ceqn.h"
 #include "layout/paint/ink_map.h"
 
 namespace reuse_rules {
@@ -35,7 +35,7 @@ inline bool strictly_inside(const myrect& r, const myrect& outer) {
            outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
 }
 
-// Whether a node's recorded ink (`painted_ink`) covers any pixel.
+// Whether a node's recorded ink (painted_node::ink) covers any pixel.
 inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
 
 // The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
@@ -43,12 +43,12 @@ inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.t
 // bottom or right edge, as a radical sign's tail and bar do, paints the pixels there), and whatever
 // its own drawing touched when it was last drawn (a sign may reach a pixel out of its extent).
 // Keeping, copying and the test for ink drawn earlier all use this one rectangle, so a copy brings
-// every pixel the keep would have left in place.
-inline myrect pixels_of(const ceq* node, const myrect& box) {
+// every pixel the keep would have left in place. `ink` is what the node's drawing touched, relative
+// to its box.
+inline myrect pixels_of(const ceq* node, const myrect& ink, const myrect& box) {
     myrect r = node->kind == ceq_kind_box && node->first_child == nullptr
                    ? grown_by_one(box)
                    : grown_by_one(moved(node->extent, box.left, box.top));
-    const myrect& ink = node->painted_ink;
     if (has_ink(ink)) {
         r.left = std::min(r.left, box.left + ink.left);
         r.top = std::min(r.top, box.top + ink.top);
@@ -60,8 +60,8 @@ inline myrect pixels_of(const ceq* node, const myrect& box) {
 
 // What a copy of the node with its box at `box` takes: its pixels, or for a character with accents
 // its whole box down to its ink's bottom (the accents sit above the ink) as well.
-inline myrect copy_rect(const ceq* node, const myrect& box) {
-    myrect r = pixels_of(node, box);
+inline myrect copy_rect(const ceq* node, const myrect& ink, const myrect& box) {
+    myrect r = pixels_of(node, ink, box);
     if (ceq_has_accents(node)) {
         r.left = std::min(r.left, box.left);
         r.top = std::min(r.top, box.top);
@@ -74,23 +74,25 @@ inline pixel_shift shift_of(const myrect& box, const myrect& painted) {
     return {box.left - painted.left, box.top - painted.top};
 }
 
-// Kept: its pixels from the last paint are still in the picture, where it is now.
-inline bool stays_in_place(const ceq* node, const myrect& box, const myrect& painted, const myrect& painted_bounds) {
-    return node->has_flag(CEQ_PAINTED) && box.equals(painted) && strictly_inside(painted, painted_bounds);
+// Kept: its pixels from the last paint (`holds`: still good) are still in the picture, where it is now.
+inline bool stays_in_place(bool holds, const myrect& box, const myrect& painted, const myrect& painted_bounds) {
+    return holds && box.equals(painted) && strictly_inside(painted, painted_bounds);
 }
 
 // Whether this picture may take pixels from the previous one at all: painted at the same scale,
 // and the previous one as large.
-inline bool picture_allows_copies(const ceqn& eqn, const myrect& clip) {
-    const myrect& pb = eqn.painted_bounds;
-    return eqn.scale == static_cast<std::uint32_t>(eqn.painted_scale) && pb.width() >= clip.width() &&
-           pb.height() >= clip.height();
+inline bool picture_allows_copies(std::uint32_t scale, int painted_scale, const myrect& painted_bounds,
+                                  const myrect& clip) {
+    return scale == static_cast<std::uint32_t>(painted_scale) && painted_bounds.width() >= clip.width() &&
+           painted_bounds.height() >= clip.height();
 }
 
-// Copied, where the picture allows it: unchanged but moved (or on the picture's edge), with its old
-// pixels wholly in the previous picture and its new place wholly in this one.
-inline bool node_may_move(const ceq* node, const myrect& box, const myrect& painted, const myrect& pb) {
-    if (!node->has_flag(CEQ_PAINTED) || !node->painted_nudge.is_zero()) return false;
+// Copied, where the picture allows it: unchanged (`holds`) but moved (or on the picture's edge), not
+// nudged when painted, with its old pixels wholly in the previous picture and its new place wholly in
+// this one.
+inline bool node_may_move(bool holds, const mypoint& painted_nudge, const myrect& box, const myrect& painted,
+                          const myrect& pb) {
+    if (!holds || !painted_nudge.is_zero()) return false;
     // Unmoved (most nodes, when little changed): its old pixels need only meet the previous picture.
     if (box.equals(painted))
         return painted.right > pb.left && painted.left < pb.right && painted.bottom > pb.top && painted.top < pb.bottom;
@@ -100,10 +102,6 @@ inline bool node_may_move(const ceq* node, const myrect& box, const myrect& pain
            !(painted.left < pb.right && pb.right < painted.right && painted.left > box.left) &&
            !(painted.top < pb.top && pb.top < painted.bottom && painted.top < box.top) &&
            !(painted.top < pb.bottom && pb.bottom < painted.bottom && painted.top > box.top);
-}
-
-inline bool may_move(const ceq* node, const myrect& box, const myrect& painted, const ceqn& eqn, const myrect& clip) {
-    return picture_allows_copies(eqn, clip) && node_may_move(node, box, painted, eqn.painted_bounds);
 }
 
 }  // namespace reuse_rules

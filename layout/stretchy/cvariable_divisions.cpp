@@ -171,7 +171,7 @@ void cvariable_division_bar_under::stretch(ceqn* eqn, ceq* node, ceq* dividend, 
                      trunc_to_int(static_cast<float>(b) + eqn->to_layout(1.0f) + static_cast<float>(t)), t);
 }
 
-void cvariable_division_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void cvariable_division_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     const int t = std::max(node->code, 1);
     qv::platform::rgb_color color = qv::platform::rgb_black;

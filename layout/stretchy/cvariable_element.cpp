@@ -94,12 +94,6 @@ const cvariable_element* class_serving(std::int32_t code) {
 
 }  // namespace
 
-void cvariable_register_elements() {
-    for (std::int32_t code = 0; code < cvariable_code_count; ++code) {
-        ceqn_register_variable_element(code, class_serving(code));
-    }
-}
-
 const cvariable_traits& cvariable_element::traits() const { return *cvariable_traits_of(code_); }
 
 ceq* cvariable_element::make_node(std::int32_t value) const {

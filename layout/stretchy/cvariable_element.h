@@ -10,8 +10,8 @@
 // The symbol's own layout does nothing, and the caret never enters it.
 //
 // Families are declared beside this file, one header each (fences, bars, lines, ...), their code
-// classes made with cvariable_class below; cvariable_register_elements puts every code's class into
-// the element tables.
+// classes made with cvariable_class below; layout/element_table.cpp puts every code's class into the
+// element tables.
 
 #include <cstdint>
 
@@ -102,6 +102,3 @@ public:
 
 template <std::int32_t Code, typename Family>
 const cvariable_valued_class<Code, Family> cvariable_valued_class<Code, Family>::instance;
-
-// Puts the class of every stretchy code into the element tables (called by qv_startup()).
-void cvariable_register_elements();

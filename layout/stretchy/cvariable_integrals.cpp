@@ -200,7 +200,7 @@ void cvariable_integral_sign::stretch(ceqn* eqn, ceq* node, ceq* integrand) cons
         integrand->baseline = trunc_to_int(static_cast<float>(integrand->box.height()) * 0.5f + drop);
 }
 
-void cvariable_integral_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void cvariable_integral_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     if (node->kind != ceq_kind_stretchy || !is_integral_code(node->subkind)) return;
     const node_text_color color(dc, painter->equation(), node);

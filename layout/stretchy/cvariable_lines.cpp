@@ -37,7 +37,7 @@ void cvariable_hline::stretch(ceqn* eqn, ceq* node, int length, int thickness) c
     node->code = t;
 }
 
-void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || node == nullptr || strokes_ == 0) return;
     const ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (eqn == nullptr) return;

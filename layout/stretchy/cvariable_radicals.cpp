@@ -185,7 +185,7 @@ std::vector<radical_stroke> cvariable_radical::strokes(const ceqn& eqn_in, const
     return out;
 }
 
-void cvariable_radical::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void cvariable_radical::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const ceqn& eqn = *painter->equation();
     qv::platform::rgb_color color = qv::platform::rgb_black;

@@ -124,7 +124,7 @@ void cvariable_wide::stretch(ceqn* eqn, ceq* node, ceq* content) const {
     set_stretched_box(node, node->box.right, height, baseline);
 }
 
-void cvariable_wide::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor*, ceq* node) const {
+void cvariable_wide::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const wide_member* m = wide_member_of(code());
     if (m == nullptr) return;

@@ -7,7 +7,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
-#include "layout/elements/elem_box.h"
+#include "layout/elements/boxes/elem_box.h"
 #include "platform/settings/settings.h"
 
 namespace {

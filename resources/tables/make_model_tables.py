@@ -32,6 +32,11 @@ SHAPES = {"A": "ctempl_shape_a", "B": "ctempl_shape_b", "C": "ctempl_shape_c", "
 SIZE_FORMS = {"s%d" % n: "ctempl_size_form_s%d" % n for n in range(1, 10)}
 SIZE_FORMS["own"] = "ctempl_size_form_own"
 ALIGN_DEFAULTS = {name: "ctempl_align_default_" + name for name in ("none", "ralign", "valign", "lopalign", "sbalign")}
+# Where a script template's scripts stand: (upper, lower, before the base).
+SCRIPT_SIDES = {"-": (False, False, False), "up": (True, False, False), "down": (False, True, False),
+                "both": (True, True, False), "left_up": (True, False, True), "left_down": (False, True, True),
+                "left_both": (True, True, True)}
+YES_NO = {"yes": "true", "no": "false"}
 
 # A name becomes part of a C++ identifier: lower-case words (symbols keep their TeX spelling).
 NAME = re.compile(r"[a-z][a-z0-9_]*\Z")
@@ -363,12 +368,14 @@ def main(argv):
     pages = read_pages(table("spacing_pages.tsv"), spacing)
     template_columns = {"inner": inner_rule, "shape": one_of("shape", SHAPES),
                         "size_form": one_of("size_form", SIZE_FORMS),
-                        "align_default": one_of("align_default", ALIGN_DEFAULTS)}
+                        "align_default": one_of("align_default", ALIGN_DEFAULTS),
+                        "scripts": one_of("scripts", SCRIPT_SIDES)}
     templates, template_families = read_codes(table("templates.tsv"), TEMPLATE_COUNT, "template", template_columns,
                                               class_names)
     stretchy, stretchy_families = read_codes(table("stretchy.tsv"), STRETCHY_COUNT, "stretchy",
                                              {"variant_slot": variant_slot, "record": stretchy_record,
-                                              "parameter": stretchy_parameter, "instance": stretchy_instance},
+                                              "parameter": stretchy_parameter, "instance": stretchy_instance,
+                                              "over_text": one_of("over_text", YES_NO)},
                                              class_names)
     resolve_instances(stretchy, table("stretchy.tsv"))
 
@@ -405,12 +412,18 @@ def main(argv):
                      (row["name"], row["family"], row["left"], row["right"], first, last, row["shape"],
                       row["size_form"], row["align_default"]))
     lines.append("};\n")
+    lines.append("inline constexpr ctempl_script_sides k_template_script_sides[] = {\n")
+    for row in templates:
+        lines.append("    {%s},\n" % ", ".join("true" if side else "false" for side in row["scripts"]))
+    lines.append("};\n")
     lines.append("inline constexpr cvariable_traits k_stretchy_traits[] = {\n")
     for row in stretchy:
         lines.append('    {"%s", cvariable_family_%s, %s, %s, %s, %s, %s, %s},\n' %
                      (row["name"], row["family"], row["left"], row["right"], row["variant_slot"], row["record"],
                       row["parameter"], row["instance"]))
     lines.append("};\n")
+    lines.append("inline constexpr bool k_stretchy_over_text[] = {%s};\n" %
+                 ", ".join(row["over_text"] for row in stretchy))
     write(out_dir + "/ceqn_vocabulary_rows.inc", lines)
 
 

@@ -14,7 +14,7 @@
 #include "core/services/ceq_walk.h"
 #include "core/services/ceqn_element.h"
 #include "editing/editor_fixture.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/spaces/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"
 
@@ -28,60 +28,15 @@ constexpr int k_width = 260;
 constexpr int k_height = 140;
 constexpr rgb_color k_marker{1, 2, 3};
 
-// The painted state of a tree and its equation: what a paint compares against and then rewrites.
-class painted_snapshot {
-public:
-    explicit painted_snapshot(ceqn_editor& e) : editor_(e) {
-        collect(e.root);
-        painted_bounds_ = e.painted_bounds;
-        painted_scale_ = e.painted_scale;
-        painted_origin_ = e.painted_origin;
-    }
-    void restore() {
-        for (const node_state& s : nodes_) {
-            s.node->set_flag(CEQ_PAINTED, s.painted);
-            s.node->painted_box = s.box;
-            s.node->painted_nudge = s.nudge;
-            s.node->painted_ink = s.ink;
-        }
-        editor_.painted_bounds = painted_bounds_;
-        editor_.painted_scale = painted_scale_;
-        editor_.painted_origin = painted_origin_;
-    }
-
-private:
-    struct node_state {
-        ceq* node;
-        bool painted;
-        myrect box;
-        mypoint nudge;
-        myrect ink;
-    };
-    void collect(ceq* n) {
-        if (n == nullptr) return;
-        nodes_.push_back({n, n->has_flag(CEQ_PAINTED), n->painted_box, n->painted_nudge, n->painted_ink});
-        ceq_for_each_child(n, ceq_walk::all, [&](ceq* c) { collect(c); });
-    }
-    ceqn_editor& editor_;
-    std::vector<node_state> nodes_;
-    myrect painted_bounds_;
-    int painted_scale_ = 0;
-    mypoint painted_origin_;
-};
-
-// The picture a fresh painter gives with every node drawn, the editor's painted state left as the
-// incremental painter had it.
+// The picture a fresh painter gives: it has drawn nothing yet, so it draws every node. The tree is
+// left as it was: what a painter drew is its own record.
 bitmap full_repaint(ceqn_editor& e) {
-    painted_snapshot saved(e);
-    e.set_flag_recursive(e.root, CEQ_PAINTED, false);
     ceqn_draw fresh;
     fresh.eqn = &e;
     fresh.state = &e;
     EXPECT_TRUE(fresh.resize_buffers(nullptr));
     EXPECT_NE(fresh.paint(), 0);
-    bitmap out = copy_of(*fresh.work_bitmap);
-    saved.restore();
-    return out;
+    return copy_of(*fresh.work_bitmap);
 }
 
 // Where two pictures differ beyond anti-aliasing: nothing when they agree. Kept nodes keep their
@@ -241,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::Valu
 // of its box, which no estimate of where a node draws foresees.
 class space_with_long_stroke : public celem_space {
 public:
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override {
-        celem_space::draw(dc, painter, editor, node);
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override {
+        celem_space::draw(dc, painter, node);
         constexpr int k_stroke_length = 80;
         const int y = (node->box.top + node->box.bottom) / 2;
         qv::platform::scoped_pen red(*dc, qv::platform::pen{qv::platform::pen_style::solid, 2, rgb_color{230, 0, 0}});

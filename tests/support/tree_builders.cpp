@@ -4,9 +4,9 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/elements/elem_box.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/boxes/elem_box.h"
+#include "layout/elements/chars/elem_char.h"
+#include "layout/elements/spaces/elem_space.h"
 
 namespace qv::test {
 

@@ -106,26 +106,7 @@ int half_rounded(int h) { return round_to_int(static_cast<float>(h) * 0.5f); }
 
 }  // namespace
 
-bool arrow_is_horizontal(std::int32_t code) {
-    switch (code) {
-        case cvariable_code_leftarrow:
-        case cvariable_code_rightarrow:
-        case cvariable_code_leftrightarrow:
-        case cvariable_code_sright_lleft_arrows:
-        case cvariable_code_lright_sleft_arrows:
-        case cvariable_code_lright_lleft_arrows:
-        case cvariable_code_sright_lleft_harpoons:
-        case cvariable_code_lright_sleft_harpoons:
-        case cvariable_code_lright_lleft_harpoons:
-        case cvariable_code_left_harpoon_up:
-        case cvariable_code_left_harpoon_down:
-        case cvariable_code_right_harpoon_up:
-        case cvariable_code_right_harpoon_down:
-            return true;
-        default:
-            return false;
-    }
-}
+bool arrow_is_horizontal(std::int32_t code) { return cvariable_in_family(code, cvariable_family_arrow); }
 
 const ceqn_glyph& arrow_left_head(const ceqn& eqn) {
     return eqn.arrow_left.usable_arrowhead() ? eqn.arrow_left : *ceqn_default_arrow_left();

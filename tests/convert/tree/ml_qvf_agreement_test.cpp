@@ -15,8 +15,8 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
+#include "layout/elements/chars/elem_char.h"
 
 #include <gtest/gtest.h>
 

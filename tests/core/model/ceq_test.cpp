@@ -68,8 +68,9 @@ TEST(CeqNode, ResetLayoutKeepsOnlyFixedFontStyles) {
         n->style = c.style;
         n->spacing_class = 4;
         n->param = 2.5f;
-        n->flags = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_COLOR | CEQ_LAID_OUT | CEQ_PAINTED | CEQ_HAS_EXTRA |
-                   CEQ_UNDERLINE | CEQ_TEX_SUBTREE;
+        n->flags = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_COLOR | CEQ_LAID_OUT | CEQ_HAS_EXTRA | CEQ_UNDERLINE |
+                   CEQ_TEX_SUBTREE;
+        const std::uint64_t changed_before = n->changed_at;
         n->cell.name = "Arial";
         n->cell.face = 3;
         n->reset_layout(2);
@@ -79,7 +80,9 @@ TEST(CeqNode, ResetLayoutKeepsOnlyFixedFontStyles) {
         EXPECT_EQ(n->size_level, 2);
         EXPECT_EQ(n->spacing_class, 0);
         EXPECT_EQ(n->param, 0.0f);
-        // Explicit bits, laid-out and painted go; colour, underline and the reader's marks stay.
+        // The node has changed: whoever painted it paints it again.
+        EXPECT_GT(n->changed_at, changed_before);
+        // Explicit bits and laid-out go; colour, underline and the reader's marks stay.
         std::uint32_t expected = CEQ_HAS_COLOR | CEQ_UNDERLINE | CEQ_TEX_SUBTREE | CEQ_FRESH | CEQ_NEEDS_LAYOUT;
         if (c.has_style_after) expected |= CEQ_HAS_STYLE;
         EXPECT_EQ(n->flags, expected) << c.style;
@@ -105,9 +108,9 @@ TEST(CeqNode, SizeIndexGivesIntegralSignsTheirOwnLevels) {
 
 TEST(CeqNode, SetFlagSetsAndClears) {
     node_ptr n(ceq_new(ceq_kind_box, 0, 0));
-    n->set_flag(CEQ_PAINTED | CEQ_LAID_OUT, true);
-    EXPECT_TRUE(n->has_flag(CEQ_PAINTED));
-    n->set_flag(CEQ_PAINTED | CEQ_FRESH, false);
+    n->set_flag(CEQ_UNDERLINE | CEQ_LAID_OUT, true);
+    EXPECT_TRUE(n->has_flag(CEQ_UNDERLINE));
+    n->set_flag(CEQ_UNDERLINE | CEQ_FRESH, false);
     EXPECT_EQ(n->flags, CEQ_NEEDS_LAYOUT | CEQ_LAID_OUT);
 }
 

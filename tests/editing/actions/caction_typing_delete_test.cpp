@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editing/editor_fixture.h"
-#include "layout/elements/elem_char.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/chars/elem_char.h"
+#include "layout/elements/spaces/elem_space.h"
 #include "support/scripted_ui.h"
 
 namespace {

@@ -15,13 +15,14 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/accent_insert.h"
-#include "layout/elements/char_layout.h"
-#include "layout/elements/elem_space.h"
-#include "layout/templates/ctempl_accents.h"
-#include "layout/templates/ctempl_arrow_text.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/spaces/elem_space.h"
+#include "layout/templates/accents/ctempl_accents.h"
+#include "layout/templates/accents/ctempl_wide.h"
+#include "layout/templates/arrows/ctempl_arrow_text.h"
 #include "layout/templates/ctempl_frame.h"
-#include "layout/templates/ctempl_wide.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 #include "platform/settings/settings.h"
 #include "support/scripted_ui.h"
 #include "support/tree_builders.h"
@@ -71,14 +72,16 @@ TEST_F(ArrowWideInsert, EachTemplateTakesItsLevelsAndPutsTheCaretIntoItsEntryBox
     };
     const row rows[] = {
         {"text over an arrow: the text at the script level, the arrow at the symbol level",
-         [](auto* e, auto* r) { return ctempl_arrow_over_box::insert_at_caret(e, r, cvariable_code_rightarrow); }, -1,
-         0,
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_arrow_over_box>::insert_at_caret(e, r, cvariable_code_rightarrow);
+         },
+         -1, 0,
          "template arrow_over_box L0\n"
          "  box 2/0 L1\n"
          "  stretchy 30/0 L3\n"},
         {"text under an arrow",
          [](auto* e, auto* r) {
-             return ctempl_arrow_under_box::insert_at_caret(e, r, cvariable_code_lright_sleft_harpoons);
+             return ceqn_inserter<ctempl_arrow_under_box>::insert_at_caret(e, r, cvariable_code_lright_sleft_harpoons);
          },
          -1, 0,
          "template arrow_under_box L0\n"
@@ -86,7 +89,7 @@ TEST_F(ArrowWideInsert, EachTemplateTakesItsLevelsAndPutsTheCaretIntoItsEntryBox
          "  stretchy 49/0 L3\n"},
         {"text under and over: the caret into the lower text",
          [](auto* e, auto* r) {
-             return ctempl_arrow_under_over_box::insert_at_caret(e, r, cvariable_code_leftrightarrow);
+             return ceqn_inserter<ctempl_arrow_under_over_box>::insert_at_caret(e, r, cvariable_code_leftrightarrow);
          },
          -1, 0,
          "template arrow_under_over_box L0\n"
@@ -94,17 +97,17 @@ TEST_F(ArrowWideInsert, EachTemplateTakesItsLevelsAndPutsTheCaretIntoItsEntryBox
          "  box 2/0 L1\n"
          "  stretchy 31/0 L3\n"},
         {"wide hat over its content",
-         [](auto* e, auto* r) { return ctempl_wide::insert_at_caret(e, r, ceqn_symbol_widehat); }, -1, 0,
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_wide>::insert_at_caret(e, r, ceqn_symbol_widehat); }, -1, 0,
          "template wide L0\n"
          "  box 0/0 L0\n"
          "  wide 523/0 L0\n"},
         {"buildrel, Western by default: the upper box",
-         [](auto* e, auto* r) { return ctempl_buildrel::insert_at_caret(e, r); }, -1, 0,
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_buildrel>::insert_at_caret(e, r); }, -1, 0,
          "template buildrel L0\n"
          "  box 0/0 L0\n"
          "  box 0/0 L0\n"},
-        {"buildrel, Western 0: the lower box", [](auto* e, auto* r) { return ctempl_buildrel::insert_at_caret(e, r); },
-         0, 1,
+        {"buildrel, Western 0: the lower box",
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_buildrel>::insert_at_caret(e, r); }, 0, 1,
          "template buildrel L0\n"
          "  box 0/0 L0\n"
          "  box 0/0 L0\n"},
@@ -131,7 +134,8 @@ TEST_F(ArrowWideInsert, AtAScriptTypingSizeTheArrowTakesTheSubSymbolLevel) {
     editor.typing_size_level = 1;
     editor.typing_flags = CEQ_HAS_SIZE;
     editor.typing_color = 3;
-    ASSERT_TRUE(ctempl_arrow_under_over_box::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
+    ASSERT_TRUE(
+        ceqn_inserter<ctempl_arrow_under_over_box>::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
     EXPECT_EQ(tree_dump(editor.root->first_child),
               "template arrow_under_over_box L1 explicit-size colour 3\n"
               "  box 1/0 L2 explicit-size colour 3\n"
@@ -144,7 +148,8 @@ TEST_F(ArrowWideInsert, AKeptSelectionGoesIntoTheLowerTextOfAnUnderAndOverArrow)
     add(qv::test::typed('a'));
     ceq* b = add(qv::test::typed('b'));
     editor.select_range(editor.root, nullptr, b);
-    ASSERT_TRUE(ctempl_arrow_under_over_box::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
+    ASSERT_TRUE(
+        ceqn_inserter<ctempl_arrow_under_over_box>::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
     EXPECT_EQ(tree_dump(editor.root),
               "box 0/0 L0\n"
               "  template arrow_under_over_box L0\n"
@@ -161,8 +166,9 @@ TEST_F(ArrowWideInsert, AnArrowOutsideThePaletteInsertsNothing) {
     ceq* a = add(qv::test::typed('a'));
     editor.set_caret(editor.root, a);
     const std::string before = tree_dump(editor.root);
-    EXPECT_FALSE(ctempl_arrow_over_box::insert_at_caret(&editor, &record, cvariable_code_right_harpoon_up));
-    EXPECT_FALSE(ctempl_arrow_under_over_box::insert_at_caret(&editor, &record, cvariable_code_lparen));
+    EXPECT_FALSE(
+        ceqn_inserter<ctempl_arrow_over_box>::insert_at_caret(&editor, &record, cvariable_code_right_harpoon_up));
+    EXPECT_FALSE(ceqn_inserter<ctempl_arrow_under_over_box>::insert_at_caret(&editor, &record, cvariable_code_lparen));
     EXPECT_EQ(tree_dump(editor.root), before);
     EXPECT_EQ(editor.caret_after, a);
 }
@@ -284,7 +290,7 @@ TEST_F(AccentInsert, ScriptsThatStartTheBoxMoveWithoutABase) {
     ceq* sup = add(template_with_boxes(ctempl_code_superscript, 1));
     add(qv::test::typed('c'));
     editor.set_caret(editor.root, sup);
-    ASSERT_TRUE(ctempl_right_accent::insert_at_caret(&editor, &record, k_prime));
+    ASSERT_TRUE(ceqn_inserter<ctempl_right_accent>::insert_at_caret(&editor, &record, k_prime));
     EXPECT_EQ(tree_dump(editor.root),
               "box 0/0 L0\n"
               "  template right_accent L0\n"
@@ -302,7 +308,7 @@ TEST_F(AccentInsert, ScriptsThatStartTheBoxMoveWithoutABase) {
 TEST_F(AccentInsert, TheOnlyItemOfABoxLeavesTheTemplateAsItsOnlyChild) {
     ceq* fraction = add(fraction_of('p', 'q'));
     editor.set_caret(editor.root, fraction);
-    ASSERT_TRUE(ctempl_left_accent::insert_at_caret(&editor, &record, k_prime));
+    ASSERT_TRUE(ceqn_inserter<ctempl_left_accent>::insert_at_caret(&editor, &record, k_prime));
     ceq* node = editor.root->first_child;
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->subkind, ctempl_code_left_accent);
@@ -381,7 +387,7 @@ TEST_F(AccentInsert, ACharacterBeforeTheCaretTakesTheAccentItself) {
 TEST_F(AccentInsert, TheTemplateProcedureWithNothingBeforeTheCaretInsertsNothing) {
     ceq* a = add(qv::test::typed('a'));
     editor.set_caret(editor.root, nullptr);
-    EXPECT_FALSE(ctempl_upper_accent::insert_at_caret(&editor, &record, k_tilde));
+    EXPECT_FALSE(ceqn_inserter<ctempl_upper_accent>::insert_at_caret(&editor, &record, k_tilde));
     EXPECT_EQ(editor.root->first_child, a);
     EXPECT_EQ(a->next, nullptr);
     EXPECT_EQ(record.record(), nullptr);

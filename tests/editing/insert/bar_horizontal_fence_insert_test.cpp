@@ -12,8 +12,9 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_bars.h"
-#include "layout/templates/ctempl_horizontal_fences.h"
+#include "editing/insert/inserters.h"
+#include "layout/templates/accents/ctempl_bars.h"
+#include "layout/templates/fences/ctempl_horizontal_fences.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 
@@ -32,24 +33,37 @@ TEST_F(BarFenceInsert, ChildrenTakeTheTypingLevelAndTheCaretGoesIntoTheFirstBox)
     };
     const row rows[] = {
         {"upper horizontal",
-         [](auto* e, auto* r) { return ctempl_upper_horizontal::insert_at_caret(e, r, cvariable_code_overbrace); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_upper_horizontal>::insert_at_caret(e, r, cvariable_code_overbrace);
+         },
          ctempl_code_upper_horizontal, true},
         {"lower horizontal",
-         [](auto* e, auto* r) { return ctempl_lower_horizontal::insert_at_caret(e, r, cvariable_code_underparen); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_lower_horizontal>::insert_at_caret(e, r, cvariable_code_underparen);
+         },
          ctempl_code_lower_horizontal, true},
-        {"over", [](auto* e, auto* r) { return ctempl_over::insert_at_caret(e, r, cvariable_code_overtilde); },
+        {"over",
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_over>::insert_at_caret(e, r, cvariable_code_overtilde); },
          ctempl_code_over, false},
         {"under",
-         [](auto* e, auto* r) { return ctempl_under::insert_at_caret(e, r, cvariable_code_horizontal_double_line); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_under>::insert_at_caret(e, r, cvariable_code_horizontal_double_line);
+         },
          ctempl_code_under, false},
         {"overarrow",
-         [](auto* e, auto* r) { return ctempl_overarrow::insert_at_caret(e, r, cvariable_code_rightarrow); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_overarrow>::insert_at_caret(e, r, cvariable_code_rightarrow);
+         },
          ctempl_code_overarrow, false},
         {"underarrow",
-         [](auto* e, auto* r) { return ctempl_underarrow::insert_at_caret(e, r, cvariable_code_right_harpoon_down); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_underarrow>::insert_at_caret(e, r, cvariable_code_right_harpoon_down);
+         },
          ctempl_code_underarrow, false},
         {"centerarrow",
-         [](auto* e, auto* r) { return ctempl_centerarrow::insert_at_caret(e, r, cvariable_code_leftrightarrow); },
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_centerarrow>::insert_at_caret(e, r, cvariable_code_leftrightarrow);
+         },
          ctempl_code_centerarrow, false},
     };
     for (const row& r : rows) {
@@ -73,7 +87,7 @@ TEST_F(BarFenceInsert, ChildrenTakeTheTypingLevelAndTheCaretGoesIntoTheFirstBox)
 TEST_F(BarFenceInsert, AKeptSelectionGoesUnderTheBar) {
     ceqn_program().keep_selection = 1;
     editor.select_range(editor.root, nullptr, chars[1]);  // "ab"
-    ASSERT_TRUE(ctempl_over::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
+    ASSERT_TRUE(ceqn_inserter<ctempl_over>::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
     ceq* node = editor.root->first_child;
     ASSERT_EQ(node->kind, ceq_kind_template);
     EXPECT_EQ(node->next, nullptr);
@@ -85,9 +99,9 @@ TEST_F(BarFenceInsert, AKeptSelectionGoesUnderTheBar) {
 
 TEST_F(BarFenceInsert, ASymbolTheClassDoesNotMakeInsertsNothing) {
     editor.set_caret(editor.root, chars[0]);
-    EXPECT_FALSE(ctempl_upper_horizontal::insert_at_caret(&editor, &record, cvariable_code_underbrace));
-    EXPECT_FALSE(ctempl_over::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
-    EXPECT_FALSE(ctempl_underarrow::insert_at_caret(&editor, &record, cvariable_code_left_harpoon_up));
+    EXPECT_FALSE(ceqn_inserter<ctempl_upper_horizontal>::insert_at_caret(&editor, &record, cvariable_code_underbrace));
+    EXPECT_FALSE(ceqn_inserter<ctempl_over>::insert_at_caret(&editor, &record, cvariable_code_rightarrow));
+    EXPECT_FALSE(ceqn_inserter<ctempl_underarrow>::insert_at_caret(&editor, &record, cvariable_code_left_harpoon_up));
     EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 2);
 }
 

@@ -13,9 +13,10 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
+#include "editing/insert/inserters.h"
 #include "layout/stretchy/frames/frame_shapes.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 #include "support/tree_builders.h"
 
 namespace {
@@ -32,25 +33,29 @@ struct entry_case {
 };
 
 const entry_case k_entries[] = {
-    {"box", [](auto* e, auto* r) { return ctempl_box::insert_at_caret(e, r, 5); }, ctempl_code_box, 0},
+    {"box", [](auto* e, auto* r) { return ceqn_inserter<ctempl_box>::insert_at_caret(e, r, 5); }, ctempl_code_box, 0},
     {"negate",
-     [](auto* e, auto* r) { return ctempl_negate::insert_at_caret(e, r, cvariable_code_horizontal_double_line); },
+     [](auto* e, auto* r) {
+         return ceqn_inserter<ctempl_negate>::insert_at_caret(e, r, cvariable_code_horizontal_double_line);
+     },
      ctempl_code_negate, 0},
-    {"full slot", [](auto* e, auto* r) { return ctempl_slot_full::insert_at_caret(e, r); }, ctempl_code_slot_full, 0},
-    {"symbol slot", [](auto* e, auto* r) { return ctempl_slot_symbol::insert_at_caret(e, r); }, ctempl_code_slot_symbol,
-     0},
-    {"division", [](auto* e, auto* r) { return ctempl_division::insert_at_caret(e, r); }, ctempl_code_division, 0},
+    {"full slot", [](auto* e, auto* r) { return ceqn_inserter<ctempl_slot_full>::insert_at_caret(e, r); },
+     ctempl_code_slot_full, 0},
+    {"symbol slot", [](auto* e, auto* r) { return ceqn_inserter<ctempl_slot_symbol>::insert_at_caret(e, r); },
+     ctempl_code_slot_symbol, 0},
+    {"division", [](auto* e, auto* r) { return ceqn_inserter<ctempl_division>::insert_at_caret(e, r); },
+     ctempl_code_division, 0},
     {"division with quotient: the dividend",
-     [](auto* e, auto* r) { return ctempl_division_quotient::insert_at_caret(e, r); }, ctempl_code_division_quotient,
-     0},
-    {"mirrored division", [](auto* e, auto* r) { return ctempl_rdivision::insert_at_caret(e, r); },
+     [](auto* e, auto* r) { return ceqn_inserter<ctempl_division_quotient>::insert_at_caret(e, r); },
+     ctempl_code_division_quotient, 0},
+    {"mirrored division", [](auto* e, auto* r) { return ceqn_inserter<ctempl_rdivision>::insert_at_caret(e, r); },
      ctempl_code_rdivision, 0},
     {"mirrored division with a lower box: the enclosed box",
-     [](auto* e, auto* r) { return ctempl_rdivision_quotient::insert_at_caret(e, r); }, ctempl_code_rdivision_quotient,
-     1},
+     [](auto* e, auto* r) { return ceqn_inserter<ctempl_rdivision_quotient>::insert_at_caret(e, r); },
+     ctempl_code_rdivision_quotient, 1},
     {"angle division",
      [](auto* e, auto* r) {
-         return ctempl_angle_division::insert_at_caret(e, r, cvariable_code_angle_division_variable);
+         return ceqn_inserter<ctempl_angle_division>::insert_at_caret(e, r, cvariable_code_angle_division_variable);
      },
      ctempl_code_angle_division, 0},
 };
@@ -101,7 +106,7 @@ TEST_F(BoxDivisionInsert, TheSymbolSlotTakesTheLargeSymbolLevelOfTheTypingSize) 
         SCOPED_TRACE(level);
         editor.typing_size_level = level;
         editor.set_caret(editor.root, chars[0]);
-        ASSERT_TRUE(ctempl_slot_symbol::insert_at_caret(&editor, &record));
+        ASSERT_TRUE(ceqn_inserter<ctempl_slot_symbol>::insert_at_caret(&editor, &record));
         ceq* node = inserted();
         EXPECT_EQ(node->size_level, level);
         EXPECT_EQ(node->first_child->size_level, symbol_size_level(level));
@@ -111,15 +116,15 @@ TEST_F(BoxDivisionInsert, TheSymbolSlotTakesTheLargeSymbolLevelOfTheTypingSize) 
     // The other classes' children take the typing level itself.
     editor.typing_size_level = 1;
     editor.set_caret(editor.root, chars[0]);
-    ASSERT_TRUE(ctempl_rdivision_quotient::insert_at_caret(&editor, &record));
+    ASSERT_TRUE(ceqn_inserter<ctempl_rdivision_quotient>::insert_at_caret(&editor, &record));
     for (ceq* c = inserted()->first_child; c != nullptr; c = c->next) EXPECT_EQ(c->size_level, 1);
 }
 
 TEST_F(BoxDivisionInsert, ACodeOutsideAClassListInsertsNothing) {
     editor.set_caret(editor.root, chars[0]);
-    EXPECT_FALSE(ctempl_box::insert_at_caret(&editor, &record, frame_type_count));
-    EXPECT_FALSE(ctempl_negate::insert_at_caret(&editor, &record, cvariable_code_lparen));
-    EXPECT_FALSE(ctempl_angle_division::insert_at_caret(&editor, &record, cvariable_code_division));
+    EXPECT_FALSE(ceqn_inserter<ctempl_box>::insert_at_caret(&editor, &record, frame_type_count));
+    EXPECT_FALSE(ceqn_inserter<ctempl_negate>::insert_at_caret(&editor, &record, cvariable_code_lparen));
+    EXPECT_FALSE(ceqn_inserter<ctempl_angle_division>::insert_at_caret(&editor, &record, cvariable_code_division));
     EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 2);
     EXPECT_EQ(editor.caret_box, editor.root);
     EXPECT_EQ(editor.caret_after, chars[0]);

@@ -1,4 +1,4 @@
-#include "layout/elements/elem_char.h"
+#include "layout/elements/chars/elem_char.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
+#include "editing/insert/inserters.h"
 #include "layout/layout_fixture.h"
 
 namespace {
@@ -35,7 +36,8 @@ protected:
     bool type(const char* text) {
         for (const char* p = text; *p; ++p) {
             ceqn_do_record record;
-            if (!celem_char::insert_at_caret(editor.get(), &record, ceq_char_typed, static_cast<unsigned char>(*p)))
+            if (!ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, ceq_char_typed,
+                                                            static_cast<unsigned char>(*p)))
                 return false;
         }
         return true;
@@ -105,7 +107,7 @@ TEST_F(CharInsert, StyleAndFlagsComeFromTheTypingAttributes) {
         editor->typing_size_level = 1;
         editor->typing_color = 3;
         ceqn_do_record record;
-        ASSERT_TRUE(celem_char::insert_at_caret(editor.get(), &record, c.char_class, c.code));
+        ASSERT_TRUE(ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, c.char_class, c.code));
         const ceq* n = editor->caret_after;
         EXPECT_EQ(n->subkind, c.char_class);
         EXPECT_EQ(n->style, c.style);
@@ -130,12 +132,12 @@ TEST_F(CharInsert, StyleAndFlagsComeFromTheTypingAttributes) {
 
 TEST_F(CharInsert, OtherClassesAndAMissingCaretAreRefused) {
     ceqn_do_record record;
-    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 1, 'a'));
-    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 4, 'a'));
+    EXPECT_FALSE(ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, 1, 'a'));
+    EXPECT_FALSE(ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, 4, 'a'));
     EXPECT_EQ(editor->root->first_child, nullptr);
     editor->caret_box = nullptr;
-    EXPECT_FALSE(celem_char::insert_at_caret(editor.get(), &record, 0, 'a'));
-    EXPECT_FALSE(celem_char::insert_at_caret(nullptr, &record, 0, 'a'));
+    EXPECT_FALSE(ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, 0, 'a'));
+    EXPECT_FALSE(ceqn_inserter<celem_char>::insert_at_caret(nullptr, &record, 0, 'a'));
 }
 
 TEST_F(CharInsert, ASelectionIsReplacedAndKeptForUndo) {
@@ -144,7 +146,7 @@ TEST_F(CharInsert, ASelectionIsReplacedAndKeptForUndo) {
     ceq* c = a->next->next;
     editor->select_range(editor->root, a, c);  // "bc"
     ceqn_do_record record;
-    ASSERT_TRUE(celem_char::insert_at_caret(editor.get(), &record, ceq_char_typed, 'X'));
+    ASSERT_TRUE(ceqn_inserter<celem_char>::insert_at_caret(editor.get(), &record, ceq_char_typed, 'X'));
     EXPECT_EQ(codes(), "aXd");
     EXPECT_EQ(editor->selection_active, 0);
     auto* info = dynamic_cast<cinfo_do_insert_char*>(record.record());
@@ -167,7 +169,7 @@ TEST_F(CharInsert, AStyleOfItsOwnIsExplicit) {
     editor->typing_flags = 0x40;
     editor->typing_face = 2;
     ceqn_do_record record;
-    ASSERT_TRUE(celem_char::insert_char_in_style(editor.get(), &record, 'R', 12));
+    ASSERT_TRUE(ceqn_inserter<celem_char>::insert_char_in_style(editor.get(), &record, 'R', 12));
     const ceq* n = editor->caret_after;
     EXPECT_EQ(n->style, 12);
     EXPECT_EQ(n->cell.face, 0);
@@ -184,7 +186,8 @@ TEST_F(TypingAndLayout, TypedFunctionNamesLayOutLikeReadOnes) {
     ed.invalidate_node_forced(ed.root);
     for (char ch : std::string("sinhx+1")) {
         ceqn_do_record record;
-        ASSERT_TRUE(celem_char::insert_at_caret(&ed, &record, ceq_char_typed, static_cast<unsigned char>(ch)));
+        ASSERT_TRUE(
+            ceqn_inserter<celem_char>::insert_at_caret(&ed, &record, ceq_char_typed, static_cast<unsigned char>(ch)));
         ed.invalidate_node(ed.root);
     }
     std::string styles;

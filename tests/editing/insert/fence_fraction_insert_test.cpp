@@ -10,8 +10,9 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_fences.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "editing/insert/inserters.h"
+#include "layout/templates/fences/ctempl_fences.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 
@@ -32,31 +33,37 @@ TEST_F(FenceFractionInsert, TheCaretGoesIntoTheEntryBox) {
     const entry_case cases[] = {
         {"vertical, numerator first by default",
          [](auto* e, auto* r) {
-             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
+             return ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(e, r, cvariable_code_horizontal_line);
          },
          -1, 1},
         {"vertical, Western 1",
          [](auto* e, auto* r) {
-             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_double_line);
+             return ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(e, r,
+                                                                             cvariable_code_horizontal_double_line);
          },
          1, 1},
         {"vertical, Western 0: the denominator",
          [](auto* e, auto* r) {
-             return ctempl_vertical_fraction::insert_at_caret(e, r, cvariable_code_horizontal_line);
+             return ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(e, r, cvariable_code_horizontal_line);
          },
          0, 0},
         {"script vertical, Western 0",
-         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 0, 0},
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_script_vertical_fraction>::insert_at_caret(e, r); }, 0, 0},
         {"script vertical, Western 1",
-         [](auto* e, auto* r) { return ctempl_script_vertical_fraction::insert_at_caret(e, r); }, 1, 1},
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_script_vertical_fraction>::insert_at_caret(e, r); }, 1, 1},
         {"diagonal, Western 0: the numerator all the same",
-         [](auto* e, auto* r) { return ctempl_diagonal_fraction::insert_at_caret(e, r); }, 0, 0},
-        {"slash, Western 0", [](auto* e, auto* r) { return ctempl_slash_fraction::insert_at_caret(e, r); }, 0, 0},
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_diagonal_fraction>::insert_at_caret(e, r); }, 0, 0},
+        {"slash, Western 0",
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_slash_fraction>::insert_at_caret(e, r); }, 0, 0},
         {"mid: the first box",
-         [](auto* e, auto* r) { return ctempl_mid::insert_at_caret(e, r, cvariable_code_vertical_line); }, 0, 0},
+         [](auto* e, auto* r) {
+             return ceqn_inserter<ctempl_mid>::insert_at_caret(e, r, cvariable_code_vertical_line);
+         },
+         0, 0},
         {"left-right",
          [](auto* e, auto* r) {
-             return ctempl_left_right::insert_at_caret(e, r, cvariable_code_lbracket, cvariable_code_rbracket);
+             return ceqn_inserter<ctempl_left_right>::insert_at_caret(e, r, cvariable_code_lbracket,
+                                                                      cvariable_code_rbracket);
          },
          0, 0},
     };
@@ -76,7 +83,7 @@ TEST_F(FenceFractionInsert, TheCaretGoesIntoTheEntryBox) {
 TEST_F(FenceFractionInsert, AScriptFractionTakesTheScriptLevelOfTheTypingSize) {
     editor.typing_size_level = 0;
     editor.set_caret(editor.root, chars[0]);
-    ASSERT_TRUE(ctempl_script_diagonal_fraction::insert_at_caret(&editor, &record));
+    ASSERT_TRUE(ceqn_inserter<ctempl_script_diagonal_fraction>::insert_at_caret(&editor, &record));
     ceq* node = inserted();
     EXPECT_EQ(node->size_level, 0);
     for (ceq* c = node->first_child; c != nullptr; c = c->next) EXPECT_EQ(c->size_level, 1);
@@ -86,7 +93,8 @@ TEST_F(FenceFractionInsert, AKeptSelectionGoesIntoTheDenominatorWithWesternOff) 
     qv::platform::profile().write_int(qv::platform::k_section_settings, "Western", 0);
     ceqn_program().keep_selection = 1;
     editor.select_range(editor.root, nullptr, chars[1]);  // "ab"
-    ASSERT_TRUE(ctempl_vertical_fraction::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
+    ASSERT_TRUE(
+        ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
     ceq* node = editor.root->first_child;
     ASSERT_EQ(node->kind, ceq_kind_template);
     ceq* denominator = node->first_child;
@@ -98,8 +106,8 @@ TEST_F(FenceFractionInsert, AKeptSelectionGoesIntoTheDenominatorWithWesternOff) 
 
 TEST_F(FenceFractionInsert, ACodeOutsideTheFenceListInsertsNothing) {
     editor.set_caret(editor.root, chars[0]);
-    EXPECT_FALSE(ctempl_mid::insert_at_caret(&editor, &record, cvariable_code_lparen));
-    EXPECT_FALSE(ctempl_left::insert_at_caret(&editor, &record, cvariable_code_slash));
+    EXPECT_FALSE(ceqn_inserter<ctempl_mid>::insert_at_caret(&editor, &record, cvariable_code_lparen));
+    EXPECT_FALSE(ceqn_inserter<ctempl_left>::insert_at_caret(&editor, &record, cvariable_code_slash));
     EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 2);
 }
 

@@ -8,10 +8,11 @@
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/elements/elem_accent.h"
-#include "layout/elements/elem_alignmark.h"
-#include "layout/elements/elem_mathstrut.h"
-#include "layout/elements/elem_space.h"
+#include "editing/insert/inserters.h"
+#include "layout/elements/chars/elem_accent.h"
+#include "layout/elements/spaces/elem_alignmark.h"
+#include "layout/elements/spaces/elem_mathstrut.h"
+#include "layout/elements/spaces/elem_space.h"
 
 namespace {
 
@@ -54,16 +55,18 @@ TEST(InsertInvisible, EachInsertionGoesAtTheCaretAndTheCaretFollowsIt) {
         std::int32_t record_kind;
     };
     const row rows[] = {
-        {0, [](ceqn_editor* e, ceqn_do_record* r) { return celem_space::insert_at_caret(e, r, 5); }, ceq_kind_space,
-         ceqn_do_record::kind_insert_symbol},
-        {3, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut::insert_at_caret(e, r); },
+        {0, [](ceqn_editor* e, ceqn_do_record* r) { return ceqn_inserter<celem_space>::insert_at_caret(e, r, 5); },
+         ceq_kind_space, ceqn_do_record::kind_insert_symbol},
+        {3, [](ceqn_editor* e, ceqn_do_record* r) { return ceqn_inserter<celem_mathstrut>::insert_at_caret(e, r); },
          ceq_kind_mathstrut, ceqn_do_record::kind_insert_phantom},
-        {1, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut_ascent::insert_at_caret(e, r); },
+        {1,
+         [](ceqn_editor* e, ceqn_do_record* r) { return ceqn_inserter<celem_mathstrut_ascent>::insert_at_caret(e, r); },
          ceq_kind_mathstrut_ascent, ceqn_do_record::kind_insert_phantom},
-        {2, [](ceqn_editor* e, ceqn_do_record* r) { return celem_mathstrut_h::insert_at_caret(e, r, 4); },
+        {2,
+         [](ceqn_editor* e, ceqn_do_record* r) { return ceqn_inserter<celem_mathstrut_h>::insert_at_caret(e, r, 4); },
          ceq_kind_mathstrut_h, ceqn_do_record::kind_insert_phantom},
-        {2, [](ceqn_editor* e, ceqn_do_record* r) { return celem_align::insert_at_caret(e, r); }, ceq_kind_align,
-         ceqn_do_record::kind_insert_symbol},
+        {2, [](ceqn_editor* e, ceqn_do_record* r) { return ceqn_inserter<celem_align>::insert_at_caret(e, r); },
+         ceq_kind_align, ceqn_do_record::kind_insert_symbol},
     };
     for (const row& r : rows) {
         editing_fixture f(r.caret_index);
@@ -86,7 +89,7 @@ TEST(InsertInvisible, AnEmptyBoxTakesTheNodeAsItsOnlyChild) {
     ceqn_do_record record;
     ceq* root = editor.root;
     editor.set_caret(root, nullptr);
-    ASSERT_TRUE(celem_space::insert_at_caret(&editor, &record, 0));
+    ASSERT_TRUE(ceqn_inserter<celem_space>::insert_at_caret(&editor, &record, 0));
     ASSERT_NE(root->first_child, nullptr);
     EXPECT_EQ(root->first_child->kind, ceq_kind_space);
     EXPECT_TRUE(root->first_child->has_flag(CEQ_NEEDS_LAYOUT));
@@ -97,7 +100,7 @@ TEST(InsertInvisible, ASpaceTakesTheTypingSizeButNotTheTypingLook) {
     editing_fixture f(1);
     f.editor.typing_size_level = 2;
     f.editor.typing_flags = CEQ_HAS_SIZE | CEQ_HAS_STYLE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
-    ASSERT_TRUE(celem_space::insert_at_caret(&f.editor, &f.record, 7));
+    ASSERT_TRUE(ceqn_inserter<celem_space>::insert_at_caret(&f.editor, &f.record, 7));
     const ceq* space = f.editor.caret_after;
     EXPECT_EQ(space->size_level, 2);
     EXPECT_EQ(space->style, 0);
@@ -108,7 +111,7 @@ TEST(InsertInvisible, ASpaceTakesTheTypingSizeButNotTheTypingLook) {
 TEST(InsertInvisible, ASelectionIsDeletedFirstAndItsRemovalRecorded) {
     editing_fixture f(0);
     f.editor.select_range(f.root(), f.chars[0], f.chars[2]);  // selects "b" and "c"
-    ASSERT_TRUE(celem_mathstrut_descent::insert_at_caret(&f.editor, &f.record));
+    ASSERT_TRUE(ceqn_inserter<celem_mathstrut_descent>::insert_at_caret(&f.editor, &f.record));
     EXPECT_EQ(f.kinds(), (std::vector<int>{C, ceq_kind_mathstrut_descent}));
     EXPECT_EQ(f.editor.selection_active, 0);
     auto* undo = dynamic_cast<cinfo_do_insert_node*>(f.record.record());
@@ -121,7 +124,7 @@ TEST(InsertInvisible, AnEmptySelectionIsEndedAtTheStartOfItsBox) {
     ceqn_do_record record;
     ceq* root = editor.root;
     editor.select_range(root, nullptr, nullptr);
-    ASSERT_TRUE(celem_space::insert_at_caret(&editor, &record, 5));
+    ASSERT_TRUE(ceqn_inserter<celem_space>::insert_at_caret(&editor, &record, 5));
     EXPECT_EQ(editor.selection_active, 0);
     EXPECT_EQ(editor.caret_box, root);
     EXPECT_EQ(root->first_child, editor.caret_after);
@@ -129,17 +132,17 @@ TEST(InsertInvisible, AnEmptySelectionIsEndedAtTheStartOfItsBox) {
 
 TEST(InsertInvisible, AnAlignmentMarkIsRefusedNextToAnother) {
     editing_fixture f(1);
-    ASSERT_TRUE(celem_align::insert_at_caret(&f.editor, &f.record));
-    EXPECT_FALSE(celem_align::insert_at_caret(&f.editor, &f.record));  // right after the mark
+    ASSERT_TRUE(ceqn_inserter<celem_align>::insert_at_caret(&f.editor, &f.record));
+    EXPECT_FALSE(ceqn_inserter<celem_align>::insert_at_caret(&f.editor, &f.record));  // right after the mark
     f.editor.set_caret(f.root(), f.chars[0]);
-    EXPECT_FALSE(celem_align::insert_at_caret(&f.editor, &f.record));  // right before it
+    EXPECT_FALSE(ceqn_inserter<celem_align>::insert_at_caret(&f.editor, &f.record));  // right before it
     EXPECT_EQ(f.kinds(), (std::vector<int>{C, ceq_kind_align, C, C}));
 }
 
 TEST(InsertInvisible, AccentsAttachToTheCharacterBeforeTheCaret) {
     editing_fixture f(2);
     f.editor.typing_color = 3;
-    ASSERT_TRUE(celem_accent::append_to_char(&f.editor, &f.record, nullptr, caccent_above, 8));
+    ASSERT_TRUE(ceqn_inserter<celem_accent>::append_to_char(&f.editor, &f.record, nullptr, caccent_above, 8));
     const auto* info = dynamic_cast<const cinfo_char*>(f.chars[1]->info);
     ASSERT_NE(info->accent_slot[caccent_above], nullptr);
     const ceq* accent = info->accent_slot[caccent_above];
@@ -150,12 +153,13 @@ TEST(InsertInvisible, AccentsAttachToTheCharacterBeforeTheCaret) {
 
     // Refused: at the start of the box, with a selection, and below the character.
     editing_fixture start(0);
-    EXPECT_FALSE(celem_accent::append_to_char(&start.editor, &start.record, nullptr, caccent_above, 8));
+    EXPECT_FALSE(ceqn_inserter<celem_accent>::append_to_char(&start.editor, &start.record, nullptr, caccent_above, 8));
     editing_fixture selected(2);
     selected.editor.select_range(selected.root(), selected.chars[0], selected.chars[1]);
-    EXPECT_FALSE(celem_accent::append_to_char(&selected.editor, &selected.record, nullptr, caccent_above, 8));
+    EXPECT_FALSE(
+        ceqn_inserter<celem_accent>::append_to_char(&selected.editor, &selected.record, nullptr, caccent_above, 8));
     editing_fixture below(2);
-    EXPECT_FALSE(celem_accent::append_to_char(&below.editor, &below.record, nullptr, caccent_below, 8));
+    EXPECT_FALSE(ceqn_inserter<celem_accent>::append_to_char(&below.editor, &below.record, nullptr, caccent_below, 8));
     EXPECT_EQ(below.record.kind(), ceqn_do_record::kind_none);
 }
 

@@ -12,9 +12,10 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_integrals.h"
-#include "layout/templates/ctempl_limits.h"
-#include "layout/templates/ctempl_opboxes.h"
+#include "editing/insert/inserters.h"
+#include "layout/templates/integrals/ctempl_integrals.h"
+#include "layout/templates/limits/ctempl_limits.h"
+#include "layout/templates/limits/ctempl_opboxes.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 
@@ -33,18 +34,22 @@ struct insert_case {
 TEST_F(LimitInsert, TheCaretEntersTheFirstBoxAndTheChildrenTakeTheirLevels) {
     // At typing level 1: script level 2, large-symbol level 4.
     const insert_case cases[] = {
-        {"limits beside", [](auto* e, auto* r) { return ctempl_op_sub_super::insert_at_caret(e, r); }, {4, 2, 2}},
-        {"limit above", [](auto* e, auto* r) { return ctempl_op_over::insert_at_caret(e, r); }, {4, 2}},
+        {"limits beside",
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_op_sub_super>::insert_at_caret(e, r); },
+         {4, 2, 2}},
+        {"limit above", [](auto* e, auto* r) { return ceqn_inserter<ctempl_op_over>::insert_at_caret(e, r); }, {4, 2}},
         {"stretchy integral",
-         [](auto* e, auto* r) { return ctempl_int_sub_super_box::insert_at_caret(e, r, 1, 0, 1); },
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_int_sub_super_box>::insert_at_caret(e, r, 1, 0, 1); },
          {1, 2, 2, 4}},
         {"integral element",
-         [](auto* e, auto* r) { return ctempl_int_under_box::insert_at_caret(e, r, 0, 1, 2); },
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_int_under_box>::insert_at_caret(e, r, 0, 1, 2); },
          {1, 2, 4}},
         {"summation",
-         [](auto* e, auto* r) { return ctempl_op_under_over_box::insert_at_caret(e, r, 450, 1); },
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_op_under_over_box>::insert_at_caret(e, r, 450, 1); },
          {1, 2, 2, 4}},
-        {"product", [](auto* e, auto* r) { return ctempl_op_box::insert_at_caret(e, r, 389, 1); }, {1, 4}},
+        {"product",
+         [](auto* e, auto* r) { return ceqn_inserter<ctempl_op_box>::insert_at_caret(e, r, 389, 1); },
+         {1, 4}},
     };
     editor.typing_size_level = 1;
     for (const insert_case& c : cases) {
@@ -67,7 +72,7 @@ TEST_F(LimitInsert, TheCaretEntersTheFirstBoxAndTheChildrenTakeTheirLevels) {
 TEST_F(LimitInsert, AKeptSelectionGoesIntoTheIntegrand) {
     ceqn_program().keep_selection = 1;
     editor.select_range(editor.root, nullptr, chars[1]);  // "ab"
-    ASSERT_TRUE(ctempl_int_box::insert_at_caret(&editor, &record, 1, 0, 1));
+    ASSERT_TRUE(ceqn_inserter<ctempl_int_box>::insert_at_caret(&editor, &record, 1, 0, 1));
     ceq* node = editor.root->first_child;
     ASSERT_EQ(node->kind, ceq_kind_template);
     EXPECT_EQ(ceq_sibling_count(node->first_child->first_child), 2);
@@ -76,7 +81,7 @@ TEST_F(LimitInsert, AKeptSelectionGoesIntoTheIntegrand) {
 
 TEST_F(LimitInsert, AStretchySignOfNoKnownTypeInsertsNothing) {
     editor.set_caret(editor.root, chars[0]);
-    EXPECT_FALSE(ctempl_int_sub_box::insert_at_caret(&editor, &record, 1, 4, 1));
+    EXPECT_FALSE(ceqn_inserter<ctempl_int_sub_box>::insert_at_caret(&editor, &record, 1, 4, 1));
     EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 2);
     EXPECT_EQ(chars[0]->next, chars[1]);
 }

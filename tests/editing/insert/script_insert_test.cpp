@@ -10,7 +10,8 @@
 #include "core/services/ceqn_layout.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "editing/insert/inserters.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 
@@ -50,12 +51,12 @@ TEST_F(ScriptInsert, TheTypingSizeChoosesTheAlignmentSettings) {
     const row rows[] = {{0, 1, 10}, {3, 1, 10}, {5, 1, 10},  {1, 3, 20},
                         {4, 3, 20}, {9, 3, 20}, {2, 5, -30}, {10, 5, -30}};
     const inserter inserters[] = {
-        ctempl_subscript_superscript::insert_at_caret,
-        ctempl_subscript::insert_at_caret,
-        ctempl_superscript::insert_at_caret,
-        ctempl_lsubscript_lsuperscript::insert_at_caret,
-        ctempl_lsubscript::insert_at_caret,
-        ctempl_lsuperscript::insert_at_caret,
+        ceqn_inserter<ctempl_subscript_superscript>::insert_at_caret,
+        ceqn_inserter<ctempl_subscript>::insert_at_caret,
+        ceqn_inserter<ctempl_superscript>::insert_at_caret,
+        ceqn_inserter<ctempl_lsubscript_lsuperscript>::insert_at_caret,
+        ceqn_inserter<ctempl_lsubscript>::insert_at_caret,
+        ceqn_inserter<ctempl_lsuperscript>::insert_at_caret,
     };
     for (const inserter& insert : inserters) {
         for (const row& r : rows) {
@@ -81,8 +82,8 @@ TEST_F(ScriptInsert, TheTypingSizeChoosesTheAlignmentSettings) {
 }
 
 TEST_F(ScriptInsert, WithoutAnEditorNothingIsInserted) {
-    EXPECT_FALSE(ctempl_lsubscript::insert_at_caret(nullptr, &record));
-    EXPECT_FALSE(ctempl_superscript::insert_at_caret(nullptr, &record));
+    EXPECT_FALSE(ceqn_inserter<ctempl_lsubscript>::insert_at_caret(nullptr, &record));
+    EXPECT_FALSE(ceqn_inserter<ctempl_superscript>::insert_at_caret(nullptr, &record));
     EXPECT_EQ(ceq_sibling_count(editor.root->first_child), 1);
 }
 

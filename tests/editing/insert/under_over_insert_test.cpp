@@ -10,7 +10,8 @@
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/insert_fixture.h"
-#include "layout/templates/ctempl_underover.h"
+#include "editing/insert/inserters.h"
+#include "layout/templates/scripts/ctempl_underover.h"
 #include "platform/settings/settings.h"
 #include "support/tree_builders.h"
 
@@ -25,9 +26,9 @@ struct code_case {
 };
 
 const code_case k_codes[] = {
-    {&ctempl_under_over_script::insert_at_caret, ctempl_code_under_over_script, 3},
-    {&ctempl_under_script::insert_at_caret, ctempl_code_under_script, 2},
-    {&ctempl_over_script::insert_at_caret, ctempl_code_over_script, 2},
+    {&ceqn_inserter<ctempl_under_over_script>::insert_at_caret, ctempl_code_under_over_script, 3},
+    {&ceqn_inserter<ctempl_under_script>::insert_at_caret, ctempl_code_under_script, 2},
+    {&ceqn_inserter<ctempl_over_script>::insert_at_caret, ctempl_code_over_script, 2},
 };
 
 class UnderOverInsert : public insert_test::typed_row {};

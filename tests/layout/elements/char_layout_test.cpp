@@ -1,6 +1,6 @@
 // Characters measured with their accents, empty slots, and the row that places them.
 
-#include "layout/elements/char_layout.h"
+#include "layout/elements/chars/char_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
 
 using qv::platform::bitmap;
@@ -80,7 +80,7 @@ TEST(Accent, DoubleBarsArePaintedAlongTheEdgesOfTheAccentsBox) {
         dc.select_bitmap(&bm);
         ceqn_draw painter;
         painter.eqn = &a.eqn;
-        celem_accent::instance.draw(&dc, &painter, nullptr, a.character);
+        celem_accent::instance.draw(&dc, &painter, a.character);
         EXPECT_EQ(bm.pixel(r.inside_x, r.inside_y), rgb_black) << r.code;
         EXPECT_EQ(bm.pixel(r.clear_x, r.clear_y), rgb_white) << r.code;
         // Nothing outside the accent's box.
@@ -102,7 +102,7 @@ TEST(Accent, AGlyphAccentIsMeasuredAndPaintedAtItsBox) {
     dc.select_bitmap(&bm);
     ceqn_draw painter;
     painter.eqn = &a.eqn;
-    celem_accent::instance.draw(&dc, &painter, nullptr, a.accent);
+    celem_accent::instance.draw(&dc, &painter, a.accent);
     int inked = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)

@@ -8,7 +8,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceq_info.h"
-#include "layout/elements/elem_multibox.h"
+#include "layout/elements/boxes/elem_multibox.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/qvf_test_support.h"
@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override { dc.select_bitmap(nullptr); }
 
-    void paint() { celem_multibox::instance.draw_over_children(&dc, &painter, nullptr, mb); }
+    void paint() { celem_multibox::instance.draw_over_children(&dc, &painter, mb); }
     bool ink(int x, int y) const { return picture->pixel(x, y) != qv::platform::rgb_white; }
     // The painted columns of a pixel row, as "from-to" runs.
     std::string runs(int y) const {

@@ -5,7 +5,7 @@
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_element.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 #include "layout/templates/ctempl_element.h"
 
 namespace {

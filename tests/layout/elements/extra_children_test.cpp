@@ -68,12 +68,20 @@ TEST_F(extra_children, flags_reach_accents_and_the_content_of_phantoms_with_its_
     ceq* dot = accent(x, 2, 8);
     ceq* phantom = add_phantom("ab");
     ceq* content = dynamic_cast<cinfo_phantom*>(phantom->info)->content;
-    eqn->set_flag_recursive(root, CEQ_PAINTED, true);
+    eqn->set_flag_recursive(root, CEQ_UNDERLINE, true);
     for (const ceq* n : {root, x, dot, phantom, content, content->first_child, content->first_child->next})
-        EXPECT_TRUE(n->has_flag(CEQ_PAINTED)) << n->kind;
-    eqn->set_flag_recursive(root, CEQ_PAINTED, false);
+        EXPECT_TRUE(n->has_flag(CEQ_UNDERLINE)) << n->kind;
+    eqn->set_flag_recursive(root, CEQ_UNDERLINE, false);
     for (const ceq* n : {root, x, dot, phantom, content, content->first_child, content->first_child->next})
-        EXPECT_FALSE(n->has_flag(CEQ_PAINTED)) << n->kind;
+        EXPECT_FALSE(n->has_flag(CEQ_UNDERLINE)) << n->kind;
+    // So do the marks of change.
+    std::vector<std::uint64_t> before;
+    for (const ceq* n : {root, x, dot, phantom, content, content->first_child, content->first_child->next})
+        before.push_back(n->changed_at);
+    eqn->mark_changed_recursive(root);
+    std::size_t i = 0;
+    for (const ceq* n : {root, x, dot, phantom, content, content->first_child, content->first_child->next})
+        EXPECT_GT(n->changed_at, before[i++]) << n->kind;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "core/model/ceqn_color.h"
 #include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/elem_largeop.h"
+#include "layout/elements/operators/elem_largeop.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"
@@ -300,7 +300,7 @@ struct picture {
         set_font_quality(font_quality_nonantialiased);
     }
     ~picture() { set_font_quality(font_quality_proof); }
-    void paint() { ceqn_element_for_node(node)->draw(&dc, &painter, nullptr, node); }
+    void paint() { ceqn_element_for_node(node)->draw(&dc, &painter, node); }
     pixel_rect ink() const { return qv::test::ink_box(bm); }
 };
 

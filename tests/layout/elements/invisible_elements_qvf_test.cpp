@@ -6,7 +6,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceq_info.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/qvf_test_support.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_element.h"
-#include "layout/elements/elem_alignmark.h"
-#include "layout/elements/elem_hfill.h"
-#include "layout/elements/elem_linespace.h"
-#include "layout/elements/elem_mathstrut.h"
-#include "layout/elements/elem_space.h"
+#include "layout/elements/boxes/elem_linespace.h"
+#include "layout/elements/spaces/elem_alignmark.h"
+#include "layout/elements/spaces/elem_hfill.h"
+#include "layout/elements/spaces/elem_mathstrut.h"
+#include "layout/elements/spaces/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 
 using qv::platform::bitmap;
@@ -156,7 +156,7 @@ TEST(InvisibleElements, MarksAreDrawnOnlyWhileTheEditorShowsThem) {
             ceqn_draw painter;
             painter.eqn = &f.eqn;
             painter.state = &state;
-            ceqn_element_for_node(node)->draw(&dc, &painter, nullptr, node);
+            ceqn_element_for_node(node)->draw(&dc, &painter, node);
             int grey = 0, other = 0;
             for (int y = 0; y < bm.height(); ++y)
                 for (int x = 0; x < bm.width(); ++x) {

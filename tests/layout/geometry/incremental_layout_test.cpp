@@ -14,12 +14,12 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/layout_fixture.h"
-#include "layout/templates/ctempl_fences.h"
-#include "layout/templates/ctempl_fractions.h"
-#include "layout/templates/ctempl_matrix.h"
-#include "layout/templates/ctempl_radical.h"
-#include "layout/templates/ctempl_scripts.h"
-#include "layout/templates/ctempl_underover.h"
+#include "layout/templates/fences/ctempl_fences.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
+#include "layout/templates/matrix/ctempl_matrix.h"
+#include "layout/templates/roots/ctempl_radical.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_underover.h"
 #include "layout/templates/test_templates.h"
 #include "support/environment.h"
 
@@ -399,7 +399,7 @@ TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidO
 TEST_F(IncrementalLayout, OnlyRowsFromTheirFirstDirtyChildArePlacedAgain) {
     add_text("abcdef");
     eqn->invalidate_node(root);
-    ASSERT_EQ(eqn->painted_scale, static_cast<int>(eqn->scale));
+    ASSERT_EQ(eqn->layout_scale, static_cast<int>(eqn->scale));
     // Changing one character's code without marking it leaves the row as it was: nothing asks
     // for it to be measured again.
     const int width = root->box.width();

@@ -11,7 +11,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_element.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/ui_services/ui_services.h"
 #include "support/ink_box.h"
@@ -29,7 +29,7 @@ namespace {
 class block_element : public ceqn_element {
 public:
     ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-    void draw(qv::platform::draw_context* dc, ceqn_draw*, ceqn_editor*, ceq* node) const override {
+    void draw(qv::platform::draw_context* dc, ceqn_draw*, ceq* node) const override {
         ++draws;
         myrect r = node->extent;
         r.offset(node->box.left, node->box.top);
@@ -67,7 +67,6 @@ struct scene {
     explicit scene(std::initializer_list<std::pair<int, int>> spans) {
         eqn.scale = 100;
         eqn.bounds.set(0, 0, k_width, k_height);
-        eqn.painted_bounds = eqn.bounds;
         ceq* root = ceq_new_box(0, 0);
         int code = 20;
         for (auto [left, width] : spans) {
@@ -113,7 +112,7 @@ void grow_first_block(scene& s, int growth) {
     first->box.right += growth;
     first->extent.right += growth;
     first->code += 7;
-    first->set_flag(CEQ_PAINTED, false);
+    first->mark_changed();
     for (std::size_t i = 1; i < s.blocks.size(); ++i) s.blocks[i]->box.offset(growth, 0);
     s.eqn.root->box.right += growth;
     s.eqn.root->extent.right += growth;
@@ -168,7 +167,7 @@ TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesA
     // The last block leaves the picture: its old pixels must be whitened although they were white
     // at no erase before.
     edited.blocks[2]->box.offset(0, 500);
-    edited.eqn.root->set_flag(CEQ_PAINTED, false);
+    edited.eqn.root->mark_changed();
     ASSERT_EQ(edited.painter.paint(), 100);
     scene fresh({{5, 30}, {50, 25}});
     fresh.blocks[0]->code = edited.blocks[0]->code;
@@ -197,7 +196,11 @@ TEST_F(PainterTest, AZoomChangeDisablesCopyingButNotKeeping) {
     s.painter.paint();
     EXPECT_EQ(block.draws, 3);  // the moved blocks can no longer be copied
     s.painter.paint();
-    EXPECT_EQ(s.eqn.painted_scale, 200);
+    // Painted at the new zoom, the picture may give moved blocks their pixels again.
+    grow_first_block(s, 3);
+    block.draws = 0;
+    s.painter.paint();
+    EXPECT_EQ(block.draws, 1);
 }
 
 TEST_F(PainterTest, NudgedNodesAreAlwaysDrawnDisplacedByTheRoundedScaledNudge) {
@@ -215,7 +218,7 @@ TEST_F(PainterTest, NudgedNodesAreAlwaysDrawnDisplacedByTheRoundedScaledNudge) {
     const bitmap first = copy_of(s.picture());
     block.draws = 0;
     // An edit elsewhere in the row leaves the row to be walked again (an unchanged row is copied whole).
-    s.eqn.root->set_flag(CEQ_PAINTED, false);
+    s.eqn.root->mark_changed();
     s.painter.paint();
     EXPECT_EQ(block.draws, 1);  // the nudged block again, the other one kept
     EXPECT_EQ(differing_pixels(first, s.picture()), 0);
@@ -286,7 +289,6 @@ TEST_F(PainterTest, ResizingKeepsTheSharedPartOfThePictureAndWhitensTheRest) {
     scene s({{5, 20}});
     s.painter.paint();
     const rgb_color inside = s.picture().pixel(10, 20);
-    s.eqn.painted_bounds = s.eqn.bounds;
     s.eqn.bounds.set(0, 0, k_width + 20, k_height + 10);
     ASSERT_TRUE(s.painter.resize_buffers(nullptr));
     EXPECT_EQ(s.picture().width(), k_width + 20);
@@ -430,8 +432,8 @@ TEST_F(PainterTest, ANarrowSelectedSlotBelowFullZoomIsWidenedWithoutDividingByZe
 // blocks log their codes as they are drawn.
 class logged_block : public block_element {
 public:
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceqn_editor* editor, ceq* node) const override {
-        block_element::draw(dc, painter, editor, node);
+    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override {
+        block_element::draw(dc, painter, node);
         log->push_back(node->code);
     }
     std::vector<int>* log = nullptr;
@@ -448,12 +450,8 @@ public:
         visit(by_owner, ceq_extra_role::painted_by_owner);
         visit(hidden, ceq_extra_role::unpainted);
     }
-    void draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceqn_editor*, ceq*) const override {
-        log->push_back(k_under);
-    }
-    void draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceqn_editor*, ceq*) const override {
-        log->push_back(k_over);
-    }
+    void draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const override { log->push_back(k_under); }
+    void draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const override { log->push_back(k_over); }
     ceq* drawn = nullptr;
     ceq* by_owner = nullptr;
     ceq* hidden = nullptr;
@@ -539,8 +537,8 @@ TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
         ASSERT_NE(background, qv::platform::rgb_white);
         ASSERT_EQ(edited.painter.paint(), 100);
         edited.blocks[2]->code += 7;
-        edited.blocks[2]->set_flag(CEQ_PAINTED, false);
-        edited.eqn.root->set_flag(CEQ_PAINTED, false);
+        edited.blocks[2]->mark_changed();
+        edited.eqn.root->mark_changed();
         ASSERT_EQ(edited.painter.paint(), 100);
         // Nothing changed at all: everything is kept.
         ASSERT_EQ(edited.painter.paint(), 100);

@@ -74,7 +74,7 @@ TEST(GlyphPainting, TheSumSymbolPaintsTheGlyphOfTheEquationsSumChoice) {
     for (int choice : {1, 3}) {
         SCOPED_TRACE(choice);
         c.eqn.set_sum_choice(choice);
-        paint_char(&c.dc, &c.painter, nullptr, sum);
+        paint_char(&c.dc, &c.painter, sum);
         const int chosen = ceqn_sum_symbol_at(choice - 1)->code;
         EXPECT_EQ(ceqn_symbol_at(ceqn_symbol_sum)->code, chosen);
         EXPECT_EQ(sum->cell.code, chosen);

@@ -275,8 +275,8 @@ TEST(ArrowHeads, AnUnusableOutlineIsReplacedByTheBuiltInHead) {
             plain.arrow->box = box;
             c.painter.eqn = &s.eqn;
             want.painter.eqn = &plain.eqn;
-            s.cls().draw(&c.dc, &c.painter, nullptr, s.arrow);
-            plain.cls().draw(&want.dc, &want.painter, nullptr, plain.arrow);
+            s.cls().draw(&c.dc, &c.painter, s.arrow);
+            plain.cls().draw(&want.dc, &want.painter, plain.arrow);
             EXPECT_TRUE(pictures::same_pixels(c.bm, want.bm));
         }
     }
@@ -311,7 +311,7 @@ TEST(ArrowDraw, FillsItsOutlinesInsideItsBoxAndRestoresPenAndBrush) {
             const auto pen = c.dc.current_pen();
             const auto brush = c.dc.current_brush();
             set_vector_output(vector);
-            s.cls().draw(&c.dc, &c.painter, nullptr, s.arrow);
+            s.cls().draw(&c.dc, &c.painter, s.arrow);
             set_vector_output(false);
             EXPECT_EQ(c.dc.current_pen(), pen);
             EXPECT_EQ(c.dc.current_brush(), brush);
@@ -333,7 +333,7 @@ TEST(ArrowDraw, VerticalArrowsAndOrphansPaintNothing) {
         pictures::canvas c(60, 60, 3200);
         ceq* n = cvariable_new_node(code);
         n->box.set(0, 0, 50, 50);
-        cvariable_element::of(n)->draw(&c.dc, &c.painter, nullptr, n);
+        cvariable_element::of(n)->draw(&c.dc, &c.painter, n);
         EXPECT_TRUE(qv::test::ink_box(c.bm).is_empty()) << code;
         ceq_free_tree(n);
     }

@@ -143,7 +143,7 @@ TEST(HorizontalLines, ScreenStrokesFillBelowTheirTops) {
         SCOPED_TRACE(testing::Message() << "code " << r.line->code() << " t " << r.thickness);
         canvas c(300);
         ceq* node = placed_line(c.eqn, *r.line, 30, r.thickness, r.extra_height);
-        r.line->draw(&c.dc, &c.painter, nullptr, node);
+        r.line->draw(&c.dc, &c.painter, node);
         EXPECT_EQ(c.column(20, 8, 31), r.column);
         // The strokes run from the box's left edge to its right edge.
         if (r.line->strokes() > 0) {
@@ -160,7 +160,7 @@ TEST(HorizontalLines, VectorStrokesAreCentredOnTheirTops) {
     canvas c(300);
     ceq* node = placed_line(c.eqn, cvariable_horizontal_line::instance, 30, 4);
     set_vector_output(true);
-    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, nullptr, node);
+    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, node);
     set_vector_output(false);
     // A pen four wide about y = 10: rows 8 to 11.
     EXPECT_EQ(c.column(20, 6, 14), "..####..");
@@ -179,7 +179,7 @@ rgb_color painted_color(bool red_in_table, int color_id) {
     }
     ceq* node = placed_line(c.eqn, cvariable_horizontal_line::instance, 30, 2);
     node->color = color_id;
-    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, nullptr, node);
+    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, node);
     ceq_free_tree(node);
     return c.bm.pixel(20, 10);
 }

@@ -158,7 +158,7 @@ TEST(FrameDraw, EveryTypeStaysAtItsBoxAndLeavesTheContextAsItWas) {
             ceq* f = frame_at(t, rect(20, 20, 120, 90), w);
             const auto pen = c.dc.current_pen();
             const auto brush = c.dc.current_brush();
-            cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, f);
+            cvariable_box::instance.draw(&c.dc, &c.painter, f);
             EXPECT_EQ(c.dc.current_pen(), pen);
             EXPECT_EQ(c.dc.current_brush(), brush);
             const pixel_rect ink = qv::test::ink_box(c.bm);
@@ -184,12 +184,12 @@ TEST(FrameDraw, NothingForNoThicknessUnknownTypesOrNoNode) {
              {0, 0}, {7, 0}, {36, -3}, {-1, 4}, {frame_type_count, 4}, {1 << 30, 4}}) {
         canvas c(140, 120, 100);
         ceq* f = frame_at(type, rect(20, 20, 120, 90), w);
-        cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, f);
+        cvariable_box::instance.draw(&c.dc, &c.painter, f);
         EXPECT_EQ(c.inked(), 0) << type << " w " << w;
         ceq_free_tree(f);
     }
     canvas c(10, 10, 100);
-    cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, nullptr);
+    cvariable_box::instance.draw(&c.dc, &c.painter, nullptr);
     EXPECT_EQ(c.inked(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST(FrameDraw, SidesOnScreenAndInVectorOutput) {
     {
         canvas c(70, 60, 100);
         ceq* f = frame_at(1, box, 3);  // left and top
-        cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, f);
+        cvariable_box::instance.draw(&c.dc, &c.painter, f);
         EXPECT_EQ(qv::test::ink_box(c.bm), (pixel_rect{10, 10, 60, 50}));
         EXPECT_EQ(c.inked(), 3 * 40 + 3 * 50 - 9);
         EXPECT_NE(c.bm.pixel(12, 49), rgb_white);
@@ -213,7 +213,7 @@ TEST(FrameDraw, SidesOnScreenAndInVectorOutput) {
         canvas c(70, 60, 100);
         ceq* f = frame_at(4, box, 3);  // right and bottom
         set_vector_output(true);
-        cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, f);
+        cvariable_box::instance.draw(&c.dc, &c.painter, f);
         set_vector_output(false);
         // The right side's line runs down x 59, the bottom's along y 49, each 3 wide.
         EXPECT_NE(c.bm.pixel(59, 30), rgb_white);
@@ -232,7 +232,7 @@ TEST(FrameDraw, TheLineColourIsTheNodesAndBlackWhenItIsNotInTheTable) {
         canvas c(70, 60, 100);
         ceq* f = frame_at(0, rect(10, 10, 60, 50), 3);
         f->color = id;
-        cvariable_box::instance.draw(&c.dc, &c.painter, nullptr, f);
+        cvariable_box::instance.draw(&c.dc, &c.painter, f);
         EXPECT_EQ(c.bm.pixel(11, 30), want) << id;
         ceq_free_tree(f);
     }
@@ -252,7 +252,7 @@ struct filled {
         qv::test::append_child(templ, frame);
     }
     ~filled() { ceq_free_tree(templ); }
-    void fill() { cvariable_box::fill_background(&c.dc, &c.painter, nullptr, templ, frame); }
+    void fill() { cvariable_box::fill_background(&c.dc, &c.painter, templ, frame); }
 };
 
 TEST(FrameBackground, FillsTheInsideOfTheFigure) {
@@ -293,9 +293,9 @@ TEST(FrameBackground, NothingForNoFillColoursMissingColoursOrUnknownTypes) {
         EXPECT_EQ(s.c.inked(), 0) << r.type << " on " << r.back;
     }
     filled s(0, 3);
-    cvariable_box::fill_background(nullptr, &s.c.painter, nullptr, s.templ, s.frame);
-    cvariable_box::fill_background(&s.c.dc, &s.c.painter, nullptr, nullptr, s.frame);
-    cvariable_box::fill_background(&s.c.dc, &s.c.painter, nullptr, s.templ, nullptr);
+    cvariable_box::fill_background(nullptr, &s.c.painter, s.templ, s.frame);
+    cvariable_box::fill_background(&s.c.dc, &s.c.painter, nullptr, s.frame);
+    cvariable_box::fill_background(&s.c.dc, &s.c.painter, s.templ, nullptr);
     EXPECT_EQ(s.c.inked(), 0);
     // A thickness of 0 draws no frame but still fills.
     s.frame->code = 0;
@@ -309,7 +309,7 @@ TEST(CrossDraw, BothDiagonalsOverTheSameBox) {
     n->box = rect(10, 10, 50, 70);
     n->code = 2;
     const auto pen = c.dc.current_pen();
-    cvariable_cross::instance.draw(&c.dc, &c.painter, nullptr, n);
+    cvariable_cross::instance.draw(&c.dc, &c.painter, n);
     EXPECT_EQ(c.dc.current_pen(), pen);
     EXPECT_EQ(qv::test::ink_box(c.bm), (pixel_rect{10, 10, 50, 70}));
     // Each corner has a stroke ending in it, and the strokes cross in the middle.
@@ -319,7 +319,7 @@ TEST(CrossDraw, BothDiagonalsOverTheSameBox) {
     EXPECT_NE(c.bm.pixel(48, 68), rgb_white);
     EXPECT_NE(c.bm.pixel(30, 40), rgb_white);
     EXPECT_EQ(c.bm.pixel(30, 15), rgb_white);
-    cvariable_cross::instance.draw(&c.dc, &c.painter, nullptr, nullptr);
+    cvariable_cross::instance.draw(&c.dc, &c.painter, nullptr);
     ceq_free_tree(n);
 }
 
@@ -373,7 +373,7 @@ void paint_sheet(frame_sheet& sheet, std::uint32_t scale) {
         ceq* content = templ->first_child;
         ceq* frame = content->next;
         templ->box.offset(gap + (t % k_columns) * (cell_w + gap), gap + (t / k_columns) * (cell_h + gap));
-        cvariable_box::fill_background(&c.dc, &c.painter, nullptr, templ, frame);
+        cvariable_box::fill_background(&c.dc, &c.painter, templ, frame);
         content->box.offset(templ->box.left, templ->box.top);
         frame->box.offset(templ->box.left, templ->box.top);
         c.dc.fill_rect(to_pixel_rect(content->box), {qv::platform::brush_style::solid, rgb_color{160, 160, 160}});

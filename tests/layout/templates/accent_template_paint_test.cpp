@@ -4,10 +4,10 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
-#include "layout/elements/char_layout.h"
-#include "layout/elements/elem_accent.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/paint/ceqn_draw.h"
-#include "layout/templates/ctempl_accents.h"
+#include "layout/templates/accents/ctempl_accents.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/memory_dc.h"
 
@@ -32,7 +32,7 @@ TEST(AccentTemplatePaint, TheAccentPaintsAtItsOwnBox) {
     dc.select_bitmap(&bm);
     ceqn_draw painter;
     painter.eqn = &eqn;
-    celem_accent::instance.draw(&dc, &painter, nullptr, accent);
+    celem_accent::instance.draw(&dc, &painter, accent);
     EXPECT_EQ(bm.pixel(45, 24), rgb_black);
     // Not where the template's position would move it to once more.
     EXPECT_EQ(bm.pixel(75, 44), rgb_white);

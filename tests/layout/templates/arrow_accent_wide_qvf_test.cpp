@@ -10,11 +10,11 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/elements/char_layout.h"
+#include "layout/elements/chars/char_layout.h"
 #include "layout/qvf_test_support.h"
-#include "layout/templates/ctempl_accents.h"
-#include "layout/templates/ctempl_arrow_text.h"
-#include "layout/templates/ctempl_wide.h"
+#include "layout/templates/accents/ctempl_accents.h"
+#include "layout/templates/accents/ctempl_wide.h"
+#include "layout/templates/arrows/ctempl_arrow_text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/qvf_test_support.h"
-#include "layout/templates/ctempl_bars.h"
-#include "layout/templates/ctempl_horizontal_fences.h"
+#include "layout/templates/accents/ctempl_bars.h"
+#include "layout/templates/fences/ctempl_horizontal_fences.h"
 
 namespace {
 

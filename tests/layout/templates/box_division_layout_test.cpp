@@ -11,8 +11,8 @@
 #include "core/tables/ceqn_tables.h"
 #include "layout/geometry/layout_dump.h"
 #include "layout/layout_fixture.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 #include "platform/system/system.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "layout/qvf_test_support.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/frames/frame_shapes.h"
-#include "layout/templates/ctempl_box.h"
-#include "layout/templates/ctempl_divisions.h"
+#include "layout/templates/boxes/ctempl_box.h"
+#include "layout/templates/fractions/ctempl_divisions.h"
 
 namespace {
 

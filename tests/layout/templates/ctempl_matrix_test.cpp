@@ -1,6 +1,6 @@
 // The matrix: its item written, read and written again; text that names a grid it does not hold
 // or rules outside it refused; the rule lines as painted extra children; layouts that repeat.
-#include "layout/templates/ctempl_matrix.h"
+#include "layout/templates/matrix/ctempl_matrix.h"
 
 #include <gtest/gtest.h>
 

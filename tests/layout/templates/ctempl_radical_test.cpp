@@ -1,6 +1,6 @@
 // Radicals: the items of the four codes written, read and written again; the position they always
 // write; size levels; where the index goes; layouts that settle on the first pass.
-#include "layout/templates/ctempl_radical.h"
+#include "layout/templates/roots/ctempl_radical.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "core/base/failure_codes.h"
 #include "core/model/ceq_tree.h"
 #include "layout/qvf_test_support.h"
-#include "layout/templates/ctempl_fences.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/fences/ctempl_fences.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/base/myvm.h"
 #include "core/model/ceq_tree.h"
 #include "layout/layout_fixture.h"
-#include "layout/templates/ctempl_fractions.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
 #include "platform/fonts/display_dc.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "layout/paint/equation_render.h"
 #include "layout/qvf_test_support.h"
 #include "layout/stretchy/cvariable_element.h"
-#include "layout/templates/ctempl_integrals.h"
-#include "layout/templates/ctempl_limits.h"
-#include "layout/templates/ctempl_opboxes.h"
+#include "layout/templates/integrals/ctempl_integrals.h"
+#include "layout/templates/limits/ctempl_limits.h"
+#include "layout/templates/limits/ctempl_opboxes.h"
 #include "platform/settings/settings.h"
 
 namespace {

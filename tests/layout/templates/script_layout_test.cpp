@@ -9,8 +9,8 @@
 #include "layout/geometry/layout_dump.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/equation_render.h"
-#include "layout/templates/ctempl_fractions.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/fractions/ctempl_fractions.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/qvf_test_support.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/qvf_test_support.h"
-#include "layout/templates/ctempl_underover.h"
+#include "layout/templates/scripts/ctempl_underover.h"
 
 namespace {
 

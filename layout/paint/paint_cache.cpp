@@ -1,0 +1,83 @@
+#include "layout/paint/paint_cache.h"
+
+#include "core/services/ceq_walk.h"
+
+namespace {
+
+constexpr std::size_t k_first_capacity = 256;
+// The records of nodes gone may be this many times the living ones before a paint forgets them.
+constexpr std::size_t k_prune_ratio = 2;
+
+}  // namespace
+
+void paint_cache::rehash(std::size_t capacity) {
+    std::vector<slot> old = std::move(slots_);
+    slots_.assign(capacity, slot{});
+    const std::size_t mask = capacity - 1;
+    for (const slot& s : old) {
+        if (s.record == k_empty) continue;
+        std::size_t j = home_of(s.id, mask);
+        while (slots_[j].record != k_empty) j = (j + 1) & mask;
+        slots_[j] = s;
+    }
+}
+
+painted_node& paint_cache::of(const ceq* node) {
+    // Kept under seven tenths full, so that a probe ends soon.
+    if ((size_ + 1) * 10 > slots_.size() * 7) rehash(slots_.empty() ? k_first_capacity : slots_.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home_of(node->id, mask);
+    for (; slots_[i].record != k_empty; i = (i + 1) & mask)
+        if (slots_[i].id == node->id) return record_at(slots_[i].record);
+    const auto index = static_cast<std::uint32_t>(size_);
+    if ((index >> k_chunk_bits) == chunks_.size())
+        chunks_.push_back(std::make_unique<painted_node[]>(std::size_t{1} << k_chunk_bits));
+    slots_[i] = {node->id, index};
+    ++size_;
+    painted_node& made = record_at(index);
+    made = painted_node{};
+    return made;
+}
+
+void paint_cache::set_holds(const ceq* node, bool good) {
+    if (!good) {
+        // A node without a record holds nothing already.
+        if (const painted_node* p = find(node->id)) const_cast<painted_node*>(p)->good = false;
+        return;
+    }
+    painted_node& p = of(node);
+    p.good = true;
+    p.good_at = node->changed_at;
+}
+
+void paint_cache::drop(ceq* node) {
+    if (node == nullptr) return;
+    set_holds(node, false);
+    ceq_for_each_child(node, ceq_walk::all, [&](ceq* child) { drop(child); });
+}
+
+void paint_cache::clear() {
+    slots_.clear();
+    chunks_.clear();
+    size_ = 0;
+    living_when_counted_ = 0;
+}
+
+void paint_cache::prune(ceq* root) {
+    // The tree is walked only when the records have doubled since it was last counted.
+    if (size_ < k_first_capacity || size_ <= k_prune_ratio * living_when_counted_) return;
+    std::vector<const ceq*> living;
+    const auto collect = [&](auto& self, ceq* n) -> void {
+        if (find(n->id) != nullptr) living.push_back(n);
+        ceq_for_each_child(n, ceq_walk::all, [&](ceq* child) { self(self, child); });
+    };
+    if (root != nullptr) collect(collect, root);
+    living_when_counted_ = living.size();
+    if (size_ <= k_prune_ratio * living.size()) return;
+    std::vector<painted_node> kept;
+    kept.reserve(living.size());
+    for (const ceq* n : living) kept.push_back(*find(n->id));
+    clear();
+    for (std::size_t i = 0; i < living.size(); ++i) of(living[i]) = kept[i];
+    living_when_counted_ = living.size();
+}

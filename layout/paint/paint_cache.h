@@ -1,0 +1,82 @@
+#pragma once
+// What the screen painter last put on its picture of each node, kept by the painter itself: the
+// model says only what changed (ceq::mark_changed), and each painter keeps its own record of what it
+// drew, so that several painters (views, palettes, pictures) may paint one tree.
+//
+// A node's record: its box as painted, relative to its parent's box as painted (as the node's box is
+// to its parent's), its nudge then, the ink its own drawing put on the picture (relative to its box's
+// top-left corner: the pixels its drawing may have touched) and whether its pixels are still good.
+// They are while the painter says so and the node has not changed since.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/base/mypoint.h"
+#include "core/base/myrect.h"
+#include "core/model/ceq.h"
+
+struct painted_node {
+    myrect box;
+    mypoint nudge;
+    myrect ink;
+    // The node's change mark when the painter last said its pixels were good.
+    std::uint64_t good_at = 0;
+    bool good = false;
+    // Whether the pixels of `node`, whose record this is, are still good.
+    bool holds(const ceq* node) const { return good && good_at == node->changed_at; }
+};
+
+// Records by node id. A record stays where it is until the cache is cleared or pruned, so a
+// reference to one may be held while others are made.
+class paint_cache {
+public:
+    // The record of a node, made empty (nothing painted, its box at the origin) when it has none.
+    painted_node& of(const ceq* node);
+    // The same without making one: an empty record for a node never painted.
+    const painted_node& peek(const ceq* node) const {
+        const painted_node* p = find(node->id);
+        return p != nullptr ? *p : never_painted_;
+    }
+    // Whether the node's pixels on the picture are still good.
+    bool holds(const ceq* node) const { return peek(node).holds(node); }
+    void set_holds(const ceq* node, bool good);
+    // No node of the subtree (extra children too) holds its pixels any more.
+    void drop(ceq* node);
+    void clear();
+    // Forgets the records of nodes no longer in the tree under `root`, once they outnumber the others.
+    void prune(ceq* root);
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::uint32_t k_empty = 0xFFFFFFFFu;
+    static constexpr unsigned k_chunk_bits = 8;
+    // A node id and where its record is, in an open-addressed table.
+    struct slot {
+        std::int32_t id = 0;
+        std::uint32_t record = k_empty;
+    };
+    const painted_node* find(std::int32_t id) const {
+        if (slots_.empty()) return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = home_of(id, mask);; i = (i + 1) & mask) {
+            const slot& s = slots_[i];
+            if (s.record == k_empty) return nullptr;
+            if (s.id == id) return &record_at(s.record);
+        }
+    }
+    static std::size_t home_of(std::int32_t id, std::size_t mask) {
+        return (static_cast<std::uint32_t>(id) * 2654435761u) & mask;
+    }
+    painted_node& record_at(std::uint32_t i) const {
+        return chunks_[i >> k_chunk_bits][i & ((1u << k_chunk_bits) - 1)];
+    }
+    void rehash(std::size_t capacity);
+    std::vector<slot> slots_;
+    // The records, in chunks that never move.
+    std::vector<std::unique_ptr<painted_node[]>> chunks_;
+    std::size_t size_ = 0;
+    // How many of the records belonged to nodes in the tree when prune last counted them.
+    std::size_t living_when_counted_ = 0;
+    painted_node never_painted_;
+};

@@ -1,0 +1,349 @@
+#include "layout/paint/reuse_plan.h"
+
+#include <algorithm>
+
+#include "core/model/ceq_tree.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/services/ceq_walk.h"
+#include "layout/paint/ceqn_draw.h"
+#include "layout/paint/reuse_rules.h"
+
+using qv::platform::pixel_rect;
+using namespace reuse_rules;
+
+namespace {
+
+// Calls fn(owner, piece) for each piece of ink the node and its subtree drew, with the node's box at
+// `at` and everything inside it where it was painted relative to it. A paint draws nothing out of
+// its picture's bounds `limit`: a node outside them has no pieces, and a piece may reach past them.
+template <typename Fn>
+void for_each_piece(const paint_cache& painted, ceq* node, const myrect& at, const myrect& limit, Fn&& fn) {
+    if (!touches(at, limit)) return;
+    if (const myrect& ink = painted.peek(node).ink; has_ink(ink)) fn(node, to_pixel_rect(moved(ink, at.left, at.top)));
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        for_each_piece(painted, child, moved(painted.peek(child).box, at.left, at.top), limit, fn);
+    });
+}
+
+}  // namespace
+
+void reuse_plan::clear() {
+    kept_rects_.clear();
+    unknown_ink_.clear();
+    unknown_own_ink_.clear();
+    redrawn_.clear();
+    claimed_pieces_.clear();
+    runs_.clear();
+    runs_ahead_.clear();
+    drawn_estimates_.clear();
+    nudged_part_ = false;
+}
+
+inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
+    const pixel_rect seen = piece.intersect(to_pixel_rect(at_.painted_bounds));
+    if (seen.is_empty()) return;
+    claimed_pieces_.push_back(seen);
+    if (last_ink_.claim(seen, shift)) return;
+    unknown_own_ink_.insert(owner);
+    for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {}
+}
+
+pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
+    // Most nodes are characters without accents: one piece, inside the reach.
+    if (const cinfo_char* info = ceq_char_info(node);
+        info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+        if (has_ink(ink) && touches(painted, at_.painted_bounds))
+            claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
+        return to_pixel_rect(pixels_of(node, ink, painted));
+    }
+    pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
+    for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
+        reach = reach.united(piece);
+        claim_piece(owner, piece, shift);
+    });
+    return reach;
+}
+
+void reuse_plan::find_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
+                                 const claimed_with* ancestor) {
+    const painted_node& record = painted_.peek(node);
+    const myrect box = moved(node->box, origin.left, origin.top);
+    const myrect painted = moved(record.box, painted_origin.left, painted_origin.top);
+    if (!settles(node, record, box, painted, ancestor)) walk_into(node, box, painted, ancestor);
+}
+
+void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor) {
+    note_drawn_estimate(node, box);
+    // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
+    // very ink it drew before, moved as the part moved.
+    if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        const painted_node& record = painted_.peek(child);
+        const myrect child_box = moved(child->box, box.left, box.top);
+        const myrect child_painted = moved(record.box, painted.left, painted.top);
+        if (!settles(child, record, child_box, child_painted, ancestor))
+            walk_into(child, child_box, child_painted, ancestor);
+    });
+}
+
+inline bool reuse_plan::settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+                                const claimed_with* ancestor) {
+    // A nudged part is drawn afresh with everything inside it.
+    if (!node->nudge.is_zero()) {
+        nudged_part_ = true;
+        return true;
+    }
+    if (!touches(box, at_.bounds)) return true;
+    const bool holds = record.holds(node);
+    const bool stays = stays_in_place(holds, box, painted, at_.painted_bounds);
+    if (!stays && !(at_.copies_allowed && node_may_move(holds, record.nudge, box, painted, at_.painted_bounds)))
+        return false;
+    // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
+    const pixel_shift shift = shift_of(box, painted);
+    std::vector<candidate>& out = candidates_;
+    const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
+                       out.back().claimed_itself == (ancestor == nullptr);
+    candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
+                                    ancestor == nullptr, stays, joins);
+    if (c.claimed_itself) {
+        c.reach = claim_ink(node, record.ink, painted, shift);
+        c.pieces_end = claimed_pieces_.size();
+    } else {
+        c.reach = old_reach(node, painted);
+    }
+    return true;
+}
+
+void reuse_plan::note_redrawn(const ceq* node, pixel_shift shift) {
+    // Pixels of its own the picture is not known to hold are drawn, not kept.
+    if (!unknown_own_ink_.contains(node)) redrawn_.emplace(node, shift);
+}
+
+void reuse_plan::accent_rects_of(const candidate& c, std::vector<pixel_rect>& out) const {
+    if (const cinfo_char* info = ceq_char_info(c.node)) {
+        for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+            const myrect ar = moved(a->box, c.box.left, c.box.top);
+            const myrect ap = moved(painted_.peek(a).box, c.painted.left, c.painted.top);
+            if (strictly_inside(ar, at_.bounds) && ar.equals(ap)) out.push_back(to_pixel_rect(grown_by_one(ar)));
+        }
+    }
+}
+
+void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const myrect& painted_origin,
+                      bool copies_ahead) {
+    clear();
+    at_ = at;
+    // Nesting frames are painted under every node: nothing is reused.
+    if (root == nullptr || ceqn_program().show_nesting_level != 0) return;
+    std::vector<candidate>& candidates = candidates_;
+    candidates.clear();
+    find_candidates(root, origin, painted_origin, nullptr);
+
+    // The runs of siblings going the same way, each with the pixels of all its nodes.
+    std::vector<run_span>& runs = run_spans_;
+    runs.clear();
+    for (std::size_t begin = 0, end = 0; begin < candidates.size(); begin = end) {
+        end = run_end(begin);
+        runs.push_back({begin, end, run_reach(begin, end)});
+    }
+    // Where copies put pixels: a node kept there would lose its own. Each run copies its pixels as
+    // one rectangle (below).
+    std::vector<pixel_rect>& places = places_;
+    places.clear();
+    for (const run_span& r : runs)
+        if (const pixel_shift shift = candidates[r.begin].shift; shift != pixel_shift{})
+            places.push_back(r.reach.offset(shift.dx, shift.dy));
+    arriving_.assign(places);
+    for (const run_span& r : runs)
+        if (const pixel_shift shift = candidates[r.begin].shift; shift != pixel_shift{})
+            arriving_.claim(r.reach.offset(shift.dx, shift.dy), shift);
+
+    for (const run_span& r : runs) reuse_run(r.begin, r.end, false, &r.reach);
+    // The children of the nodes given up join the list as candidates in their turn.
+    for (std::size_t begin = runs.empty() ? 0 : runs.back().end, end = 0; begin < candidates.size(); begin = end) {
+        end = run_end(begin);
+        reuse_run(begin, end, false, nullptr);
+    }
+    finish_run_copies(copies_ahead && !nudged_part_);
+}
+
+void reuse_plan::note_drawn_estimate(const ceq* node, const myrect& box) {
+    const myrect& ink = painted_.peek(node).ink;
+    myrect r;
+    if (node->first_child == nullptr) {
+        r = pixels_of(node, ink, box);
+    } else if (has_ink(ink)) {
+        r = moved(ink, box.left, box.top);
+    } else if (ceq_is_box_like(node)) {
+        // A box draws nothing of its own under its children but a background, which covers them.
+        return;
+    } else {
+        r = moved(node->extent, box.left, box.top);
+    }
+    // A glyph may reach out of its box by a part of its height.
+    const int margin = 2 + node->extent.height() / 4;
+    r.left -= margin;
+    r.top -= margin;
+    r.right += margin;
+    r.bottom += margin;
+    drawn_estimates_.push_back(to_pixel_rect(r));
+}
+
+void reuse_plan::finish_run_copies(bool copies_ahead) {
+    if (!copies_ahead) {
+        runs_.finish();
+        return;
+    }
+    runs_.finish([&](const reuse_runs::member& m, pixel_shift shift) {
+        const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
+        return std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                            [&](const pixel_rect& r) { return r.meets(place); });
+    });
+    runs_.for_each_ahead([&](copy_run& run) {
+        const pixel_rect place = place_of(run);
+        run.ahead =
+            arriving_.in_the_way(place, run.shift) == nullptr &&
+            std::none_of(kept_rects_.begin(), kept_rects_.end(), [&](const pixel_rect& r) { return r.meets(place); });
+        if (run.ahead) runs_ahead_.push_back(&run);
+    });
+}
+
+pixel_rect reuse_plan::place_of(const copy_run& run) const {
+    return runs_.place_of(run, 0).intersect(to_pixel_rect(at_.bounds));
+}
+
+std::size_t reuse_plan::run_end(std::size_t begin) const {
+    std::size_t end = begin + 1;
+    while (end < candidates_.size() && candidates_[end].joins_previous) ++end;
+    return end;
+}
+
+pixel_rect reuse_plan::run_reach(std::size_t begin, std::size_t end) const {
+    pixel_rect reach = candidates_[begin].reach;
+    for (std::size_t i = begin + 1; i < end; ++i) reach = reach.united(candidates_[i].reach);
+    return reach;
+}
+
+void reuse_plan::reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const pixel_rect* reach) {
+    if (end - begin == 1) {
+        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr)) give_up(candidates_[begin]);
+        return;
+    }
+    obstacle in_the_way;
+    if (reuse_whole(begin, end, reach != nullptr ? *reach : run_reach(begin, end), ink_checked, &in_the_way)) return;
+    // The ink met before what stands in the way all goes the run's way: the nodes left of it need
+    // not look at the ink again.
+    if (in_the_way.first_in_ink) {
+        std::size_t clear = begin;
+        pixel_rect clear_reach;
+        for (; clear < end && candidates_[clear].reach.right <= in_the_way.rect.left; ++clear)
+            clear_reach = clear == begin ? candidates_[clear].reach : clear_reach.united(candidates_[clear].reach);
+        if (clear > begin) reuse_run(begin, clear, true, &clear_reach);
+        begin = clear;
+        if (begin == end) return;
+    }
+    // The nodes what stands in the way meets are tried alone, the others as runs again; when it
+    // meets none of them (it lies in the run's rectangle between them), the run is halved.
+    std::size_t rest = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (in_the_way.rect.is_empty() || !candidates_[i].reach.meets(in_the_way.rect)) continue;
+        if (rest < i) reuse_run(rest, i, false, nullptr);
+        reuse_run(i, i + 1, false, nullptr);
+        rest = i + 1;
+    }
+    if (rest == begin && end - begin > 1) {
+        const std::size_t middle = begin + (end - begin) / 2;
+        reuse_run(begin, middle, false, nullptr);
+        reuse_run(middle, end, false, nullptr);
+    } else if (rest < end) {
+        reuse_run(rest, end, false, nullptr);
+    }
+}
+
+bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect& reach, bool ink_checked,
+                             obstacle* in_the_way) {
+    const auto blocked_by = [&](const pixel_rect* rect, bool first_in_ink) {
+        if (in_the_way != nullptr && rect != nullptr) *in_the_way = {*rect, first_in_ink};
+        return false;
+    };
+    if (!unknown_ink_.empty())
+        for (std::size_t i = begin; i < end; ++i)
+            if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach, false);
+    const candidate& first = candidates_[begin];
+    if (first.moves()) {
+        // Ink the last picture cut at its edge cannot be copied whole.
+        const pixel_rect last = to_pixel_rect(at_.painted_bounds);
+        if (reach.intersect(last) != reach) return false;
+        if (!ink_checked)
+            if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
+        std::vector<reuse_runs::member>& members = run_members_;
+        members.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const candidate& c = candidates_[i];
+            members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}});
+        }
+        runs_.add_copy(first.shift, first.claimed_itself, members);
+        return true;
+    }
+    // One rectangle for the node or the run, and the places of accents out of it.
+    std::vector<pixel_rect>& rects = rects_;
+    rects.clear();
+    for (std::size_t i = begin; i < end; ++i)
+        if (ceq_has_accents(candidates_[i].node)) accent_rects_of(candidates_[i], rects);
+    std::erase_if(rects, [&](const pixel_rect& r) { return r.intersect(reach) == r; });
+    if (const pixel_rect* rect = arriving_.in_the_way(reach, {})) return blocked_by(rect, false);
+    if (!ink_checked)
+        if (const pixel_rect* rect = last_ink_.in_the_way(reach, {})) return blocked_by(rect, true);
+    for (const pixel_rect& r : rects) {
+        if (const pixel_rect* rect = last_ink_.in_the_way(r, {})) return blocked_by(rect, false);
+        if (const pixel_rect* rect = arriving_.in_the_way(r, {})) return blocked_by(rect, false);
+    }
+    rects.push_back(reach);
+    kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
+    // The walk passes over the nodes of a run kept (one on the picture's edge only when nothing was
+    // drawn between paints: else it may have to be copied in place after all).
+    if (end - begin > 1) {
+        const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         candidates_.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [](const candidate& c) { return !c.stays; });
+        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge);
+    }
+    // Its ink stays on the picture as it is.
+    if (first.claimed_itself) {
+        note_claimed_pieces(first.pieces_begin, candidates_[end - 1].pieces_end, {});
+    } else {
+        for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
+    }
+    return true;
+}
+
+void reuse_plan::give_up(const candidate& given_up) {
+    const candidate c = given_up;  // the list may grow under it
+    painted_.set_holds(c.node, false);
+    note_drawn_estimate(c.node, c.box);
+    note_redrawn(c.node, c.shift);
+    const claimed_with ancestor{c.shift};
+    ceq_for_each_child(c.node, ceq_walk::painted,
+                       [&](ceq* child) { find_candidates(child, c.box, c.painted, &ancestor); });
+}
+
+pixel_rect reuse_plan::old_reach(ceq* node, const myrect& painted) const {
+    pixel_rect reach = to_pixel_rect(copy_rect(node, painted_.peek(node).ink, painted));
+    for_each_piece(painted_, node, painted, at_.painted_bounds,
+                   [&](ceq*, const pixel_rect& piece) { reach = reach.united(piece); });
+    return reach;
+}
+
+void reuse_plan::note_ink(ceq* node, const myrect& box) {
+    const pixel_rect picture = to_pixel_rect(at_.bounds);
+    for_each_piece(painted_, node, box, at_.bounds, [&](ceq*, const pixel_rect& piece) {
+        if (const pixel_rect seen = piece.intersect(picture); !seen.is_empty()) next_ink_.push_back(seen);
+    });
+}
+
+void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {
+    const pixel_rect picture = to_pixel_rect(at_.bounds);
+    for (std::size_t p = begin; p < end; ++p)
+        if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
+            next_ink_.push_back(seen);
+}

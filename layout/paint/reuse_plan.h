@@ -1,0 +1,186 @@
+#pragma once
+// Which nodes a paint reuses: kept where their pixels are, or copied from the previous picture to
+// where they moved. The rest are drawn afresh over the erased background. The plan is made before
+// the erase; the drawing walk then asks it which runs to keep or copy and which unchanged nodes it
+// draws again.
+//
+// The rectangle a node keeps (or copies) reaches a pixel beyond its ink, and glyphs are set close,
+// so it holds the edges of its neighbours' ink too. That is only sound while every piece of ink in
+// it goes the same way as the node: a neighbour that moves off, changes or goes leaves its old
+// pixels behind in a kept rectangle, and a copy would carry them along. The picture's ink is known
+// piece by piece from the last paint (ink_map); each node reused claims its own pieces, and a
+// node whose rectangle meets ink not going its way is drawn again instead.
+//
+// Neighbouring siblings going the same way are asked as one run (reuse_runs): one rectangle kept,
+// or copied, for a row of unchanged letters, split only where something stands in the way. A run
+// copied that nothing drawn this paint comes near is copied before the walk draws anything, so
+// that the erase need not whiten its place first.
+//
+// Rectangles are absolute (the walk's boxes, the picture's logical pixels).
+
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/base/myrect.h"
+#include "core/model/ceq.h"
+#include "layout/paint/ink_map.h"
+#include "layout/paint/paint_cache.h"
+#include "layout/paint/reuse_runs.h"
+#include "platform/draw/pixel_rect.h"
+
+class reuse_plan {
+public:
+    using copy_run = reuse_runs::copy_run;
+
+    // The plan reads the painter's records of the nodes (and marks those it gives up as drawn
+    // again), claims the pieces of ink of the last picture, and notes the pieces the next picture
+    // keeps.
+    reuse_plan(paint_cache& painted, ink_map& last_ink, std::vector<qv::platform::pixel_rect>& next_ink)
+        : painted_(painted), last_ink_(last_ink), next_ink_(next_ink) {}
+    reuse_plan(const reuse_plan&) = delete;
+    reuse_plan& operator=(const reuse_plan&) = delete;
+
+    // The pictures a paint goes between: this one's bounds, the last one's, and whether this one may
+    // take pixels from the last one at all.
+    struct pictures {
+        myrect bounds;
+        myrect painted_bounds;
+        bool copies_allowed = false;
+    };
+    // Forgets the last plan; nothing is reused.
+    void clear();
+    // Decides which nodes of the tree under `root` (its box at `origin`, painted at `painted_origin`)
+    // keep their pixels or have them copied: a node whose pixels hold ink going away, or ink of its
+    // own the picture is not known to hold, or where a copy will put other pixels, is drawn again
+    // instead. With `copies_ahead`, runs that nothing drawn comes near are copied before the walk.
+    void make(const pictures& at, ceq* root, const myrect& origin, const myrect& painted_origin, bool copies_ahead);
+
+    // The rectangles of the nodes kept where they are, which the erase leaves alone.
+    const std::vector<qv::platform::pixel_rect>& kept_rects() const { return kept_rects_; }
+    const reuse_runs& runs() const { return runs_; }
+    // Runs copied before anything is drawn: no other copy lands where they do and nothing is kept
+    // there, so the erase leaves their places alone (the copy covers them whole). A run's nodes near
+    // a node the walk will draw are copied in the walk instead, in their turn. The painter drops a
+    // run it could not copy after all (copy_run::ahead).
+    const std::vector<copy_run*>& runs_ahead() const { return runs_ahead_; }
+    // Where a run copied from its first node lands in this picture.
+    qv::platform::pixel_rect place_of(const copy_run& run) const;
+
+    // Unchanged nodes drawn again this paint, with how far they moved (null: not one of them). The
+    // walk adds the ones it could not copy after all.
+    const pixel_shift* redrawn(const ceq* node) const {
+        if (redrawn_.empty()) return nullptr;
+        const auto found = redrawn_.find(node);
+        return found != redrawn_.end() ? &found->second : nullptr;
+    }
+    bool any_redrawn() const { return !redrawn_.empty(); }
+    void note_redrawn_in_walk(const ceq* node, pixel_shift shift) { redrawn_.emplace(node, shift); }
+
+    // The pieces of ink the plan's nodes claimed, in the order they claimed them.
+    const std::vector<qv::platform::pixel_rect>& claimed_pieces() const { return claimed_pieces_; }
+    // Notes the claimed pieces [begin, end) as they stand on this picture, moved by `shift`.
+    void note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift);
+    // Notes the pieces of ink of a node kept or copied to `box`, as they stand on the picture now.
+    void note_ink(ceq* node, const myrect& box);
+    // The pixels a node reused brings: its own rectangle and the ink of everything in it (a sign
+    // may reach out of its template's extent), where it was painted.
+    qv::platform::pixel_rect old_reach(ceq* node, const myrect& painted) const;
+
+private:
+    // A node whose pixels the plan means to reuse, with its box now and as painted (absolute).
+    struct candidate {
+        ceq* node;
+        myrect box;
+        myrect painted;
+        pixel_shift shift;  // how far it moved: copied to another place, or none (its pixels stay)
+        bool moves() const { return shift != pixel_shift{}; }
+        // The pixels it and everything in it touched as painted: what a copy takes, or a keep keeps.
+        qv::platform::pixel_rect reach;
+        // Its pieces of ink in claimed_pieces_, when it claimed them itself.
+        std::size_t pieces_begin = 0;
+        std::size_t pieces_end = 0;
+        bool claimed_itself = false;
+        bool stays = false;  // kept where it is inside the picture (not unmoved on its edge)
+        // It is the next sibling of the candidate before it and goes the same way: the two belong
+        // to one run, which is kept or copied as one rectangle when nothing else is in it.
+        bool joins_previous = false;
+    };
+    // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
+    // is drawn again (moved by `shift`).
+    struct claimed_with {
+        pixel_shift shift;
+    };
+    void find_candidates(ceq* node, const myrect& origin, const myrect& painted_origin, const claimed_with* ancestor);
+    // Walks into a node drawn again (at its absolute box now and as painted): its children are
+    // candidates in their turn.
+    void walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
+    // Settles a node that is a candidate (noted), or out of sight or nudged (left alone): false when
+    // it is to be walked into instead.
+    bool settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+                 const claimed_with* ancestor);
+    void note_redrawn(const ceq* node, pixel_shift shift);
+    // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
+    // claimed_pieces_), and answers the pixels they and the node's rectangle reach. `ink` is the node's own.
+    qv::platform::pixel_rect claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
+    void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
+    bool holds_unknown_ink(const ceq* node) const { return !unknown_ink_.empty() && unknown_ink_.contains(node); }
+    // The places of a kept character's accents that stay where they are.
+    void accent_rects_of(const candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
+    // Runs of the candidates: the end of the run from `begin`, and the pixels of its nodes.
+    std::size_t run_end(std::size_t begin) const;
+    qv::platform::pixel_rect run_reach(std::size_t begin, std::size_t end) const;
+    // Reuses the candidates [begin, end), a run (with the pixels of its nodes, when known), whole
+    // where it may and else in parts; with `ink_checked`, no ink in its rectangle goes another way.
+    void reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const qv::platform::pixel_rect* reach);
+    // What stands in the way of reusing a run: a rectangle (when one is known), and whether it is the
+    // first piece of ink the run met in the picture's order (left to right), all those before it
+    // going the run's way.
+    struct obstacle {
+        qv::platform::pixel_rect rect;
+        bool first_in_ink = false;
+    };
+    // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
+    // may be reused as they are; if so they are noted as kept or copied. If not, `in_the_way` (when
+    // given) says what stands in the way.
+    bool reuse_whole(std::size_t begin, std::size_t end, const qv::platform::pixel_rect& reach, bool ink_checked,
+                     obstacle* in_the_way);
+    // A node the plan may not reuse whole is drawn again, or for a container walked into: its
+    // children are candidates in their turn (their ink was claimed with it).
+    void give_up(const candidate& c);
+    // Where the nodes the walk will draw may put ink of their own (their rectangles grown by a margin
+    // for a glyph reaching out of its box); a run copied ahead lies out of them. A nudged part may
+    // draw anywhere: no run is copied ahead.
+    void note_drawn_estimate(const ceq* node, const myrect& box);
+    // After the plan: splits the runs into the parts that go ahead and those that do not (when
+    // copies ahead are allowed), and chooses the runs copied ahead.
+    void finish_run_copies(bool copies_ahead);
+
+    paint_cache& painted_;
+    ink_map& last_ink_;
+    std::vector<qv::platform::pixel_rect>& next_ink_;
+    pictures at_;
+
+    std::vector<qv::platform::pixel_rect> kept_rects_;
+    reuse_runs runs_;
+    std::vector<copy_run*> runs_ahead_;
+    std::unordered_map<const ceq*, pixel_shift> redrawn_;
+    std::vector<qv::platform::pixel_rect> claimed_pieces_;
+    // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
+    std::unordered_set<const ceq*> unknown_own_ink_;
+    std::unordered_set<const ceq*> unknown_ink_;
+    std::vector<qv::platform::pixel_rect> drawn_estimates_;
+    bool nudged_part_ = false;
+    // Working lists, kept from paint to paint so that a paint allocates nothing.
+    std::vector<candidate> candidates_;
+    std::vector<qv::platform::pixel_rect> places_;
+    std::vector<reuse_runs::member> run_members_;
+    struct run_span {
+        std::size_t begin, end;
+        qv::platform::pixel_rect reach;
+    };
+    std::vector<run_span> run_spans_;
+    std::vector<qv::platform::pixel_rect> rects_;
+    ink_map arriving_;
+};
