@@ -186,6 +186,13 @@ std::int32_t cvariable_element::sign_count(const ceq* node) {
     return std::clamp(node->code, cvariable_min_sign_count, cvariable_max_sign_count);
 }
 
+void cvariable_element::set_stroke_thickness(ceq* node, std::int32_t thickness) {
+    if (node == nullptr) return;
+    const cvariable_element* e = of(node);
+    if (e != nullptr && e->traits().parameter == cvariable_parameter::count) return;
+    node->code = thickness;
+}
+
 ceq* cvariable_new_node(std::int32_t code, std::int32_t value) {
     const cvariable_element* e = cvariable_element::for_code(code);
     return e != nullptr ? e->make_node(value) : nullptr;

@@ -56,7 +56,7 @@ int gap_beside(const ceqn* eqn, const ceq* fence, const ceq* delimiter) {
 
 void stretch_beside(ceqn* eqn, ceq* delimiter, ceq* box, int thickness) {
     if (const cvariable_element* v = cvariable_element::of(delimiter)) v->stretch(eqn, delimiter, box);
-    delimiter->code = thickness;
+    cvariable_element::set_stroke_thickness(delimiter, thickness);
 }
 
 // A fence node with its box (or boxes) and its symbols; null, with nothing left over, when a symbol
@@ -301,7 +301,7 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     bar->box.set(0, 0, bar_width(bar->subkind, t, point), h);
     bar->extent = bar->box;
     bar->baseline = baseline;
-    bar->code = t;
+    cvariable_element::set_stroke_thickness(bar, t);
 
     bar->box.offset(line_right_of(a->box, g2), 0);
     b->box.offset(line_right_of(bar->box, g2), 0);

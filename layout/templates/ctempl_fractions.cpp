@@ -72,7 +72,7 @@ std::int32_t position_of(const ceq* node) {
 
 void set_stroke(ceq* stroke, int thickness) {
     stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
-    stroke->code = thickness;
+    cvariable_element::set_stroke_thickness(stroke, thickness);
 }
 
 void shift_across(int dx, std::initializer_list<ceq*> nodes) {

@@ -231,7 +231,7 @@ int end_after(const std::vector<span>& s, std::int32_t to, int overhang, int thi
 
 void finish_rule(ceq* rule, int thickness) {
     rule->extent.set(0, 0, rule->box.width(), rule->box.height());
-    rule->code = thickness;
+    cvariable_element::set_stroke_thickness(rule, thickness);
     rule->set_flag(CEQ_LAID_OUT, true);
     rule->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
 }
