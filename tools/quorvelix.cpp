@@ -113,8 +113,9 @@ int job_render(const char* path, const char* out_path, int zoom) {
     ceqn eqn;
     if (!load_equation_file(path, eqn)) return 1;
     qv::platform::bitmap picture;
-    if (!render_equation(eqn, zoom, picture)) {
-        std::fprintf(stderr, "quorvelix: %s cannot be rendered at %d %%\n", path, zoom);
+    render_refusal why = render_refusal::none;
+    if (!render_equation(eqn, zoom, picture, &why)) {
+        std::fprintf(stderr, "quorvelix: %s cannot be rendered at %d %%: %s\n", path, zoom, render_refusal_text(why));
         return 1;
     }
     const std::string temporary = std::string(out_path) + ".tmp";
