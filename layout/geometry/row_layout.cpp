@@ -58,7 +58,8 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved
         height = std::max(height, c->box.bottom);
         ceq_add_child_extent(c, ink, any);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
-        previous_dirty = dirty;
+        // A change before a run of zero-width marks reaches the node after them.
+        previous_dirty = dirty || (previous_dirty && ceqn_is_row_mark(c));
     }
     if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
     box->box.set(0, 0, std::max(x, 0), height);

@@ -643,6 +643,8 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     return eqn->gap[a][b];
 }
 
+bool ceqn_is_row_mark(const ceq* node) { return node != nullptr && passed_over_in_row(node); }
+
 const ceq* ceqn_row_neighbour(const ceq* node) {
     const ceq* next = node != nullptr ? node->next : nullptr;
     while (next != nullptr && passed_over_in_row(next)) next = next->next;

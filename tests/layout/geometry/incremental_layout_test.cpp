@@ -460,6 +460,9 @@ TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
         // An integral sign as a fence's delimiter: the fence's stroke thickness took the place of its
         // count, so each layout drew another number of signs.
         {"integral sign beside a fence's box", "\\C(})\\C(0)\\B{\\T(1,0){\\B{}\\V(1,1)}}", {4, 6}, 1},
+        // A letter typed after a relation, before an alignment mark: the minus after the mark is no
+        // longer unary, though neither it nor the mark changed.
+        {"sign after an alignment mark", "\\C(x)\\S(187)&\\S(291)\\C(b)", {}, 2},
     };
     const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
     for (const marked_case& c : cases) {
