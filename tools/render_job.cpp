@@ -53,8 +53,9 @@ int run(const tool_args& args) {
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
     qv::platform::bitmap picture;
-    if (!render_equation(eqn, zoom, picture)) {
-        tool_error("%s cannot be rendered at %d %%: the picture would be too large", input_label(name).c_str(), zoom);
+    render_refusal why = render_refusal::none;
+    if (!render_equation(eqn, zoom, picture, &why)) {
+        tool_error("%s cannot be rendered at %d %%: %s", input_label(name).c_str(), zoom, render_refusal_text(why));
         return k_status_failed;
     }
     std::string png;

@@ -16,11 +16,12 @@ public:
     std::int32_t width() const { return absolute_difference(right, left); }
     std::int32_t height() const { return absolute_difference(bottom, top); }
 
+    // Edges moved past the int range stop at its ends.
     void offset(std::int32_t dx, std::int32_t dy) {
-        left += dx;
-        right += dx;
-        top += dy;
-        bottom += dy;
+        left = moved(left, dx);
+        right = moved(right, dx);
+        top = moved(top, dy);
+        bottom = moved(bottom, dy);
     }
     void set(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_) {
         left = left_;
@@ -44,6 +45,12 @@ public:
     std::int32_t bottom = 0;
 
 private:
+    static std::int32_t moved(std::int32_t v, std::int32_t d) {
+        const std::int64_t w = std::int64_t{v} + d;
+        if (w > INT32_MAX) return INT32_MAX;
+        if (w < INT32_MIN) return INT32_MIN;
+        return static_cast<std::int32_t>(w);
+    }
     // Computed wide: the difference of two extreme coordinates does not fit 32 bits.
     static std::int32_t absolute_difference(std::int32_t a, std::int32_t b) {
         const std::int64_t d = std::int64_t{a} - b;

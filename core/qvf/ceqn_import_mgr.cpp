@@ -961,8 +961,9 @@ ceq* ceqn_import_mgr::read_variable(int level) {
     require(!is_blank(*arg(list, 0)));
     std::int32_t code = 0;
     numbers_as_malformed([&] { code = int_arg(list, 0); });
-    require(code >= 0);
-    if (code >= cvariable_code_count) {
+    // Codes not below the table's size as unsigned numbers, the negative ones among them, come from a
+    // newer version: the message, and no node.
+    if (static_cast<std::uint32_t>(code) >= static_cast<std::uint32_t>(cvariable_code_count)) {
         if (ceqn_reader_reports* reports = ceqn_installed_reader_reports()) {
             reports->unsupported_variable(ceqn_unsupported_variable_message);
         }

@@ -296,12 +296,59 @@ void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
     }
 }
 
+std::int32_t ceqn_clamp_coordinate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
+}
+
+namespace {
+
+void clamp_rect(myrect& r) {
+    r.set(ceqn_clamp_coordinate(r.left), ceqn_clamp_coordinate(r.top), ceqn_clamp_coordinate(r.right),
+          ceqn_clamp_coordinate(r.bottom));
+}
+
+bool within_limit(std::int64_t v) { return v > -ceqn_coordinate_limit && v < ceqn_coordinate_limit; }
+
+// Walks the tree with each node's box made absolute in 64 bits.
+bool fits_at(const ceq* node, std::int64_t x, std::int64_t y) {
+    const std::int64_t left = x + node->box.left;
+    const std::int64_t top = y + node->box.top;
+    const std::int64_t edges[] = {left,
+                                  top,
+                                  x + node->box.right,
+                                  y + node->box.bottom,
+                                  left + node->extent.left,
+                                  top + node->extent.top,
+                                  left + node->extent.right,
+                                  top + node->extent.bottom,
+                                  top + node->baseline};
+    for (const std::int64_t e : edges)
+        if (!within_limit(e)) return false;
+    for (const ceq* c = node->first_child; c != nullptr; c = c->next)
+        if (!fits_at(c, left, top)) return false;
+    return true;
+}
+
+}  // namespace
+
+void ceq_clamp_geometry(ceq* node) {
+    if (node == nullptr) return;
+    clamp_rect(node->box);
+    clamp_rect(node->extent);
+    node->baseline = ceqn_clamp_coordinate(node->baseline);
+}
+
+bool ceqn_layout_fits(const ceq* root) { return root == nullptr || fits_at(root, 0, 0); }
+
 void ceq_extent_from_children(ceq* node) {
     if (node == nullptr) return;
     bool any = false;
     myrect u;
     for (const ceq* c = node->first_child; c != nullptr; c = c->next) ceq_add_child_extent(c, u, any);
-    if (any) node->extent = u;
+    if (any) {
+        clamp_rect(u);
+        node->extent = u;
+    }
 }
 
 void ceq_fit_box_to_children(ceq* node) {
@@ -312,7 +359,7 @@ void ceq_fit_box_to_children(ceq* node) {
         right = std::max(right, c->box.right);
         bottom = std::max(bottom, c->box.bottom);
     }
-    node->box.set(0, 0, right, bottom);
+    node->box.set(0, 0, ceqn_clamp_coordinate(right), ceqn_clamp_coordinate(bottom));
 }
 
 bool ceq_find_nested_over_bar(const ceqn* eqn, const ceq* box, int& h) {

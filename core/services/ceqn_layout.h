@@ -48,6 +48,18 @@ bool ceq_is_template(const ceq* node, std::int32_t code);
 // restyles node's typed text (core/services/ceqn_layout_pass.cpp).
 void ceq_apply_size_level(ceq* node, std::int32_t level);
 
+// Layout coordinates stay within +-ceqn_coordinate_limit units: what rows, lines and templates add
+// up over their children stops there, so that the arithmetic of the constructs around them cannot
+// leave the int range, however wide or tall the content. An equation that reaches the limit is too
+// large to draw (ceqn_layout_fits).
+inline constexpr std::int32_t ceqn_coordinate_limit = std::int32_t{1} << 26;
+std::int32_t ceqn_clamp_coordinate(std::int64_t v);
+// A node's box, extent and baseline brought within the limit.
+void ceq_clamp_geometry(ceq* node);
+// Whether every node of the laid-out tree under `root`, placed where its parents put it, lies within
+// the coordinate limit; false for a tree whose layout had to stop at the limit.
+bool ceqn_layout_fits(const ceq* root);
+
 // node's extent = the union over its children (see the unit for the rule per child).
 void ceq_extent_from_children(ceq* node);
 // Adds what one child contributes to its parent's extent (an empty box its box, anything else

@@ -216,11 +216,14 @@ static_assert(sizeof(spacing_rows) / sizeof(spacing_rows[0]) == ceqn_spacing_cou
 // ---- Gaps, ROOT -------------------------------------------------------------
 
 // Rows: left neighbour's spacing class; columns: right neighbour's. Row 11 holds the function-name
-// settings; its column 10 is a flag word.
+// settings; its column 10 is a flag word. Two large operators side by side keep the gap an operator
+// keeps from an ordinary neighbour, so that a sum and a product do not touch. A single operator (a
+// unary sign) keeps the space its left neighbour gives an ordinary character, as in "x = -b" and
+// "a + -b", and sets tight against the ordinary character, number or opening after it.
 constexpr int gap_rows[ceqn_gap_rows][ceqn_gap_columns] = {
-    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {7, 0, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
-    {8, 8, 1, 0, 1, 8, 0, 1, 8, 8, 8}, {3, 3, 1, 8, 0, 3, 0, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {7, 7, 1, 8, 7, 7, 0, 7, 7, 7, 7}, {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
+    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {7, 7, 7, 8, 3, 7, 0, 0, 7, 7, 7}, {0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0},
+    {8, 8, 8, 0, 1, 8, 0, 1, 8, 8, 8}, {3, 3, 3, 8, 0, 3, 0, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {7, 7, 7, 8, 7, 7, 0, 7, 7, 7, 7}, {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
     {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

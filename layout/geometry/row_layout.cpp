@@ -51,17 +51,21 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved
         const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
                                right == nullptr || is_dirty(right) || dirty_or_null(right->next);
         c->box.offset(x - old_left, 0);
-        x += recompute ? ceqn_advance_in_row(eqn, c) : next->box.left - old_left;
+        // However many children there are, the row ends at the coordinate limit.
+        x = ceqn_clamp_coordinate(std::int64_t{x} +
+                                  (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
         if (!incremental || baseline_moved || dirty) place_vertically(c, t);
         height = std::max(height, c->box.bottom);
         ceq_add_child_extent(c, ink, any);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
-        previous_dirty = dirty;
+        // A change before a run of zero-width marks reaches the node after them.
+        previous_dirty = dirty || (previous_dirty && ceqn_is_row_mark(c));
     }
     if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
     box->box.set(0, 0, std::max(x, 0), height);
     box->baseline = t;
     box->extent = ink;
+    ceq_clamp_geometry(box);
 }
 
 int largest_baseline(const ceq* box, int default_baseline) {

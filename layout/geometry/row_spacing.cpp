@@ -77,6 +77,56 @@ int script_gap(const ctempl_script_sides& s, int up, int down) {
     return s.upper && s.lower ? std::max(up, down) : s.upper ? up : down;
 }
 
+// The large operators and integral signs that stand in a row by themselves: they space as the
+// operator templates do, by their element's classes.
+bool is_operator_element(const ceq* n) {
+    return n != nullptr && (n->kind == ceq_kind_largeop || n->kind == ceq_kind_integral);
+}
+int element_class(const ceq* n, bool right_side) {
+    const ceqn_element* e = ceqn_element_for_node(n);
+    if (e == nullptr) return spacing_class_ordinary;
+    return right_side ? e->right_spacing_class() : e->left_spacing_class();
+}
+
+// Zero-width nodes that take no part in the spacing of their neighbours.
+bool passed_over_in_row(const ceq* n) {
+    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
+           n->kind == ceq_kind_mathstrut_descent;
+}
+
+// Unary signs. A plus, minus or other sign of the binary-operator table class that starts a row or
+// follows a relation, another operator (binary or large), an opening or punctuation is unary, as
+// in "x = -b", "a + -b", "(-1)", "1, -2": it spaces as a single operator on both sides, what its
+// left neighbour's row of the gap table gives a single operator and the single operator's row gives
+// what follows.
+bool is_sign(const ceq* n) {
+    if (is_typed(n)) return table_class_typed(n) == spacing_class_binary_operator;
+    if (is_symbol(n)) return table_class_symbol(n) == spacing_class_binary_operator;
+    return false;
+}
+// The class a node shows the node on its right, as far as the unary rule asks (-1: none).
+int class_shown_right(const ceq* n) {
+    if (is_typed(n)) return class_typed(n);
+    if (is_symbol(n)) return class_symbol(n);
+    if (is_wide(n)) return class_wide(n);
+    if (is_template(n)) return template_right(n);
+    if (is_operator_element(n)) return element_class(n, true);
+    return -1;
+}
+// Whether a sign standing after `before` (null: first in its row) is unary.
+bool unary_after(const ceq* before) {
+    if (before == nullptr) return true;
+    const int c = class_shown_right(before);
+    return c == spacing_class_binary_operator || c == spacing_class_large_operator || c == spacing_class_relation ||
+           c == spacing_class_opening || c == spacing_class_punctuation;
+}
+const ceq* left_neighbour(const ceq* n) {
+    const ceq* p = n->previous;
+    while (p != nullptr && passed_over_in_row(p)) p = p->previous;
+    return p;
+}
+bool is_unary_sign(const ceq* n) { return is_sign(n) && unary_after(left_neighbour(n)); }
+
 // The element at a template's left or right edge as its class sees it: its content's own element
 // (null when it shows none) or the template itself; the template itself too when no class is
 // registered for its code.
@@ -196,6 +246,7 @@ private:
     int char_template();
     int template_char();
     int template_template();
+    int operator_pair();
     int inner_left_answer(const ceq* inner);
     int script_after_correction(const ceq* t) const;
 
@@ -214,8 +265,11 @@ int pair_rules::tail_a(int kind) const {
     const int p = t_.spacing(spacing_prime_after);
     if (ceq_has_accents(l_)) {
         if (r_primed_before) return w + p;
-        if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(g) + (prime ? p : 0);
-        return w + r_->cell.origin_x + g + (prime ? p : 0);
+        // After a prime the larger of the class gap and "Prime After gap": both added set the
+        // neighbour off as a factor of its own ("f' (a)").
+        const int after = prime ? std::max(g, p) : g;
+        if (width(l_->extent) == w && r_->extent.left == 0) return ink_metric_sum(after);
+        return w + r_->cell.origin_x + after;
     }
     return w + p;
 }
@@ -225,21 +279,19 @@ int pair_rules::tail_b(int kind, bool with_prime) const {
     if (!ceq_has_accents(l_)) return ink_metric_sum(g);
     const int w = width(l_->box);
     const int q = with_prime && has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
+    // After a prime the larger of the class gap and "Prime After gap", as in tail A.
     if (width(l_->extent) != w || r_->extent.left != 0) {
         if (ceq_has_accents(r_)) return w + q;
-        return g + r_->cell.origin_x + w + q;
+        return std::max(g, q) + r_->cell.origin_x + w;
     }
-    return ink_metric_sum(g) + q;
+    return ink_metric_sum(std::max(g, q));
 }
 
 int pair_rules::typed_typed() {
     int cl = class_typed(l_);
-    const int tl = table_class_typed(l_);
-    if (l_->previous == nullptr && tl == spacing_class_binary_operator) cl = spacing_class_single_operator;
+    if (is_unary_sign(l_)) cl = spacing_class_single_operator;
     int cr = class_typed(r_);
-    if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
-        table_class_typed(r_) == spacing_class_binary_operator)
-        cr = spacing_class_single_operator;
+    if (is_sign(r_) && unary_after(l_)) cr = spacing_class_single_operator;
     if ((t_.flag_word() & flag_comma_decimal) != 0) {
         if (cl == spacing_class_numeric && r_->code == code_comma) {
             cr = spacing_class_ordinary;
@@ -266,9 +318,7 @@ int pair_rules::typed_typed() {
 // The class of a character on the left of a character or template pair.
 int left_class(const ceq* l) {
     if (is_typed(l)) {
-        const int c = class_typed(l);
-        const bool leading_operator = l->previous == nullptr && table_class_typed(l) == spacing_class_binary_operator;
-        return leading_operator ? spacing_class_single_operator : c;
+        return is_unary_sign(l) ? spacing_class_single_operator : class_typed(l);
     }
     if (is_wide(l)) return class_wide(l);
     return class_symbol(l);
@@ -276,15 +326,7 @@ int left_class(const ceq* l) {
 
 // A symbol on the left of a symbol or template.
 int symbol_left_class_before_symbol(const ceq* l) {
-    const int tl = table_class_symbol(l);
-    if (tl == spacing_class_binary_operator) {
-        const ceq* before = l->previous;
-        const bool follows_operator =
-            is_symbol(before) && (table_class_symbol(before) == spacing_class_binary_operator ||
-                                  table_class_symbol(before) == spacing_class_relation);
-        if (before == nullptr || follows_operator) return spacing_class_single_operator;
-    }
-    return class_symbol(l);
+    return is_unary_sign(l) ? spacing_class_single_operator : class_symbol(l);
 }
 
 int pair_rules::char_char() {
@@ -296,11 +338,9 @@ int pair_rules::char_char() {
         if (is_wide(r_)) return tail_a(t_.function_gap(t_.gap(cl, class_wide(r_), level_l), l_, level_l));
         // typed, symbol
         int cr = class_symbol(r_);
-        const int tl = table_class_typed(l_);
         if (r_->next == nullptr && is_script_level(level_r) && is_plus_or_minus(r_)) {
             cr = spacing_class_ordinary;
-        } else if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
-                   table_class_symbol(r_) == spacing_class_binary_operator) {
+        } else if (is_sign(r_) && unary_after(l_)) {
             cr = spacing_class_single_operator;
         }
         int kind = t_.gap(cl, cr, level_l);
@@ -316,27 +356,19 @@ int pair_rules::char_char() {
     // symbol on the left
     if (is_typed(r_)) {
         int cl = class_symbol(l_);
-        if (l_->previous == nullptr) {
-            if (is_plus_or_minus(l_) && is_script_level(level_l)) {
-                cl = spacing_class_ordinary;
-            } else if (table_class_symbol(l_) == spacing_class_binary_operator) {
-                cl = spacing_class_single_operator;
-            }
+        if (l_->previous == nullptr && is_plus_or_minus(l_) && is_script_level(level_l)) {
+            cl = spacing_class_ordinary;
+        } else if (is_unary_sign(l_)) {
+            cl = spacing_class_single_operator;
         }
         return tail_a(t_.function_gap(t_.gap(cl, class_typed(r_), level_l), r_, level_l));
     }
     if (is_wide(r_)) {
-        int cl = class_symbol(l_);
-        if (l_->previous == nullptr && table_class_symbol(l_) == spacing_class_binary_operator)
-            cl = spacing_class_single_operator;
+        const int cl = is_unary_sign(l_) ? spacing_class_single_operator : class_symbol(l_);
         return tail_b(t_.gap(cl, class_wide(r_), level_l), false);
     }
     const int cl = symbol_left_class_before_symbol(l_);
-    int cr = class_symbol(r_);
-    const int tl = table_class_symbol(l_);
-    if ((tl == spacing_class_binary_operator || tl == spacing_class_relation) &&
-        table_class_symbol(r_) == spacing_class_binary_operator)
-        cr = spacing_class_single_operator;
+    const int cr = is_sign(r_) && unary_after(l_) ? spacing_class_single_operator : class_symbol(r_);
     return tail_b(t_.gap(cl, cr, level_l), true);
 }
 
@@ -388,7 +420,7 @@ int pair_rules::char_template() {
     const int own_advance = l_->cell.advance - l_->cell.origin_x;
     if (!ceq_has_accents(l_)) return own_advance + z;
     const int prime = has_accent_at(l_, accent_after) ? t_.spacing(spacing_prime_after) : 0;
-    return (width(l_->extent) != w ? w : own_advance) + z + prime;
+    return (width(l_->extent) != w ? w : own_advance) + std::max(z, prime);
 }
 
 // A template whose last inner element decides its advance to the right neighbour.
@@ -419,7 +451,7 @@ int pair_rules::template_char() {
     const int suba = t_.spacing(spacing_sub_after);
     int z;
     if (is_typed(r_)) {
-        const int cr = class_typed(r_);
+        const int cr = is_sign(r_) && unary_after(l_) ? spacing_class_single_operator : class_typed(r_);
         if (!is_function(r_) && in_ordinary_group(cr) && is_script(code)) {
             const ctempl_script_sides scripts = ctempl_scripts_of(code);
             if (!scripts.before) {
@@ -446,7 +478,8 @@ int pair_rules::template_char() {
         else
             z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left);
     } else {
-        z = std::max(t_.gap_length(t_.gap(right, class_symbol(r_), level)), r_->extent.left);
+        const int cr = is_sign(r_) && unary_after(l_) ? spacing_class_single_operator : class_symbol(r_);
+        z = std::max(t_.gap_length(t_.gap(right, cr, level)), r_->extent.left);
     }
     return width(l_->box) + z + r_->cell.origin_x;
 }
@@ -488,8 +521,54 @@ int pair_rules::template_template() {
     return w + e;
 }
 
+// A large operator or integral element beside a character, a template or another such element: the
+// class gap of the two, set after the element's box or a character's own advance, as a template
+// beside them sets it.
+int pair_rules::operator_pair() {
+    if (is_template(l_)) {
+        if (const ceq* inner = edge_element(l_, true); inner != nullptr && inner != l_) return inner_left_answer(inner);
+    }
+    const int w = width(l_->box);
+    if (is_template(r_)) {
+        if (const ceq* inner = edge_element(r_, false); inner != nullptr && inner != r_) {
+            const int a = ceqn_pair_advance(eqn_, l_, inner);
+            return offset_inside(inner, r_) < a ? a : w;
+        }
+    }
+    int cl = spacing_class_ordinary;
+    if (is_typed(l_)) {
+        cl = left_class(l_);
+    } else if (is_symbol(l_)) {
+        cl = symbol_left_class_before_symbol(l_);
+    } else {
+        cl = class_shown_right(l_);
+    }
+    int cr = spacing_class_ordinary;
+    if (is_sign(r_) && unary_after(l_)) {
+        cr = spacing_class_single_operator;
+    } else if (is_typed(r_)) {
+        cr = class_typed(r_);
+    } else if (is_symbol(r_)) {
+        cr = class_symbol(r_);
+    } else if (is_wide(r_)) {
+        cr = class_wide(r_);
+    } else if (is_template(r_)) {
+        cr = template_left(r_);
+    } else {
+        cr = element_class(r_, false);
+    }
+    const int g = t_.gap_length(t_.gap(cl, cr, l_->size_index()));
+    if (is_spaced_char(l_)) {
+        const int own_advance = l_->cell.advance - l_->cell.origin_x;
+        return (ceq_has_accents(l_) && width(l_->extent) != w ? w : own_advance) + g;
+    }
+    if (is_spaced_char(r_)) return w + std::max(g, r_->extent.left) + r_->cell.origin_x;
+    return w + g;
+}
+
 int pair_rules::answer() {
     if (l_->kind == ceq_kind_char && after_strut()) return strut_width();
+    if (is_operator_element(l_) || is_operator_element(r_)) return operator_pair();
     if (is_template(l_)) {
         if (is_template(r_)) return template_template();
         return template_char();
@@ -513,15 +592,7 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     return eqn->gap[a][b];
 }
 
-namespace {
-
-// Zero-width nodes that take no part in the spacing of their neighbours.
-bool passed_over_in_row(const ceq* n) {
-    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
-           n->kind == ceq_kind_mathstrut_descent;
-}
-
-}  // namespace
+bool ceqn_is_row_mark(const ceq* node) { return node != nullptr && passed_over_in_row(node); }
 
 const ceq* ceqn_row_neighbour(const ceq* node) {
     const ceq* next = node != nullptr ? node->next : nullptr;
@@ -541,6 +612,9 @@ int ceqn_pair_advance(ceqn* eqn, const ceq* l, const ceq* r) {
         const bool l_template = is_template(l);
         const bool l_char = is_spaced_char(l);
         if ((l_template || l_char) && (is_spaced_char(r) || is_template(r))) return pair_rules(eqn, l, r).answer();
+        if ((l_template || l_char || is_operator_element(l)) &&
+            (is_spaced_char(r) || is_template(r) || is_operator_element(r)))
+            return pair_rules(eqn, l, r).answer();
         if ((l_template || l_char) && r->kind == ceq_kind_space && r->subkind == 0)
             return trunc_to_int(static_cast<float>(w) - eqn->to_layout(1.0f));
         if (l->kind == ceq_kind_mathstrut_h && r->kind != ceq_kind_char) return l->extent.width();

@@ -13,6 +13,9 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level);
 
 // The sibling after `node` whose spacing decides node's advance: zero-width marks are passed over.
 const ceq* ceqn_row_neighbour(const ceq* node);
+// Whether a node is such a zero-width mark. A sign's advance also depends on the node before it
+// past such marks (whether the sign is unary).
+bool ceqn_is_row_mark(const ceq* node);
 // The horizontal advance of a child in its row.
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).

@@ -7,6 +7,7 @@
 #include "core/base/myinputstream.h"
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/services/ceqn_layout.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/draw/memory_dc.h"
 
@@ -49,11 +50,108 @@ bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::ui
     return false;
 }
 
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out) {
+namespace {
+
+// How much room the first painting leaves around the layout: the margin, a pixel for every this
+// many percent of zoom, and a few pixels more; doubled while ink still reaches its edge.
+constexpr int k_render_room_per_pixel = 50;
+constexpr int k_render_least_room = 4;
+constexpr int k_render_room_attempts = 3;
+
+using qv::platform::rgb_color;
+
+// A rectangle of picture pixels in 64 bits, for sizes that may not fit a picture.
+struct pixel_box {
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    long long width() const { return right - left; }
+    long long height() const { return bottom - top; }
+    pixel_box united(const pixel_box& o) const {
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    }
+    pixel_box moved(long long dx, long long dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+};
+
+bool fits(const pixel_box& b) {
+    return b.width() >= 1 && b.height() >= 1 && b.width() <= qv::platform::max_bitmap_side &&
+           b.height() <= qv::platform::max_bitmap_side && b.width() * b.height() <= k_render_max_pixels;
+}
+
+// Paints the equation into a new picture covering `area` of the layout's coordinates, on its
+// background; false when the picture cannot be made.
+bool paint(ceqn& eqn, const pixel_box& area, rgb_color background, qv::platform::bitmap& out) {
+    qv::platform::bitmap picture(static_cast<int>(area.width()), static_cast<int>(area.height()));
+    if (!picture.is_valid()) return false;
+    picture.fill(background);
+    qv::platform::memory_dc dc;
+    dc.select_bitmap(&picture);
+    ceqn_draw painter;
+    painter.eqn = &eqn;
+    // The root's box goes where its top-left lands in the picture.
+    myrect target;
+    target.set(static_cast<int>(-area.left), static_cast<int>(-area.top), static_cast<int>(-area.left + area.width()),
+               static_cast<int>(-area.top + area.height()));
+    painter.draw_equation_plain(&dc, target);
+    dc.select_bitmap(nullptr);
+    out = std::move(picture);
+    return true;
+}
+
+// The pixels of the picture that are not its background.
+pixel_box ink_of(const qv::platform::bitmap& picture, rgb_color background) {
+    pixel_box ink{picture.width(), picture.height(), 0, 0};
+    picture.flush();
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint32_t* row = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if (rgb_color::from_pixel(row[x]) == background) continue;
+            ink.left = std::min<long long>(ink.left, x);
+            ink.right = std::max<long long>(ink.right, x + 1);
+            ink.top = std::min<long long>(ink.top, y);
+            ink.bottom = std::max<long long>(ink.bottom, y + 1);
+        }
+    }
+    return ink;
+}
+
+}  // namespace
+
+const char* render_refusal_text(render_refusal why) {
+    switch (why) {
+        case render_refusal::none:
+            return "rendered";
+        case render_refusal::zoom_out_of_range:
+            return "the zoom is outside the range a picture is made at";
+        case render_refusal::no_equation:
+            return "there is no equation to draw";
+        case render_refusal::beyond_coordinates:
+            return "the equation is too wide or too tall to lay out at this zoom";
+        case render_refusal::picture_too_large:
+            return "the picture would be larger than the largest one made";
+    }
+    return "unknown reason";
+}
+
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why) {
+    render_refusal ignored = render_refusal::none;
+    render_refusal& reason = why != nullptr ? *why : ignored;
+    reason = render_refusal::none;
     out = qv::platform::bitmap();
-    if (zoom < k_render_min_zoom || zoom > k_render_max_zoom || eqn.root == nullptr) return false;
+    if (zoom < k_render_min_zoom || zoom > k_render_max_zoom) {
+        reason = render_refusal::zoom_out_of_range;
+        return false;
+    }
+    if (eqn.root == nullptr) {
+        reason = render_refusal::no_equation;
+        return false;
+    }
     eqn.scale = static_cast<std::uint32_t>(zoom);
     eqn.invalidate_node_forced(eqn.root);
+    // A layout that stopped at the coordinate limit has no true picture.
+    if (!ceqn_layout_fits(eqn.root)) {
+        reason = render_refusal::beyond_coordinates;
+        return false;
+    }
 
     // The picture holds the root's box, its ink and every nudged part.
     myrect box, extent;
@@ -63,25 +161,41 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out) {
     const int top = std::min({box.top, root->box.top + root->extent.top});
     const int right = std::max({box.right, root->box.left + root->extent.right});
     const int bottom = std::max({box.bottom, root->box.top + root->extent.bottom});
-    const long long width = static_cast<long long>(right) - left + 2 * k_render_margin;
-    const long long height = static_cast<long long>(bottom) - top + 2 * k_render_margin;
-    if (width < 1 || height < 1 || width > qv::platform::max_bitmap_side || height > qv::platform::max_bitmap_side ||
-        width * height > k_render_max_pixels)
-        return false;
+    rgb_color background = qv::platform::rgb_white;
+    if (static_cast<std::uint32_t>(eqn.background_color) > 1) ceqn_paint_color(&eqn, eqn.background_color, background);
 
-    qv::platform::bitmap picture(static_cast<int>(width), static_cast<int>(height));
-    if (!picture.is_valid()) return false;
-    picture.fill(qv::platform::rgb_white);
-    qv::platform::memory_dc dc;
-    dc.select_bitmap(&picture);
-    ceqn_draw painter;
-    painter.eqn = &eqn;
-    // The root's box goes where its top-left lands inside the margin.
-    myrect target;
-    target.set(k_render_margin - left, k_render_margin - top, k_render_margin - left + static_cast<int>(width),
-               k_render_margin - top + static_cast<int>(height));
-    painter.draw_equation_plain(&dc, target);
-    dc.select_bitmap(nullptr);
+    // Strokes and smoothed edges may reach a little past the boxes and extents of the layout, the
+    // more the larger the zoom: the equation is painted once with room around it, and the picture
+    // then holds whatever ink that painting put down, with the margin around it.
+    pixel_box want{left, top, right, bottom};
+    int room = k_render_margin + zoom / k_render_room_per_pixel + k_render_least_room;
+    for (int attempt = 0; attempt < k_render_room_attempts; ++attempt) {
+        const pixel_box scratch_box{left - room, top - room, right + room, bottom + room};
+        if (!fits(scratch_box)) break;
+        qv::platform::bitmap scratch;
+        if (!paint(eqn, scratch_box, background, scratch)) break;
+        const pixel_box ink = ink_of(scratch, background);
+        if (ink.empty()) break;
+        const bool at_edge =
+            ink.left == 0 || ink.top == 0 || ink.right == scratch.width() || ink.bottom == scratch.height();
+        if (at_edge && attempt + 1 < k_render_room_attempts) {
+            room *= 2;
+            continue;
+        }
+        want = want.united(ink.moved(scratch_box.left, scratch_box.top));
+        break;
+    }
+    const pixel_box framed{want.left - k_render_margin, want.top - k_render_margin, want.right + k_render_margin,
+                           want.bottom + k_render_margin};
+    if (!fits(framed)) {
+        reason = render_refusal::picture_too_large;
+        return false;
+    }
+    qv::platform::bitmap picture;
+    if (!paint(eqn, framed, background, picture)) {
+        reason = render_refusal::picture_too_large;
+        return false;
+    }
     out = std::move(picture);
     return true;
 }

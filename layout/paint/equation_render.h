@@ -24,7 +24,19 @@ inline constexpr std::size_t k_render_max_qvf_bytes = 64u << 20;
 bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure,
                         std::size_t* stopped_at = nullptr);
 
+// Why an equation was not rendered.
+enum class render_refusal {
+    none,
+    zoom_out_of_range,
+    no_equation,
+    beyond_coordinates,  // its layout leaves the coordinate range (too wide or too tall to lay out)
+    picture_too_large,   // laid out, but its picture would pass the largest one made
+};
+// The reason in the user's words.
+const char* render_refusal_text(render_refusal why);
+
 // Lays the equation out at `zoom` percent and paints it into `out`, sized to its ink and boxes
-// with a margin. False (out left empty) for a zoom outside the range, an equation without root,
-// or a picture too large to make.
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out);
+// with a margin. False (out left empty, the reason in `why` when given) for a zoom outside the
+// range, an equation without root, an equation whose layout leaves the coordinate range (refused
+// before anything is drawn) or a picture too large to make.
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr);

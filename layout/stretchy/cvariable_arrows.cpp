@@ -29,8 +29,20 @@ void cvariable_arrow::draw(qv::platform::draw_context* dc, ceqn_draw* painter, c
         if (vector) {
             dc->polygon(outline, qv::platform::fill_mode::alternate);
         } else {
-            dc->stroke_and_fill_path(qv::platform::draw_path::through(outline, true),
-                                     qv::platform::fill_mode::alternate);
+            // The outline through the centres of the pixels it names, one pixel wide, and what it
+            // holds, smooth as the glyphs beside it.
+            qv::platform::draw_path figure;
+            for (std::size_t i = 0; i < outline.size(); ++i) {
+                const double x = outline[i].x + 0.5, y = outline[i].y + 0.5;
+                if (i == 0) {
+                    figure.move_to(x, y);
+                } else {
+                    figure.line_to(x, y);
+                }
+            }
+            figure.close();
+            dc->fill_path_smooth(figure, qv::platform::fill_mode::alternate);
+            dc->stroke_path_smooth(figure, 1.0);
         }
     }
 }

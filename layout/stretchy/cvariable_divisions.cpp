@@ -69,11 +69,11 @@ void fill_band(qv::platform::draw_context* dc, int left, int top, int right, int
     band.line_to(right, bottom);
     band.line_to(left, bottom);
     band.close();
-    dc->fill_path(band, qv::platform::fill_mode::alternate);
+    dc->fill_path_smooth(band, qv::platform::fill_mode::alternate);
 }
 
 // A bar of thickness t along the top (or bottom) of `r`: a stroke through its middle for vector
-// output, a filled band on screen.
+// output, a filled band on screen, smooth as the glyphs beside it.
 void paint_bar(qv::platform::draw_context* dc, const myrect& r, int t, bool at_top) {
     if (is_vector_output()) {
         const int y = at_top ? r.top + t / 2 : r.bottom - t / 2;
@@ -131,7 +131,7 @@ void paint_angle(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* 
     angle.line_to(r.left + o, r.top);
     angle.line_to(r.left, r.bottom - t);
     angle.close();
-    dc->fill_path(angle, qv::platform::fill_mode::winding);
+    dc->fill_path_smooth(angle, qv::platform::fill_mode::winding);
 }
 
 }  // namespace

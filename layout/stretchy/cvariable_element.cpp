@@ -150,7 +150,7 @@ ceq* cvariable_element::write(ceqn*, mystring* out, ceq* node) const {
             case cvariable_parameter::frame_type: {
                 const auto* style = dynamic_cast<const cinfo_boxstyle*>(node->info);
                 out->append(",");
-                out->append_uint(static_cast<unsigned>(style != nullptr ? style->frame_type : 0));
+                out->append_int(style != nullptr ? style->frame_type : 0);
                 break;
             }
             case cvariable_parameter::none:
@@ -178,6 +178,23 @@ void cvariable_element::set_stretched_box(ceq* node, int width, int height, int 
 std::int32_t cvariable_element::sign_count(const ceq* node) {
     if (node == nullptr) return cvariable_min_sign_count;
     return std::clamp(node->code, cvariable_min_sign_count, cvariable_max_sign_count);
+}
+
+void cvariable_element::set_stroke_thickness(ceq* node, std::int32_t thickness, float exact) {
+    if (node == nullptr) return;
+    const cvariable_element* e = of(node);
+    if (e != nullptr && e->traits().parameter == cvariable_parameter::count) return;
+    node->code = thickness;
+    node->param = exact > 0.0f ? exact : static_cast<float>(thickness);
+}
+
+double cvariable_element::painted_stroke(const ceq* node) {
+    if (node == nullptr) return 1.0;
+    const double exact = node->param > 0.0f ? node->param : node->code;
+    // Beyond any sensible stroke the whole units of the layout stand for it.
+    constexpr double k_thickest = 1 << 20;
+    if (!(exact > 1.0)) return 1.0;  // also a NaN
+    return std::min(exact, k_thickest);
 }
 
 ceq* cvariable_new_node(std::int32_t code, std::int32_t value) {

@@ -68,6 +68,15 @@ public:
     static void set_stretched_box(ceq* node, int width, int height, int baseline);
     // An integral node's sign count as sizing and drawing use it: ceq::code kept within 1-3.
     static std::int32_t sign_count(const ceq* node);
+    // Keeps the stroke thickness a template gives the symbol it holds in the node's ceq::code, whole
+    // layout units as its box is measured, and the exact thickness it stands for (`exact`, or the
+    // whole one when not given) in ceq::param, which its drawing reads; a symbol whose text carries a
+    // count in ceq::code (the integral signs, which any stretchy slot may hold) keeps its count, so
+    // that laying it out again or saving it sees the same.
+    static void set_stroke_thickness(ceq* node, std::int32_t thickness, float exact = 0.0f);
+    // The thickness a drawn stroke of the node is painted with, in layout units (pixels on the
+    // screen): the exact one of its layout, never thinner than one pixel.
+    static double painted_stroke(const ceq* node);
 
 private:
     std::int32_t code_;

@@ -13,6 +13,7 @@
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/draw/draw_context.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 using qv::platform::round_to_int;
@@ -55,6 +56,42 @@ void set_cell(ceqn& eqn, mychar& c, const ceqn_symbol* row, std::int32_t face, f
 // How many signs sizing and painting show beside the first.
 int further_signs(const ceq* node) { return cvariable_element::sign_count(node) - 1; }
 
+bool has_contour(std::int32_t code) {
+    return code == cvariable_code_ointegral || code == cvariable_code_oint_arrow_r ||
+           code == cvariable_code_oint_arrow_l;
+}
+
+// The width the signs themselves take, as the sizing measured them in the node's cell: one sign's
+// ink (a glyph's, or the pieces' from the top piece's ink to the bottom piece's start) and one
+// advance for each further sign.
+int signs_width(ceqn& eqn, const ceq* node) {
+    const auto* choice = dynamic_cast<const cinfo_stretch*>(node->info);
+    int w = node->cell.glyph_box().width();
+    if (choice != nullptr && choice->variant_used == 0) {
+        const ceqn_symbol* bottom_row = ceqn_symbol_at(ceqn_symbol_integralbt);
+        mychar bottom = node->cell;
+        set_cell(eqn, bottom, bottom_row, node->cell.face, node->cell.size, bottom_row->code);
+        w = node->cell.glyph_box().right + node->cell.origin_x - bottom.origin_x;
+    }
+    return w + further_signs(node) * node->cell.advance;
+}
+
+// The contour's size: as high as the circle size makes one sign, as wide as that and the further
+// signs' advances; and how far an arrow contour is set off the centre (0 for the ellipse).
+struct contour_size {
+    int width = 0;
+    int height = 0;
+    int shift = 0;
+};
+contour_size contour_of(ceqn& eqn, const ceq* node) {
+    contour_size c;
+    c.height = eqn.int_sign_advance(node);
+    c.width = further_signs(node) * node->cell.advance + c.height;
+    if (node->subkind != cvariable_code_ointegral)
+        c.shift = round_to_int(k_arrow_contour_shift * static_cast<float>(c.width));
+    return c;
+}
+
 // A font of a symbol's slot at the node's size in layout units.
 myfont slot_font(ceqn& eqn, const ceq* node, const ceqn_symbol* row, std::int32_t face) {
     myfont font;
@@ -90,10 +127,12 @@ void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) 
     const int count = cvariable_element::sign_count(node);
     const int advance = node->cell.advance;
     const auto* choice = dynamic_cast<const cinfo_stretch*>(node->info);
+    // A box widened for its contour holds the signs in its middle.
+    const int left = node->box.left + std::max(node->box.width() - signs_width(eqn, node), 0) / 2;
     if (choice != nullptr && choice->variant_used == 0) {
         const myrect whole = node->box;
         for (int i = 0; i < count; ++i) {
-            node->box.set(whole.left + i * advance, whole.top, whole.left + (i + 1) * advance, whole.bottom);
+            node->box.set(left + i * advance, whole.top, left + (i + 1) * advance, whole.bottom);
             painter->draw_vertical_pieces(dc, node, ceqn_symbol_integraltp, ceqn_symbol_integralex,
                                           ceqn_symbol_integralbt);
         }
@@ -106,31 +145,36 @@ void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) 
     const int ink = node->cell.glyph_box().width();
     for (int i = 0; i < count; ++i) {
         myrect r;
-        r.set(node->box.left + i * advance, node->box.top, node->box.left + i * advance + ink, node->box.bottom);
+        r.set(left + i * advance, node->box.top, left + i * advance + ink, node->box.bottom);
         painter->draw_glyph_in_rect(dc, font, r, (series->code + variant) & 0xFF);
     }
 }
 
-// The contour's box: as high as the circle size makes one sign, as wide as that plus the further
-// signs' advances, centred on the node's box.
+// The contour's box, centred on the node's box (on its signs).
 myrect contour_box(ceqn& eqn, const ceq* node) {
-    const int a = eqn.int_sign_advance(node);
-    const int width = further_signs(node) * node->cell.advance + a;
+    const contour_size c = contour_of(eqn, node);
     myrect r;
-    r.set(0, 0, width, a);
+    r.set(0, 0, c.width, c.height);
     r.offset((node->box.left + node->box.right) / 2 - r.right / 2,
              (node->box.top + node->box.bottom) / 2 - r.bottom / 2);
     return r;
 }
 
 void paint_ellipse(qv::platform::draw_context* dc, ceqn& eqn, const ceq* node, qv::platform::rgb_color color) {
-    const int thickness =
-        std::max(1, trunc_to_int(eqn.cunit_to_layout(eqn.spacings[spacing_bar_thickness], level_points(eqn, node))));
-    // On screen one device pixel at every zoom; vector output keeps the bar thickness.
-    const int width = is_vector_output() ? thickness : 0;
-    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, width, color});
+    const float exact = eqn.cunit_to_layout(eqn.spacings[spacing_bar_thickness], level_points(eqn, node));
+    const int thickness = std::max(1, trunc_to_int(exact));
     qv::platform::scoped_brush hollow(*dc, qv::platform::brush{qv::platform::brush_style::null, color});
-    dc->ellipse(to_pixel_rect(contour_box(eqn, node)));
+    if (is_vector_output()) {
+        qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, thickness, color});
+        dc->ellipse(to_pixel_rect(contour_box(eqn, node)));
+        return;
+    }
+    // On the screen the bar thickness too, smooth as the signs, its ink inside the contour's box.
+    const double t = std::max(static_cast<double>(exact), 1.0);
+    const myrect r = contour_box(eqn, node);
+    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+    dc->stroke_path_smooth(
+        qv::platform::draw_path::ellipse(r.left + t / 2, r.top + t / 2, r.right - t / 2, r.bottom - t / 2), t);
 }
 
 void paint_arrow(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node) {
@@ -139,7 +183,7 @@ void paint_arrow(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* 
     const ceqn_symbol* arrow =
         ceqn_symbol_at(turns_right ? ceqn_symbol_circlearrowrightcenter : ceqn_symbol_circlearrowleftcenter);
     myrect r = contour_box(eqn, node);
-    const int shift = round_to_int(k_arrow_contour_shift * static_cast<float>(r.width()));
+    const int shift = contour_of(eqn, node).shift;
     r.offset(turns_right ? -shift : shift, 0);
     const myfont font = slot_font(eqn, node, arrow, eqn.face_for_node(node) & myfont_bold);
     painter->draw_glyph_in_rect(dc, font, r, arrow->code & 0xFF);
@@ -193,6 +237,12 @@ void cvariable_integral_sign::stretch(ceqn* eqn, ceq* node, ceq* integrand) cons
         w = node->cell.glyph_box().right + node->cell.origin_x - bottom.origin_x;
     }
     node->box.right = w + further_signs(node) * node->cell.advance;
+    // A contour wider than the signs widens the box, which holds the signs in its middle, so that the
+    // contour stands about them and clear of the integrand and the neighbours.
+    if (has_contour(node->subkind)) {
+        const contour_size c = contour_of(*eqn, node);
+        node->box.right = std::max(node->box.right, c.width + 2 * c.shift);
+    }
     node->extent = node->box;
     node->baseline = trunc_to_int(static_cast<float>((node->box.top + node->box.bottom) / 2) + drop);
     // The lines of a multi-line integrand are centred on the sign.

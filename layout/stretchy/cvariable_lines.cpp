@@ -34,7 +34,7 @@ void cvariable_hline::stretch(ceqn* eqn, ceq* node, int length, int thickness) c
         baseline = qv::platform::trunc_to_int(static_cast<double>(gap) + t + half);
     }
     set_stretched_box(node, std::max(length, 0), height, baseline);
-    node->code = t;
+    set_stroke_thickness(node, t);
 }
 
 void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
@@ -60,15 +60,16 @@ void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, c
         }
         return;
     }
-    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, 0, color});
+    // Each stroke at its exact thickness, centred where the layout's whole units put it.
+    const double exact = painted_stroke(node);
     for (int i = 0; i < strokes_; ++i) {
-        const double y = tops[i];
+        const double y = tops[i] + t / 2.0 - exact / 2.0;
         qv::platform::draw_path stroke;
         stroke.move_to(r.left, y);
         stroke.line_to(r.right, y);
-        stroke.line_to(r.right, y + t);
-        stroke.line_to(r.left, y + t);
+        stroke.line_to(r.right, y + exact);
+        stroke.line_to(r.left, y + exact);
         stroke.close();
-        dc->fill_path(stroke, qv::platform::fill_mode::alternate);
+        dc->fill_path_smooth(stroke, qv::platform::fill_mode::alternate);
     }
 }

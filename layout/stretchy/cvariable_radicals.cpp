@@ -7,6 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/paint/ceqn_draw.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 using qv::platform::pixel_point;
@@ -78,9 +79,17 @@ void cvariable_radical::stretch(ceqn* eqn, ceq* node, ceq* radicand) const {
     const int least_depth = length_at(*eqn, spacing_radical_depth, s);
     const int mingap = std::max(length_at(*eqn, spacing_radical_min_gap, s), 1);
     int t = std::max(length_at(*eqn, spacing_radical_line_thickness, s), 1);
+    // The thickness the whole units stand for, thinned as they are, for the painting.
+    float exact = eqn->cunit_to_layout(eqn->spacings[spacing_radical_line_thickness], s);
     const std::int32_t index = node->size_index();
-    if (const float f = sub_box_factor(*eqn, index); f > 0.0f) t = thinned(t, f, 1);
-    if (index == k_script_script_index) t = thinned(t, k_script_script_thinning, 1);
+    if (const float f = sub_box_factor(*eqn, index); f > 0.0f) {
+        t = thinned(t, f, 1);
+        exact *= f;
+    }
+    if (index == k_script_script_index) {
+        t = thinned(t, k_script_script_thinning, 1);
+        exact *= k_script_script_thinning;
+    }
 
     const runs u(*eqn);
     const float cap =
@@ -105,7 +114,7 @@ void cvariable_radical::stretch(ceqn* eqn, ceq* node, ceq* radicand) const {
     const int field = std::max(field_min, radicand->box.width());
     set_stretched_box(node, trunc_to_int(static_cast<double>(gap) + sign + static_cast<double>(field) + overhang),
                       baseline + depth, baseline);
-    node->code = t;
+    set_stroke_thickness(node, t, exact);
 
     radicand->box.offset(mirrored() ? overhang : trunc_to_int(static_cast<double>(sign) + gap), 0);
     const int difference = node->baseline - radicand->baseline;
@@ -191,9 +200,23 @@ void cvariable_radical::draw(qv::platform::draw_context* dc, ceqn_draw* painter,
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(&eqn, node->color, color);
     qv::platform::scoped_brush brush(*dc, qv::platform::brush{qv::platform::brush_style::solid, color});
+    if (is_vector_output()) {
+        for (const radical_stroke& s : strokes(eqn, node)) {
+            qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, s.pen, color});
+            dc->move_to(s.from);
+            dc->line_to(s.to);
+        }
+        return;
+    }
+    // On the screen each stroke runs smooth through the centres of the pixels it names, as the pens
+    // did; the slope and the bar at the exact thickness of the layout.
+    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+    const int h = std::max(node->code, 1);
+    const double exact = painted_stroke(node);
     for (const radical_stroke& s : strokes(eqn, node)) {
-        qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, s.pen, color});
-        dc->move_to(s.from);
-        dc->line_to(s.to);
+        qv::platform::draw_path line;
+        line.move_to(s.from.x + 0.5, s.from.y + 0.5);
+        line.line_to(s.to.x + 0.5, s.to.y + 0.5);
+        dc->stroke_path_smooth(line, s.pen == h ? exact : static_cast<double>(s.pen));
     }
 }

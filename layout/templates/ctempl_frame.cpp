@@ -149,31 +149,28 @@ void ctempl_write_parameters(ctempl_shape shape, mystring* out, const ceq* node)
     out->append('(');
     out->append_uint(static_cast<std::uint32_t>(node->subkind));
     if (const cinfo_align* a = ctempl_align_of(node)) {
-        const auto add_uint = [&](std::int32_t v) {
-            out->append(',');
-            out->append_uint(static_cast<std::uint32_t>(v));
-        };
+        // Every number as the signed value the reader took, so that it reads back the same.
         const auto add_int = [&](std::int32_t v) {
             out->append(',');
             append_int(out, v);
         };
         switch (shape) {
             case ctempl_shape_b:
-                if (a->position != 0) add_uint(a->position);
+                if (a->position != 0) add_int(a->position);
                 break;
             case ctempl_shape_c:
-                add_uint(a->position);
+                add_int(a->position);
                 break;
             case ctempl_shape_d:
-                add_uint(a->mode);
+                add_int(a->mode);
                 if (a->value != 0) add_int(a->value);
                 break;
             case ctempl_shape_e:
                 if (a->mode == k_script_mode_with_value) {
-                    add_uint(a->mode);
+                    add_int(a->mode);
                     add_int(a->value);
                 } else if (a->mode != 0) {
-                    add_uint(a->mode);
+                    add_int(a->mode);
                 }
                 break;
             case ctempl_shape_a:

@@ -91,6 +91,14 @@ public:
     virtual void stroke_path(const draw_path& path) = 0;
     virtual void stroke_and_fill_path(const draw_path& path, fill_mode mode) = 0;
 
+    // Shapes at their exact, fractional place and size, anti-aliased as glyphs are (partly covered
+    // pixels take part of the colour) and painted over the pixels as glyphs are, whatever the mix
+    // mode: rules and lines that stand beside glyphs. The path's coordinates are pixel edges. The
+    // brush colour fills the path; the pen colour strokes it `width` pixels wide, with round ends
+    // and joins.
+    virtual void fill_path_smooth(const draw_path& path, fill_mode mode) = 0;
+    virtual void stroke_path_smooth(const draw_path& path, double width) = 0;
+
     // Brush fills (no outline), under the mix mode.
     virtual void fill_rect(const pixel_rect& r, const brush& b) = 0;
     virtual void fill_region(const region& rgn, const brush& b) = 0;

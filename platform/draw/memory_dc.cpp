@@ -688,6 +688,40 @@ void memory_dc::glyph_fill(const std::vector<std::pair<const glyph_outline*, gly
     bitmap_->flush();
 }
 
+void memory_dc::fill_path_smooth(const draw_path& path, fill_mode mode) {
+    if (paints(current_brush())) smooth_shape(path, mode, 0.0, current_brush().color);
+}
+
+void memory_dc::stroke_path_smooth(const draw_path& path, double width) {
+    if (paints(current_pen()) && width > 0.0) smooth_shape(path, fill_mode::winding, width, current_pen().color);
+}
+
+void memory_dc::smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color) {
+    if (!bitmap_ || !bitmap_->is_valid() || path.is_empty()) return;
+    const double dx = -window_origin().x, dy = -window_origin().y;
+    const double half = std::min(width, coordinate_limit) / 2.0;
+    // Every pixel the smoothed edges touch lies within the points' box widened by the half width and
+    // one pixel (curves stay within their control points).
+    record(path_box(path, dx, dy, half + 1.0));
+    bitmap_->mark_dirty();
+    cairo_t* cr = cairo_create(bitmap_->surface());
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_tolerance(cr, flatten_tolerance);
+    cairo_set_source_rgb(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0);
+    add_path(cr, path, dx, dy);
+    if (width > 0.0) {
+        cairo_set_line_width(cr, 2.0 * half);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    } else {
+        cairo_set_fill_rule(cr, fill_rule(mode));
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    bitmap_->flush();
+}
+
 void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     if (!bitmap_ || !bitmap_->is_valid() || codes.empty()) return;
     const logical_font& font = selected_font();

@@ -62,6 +62,8 @@ public:
     void fill_path(const draw_path& path, fill_mode mode) override;
     void stroke_path(const draw_path& path) override;
     void stroke_and_fill_path(const draw_path& path, fill_mode mode) override;
+    void fill_path_smooth(const draw_path& path, fill_mode mode) override;
+    void stroke_path_smooth(const draw_path& path, double width) override;
     void fill_rect(const pixel_rect& r, const brush& b) override;
     void fill_region(const region& rgn, const brush& b) override;
     void text_out(int x, int baseline_y, std::u16string_view codes) override;
@@ -75,6 +77,8 @@ private:
     // centres. Pixels under the outline are painted by the pen only.
     void draw_shape(const draw_path* fill, fill_mode mode, const draw_path* outline, bool fill_with_brush);
     void glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs);
+    // Fills (width 0) or strokes the path anti-aliased in `color`.
+    void smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color);
     // Brush fill of disjoint device rectangles within the bitmap.
     void fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b);
     // Notes device pixels about to change (cut to the bitmap).

@@ -150,14 +150,15 @@ void stack_lines(const ceqn* eqn, ceq* mb, float fs, const line_steps& steps) {
         if (line == first && before < 0.0f) before = 0.0f;
         const float after = line->previous != nullptr ? space_after_pt(line->previous, fs) : 0.0f;
         const int gap = qv::platform::round_to_int(eqn->to_layout(after + before));
-        put_baseline_at(line, y + gap);
+        // However many lines there are, they end at the coordinate limit.
+        put_baseline_at(line, ceqn_clamp_coordinate(std::int64_t{y} + gap));
         const bool last = line->next == nullptr;
-        if (!last) y = gap + steps.spacing + y;
+        if (!last) y = ceqn_clamp_coordinate(std::int64_t{gap} + steps.spacing + y);
         const ceq* above = line->previous;
         if (steps.min_gap > 0 && above != nullptr && line_above(line->box, steps.min_gap) < above->box.bottom) {
-            const int d = above->box.bottom - line->box.top + steps.min_gap;
+            const int d = ceqn_clamp_coordinate(std::int64_t{above->box.bottom} - line->box.top + steps.min_gap);
             line->box.offset(0, d);
-            if (!last) y += d;
+            if (!last) y = ceqn_clamp_coordinate(std::int64_t{y} + d);
         }
     }
 }
@@ -233,6 +234,7 @@ int celem_multibox::layout(ceqn* eqn, ceq* mb) const {
     if (after > 0.0f) mb->extent.bottom = qv::platform::trunc_to_int(mb->extent.bottom + eqn->to_layout(after));
     // The baseline codes that read the extent read this layout's.
     mb->baseline = baseline_of(eqn, mb);
+    ceq_clamp_geometry(mb);
 
     for (ceq* line = mb->first_child; line != nullptr; line = line->next) {
         line->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);

@@ -14,6 +14,7 @@
 #include "layout/elements/spaces/invisible_element.h"
 #include "layout/geometry/placement.h"
 #include "layout/paint/ceqn_draw.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -40,6 +41,11 @@ void measure_glyph(ceqn* eqn, ceq* node, const ceqn_symbol* row) {
 }
 
 int glyph_width(const ceq* node) { return node->cell.glyph_box().width(); }
+
+// How far an arrow contour `width` wide is set off the middle.
+int arrow_contour_shift(int width) {
+    return qv::platform::round_to_int(k_arrow_contour_shift * static_cast<float>(width));
+}
 int glyph_height(const ceq* node) { return node->cell.glyph_box().height(); }
 
 // A glyph box of the given size with its middle on the math axis of the parent's font.
@@ -58,14 +64,15 @@ float parent_points(ceqn* eqn, const ceq* node) {
     return size != nullptr ? cunit_in_points(*size, base) : base;
 }
 
-// Paints `count` signs of the measured cell side by side, the ink bottom on the box's bottom.
-void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int count) {
+// Paints `count` signs of the measured cell side by side, the ink bottom on the box's bottom, the
+// first ink `inset` units into the box.
+void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int count, int inset = 0) {
     const ceqn* eqn = painter->equation();
     const mychar& c = node->cell;
     const myfont font(c.name, c.face, eqn->to_layout(c.size));
     const int baseline = node->box.bottom + c.glyph_box().top;
     for (int i = 0; i < count; ++i)
-        painter->draw_char(dc, font, node->box.left + i * c.advance - c.origin_x, baseline, c.code);
+        painter->draw_char(dc, font, node->box.left + inset + i * c.advance - c.origin_x, baseline, c.code);
 }
 
 // The text colour of the node's colour for a scope.
@@ -99,13 +106,19 @@ myrect centred_on_box(const ceq* node, int width, int height) {
 
 void paint_ellipse_contour(qv::platform::draw_context* dc, ceqn* eqn, const ceq* node, const myrect& r,
                            qv::platform::rgb_color color) {
-    const int thickness = std::max(1, qv::platform::trunc_to_int(eqn->cunit_to_layout(
-                                          eqn->spacings[spacing_bar_thickness], parent_points(eqn, node))));
-    // On screen a one-pixel line at every zoom; vector output keeps the bar thickness.
-    const int width = is_vector_output() ? thickness : 1;
-    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, width, color});
+    const float exact = eqn->cunit_to_layout(eqn->spacings[spacing_bar_thickness], parent_points(eqn, node));
+    const int thickness = std::max(1, qv::platform::trunc_to_int(exact));
     qv::platform::scoped_brush hollow(*dc, qv::platform::brush{qv::platform::brush_style::null, color});
-    dc->ellipse(to_pixel_rect(r));
+    if (is_vector_output()) {
+        qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, thickness, color});
+        dc->ellipse(to_pixel_rect(r));
+        return;
+    }
+    // On the screen the bar thickness too, smooth as the signs, its ink inside the contour's box.
+    const double t = std::max(static_cast<double>(exact), 1.0);
+    qv::platform::scoped_pen pen(*dc, qv::platform::pen{qv::platform::pen_style::solid, 1, color});
+    dc->stroke_path_smooth(
+        qv::platform::draw_path::ellipse(r.left + t / 2, r.top + t / 2, r.right - t / 2, r.bottom - t / 2), t);
 }
 
 void paint_arrow_contour(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect r, int type) {
@@ -116,7 +129,7 @@ void paint_arrow_contour(qv::platform::draw_context* dc, ceqn_draw* painter, con
     const mystring* name = eqn->font_name_slot(row->font_slot);
     const myfont font(name != nullptr ? *name : mystring(), node->cell.face & myfont_bold,
                       eqn->to_layout(node->cell.size));
-    const int shift = qv::platform::round_to_int(k_arrow_contour_shift * static_cast<float>(r.width()));
+    const int shift = arrow_contour_shift(r.width());
     r.offset(turns_right ? -shift : shift, 0);
     painter->draw_glyph_in_rect(dc, font, r, row->code);
 }
@@ -151,6 +164,9 @@ int glyph_sign_count(const ceq* node) {
 // ---- large operator ----
 
 const celem_largeop celem_largeop::instance;
+
+int celem_largeop::left_spacing_class() const { return spacing_class_large_operator; }
+int celem_largeop::right_spacing_class() const { return spacing_class_large_operator; }
 
 ceq* celem_largeop::new_node(int symbol, int value) {
     std::unique_ptr<ceq> node(ceq_new(ceq_kind_largeop, symbol, 0));
@@ -199,6 +215,9 @@ void celem_largeop::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq
 
 const celem_integral celem_integral::instance;
 
+int celem_integral::left_spacing_class() const { return spacing_class_large_operator; }
+int celem_integral::right_spacing_class() const { return spacing_class_large_operator; }
+
 ceq* celem_integral::new_node(int type, int value) {
     std::unique_ptr<ceq> node(ceq_new(ceq_kind_integral, type, 0));
     node->info = new cinfo_largeop(0, value);
@@ -214,7 +233,10 @@ int celem_integral::layout(ceqn* eqn, ceq* node) const {
     if (eqn == nullptr || node == nullptr) return 0;
     measure_glyph(eqn, node, chosen_row(eqn, ceqn_symbol_int));
     const int n = glyph_sign_count(node);
-    const int width = n > 0 ? sign_width(eqn, node) + (n - 1) * node->cell.advance : 0;
+    int width = n > 0 ? sign_width(eqn, node) + (n - 1) * node->cell.advance : 0;
+    // An arrow contour, set off the middle, widens the box by as much on either side.
+    if (n > 0 && (node->subkind == k_contour_right_arrow || node->subkind == k_contour_left_arrow))
+        width += 2 * arrow_contour_shift(width);
     set_on_axis(eqn, node, width, glyph_height(node));
     return 0;
 }
@@ -240,10 +262,16 @@ void celem_integral::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ce
     measure_glyph(eqn, node, chosen_row(eqn, ceqn_symbol_int));
     const node_text_color color(dc, eqn, node);
     const int n = glyph_sign_count(node);
-    paint_signs(dc, painter, node, n);
-    if (n == 0) return;
     const int h = sign_width(eqn, node);
-    const myrect contour = centred_on_box(node, (n - 1) * node->cell.advance + h, h);
+    const int contour_width = (n - 1) * node->cell.advance + h;
+    // Signs inside a contour stand in the middle of the box, and of the contour; without one they
+    // start at its left edge.
+    const bool contoured = node->subkind == k_contour_ellipse || node->subkind == k_contour_right_arrow ||
+                           node->subkind == k_contour_left_arrow;
+    const int signs = (n - 1) * node->cell.advance + glyph_width(node);
+    paint_signs(dc, painter, node, n, contoured ? std::max(node->box.width() - signs, 0) / 2 : 0);
+    if (n == 0) return;
+    const myrect contour = centred_on_box(node, contour_width, h);
     switch (node->subkind) {
         case k_contour_ellipse:
             paint_ellipse_contour(dc, eqn, node, contour, color.color());

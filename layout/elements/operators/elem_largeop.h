@@ -32,6 +32,10 @@ public:
     // `value` signs of the symbol-table entry `symbol`.
     static ceq* new_node(int symbol, int value);
 
+    // A large operator on both sides, so that its neighbours keep their distance as they do from the
+    // operator templates.
+    int left_spacing_class() const override;
+    int right_spacing_class() const override;
     // A node without a parent keeps its boxes.
     int layout(ceqn* eqn, ceq* node) const override;
     // An optional attribute list and "(symbol, count)".
@@ -47,6 +51,9 @@ public:
     // `value` integral signs with contour `type`.
     static ceq* new_node(int type, int value);
 
+    // A large operator on both sides, as the integral templates show their left neighbour.
+    int left_spacing_class() const override;
+    int right_spacing_class() const override;
     int layout(ceqn* eqn, ceq* node) const override;
     // An optional attribute list and "(contour, count)".
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;

@@ -5,8 +5,10 @@
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/ceqn_draw.h"
+#include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/delimiters/fence_geometry.h"
 #include "platform/draw/draw_context.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -153,9 +155,19 @@ void bar_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
             dc->move_to({xs[i], r.top});
             dc->line_to({xs[i], r.bottom});
         } else {
-            // The right stroke lies inside the box's right edge.
+            // The right stroke lies inside the box's right edge; each is painted at its exact
+            // thickness about the middle of its whole units, smooth as the glyphs beside it.
             const int left = i == 1 ? r.right - w : xs[i];
-            dc->fill_rect(qv::platform::pixel_rect{left, r.top, left + w, r.bottom}.normalized(), fill);
+            const double e = cvariable_element::painted_stroke(node);
+            const double x = left + w / 2.0 - e / 2.0;
+            const double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+            qv::platform::draw_path stroke;
+            stroke.move_to(x, top);
+            stroke.line_to(x + e, top);
+            stroke.line_to(x + e, bottom);
+            stroke.line_to(x, bottom);
+            stroke.close();
+            dc->fill_path_smooth(stroke, qv::platform::fill_mode::winding);
         }
     }
 }

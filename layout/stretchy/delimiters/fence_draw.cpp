@@ -1,6 +1,7 @@
 #include "layout/stretchy/delimiters/fence_draw.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
@@ -8,6 +9,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/paint/ceqn_draw.h"
+#include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/delimiters/fence_stretch.h"
 #include "platform/draw/draw_context.h"
 
@@ -22,7 +24,42 @@ qv::platform::rgb_color node_color(const ceqn_draw* painter, const ceq* node) {
     return color;
 }
 
+// The screen figure of fence_path_points with arms `w` thick (a fraction of a pixel too), its
+// coordinates the box's pixel edges.
+qv::platform::draw_path smooth_figure(std::int32_t code, const myrect& box, double w) {
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom, m = (t + b) / 2.0;
+    std::vector<std::pair<double, double>> p;
+    switch (code) {
+        case cvariable_code_langle:
+            p = {{r - w, t}, {r, t}, {l + w, m}, {r, b}, {r - w, b}, {l, m}};
+            break;
+        case cvariable_code_rangle:
+            p = {{l, t}, {l + w, t}, {r, m}, {l + w, b}, {l, b}, {r - w, m}};
+            break;
+        case cvariable_code_slash:
+            p = {{r - w, t}, {r, t}, {l + w, b}, {l, b}};
+            break;
+        case cvariable_code_backslash:
+            p = {{l + w, t}, {l, t}, {r - w, b}, {r, b}};
+            break;
+        default:
+            break;
+    }
+    qv::platform::draw_path path;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (i == 0) {
+            path.move_to(p[i].first, p[i].second);
+        } else {
+            path.line_to(p[i].first, p[i].second);
+        }
+    }
+    if (!p.empty()) path.close();
+    return path;
+}
+
 }  // namespace
+
+double fence_painted_stroke(const ceq* node) { return cvariable_element::painted_stroke(node); }
 
 void fence_draw_glyphs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
@@ -88,11 +125,8 @@ void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* no
         if (line.size() >= 2) dc->polyline(line);
         return;
     }
-    // A one-pixel outline runs through the centres of the pixels it names: its far side takes the
-    // last column and row inside the box, so that the figure stays within the box.
-    myrect inside = node->box;
-    inside.right = std::max(inside.left, inside.right - 1);
-    inside.bottom = std::max(inside.top, inside.bottom - 1);
-    const auto outline = fence_path_points(figure_code, inside, w, false);
-    if (outline.size() >= 3) dc->polygon(outline, qv::platform::fill_mode::winding);
+    // On the screen the figure is filled at its exact stroke thickness over the box's edges, smooth
+    // as the glyphs beside it.
+    const qv::platform::draw_path figure = smooth_figure(figure_code, node->box, fence_painted_stroke(node));
+    if (!figure.is_empty()) dc->fill_path_smooth(figure, qv::platform::fill_mode::winding);
 }

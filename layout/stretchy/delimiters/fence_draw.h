@@ -18,8 +18,10 @@ class draw_context;
 // A glyph delimiter at its (absolute) box in the node's colour; the text colour is restored.
 void fence_draw_glyphs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
 
-// The stroke thickness of a path-drawn symbol: what its template stored, at least 1.
+// The stroke thickness of a path-drawn symbol: what its template stored, at least 1; and the exact
+// thickness the screen paints it with (cvariable_element::painted_stroke).
 int fence_stroke_width(const ceq* node);
+double fence_painted_stroke(const ceq* node);
 
 // The figure of an angle bracket (codes 9, 10), slash (21) or backslash (36) in `box` (L, T, R, B),
 // with arms `w` thick: for vector output the line the pen strokes, on screen the closed outline

@@ -1,5 +1,7 @@
 #include "layout/stretchy/delimiters/fence_geometry.h"
 
+#include <algorithm>
+
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
@@ -33,11 +35,14 @@ fence_lengths fence_lengths_of(ceqn& eqn, const ceq* fence_template) {
     f.least_height = qv::platform::trunc_to_int(f.least_height_exact);
     f.point = eqn.to_layout(1.0f);
     f.slot_offset = ceq_font_slot_offset(index);
-    if (const auto* align = dynamic_cast<const cinfo_align*>(fence_template->info)) {
-        f.mode = align->mode;
-        f.level = align->value;
-    }
+    if (const auto* align = dynamic_cast<const cinfo_align*>(fence_template->info)) f.mode = align->mode;
+    f.level = fence_height_level(fence_template);
     return f;
+}
+
+std::int32_t fence_height_level(const ceq* fence_template) {
+    const auto* align = fence_template != nullptr ? dynamic_cast<const cinfo_align*>(fence_template->info) : nullptr;
+    return align != nullptr ? std::clamp(align->value, -fence_level_limit, fence_level_limit) : 0;
 }
 
 mychar fence_minus_cell(ceqn& eqn, int slot_offset, float size_pt, std::int32_t face) {

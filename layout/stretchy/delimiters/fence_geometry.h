@@ -38,6 +38,12 @@ struct fence_lengths {
     std::int32_t level = 0;
 };
 
+// A fence template's height level (cinfo_align::value, 0 without a record): steps of "Incremental
+// unit for fixed fence" by which its symbols grow or shrink. Text may hold any int; a level beyond
+// +-fence_level_limit is taken as that limit (the stored value stays as it was written).
+inline constexpr std::int32_t fence_level_limit = 100;
+std::int32_t fence_height_level(const ceq* fence_template);
+
 // The lengths for a symbol whose parent is `fence_template`; nothing is read from a null template
 // (the result is then all zero).
 fence_lengths fence_lengths_of(ceqn& eqn, const ceq* fence_template);

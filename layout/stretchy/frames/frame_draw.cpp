@@ -7,6 +7,7 @@
 
 #include "core/model/ceqn.h"
 #include "layout/paint/ceqn_draw.h"
+#include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/frames/frame_shapes.h"
 #include "platform/draw/draw_context.h"
 #include "platform/draw/draw_path.h"
@@ -194,7 +195,42 @@ qv::platform::rgb_color line_color(ceqn_draw* painter, const ceq* frame) {
 
 const ceq* sized_by(const ceq* frame) { return frame->parent != nullptr ? frame->parent : frame; }
 
-void draw_sides(qv::platform::draw_context& dc, const myrect& box, int w, std::uint8_t sides) {
+// The path moved by half a pixel: from pixel names to the centres of those pixels, where a pen
+// strokes.
+draw_path through_centres(const draw_path& path) {
+    draw_path out;
+    for (const draw_path::segment& s : path.segments()) {
+        switch (s.kind) {
+            case draw_path::step::move:
+                out.move_to(s.p[0][0] + 0.5, s.p[0][1] + 0.5);
+                break;
+            case draw_path::step::line:
+                out.line_to(s.p[0][0] + 0.5, s.p[0][1] + 0.5);
+                break;
+            case draw_path::step::cubic:
+                out.cubic_to(s.p[0][0] + 0.5, s.p[0][1] + 0.5, s.p[1][0] + 0.5, s.p[1][1] + 0.5, s.p[2][0] + 0.5,
+                             s.p[2][1] + 0.5);
+                break;
+            case draw_path::step::close:
+                out.close();
+                break;
+        }
+    }
+    return out;
+}
+
+// A side drawn on the screen: a band of the exact thickness `e` along the box's edge, smooth.
+void fill_band(qv::platform::draw_context& dc, double x0, double y0, double x1, double y1) {
+    draw_path band;
+    band.move_to(x0, y0);
+    band.line_to(x1, y0);
+    band.line_to(x1, y1);
+    band.line_to(x0, y1);
+    band.close();
+    dc.fill_path_smooth(band, qv::platform::fill_mode::winding);
+}
+
+void draw_sides(qv::platform::draw_context& dc, const myrect& box, int w, double e, std::uint8_t sides) {
     const int L = box.left, T = box.top, R = box.right, B = box.bottom;
     struct side {
         std::uint8_t bit;
@@ -212,8 +248,21 @@ void draw_sides(qv::platform::draw_context& dc, const myrect& box, int w, std::u
         if (is_vector_output()) {
             dc.move_to(s.line[0]);
             dc.line_to(s.line[1]);
-        } else {
-            dc.fill_path(draw_path::through(s.fill, true), qv::platform::fill_mode::winding);
+            continue;
+        }
+        switch (s.bit) {
+            case frame_side_left:
+                fill_band(dc, L, T, L + e, B);
+                break;
+            case frame_side_top:
+                fill_band(dc, L, T, R, T + e);
+                break;
+            case frame_side_right:
+                fill_band(dc, R - e, T, R, B);
+                break;
+            default:
+                fill_band(dc, L, B - e, R, B);
+                break;
         }
     }
 }
@@ -255,58 +304,84 @@ void frame_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* frame) 
     if (kind == nullptr) return;
     const qv::platform::rgb_color color = line_color(painter, frame);
     qv::platform::scoped_brush brush(*dc, {qv::platform::brush_style::solid, color});
+    // On the screen every figure is stroked at the exact thickness, smooth as the glyphs inside it,
+    // through the centres of the pixels its points name, as the pen did.
+    const bool vector = is_vector_output();
+    const double e = cvariable_element::painted_stroke(frame);
     if (kind->figure == frame_figure::sides) {
-        qv::platform::scoped_pen pen(*dc, {qv::platform::pen_style::solid, is_vector_output() ? w : 0, color});
-        draw_sides(*dc, frame->box, w, kind->sides);
+        qv::platform::scoped_pen pen(*dc, {qv::platform::pen_style::solid, vector ? w : 0, color});
+        draw_sides(*dc, frame->box, w, e, kind->sides);
         return;
     }
     qv::platform::scoped_pen pen(*dc, {qv::platform::pen_style::solid, w, color});
     qv::platform::scoped_brush hollow(*dc, {qv::platform::brush_style::null, color});
+    const auto stroke = [&](const draw_path& path) {
+        if (vector) {
+            dc->stroke_path(path);
+        } else {
+            dc->stroke_path_smooth(through_centres(path), e);
+        }
+    };
+    const auto outline = [&](const std::vector<pixel_point>& points) {
+        if (vector) {
+            dc->polygon(points, qv::platform::fill_mode::winding);
+        } else {
+            dc->stroke_path_smooth(through_centres(draw_path::through(points, true)), e);
+        }
+    };
     const frame_lengths len = frame_lengths_of(*painter->equation(), sized_by(frame));
     const myrect& box = frame->box;
     const frame_frame f = frame_frame_of(box, w, len.corner_width, len.corner_height, len.point, len.em, box);
     const int H = box.height();
     switch (kind->figure) {
         case frame_figure::ellipse:
-            dc->ellipse({f.left, f.top, f.right, f.bottom});
+            if (vector) {
+                dc->ellipse({f.left, f.top, f.right, f.bottom});
+            } else {
+                stroke(draw_path::ellipse(f.left, f.top, f.right - 1, f.bottom - 1));
+            }
             break;
         case frame_figure::round_ends:
-            dc->round_rect({f.left, f.top, f.right, f.bottom}, H, H);
+            if (vector) {
+                dc->round_rect({f.left, f.top, f.right, f.bottom}, H, H);
+            } else {
+                stroke(draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1, H, H));
+            }
             break;
-        case frame_figure::round_corners:
-            dc->round_rect({f.left, f.top, f.right, f.bottom},
-                           trunc_to_int(std::min(2 * f.corner_w, 1.0 * box.width())),
-                           trunc_to_int(std::min(2 * f.corner_h, 1.0 * H)));
-            break;
-        case frame_figure::concave:
-            dc->stroke_path(concave(f, round_to_int(static_cast<float>(w) / 2)));
-            break;
-        case frame_figure::polygon: {
-            const auto points = frame_outline_points(type, f);
-            dc->polygon(points, qv::platform::fill_mode::winding);
+        case frame_figure::round_corners: {
+            const int cw = trunc_to_int(std::min(2 * f.corner_w, 1.0 * box.width()));
+            const int ch = trunc_to_int(std::min(2 * f.corner_h, 1.0 * H));
+            if (vector) {
+                dc->round_rect({f.left, f.top, f.right, f.bottom}, cw, ch);
+            } else {
+                stroke(draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1, cw, ch));
+            }
             break;
         }
+        case frame_figure::concave:
+            stroke(concave(f, round_to_int(static_cast<float>(w) / 2)));
+            break;
+        case frame_figure::polygon:
+            outline(frame_outline_points(type, f));
+            break;
         case frame_figure::pentagon: {
             const double d = H * sin_squared(k_pi / 10) / 2;
-            const auto points = regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
-                                                trunc_to_int((box.top + box.bottom) * 0.5 + d),
-                                                trunc_to_int(static_cast<double>((H - w) / 2) + d), -k_pi / 2, 5);
-            dc->polygon(points, qv::platform::fill_mode::winding);
+            outline(regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
+                                    trunc_to_int((box.top + box.bottom) * 0.5 + d),
+                                    trunc_to_int(static_cast<double>((H - w) / 2) + d), -k_pi / 2, 5));
             break;
         }
-        case frame_figure::hexagon: {
-            const auto points = regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
-                                                trunc_to_int((box.top + box.bottom) * 0.5), (H - w) / 2, k_pi / 2, 6);
-            dc->polygon(points, qv::platform::fill_mode::winding);
+        case frame_figure::hexagon:
+            outline(regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
+                                    trunc_to_int((box.top + box.bottom) * 0.5), (H - w) / 2, k_pi / 2, 6));
             break;
-        }
         case frame_figure::octagon:
-            dc->stroke_path(octagon((box.left + box.right - w) * 0.5, (box.top + box.bottom - w) * 0.5,
-                                    (H - w) * 0.5 + H * sin_squared(k_pi / 16), box.left, box.right));
+            stroke(octagon((box.left + box.right - w) * 0.5, (box.top + box.bottom - w) * 0.5,
+                           (H - w) * 0.5 + H * sin_squared(k_pi / 16), box.left, box.right));
             break;
         case frame_figure::star: {
             const double d = H * sin_squared(k_pi / 10) / 2;
-            dc->stroke_path(star((box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5 + d, H * 0.5 + d));
+            stroke(star((box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5 + d, H * 0.5 + d));
             break;
         }
         case frame_figure::sides:

@@ -8,6 +8,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "layout/stretchy/cvariable_element.h"
 #include "platform/system/system.h"
 
 using qv::platform::round_to_int;
@@ -133,7 +134,7 @@ void frame_stretch(ceqn* eqn, ceq* frame, ceq* content) {
     if (eqn == nullptr || frame == nullptr || content == nullptr || frame->parent == nullptr) return;
     const frame_lengths f = frame_lengths_of(*eqn, frame->parent);
     const float t = f.thickness;
-    frame->code = round_to_int(t);
+    cvariable_element::set_stroke_thickness(frame, round_to_int(t), t);
     const float asc = static_cast<float>(content->baseline - content->extent.top);
     const float desc = static_cast<float>(content->extent.bottom - content->baseline);
     const int wc = content->box.width();
@@ -157,7 +158,7 @@ void frame_stretch(ceqn* eqn, ceq* frame, ceq* content) {
         case circle:
         case ellipse: {
             const float ct = f.circle_thickness;
-            frame->code = round_to_int(ct);
+            cvariable_element::set_stroke_thickness(frame, round_to_int(ct), ct);
             baseline = round_to_int(std::max(asc + f.circle_gap, f.height) + ct);
             height = round_to_int(std::max(desc + f.circle_gap, f.depth) + static_cast<float>(baseline) + ct);
             if (kind->sizing == circle) {

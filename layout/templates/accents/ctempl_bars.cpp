@@ -91,12 +91,15 @@ void ink_is_box(ceq* symbol) { symbol->extent.set(0, 0, symbol->box.width(), sym
 // The thickness of a single or double line: "Line thickness" (rounded over the content, truncated
 // under it), thicker by the bold adjustment (a plain percentage) when the line is bold; at least
 // one unit.
-int line_thickness(const ceqn* eqn, const ceq* node, const ceq* line, bool over) {
-    const float exact = ctempl_spacing_exact(eqn, node, spacing_over_under_line_thickness);
+int line_thickness(const ceqn* eqn, const ceq* node, const ceq* line, bool over, float* exact_out = nullptr) {
+    float exact = ctempl_spacing_exact(eqn, node, spacing_over_under_line_thickness);
     int t = over ? round_to_int(exact) : trunc_to_int(exact);
-    if ((eqn->face_for_node(line) & myfont_bold) != 0)
-        t = round_to_int(static_cast<float>(t) *
-                         (1.0f + eqn->spacings[spacing_bold_line_adjustment].value / k_percent));
+    if ((eqn->face_for_node(line) & myfont_bold) != 0) {
+        const float bolder = 1.0f + eqn->spacings[spacing_bold_line_adjustment].value / k_percent;
+        t = round_to_int(static_cast<float>(t) * bolder);
+        exact *= bolder;
+    }
+    if (exact_out != nullptr) *exact_out = exact;
     return std::max(t, 1);
 }
 
@@ -124,7 +127,9 @@ void layout_bar(ceqn* eqn, ceq* node, ceq* content, ceq* bar, bool stretches, bo
     const int width = content->box.width();
     if (stretches) {
         if (const cvariable_hline* line = cvariable_hline::of(bar)) {
-            line->stretch(eqn, bar, width, line_thickness(eqn, node, bar, over));
+            float exact = 0.0f;
+            line->stretch(eqn, bar, width, line_thickness(eqn, node, bar, over, &exact));
+            cvariable_element::set_stroke_thickness(bar, bar->code, exact);
         } else if (const cvariable_element* symbol = cvariable_element::of(bar)) {
             symbol->stretch(eqn, bar, content);
         }

@@ -209,7 +209,7 @@ int ctempl_negate::layout(ceqn* eqn, ceq* node) const {
     if (s == strike::across) centre_down(box, line);
     // The stroke inks its whole box.
     line->extent.set(0, 0, line->box.width(), line->box.height());
-    line->code = n.thickness;
+    cvariable_element::set_stroke_thickness(line, n.thickness);
     ctempl_finish_layout(node, box->box.top + box->baseline);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "layout/elements/boxes/elem_box.h"
 #include "layout/geometry/placement.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "layout/stretchy/delimiters/fence_geometry.h"
 #include "layout/templates/ctempl_layout.h"
 #include "platform/system/system.h"
 
@@ -40,11 +41,16 @@ bool is_bold(const ceqn* eqn, const ceq* node) { return (eqn->face_for_node(node
 
 // The stroke thickness of drawn delimiters and bars: "Line thinkness", thicker by the bold
 // adjustment (a plain percentage) when the symbol is bold, never below one unit.
-int stroke_thickness(const ceqn* eqn, const ceq* fence, const ceq* symbol) {
+// `exact`, when given, receives the thickness before it was made whole.
+int stroke_thickness(const ceqn* eqn, const ceq* fence, const ceq* symbol, float* exact = nullptr) {
     int t = ctempl_spacing(eqn, fence, spacing_fence_line_thickness);
-    if (is_bold(eqn, symbol))
-        t = round_to_int(static_cast<float>(t) *
-                         (1.0f + eqn->spacings[spacing_bold_line_adjustment].value / k_percent));
+    float e = ctempl_spacing_exact(eqn, fence, spacing_fence_line_thickness);
+    if (is_bold(eqn, symbol)) {
+        const float bolder = 1.0f + eqn->spacings[spacing_bold_line_adjustment].value / k_percent;
+        t = round_to_int(static_cast<float>(t) * bolder);
+        e *= bolder;
+    }
+    if (exact != nullptr) *exact = e;
     return std::max(t, 1);
 }
 
@@ -54,9 +60,9 @@ int gap_beside(const ceqn* eqn, const ceq* fence, const ceq* delimiter) {
                                                    : ctempl_spacing(eqn, fence, spacing_fence_horizontal_gap);
 }
 
-void stretch_beside(ceqn* eqn, ceq* delimiter, ceq* box, int thickness) {
+void stretch_beside(ceqn* eqn, ceq* delimiter, ceq* box, int thickness, float exact) {
     if (const cvariable_element* v = cvariable_element::of(delimiter)) v->stretch(eqn, delimiter, box);
-    delimiter->code = thickness;
+    cvariable_element::set_stroke_thickness(delimiter, thickness, exact);
 }
 
 // A fence node with its box (or boxes) and its symbols; null, with nothing left over, when a symbol
@@ -140,7 +146,8 @@ int ctempl_delimited_fence<Code>::layout(ceqn* eqn, ceq* node) const {
     if (eqn == nullptr || !get_template_boxes(node, both ? 3 : 2, &box, &first, &second)) return 0;
     for (ceq* c = node->first_child; c != nullptr; c = c->next) c->size_level = node->size_index();
 
-    const int t = stroke_thickness(eqn, node, first);
+    float exact = 0.0f;
+    const int t = stroke_thickness(eqn, node, first, &exact);
     ctempl_setup_cell(eqn, node);
 
     // An empty box is widened to the least width; a narrow one is moved by half the shortfall
@@ -157,8 +164,8 @@ int ctempl_delimited_fence<Code>::layout(ceqn* eqn, ceq* node) const {
         }
     }
 
-    stretch_beside(eqn, first, box, t);
-    if (both) stretch_beside(eqn, second, box, t);
+    stretch_beside(eqn, first, box, t, exact);
+    if (both) stretch_beside(eqn, second, box, t, exact);
     if (both && box->box.width() < least) second->box.offset(least - (least - width) / 2 - width, 0);
 
     // One baseline: whichever of the box and the (left) delimiter stands higher moves down.
@@ -221,10 +228,11 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     if (eqn == nullptr || !get_template_boxes(node, 3, &a, &b, &bar)) return 0;
     const cinfo_align* align = ctempl_align_of(node);
     const std::int32_t mode = align != nullptr ? align->mode : 0;
-    const std::int32_t level = align != nullptr ? align->value : 0;
+    const std::int32_t level = fence_height_level(node);
 
     const int g2 = ctempl_spacing(eqn, node, spacing_line_horizontal_gap);
-    const int t = stroke_thickness(eqn, node, bar);
+    float exact = 0.0f;
+    const int t = stroke_thickness(eqn, node, bar, &exact);
     const float unit = ctempl_spacing_exact(eqn, node, spacing_fence_height_increment);
     const float least = eqn->to_layout(k_least_bar_points);
     int over = ctempl_spacing_truncated(eqn, node, spacing_fence_height_adjustment);
@@ -301,7 +309,7 @@ int ctempl_mid::layout(ceqn* eqn, ceq* node) const {
     bar->box.set(0, 0, bar_width(bar->subkind, t, point), h);
     bar->extent = bar->box;
     bar->baseline = baseline;
-    bar->code = t;
+    cvariable_element::set_stroke_thickness(bar, t, exact);
 
     bar->box.offset(line_right_of(a->box, g2), 0);
     b->box.offset(line_right_of(bar->box, g2), 0);

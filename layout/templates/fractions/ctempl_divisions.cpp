@@ -195,7 +195,7 @@ void layout_rdivision_quotient(ceqn* eqn, ceq* node) {
     if (!get_template_boxes(node, 3, &lower, &enclosed, &sign)) return;
     const em_parts em = em_parts_of(eqn, node);
     const int t = line_thickness(eqn, node, sign, spacing_bar_thickness);
-    sign->code = t;
+    cvariable_element::set_stroke_thickness(sign, t);
     const int rise = ctempl_spacing_truncated(eqn, enclosed, spacing_numerator_height);
     const int w = setup_sign_cell(eqn, node, false, eqn->face_for_node(sign) & myfont_bold);
 
@@ -229,7 +229,7 @@ void layout_angle_division(ceqn* eqn, ceq* node) {
     if (!get_template_boxes(node, 2, &box, &sign)) return;
     const auto fraction_level = static_cast<spacing_index>(ceq_fraction_level(node));
     const int t = line_thickness(eqn, node, sign, fraction_level);
-    sign->code = t;
+    cvariable_element::set_stroke_thickness(sign, t);
     sign->size_level = box->size_index();
     setup_sign_cell(eqn, node, false, 0);
     const int rise = ctempl_spacing_truncated(eqn, node, spacing_numerator_height);

@@ -38,12 +38,15 @@ constexpr bool is_vertical(ctempl_code code) {
 
 // The stroke thickness of the bar or slash: "Bar thinkness", or "Sub-bar thinkness" at the
 // fraction level of `ruled` (the fraction, or for the diagonal fraction what holds it); bold strokes
-// are thicker by the bold adjustment (a plain percentage). Never below one unit.
-int stroke_thickness(ceqn* eqn, const ceq* node, const ceq* ruled, const ceq* stroke, bool bold_aware, bool rounded) {
+// are thicker by the bold adjustment (a plain percentage). Never below one unit. `exact`, when
+// given, receives the thickness before it was made whole.
+int stroke_thickness(ceqn* eqn, const ceq* node, const ceq* ruled, const ceq* stroke, bool bold_aware, bool rounded,
+                     float* exact = nullptr) {
     const auto which = static_cast<spacing_index>(ceq_fraction_level(ruled != nullptr ? ruled : node));
     float t = ctempl_spacing_exact(eqn, node, which);
     if (bold_aware && (eqn->face_for_node(stroke) & myfont_bold) != 0)
         t *= 1.0f + eqn->spacings[spacing_bold_line_adjustment].value / k_percent;
+    if (exact != nullptr) *exact = t;
     const int whole = rounded ? round_to_int(t) : trunc_to_int(t);
     return std::max(whole, 1);
 }
@@ -70,9 +73,9 @@ std::int32_t position_of(const ceq* node) {
     return a != nullptr ? a->position : k_align_baseline;
 }
 
-void set_stroke(ceq* stroke, int thickness) {
+void set_stroke(ceq* stroke, int thickness, float exact) {
     stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
-    stroke->code = thickness;
+    cvariable_element::set_stroke_thickness(stroke, thickness, exact);
 }
 
 void shift_across(int dx, std::initializer_list<ceq*> nodes) {
@@ -89,13 +92,14 @@ void layout_vertical(ceqn* eqn, ceq* node) {
     const int depth = ctempl_spacing_truncated(eqn, den, spacing_denominator_depth);
     const int over = ctempl_spacing_truncated(eqn, node, spacing_bar_overhang);
     const int gap = std::max(ctempl_spacing_truncated(eqn, node, spacing_min_gap_to_bar), 0);
-    const int t = stroke_thickness(eqn, node, node, bar, true, true);
+    float exact = 0.0f;
+    const int t = stroke_thickness(eqn, node, node, bar, true, true, &exact);
     setup_cell(eqn, node, true);
 
     // Codes that are no line of their own (a double line's sibling codes) keep the box they have.
     const int length = std::max(num->box.width(), den->box.width()) + 2 * over;
     if (const cvariable_hline* line = cvariable_hline::of(bar)) line->stretch(eqn, bar, length, t);
-    set_stroke(bar, t);
+    set_stroke(bar, t, exact);
     num->box.offset(centred_start(0, bar->box.width(), num->box.width()), 0);
     den->box.offset(centred_start(0, bar->box.width(), den->box.width()), 0);
 
@@ -117,9 +121,12 @@ void layout_vertical(ceqn* eqn, ceq* node) {
 
     ctempl_finish_layout(node, 0);
     const std::int32_t position = position_of(node);
-    node->baseline = position == k_align_baseline
-                         ? (bar->box.top + bar->box.bottom) / 2 + trunc_to_int(above - (above + below) * 0.5f)
-                         : ctempl_aligned_baseline(node, den, position);
+    // The bar's true middle, not its top half's last unit, stands "above - (above + below) / 2"
+    // over the baseline, to the nearest unit: at a few units to the point (small zooms) a unit
+    // rounded the wrong way puts the bar on a stroke of "=" instead of on the axis.
+    const float bar_middle = (static_cast<float>(bar->box.top) + static_cast<float>(bar->box.bottom)) * 0.5f;
+    node->baseline = position == k_align_baseline ? round_to_int(bar_middle + above - (above + below) * 0.5f)
+                                                  : ctempl_aligned_baseline(node, den, position);
 }
 
 // Numerator up and left, denominator down and right, the stroke through the point between them.
@@ -130,8 +137,9 @@ void layout_diagonal(ceqn* eqn, ceq* node, bool script) {
     if (!get_template_boxes(node, 3, &num, &den, &slash)) return;
     const int g = ctempl_spacing_truncated(eqn, node, spacing_slash_gap);
     // The full-size fraction's stroke follows the fraction level of what holds it.
-    const int t = script ? stroke_thickness(eqn, node, node, slash, false, false)
-                         : stroke_thickness(eqn, node, node->parent, slash, true, true);
+    float exact = 0.0f;
+    const int t = script ? stroke_thickness(eqn, node, node, slash, false, false, &exact)
+                         : stroke_thickness(eqn, node, node->parent, slash, true, true, &exact);
     setup_cell(eqn, node, false);
     const float k = cell_slope(node);
 
@@ -145,7 +153,7 @@ void layout_diagonal(ceqn* eqn, ceq* node, bool script) {
         trunc_to_int(static_cast<float>(x0) + static_cast<float>(ymid - num->box.top) / k + static_cast<float>(t)),
         ybottom);
     shift_across(-std::min(num->box.left, slash->box.left), {num, den, slash});
-    set_stroke(slash, t);
+    set_stroke(slash, t, exact);
 
     ctempl_finish_layout(node, 0);
     const std::int32_t position = position_of(node);
@@ -162,7 +170,8 @@ void layout_slash(ceqn* eqn, ceq* node) {
     ceq* slash = nullptr;
     if (!get_template_boxes(node, 3, &num, &den, &slash)) return;
     const int g = ctempl_spacing_truncated(eqn, node, spacing_slash_gap);
-    const int t = stroke_thickness(eqn, node, node, slash, true, true);
+    float exact = 0.0f;
+    const int t = stroke_thickness(eqn, node, node, slash, true, true, &exact);
     setup_cell(eqn, node, false);
     const float m = 2.0f * cell_slope(node);
 
@@ -179,7 +188,7 @@ void layout_slash(ceqn* eqn, ceq* node) {
     // the slash at their heights.
     num->box.offset(trunc_to_int(static_cast<float>(yc - num->box.bottom) / m), 0);
     den->box.offset(trunc_to_int(x1f + static_cast<float>(yc - den->box.top) / m + static_cast<float>(t + g)), 0);
-    set_stroke(slash, t);
+    set_stroke(slash, t, exact);
     shift_across(-std::min(slash->box.left, num->box.left), {num, den, slash});
 
     ctempl_finish_layout(node, 0);

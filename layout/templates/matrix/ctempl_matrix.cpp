@@ -89,9 +89,9 @@ void write_rules(mystring* out, const cinfo_matrix_rule* rules, std::int32_t cou
         out->append('(');
         out->append_uint(static_cast<std::uint32_t>(r.node->subkind));
         append_int(out, i);
-        append_uint(out, r.from);
-        append_uint(out, r.to);
-        if (r.node->color != 0) append_uint(out, r.node->color);
+        append_int(out, r.from);
+        append_int(out, r.to);
+        if (r.node->color != 0) append_int(out, r.node->color);
         out->append(')');
     }
 }
@@ -231,7 +231,7 @@ int end_after(const std::vector<span>& s, std::int32_t to, int overhang, int thi
 
 void finish_rule(ceq* rule, int thickness) {
     rule->extent.set(0, 0, rule->box.width(), rule->box.height());
-    rule->code = thickness;
+    cvariable_element::set_stroke_thickness(rule, thickness);
     rule->set_flag(CEQ_LAID_OUT, true);
     rule->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
 }
@@ -480,8 +480,8 @@ ceq* ctempl_matrix::write(ceqn* eqn, mystring* out, ceq* node) const {
     out->append_uint(static_cast<std::uint32_t>(code));
     append_uint(out, m->rows);
     append_uint(out, m->columns);
-    append_uint(out, m->row_align);
-    append_uint(out, m->column_align);
+    append_int(out, m->row_align);
+    append_int(out, m->column_align);
     if (flags > 0) append_uint(out, static_cast<std::int32_t>(flags));
     out->append(')');
     out->append('{');

@@ -44,7 +44,8 @@ ctempl_script_lengths ctempl_script_lengths_of(const ceqn* eqn, const ceq* node,
     l.sub_adjustment_rounded = ctempl_spacing(eqn, node, spacing_sub_adjustment);
     l.tolerance = ctempl_spacing_truncated(eqn, node, spacing_script_align_tolerance);
     l.one = eqn->to_layout(1.0f);
-    l.shift = eqn->to_layout(eqn->font_size_pt_for_node(node)) * static_cast<float>(value) / 100.0f;
+    const std::int32_t percent = std::clamp(value, -ctempl_script_shift_limit, ctempl_script_shift_limit);
+    l.shift = eqn->to_layout(eqn->font_size_pt_for_node(node)) * static_cast<float>(percent) / 100.0f;
     return l;
 }
 

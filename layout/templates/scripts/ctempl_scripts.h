@@ -57,6 +57,9 @@ struct ctempl_script_lengths {
     float one = 0.0f;    // one point
     float shift = 0.0f;  // the font size times value / 100 (the shifted-baseline mode)
 };
+// The shifted mode's value (percent of the font size) is taken within +-ctempl_script_shift_limit,
+// ten font sizes either way, whatever the text holds (which stays as it was written).
+inline constexpr std::int32_t ctempl_script_shift_limit = 1000;
 ctempl_script_lengths ctempl_script_lengths_of(const ceqn* eqn, const ceq* node, std::int32_t value);
 
 // How far a script box that starts at the top (0) moves down to stand above (superscript) or

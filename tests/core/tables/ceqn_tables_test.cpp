@@ -271,8 +271,8 @@ TEST(CeqnDefaults, SpacingLengthsLabelsAndPages) {
 TEST(CeqnDefaults, GapTableAndCharacterClasses) {
     const struct {
         int row, column, value;
-    } gaps[] = {{0, 1, 7},   {3, 0, 8},  {4, 0, 3},  {7, 4, 7}, {11, 0, 2},
-                {11, 10, 0}, {12, 0, 0}, {0, 11, 0}, {-1, 0, 0}};
+    } gaps[] = {{0, 1, 7},  {1, 1, 7},   {3, 0, 8},  {4, 0, 3},  {7, 4, 7},
+                {11, 0, 2}, {11, 10, 0}, {12, 0, 0}, {0, 11, 0}, {-1, 0, 0}};
     for (const auto& g : gaps) EXPECT_EQ(ceqn_default_gap(g.row, g.column), g.value) << g.row << "," << g.column;
     for (int c = 0; c < 11; ++c) EXPECT_EQ(ceqn_default_gap(5, c), 0);
 

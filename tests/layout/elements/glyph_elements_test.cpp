@@ -351,15 +351,25 @@ TEST(GlyphPainting, SignsStandWithTheirInkOnTheBoxBottomInTheNodesColour) {
     }
 }
 
+// How far into a contoured node's box its signs stand: they take its middle.
+int signs_inset(const ceq* n) {
+    const int count = glyph_sign_count(n);
+    return (n->box.width() - ((count - 1) * n->cell.advance + n->cell.glyph_box().width())) / 2;
+}
+
+// The ellipse spans both signs, with the signs in its middle: the plain signs moved where the
+// contoured ones stand leave only the ring.
 TEST(GlyphPainting, AnEllipseContourSpansBothSignsOfADoubleIntegral) {
     picture plain(celem_integral::new_node(k_contour_none, 2));
     picture circled(celem_integral::new_node(k_contour_ellipse, 2));
-    plain.paint();
-    circled.paint();
     const ceq* n = circled.node;
     const int h = celem_integral::sign_width(&circled.eqn, n);
     const int width = n->cell.advance + h;
     EXPECT_EQ(width, n->box.width());
+    EXPECT_GT(signs_inset(n), 0);
+    plain.node->box.offset(signs_inset(n), 0);
+    plain.paint();
+    circled.paint();
     const pixel_rect ring = difference(plain.bm, circled.bm);
     const int left = (n->box.left + n->box.right) / 2 - width / 2;
     const int top = (n->box.top + n->box.bottom) / 2 - h / 2;
@@ -369,50 +379,66 @@ TEST(GlyphPainting, AnEllipseContourSpansBothSignsOfADoubleIntegral) {
     EXPECT_NEAR(ring.bottom, top + h, 1);
 }
 
-// On screen the ellipse is a one-pixel line at every zoom; vector output draws it with the bar
-// thickness (0.35 pt: 3 pixels at 1000 %).
-TEST(GlyphPainting, VectorOutputDrawsTheEllipseWithTheBarThickness) {
+// The ellipse has the bar thickness (0.35 pt: 3.5 pixels at 1000 %) on screen, smooth, as vector
+// output draws it (3 pixels): it once was a one-pixel hairline on screen.
+TEST(GlyphPainting, TheEllipseHasTheBarThicknessOnScreenAndInVectorOutput) {
     constexpr std::uint32_t k_scale = 1000;
-    auto ring_pixels = [&](bool vector) {
+    auto ring_pixels = [&](bool vector, int& partly) {
         picture plain(celem_integral::new_node(k_contour_none, 2), k_scale);
         picture circled(celem_integral::new_node(k_contour_ellipse, 2), k_scale);
+        plain.node->box.offset(signs_inset(circled.node), 0);
         set_vector_output(vector);
         plain.paint();
         circled.paint();
         set_vector_output(false);
         int count = 0;
+        partly = 0;
         for (int y = 0; y < plain.bm.height(); ++y)
-            for (int x = 0; x < plain.bm.width(); ++x) count += plain.bm.pixel(x, y) != circled.bm.pixel(x, y);
+            for (int x = 0; x < plain.bm.width(); ++x) {
+                const auto p = circled.bm.pixel(x, y);
+                if (plain.bm.pixel(x, y) == p) continue;
+                ++count;
+                partly += p != qv::platform::rgb_black && p != rgb_white;
+            }
         return count;
     };
-    const int screen = ring_pixels(false);
-    const int vector = ring_pixels(true);
-    EXPECT_GT(screen, 0);
-    EXPECT_GT(vector, 2 * screen);
+    int partly_screen = 0, partly_vector = 0;
+    const int screen = ring_pixels(false, partly_screen);
+    const int vector = ring_pixels(true, partly_vector);
+    EXPECT_GT(vector, 0);
+    EXPECT_GT(screen, vector * 3 / 4);
+    EXPECT_LT(screen, vector * 3 / 2);
+    EXPECT_GT(partly_screen, 0);
 }
 
+// An arrow contour is set a fraction of its width off the middle, the box widened by as much on
+// either side; the signs stand in the middle.
 TEST(GlyphPainting, ArrowContoursSitAFractionOfTheirWidthLeftOrRightOfCentre) {
     constexpr std::uint32_t k_scale = 1000;
-    picture plain(celem_integral::new_node(k_contour_none, 1), k_scale);
     picture right_turning(celem_integral::new_node(k_contour_right_arrow, 1), k_scale);
     picture left_turning(celem_integral::new_node(k_contour_left_arrow, 1), k_scale);
+    const ceq* n = right_turning.node;
+    const int h = celem_integral::sign_width(&right_turning.eqn, n);
+    const int shift = static_cast<int>(0.07 * h + 0.5);
+    ASSERT_GT(shift, 2);
+    EXPECT_EQ(n->box.width(), h + 2 * shift);
+    picture plain(celem_integral::new_node(k_contour_none, 1), k_scale);
+    plain.node->box.offset(signs_inset(n), 0);
     plain.paint();
     right_turning.paint();
     left_turning.paint();
-    const ceq* n = plain.node;
-    const int h = celem_integral::sign_width(&plain.eqn, n);
-    const int shift = static_cast<int>(0.07 * h + 0.5);
-    ASSERT_GT(shift, 2);
     const int left = (n->box.left + n->box.right) / 2 - h / 2;
     const pixel_rect a = difference(plain.bm, right_turning.bm);
     const pixel_rect b = difference(plain.bm, left_turning.bm);
     ASSERT_FALSE(a.is_empty());
     ASSERT_FALSE(b.is_empty());
-    // The arrow glyph's ink fills the shifted contour square.
+    // The arrow glyph's ink fills the shifted contour square, inside the box.
     EXPECT_NEAR(a.left, left - shift, 1);
     EXPECT_NEAR(a.right, left - shift + h, 1);
     EXPECT_NEAR(b.left, left + shift, 1);
     EXPECT_NEAR(b.right, left + shift + h, 1);
+    EXPECT_GE(a.left, n->box.left);
+    EXPECT_LE(b.right, n->box.right);
     EXPECT_NEAR(a.top, b.top, 1);
     EXPECT_NEAR(a.bottom, b.bottom, 1);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/myinputstream.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/layout_fixture.h"
@@ -456,6 +457,12 @@ TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
         {"under bar with a symbol it does not make", "\\T(45){\\B{\\C(x)\\C(y)}\\V(59)}\\C(z)", {1, 3}, 5},
         {"over arrow with a symbol it does not make", "\\T(44){\\B{\\C(x)\\C(y)}\\V(21)}\\C(z)", {1, 3}, 5},
         {"horizontal fence with a symbol it does not make", "\\T(3){\\B{\\C(x)\\C(y)}\\B{\\C(n)}\\V(59)}", {1, 3}, 1},
+        // An integral sign as a fence's delimiter: the fence's stroke thickness took the place of its
+        // count, so each layout drew another number of signs.
+        {"integral sign beside a fence's box", "\\C(})\\C(0)\\B{\\T(1,0){\\B{}\\V(1,1)}}", {4, 6}, 1},
+        // A letter typed after a relation, before an alignment mark: the minus after the mark is no
+        // longer unary, though neither it nor the mark changed.
+        {"sign after an alignment mark", "\\C(x)\\S(187)&\\S(291)\\C(b)", {}, 2},
     };
     const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
     for (const marked_case& c : cases) {
@@ -488,6 +495,48 @@ TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
             eqn->invalidate_node_forced(read);
             EXPECT_EQ(incremental, geometry(*eqn)) << "pass " << pass;
         }
+    }
+    ceqn_set_font_check(saved_check);
+    ceqn_missing_fonts().clear();
+}
+
+// The templates that give the symbol in their stretchy slot a stroke thickness keep it where the
+// symbol's drawing reads it; an integral sign, which the reader lets into any such slot, keeps its
+// count there instead, however often it is laid out, and is written back with that count.
+TEST_F(IncrementalLayout, AnIntegralSignInAnyStretchySlotKeepsItsCount) {
+    const char* holders[] = {
+        "\\T(0,0){\\B{\\C(a)}\\V(1,2)\\V(4)}",
+        "\\T(1,0){\\B{\\C(a)}\\V(1,2)}",
+        "\\T(5,0){\\B{\\C(a)}\\B{\\C(b)}\\V(1,2)}",
+        "\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(1,2)}",
+        "\\T(8){\\B{\\C(1)}\\B{\\C(2)}\\V(1,2)}",
+        "\\T(14){\\B{\\C(x)}\\B{\\C(3)}\\V(1,2)}",
+        "\\T(55){\\B{\\C(4)}\\B{\\C(12)}\\V(1,2)}",
+        "\\T(60){\\B{\\C(12)}\\V(1,2)}",
+        "\\T(56){\\B{\\C(x)}\\V(1,2)}",
+    };
+    const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
+    for (const char* items : holders) {
+        SCOPED_TRACE(items);
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + items + "}}";
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        ceq* sign = nullptr;
+        for (ceq* c = read->first_child->first_child; c != nullptr; c = c->next)
+            if (c->kind == ceq_kind_stretchy && c->subkind == cvariable_code_integral) sign = c;
+        ASSERT_NE(sign, nullptr);
+        eqn->invalidate_node_forced(read);
+        const std::string first = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(geometry(*eqn), first);
+        EXPECT_EQ(sign->code, 2);
+        mystring out;
+        ceqn_export_mgr::write_variable(eqn.get(), &out, sign);
+        EXPECT_EQ(std::string(out.data(), out.length()), "\\V(1,2)");
     }
     ceqn_set_font_check(saved_check);
     ceqn_missing_fonts().clear();

@@ -66,8 +66,11 @@ TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
     };
     std::vector<example> examples;
     for (const char* name : {"quadratic", "accents", "spaces", "integrals", "continued_fraction", "matrix", "radicals",
-                             "sum_limits", "integral_limits", "subscripts", "tensor"})
+                             "sum_limits", "integral_limits", "subscripts", "tensor", "unary_minus"})
         examples.push_back({name, k_reference_zoom, name});
+    // At 100 % a layout unit is a pixel: the fraction bar must come out on the math axis, between
+    // the strokes of "=", and its rules and the radical's smooth.
+    examples.push_back({"quadratic", 100, "quadratic_100"});
     // The table of every template is looked at as a reader sees it and close up, where a misplaced
     // hairline shows.
     examples.push_back({"templates", 100, "templates_100"});
@@ -81,7 +84,12 @@ TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
         ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << name << " failure " << failure;
         bitmap picture;
         ASSERT_TRUE(render_equation(eqn, e.zoom, picture)) << name;
-        const reference want(std::string(QV_TEST_DATA_DIR) + "/render/" + name + ".png");
+        const std::string path = std::string(QV_TEST_DATA_DIR) + "/render/" + name + ".png";
+        if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) {
+            ASSERT_TRUE(picture.write_png(path)) << path;
+            continue;
+        }
+        const reference want(path);
         ASSERT_TRUE(want.ok()) << name;
         ASSERT_EQ(picture.width(), want.width()) << name;
         ASSERT_EQ(picture.height(), want.height()) << name;
@@ -95,6 +103,41 @@ TEST_F(RenderTest, BundledExamplesMatchTheirReferencePictures) {
         EXPECT_LE(differing * 1000, k_max_differing_permille * want.width() * want.height())
             << name << ": " << differing << " pixels differ";
     }
+}
+
+// Whatever the zoom, every pixel of ink lies inside the picture with white around it: the margin
+// was 4 pixels at every zoom, so that strokes thicker than their whole units and smoothed edges
+// touched the edge from 1600 % and were cut at 3200 %.
+TEST_F(RenderTest, EveryExampleHoldsAllItsInkWithAMarginAtEveryZoom) {
+    const char* names[] = {"quadratic", "radicals",   "integrals",       "continued_fraction", "matrix",
+                           "accents",   "sum_limits", "integral_limits", "unary_minus",        "tensor"};
+    int rendered = 0;
+    for (const char* name : names) {
+        for (int zoom : {100, 400, 1600, 3200}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(zoom));
+            const std::string text = file_text(examples_dir() + name + ".qvf");
+            ceqn eqn;
+            std::uint32_t failure = 0;
+            ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure));
+            bitmap picture;
+            render_refusal why = render_refusal::none;
+            if (!render_equation(eqn, zoom, picture, &why)) {
+                EXPECT_EQ(why, render_refusal::picture_too_large);
+                continue;
+            }
+            ++rendered;
+            int outside = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const bool in_margin = x < k_render_margin || y < k_render_margin ||
+                                           x >= picture.width() - k_render_margin ||
+                                           y >= picture.height() - k_render_margin;
+                    outside += in_margin && picture.pixel(x, y) != qv::platform::rgb_white;
+                }
+            EXPECT_EQ(outside, 0);
+        }
+    }
+    EXPECT_GE(rendered, 36);
 }
 
 TEST_F(RenderTest, ZoomScalesThePicture) {

@@ -34,9 +34,9 @@ TEST_F(QvfBounds, NegativeIndexesAreMalformed) {
         "\\FONT(-2147483648,Evil)",
     };
     for (const auto& l : lines) EXPECT_EQ(failure_of(with_settings(l)), fail_malformed_qvf) << l;
-    const std::vector<std::string> items = {"\\B{\\S(-1)}",         "\\B{\\T(-1){\\B{}}}", "\\B{\\V(-5)}",
-                                            "\\B[,,-1]{}",          "\\B{\\C[,,,-2](a)}",  "\\B{\\C[,,,,-1](a)}",
-                                            "\\B{\\C[,,,,,-3](a)}", "\\B{\\u(-1)}"};
+    const std::vector<std::string> items = {"\\B{\\S(-1)}",       "\\B{\\T(-1){\\B{}}}", "\\B[,,-1]{}",
+                                            "\\B{\\C[,,,-2](a)}", "\\B{\\C[,,,,-1](a)}", "\\B{\\C[,,,,,-3](a)}",
+                                            "\\B{\\u(-1)}"};
     for (const auto& i : items) EXPECT_EQ(failure_of(with_content(i)), fail_malformed_qvf) << i;
 }
 
@@ -221,14 +221,21 @@ TEST_F(QvfBounds, ItemsThatYieldNoNodeLeaveTheirBodyBehind) {
     }
 }
 
+// A stretchy code not below 63 as an unsigned number, negative codes included, comes from a newer
+// version: the rest of the equation is read, the user is told, and the item yields no node.
 TEST_F(QvfBounds, AnUnsupportedStretchyCodeShowsItsMessageAndYieldsNoNode) {
-    ceqn_import_mgr reader;
-    ceq* root = read_text(with_content("\\B{\\C(a)\\V(63)\\C(b)}"), reader);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(ceq_sibling_count(root->first_child), 2);
-    ASSERT_EQ(ui_.messages().size(), 1u);
-    EXPECT_EQ(ui_.messages()[0].request.text, ceqn_unsupported_variable_message);
-    ceq_free_tree(root);
+    for (const char* code : {"63", "64", "2147483647", "-1", "-5", "-2147483648"}) {
+        SCOPED_TRACE(code);
+        const std::size_t shown = ui_.messages().size();
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_content(std::string("\\B{\\C(a)\\V(") + code + ")\\C(b)}"), reader);
+        ASSERT_NE(root, nullptr) << reader.failure;
+        EXPECT_EQ(ceq_sibling_count(root->first_child), 2);
+        EXPECT_EQ(root->first_child->next->code, 'b');
+        ASSERT_EQ(ui_.messages().size(), shown + 1);
+        EXPECT_EQ(ui_.messages().back().request.text, ceqn_unsupported_variable_message);
+        ceq_free_tree(root);
+    }
 }
 
 TEST_F(QvfBounds, ADoubleByteLeadNeedsItsTrailByteInTheSameArgument) {

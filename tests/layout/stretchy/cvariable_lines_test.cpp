@@ -156,6 +156,30 @@ TEST(HorizontalLines, ScreenStrokesFillBelowTheirTops) {
     }
 }
 
+// On the screen a stroke is painted at the exact thickness its template gave it, centred on its
+// whole units and smooth as the glyphs beside it, never thinner than a pixel: a bar of 0.35 pt is
+// 1.4 pixels at 400 %, a full row and a fifth of the rows beside it, and 0.35 pixels at 100 %, one
+// full row.
+TEST(HorizontalLines, StrokesArePaintedAtTheirExactThicknessSmoothly) {
+    canvas c(400);
+    ceq* node = placed_line(c.eqn, cvariable_horizontal_line::instance, 30, 1);
+    cvariable_element::set_stroke_thickness(node, 1, 1.4f);
+    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, nullptr, node);
+    const auto grey = [](rgb_color p) { return p != rgb_white && p != rgb_black && p.red > 128; };
+    EXPECT_TRUE(grey(c.bm.pixel(20, 9)));
+    EXPECT_EQ(c.bm.pixel(20, 10), rgb_black);
+    EXPECT_TRUE(grey(c.bm.pixel(20, 11)));
+    EXPECT_EQ(c.bm.pixel(20, 8), rgb_white);
+    EXPECT_EQ(c.bm.pixel(20, 12), rgb_white);
+
+    canvas thin(100);
+    cvariable_element::set_stroke_thickness(node, 1, 0.35f);
+    cvariable_horizontal_line::instance.draw(&thin.dc, &thin.painter, nullptr, node);
+    EXPECT_EQ(thin.column(20, 8, 13), "..#..");
+    EXPECT_EQ(thin.bm.pixel(20, 10), rgb_black);
+    ceq_free_tree(node);
+}
+
 TEST(HorizontalLines, VectorStrokesAreCentredOnTheirTops) {
     canvas c(300);
     ceq* node = placed_line(c.eqn, cvariable_horizontal_line::instance, 30, 4);

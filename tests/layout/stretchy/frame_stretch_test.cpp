@@ -134,7 +134,7 @@ TEST_F(FrameStretchTest, WideShallowContentCentresTheFrameOrMovesTheContent) {
 }
 
 // A frame type no table holds (only QVF text can carry one) is sized by the rectangle rule, and its
-// text keeps the value.
+// text keeps the value, written as the signed number it was read as.
 TEST_F(FrameStretchTest, TypesOutsideTheTablesAreSizedAsRectangles) {
     for (std::int32_t t : {-1, frame_type_count, 1000, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(frame_kind_of(t), nullptr) << t;
@@ -142,7 +142,7 @@ TEST_F(FrameStretchTest, TypesOutsideTheTablesAreSizedAsRectangles) {
         expect_sizing({t, 76, 108, 85, 0, 13, 4}, frame, content);
         mystring text;
         cvariable_box::instance.write(eqn.get(), &text, frame);
-        EXPECT_EQ(std::string(text.c_str()), "(38," + std::to_string(static_cast<unsigned>(t)) + ")");
+        EXPECT_EQ(std::string(text.c_str()), "(38," + std::to_string(t) + ")");
     }
     for (std::int32_t t = 0; t < frame_type_count; ++t) EXPECT_NE(frame_kind_of(t), nullptr) << t;
 }

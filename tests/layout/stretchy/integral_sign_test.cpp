@@ -18,6 +18,7 @@
 #include "layout/stretchy/cvariable_integrals.h"
 #include "platform/system/system.h"
 #include "stretchy_pictures.h"
+#include "support/ink_box.h"
 #include "support/tree_builders.h"
 
 namespace {
@@ -131,11 +132,19 @@ TEST_F(IntegralSign, EveryShapeAndCountUsesItsOwnSeriesAndAddsOneAdvancePerSign)
                 EXPECT_EQ(s.sign->cell.code, k_series_first[shape - 1] + s.choice().variant);
                 EXPECT_EQ(qvf_test::text_of(s.sign->cell.name), qvf_test::text_of(s.eqn->font_names[15]));
                 EXPECT_GT(s.sign->cell.advance, 0);
-                if (count == 1) {
-                    single_width = s.sign->box.width();
-                    EXPECT_EQ(single_width, s.sign->cell.glyph_box().width());
+                const int signs =
+                    (count == 1 ? s.sign->cell.glyph_box().width() : single_width) + (count - 1) * s.sign->cell.advance;
+                if (count == 1) single_width = s.sign->cell.glyph_box().width();
+                if (code == cvariable_code_integral) {
+                    EXPECT_EQ(s.sign->box.width(), signs);
+                } else {
+                    // A contour wider than the signs (an arrow's set off the middle, to either side)
+                    // widens the box.
+                    const int a = s.eqn->int_sign_advance(s.sign);
+                    const int contour = a + (count - 1) * s.sign->cell.advance;
+                    const int shift = code == cvariable_code_ointegral ? 0 : static_cast<int>(0.07 * contour + 0.5);
+                    EXPECT_EQ(s.sign->box.width(), std::max(signs, contour + 2 * shift));
                 }
-                EXPECT_EQ(s.sign->box.width(), single_width + (count - 1) * s.sign->cell.advance);
             }
         }
     }
@@ -382,31 +391,48 @@ TEST_F(IntegralSign, PicturesOfEveryClassCountAndShapeMatchTheirReferences) {
     }
 }
 
-// The contour integral's ellipse reaches beyond its signs on both sides; the plain sign has no ink
-// there. The arrows sit off the centre against their turn.
-TEST_F(IntegralSign, ContoursPaintAcrossTheSigns) {
-    std::vector<int> outside;
+// A contour stands about the signs, in the middle of the box, and within it: it once stood off
+// the sign's stem, past the box into the integrand and the neighbours. The plain sign has no ink
+// beside its signs; the ellipse reaches both edges of its box, the arrows one and close to the other.
+TEST_F(IntegralSign, ContoursStandAboutTheSignsInsideTheirBox) {
     for (int code : k_integral_codes) {
+        SCOPED_TRACE(code);
         integral_setup s(code, 1, 400);
         s.set_integrand(2 * 48);
         s.stretch();
         s.sign->box.offset(60, 20);
-        pictures::canvas c(s.sign->box.right + 60, s.sign->box.bottom + 20, s.eqn.get());
+        const myrect& box = s.sign->box;
+        pictures::canvas c(box.right + 60, box.bottom + 20, s.eqn.get());
         c.painter.draw_element(&c.dc, s.sign);
-        // Ink on the middle row left of the box and right of it.
-        const int mid = (s.sign->box.top + s.sign->box.bottom) / 2;
+        const qv::platform::pixel_rect ink = qv::test::ink_box(c.bm);
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_LE(ink.right, box.right);
+        EXPECT_GE(ink.top, box.top);
+        EXPECT_LE(ink.bottom, box.bottom);
+        // Ink on the middle row near each edge of the box.
+        const int mid = (box.top + box.bottom) / 2;
+        const int reach = box.width() / 5;
         int left = 0, right = 0;
-        for (int x = 0; x < s.sign->box.left; ++x) left += c.bm.pixel(x, mid) != qv::platform::rgb_white;
-        for (int x = s.sign->box.right; x < c.bm.width(); ++x) right += c.bm.pixel(x, mid) != qv::platform::rgb_white;
-        outside.push_back(left > 0 && right > 0);
+        for (int x = box.left; x < box.left + reach; ++x) left += c.bm.pixel(x, mid) != qv::platform::rgb_white;
+        for (int x = box.right - reach; x < box.right; ++x) right += c.bm.pixel(x, mid) != qv::platform::rgb_white;
+        if (code == cvariable_code_integral) {
+            EXPECT_EQ(box.width(), s.sign->cell.glyph_box().width());
+        } else {
+            EXPECT_GT(left + right, 0);
+            EXPECT_TRUE(code != cvariable_code_ointegral || (left > 0 && right > 0));
+            // The middle of the contour's ink is the middle of the box, where the signs stand.
+            if (code == cvariable_code_ointegral) {
+                EXPECT_NEAR((ink.left + ink.right) / 2, (box.left + box.right) / 2, 1);
+            }
+        }
     }
-    EXPECT_EQ(outside, (std::vector<int>{0, 1, 1, 1}));
 }
 
-// For vector output the ellipse is drawn with the bar thickness (0.35 pt: 11 units at this scale),
-// on screen one pixel wide: on the middle row it crosses twice.
-TEST_F(IntegralSign, VectorOutputDrawsTheEllipseWithTheBarThickness) {
+// The ellipse has the bar thickness (0.35 pt: 11 units at this scale) on screen, smooth, as in
+// vector output: on the middle row it crosses twice.
+TEST_F(IntegralSign, TheEllipseHasTheBarThicknessOnScreenAndInVectorOutput) {
     int inked[2] = {0, 0};
+    int partly[2] = {0, 0};
     for (bool vector : {false, true}) {
         integral_setup s(cvariable_code_ointegral, 1);
         s.set_integrand(2 * k_em);
@@ -416,11 +442,18 @@ TEST_F(IntegralSign, VectorOutputDrawsTheEllipseWithTheBarThickness) {
         set_vector_output(vector);
         c.painter.draw_element(&c.dc, s.sign);
         set_vector_output(false);
+        // Left of the signs' ink, the ellipse alone.
         const int mid = (s.sign->box.top + s.sign->box.bottom) / 2;
-        for (int x = 0; x < c.bm.width(); ++x) inked[vector] += c.bm.pixel(x, mid) != qv::platform::rgb_white;
+        const int signs_left = (s.sign->box.left + s.sign->box.right - s.sign->cell.glyph_box().width()) / 2;
+        for (int x = 0; x < signs_left; ++x) {
+            const qv::platform::rgb_color p = c.bm.pixel(x, mid);
+            inked[vector] += p != qv::platform::rgb_white;
+            partly[vector] += p != qv::platform::rgb_white && p != qv::platform::rgb_black;
+        }
     }
-    EXPECT_GE(inked[1] - inked[0], 2 * (11 - 3));
-    EXPECT_LE(inked[1] - inked[0], 2 * (11 + 2));
+    EXPECT_NEAR(inked[0], 11, 2);
+    EXPECT_NEAR(inked[1], 11, 2);
+    EXPECT_GT(partly[0], 0);  // smoothed edges on screen
 }
 
 }  // namespace

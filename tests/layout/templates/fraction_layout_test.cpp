@@ -1,7 +1,9 @@
-// Fraction layouts where the template's font measures nothing: the diagonal and slash strokes take
-// their slope from the font's ascent, which then is 0.
+// Fraction layouts: where the template's font measures nothing, the diagonal and slash strokes take
+// their slope from the font's ascent, which then is 0; and the bar's middle stands on the axis to
+// the nearest unit at every scale.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "core/base/myvm.h"
@@ -53,6 +55,32 @@ TEST_F(FractionWithoutAscent, DiagonalAndSlashStrokesKeepAFiniteSlope) {
         EXPECT_NEAR(stroke->box.width(), static_cast<float>(h) / r.steepness + static_cast<float>(stroke->code), 2.0f);
         EXPECT_LE(r.node->box.width(), 4 * (num->box.width() + den->box.width() + h));
         ceq_delete(r.node);
+    }
+}
+
+// The bar's true middle stands "Baseline displacement" short of half an em above the baseline, to
+// the nearest unit. At 100 % (a unit a pixel) the middle of its top half's last unit was taken and
+// the distance cut to whole units: the bar came out on the lower stroke of "=".
+class FractionBar : public layout_test::fixture {};
+
+TEST_F(FractionBar, ItsMiddleStandsOnTheAxisToTheNearestUnitAtEveryScale) {
+    for (const std::uint32_t scale : {100u, 150u, 200u, 300u, 400u, 3200u}) {
+        SCOPED_TRACE(scale);
+        eqn->scale = scale;
+        ceq* fraction = ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line);
+        ceq* den = fraction->first_child;
+        ceq* num = den->next;
+        const ceq* bar = num->next;
+        add_text("1", num);
+        add_text("2", den);
+        append(fraction);
+        eqn->invalidate_node_forced(root);
+        const float em = eqn->to_layout(12.0f);
+        const float p = eqn->spacings[spacing_baseline_displacement].value / 100.0f;
+        const float axis = em * (1.0f - p) - em / 2.0f;  // above the baseline
+        const float middle = static_cast<float>(bar->box.top + bar->box.bottom) / 2.0f;
+        EXPECT_LE(std::abs(static_cast<float>(fraction->baseline) - middle - axis), 0.5f);
+        ceq_delete(fraction);
     }
 }
 

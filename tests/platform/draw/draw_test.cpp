@@ -389,6 +389,46 @@ TEST(Shapes, FilledPathOfABarCoversItsPixelEdges) {
     EXPECT_EQ(c.painted().size(), 60u);
 }
 
+// Smooth shapes cover pixels by their share: a bar from y 10.25 to 12.5 fills row 11 and gives row 10
+// three quarters and row 12 half of its colour; along whole pixel edges it is crisp. They are
+// painted whatever the mix mode and record the pixels they may change.
+TEST(Shapes, SmoothShapesCoverPixelsByTheirShare) {
+    canvas c;
+    draw_path bar;
+    bar.move_to(5, 10.25);
+    bar.line_to(25, 10.25);
+    bar.line_to(25, 12.5);
+    bar.line_to(5, 12.5);
+    bar.close();
+    c.dc.select_brush(black_brush);
+    c.dc.set_rop2(rop2::not_xor_pen);
+    c.dc.fill_path_smooth(bar, fill_mode::winding);
+    EXPECT_EQ(c.bm.pixel(15, 9), rgb_white);
+    EXPECT_NEAR(c.bm.pixel(15, 10).red, 64, 8);  // three quarters covered
+    EXPECT_EQ(c.bm.pixel(15, 11), rgb_black);
+    EXPECT_NEAR(c.bm.pixel(15, 12).red, 128, 8);  // half covered
+    EXPECT_EQ(c.bm.pixel(15, 13), rgb_white);
+    EXPECT_EQ(c.bm.pixel(4, 11), rgb_white);
+    EXPECT_EQ(c.bm.pixel(5, 11), rgb_black);
+    EXPECT_EQ(c.bm.pixel(25, 11), rgb_white);
+    const pixel_rect drawn = c.dc.take_drawn_bounds();
+    EXPECT_LE(drawn.left, 5);
+    EXPECT_LE(drawn.top, 10);
+    EXPECT_GE(drawn.right, 25);
+    EXPECT_GE(drawn.bottom, 13);
+
+    // A stroke half a pixel wide along a row's middle takes half its colour.
+    canvas s;
+    s.dc.select_pen(black_pen);
+    draw_path line;
+    line.move_to(5, 20.5);
+    line.line_to(25, 20.5);
+    s.dc.stroke_path_smooth(line, 0.5);
+    EXPECT_NEAR(s.bm.pixel(15, 20).red, 128, 8);
+    EXPECT_EQ(s.bm.pixel(15, 19), rgb_white);
+    EXPECT_EQ(s.bm.pixel(15, 21), rgb_white);
+}
+
 TEST(WindowOrigin, LogicalPointsMoveByMinusTheOrigin) {
     canvas c;
     c.dc.set_window_origin({-3, -3});
