@@ -16,6 +16,7 @@
 #include "core/pack/packed_block.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "export_job.h"
 #include "layout/paint/equation_render.h"
 #include "layout/startup.h"
 #include "layout_job.h"
@@ -32,7 +33,8 @@ int usage() {
                  "       quorvelix layout FILE.qvf\n"
                  "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n"
                  "       quorvelix convert FILE.qvf --to latex [-o OUT]\n"
-                 "       quorvelix open FILE [-o OUT.qvf]\n");
+                 "       quorvelix open FILE [-o OUT.qvf]\n"
+                 "       quorvelix export FILE.qvf OUT.eps [--to eps]\n");
     return 2;
 }
 
@@ -165,6 +167,11 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "open") == 0) {
         if (argc == 3) return job_open(argv[2], nullptr);
         if (argc == 5 && std::strcmp(argv[3], "-o") == 0) return job_open(argv[2], argv[4]);
+        return usage();
+    }
+    if (std::strcmp(argv[1], "export") == 0) {
+        if (argc == 4) return job_export(argv[2], argv[3], nullptr);
+        if (argc == 6 && std::strcmp(argv[4], "--to") == 0) return job_export(argv[2], argv[3], argv[5]);
         return usage();
     }
     if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);
