@@ -81,10 +81,8 @@ struct notation {
 };
 
 constexpr notation k_notations[] = {
-    {"latex", {"tex", "LaTeX document"}, to_latex},
-    {"mathml", {"mml", "MathML"}, to_mathml},
-    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath},
-    {"mathematica", {"m", "Mathematica input"}, to_mathematica},
+    {"latex", {"tex", "LaTeX document"}, to_latex},         {"mathml", {"mml", "MathML"}, to_mathml},
+    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath}, {"mathematica", {"m", "Mathematica input"}, to_mathematica},
     {"speech", {"txt", "spoken text"}, to_speech},
 };
 

@@ -9,7 +9,8 @@
 #include "tool_command.h"
 
 inline constexpr tool_option k_convert_options[] = {
-    {"--to", 't', "NOTATION", "latex, mathml, asciimath, mathematica or speech (default: as -o's extension says: .tex, .mml, .m)"},
+    {"--to", 't', "NOTATION",
+     "latex, mathml, asciimath, mathematica or speech (default: as -o's extension says: .tex, .mml, .m)"},
     k_output_option,
 };
 

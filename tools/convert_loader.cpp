@@ -40,3 +40,5 @@ int run_in_module(const char* command, const tool_args& args) {
 int run_convert_in_module(const tool_args& args) { return run_in_module("convert", args); }
 
 int run_open_in_module(const tool_args& args) { return run_in_module("open", args); }
+
+int run_export_in_module(const tool_args& args) { return run_in_module("export", args); }

@@ -11,18 +11,10 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/options/impexp_options.h"
 #include "platform/ui_services/ui_services.h"
+#include "stderr_ui_services.h"
 #include "tool_io.h"
 
 namespace {
-
-// The messages the document would show in a window go to stderr; every question takes its default.
-class stderr_ui_services final : public qv::platform::headless_ui_services {
-public:
-    qv::platform::message_answer message_box(const qv::platform::message_request& request) override {
-        std::fprintf(stderr, "quorvelix: %s\n", request.text.c_str());
-        return headless_ui_services::message_box(request);
-    }
-};
 
 // The file name of equation n: "-n" before the extension of the name given.
 std::string numbered_path(const std::string& path, int n) {

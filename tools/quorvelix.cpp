@@ -8,6 +8,7 @@
 
 #include "convert_job.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "export_job.h"
 #include "layout/startup.h"
 #include "layout_job.h"
 #include "open_job.h"
@@ -21,8 +22,8 @@
 namespace {
 
 const tool_command* const k_commands[] = {
-    &k_pack_check_command, &k_qvf_check_command, &k_layout_command,
-    &k_render_command,     &k_convert_command,   &k_open_command,
+    &k_pack_check_command, &k_qvf_check_command, &k_layout_command, &k_render_command,
+    &k_convert_command,    &k_open_command,      &k_export_command,
 };
 
 const tool_command* find_command(std::string_view name) {

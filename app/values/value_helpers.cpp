@@ -174,40 +174,6 @@ double parse_length_text(std::string_view text) {
     return number;
 }
 
-std::string format_decimal(double value, int decimals) {
-    if (value == 0.0 || std::isnan(value)) return "0";
-    std::string out;
-    const bool negative = value < 0;
-    if (negative) {
-        out.push_back('-');
-        value = -value;
-    }
-    decimals = std::clamp(decimals, 0, 15);
-    double whole = std::trunc(value);
-    double fraction = value - whole + 0.55 / std::pow(10.0, decimals);
-    if (fraction >= 1.0) {
-        fraction -= 1.0;
-        whole += 1.0;
-    }
-    if (whole != 0.0 || !negative) {
-        char text[400];
-        const auto [end, ec] = std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0);
-        out.append(ec == std::errc() ? std::string_view(text, end - text) : std::string_view("0"));
-    }
-    if (decimals != 0 && fraction != 0.0) {
-        out.push_back('.');
-        for (int i = 0; i < decimals; ++i) {
-            fraction *= 10.0;
-            const int digit = std::clamp(static_cast<int>(fraction), 0, 9);
-            out.push_back(static_cast<char>('0' + digit));
-            fraction -= digit;
-        }
-        while (out.back() == '0') out.pop_back();
-        if (out.back() == '.') out.pop_back();
-    }
-    return out;
-}
-
 void reverse_digits(std::string& text) {
     const std::size_t from = !text.empty() && text.front() == '-' ? 1 : 0;
     std::reverse(text.begin() + static_cast<std::ptrdiff_t>(from), text.end());

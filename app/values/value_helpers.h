@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/system.h"
+
 class ceq;
 
 namespace qv::app {
@@ -37,7 +39,7 @@ std::string normalize_length_field(std::string_view text, int text_unit, int sho
 double parse_length_text(std::string_view text);
 // A value with at most `decimals` decimals (a remainder of 0.45 of the last one rounds up), no
 // trailing zeros; a negative value below 1 has no 0 before its point ("-.25").
-std::string format_decimal(double value, int decimals);
+using qv::platform::format_decimal;
 // Reverses a digit string in place, keeping a leading '-' in front.
 void reverse_digits(std::string& text);
 // The nearest integer, halves rounded up: floor(value + 0.5), so 2.5 gives 3, -2.5 gives -2 and

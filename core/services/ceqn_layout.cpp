@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/base/mychar.h"
+#include "core/base/myvm.h"
 #include "core/model/ceq_nudge.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
@@ -44,10 +45,11 @@ const ceqn_symbol* sum_or_symbol(const ceqn& eqn, int index) {
 }
 
 // Widths of "M" and "n" and the space advance of the fallback face at one size. Rows lay out with a
-// handful of sizes, so the last few measurements are kept.
+// handful of sizes, so the last few measurements are kept, each for the fonts it was measured with.
 struct dimension_widths {
     float size = -1.0f;
     std::uint32_t scale = 0;
+    std::uint32_t fonts = 0;  // the display context's generation
     int m_width = 0;
     int n_width = 0;
     int space_advance = 0;
@@ -57,8 +59,9 @@ dimension_widths dimension_cache[dimension_cache_size];
 int dimension_cache_next = 0;
 
 const dimension_widths& widths_at(float size, std::uint32_t scale) {
+    const std::uint32_t fonts = the_vm.display_dc_generation();
     for (const auto& w : dimension_cache) {
-        if (w.size == size && w.scale == scale) return w;
+        if (w.size == size && w.scale == scale && w.fonts == fonts) return w;
     }
     dimension_widths& w = dimension_cache[dimension_cache_next];
     dimension_cache_next = (dimension_cache_next + 1) % dimension_cache_size;
@@ -76,6 +79,7 @@ const dimension_widths& widths_at(float size, std::uint32_t scale) {
     w.space_advance = c.advance;
     w.size = size;
     w.scale = scale;
+    w.fonts = fonts;
     return w;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/system/system.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +204,66 @@ int unmap_c1_char(int value) {
         if (k_c1_map[i] != 0 && k_c1_map[i] == value) return k_c1_first + static_cast<int>(i);
     }
     return value;
+}
+
+namespace {
+
+// Unicode values of the Mac OS Roman codes 128-255.
+constexpr std::array<std::uint16_t, 128> k_mac_roman_high = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+}  // namespace
+
+int latin1_to_mac_roman(int unicode) {
+    if (unicode >= 0 && unicode < 0x80) return unicode;
+    for (std::size_t i = 0; i < k_mac_roman_high.size(); ++i) {
+        if (k_mac_roman_high[i] == unicode) return 0x80 + static_cast<int>(i);
+    }
+    return 0;
+}
+
+std::string format_decimal(double value, int decimals) {
+    if (value == 0.0 || std::isnan(value)) return "0";
+    std::string out;
+    const bool negative = value < 0;
+    if (negative) {
+        out.push_back('-');
+        value = -value;
+    }
+    decimals = std::clamp(decimals, 0, 15);
+    double whole = std::trunc(value);
+    double fraction = value - whole + 0.55 / std::pow(10.0, decimals);
+    if (fraction >= 1.0) {
+        fraction -= 1.0;
+        whole += 1.0;
+    }
+    if (whole != 0.0 || !negative) {
+        char text[400];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0);
+        out.append(ec == std::errc() ? std::string_view(text, end - text) : std::string_view("0"));
+    }
+    if (decimals != 0 && fraction != 0.0) {
+        out.push_back('.');
+        for (int i = 0; i < decimals; ++i) {
+            fraction *= 10.0;
+            const int digit = std::clamp(static_cast<int>(fraction), 0, 9);
+            out.push_back(static_cast<char>('0' + digit));
+            fraction -= digit;
+        }
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out;
 }
 
 int compare_nocase(const char* a, const char* b) {

@@ -5,7 +5,7 @@
 // else $HOME/.local/share, followed by "Quorvelix User Data v7". Folder paths are handed out as
 // text ending with a '/', so that callers can append a file name directly.
 //
-// Number formatting here is independent of the C locale (integers only).
+// Number formatting here is independent of the C locale.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +81,14 @@ int map_c1_char(int code);
 // The inverse: a Unicode value that some code 128-159 maps to gives that code; values below 128,
 // 160-255 and values not in the map are returned unchanged.
 int unmap_c1_char(int value);
+
+// The Mac OS Roman code of a Unicode value: the value itself below 128, 0 when Mac OS Roman has
+// no such character.
+int latin1_to_mac_roman(int unicode);
+
+// A value with at most `decimals` decimals (a remainder of 0.45 of the last one rounds up), no
+// trailing zeros; a negative value below 1 has no 0 before its point ("-.25").
+std::string format_decimal(double value, int decimals);
 
 // Byte comparison of a and b with the ASCII letters A-Z taken as lower case: 0 when equal, -1 or 1
 // otherwise. Compares in place, so it needs no memory and cannot fail; a null text counts as "".

@@ -15,7 +15,9 @@ reach each code:
         character (FT_Get_Char_Index(face, c)) gets the glyph with FreeType's default
         Unicode charmap; the text faces also map the true Unicode values of the
         Windows-1252 codes 128-159 (U+20AC for 128 and so on);
-  (3,0) Symbol: code c at U+F000+c, the form that symbol fonts use on Windows.
+  (3,0) Symbol: code c at U+F000+c, the form that symbol fonts use on Windows, and at c
+        itself for PostScript interpreters, which take the first Windows cmap for a font's
+        encoding and look plain 8-bit codes up in it.
 Glyph names are the PostScript names that the EPS writer uses for the code
 (Windows-1252 -> Latin-1 -> Mac OS Roman name, else the Adobe Latin-1 name), so that
 glyph-name shows of embedded fonts reach the same glyph.
@@ -352,10 +354,13 @@ def make_font(family, style, set_name, outlines, metrics, licence, text_codes):
     head.created = head.modified = FIXED_FONT_DATE
     head.macStyle = (1 if bold else 0) | (2 if italic else 0)
     head.fontRevision = 7.5
-    # A symbol cmap beside the Unicode one: code c at U+F000 + c.
+    # A symbol cmap beside the Unicode one: code c at U+F000 + c, and at c itself. PostScript
+    # interpreters that load the font by name (Ghostscript reading an EPS) take the first Windows
+    # cmap, this one, and look the plain 8-bit codes of a shown string up in it.
     symbol = cmap_format_4(4)
     symbol.platformID, symbol.platEncID, symbol.language = 3, 0, 0
     symbol.cmap = {0xF000 + c: names[c] for c in codes}
+    symbol.cmap.update({c: names[c] for c in codes})
     cmap = fb.font["cmap"]
     cmap.tables.append(symbol)
     cmap.tables.sort(key=lambda t: (t.platformID, t.platEncID, t.format))

@@ -178,6 +178,9 @@ TEST_F(GeneratedFonts, EveryCodeOfEveryFaceReachesARealGlyphThroughBothCharmaps)
             for (int code : t.sets.at(f.glyph_set)) {
                 ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL), 0);
                 const FT_UInt symbol_index = FT_Get_Char_Index(face, symbol_cmap_base + code);
+                // The symbol cmap maps the plain code too: a PostScript interpreter builds the
+                // font's encoding from it.
+                EXPECT_EQ(FT_Get_Char_Index(face, code), symbol_index) << "code " << code;
                 ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
                 const ink g = ink_of(face, code);
                 EXPECT_TRUE(g.found) << "code " << code;

@@ -1,0 +1,129 @@
+#include "export/body/picture_records.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceq_nudge.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceq_walk.h"
+#include "core/tables/ceqn_vocabulary.h"
+
+namespace {
+
+template <typename T>
+int order_of(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int order_of_names(const mystring& a, const mystring& b) {
+    const std::uint32_t n = a.length() < b.length() ? a.length() : b.length();
+    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return order_of(a.length(), b.length());
+}
+
+// Kinds whose records of one look tell apart by their boxes: a background inside another is drawn
+// after it.
+bool sorted_by_box(std::int32_t kind) {
+    return kind == ceq_kind_box || kind == ceq_kind_template || kind == ceq_kind_stretchy;
+}
+
+// The fill colour of a box template: that of its frame (the second child); 0 for anything else.
+std::int32_t frame_fill_color(const ceq* node) {
+    if (node->kind != ceq_kind_template || node->subkind != ctempl_code_box || node->first_child == nullptr) return 0;
+    const ceq* frame = node->first_child->next;
+    return frame != nullptr ? frame->back_color : 0;
+}
+
+}  // namespace
+
+int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b) {
+    if (a == nullptr || b == nullptr || a->node == nullptr || b->node == nullptr) return -1;
+    const ceq* p = a->node;
+    const ceq* q = b->node;
+    if (int c = order_of(p->kind, q->kind)) return c;
+    if (int c = order_of(p->nudge.x, q->nudge.x)) return c;
+    if (int c = order_of(p->nudge.y, q->nudge.y)) return c;
+    if (int c = order_of(p->subkind, q->subkind)) return c;
+    if (int c = order_of(p->size_index(), q->size_index())) return c;
+    if (int c = order_of(p->style & 0xFF, q->style & 0xFF)) return c;
+    if (int c = order_of_names(eqn.font_name_ref(p), eqn.font_name_ref(q))) return c;
+    if (int c = order_of(p->cell.size, q->cell.size)) return c;
+    if (int c = order_of(p->cell.face, q->cell.face)) return c;
+    if (int c = order_of(p->color, q->color)) return c;
+    if (!sorted_by_box(p->kind)) return 0;
+    // A box inside another sorts after it: by left, then top, then the larger right and the larger
+    // bottom first, which is also a strict order for the collection.
+    if (int c = order_of(a->rect.left, b->rect.left)) return c;
+    if (int c = order_of(a->rect.top, b->rect.top)) return c;
+    if (int c = order_of(b->rect.right, a->rect.right)) return c;
+    if (int c = order_of(b->rect.bottom, a->rect.bottom)) return c;
+    // The larger fill colour first.
+    return order_of(frame_fill_color(q), frame_fill_color(p));
+}
+
+bool picture_records::collect() {
+    entries_.clear();
+    records_.clear();
+    ceq* root = eqn_.root;
+    if (root == nullptr) return true;
+    try {
+        // The root's box is absolute already.
+        collect_node(root, 0, 0);
+    } catch (const std::bad_alloc&) {
+        entries_.clear();
+        records_.clear();
+        return false;
+    }
+    return true;
+}
+
+void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
+    myrect at = node->box;
+    at.offset(origin_left + nudge_to_layout(node->nudge.x, eqn_.scale),
+              origin_top + nudge_to_layout(node->nudge.y, eqn_.scale));
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) { collect_node(child, at.left, at.top); });
+    const bool leaf = node->first_child == nullptr;
+    switch (node->kind) {
+        case ceq_kind_char:
+            if (!leaf) break;
+            if (const cinfo_char* info = ceq_char_info(node)) {
+                for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+                    myrect r = a->box;
+                    r.offset(at.left + nudge_to_layout(a->nudge.x, eqn_.scale),
+                             at.top + nudge_to_layout(a->nudge.y, eqn_.scale));
+                    add(a, r);
+                }
+            }
+            add(node, at);
+            break;
+        case ceq_kind_box:
+            add(node, at);
+            break;
+        case ceq_kind_accent:
+        case ceq_kind_stretchy:
+        case ceq_kind_largeop:
+        case ceq_kind_widesymbol:
+        case ceq_kind_integral:
+            if (leaf) add(node, at);
+            break;
+        case ceq_kind_template:
+            if (frame_fill_color(node) != 0) add(node, at);
+            break;
+        default:
+            break;
+    }
+}
+
+void picture_records::add(ceq* node, const myrect& rect) {
+    epsf_t& r = records_.emplace_back();
+    r.rect = rect;
+    r.node = node;
+    const auto [it, inserted] = entries_.try_emplace(&r, &r);
+    if (!inserted) {
+        it->second->next = &r;
+        it->second = &r;
+    }
+}

@@ -1,0 +1,64 @@
+// The drawing records of a picture: every node of the laid-out tree that draws something, with its
+// box in absolute layout units, gathered into an ordered collection whose order puts nodes of the
+// same kind, size, font, face and colour next to each other. Nodes that compare equal share one
+// entry, a chain in tree order, so that a writer selects a font and a colour once per entry and
+// then draws the whole chain. The EPS, SVG and PDF writers all draw from this collection.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+
+#include "core/base/myrect.h"
+
+class ceq;
+class ceqn;
+
+// One drawable node: its box in absolute layout units (the parents' positions and every nudge on
+// the way added), the node, and the next record of its entry.
+struct epsf_t {
+    myrect rect;
+    ceq* node = nullptr;
+    epsf_t* next = nullptr;
+};
+
+// The order of records: 1 when a sorts after b, -1 before, 0 when they share an entry. Keys in
+// turn: kind, nudge, subkind, size index, style, font name, point size, face, colour; for boxes,
+// templates and stretchy symbols then their boxes (one inside another sorts after it: the smaller
+// left, the smaller top, the larger right, the larger bottom, the larger fill colour first). A
+// record without a node sorts first.
+int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b);
+
+// The collection of one picture. It refers to the equation's nodes and must not outlive the layout
+// it was made from.
+class picture_records {
+public:
+    explicit picture_records(const ceqn& eqn) : eqn_(eqn), entries_(less{&eqn}) {}
+    picture_records(const picture_records&) = delete;
+    picture_records& operator=(const picture_records&) = delete;
+
+    // Gathers the tree from the equation's root (whose box is absolute). False (and the
+    // collection emptied) when a record cannot be allocated.
+    bool collect();
+
+    // Calls fn(head) for the head record of every entry, in order; the chain follows head.next.
+    template <typename Fn>
+    void for_each_entry(Fn&& fn) const {
+        for (const auto& [head, tail] : entries_) fn(*head);
+    }
+    std::size_t entry_count() const { return entries_.size(); }
+    std::size_t record_count() const { return records_.size(); }
+
+private:
+    struct less {
+        const ceqn* eqn;
+        bool operator()(const epsf_t* a, const epsf_t* b) const { return epsf_compare(*eqn, a, b) < 0; }
+    };
+    void collect_node(ceq* node, int origin_left, int origin_top);
+    void add(ceq* node, const myrect& rect);
+
+    const ceqn& eqn_;
+    std::deque<epsf_t> records_;
+    // Head of each entry, with the last record of its chain.
+    std::map<epsf_t*, epsf_t*, less> entries_;
+};

@@ -1,0 +1,53 @@
+// What the EPS writer reads of TrueType and OpenType font files (the sfnt table directory, the
+// 'name', 'cmap' and 'post' tables): the names a font goes by, and the glyph names under which a
+// PostScript interpreter that loads the file reaches its characters. Files come from the font
+// folders and are read as outside input: every offset and count is checked against the bytes read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The names of one font in one language: family (name id 1), subfamily (2), PostScript name (6).
+struct epsf_fontinfo_t {
+    std::string family;
+    std::string subfamily;
+    std::string postscript;
+    std::uint16_t language = 0;
+};
+
+// The bytes of a font file, read whole up to a bound.
+class sfnt_file {
+public:
+    // False when the file cannot be read or is larger than max_bytes.
+    bool load(const std::string& path, std::size_t max_bytes);
+    std::string_view bytes() const { return bytes_; }
+
+    // Offset of table `tag` (compared without case) in the font whose offset table starts at
+    // `font_offset`; nullopt when there is none or it lies outside the file.
+    std::optional<std::uint32_t> table(std::uint32_t font_offset, std::string_view tag, std::uint32_t* length) const;
+    // Big-endian integers; 0 beyond the end.
+    std::uint16_t u16(std::uint64_t at) const;
+    std::uint32_t u32(std::uint64_t at) const;
+
+private:
+    std::string bytes_;
+};
+
+// The name entries of the font at `font_offset`: the first 100 name records of the Windows and
+// Macintosh platforms with name id 1, 2 or 6, one entry per language id in order of first
+// appearance. Windows strings are UTF-16 and come out in the Windows-1252 code page ('?' for what
+// it lacks); Macintosh strings of encoding 0 are taken as their bytes. Empty strings are dropped.
+std::vector<epsf_fontinfo_t> sfnt_read_names(const sfnt_file& file, std::uint32_t font_offset);
+
+// The offsets of the fonts a file holds: one at 0 for a font file, the first `max_fonts` of the
+// offset array of a collection ("ttcf").
+std::vector<std::uint32_t> sfnt_font_offsets(const sfnt_file& file, std::size_t max_fonts);
+
+// Unicode character -> glyph name of one font: the names of its 'post' table (format 2) for the
+// glyphs its Unicode cmap maps to, "uniXXXX" where the table names none.
+std::unordered_map<std::uint32_t, std::string> sfnt_unicode_glyph_names(const sfnt_file& file,
+                                                                        std::uint32_t font_offset);

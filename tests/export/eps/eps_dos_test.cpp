@@ -1,0 +1,140 @@
+// The DOS binary EPS: its header, the previews in front of the PostScript, the file never left half
+// written, what happens when a preview or the file cannot be read; the bounding box in whole points.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/base/myvm.h"
+#include "eps_test_support.h"
+#include "export/eps/eps_dos.h"
+#include "export/eps/eps_native.h"
+#include "export/native/byte_source.h"
+#include "support/formula_fonts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::test;
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t field(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+class DosEps : public eps_test {
+protected:
+    void SetUp() override {
+        eps_test::SetUp();
+        dir_ = fs::temp_directory_path() / ("qv_dos_eps_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
+        eps_test::TearDown();
+    }
+    fs::path write(const char* name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return dir_ / name;
+    }
+    fs::path dir_;
+};
+
+TEST_F(DosEps, TheHeaderPlacesEachSection) {
+    // Golden bytes: PostScript of 1000 bytes after a TIFF of 300.
+    const std::string h = eps_dos_header(1000, 0, 300);
+    const unsigned char expected[] = {0xC5, 0xD0, 0xD3, 0xC6, 0x4C, 0x01, 0,    0,    0xE8, 0x03, 0,
+                                      0,    0x20, 0,    0,    0,    0,    0,    0,    0,    0x20, 0,
+                                      0,    0,    0x2C, 0x01, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(h, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    const std::string m = eps_dos_header(10, 20, 30);
+    EXPECT_EQ(field(m, 4), 32u + 20 + 30);
+    EXPECT_EQ(field(m, 12), 32u);
+    EXPECT_EQ(field(m, 16), 20u);
+    EXPECT_EQ(field(m, 20), 52u);
+}
+
+TEST_F(DosEps, AnEpsFileGetsItsTiffPreviewInFrontAndReadsBack) {
+    const std::string eps = write_eps(qvf_of_content("\\C(x)"));
+    const fs::path path = write("a.eps", eps);
+    ::chmod(path.c_str(), 0644);
+    const std::string tiff = "II*\0fake preview bytes";
+    const fs::path preview = write("preview.tif", tiff);
+    ASSERT_TRUE(eps_write_dos_binary(path.c_str(), nullptr, preview.c_str()));
+    const std::string dos = read_all(path);
+    ASSERT_EQ(dos.size(), 32 + tiff.size() + eps.size());
+    EXPECT_EQ(dos.substr(0, 32),
+              eps_dos_header(static_cast<std::uint32_t>(eps.size()), 0, static_cast<std::uint32_t>(tiff.size())));
+    EXPECT_EQ(dos.substr(32, tiff.size()), tiff);
+    EXPECT_EQ(dos.substr(32 + tiff.size()), eps);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // The picture reader finds the PostScript section again.
+    file_byte_source source(path.string());
+    std::string text;
+    ASSERT_TRUE(eps_postscript_text(source, text));
+    EXPECT_EQ(text, eps);
+    // Nothing but the file itself is left in the folder besides the preview.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(DosEps, PreviewsThatCannotBeReadAreLeftOut) {
+    const fs::path path = write("b.eps", "%!PS-Adobe-3.0 EPSF-3.0\r");
+    ASSERT_TRUE(eps_write_dos_binary(path.c_str(), nullptr, (dir_ / "missing.tif").c_str()));
+    EXPECT_EQ(read_all(path).substr(0, 32), eps_dos_header(24, 0, 0));
+    // A metafile named but missing leaves out the TIFF preview too.
+    const fs::path again = write("c.eps", "%!PS\r");
+    const fs::path tiff = write("t.tif", "tiff");
+    ASSERT_TRUE(eps_write_dos_binary(again.c_str(), (dir_ / "missing.emf").c_str(), tiff.c_str()));
+    EXPECT_EQ(read_all(again).substr(0, 32), eps_dos_header(5, 0, 0));
+    const fs::path emf = write("m.emf", "metafile");
+    const fs::path third = write("d.eps", "%!PS\r");
+    ASSERT_TRUE(eps_write_dos_binary(third.c_str(), emf.c_str(), tiff.c_str()));
+    EXPECT_EQ(read_all(third).substr(0, 32), eps_dos_header(5, 8, 0));
+}
+
+TEST_F(DosEps, FailuresAreReportedAndLeaveTheFileAsItWas) {
+    EXPECT_FALSE(eps_write_dos_binary((dir_ / "missing.eps").c_str(), nullptr, nullptr));
+    EXPECT_FALSE(fs::exists(dir_ / "missing.eps"));
+    const fs::path path = write("e.eps", "%!PS-Adobe-3.0 EPSF-3.0\r");
+    const fs::path tiff = write("t.tif", "tiff");
+    // No temporary file can be made beside it.
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(eps_write_dos_binary(path.c_str(), nullptr, tiff.c_str()));
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(read_all(path), "%!PS-Adobe-3.0 EPSF-3.0\r");
+}
+
+TEST_F(DosEps, TheBoundingBoxIsTheBoxWithItsMarginsInWholePoints) {
+    install_formula_fonts();
+    auto eqn = read_qvf(qvf_of_content("\\C(xy)", "\\sp(57,2,1.5)\\sp(58,2,2)\\sp(59,2,0.25)\\sp(60,2,1)"));
+    myrect box;
+    eps_bounding_box(*eqn, box);
+    eqn->scale = 3200;
+    eqn->invalidate_node_forced(eqn->root);
+    const myrect r = eqn->root->box;
+    EXPECT_EQ(box.left, static_cast<int>(std::floor(r.left / 32.0f - 1.5f)));
+    EXPECT_EQ(box.top, static_cast<int>(std::floor(r.top / 32.0f - 0.25f)));
+    EXPECT_EQ(box.right, static_cast<int>(std::ceil(r.right / 32.0f + 2.0f)));
+    EXPECT_EQ(box.bottom, static_cast<int>(std::ceil(r.bottom / 32.0f + 1.0f)));
+    EXPECT_EQ(box.left, -2);
+    EXPECT_EQ(box.top, -1);
+    the_vm.set_display_dc(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The "export" job: a .qvf file written as EPS (the format from the output's extension or --to),
+// which the "open" job reads back to the same equation; what it cannot do is reported and leaves
+// the output alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string without_title_and_date(const std::string& qvf) {
+    std::string out;
+    std::istringstream lines(qvf);
+    for (std::string line; std::getline(lines, line, '\r');) {
+        if (line.rfind("\\TITLE(", 0) != 0 && line.rfind("\\DATE(", 0) != 0) out += line + "\r";
+    }
+    return out;
+}
+
+struct outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class QuorvelixExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qv_tool_export_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        example_ = dir_ / "quadratic.qvf";
+        fs::copy_file(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "quadratic.qvf", example_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), QV_TOOL_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out_path = dir_ / "stdout.txt";
+        const fs::path err_path = dir_ / "stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
+            if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
+            execv(argv[0], argv.data());
+            _exit(93);
+        }
+        outcome o;
+        int wstatus = 0;
+        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+        o.out = read_file(out_path);
+        o.err = read_file(err_path);
+        return o;
+    }
+
+    fs::path dir_;
+    fs::path example_;
+};
+
+TEST_F(QuorvelixExport, AnEquationWrittenAsEpsOpensToTheSameEquation) {
+    const fs::path eps = dir_ / "out.eps";
+    const outcome written = run({"export", example_.string(), eps.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(written.err.empty()) << written.err;
+    const std::string text = read_file(eps);
+    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: ", 0), 0u);
+    EXPECT_NE(text.find("%%QVFDataBegin\r"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 18), "end QVDEF restore\r");
+    EXPECT_FALSE(fs::exists(dir_ / "out.eps.tmp"));
+
+    const outcome native = run({"open", example_.string()});
+    const outcome picture = run({"open", eps.string()});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(without_title_and_date(picture.out), without_title_and_date(native.out));
+}
+
+TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
+    const fs::path upper = dir_ / "OUT.EPS";
+    EXPECT_EQ(run({"export", example_.string(), upper.string()}).status, 0);
+    EXPECT_TRUE(fs::exists(upper));
+    const fs::path named = dir_ / "picture.ps";
+    EXPECT_EQ(run({"export", example_.string(), named.string(), "--to", "eps"}).status, 0);
+    EXPECT_EQ(read_file(named).rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
+
+    const fs::path unknown = dir_ / "picture.xyz";
+    const outcome refused = run({"export", example_.string(), unknown.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("cannot export to xyz"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(unknown));
+    EXPECT_EQ(run({"export", example_.string(), (dir_ / "a.eps").string(), "--to"}).status, 2);
+}
+
+TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {
+    const fs::path eps = dir_ / "kept.eps";
+    std::ofstream(eps, std::ios::binary) << "old picture";
+    const outcome missing = run({"export", (dir_ / "missing.qvf").string(), eps.string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    const fs::path bad = dir_ / "bad.qvf";
+    std::ofstream(bad, std::ios::binary) << "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\SP(99)}}";
+    EXPECT_EQ(run({"export", bad.string(), eps.string()}).status, 1);
+    EXPECT_EQ(read_file(eps), "old picture");
+    // A folder that cannot take the file is reported.
+    const outcome no_folder = run({"export", example_.string(), (dir_ / "no" / "such" / "a.eps").string()});
+    EXPECT_EQ(no_folder.status, 1);
+    EXPECT_NE(no_folder.err.find("cannot write"), std::string::npos) << no_folder.err;
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "export_job.h"
+
+#include <string>
+
+#include "core/model/ceqn.h"
+#include "export/eps/eps_writer.h"
+#include "export/eps/eps_writer_state.h"
+#include "export/options/impexp_options.h"
+#include "platform/ui_services/ui_services.h"
+#include "stderr_ui_services.h"
+#include "tool_io.h"
+
+namespace {
+
+// The picture formats the job writes, by --to name and extension.
+constexpr tool_format k_formats[] = {{"eps", "EPS picture"}};
+
+const tool_format* format_named(const std::string& name) {
+    for (const tool_format& format : k_formats) {
+        if (name == format.extension) return &format;
+    }
+    return nullptr;
+}
+
+std::string format_names() {
+    std::string names;
+    for (const tool_format& format : k_formats) {
+        if (!names.empty()) names += ", ";
+        names += format.extension;
+    }
+    return names;
+}
+
+}  // namespace
+
+int run_export(const tool_args& args) {
+    const std::string* output = args.value("--output");
+    if (output != nullptr && args.operands.size() > 1) {
+        tool_error("export: two outputs given (%s and -o %s)", args.operands[1].c_str(), output->c_str());
+        return k_status_usage;
+    }
+    if (output == nullptr && args.operands.size() < 2) {
+        tool_error("export: say where the picture goes: OUT.eps, or -o OUT.eps (-o - for standard output)");
+        return k_status_usage;
+    }
+    const std::string out = output != nullptr ? *output : args.operands[1];
+    // --to names the format whatever the file is called; else the extension does.
+    const std::string* to = args.value("--to");
+    const std::string wanted = to != nullptr ? *to : out == "-" ? std::string("eps") : file_extension(out);
+    if (format_named(wanted) == nullptr) {
+        tool_error("export: cannot export to %s (known: %s)",
+                   wanted.empty() ? "a file without an extension" : wanted.c_str(), format_names().c_str());
+        return k_status_usage;
+    }
+
+    stderr_ui_services ui;
+    qv::platform::scoped_ui_services installed(ui);
+    impexp_options().Load();
+    const std::string& name = args.operands[0];
+    ceqn eqn;
+    if (!load_equation(name, eqn)) return k_status_failed;
+    eps_set_color_mode(2);
+    std::string eps, body;
+    if (!eps_write(&eqn, eps, body)) {
+        tool_error("%s cannot be written as EPS", input_label(name).c_str());
+        return k_status_failed;
+    }
+    return write_output(out, eps) ? k_status_done : k_status_failed;
+}
