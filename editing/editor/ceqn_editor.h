@@ -134,8 +134,11 @@ public:
     bool step_right();
     bool extend_step_left();
     bool extend_step_right();
+    // Up and Down: one vertical move with a direction, aiming for the goal column.
+    enum class vertical_move { up, down };
     bool move_up(int goal);
     bool move_down(int goal);
+    bool move_vertically(vertical_move direction, int goal);
     bool caret_to_box_start();
     bool caret_to_box_end();
     bool caret_to_top();
