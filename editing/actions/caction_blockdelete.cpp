@@ -310,9 +310,8 @@ bool caction_blockdelete::undo() {
     editor->selection_end_box = saved_end_box;
     editor->selection_start_node = saved_start_node;
     editor->selection_end_node = saved_end_node;
-    editor->caret_box = nullptr;
-    editor->caret_after = nullptr;
     editor->selection_active = 1;
+    editor->caret_to_selection_end();
     editor->refresh_after_edit(box->first_child != nullptr ? box->first_child : box);
     state = state_undone;
     return true;

@@ -431,7 +431,41 @@ void ceqn_editor::check_required_fonts() {
     qv::platform::message_box(k_missing_advice, k_caption);
 }
 
+void ceqn_editor::caret_to_selection_end() {
+    ceq* box = selection_end_box;
+    if (box == nullptr) return;
+    if (box->kind == ceq_kind_multibox) {
+        caret_box = box->first_child;
+        caret_after = nullptr;
+    } else {
+        caret_box = box;
+        caret_after = selection_end_node;
+    }
+    typing_attributes_stale = 1;
+}
+
+void ceqn_editor::reset_anchor() {
+    anchor_box = caret_box;
+    anchor_node = caret_after;
+    if (selection_active == 0) return;
+    ceq* box = selection_start_box;
+    const bool sub_object =
+        caret_after != nullptr && caret_after->parent != nullptr &&
+        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
+    if (sub_object || box == nullptr) {
+        anchor_box = nullptr;
+        anchor_node = nullptr;
+    } else if (box->kind == ceq_kind_multibox) {
+        anchor_box = box->first_child;
+        anchor_node = nullptr;
+    } else {
+        anchor_box = box;
+        anchor_node = selection_start_node;
+    }
+}
+
 void ceqn_editor::refresh_after_edit(ceq* changed_node) {
+    reset_anchor();
     mark_dirty_upwards(changed_node);
     typing_attributes_stale = 1;
     modified = 1;

@@ -128,6 +128,14 @@ public:
     // The node the refresh marks from after the caret moved: the caret node, else the caret box's
     // first child, else the caret box.
     ceq* caret_reference_node() const;
+    // Puts the caret at the moving end of the selection, where a selection made with Shift has it
+    // (a whole multi-line box: the start of its first line); content shown selected after an undo
+    // keeps a caret this way.
+    void caret_to_selection_end();
+    // The anchor as an edit, an undo or a redo leaves it: the anchor side of the selection while
+    // one lasts (none for a selected sub-object), else the caret. It never names a node the edit
+    // took out of the tree.
+    void reset_anchor();
 
     // --- Caret movement (editor_caret) ---
     bool step_left();
@@ -169,6 +177,9 @@ public:
     bool select_box();
     // Extends the selection from the anchor to the point.
     void drag_select_to(const mypoint& point);
+    // Set by the view when a double click selected a run: the next double click in a row selects
+    // the whole box instead. A click clears it.
+    bool double_click_toggle = false;
     // Hit tests: mode 0 finds caret positions, mode 1 sub-objects. False when nothing was hit.
     bool hit_test_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);
     bool hit_test_box(ceq* box, const mypoint& point, int mode, ceq*& node_out);

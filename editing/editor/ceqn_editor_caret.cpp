@@ -490,6 +490,8 @@ bool ceqn_editor::select_all_in_root() {
     caret_box = s;
     caret_after = nullptr;
     selection_active = 1;
+    // Shift extends Select All from the start.
+    reset_anchor();
     update_typing_attributes();
     return true;
 }

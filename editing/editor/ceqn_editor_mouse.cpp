@@ -146,6 +146,7 @@ void ceqn_editor::finish_mouse_selection() {
 }
 
 bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
+    double_click_toggle = false;
     if (root == nullptr) return false;
     ceq* box = nullptr;
     ceq* node = nullptr;

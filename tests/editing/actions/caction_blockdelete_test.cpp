@@ -76,9 +76,11 @@ TEST_F(BlockDelete, EveryShapeUndoesToTheSameTextAndRedoesToTheSameResult) {
         ASSERT_TRUE(action.undo());
         EXPECT_EQ(qvf(), before);
         EXPECT_EQ(tree(), before_tree);
-        // The restored content is shown selected, without a caret.
+        // The restored content is shown selected, the caret at the selection's moving end (a whole
+        // multi-line box: the start of its first line).
         EXPECT_EQ(editor->selection_active, 1);
-        EXPECT_EQ(editor->caret_box, nullptr);
+        const bool whole_lines = std::string(c.to) == "/:0" && editor->root->kind == ceq_kind_multibox;
+        EXPECT_EQ(caret(), whole_lines ? "/0:0" : c.to);
         ASSERT_TRUE(action.redo());
         EXPECT_EQ(qvf(), deleted);
         EXPECT_EQ(tree(), c.after);
