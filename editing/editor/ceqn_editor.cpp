@@ -235,15 +235,22 @@ bool ceqn_editor::has_selected_nodes() const {
 
 bool ceqn_editor::selection_is_empty() const {
     if (selection_active == 0 || selection_start_box != selection_end_box) return false;
-    if (selection_start_box == root && root != nullptr && root->first_child != nullptr) return false;
-    return selection_start_node == nullptr && selection_end_node == nullptr;
+    const ceq* box = selection_start_box;
+    // A whole multi-line box always holds lines, and the caret could not stand in it.
+    if (box == nullptr || box->kind == ceq_kind_multibox) return false;
+    // Both ends at one node of the box select nothing; a selected sub-object is something.
+    if (selection_start_node != nullptr)
+        return selection_start_node == selection_end_node && selection_start_node->parent == box;
+    if (selection_end_node != nullptr) return false;
+    return box != root || root->first_child == nullptr;
 }
 
 void ceqn_editor::end_empty_selection() {
     ceq* box = selection_end_box;
+    ceq* node = selection_start_node;
     end_selection();
     caret_box = box;
-    caret_after = nullptr;
+    caret_after = node;
     typing_attributes_stale = 1;
 }
 

@@ -101,11 +101,12 @@ public:
     void select_range(ceq* box, ceq* start, ceq* end);
     // Ends the selection without changing the tree.
     void end_selection();
-    // A selection that holds at least one node.
+    // A selection inside one box whose two ends differ (what a copy of a run takes).
     bool has_selected_nodes() const;
-    // The emptiness test of the commands that replace a selection: one box, not the root holding
-    // content, with both selection nodes null. Such a selection is only ended, with the caret at the
-    // start of its box (end_empty_selection).
+    // The emptiness test of the commands that replace a selection: one box (not a multi-line box),
+    // not the root holding content, with both selection nodes null, or both ends at one node of the
+    // box. Such a selection is only ended, with the caret at the start of its box or at that node
+    // (end_empty_selection).
     bool selection_is_empty() const;
     void end_empty_selection();
 
