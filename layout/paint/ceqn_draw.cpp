@@ -279,7 +279,8 @@ int ceqn_draw::paint() {
     eqn->painted_bounds = eqn->bounds;
     eqn->painted_scale = static_cast<int>(eqn->scale);
     if (ahead_out_of_order_) {
-        // A run was copied under ink drawn before it: the picture is painted afresh, in order.
+        // A run copied ahead or kept lay under ink drawn before it: the picture is painted afresh, in
+        // order.
         ahead_out_of_order_ = false;
         eqn->set_flag_recursive(eqn->root, CEQ_PAINTED, false);
         buffers_fresh_ = true;
@@ -398,6 +399,7 @@ void ceqn_draw::draw_subtree(dc_t* dc, ceq* node) {
 ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
                                      const myrect& clip) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return nullptr;
+    if (!kept_later_.empty()) std::erase_if(kept_later_, [&](const kept_later& k) { return k.first == node; });
     if (!node->nudge.is_zero()) {
         draw_nudged_node(dc, origin, painted_origin, node);
         return node->next;
@@ -549,6 +551,10 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             note_walk_ink(reach, {}, false);
         if (!runs_ahead_.empty() && !own_ink.is_empty())
             check_ahead_order(own_ink, redrawn != redrawn_.end() ? &redrawn->second : nullptr);
+        // A box draws nothing of its own under its children but marks, which go over every node.
+        const bool box_like =
+            node->kind == ceq_kind_box || node->kind == ceq_kind_multibox || node->kind == ceq_kind_rowbox;
+        if (!kept_later_.empty() && !own_ink.is_empty() && !box_like) check_kept_order(own_ink);
         node->painted_ink = myrect();
         if (!own_ink.is_empty())
             node->painted_ink.set(own_ink.left - node->box.left, own_ink.top - node->box.top,

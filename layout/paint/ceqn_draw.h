@@ -198,6 +198,16 @@ private:
     // it rather than over it. The picture is then painted afresh.
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
+    // The runs kept in place that the walk has not reached yet, with their pieces of ink. A node
+    // drawn before one of them (a zero-width mark put back before a letter that stayed) that puts ink
+    // where the run's ink is went over it rather than under it: the picture is then painted afresh.
+    struct kept_later {
+        const ceq* first;
+        std::size_t pieces_begin;
+        std::size_t pieces_end;
+    };
+    std::vector<kept_later> kept_later_;
+    void check_kept_order(const qv::platform::pixel_rect& ink);
     // Where a run copied from its first node lands in this picture, and the copies ahead.
     qv::platform::pixel_rect place_of(const copy_run& run) const;
     void copy_runs_ahead();

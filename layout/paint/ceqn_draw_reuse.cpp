@@ -130,6 +130,7 @@ void ceqn_draw::accent_rects_of(const reuse_candidate& c, std::vector<pixel_rect
 
 void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& painted_origin, bool copies_ahead) {
     kept_rects_.clear();
+    kept_later_.clear();
     unknown_ink_.clear();
     unknown_own_ink_.clear();
     redrawn_.clear();
@@ -326,6 +327,7 @@ bool ceqn_draw::reuse_whole(std::size_t begin, std::size_t end, const pixel_rect
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {
         note_claimed_pieces(first.pieces_begin, candidates_[end - 1].pieces_end, {});
+        kept_later_.push_back({first.node, first.pieces_begin, candidates_[end - 1].pieces_end});
     } else {
         for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
     }
@@ -422,6 +424,12 @@ void ceqn_draw::check_ahead_order(const pixel_rect& ink, const pixel_shift* redr
         for (std::size_t p = begin; p < end; ++p)
             if (claimed_pieces_[p].offset(run->shift.dx, run->shift.dy).meets(ink)) ahead_out_of_order_ = true;
     }
+}
+
+void ceqn_draw::check_kept_order(const pixel_rect& ink) {
+    for (const kept_later& k : kept_later_)
+        for (std::size_t p = k.pieces_begin; p < k.pieces_end; ++p)
+            if (claimed_pieces_[p].meets(ink)) ahead_out_of_order_ = true;
 }
 
 bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const copy_run& run, std::size_t member, const myrect& clip) {

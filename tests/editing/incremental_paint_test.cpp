@@ -142,6 +142,9 @@ const edit_case k_edits_back[] = {
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ntype 7\nundo"},
     // Deleted nodes brought back by Undo.
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ndelete\nundo"},
+    // An alignment mark brought back by Undo: it takes no room, so the letter after it stays where
+    // it is, and the mark's triangle, drawn first, lies under that letter.
+    {"\\B{\\C(x)\\SP(5)\\C(y)&\\C(z)}", "goto /:3\nshift+right\ndelete\nundo"},
     // Italic letters closing up after a Backspace: one is copied, its neighbour (which moved the same
     // way) drawn, and the edges they share must not get two coats.
     {k_seed_contents[2],
