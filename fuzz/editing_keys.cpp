@@ -173,11 +173,25 @@ std::string position_fault(const ceqn_editor& e) {
     return "";
 }
 
-void geometry(const ceq* n, std::string& out) {
-    const int v[] = {n->box.left,   n->box.top,      n->box.right,     n->box.bottom, n->extent.left,
-                     n->extent.top, n->extent.right, n->extent.bottom, n->baseline};
-    out.append(reinterpret_cast<const char*>(v), sizeof v);
-    ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { geometry(c, out); });
+// Every node's boxes and baseline, a line each, named by its path from the root.
+void geometry(const ceq* n, const std::string& path, std::vector<std::string>& out) {
+    std::ostringstream line;
+    line << path << " (kind " << n->kind << "): box " << n->box.left << "," << n->box.top << "," << n->box.right << ","
+         << n->box.bottom << " extent " << n->extent.left << "," << n->extent.top << "," << n->extent.right << ","
+         << n->extent.bottom << " baseline " << n->baseline;
+    out.push_back(line.str());
+    int i = 0;
+    ceq_for_each_child(n, ceq_walk::all,
+                       [&](const ceq* c) { geometry(c, (path == "/" ? "" : path) + "/" + std::to_string(i++), out); });
+}
+
+// The first node whose layout differs, both ways: "" when none does.
+std::string layout_difference(const std::vector<std::string>& incremental, const std::vector<std::string>& full) {
+    const auto differs = std::mismatch(incremental.begin(), incremental.end(), full.begin(), full.end());
+    if (differs.first == incremental.end() && differs.second == full.end()) return "";
+    const std::string a = differs.first == incremental.end() ? "nothing" : *differs.first;
+    const std::string b = differs.second == full.end() ? "nothing" : *differs.second;
+    return a + " where a full layout gives " + b;
 }
 
 // Every check of one step; the painter paints what changed first.
@@ -189,12 +203,13 @@ void check(ceqn_editor& e, ceqn_draw& painter, const std::string& script) {
     if (!qv::test::full_repaint(e, full)) fail("the full repaint painted nothing", script);
     if (const std::string d = qv::test::picture_difference(*painter.work_bitmap, full); !d.empty())
         fail("the incremental picture is not a full repaint's: " + d, script);
-    std::string incremental_layout;
-    geometry(e.root, incremental_layout);
+    std::vector<std::string> incremental_layout;
+    geometry(e.root, "/", incremental_layout);
     e.invalidate_node_forced(e.root);
-    std::string full_layout;
-    geometry(e.root, full_layout);
-    if (incremental_layout != full_layout) fail("the incremental layout is not a full layout's", script);
+    std::vector<std::string> full_layout;
+    geometry(e.root, "/", full_layout);
+    if (const std::string d = layout_difference(incremental_layout, full_layout); !d.empty())
+        fail("the incremental layout is not a full layout's: " + d, script);
 }
 
 }  // namespace
