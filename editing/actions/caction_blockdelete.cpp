@@ -1,6 +1,7 @@
 #include "editing/actions/caction_blockdelete.h"
 
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_layout.h"
 #include "editing/editor/ceqn_editor.h"
 #include "layout/elements/elem_box.h"
 
@@ -45,6 +46,13 @@ void forget_dirty_start(ceq* box) {
 void mark_box_for_layout(ceqn_editor* editor, ceq* box) {
     box->set_flag(CEQ_PAINTED | CEQ_LAID_OUT, false);
     forget_dirty_start(box);
+    // A script template stands against a sibling, its base, which may have come or gone: placing
+    // the row anew does not lay out a child whose own content did not change.
+    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+        if (!ceq_is_script_template(c)) continue;
+        c->set_flag(CEQ_PAINTED, false);
+        c->set_flag(CEQ_NEEDS_LAYOUT, true);
+    }
     editor->mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
 }
 
