@@ -1,12 +1,19 @@
-// Packing and unpacking against zlib (raw deflate at level 6, with its CRC-32) in the same run.
-// Each benchmark times both sides on the same data and reports both times, both packed sizes and
-// the ratios ours/zlib.
+// Packing and unpacking against zlib and libdeflate (raw deflate at level 6, each with its own CRC-32)
+// in the same run. Every iteration times the three sides one after the other on the same data, so
+// that a busy machine slows all three alike; the counters give the best time of each side, the ratios
+// ours/zlib and ours/libdeflate of those, and the three packed sizes. Run pinned to one core
+// (taskset -c N) and compare the ratios, not the times.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -16,21 +23,22 @@
 namespace {
 
 using codec_samples::bytes;
-constexpr size_t sample_size = 4u << 20;  // bytes of each kind of data
+constexpr size_t large_sample = 4u << 20;
+constexpr size_t medium_sample = 1u << 20;
 constexpr uint32_t qvf_seed = 2026;
-constexpr int zlib_level = 6;
+constexpr int level = 6;
 constexpr int raw_window_bits = -15;
 constexpr int zlib_mem_level = 8;
 // Magic, length field and CRC around the stream: sizes compare streams only.
 constexpr size_t packed_overhead = 10;
 
 // Records of small integers, coordinates and flags with some noise: compressible, but not text.
-bytes binary_ish() {
+bytes binary_ish(size_t size) {
     std::mt19937 rng(7);
     bytes b;
-    b.reserve(sample_size);
+    b.reserve(size);
     int32_t x = 0, y = 0;
-    while (b.size() < sample_size) {
+    while (b.size() < size) {
         x += static_cast<int32_t>(rng() % 64) - 20;
         y += static_cast<int32_t>(rng() % 16) - 8;
         const uint32_t fields[4] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
@@ -42,18 +50,49 @@ bytes binary_ish() {
     return b;
 }
 
-constexpr int qvf_sample = 0, binary_sample = 1;
-
-const bytes& sample(int which) {
-    static const bytes text = codec_samples::qvf_text(sample_size, qvf_seed);
-    static const bytes binary = binary_ish();
-    return which == qvf_sample ? text : binary;
+// The examples' QVF text one after another up to the size: what a document of many equations packs.
+bytes examples_qvf(size_t size) {
+    static const char* const names[] = {"quadratic", "matrix", "integrals", "continued_fraction", "tensor", "accents"};
+    bytes all;
+    for (const char* name : names) {
+        std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".qvf", std::ios::binary);
+        all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (all.empty()) return all;
+    bytes b;
+    while (b.size() < size) b.insert(b.end(), all.begin(), all.end());
+    b.resize(size);
+    return b;
 }
 
-// zlib's side of a pack: raw deflate level 6 plus the CRC the block carries.
+bytes one_example() {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/quadratic.qvf", std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bytes runs(size_t size) {
+    bytes b;
+    for (int i = 0; b.size() < size; ++i) b.insert(b.end(), 1000 + 317 * (i % 50), static_cast<unsigned char>(i * 37));
+    b.resize(size);
+    return b;
+}
+
+enum sample_kind { text_sample, binary_sample, random_sample, qvf_1mb_sample, equation_sample, runs_sample };
+
+const bytes& sample(int which) {
+    static const bytes samples[] = {codec_samples::qvf_text(large_sample, qvf_seed),
+                                    binary_ish(large_sample),
+                                    codec_samples::random_bytes(medium_sample, 5),
+                                    examples_qvf(medium_sample),
+                                    one_example(),
+                                    runs(medium_sample)};
+    return samples[which];
+}
+
+// zlib's side of a pack: raw deflate plus the CRC the block carries.
 size_t zlib_pack(const bytes& in, bytes& out) {
     z_stream z{};
-    deflateInit2(&z, zlib_level, Z_DEFLATED, raw_window_bits, zlib_mem_level, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, raw_window_bits, zlib_mem_level, Z_DEFAULT_STRATEGY);
     out.resize(deflateBound(&z, in.size()));
     z.next_in = const_cast<unsigned char*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
@@ -80,6 +119,25 @@ bool zlib_unpack(const bytes& stream, size_t n, bytes& out) {
     return r == Z_STREAM_END;
 }
 
+// libdeflate's side; its compressor and decompressor are made per call, as ours are.
+size_t libdeflate_pack(const bytes& in, bytes& out) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    out.resize(libdeflate_deflate_compress_bound(c, in.size()));
+    const size_t size = libdeflate_deflate_compress(c, in.data(), in.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    benchmark::DoNotOptimize(libdeflate_crc32(0, in.data(), in.size()));
+    return size;
+}
+
+bool libdeflate_unpack(const bytes& stream, size_t n, bytes& out) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    size_t produced = 0;
+    const auto r = libdeflate_deflate_decompress(d, stream.data(), n, out.data(), out.size(), &produced);
+    libdeflate_free_decompressor(d);
+    benchmark::DoNotOptimize(libdeflate_crc32(0, out.data(), produced));
+    return r == LIBDEFLATE_SUCCESS;
+}
+
 template <typename F>
 double seconds(F&& f) {
     const auto start = std::chrono::steady_clock::now();
@@ -87,62 +145,84 @@ double seconds(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(benchmark::State& state, int which, double ours, double zlib, size_t ours_size, size_t zlib_size) {
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = 1000 * ours / runs;
-    state.counters["zlib_ms"] = 1000 * zlib / runs;
-    state.counters["time_ratio"] = ours / zlib;
-    state.counters["ours_packed"] = static_cast<double>(ours_size);
-    state.counters["zlib_packed"] = static_cast<double>(zlib_size);
-    state.counters["size_ratio"] = static_cast<double>(ours_size) / static_cast<double>(zlib_size);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * sample(which).size()));
+struct sides {
+    double ours = std::numeric_limits<double>::max();
+    double zlib = std::numeric_limits<double>::max();
+    double libdeflate = std::numeric_limits<double>::max();
+    size_t ours_size = 0, zlib_size = 0, libdeflate_size = 0;
+};
+
+void report(benchmark::State& state, int which, const sides& s) {
+    state.counters["ours_ms"] = 1000 * s.ours;
+    state.counters["zlib_ms"] = 1000 * s.zlib;
+    state.counters["libdeflate_ms"] = 1000 * s.libdeflate;
+    state.counters["vs_zlib"] = s.ours / s.zlib;
+    state.counters["vs_libdeflate"] = s.ours / s.libdeflate;
+    state.counters["ours_packed"] = static_cast<double>(s.ours_size);
+    state.counters["zlib_packed"] = static_cast<double>(s.zlib_size);
+    state.counters["libdeflate_packed"] = static_cast<double>(s.libdeflate_size);
+    state.counters["size_vs_libdeflate"] = static_cast<double>(s.ours_size) / static_cast<double>(s.libdeflate_size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 3 * sample(which).size()));
 }
 
 void BM_Pack(benchmark::State& state, int which) {
     const bytes& in = sample(which);
-    bytes zout;
-    double ours = 0, zlib = 0;
-    size_t ours_size = 0, zlib_size = 0;
+    bytes out;
+    sides s;
     for (auto _ : state) {
-        ours += seconds([&] {
-            uint32_t n = 0;
-            packed_buffer* b = pack_block(in.data(), static_cast<uint32_t>(in.size()), &n);
-            if (!b) state.SkipWithError("pack_block failed");
-            free_packed_buffer(b);
-            ours_size = n;
-        });
-        zlib += seconds([&] { zlib_size = zlib_pack(in, zout); });
+        s.ours = std::min(s.ours, seconds([&] {
+                              uint32_t n = 0;
+                              packed_buffer* b = pack_block(in.data(), static_cast<uint32_t>(in.size()), &n);
+                              if (!b) state.SkipWithError("pack_block failed");
+                              free_packed_buffer(b);
+                              s.ours_size = n - packed_overhead;
+                          }));
+        s.zlib = std::min(s.zlib, seconds([&] { s.zlib_size = zlib_pack(in, out); }));
+        s.libdeflate = std::min(s.libdeflate, seconds([&] { s.libdeflate_size = libdeflate_pack(in, out); }));
     }
-    report(state, which, ours, zlib, ours_size - packed_overhead, zlib_size);
+    report(state, which, s);
 }
 
 void BM_Unpack(benchmark::State& state, int which) {
     const bytes& in = sample(which);
     uint32_t block_size = 0;
     packed_buffer* block = pack_block(in.data(), static_cast<uint32_t>(in.size()), &block_size);
-    bytes zstream;
-    const size_t zsize = zlib_pack(in, zstream);
-    bytes zout(in.size());
-    double ours = 0, zlib = 0;
+    // Each peer decodes its own level-6 stream of the same data.
+    bytes zstream, lstream;
+    sides s;
+    s.ours_size = block_size - packed_overhead;
+    s.zlib_size = zlib_pack(in, zstream);
+    s.libdeflate_size = libdeflate_pack(in, lstream);
+    bytes out(in.size());
     for (auto _ : state) {
-        ours += seconds([&] {
-            uint32_t n = 0;
-            packed_buffer* b = unpack_block(block->bytes, block_size, &n);
-            if (!b || std::memcmp(b->bytes, in.data(), in.size()) != 0) state.SkipWithError("unpack_block failed");
-            free_packed_buffer(b);
-        });
-        // Both sides decode a level-6 stream of the same data; zlib decodes its own.
-        zlib += seconds([&] {
-            if (!zlib_unpack(zstream, zsize, zout)) state.SkipWithError("zlib inflate failed");
-        });
+        s.ours = std::min(s.ours, seconds([&] {
+                              uint32_t n = 0;
+                              packed_buffer* b = unpack_block(block->bytes, block_size, &n);
+                              if (!b || std::memcmp(b->bytes, in.data(), in.size()) != 0)
+                                  state.SkipWithError("unpack_block failed");
+                              free_packed_buffer(b);
+                          }));
+        s.zlib = std::min(s.zlib, seconds([&] {
+                              if (!zlib_unpack(zstream, s.zlib_size, out)) state.SkipWithError("zlib inflate failed");
+                          }));
+        s.libdeflate = std::min(s.libdeflate, seconds([&] {
+                                    if (!libdeflate_unpack(lstream, s.libdeflate_size, out))
+                                        state.SkipWithError("libdeflate failed");
+                                }));
     }
-    report(state, which, ours, zlib, block_size - packed_overhead, zsize);
+    report(state, which, s);
     free_packed_buffer(block);
 }
 
-BENCHMARK_CAPTURE(BM_Pack, qvf_text, qvf_sample)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Pack, binary, binary_sample)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Unpack, qvf_text, qvf_sample)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Unpack, binary, binary_sample)->Unit(benchmark::kMillisecond);
+#define QV_PACK_BENCHES(name, kind)                                        \
+    BENCHMARK_CAPTURE(BM_Pack, name, kind)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM_Unpack, name, kind)->Unit(benchmark::kMillisecond);
+
+QV_PACK_BENCHES(text_4mb, text_sample)
+QV_PACK_BENCHES(binary_4mb, binary_sample)
+QV_PACK_BENCHES(random_1mb, random_sample)
+QV_PACK_BENCHES(qvf_1mb, qvf_1mb_sample)
+QV_PACK_BENCHES(equation, equation_sample)
+QV_PACK_BENCHES(runs_1mb, runs_sample)
 
 }  // namespace

@@ -5,15 +5,21 @@
 //
 // A tree of a million nodes takes some 400 MB, and touching fresh pages costs far more on some
 // machines (a virtual machine's page faults) than everything the reader does with them. The C
-// library is told to keep what is freed, and every text is read once before it is timed, so that
-// the timings measure the reader's work rather than the machine's first touch of the memory.
+// library and the node pools are told to keep what is freed, and every text is read once before it
+// is timed, so that the timings measure the reader's work rather than the machine's first touch of
+// the memory.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "core/base/myblock_pool.h"
 #include "core/base/myinputstream.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
@@ -40,6 +46,7 @@ void prepare() {
     static const bool kept = [] {
         mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
         mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max() / 2);
+        mypool_set_kept_slabs(std::numeric_limits<std::size_t>::max());
         return true;
     }();
     static_cast<void>(kept);
@@ -171,8 +178,8 @@ BENCHMARK(BM_FreeRowOfItems)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// One "\C(" argument of n bytes. heap_per_input_byte is what the tree keeps on the heap once the
-// read is over, per byte of the argument.
+// One "\C(" argument of n bytes. heap_per_input_byte is what the tree keeps on the heap and in the
+// node pools once the read is over, per byte of the argument.
 void BM_ReadLongArgument(benchmark::State& state) {
     prepare();
     const auto bytes = static_cast<int>(state.range(0));
@@ -180,10 +187,10 @@ void BM_ReadLongArgument(benchmark::State& state) {
     warm(text, state);
     double kept = 0;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = mallinfo2().uordblks + mypool_bytes_in_use();
         ceq* root = read_root(text, state);
         state.PauseTiming();
-        kept = static_cast<double>(mallinfo2().uordblks - before);
+        kept = static_cast<double>(mallinfo2().uordblks + mypool_bytes_in_use() - before);
         ceq_free_tree(root);
         state.ResumeTiming();
     }
@@ -240,5 +247,40 @@ BENCHMARK(BM_ReadFontLines)
     ->Range(k_lines_smallest, k_lines_largest)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// Reading 10^4, 10^5 and 10^6 nodes as one row ("\\C(x)" items) and as a multi-line box of one-character
+// lines (a line box and its character: two nodes a line), each size read in turn within every
+// iteration; the counters are the best time per node of each size and the exponent of the growth
+// between sizes (log of the time ratio over log 10): 1 is linear.
+std::string multiline_text(int nodes) {
+    std::string text = k_head + "\\M(1,0){";
+    for (int i = 0; i < nodes / 2; ++i) text += "\\B{\\C(x)}";
+    return text + "}}";
+}
+
+void BM_ReadGrowth(benchmark::State& state, std::string (*make)(int)) {
+    prepare();
+    constexpr int sizes[] = {10000, 100000, 1000000};
+    std::vector<std::string> texts;
+    for (int n : sizes) texts.push_back(make(n));
+    for (const auto& text : texts) warm(text, state);
+    double best[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                      std::numeric_limits<double>::max()};
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            ceq* root = read_root(texts[k], state);
+            best[k] =
+                std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ceq_free_tree(root);
+        }
+    }
+    for (int k = 0; k < 3; ++k) state.counters["ns_per_node_" + std::to_string(sizes[k])] = 1e9 * best[k] / sizes[k];
+    state.counters["exponent_1e4_1e5"] = std::log10(best[1] / best[0]);
+    state.counters["exponent_1e5_1e6"] = std::log10(best[2] / best[1]);
+    state.counters["exponent_1e4_1e6"] = std::log10(best[2] / best[0]) / 2;
+}
+BENCHMARK_CAPTURE(BM_ReadGrowth, row, row_text)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadGrowth, multiline, multiline_text)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

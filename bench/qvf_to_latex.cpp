@@ -1,6 +1,7 @@
-// QVF text to LaTeX: the equations of examples/ and of the test fixtures (QVF samples, the QVF reader's seeds
-// and the contents of the golden cases, those under an example's settings), converted in turn, as formulas per
-// second.
+// QVF text to LaTeX, AsciiMath, Mathematica input and spoken text: the equations of examples/ and of the test
+// fixtures (QVF samples, the QVF reader's seeds, the contents of the golden cases and the writers' cases, which
+// hold every template code, those under an example's settings), converted in turn, as formulas per second. Every
+// template of the corpus is read; the counter "templates" says how many the corpus holds.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -42,15 +43,24 @@ std::vector<formula> corpus() {
     }
     for (const auto& entry : fs::recursive_directory_iterator(root / "tests" / "data")) {
         if (entry.path().extension() != ".test") continue;
+        // The writers' cases stand in one folder per notation, alike: one folder's are enough.
+        const std::string path = entry.path().string();
+        if (path.find("/convert/") != std::string::npos && path.find("/convert/latex/") == std::string::npos) continue;
         std::istringstream lines(read_file(entry.path()));
         std::string line;
         bool in_qvf = false;
+        bool in_content = false;
         while (std::getline(lines, line)) {
             if (line.rfind("<<< qvf", 0) == 0) {
                 in_qvf = true;
+            } else if (line.rfind("<<< content", 0) == 0) {
+                in_content = true;
             } else if (in_qvf) {
                 const std::size_t content = line.find("\\CONTENT");
                 if (content != std::string::npos) texts.push_back(header + line.substr(content));
+                break;
+            } else if (in_content) {
+                texts.push_back(header + "\\CONTENT{" + line + "}");
                 break;
             }
         }
@@ -68,29 +78,74 @@ std::vector<formula> corpus() {
     return formulas;
 }
 
-void BM_QvfToLatex(benchmark::State& state) {
-    const std::vector<formula> formulas = corpus();
+std::size_t count_templates(const std::vector<formula>& formulas) {
+    std::size_t templates = 0;
+    for (const formula& f : formulas) {
+        for (std::size_t at = f.qvf.find("\\T("); at != std::string::npos; at = f.qvf.find("\\T(", at + 1)) ++templates;
+    }
+    return templates;
+}
+
+// Converts every formula of the corpus in turn with convert, as formulas per second.
+template <class Convert>
+void run_corpus(benchmark::State& state, Convert convert) {
+    static const std::vector<formula> formulas = corpus();
     if (formulas.empty()) {
         state.SkipWithError("no equations found");
         return;
     }
     std::size_t next = 0;
     std::size_t bytes = 0;
-    std::string latex;
+    std::string text;
     for (auto _ : state) {
         const formula& f = formulas[next];
         next = next + 1 == formulas.size() ? 0 : next + 1;
-        if (!cml_qvf_to_latex(f.qvf, latex, f.options, "", "", "")) {
+        if (!convert(f, text)) {
             state.SkipWithError("an equation did not convert");
             return;
         }
         bytes += f.qvf.size();
-        benchmark::DoNotOptimize(latex);
+        benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["formulas"] = static_cast<double>(formulas.size());
+    state.counters["templates"] = static_cast<double>(count_templates(formulas));
+}
+
+asciimath_options_t text_options(const formula& f) {
+    asciimath_options_t options;
+    options.compact = f.options.compact;
+    return options;
+}
+
+void BM_QvfToLatex(benchmark::State& state) {
+    run_corpus(state, [](const formula& f, std::string& text) {
+        return cml_qvf_to_latex(f.qvf, text, f.options, "", "", "");
+    });
 }
 BENCHMARK(BM_QvfToLatex);
+
+void BM_QvfToAsciiMath(benchmark::State& state) {
+    run_corpus(state,
+               [](const formula& f, std::string& text) { return cml_qvf_to_asciimath(f.qvf, text, text_options(f)); });
+}
+BENCHMARK(BM_QvfToAsciiMath);
+
+void BM_QvfToMathematica(benchmark::State& state) {
+    run_corpus(state, [](const formula& f, std::string& text) {
+        return cml_qvf_to_mathematica(f.qvf, text, text_options(f));
+    });
+}
+BENCHMARK(BM_QvfToMathematica);
+
+void BM_QvfToSpeech(benchmark::State& state) {
+    run_corpus(state, [](const formula& f, std::string& text) {
+        speech_options_t options;
+        options.compact = f.options.compact;
+        return cml_qvf_to_mathspeech(f.qvf, text, options);
+    });
+}
+BENCHMARK(BM_QvfToSpeech);
 
 }  // namespace

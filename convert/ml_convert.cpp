@@ -3,10 +3,13 @@
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
+#include "convert/writers/ml_qvf_asciimath.h"
 #include "convert/writers/ml_qvf_ltx.h"
+#include "convert/writers/ml_qvf_mathspeech.h"
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -188,12 +191,18 @@ bool cml_is_latex_text(const std::string& text) {
     });
 }
 
-bool cml_qvf_to_asciimath(const std::string&, std::string& asciimath, const asciimath_options_t&) {
+bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const asciimath_options_t& settings) {
     StartCall();
-    std::string text;
-    if (!ConverterMissing("cml_qvf_to_asciimath", "AsciiMath writer")) return false;
-    asciimath = cml_collapse_blanks(text);
-    return true;
+    try {
+        CMlQvfAsciiMath writer(settings);
+        std::string text;
+        if (!writer.ReadQvf(qvf) || !writer.OutputAsciiMath(text)) return false;
+        asciimath = cml_collapse_blanks(std::move(text));
+        return true;
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_qvf_to_asciimath");
+        return false;
+    }
 }
 
 bool cml_asciimath_to_qvf(const std::string& asciimath, std::string&, const cml_import_settings_t&) {
@@ -202,12 +211,18 @@ bool cml_asciimath_to_qvf(const std::string& asciimath, std::string&, const cml_
     return ConverterMissing("cml_asciimath_to_qvf", "AsciiMath reader");
 }
 
-bool cml_qvf_to_mathematica(const std::string&, std::string& mathematica, const asciimath_options_t&) {
+bool cml_qvf_to_mathematica(const std::string& qvf, std::string& mathematica, const asciimath_options_t& settings) {
     StartCall();
-    std::string text;
-    if (!ConverterMissing("cml_qvf_to_mathematica", "Mathematica writer")) return false;
-    mathematica = cml_collapse_blanks(text);
-    return true;
+    try {
+        CMlQvfAsciiMath writer(settings);
+        std::string text;
+        if (!writer.ReadQvf(qvf) || !writer.OutputMathematica(text)) return false;
+        mathematica = cml_collapse_blanks(std::move(text));
+        return true;
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_qvf_to_mathematica");
+        return false;
+    }
 }
 
 bool cml_qvf_to_wolfram_query(const std::string& qvf, std::string& query, const asciimath_options_t& settings) {
@@ -217,9 +232,18 @@ bool cml_qvf_to_wolfram_query(const std::string& qvf, std::string& query, const 
     return true;
 }
 
-bool cml_qvf_to_mathspeech(const std::string&, std::string&, const speech_options_t&) {
+bool cml_qvf_to_mathspeech(const std::string& qvf, std::string& speech, const speech_options_t& settings) {
     StartCall();
-    return ConverterMissing("cml_qvf_to_mathspeech", "spoken-text writer");
+    try {
+        CMlQvfMathSpeech writer(settings);
+        std::string text;
+        if (!writer.ReadQvf(qvf) || !writer.OutputMathSpeech(text)) return false;
+        speech = std::move(text);
+        return true;
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_qvf_to_mathspeech");
+        return false;
+    }
 }
 
 bool cml_mathspeech_to_qvf(const std::string&, std::string&, const cml_import_settings_t&) {

@@ -1,5 +1,5 @@
-// Outside QVF text through the LaTeX writer: the parser of the notation writers, the converter tree it builds
-// and the document written from it, in both settings-keyword forms.
+// Outside QVF text through the notation writers: the parser they share, the converter tree it builds and the
+// LaTeX document, AsciiMath, Mathematica and spoken text written from it, in both settings-keyword forms.
 #include "convert/ml_convert.h"
 
 #include <cstddef>
@@ -16,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.warning_comments = 1;
         std::string latex;
         cml_qvf_to_latex(qvf, latex, options, "", "", "");
+        asciimath_options_t text_options;
+        text_options.compact = compact;
+        text_options.delimiter_type = 1;
+        std::string text;
+        cml_qvf_to_asciimath(qvf, text, text_options);
+        cml_qvf_to_wolfram_query(qvf, text, text_options);
+        speech_options_t speech;
+        speech.compact = compact;
+        cml_qvf_to_mathspeech(qvf, text, speech);
     }
     return 0;
 }

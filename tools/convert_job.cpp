@@ -1,5 +1,6 @@
 #include "convert_job.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -33,16 +34,41 @@ void print_warnings() {
 
 }  // namespace
 
+namespace {
+
+// The equation in the notation; false when it does not convert.
+bool convert_to(const std::string& notation, const std::string& qvf, std::string& text) {
+    const std::int16_t compact = qvf_text_is_compact(qvf) ? 1 : 0;
+    if (notation == "latex") return cml_qvf_to_latex(qvf, text, latex_document_options(qvf), "", "", "");
+    if (notation == "asciimath" || notation == "mathematica") {
+        asciimath_options_t options;
+        options.compact = compact;
+        const bool converted = notation == "asciimath" ? cml_qvf_to_asciimath(qvf, text, options)
+                                                       : cml_qvf_to_mathematica(qvf, text, options);
+        // A text file ends with a line break.
+        if (converted) text += '\n';
+        return converted;
+    }
+    speech_options_t options;
+    options.compact = compact;
+    const bool converted = cml_qvf_to_mathspeech(qvf, text, options);
+    if (converted) text += '\n';
+    return converted;
+}
+
+}  // namespace
+
 int job_convert(const char* path, const char* notation, const char* out_path) {
-    if (std::strcmp(notation, "latex") != 0) {
-        std::fprintf(stderr, "quorvelix: cannot convert to %s (known: latex)\n", notation);
+    const std::string to = notation;
+    if (to != "latex" && to != "asciimath" && to != "mathematica" && to != "speech") {
+        std::fprintf(stderr, "quorvelix: cannot convert to %s (known: %s)\n", notation, k_convert_notations);
         return 2;
     }
     std::vector<char> bytes;
     if (!read_input_file(path, k_render_max_qvf_bytes, bytes)) return 1;
     const std::string qvf(bytes.begin(), bytes.end());
-    std::string latex;
-    const bool converted = cml_qvf_to_latex(qvf, latex, latex_document_options(qvf), "", "", "");
+    std::string text;
+    const bool converted = convert_to(to, qvf, text);
     print_warnings();
     if (!converted) {
         const CMlError& error = CMlError::GetInstance();
@@ -51,8 +77,8 @@ int job_convert(const char* path, const char* notation, const char* out_path) {
         return 1;
     }
     if (out_path == nullptr) {
-        std::fwrite(latex.data(), 1, latex.size(), stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    return write_output_file(out_path, latex.data(), latex.size()) ? 0 : 1;
+    return write_output_file(out_path, text.data(), text.size()) ? 0 : 1;
 }

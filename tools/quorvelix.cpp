@@ -19,6 +19,7 @@
 #include "layout/paint/equation_render.h"
 #include "layout/startup.h"
 #include "layout_job.h"
+#include "open_job.h"
 #include "platform/settings/settings.h"
 #include "tool_io.h"
 
@@ -30,7 +31,8 @@ int usage() {
                  "       quorvelix qvf-check FILE.qvf [-o OUT.qvf]\n"
                  "       quorvelix layout FILE.qvf\n"
                  "       quorvelix render FILE.qvf OUT.png [--zoom PERCENT]\n"
-                 "       quorvelix convert FILE.qvf --to latex [-o OUT]\n");
+                 "       quorvelix convert FILE.qvf --to latex [-o OUT]\n"
+                 "       quorvelix open FILE [-o OUT.qvf]\n");
     return 2;
 }
 
@@ -158,6 +160,11 @@ int run(int argc, char** argv) {
         if (argc == 5 && std::strcmp(argv[3], "--to") == 0) return job_convert(argv[2], argv[4], nullptr);
         if (argc == 7 && std::strcmp(argv[3], "--to") == 0 && std::strcmp(argv[5], "-o") == 0)
             return job_convert(argv[2], argv[4], argv[6]);
+        return usage();
+    }
+    if (std::strcmp(argv[1], "open") == 0) {
+        if (argc == 3) return job_open(argv[2], nullptr);
+        if (argc == 5 && std::strcmp(argv[3], "-o") == 0) return job_open(argv[2], argv[4]);
         return usage();
     }
     if (std::strcmp(argv[1], "layout") == 0) return job_layout(argv[2], stdout);

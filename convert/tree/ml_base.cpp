@@ -435,7 +435,13 @@ CMlTemplate::~CMlTemplate() {
 void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child) {
     if (!child) return;
     child->parent = this;
+    CountChild(*child, 1);
     children_.push_back(child.release());
+}
+
+void CMlTemplate::CountChild(const CMlBase& child, int step) {
+    if (child.kind >= 0 && static_cast<std::size_t>(child.kind) < kCountedKinds)
+        kind_counts_[static_cast<std::size_t>(child.kind)] += static_cast<std::uint32_t>(step);
 }
 
 CMlBase* CMlTemplate::GetChild(std::size_t index) const {
@@ -446,11 +452,14 @@ std::unique_ptr<CMlBase> CMlTemplate::RemoveLastChild() {
     if (children_.empty()) return nullptr;
     std::unique_ptr<CMlBase> child(children_.back());
     children_.pop_back();
+    CountChild(*child, -1);
     child->parent = nullptr;
     return child;
 }
 
 bool CMlTemplate::HasChildOfKind(int child_kind) const {
+    if (child_kind >= 0 && static_cast<std::size_t>(child_kind) < kCountedKinds)
+        return kind_counts_[static_cast<std::size_t>(child_kind)] != 0;
     for (const CMlBase* child : children_) {
         if (child->kind == child_kind) return true;
     }

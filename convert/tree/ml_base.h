@@ -6,6 +6,7 @@
 #include "convert/tree/ml_settings.h"
 #include "convert/xml/ml_xml.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,6 +141,8 @@ public:
     std::size_t GetChildCount() const { return children_.size(); }
     // Takes the last child out of the tree and hands it to the caller; null when there is none.
     std::unique_ptr<CMlBase> RemoveLastChild();
+    // Answered from a count per kind, kept as children come and go: characters ask it of their row for each
+    // output, and a scan would make a row's output quadratic in its length.
     bool HasChildOfKind(int kind) const;
 
     bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
@@ -158,6 +161,11 @@ public:
 
 private:
     void AdoptChild(std::unique_ptr<CMlBase> child);
+    void CountChild(const CMlBase& child, int step);
+
+    // Kinds from CML_KIND_OTHER to CML_KIND_FRACTION are counted; a kind outside them is looked for.
+    static constexpr std::size_t kCountedKinds = CML_KIND_FRACTION + 1;
 
     std::vector<CMlBase*> children_;
+    std::array<std::uint32_t, kCountedKinds> kind_counts_{};
 };

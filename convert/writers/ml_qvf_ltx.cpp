@@ -87,8 +87,8 @@ CMlQvfLtx::CMlQvfLtx(const latex_export_options_t& options, std::string translat
     }
 }
 
-bool CMlQvfLtx::ReadQvf(std::string text) {
-    const bool read = parser_.ReadQvf(std::move(text));
+bool CMlQvfLtx::ReadQvf(const std::string& text) {
+    const bool read = parser_.ReadQvf(text);
     // The document point size follows size 0 of the settings just read.
     if (parser_.GetPreference()) parser_.GetPreference()->SetBaseFontSize();
     return read;

@@ -19,7 +19,7 @@ public:
     CMlQvfLtx(const CMlQvfLtx&) = delete;
     CMlQvfLtx& operator=(const CMlQvfLtx&) = delete;
 
-    bool ReadQvf(std::string text);
+    bool ReadQvf(const std::string& text);
     // Replaces out with the LaTeX text; mode 8 gives the bare body, any other mode the options' flavour.
     bool OutputLatex(std::string& out, std::uint16_t mode);
 

@@ -32,15 +32,15 @@
 #include <cstring>
 #include <new>
 
+static_assert(CMlQvfParser::kMaxNesting == ceqn_qvf_max_nesting);
+static_assert(CMlQvfParser::kMaxGroupBytes == ceqn_qvf_max_text_bytes);
+static_assert(CMlQvfParser::kMaxNodes == ceqn_qvf_max_nodes);
+
 namespace {
 
 constexpr char kBackslash = '\\';
 constexpr char kBlank = ' ';
 constexpr std::size_t kBlockKeywordLength = 8;  // "\CREATOR", "\SETTING", "\CONTENT"
-
-// A content text nests no deeper than the editor's own reader takes QVF text: every box, slot and template
-// part is one more ReadContent, and the tree it builds is written out recursively again.
-constexpr int kMaxContentNesting = ceqn_qvf_max_nesting;
 
 // Strut modes of the strut commands.
 constexpr int kStrutFull = 1;
@@ -103,25 +103,13 @@ bool EndsWith(const std::string& text, const char* suffix) {
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
-// Converter nodes are made with the ordinary allocator; a failed allocation becomes the reader's code 1.
-template <class T, class... Args>
-std::unique_ptr<T> MakeNode(Args&&... args) {
-    try {
-        return std::make_unique<T>(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
-// A run of script templates around one base command.
+// A run of script templates around one base command: the scripts before it and after it, in order.
 struct CMlQvfParser::ScriptGroup {
-    std::string base;
-    std::string pre;
-    std::string post;
-    int pre_count = 0;
-    int post_count = 0;
+    std::string_view base;
+    std::vector<std::string_view> pre;
+    std::vector<std::string_view> post;
 };
 
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
@@ -134,17 +122,25 @@ bool CMlQvfParser::Fail(int code, const char* method) const {
     return false;
 }
 
+const char* CMlQvfParser::TemplateContext() const {
+    return class_name_ == "CMlQvfMathSpeech" ? "ReadTemplate1" : "ReadTemplate";
+}
+
+const char* CMlQvfParser::MatrixContext() const {
+    return class_name_ == "CMlQvfMathSpeech" ? "ReadTemplate MATRIX" : "ReadTemplate";
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lexer
 
-void CMlQvfParser::SkipLetters(const std::string& text, std::size_t& pos) {
+void CMlQvfParser::SkipLetters(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && IsLetter(text[pos])) ++pos;
 }
 
-std::string CMlQvfParser::ReadLetters(const std::string& text, std::size_t& pos) {
+std::string_view CMlQvfParser::ReadLetters(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
     SkipLetters(text, pos);
-    return start < text.size() ? text.substr(start, pos - start) : std::string();
+    return start < text.size() ? text.substr(start, pos - start) : std::string_view();
 }
 
 namespace {
@@ -195,7 +191,7 @@ bool FindGroup(int kind, std::string_view text, std::size_t pos, std::size_t& be
 
 }  // namespace
 
-void CMlQvfParser::SkipGroup(int kind, const std::string& text, std::size_t& pos) {
+void CMlQvfParser::SkipGroup(int kind, std::string_view text, std::size_t& pos) {
     if (pos >= text.size()) return;
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -204,7 +200,7 @@ void CMlQvfParser::SkipGroup(int kind, const std::string& text, std::size_t& pos
     pos = after;
 }
 
-std::string CMlQvfParser::ReadGroup(int kind, const std::string& text, std::size_t& pos) {
+std::string_view CMlQvfParser::ReadGroup(int kind, std::string_view text, std::size_t& pos) {
     if (pos >= text.size()) return {};
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -214,8 +210,8 @@ std::string CMlQvfParser::ReadGroup(int kind, const std::string& text, std::size
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string> CMlQvfParser::SplitCommands(const std::string& text) {
-    std::vector<std::string> commands;
+std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
+    std::vector<std::string_view> commands;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
@@ -228,15 +224,15 @@ std::vector<std::string> CMlQvfParser::SplitCommands(const std::string& text) {
             SkipGroup(kBraces, text, pos);
             commands.push_back(text.substr(start, pos - start));
         } else {
-            if (c == '&' || c == '#' || c == '|') commands.emplace_back(1, c);
+            if (c == '&' || c == '#' || c == '|') commands.push_back(text.substr(pos, 1));
             ++pos;
         }
     }
     return commands;
 }
 
-std::vector<std::string> CMlQvfParser::SplitParameters(const std::string& text) {
-    std::vector<std::string> parameters;
+std::vector<std::string_view> CMlQvfParser::SplitParameters(std::string_view text) {
+    std::vector<std::string_view> parameters;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t at = start;
@@ -305,13 +301,17 @@ double CMlQvfParser::ParameterReal(std::string_view text) {
     return negative ? -value : value;
 }
 
-bool CMlQvfParser::GetCommandInfo(const std::string& text, CommandInfo& info) const {
+bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) const {
     if (!text.empty() && text[0] == kBackslash) {
         std::size_t pos = 1;
-        info.keyword = "\\" + ReadLetters(text, pos);
+        SkipLetters(text, pos);
+        info.keyword = text.substr(0, pos);
         info.option = ReadGroup(kBrackets, text, pos);
         info.parameters = ReadGroup(kParentheses, text, pos);
         info.content = ReadGroup(kBraces, text, pos);
+        // The lists are cut into pieces and numbers: the editor's reader takes none longer than this.
+        if (info.option.size() > kMaxGroupBytes || info.parameters.size() > kMaxGroupBytes)
+            return Fail(kNoMemory, "GetCommandInfo");
         return true;
     }
     if (text == "&" || text == "#" || text == "|") {
@@ -398,24 +398,35 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 
 }  // namespace
 
-bool CMlQvfParser::ReadQvf(std::string text) {
-    RemoveLineEnds(text);
-    qvf_text_ = std::move(text);
+bool CMlQvfParser::ReadQvf(std::string_view text) {
     information_ = std::make_unique<CMlInformation>();
     preference_ = std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
+    nodes_ = 0;
+    // An equation whose creator and settings came before reads on after them; its header holds no content
+    // keyword, so the content's is looked for after it.
+    std::size_t header_end = 0;
+    if (ReadKnownHeader(text, header_end)) return ReadBody(header_end);
+    qvf_text_.assign(text);
+    RemoveLineEnds(qvf_text_);
+    if (!ReadHeader(header_end)) return false;
+    KeepHeader(text, header_end);
+    return ReadBody(0);
+}
 
+bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     const std::size_t creator_at = FindKeyword(qvf_text_, "\\CREATOR");
     std::size_t pos = creator_at == std::string::npos ? qvf_text_.size() : creator_at + kBlockKeywordLength;
-    const std::string creator = ReadGroup(kParentheses, qvf_text_, pos);
+    const std::string creator(ReadGroup(kParentheses, qvf_text_, pos));
     if (creator.empty()) return Fail(kIllegalFormat, "ReadQvf");
+    header_end = pos;
     const std::size_t last_blank = creator.rfind(kBlank);
     if (last_blank == std::string::npos || last_blank == 0) return Fail(kIllegalFormat, "ReadQvf");
     const std::size_t blank_before = creator.rfind(kBlank, last_blank - 1);
     if (blank_before == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
-    const std::string version_text = creator.substr(last_blank + 1);
+    version_text_ = creator.substr(last_blank + 1);
     const std::string platform_word = creator.substr(blank_before + 1, last_blank - blank_before - 1);
     if (platform_word == "Win") {
         platform_ = 0;
@@ -424,7 +435,7 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     } else {
         return Fail(kVersionUnsupported, "ReadQvf");
     }
-    if (!information_->SetVersionText(platform_, version_text)) return Fail(kVersionUnsupported, "ReadQvf");
+    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, "ReadQvf");
     version_number_ = information_->GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, "ReadQvf");
 
@@ -435,12 +446,16 @@ bool CMlQvfParser::ReadQvf(std::string text) {
     std::size_t end = 0;
     if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
         return Fail(kIllegalFormat, "ReadQvf");
-    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
+    header_end = std::max(header_end, pos);
+    return ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin));
+}
 
-    const std::size_t content_at = FindKeyword(qvf_text_, "\\CONTENT");
+bool CMlQvfParser::ReadBody(std::size_t search_from) {
+    std::size_t content_at = FindKeyword(std::string_view(qvf_text_).substr(search_from), "\\CONTENT");
     if (content_at == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
-    pos = content_at + kBlockKeywordLength;
-    const std::string content = ReadGroup(kBraces, qvf_text_, pos);
+    content_at += search_from;
+    std::size_t pos = content_at + kBlockKeywordLength;
+    const std::string_view content = ReadGroup(kBraces, qvf_text_, pos);
     if (content.empty()) return Fail(kIllegalFormat, "ReadQvf");
 
     double base_size = 0;
@@ -601,6 +616,79 @@ bool CMlQvfParser::ReadSettings(std::string_view settings) {
     return true;
 }
 
+namespace {
+
+// Headers read lately: the creator and settings of an equation, by their bytes as they stood in the text and the
+// keyword form, with what they gave. The equations of one document carry the same header, some kilobytes of
+// settings rows that take longer to read than the content of most equations; a header seen before is taken from
+// here. What a header gives depends on its bytes and the form alone: a header is kept only when the creator, the
+// settings and nothing of the content stand in it.
+struct KnownHeader {
+    std::int16_t compact;
+    std::string raw;      // the bytes up to the end of the settings group, line ends and all
+    std::string cleaned;  // the same without line ends
+    int platform;
+    std::string version_text;
+    int version_number;
+    CMlPreference preference;
+};
+constexpr std::size_t kKnownHeaders = 8;
+
+std::vector<KnownHeader>& KnownHeaders() {
+    // One list per thread: conversions on other threads neither see nor disturb it.
+    thread_local std::vector<KnownHeader> headers;
+    return headers;
+}
+
+}  // namespace
+
+bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_end) {
+    std::vector<KnownHeader>& headers = KnownHeaders();
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const KnownHeader& h = headers[i];
+        if (h.compact != compact_ || text.size() < h.raw.size() || text.compare(0, h.raw.size(), h.raw) != 0) continue;
+        qvf_text_.reserve(h.cleaned.size() + text.size() - h.raw.size());
+        qvf_text_.assign(h.cleaned);
+        const std::size_t rest_at = qvf_text_.size();
+        qvf_text_.append(text.substr(h.raw.size()));
+        // Only the rest still holds line ends; it is mostly short, the content of one equation.
+        std::size_t to = rest_at;
+        for (std::size_t from = rest_at; from < qvf_text_.size(); ++from) {
+            const char c = qvf_text_[from];
+            qvf_text_[to] = c;
+            to += c != '\r' && c != '\n';
+        }
+        qvf_text_.resize(to);
+        platform_ = h.platform;
+        version_text_ = h.version_text;
+        information_->SetVersionText(platform_, version_text_);
+        version_number_ = h.version_number;
+        *preference_ = h.preference;
+        header_end = h.cleaned.size();
+        // The header used most lately is found first next time.
+        if (i != 0)
+            std::rotate(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(i),
+                        headers.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
+    }
+    return false;
+}
+
+void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) const {
+    const std::string_view cleaned = std::string_view(qvf_text_).substr(0, header_end);
+    // A content keyword inside the header would be found there whatever followed: such a header is not kept.
+    if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
+    // Where the header ends in the raw text: after as many bytes that are not line ends.
+    std::size_t kept = 0;
+    std::size_t at = 0;
+    for (; at < raw.size() && kept < header_end; ++at) kept += raw[at] != '\r' && raw[at] != '\n';
+    if (kept != header_end) return;
+    std::vector<KnownHeader>& headers = KnownHeaders();
+    if (headers.size() == kKnownHeaders) headers.pop_back();
+    headers.insert(headers.begin(), KnownHeader{compact_, std::string(raw.substr(0, at)), std::string(cleaned),
+                                                platform_, version_text_, version_number_, *preference_});
+}
+
 void CMlQvfParser::FillStyleSlots(int base_color) {
     for (int k = 0; k < kStyleSlotCount; ++k) {
         CMlAttribute& slot = style_slots_[static_cast<std::size_t>(k)];
@@ -628,19 +716,32 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
 // ---------------------------------------------------------------------------------------------------------------
 // Content
 
-bool CMlQvfParser::ReadContent(const std::string& text, CMlTemplate* parent) {
-    if (depth_ >= kMaxContentNesting) return Fail(kIllegalFormat, "ReadContent");
-    struct Level {
-        int& depth;
-        explicit Level(int& d) : depth(d) { ++depth; }
-        ~Level() { --depth; }
-    } level(depth_);
+bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
+    // The items of this text stand one level deeper than the command that holds them, as in the editor's
+    // reader; a text without items nests nothing.
+    const std::vector<std::string_view> commands = SplitCommands(text);
+    if (commands.empty()) return true;
+    if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
+    ++depth_;
+    const bool read = ReadCommands(commands, parent);
+    --depth_;
+    return read;
+}
 
-    const std::vector<std::string> commands = SplitCommands(text);
+bool CMlQvfParser::ReadPart(std::string_view command, CMlTemplate* box) {
+    // A template's part, a pile's line or a matrix cell is a box command that the editor reads as part of its
+    // template, not as an item of its own: it takes no level.
+    --depth_;
+    const bool read = ReadContent(command, box);
+    ++depth_;
+    return read;
+}
+
+bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent) {
     int strut = 0;
     std::size_t i = 0;
     while (i < commands.size()) {
-        const std::string& command = commands[i];
+        const std::string_view command = commands[i];
         std::size_t next = i + 1;
         if (command == "&") {
             if (!ReadAlign(parent)) return false;
@@ -649,7 +750,7 @@ bool CMlQvfParser::ReadContent(const std::string& text, CMlTemplate* parent) {
             if (!GetCommandInfo(command, info)) return false;
             ScriptGroup group;
             if (!GatherScripts(commands, i, info, group, next)) return false;
-            if (group.pre_count + group.post_count > 0) {
+            if (!group.pre.empty() || !group.post.empty()) {
                 if (!ReadMultiScript(group, parent)) return false;
             } else if (!ReadKeyword(info, strut, parent)) {
                 return false;
@@ -661,13 +762,13 @@ bool CMlQvfParser::ReadContent(const std::string& text, CMlTemplate* parent) {
 }
 
 bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
-    const std::vector<std::string> p = SplitParameters(info.parameters);
+    const std::vector<std::string_view> p = SplitParameters(info.parameters);
     if (p.empty()) return Fail(kIllegalFormat, "ReadContent");
     number = ParameterInt(p[0]);
     return true;
 }
 
-bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::size_t i, const CommandInfo& info,
+bool CMlQvfParser::GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
                                  ScriptGroup& group, std::size_t& next) const {
     next = i + 1;
     int number = -1;
@@ -675,13 +776,13 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
     if (is_template && !TemplateNumber(info, number)) return false;
 
     // The number of the "\T" at j, or -1 for any other command. False when it cannot be read. Every command
-    // is looked at here before it is read, so only its keyword and parameters are cut, in place.
+    // is looked at here before it is read, so only its keyword and parameters are cut.
     const auto script_number = [&](std::size_t j, int& n) {
         const std::string_view command = commands[j];
         n = -1;
         if (command.empty() || command[0] != kBackslash) {
             CommandInfo other;
-            return GetCommandInfo(commands[j], other);
+            return GetCommandInfo(command, other);
         }
         std::size_t pos = 1;
         while (pos < command.size() && IsLetter(command[pos])) ++pos;
@@ -699,18 +800,15 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
     };
 
     if (is_template && IsScriptBefore(number)) {
-        group.pre = commands[i];
-        group.pre_count = 1;
+        group.pre.push_back(commands[i]);
         bool base_taken = false;
         for (std::size_t j = i + 1; j < commands.size(); ++j) {
             int n = -1;
             if (!script_number(j, n)) return false;
             if (IsScriptBefore(n) && !base_taken) {
-                group.pre += commands[j];
-                ++group.pre_count;
+                group.pre.push_back(commands[j]);
             } else if (IsScriptAfter(n)) {
-                group.post += commands[j];
-                ++group.post_count;
+                group.post.push_back(commands[j]);
                 base_taken = true;
             } else if (!base_taken) {
                 group.base = commands[j];
@@ -726,54 +824,54 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string>& commands, std::
         int n = -1;
         if (!script_number(j, n)) return false;
         if (!IsScriptAfter(n)) break;
-        group.post += commands[j];
-        ++group.post_count;
+        group.post.push_back(commands[j]);
         next = j + 1;
     }
-    if (group.post_count > 0) group.base = commands[i];
+    if (!group.post.empty()) group.base = commands[i];
     return true;
 }
 
 bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent) {
-    const std::vector<std::string> base = SplitCommands(group.base);
-    const std::vector<std::string> pre = SplitCommands(group.pre);
-    const std::vector<std::string> post = SplitCommands(group.post);
-    // The node takes the attribute of the last base command; a group without a base has none to take.
-    if (base.empty()) return Fail(kIllegalFormat, "ReadMultiScript");
-    auto node = MakeNode<CMlMultiScript>(static_cast<int>(pre.size()), static_cast<int>(post.size()));
+    auto node = NewNode<CMlMultiScript>(static_cast<int>(group.pre.size()), static_cast<int>(group.post.size()));
     if (!node) return Fail(kNoMemory, "ReadMultiScript");
     CMlMultiScript* added = parent->AddChild(std::move(node));
-    ReadTemplateAttribute("", base.back(), added->attribute);
-    if (!ReadContent(group.base, added->base_box)) return false;
+    // The node takes the attribute of its base command. Left scripts at the end of their row, or with right
+    // scripts straight after them, have no base: the editor shows them over an empty base, and so are they read.
+    if (group.base.empty())
+        added->attribute.present = false;
+    else
+        ReadTemplateAttribute("", group.base, added->attribute);
+    // The base is an item of the row the scripts stand in, at its level.
+    if (!ReadPart(group.base, added->base_box)) return false;
 
     // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
     // template, command 0 into the one box of a single script. A body short of its commands is refused.
-    const auto read_scripts = [&](const std::vector<std::string>& scripts, std::vector<int>& codes,
+    const auto read_scripts = [&](const std::vector<std::string_view>& scripts, std::vector<int>& codes,
                                   std::vector<CMlBox*>& subs, std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             CommandInfo info;
             if (!GetCommandInfo(scripts[i], info)) return false;
             const int code = ParameterInt(info.parameters);
             codes[i] = code;
-            const std::vector<std::string> body = SplitCommands(info.content);
+            const std::vector<std::string_view> body = SplitCommands(info.content);
             const std::size_t needed = code == pair_code ? 2 : 1;
             if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
             if (code == pair_code) {
-                if (!ReadContent(body[0], subs[i]) || !ReadContent(body[1], sups[i])) return false;
-            } else if (!ReadContent(body[0], code == sub_code ? subs[i] : sups[i])) {
+                if (!ReadPart(body[0], subs[i]) || !ReadPart(body[1], sups[i])) return false;
+            } else if (!ReadPart(body[0], code == sub_code ? subs[i] : sups[i])) {
                 return false;
             }
         }
         return true;
     };
-    return read_scripts(pre, added->pre_codes, added->pre_subscripts, added->pre_superscripts,
+    return read_scripts(group.pre, added->pre_codes, added->pre_subscripts, added->pre_superscripts,
                         ctempl_code_lsubscript_lsuperscript, ctempl_code_lsubscript) &&
-           read_scripts(post, added->post_codes, added->post_subscripts, added->post_superscripts,
+           read_scripts(group.post, added->post_codes, added->post_subscripts, added->post_superscripts,
                         ctempl_code_subscript_superscript, ctempl_code_subscript);
 }
 
 bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent) {
-    const std::string& k = info.keyword;
+    const std::string_view k = info.keyword;
     if (k == "\\T") return ReadTemplate(info.parameters, info.option, info.content, parent);
     if (k == "\\B") return ReadBox(info.content, parent);
     if (k == "\\M") return ReadMultiBox(info.parameters, info.content, parent);
@@ -806,45 +904,84 @@ bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate*
         if (value >= kHorizontalStrutFirstValue && value <= kHorizontalStrutLastValue)
             strut = value + kHorizontalStrutModeOffset;
     } else {
-        cml_add_warning(k, kCmlQvfIgnored);
+        cml_add_warning(std::string(k), kCmlQvfIgnored);
     }
     return true;
 }
 
-bool CMlQvfParser::SkipTemplate(int code) {
-    cml_add_warning(Context("ReadTemplate") + " - Template " + std::to_string(code) + " not converted", kCmlQvfIgnored);
-    return true;
-}
-
-bool CMlQvfParser::ReadTemplate(const std::string& parameters, const std::string& option, const std::string& content,
+bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view option, std::string_view content,
                                 CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadTemplate");
+    const std::vector<std::string_view> p = SplitParameters(parameters);
+    if (p.empty()) return Fail(kIllegalFormat, TemplateContext());
     int n = ParameterInt(p[0]);
     if (n == ctempl_code_angle_division) n = ctempl_code_rdivision;
     if (n == ctempl_code_rsqrt) n = ctempl_code_sqrt;
     if (n == ctempl_code_rroot_of) n = ctempl_code_root_of;
-    if (n < 0 || n > ctempl_code_slot_symbol || IsScriptAfter(n) || IsScriptBefore(n) || n == ctempl_code_equation) {
-        cml_add_warning(Context("ReadTemplate") + " - Unknown Template", kCmlQvfIgnored);
-        return true;
+    switch (n) {
+        case ctempl_code_left_right:
+        case ctempl_code_left:
+        case ctempl_code_right:
+            return ReadFence(n, option, content, parent);
+        case ctempl_code_upper_horizontal:
+        case ctempl_code_lower_horizontal:
+            return ReadUpperLowerHorizontal(n, option, content, parent);
+        case ctempl_code_mid:
+            return ReadMid(option, content, parent);
+        case ctempl_code_vertical_fraction:
+        case ctempl_code_script_vertical_fraction:
+        case ctempl_code_diagonal_fraction:
+        case ctempl_code_script_diagonal_fraction:
+        case ctempl_code_slash_fraction:
+        case ctempl_code_division:
+        case ctempl_code_division_quotient:
+        case ctempl_code_buildrel:
+        case ctempl_code_rdivision:
+        case ctempl_code_rdivision_quotient:
+            return ReadFraction(n, option, content, parent);
+        case ctempl_code_sqrt:
+        case ctempl_code_root_of:
+            return ReadRoot(n, option, content, parent);
+        case ctempl_code_matrix:
+            if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, MatrixContext());
+            return ReadMatrix(option, content, parent, ParameterInt(p[1]), ParameterInt(p[2]), ParameterInt(p[3]),
+                              ParameterInt(p[4]));
+        case ctempl_code_left_accent:
+        case ctempl_code_upper_accent:
+        case ctempl_code_right_accent:
+            return ReadAccent2(option, content, parent);
+        case ctempl_code_wide:
+            return ReadWide(option, content, parent);
+        case ctempl_code_negate:
+            return ReadNegate(option, content, parent);
+        case ctempl_code_box:
+            return ReadTempBox(option, content, parent);
+        case ctempl_code_slot_full:
+        case ctempl_code_slot_symbol:
+            return ReadSlot(n, option, content, parent);
+        default:
+            break;
     }
-    if (n == ctempl_code_matrix) {
-        if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, "ReadTemplate");
-        return SkipTemplate(n);
-    }
-    if (n == ctempl_code_slot_full || n == ctempl_code_slot_symbol) return ReadSlot(n, option, content, parent);
-    return SkipTemplate(n);
+    if (n >= ctempl_code_under_over_script && n <= ctempl_code_op_over) return ReadScript(n, option, content, parent);
+    if (n >= ctempl_code_int_box && n <= ctempl_code_int_under_over_box)
+        return ReadIntegral(n, option, content, parent);
+    if (n >= ctempl_code_op_box && n <= ctempl_code_op_under_over_box) return ReadSum(n, option, content, parent);
+    if (n >= ctempl_code_arrow_under_over_box && n <= ctempl_code_arrow_over_box)
+        return ReadLongArrow(n, option, content, parent);
+    if (n >= ctempl_code_underarrow && n <= ctempl_code_over) return ReadUnderOver(n, option, content, parent);
+    // Scripts with no base, the equation template and codes the editor does not have.
+    cml_add_warning(Context("ReadTemplate") + " - Unknown Template", kCmlQvfIgnored);
+    return true;
 }
 
-bool CMlQvfParser::ReadBox(const std::string& content, CMlTemplate* parent) {
-    auto box = MakeNode<CMlBox>();
+bool CMlQvfParser::ReadBox(std::string_view content, CMlTemplate* parent) {
+    auto box = NewNode<CMlBox>();
     if (!box) return Fail(kNoMemory, "ReadBox");
     CMlBox* added = parent->AddChild(std::move(box));
     return ReadContent(content, added);
 }
 
 bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
-    auto mark = MakeNode<CMlAlign>();
+    auto mark = NewNode<CMlAlign>();
     if (!mark) return Fail(kNoMemory, "ReadAlign");
     parent->AddChild(std::move(mark));
     for (CMlBase* node = parent; node != nullptr; node = node->parent) {
@@ -856,42 +993,42 @@ bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
     return true;
 }
 
-bool CMlQvfParser::ReadMultiBox(const std::string& parameters, const std::string& content, CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
-    const std::vector<std::string> lines = SplitCommands(content);
+    const std::vector<std::string_view> lines = SplitCommands(content);
     // The editor writes the line alignment first and its value second.
-    auto pile = MakeNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
+    auto pile = NewNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
     if (!pile) return Fail(kNoMemory, "ReadMultiBox");
     CMlMultiLine* added = parent->AddChild(std::move(pile));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto* line = dynamic_cast<CMlTemplate*>(added->GetLine(static_cast<int>(i)));
-        if (line == nullptr || !ReadContent(lines[i], line)) return false;
+        if (line == nullptr || !ReadPart(lines[i], line)) return false;
     }
     return true;
 }
 
-bool CMlQvfParser::ReadSlot(int code, const std::string& option, const std::string& content, CMlTemplate* parent) {
-    const std::vector<std::string> commands = SplitCommands(content);
+bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent) {
+    const std::vector<std::string_view> commands = SplitCommands(content);
     if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
-    auto slot = MakeNode<CMlSlot>(code);
+    auto slot = NewNode<CMlSlot>(code);
     if (!slot) return Fail(kNoMemory, "ReadSlot");
     CMlSlot* added = parent->AddChild(std::move(slot));
     ReadTemplateAttribute(option, commands.back(), added->attribute);
-    return ReadContent(commands.front(), added->box);
+    return ReadPart(commands.front(), added->box);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Element readers and attribute lists
 
-bool CMlQvfParser::ReadAttribute(const std::string& text, CMlAttribute& attribute) const {
+bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute) const {
     attribute.style = CMlAttribute::kUnset;
     attribute.present = false;
     if (text.empty()) return true;
     attribute = style_slots_[kDefaultSlot];
     attribute.face = 0;
     int color_id = 0;
-    const std::vector<std::string> p = SplitParameters(text);
+    const std::vector<std::string_view> p = SplitParameters(text);
     const auto given = [&](std::size_t i) {
         const bool set = i < p.size() && !p[i].empty();
         if (set) attribute.present = true;
@@ -909,7 +1046,7 @@ bool CMlQvfParser::ReadAttribute(const std::string& text, CMlAttribute& attribut
     return true;
 }
 
-bool CMlQvfParser::ReadTemplateAttribute(const std::string& template_text, const std::string& command,
+bool CMlQvfParser::ReadTemplateAttribute(std::string_view template_text, std::string_view command,
                                          CMlAttribute& attribute) const {
     CommandInfo info;
     bool result = GetCommandInfo(command, info);
@@ -960,9 +1097,8 @@ int CharacterClass(char c) {
 
 }  // namespace
 
-bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& parameters, int strut,
-                                 CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return Fail(kIllegalFormat, "ReadCharacter");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
@@ -975,7 +1111,7 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
         int char_class;
     };
     std::vector<Char> chars;
-    for (const std::string& parameter : p) {
+    for (const std::string_view parameter : p) {
         for (std::size_t at = 0; at < parameter.size(); ++at) {
             if (parameter[at] == kBackslash) {
                 if (at + 1 == parameter.size()) {
@@ -996,7 +1132,7 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
         for (const Char& c : chars) {
             if (!c.empty) text += c.c;
         }
-        auto node = MakeNode<CMlCharacter>(text, 0, strut);
+        auto node = NewNode<CMlCharacter>(text, 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
         added->attribute = ElementAttribute(parsed, chars.front().char_class);
@@ -1004,7 +1140,7 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
         return true;
     }
     for (const Char& c : chars) {
-        auto node = MakeNode<CMlCharacter>(c.empty ? std::string() : std::string(1, c.c), 0, strut);
+        auto node = NewNode<CMlCharacter>(c.empty ? std::string() : std::string(1, c.c), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
         added->attribute = ElementAttribute(parsed, c.char_class);
@@ -1012,14 +1148,14 @@ bool CMlQvfParser::ReadCharacter(const std::string& option, const std::string& p
     return true;
 }
 
-bool CMlQvfParser::ReadWord(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadWord(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return true;
     CMlAttribute unused;
     ReadAttribute(option, unused);
-    for (const std::string& parameter : p) {
+    for (const std::string_view parameter : p) {
         for (std::size_t at = 0; at < parameter.size(); at += 2) {
-            auto node = MakeNode<CMlCharacter>(parameter.substr(at, 2), CMlCharacter::kClassWord, strut);
+            auto node = NewNode<CMlCharacter>(std::string(parameter.substr(at, 2)), CMlCharacter::kClassWord, strut);
             if (!node) return Fail(kNoMemory, "ReadCharacter");
             parent->AddChild(std::move(node));
         }
@@ -1027,15 +1163,14 @@ bool CMlQvfParser::ReadWord(const std::string& option, const std::string& parame
     return true;
 }
 
-bool CMlQvfParser::ReadSymbol(const std::string& option, const std::string& parameters, int strut,
-                              CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return Fail(kIllegalFormat, "ReadSymbol");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
-    for (const std::string& parameter : p) {
+    for (const std::string_view parameter : p) {
         const int id = ParameterInt(parameter);
-        auto node = MakeNode<CMlSymbol>(id, strut);
+        auto node = NewNode<CMlSymbol>(id, strut);
         if (!node) return Fail(kNoMemory, "ReadSymbol");
         CMlSymbol* added = parent->AddChild(std::move(node));
         const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
@@ -1044,21 +1179,22 @@ bool CMlQvfParser::ReadSymbol(const std::string& option, const std::string& para
         const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
         CMlAttribute a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;
-        if (a.present && (c == kClassSmallGreek || c == kClassCapitalGreek) && a.face == 0)
+        // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
+        // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
+        if (a.present && c == kClassSmallGreek && a.face == 0)
             a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
         added->attribute = a;
     }
     return true;
 }
 
-bool CMlQvfParser::ReadUnicode(const std::string& option, const std::string& parameters, int strut,
-                               CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return Fail(kIllegalFormat, "ReadUnicode");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
-    for (const std::string& parameter : p) {
-        auto node = MakeNode<CMlUnicode>(static_cast<std::uint16_t>(ParameterInt(parameter)), strut);
+    for (const std::string_view parameter : p) {
+        auto node = NewNode<CMlUnicode>(static_cast<std::uint16_t>(ParameterInt(parameter)), strut);
         if (!node) {
             cml_report_error(kNoMemory, "CMlQvf::ReadUnicode");
             return false;
@@ -1069,31 +1205,31 @@ bool CMlQvfParser::ReadUnicode(const std::string& option, const std::string& par
     return true;
 }
 
-bool CMlQvfParser::ReadSpace(const std::string& parameters, CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+bool CMlQvfParser::ReadSpace(std::string_view parameters, CMlTemplate* parent) {
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.empty()) return Fail(kIllegalFormat, "ReadSpace");
-    auto node = MakeNode<CMlSpace>(ParameterInt(p[0]));
+    auto node = NewNode<CMlSpace>(ParameterInt(p[0]));
     if (!node) return Fail(kNoMemory, "ReadSpace");
     parent->AddChild(std::move(node));
     return true;
 }
 
-bool CMlQvfParser::ReadAccent(const std::string& option, const std::string& parameters, const std::string& content,
+bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view parameters, std::string_view content,
                               CMlTemplate* parent) {
-    const std::vector<std::string> p = SplitParameters(parameters);
+    const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
-    const std::vector<std::string> commands = SplitCommands(content);
+    const std::vector<std::string_view> commands = SplitCommands(content);
     const int code = ParameterInt(p[0]);
     const int second = ParameterInt(p[1]);
     CMlBox* box = nullptr;
     CMlTemplate* added = nullptr;
     if (code == kAccentThrough) {
-        auto node = MakeNode<CMlThrough>(CMlThrough::kNoVariation, second);
+        auto node = NewNode<CMlThrough>(CMlThrough::kNoVariation, second);
         if (!node) return Fail(kNoMemory, "ReadAccent");
         box = node->box;
         added = parent->AddChild(std::move(node));
     } else {
-        auto node = MakeNode<CMlAccent>(code, second, CMlAccent::kBareElement);
+        auto node = NewNode<CMlAccent>(code, second, CMlAccent::kBareElement);
         if (!node) return Fail(kNoMemory, "ReadAccent");
         box = node->box;
         added = parent->AddChild(std::move(node));

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CMlBase;
@@ -20,12 +22,14 @@ class CMlInformation;
 class CMlPreference;
 class CMlTopEquation;
 
-// One command of QVF text cut into its parts. Groups keep their text exactly as written.
+// One command of QVF text cut into its parts. Groups keep their text exactly as written. The parts are views
+// into the text the command was cut from: the parser reads every level of an equation in place, so that a deep
+// equation costs no copy of its text per level.
 struct CommandInfo {
-    std::string keyword;     // "\" and the letters ("\T", "\MSA"), or the whole text of "&", "#" or "|"
-    std::string option;      // the square-bracket group: the attribute list
-    std::string parameters;  // the parenthesis group
-    std::string content;     // the curly-bracket group
+    std::string_view keyword;     // "\" and the letters ("\T", "\MSA"), or the whole text of "&", "#" or "|"
+    std::string_view option;      // the square-bracket group: the attribute list
+    std::string_view parameters;  // the parenthesis group
+    std::string_view content;     // the curly-bracket group
 };
 
 // A ruling line of a matrix: on line index, from cell first to cell last.
@@ -49,6 +53,13 @@ public:
     static constexpr int kNoMemory = 1;
     static constexpr int kIllegalFormat = 3;
     static constexpr int kVersionUnsupported = 7;
+    // What one equation may hold, as the editor's reader takes it: items nest at most this deep (a template's
+    // parts, a pile's lines and a matrix's cells stand at their template's level), and an attribute list or
+    // parameter group holds at most so many bytes; beyond, the reader fails as if memory had run out, and so
+    // does this parser. Every equation the editor reads converts.
+    static constexpr int kMaxNesting = 256;
+    static constexpr std::size_t kMaxGroupBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
 
     // class_name opens every error context; compact: the settings rows use the short keywords.
     CMlQvfParser(std::string class_name, std::int16_t compact);
@@ -58,46 +69,72 @@ public:
 
     // Reads the creator, the settings and the content of one equation; replaces whatever an earlier call built.
     // False with the reason in CMlError.
-    bool ReadQvf(std::string text);
+    bool ReadQvf(std::string_view text);
 
     // Removes every CR and LF: line ends carry no meaning in QVF text.
     static void RemoveLineEnds(std::string& text);
 
     // The lexer. A position is a byte index; groups count only brackets of their own kind that are not escaped.
-    static void SkipLetters(const std::string& text, std::size_t& pos);
-    static std::string ReadLetters(const std::string& text, std::size_t& pos);
-    static void SkipGroup(int kind, const std::string& text, std::size_t& pos);
-    static std::string ReadGroup(int kind, const std::string& text, std::size_t& pos);
-    static std::vector<std::string> SplitCommands(const std::string& text);
-    static std::vector<std::string> SplitParameters(const std::string& text);
+    // What it returns are views into the text it was given.
+    static void SkipLetters(std::string_view text, std::size_t& pos);
+    static std::string_view ReadLetters(std::string_view text, std::size_t& pos);
+    static void SkipGroup(int kind, std::string_view text, std::size_t& pos);
+    static std::string_view ReadGroup(int kind, std::string_view text, std::size_t& pos);
+    static std::vector<std::string_view> SplitCommands(std::string_view text);
+    static std::vector<std::string_view> SplitParameters(std::string_view text);
     // The leading integer or real of a parameter; 0 when it does not begin with a number.
     static int ParameterInt(std::string_view text);
     static double ParameterReal(std::string_view text);
-    bool GetCommandInfo(const std::string& text, CommandInfo& info) const;
+    bool GetCommandInfo(std::string_view text, CommandInfo& info) const;
 
     void ClearMatrixLines();
     bool HasHorizontalLine(int a, int b) const;
     bool HasVerticalLine(int a, int b) const;
 
     // The content reader and the readers it dispatches to.
-    bool ReadContent(const std::string& text, CMlTemplate* parent);
-    bool ReadTemplate(const std::string& parameters, const std::string& option, const std::string& content,
+    // Reads the items of the text into parent, one level deeper than the command that holds them.
+    bool ReadContent(std::string_view text, CMlTemplate* parent);
+    // Reads a template's part (a slot's box command, a pile's line, a matrix cell) into its box, at the level of
+    // the template itself.
+    bool ReadPart(std::string_view command, CMlTemplate* box);
+    bool ReadTemplate(std::string_view parameters, std::string_view option, std::string_view content,
                       CMlTemplate* parent);
-    bool ReadBox(const std::string& content, CMlTemplate* parent);
+    bool ReadBox(std::string_view content, CMlTemplate* parent);
     bool ReadAlign(CMlTemplate* parent);
-    bool ReadMultiBox(const std::string& parameters, const std::string& content, CMlTemplate* parent);
-    bool ReadSlot(int code, const std::string& option, const std::string& content, CMlTemplate* parent);
+    bool ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent);
+    bool ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent);
+
+    // The template readers, one per family of template codes; each receives the template number where its
+    // family has more than one, the template's attribute list and body, and the parent.
+    bool ReadFence(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadUpperLowerHorizontal(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadMid(std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadFraction(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadRoot(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadScript(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadSum(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadIntegral(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadLongArrow(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadUnderOver(int number, std::string_view option, std::string_view content, CMlTemplate* parent);
+    // rows x columns cells; the two alignments every cell has until its column sets its own.
+    bool ReadMatrix(std::string_view option, std::string_view content, CMlTemplate* parent, int rows, int columns,
+                    int row_alignment, int column_alignment);
+    // A rule of a matrix: line kind 23 horizontal, any other vertical; the parameters style, index, first, last.
+    bool SetMatrixLine(int line_kind, std::string_view parameters);
+    bool ReadAccent2(std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadWide(std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadNegate(std::string_view option, std::string_view content, CMlTemplate* parent);
+    bool ReadTempBox(std::string_view option, std::string_view content, CMlTemplate* parent);
 
     // The element readers and attribute lists.
-    bool ReadAttribute(const std::string& text, CMlAttribute& attribute) const;
-    bool ReadTemplateAttribute(const std::string& template_text, const std::string& command,
-                               CMlAttribute& attribute) const;
-    bool ReadCharacter(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent);
-    bool ReadWord(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent);
-    bool ReadSymbol(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent);
-    bool ReadUnicode(const std::string& option, const std::string& parameters, int strut, CMlTemplate* parent);
-    bool ReadSpace(const std::string& parameters, CMlTemplate* parent);
-    bool ReadAccent(const std::string& option, const std::string& parameters, const std::string& content,
+    bool ReadAttribute(std::string_view text, CMlAttribute& attribute) const;
+    bool ReadTemplateAttribute(std::string_view template_text, std::string_view command, CMlAttribute& attribute) const;
+    bool ReadCharacter(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    bool ReadWord(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    bool ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    bool ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    bool ReadSpace(std::string_view parameters, CMlTemplate* parent);
+    bool ReadAccent(std::string_view option, std::string_view parameters, std::string_view content,
                     CMlTemplate* parent);
 
     CMlTopEquation* GetRoot() const { return root_.get(); }
@@ -117,15 +154,46 @@ private:
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
     bool ReadSettings(std::string_view settings);
+    // ReadQvf in two steps: the creator and settings (header_end: where the later of the two groups ends), then
+    // the content, whose keyword is looked for from search_from on.
+    bool ReadHeader(std::size_t& header_end);
+    bool ReadBody(std::size_t search_from);
+    // A header read lately that the raw text begins with: what it gave is taken and the rest of the text made
+    // ready to read; and the header just read, kept for the next time.
+    bool ReadKnownHeader(std::string_view text, std::size_t& header_end);
+    void KeepHeader(std::string_view raw, std::size_t header_end) const;
     void FillStyleSlots(int base_color);
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const std::vector<std::string>& commands, std::size_t i, const CommandInfo& info,
+    bool GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
                        ScriptGroup& group, std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
+    bool ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent);
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
-    // The template readers that this parser does not have yet: skipped with a warning.
-    bool SkipTemplate(int code);
+    // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
+    template <class T, class... Args>
+    std::unique_ptr<T> NewNode(Args&&... args) {
+        if (nodes_ >= kMaxNodes) return nullptr;
+        ++nodes_;
+        try {
+            return std::make_unique<T>(std::forward<Args>(args)...);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    // The spoken-text writer names its two refusals of a template command apart.
+    const char* TemplateContext() const;
+    const char* MatrixContext() const;
+    // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
+    // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
+    // template's attribute given to its node. Refusals are reported with the reader's method.
+    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method,
+                          std::vector<std::string_view>& commands) const;
+    bool SignParameters(std::string_view command, std::string_view keyword, std::size_t needed, const char* method,
+                        std::vector<std::string_view>& parameters) const;
+    bool SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const;
+    void GiveTemplateAttribute(std::string_view option, const std::vector<std::string_view>& commands,
+                               CMlBase& node) const;
     // The formatting of a character of class c under the parsed attribute list.
     CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
 
@@ -138,5 +206,7 @@ private:
     std::array<CMlAttribute, kStyleSlotCount> style_slots_;
     int platform_ = 0;
     int version_number_ = 0;
-    int depth_ = 0;  // nesting of ReadContent calls
+    std::string version_text_;
+    int depth_ = 0;          // level of the items being read
+    std::size_t nodes_ = 0;  // nodes made for this equation
 };

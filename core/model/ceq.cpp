@@ -1,6 +1,9 @@
 #include "core/model/ceq.h"
 
+#include <new>
+
 #include "core/base/failure_codes.h"
+#include "core/base/myblock_pool.h"
 
 namespace {
 
@@ -28,6 +31,21 @@ ceq::ceq(std::int32_t kind_, std::int32_t subkind_, std::int32_t code_) {
     subkind = subkind_;
     code = code_;
 }
+
+void* ceq::operator new(std::size_t size) { return mypool_allocate(size); }
+
+void* ceq::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return mypool_allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ceq::operator delete(void* node, std::size_t size) { mypool_release(node, size); }
+
+// Called only when a constructor throws after the nothrow form made the node: a node of ceq's size.
+void ceq::operator delete(void* node, const std::nothrow_t&) noexcept { mypool_release(node, sizeof(ceq)); }
 
 ceq::~ceq() {
     delete info;

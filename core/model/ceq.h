@@ -1,9 +1,11 @@
 #pragma once
 // The equation node. A node is a plain record; what it does is supplied by the stateless element
-// object of its kind (and, for templates and stretchy symbols, its code). Nodes live on the
-// ordinary heap and are linked into a tree owned by their equation.
+// object of its kind (and, for templates and stretchy symbols, its code). Nodes come from pools of
+// blocks of their size and are linked into a tree owned by their equation.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/base/mychar.h"
 #include "core/base/myobj.h"
@@ -87,6 +89,11 @@ public:
     ceq& operator=(const ceq&) = delete;
     // Frees the record (whatever it points to must have been freed before).
     ~ceq() override;
+    // Nodes are made by the hundred thousand: they come from the pools of core/base/myblock_pool.h.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* node, std::size_t size);
+    static void operator delete(void* node, const std::nothrow_t&) noexcept;
 
     // True for "ceq" and "myobj".
     bool is_kind_of(const char* class_name) const override;
@@ -137,7 +144,7 @@ private:
     void init_fields();
 };
 
-// A new node on the ordinary heap.
+// A new node.
 ceq* ceq_new(std::int32_t kind, std::int32_t subkind, std::int32_t code);
 
 // Bounds the nodes made while it is in force. The QVF reader holds one for each read, so that text

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/base/myblock_pool.h"
+
 namespace {
 
 bool named(const mystring& constant, const char* class_name) { return mystring_equal_cstr(constant, class_name); }
@@ -14,6 +16,18 @@ bool record_is_kind_of(const mystring& own, const char* class_name) {
 }
 
 }  // namespace
+
+void* ceq_info::operator new(std::size_t size) { return mypool_allocate(size); }
+
+void* ceq_info::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return mypool_allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ceq_info::operator delete(void* record, std::size_t size) { mypool_release(record, size); }
 
 #define QV_CLASS_NAME(fn, text)           \
     const mystring& fn() {                \

@@ -3,7 +3,9 @@
 // memory of their own, and the nodes they point to (accents, phantom contents, matrix rules) are
 // freed by the tree operations before the record goes.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/base/cunit.h"
 #include "core/base/myobj.h"
@@ -33,6 +35,11 @@ public:
     virtual ~ceq_info() = default;
     // A fresh record for a duplicated node: what each kind carries over is given with the kind.
     virtual ceq_info* copy() const = 0;
+    // Records are made with their nodes, and from the same pools (core/base/myblock_pool.h). The
+    // nothrow form has no placement delete: no record's constructor throws.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* record, std::size_t size);
 
 protected:
     ceq_info() = default;

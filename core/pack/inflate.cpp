@@ -1,6 +1,7 @@
 #include "core/pack/inflate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,11 @@ constexpr unsigned code_length_table_size = 1u << code_length_primary_bits;
 
 // The first output array holds this much when the expected size is larger; it doubles from there.
 constexpr size_t initial_output_capacity = 256 * 1024;
-// Spare bytes past a match that let the copy move whole words.
-constexpr size_t copy_slack = 8;
+// ... or, when the stream is long, room for this many times its length: as a rule the expected size
+// then fits at once, while a short stream claiming a huge size still starts small.
+constexpr size_t input_expansion_guess = 8;
+// Spare bytes past a match that let the copy move whole pieces of up to this size.
+constexpr size_t copy_slack = 40;
 
 // The operation each symbol of the literal/length and distance alphabets decodes to.
 uint32_t literal_length_entry(unsigned s) {
@@ -63,6 +67,18 @@ uint32_t code_length_entry(unsigned s) { return make_entry(op_literal, s); }
 
 enum class code_kind { code_lengths, symbols };
 
+constexpr std::array<uint8_t, 256> make_byte_reversals() {
+    std::array<uint8_t, 256> r{};
+    for (unsigned v = 0; v < 256; ++v) r[v] = static_cast<uint8_t>(reverse_bits(v, 8));
+    return r;
+}
+constexpr std::array<uint8_t, 256> byte_reversals = make_byte_reversals();
+
+// reverse_bits for the codes of a table (at most 15 bits), two bytes at a time.
+inline unsigned reverse_code(unsigned v, unsigned len) {
+    return ((unsigned{byte_reversals[v & 0xFF]} << 8) | byte_reversals[(v >> 8) & 0xFF]) >> (16 - len);
+}
+
 // Builds a decoding table from code lengths. Refuses over-subscribed codes, and incomplete codes
 // except a lone one-bit code of the symbol alphabets (the format allows one distance code); a code
 // with no lengths at all decodes nothing and fails when used.
@@ -80,39 +96,41 @@ bool build_table(const uint8_t* lengths, unsigned n, unsigned primary_bits, code
         codes += count[len];
     }
     const unsigned primary_size = 1u << primary_bits;
-    std::fill(table, table + primary_size, invalid_entry);
+    if (left > 0 && codes != 0 && (kind == code_kind::code_lengths || max_len != 1)) return false;
+    // A complete code writes every entry of the primary table and of each subtable; only no code at
+    // all and a lone one-bit code leave entries that must refuse.
+    if (left > 0) std::fill(table, table + primary_size, invalid_entry);
     if (codes == 0) return true;
-    if (left > 0 && (kind == code_kind::code_lengths || max_len != 1)) return false;
 
     unsigned next_code[max_code_bits + 1];
     first_canonical_codes(count, next_code);
-    // Subtable sizes per primary prefix, in index bits.
-    uint8_t sub_bits[1u << literal_primary_bits] = {};
-    unsigned codes_at[max_code_bits + 1];
-    std::copy(std::begin(next_code), std::end(next_code), codes_at);
-    for (unsigned s = 0; s < n; ++s) {
-        const unsigned len = lengths[s];
-        if (len <= primary_bits) {
-            if (len) codes_at[len]++;
-            continue;
-        }
-        const unsigned rev = reverse_bits(codes_at[len]++, len);
-        const unsigned prefix = rev & (primary_size - 1);
-        sub_bits[prefix] = static_cast<uint8_t>(std::max<unsigned>(sub_bits[prefix], len - primary_bits));
-    }
-    unsigned next_free = primary_size;
+    // Subtable sizes per primary prefix, in index bits; only codes longer than the primary bits
+    // need them.
+    uint8_t sub_bits[1u << literal_primary_bits];
     uint32_t sub_offset[1u << literal_primary_bits];
-    for (unsigned prefix = 0; prefix < primary_size; ++prefix) {
-        if (!sub_bits[prefix]) continue;
-        table[prefix] = make_entry(op_link | sub_bits[prefix], next_free);
-        sub_offset[prefix] = next_free;
-        std::fill(table + next_free, table + next_free + (1u << sub_bits[prefix]), invalid_entry);
-        next_free += 1u << sub_bits[prefix];
+    if (max_len > primary_bits) {
+        std::fill(sub_bits, sub_bits + primary_size, uint8_t{0});
+        unsigned codes_at[max_code_bits + 1];
+        std::copy(std::begin(next_code), std::end(next_code), codes_at);
+        for (unsigned s = 0; s < n; ++s) {
+            const unsigned len = lengths[s];
+            if (len <= primary_bits) continue;
+            const unsigned rev = reverse_code(codes_at[len]++, len);
+            const unsigned prefix = rev & (primary_size - 1);
+            sub_bits[prefix] = static_cast<uint8_t>(std::max<unsigned>(sub_bits[prefix], len - primary_bits));
+        }
+        unsigned next_free = primary_size;
+        for (unsigned prefix = 0; prefix < primary_size; ++prefix) {
+            if (!sub_bits[prefix]) continue;
+            table[prefix] = make_entry(op_link | sub_bits[prefix], next_free);
+            sub_offset[prefix] = next_free;
+            next_free += 1u << sub_bits[prefix];
+        }
     }
     for (unsigned s = 0; s < n; ++s) {
         const unsigned len = lengths[s];
         if (!len) continue;
-        const unsigned rev = reverse_bits(next_code[len]++, len);
+        const unsigned rev = reverse_code(next_code[len]++, len);
         const uint32_t e = entry_of(s) | len;
         if (len <= primary_bits) {
             for (unsigned i = rev; i < primary_size; i += 1u << len) table[i] = e;
@@ -206,7 +224,12 @@ bool myinflate::grow(size_t needed) {
     const size_t want = out_.size + needed;
     if (want > max_size_) return false;
     if (want + copy_slack <= out_.capacity) return true;
-    size_t capacity = out_.capacity ? out_.capacity : std::min(capacity_limit_, initial_output_capacity);
+    size_t capacity = out_.capacity;
+    if (capacity == 0) {
+        const size_t guess =
+            in_length_ < SIZE_MAX / input_expansion_guess ? in_length_ * input_expansion_guess : SIZE_MAX;
+        capacity = std::min(capacity_limit_, std::max(initial_output_capacity, guess));
+    }
     while (capacity < want + copy_slack && capacity < capacity_limit_)
         capacity = capacity > capacity_limit_ / 2 ? capacity_limit_ : capacity * 2;
     if (capacity < want) return false;
@@ -286,56 +309,137 @@ bool myinflate::dynamic_tables() {
 bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance) {
     constexpr uint64_t literal_mask = (1u << literal_primary_bits) - 1;
     constexpr uint64_t distance_mask = (1u << distance_primary_bits) - 1;
+    // The decoder's state lives in locals here: output goes through a byte pointer, which may alias
+    // any member, so members would be stored and loaded again around every byte written. The members
+    // are brought up to date around each call that reads them.
+    const uint8_t* const in = in_;
+    uint64_t bits = bit_buffer_;
+    unsigned count = bit_count_;
+    size_t in_pos = in_pos_;
+    unsigned char* out = out_.bytes;
+    size_t size = out_.size;
+    size_t safe_end = safe_end_;
+    const auto save = [&] {
+        bit_buffer_ = bits;
+        bit_count_ = count;
+        in_pos_ = in_pos;
+        out_.size = size;
+    };
+    const auto load = [&] {
+        bits = bit_buffer_;
+        count = bit_count_;
+        in_pos = in_pos_;
+        out = out_.bytes;
+        size = out_.size;
+        safe_end = safe_end_;
+    };
+    const auto consume = [&](unsigned n) {
+        bits >>= n;
+        count -= n;
+    };
+    const auto low_bits = [&](unsigned n) { return static_cast<uint32_t>(bits & ((uint64_t{1} << n) - 1)); };
     for (;;) {
-        // One refill covers the longest symbol: 15 + 5 bits of length, 15 + 13 bits of distance.
-        if (!refill()) return false;
-        uint32_t e = literal[bit_buffer_ & literal_mask];
-        if (entry_op_of(e) & op_link)
-            e = literal[entry_value(e) +
-                        ((bit_buffer_ >> literal_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
-        uint32_t op = entry_op_of(e);
-        if (op == op_literal) {
-            take(entry_length(e));
-            if (out_.size >= safe_end_ && !grow(1)) return false;
-            out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
-            // The refill left room for a second literal straight away (15 + 15 bits).
-            e = literal[bit_buffer_ & literal_mask];
-            if (entry_op_of(e) == op_literal && out_.size < safe_end_) {
-                take(entry_length(e));
-                out_.bytes[out_.size++] = static_cast<unsigned char>(entry_value(e));
+        // One refill covers the longest symbol: 15 + 5 bits of length, 15 + 13 bits of distance; or
+        // three literals of up to 15 bits.
+        if (in_pos + 8 <= in_length_) {
+            uint64_t word;
+            std::memcpy(&word, in + in_pos, 8);
+            bits |= word << count;
+            in_pos += (63 - count) >> 3;
+            count |= 56;
+        } else {
+            save();
+            if (!refill_near_end()) return false;
+            load();
+        }
+        uint32_t e = literal[bits & literal_mask];
+        if (entry_op_of(e) == op_literal) {
+            consume(entry_length(e));
+            if (size >= safe_end) {
+                save();
+                if (!grow(1)) return false;
+                load();
             }
+            out[size++] = static_cast<unsigned char>(entry_value(e));
+            e = literal[bits & literal_mask];
+            if (entry_op_of(e) != op_literal || size >= safe_end) continue;
+            consume(entry_length(e));
+            out[size++] = static_cast<unsigned char>(entry_value(e));
+            e = literal[bits & literal_mask];
+            if (entry_op_of(e) != op_literal || size >= safe_end) continue;
+            consume(entry_length(e));
+            out[size++] = static_cast<unsigned char>(entry_value(e));
             continue;
         }
-        if (!(op & op_base)) {
-            if (op == op_end) {
-                take(entry_length(e));
-                return true;
+        if (entry_op_of(e) & op_link) {
+            e = literal[entry_value(e) + ((bits >> literal_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
+            if (entry_op_of(e) == op_literal) {
+                consume(entry_length(e));
+                if (size >= safe_end) {
+                    save();
+                    if (!grow(1)) return false;
+                    load();
+                }
+                out[size++] = static_cast<unsigned char>(entry_value(e));
+                continue;
             }
-            return false;
         }
-        take(entry_length(e));
-        const unsigned length = entry_value(e) + take(op & 0xF);
-        e = distance[bit_buffer_ & distance_mask];
+        uint32_t op = entry_op_of(e);
+        if (!(op & op_base)) {
+            if (op != op_end) return false;
+            consume(entry_length(e));
+            save();
+            return true;
+        }
+        consume(entry_length(e));
+        const unsigned length = entry_value(e) + low_bits(op & 0xF);
+        consume(op & 0xF);
+        e = distance[bits & distance_mask];
         if (entry_op_of(e) & op_link)
-            e = distance[entry_value(e) +
-                         ((bit_buffer_ >> distance_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
+            e = distance[entry_value(e) + ((bits >> distance_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
         op = entry_op_of(e);
         if (!(op & op_base)) return false;
-        take(entry_length(e));
-        const size_t dist = entry_value(e) + take(op & 0xF);
-        if (dist > out_.size) return false;
-        if (out_.size + length > safe_end_ && !grow(length)) return false;
-        unsigned char* dst = out_.bytes + out_.size;
+        consume(entry_length(e));
+        const size_t dist = entry_value(e) + low_bits(op & 0xF);
+        consume(op & 0xF);
+        if (dist > size) return false;
+        if (size + length > safe_end) {
+            save();
+            if (!grow(length)) return false;
+            load();
+        }
+        unsigned char* dst = out + size;
         const unsigned char* src = dst - dist;
-        if (out_.size + length <= safe_end_ && dist >= 8) {
-            // Word-wise; each read ends at or before the bytes being written.
-            for (unsigned i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
-        } else if (dist == 1) {
-            std::memset(dst, src[0], length);
+        if (size + length <= safe_end) {
+            // In pieces as wide as the distance allows, past the match's end into the array's spare
+            // bytes; each read ends at or before the bytes being written.
+            if (dist >= 32 && length > 40) {
+                for (unsigned i = 0; i < length; i += 32) std::memcpy(dst + i, src + i, 32);
+            } else if (dist >= 8) {
+                // Five words at once cover most matches without a loop.
+                unsigned i = 0;
+                do {
+                    std::memcpy(dst + i, src + i, 8);
+                    std::memcpy(dst + i + 8, src + i + 8, 8);
+                    std::memcpy(dst + i + 16, src + i + 16, 8);
+                    std::memcpy(dst + i + 24, src + i + 24, 8);
+                    std::memcpy(dst + i + 32, src + i + 32, 8);
+                    i += 40;
+                } while (i < length);
+            } else if (dist == 1) {
+                std::memset(dst, src[0], length);
+            } else {
+                // A short period: its first repeats one byte at a time, then words taken a whole
+                // number of periods (at least eight bytes) back.
+                const unsigned period = static_cast<unsigned>(dist) * ((8 + static_cast<unsigned>(dist) - 1) / dist);
+                unsigned i = 0;
+                for (; i < period && i < length; ++i) dst[i] = src[i];
+                for (; i < length; i += 8) std::memcpy(dst + i, dst + i - period, 8);
+            }
         } else {
             for (unsigned i = 0; i < length; ++i) dst[i] = src[i];
         }
-        out_.size += length;
+        size += length;
     }
 }
 

@@ -406,7 +406,12 @@ const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choic
     }
 }
 
-const ceqn_function* ceqn_function_at(int i) { return tables().functions[in_range(i, ceqn_function_count) ? i : 0]; }
+const ceqn_function* const* ceqn_tables_detail::function_entries = nullptr;
+
+const ceqn_function* const* ceqn_tables_detail::make_function_entries() {
+    function_entries = tables().functions;
+    return function_entries;
+}
 
 int ceqn_function_index_for_char(int c) {
     ceqn_table_build();

@@ -85,8 +85,19 @@ void ceqn_apply_int_choice(int int_choice);
 // choices laid out or painted one after another each keep their own glyphs.
 const ceqn_symbol* ceqn_symbol_with_choices(int i, int sum_choice, int int_choice);
 
+namespace ceqn_tables_detail {
+// The function entries once made, null before: readers and styling ask for them by the dozen for
+// every letter they meet, so the question is answered inline.
+extern const ceqn_function* const* function_entries;
+const ceqn_function* const* make_function_entries();
+}  // namespace ceqn_tables_detail
+
 // Entry i of the 49 function names (entry 0 for i outside 0-48).
-const ceqn_function* ceqn_function_at(int i);
+inline const ceqn_function* ceqn_function_at(int i) {
+    const ceqn_function* const* entries = ceqn_tables_detail::function_entries;
+    if (entries == nullptr) entries = ceqn_tables_detail::make_function_entries();
+    return entries[i >= 0 && i < ceqn_function_count ? i : 0];
+}
 // First entry whose name starts with byte c; 0 when none does (and for c outside 0-255).
 int ceqn_function_index_for_char(int c);
 // Length of the longest function name.

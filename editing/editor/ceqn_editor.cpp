@@ -406,9 +406,7 @@ bool ceqn_editor::get_selection_range(ceqn_selection_range* range) const {
     return true;
 }
 
-void ceqn_editor::check_required_fonts() {
-    if (ceqn_program().embedded_mode != 0 || ceqn_program().check_missing_font != 1) return;
-    std::string list;
+bool ceqn_editor::collect_missing_fonts(std::string& list) {
     bool failed = false;
     for (int slot = k_first_checked_slot; slot <= k_last_checked_slot; ++slot) {
         mystring* name = font_name_slot(slot);
@@ -433,7 +431,13 @@ void ceqn_editor::check_required_fonts() {
             break;
         }
     }
-    if (!failed) return;
+    return failed;
+}
+
+void ceqn_editor::check_required_fonts() {
+    if (ceqn_program().embedded_mode != 0 || ceqn_program().check_missing_font != 1) return;
+    std::string list;
+    if (!collect_missing_fonts(list)) return;
     qv::platform::message_box(std::string(k_missing_head) + "  \n\n  " + list + " \n\n", k_caption);
     qv::platform::message_box(k_missing_advice, k_caption);
 }

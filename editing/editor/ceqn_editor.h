@@ -5,6 +5,7 @@
 // command object, runs it and keeps it for undo (editing/actions).
 
 #include <cstdint>
+#include <string>
 
 #include "core/base/myarray.h"
 #include "core/base/mypoint.h"
@@ -123,6 +124,10 @@ public:
     bool get_selection_range(ceqn_selection_range* range) const;
     // Reports the product fonts that are missing, through two message boxes.
     void check_required_fonts();
+    // Adds the faces of font slots 3-47 that are not installed to `list` (", " between names, each
+    // once, ", ..." once it passes 120 characters); a slot whose face is missing while its pair's
+    // other name is installed takes that name instead. True when some slot's face is missing.
+    bool collect_missing_fonts(std::string& list);
     // The refresh that ends every change of the tree: marks from `changed_node` upwards, sets the
     // change flags, lays out from the root, reads the typing attributes and stores the caret.
     void refresh_after_edit(ceq* changed_node);

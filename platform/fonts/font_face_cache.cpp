@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
 
+#include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
@@ -71,17 +74,39 @@ int mul_div_round(long long v, long long num, long long den) {
     return static_cast<int>(p >= 0 ? (p + den) / q : -((-p + den) / q));
 }
 
+// What text metrics are made of: a face's design numbers in font units, as its tables give them
+// (with the fallbacks a face lacking a table gets), and its own style.
+struct design_metrics {
+    long units_per_em = 0;
+    long win_ascent = 0;
+    long win_descent = 0;
+    long line_gap = 0;
+    long hhea_ascent = 0;
+    long hhea_descent = 0;
+    long avg_width = 0;
+    long max_advance = 0;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const design_metrics&) const = default;
+};
+
 struct face_file {
     std::string path;
     FT_Long index = 0;
     bool bold = false;
     bool italic = false;
+    // Known without opening the file when the folder's index lists it.
+    std::optional<design_metrics> metrics;
 };
 
 struct font_instance {
     face_choice choice;
+    face_file file;
+    // The face and its size are made when a glyph is first asked of the instance.
     FT_Face face = nullptr;
     FT_Size size = nullptr;
+    bool unusable = false;
+    FT_F26Dot6 x_ppem = 0;
     bool symbol = false;
     bool embolden = false;
     bool oblique = false;
@@ -109,13 +134,100 @@ struct logical_font_hash {
     }
 };
 
+// The index of a folder of fonts, written beside the fonts when they are generated (faces.tsv): one
+// row per face, with what resolving a name and measuring text need, so that no file is opened before
+// a glyph of it is wanted.
+constexpr const char* face_index_name = "faces.tsv";
+constexpr std::size_t face_index_columns = 13;
+constexpr std::uintmax_t max_face_index_bytes = 1u << 20;
+
+bool parse_long(std::string_view text, long& value) {
+    if (text.empty() || text.size() > 10) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    value = text[0] == '-' ? -v : v;
+    return true;
+}
+
+// The derived numbers as make_instance uses them, from a face's tables.
+design_metrics design_metrics_of(FT_Face face) {
+    design_metrics m;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    m.units_per_em = face->units_per_EM;
+    m.hhea_ascent = hhea ? hhea->Ascender : face->ascender;
+    m.hhea_descent = hhea ? hhea->Descender : face->descender;
+    m.line_gap = hhea ? hhea->Line_Gap : std::max<long>(0, face->height - (face->ascender - face->descender));
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent + os2->usWinDescent) > 0) {
+        m.win_ascent = os2->usWinAscent;
+        m.win_descent = os2->usWinDescent;
+    } else {
+        m.win_ascent = m.hhea_ascent;
+        m.win_descent = -m.hhea_descent;
+    }
+    if (m.win_ascent + m.win_descent <= 0) {
+        m.win_ascent = face->units_per_EM;
+        m.win_descent = 0;
+    }
+    m.avg_width = (os2 && os2->version != 0xFFFF) ? os2->xAvgCharWidth : 0;
+    if (m.avg_width <= 0) m.avg_width = face->units_per_EM / 2;
+    m.max_advance = face->max_advance_width;
+    m.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    m.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    return m;
+}
+
+// One index row: file, face number, family, bold, italic, units per em, Windows ascent and descent,
+// hhea ascent, descent and line gap, average width, largest advance. The numbers are the tables' own;
+// a face whose tables need the fallbacks of design_metrics_of is not described by a row.
+bool parse_index_row(const std::array<std::string_view, face_index_columns>& cols, std::size_t count, std::string& file,
+                     std::string& family, face_file& f) {
+    if (count != face_index_columns) return false;
+    long v[10];
+    for (std::size_t i = 0; i < 10; ++i)
+        if (!parse_long(cols[i + 3], v[i])) return false;
+    long index = 0;
+    if (!parse_long(cols[1], index) || index < 0 || index >= max_faces_per_file) return false;
+    if ((v[0] != 0 && v[0] != 1) || (v[1] != 0 && v[1] != 1)) return false;
+    design_metrics m;
+    m.bold = v[0] != 0;
+    m.italic = v[1] != 0;
+    m.units_per_em = v[2];
+    m.win_ascent = v[3];
+    m.win_descent = v[4];
+    m.hhea_ascent = v[5];
+    m.hhea_descent = v[6];
+    m.line_gap = v[7];
+    m.avg_width = v[8];
+    m.max_advance = v[9];
+    if (m.units_per_em <= 0 || m.units_per_em > 16384 || m.win_ascent < 0 || m.win_descent < 0 ||
+        m.win_ascent + m.win_descent <= 0 || m.avg_width <= 0 || m.max_advance < 0)
+        return false;
+    file = cols[0];
+    family = cols[2];
+    if (file.empty() || family.empty() || file.find('/') != std::string::npos) return false;
+    f.index = index;
+    f.bold = m.bold;
+    f.italic = m.italic;
+    f.metrics = m;
+    return true;
+}
+
 }  // namespace
 
 struct font_face_cache::impl {
     FT_Library library = nullptr;
+    // Loaded when a system face is first asked for: the product's own faces need none of it.
     FcConfig* config = nullptr;
+    bool config_loaded = false;
     std::filesystem::path product_dir;
     bool product_scanned = false;
+    bool product_indexed = false;
     std::unordered_map<std::string, std::vector<face_file>> product_faces;  // by lower-case family
     std::vector<std::string> product_families;
 
@@ -133,7 +245,6 @@ struct font_face_cache::impl {
 
     impl(std::filesystem::path dir) : product_dir(std::move(dir)) {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
-        config = FcInitLoadConfigAndFonts();
     }
 
     ~impl() {
@@ -141,6 +252,14 @@ struct font_face_cache::impl {
         for (auto& [key, face] : open_faces) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
         if (config) FcConfigDestroy(config);
+    }
+
+    FcConfig* fontconfig() {
+        if (!config_loaded) {
+            config_loaded = true;
+            config = FcInitLoadConfigAndFonts();
+        }
+        return config;
     }
 
     void forget_instances() {
@@ -152,38 +271,109 @@ struct font_face_cache::impl {
         instances.clear();
     }
 
+    // The names of the folder's font files, sorted: the same face in two files, the first name wins.
+    // Asked at every start, so read with the plain directory calls rather than through path objects.
+    std::vector<std::string> product_files() const {
+        std::vector<std::string> files;
+        DIR* dir = opendir(product_dir.c_str());
+        if (!dir) return files;
+        while (const dirent* entry = readdir(dir)) {
+            if (files.size() >= max_product_files) break;
+            const std::string_view name = entry->d_name;
+            if (name.size() < 5 || name[0] == '.') continue;
+            const auto ext = lower(name.substr(name.size() - 4));
+            if (ext != ".ttf" && ext != ".otf" && ext != ".ttc") continue;
+            if (entry->d_type != DT_REG) {
+                // A link, or a file system that does not say: ask for the file itself.
+                struct stat st;
+                const auto path = product_dir / std::string(name);
+                if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+                if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            }
+            files.emplace_back(name);
+        }
+        closedir(dir);
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    void add_product_face(face_file f, const std::string& family, std::set<std::string>& families) {
+        product_faces[lower(family)].push_back(std::move(f));
+        families.insert(family);
+    }
+
+    // The index stands for the folder only when it lists exactly the folder's font files and every row
+    // reads; otherwise the files are opened and asked.
+    bool read_index(const std::vector<std::string>& files, std::set<std::string>& families) {
+        const auto path = product_dir / face_index_name;
+        std::string text;
+        if (FILE* in = std::fopen(path.c_str(), "rb")) {
+            char chunk[16384];
+            std::size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0 && text.size() <= max_face_index_bytes)
+                text.append(chunk, n);
+            std::fclose(in);
+        }
+        if (text.empty() || text.size() > max_face_index_bytes) return false;
+        std::set<std::string> listed;
+        const std::string folder = (product_dir / "").string();
+        std::vector<std::pair<face_file, std::string>> rows;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (line.empty() || line[0] == '#') continue;
+            std::array<std::string_view, face_index_columns> cols;
+            std::size_t count = 0, start = 0;
+            for (;;) {
+                const std::size_t tab = line.find('\t', start);
+                if (count < cols.size()) cols[count] = line.substr(start, tab - start);
+                ++count;
+                if (tab == std::string_view::npos) break;
+                start = tab + 1;
+            }
+            std::string file, family;
+            face_file f;
+            if (!parse_index_row(cols, count, file, family, f)) return false;
+            f.path = folder + file;
+            listed.insert(file);
+            rows.emplace_back(std::move(f), std::move(family));
+        }
+        if (!std::equal(listed.begin(), listed.end(), files.begin(), files.end())) return false;
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.path, a.first.index) < std::tie(b.first.path, b.first.index);
+        });
+        for (auto& [f, family] : rows) add_product_face(std::move(f), family, families);
+        return true;
+    }
+
     void scan_product_folder() {
         if (product_scanned) return;
         product_scanned = true;
         if (!library || product_dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::directory_iterator it(product_dir, ec);
-        if (ec) return;
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : it) {
-            if (files.size() >= max_product_files) break;
-            std::error_code fec;
-            if (!entry.is_regular_file(fec)) continue;
-            auto ext = lower(entry.path().extension().string());
-            if (ext == ".ttf" || ext == ".otf" || ext == ".ttc") files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());  // the same face in two files: the first name wins
+        const auto files = product_files();
         std::set<std::string> families;
-        for (const auto& file : files) {
-            FT_Face probe = nullptr;
-            if (FT_New_Face(library, file.c_str(), -1, &probe) != 0) continue;
-            FT_Long count = std::min(probe->num_faces, max_faces_per_file);
-            FT_Done_Face(probe);
-            for (FT_Long i = 0; i < count; ++i) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(library, file.c_str(), i, &face) != 0) continue;
-                if (FT_IS_SCALABLE(face) && face->family_name) {
-                    face_file ff{file.string(), i, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
-                                 (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0};
-                    product_faces[lower(face->family_name)].push_back(ff);
-                    families.insert(face->family_name);
+        product_indexed = read_index(files, families);
+        if (!product_indexed) {
+            product_faces.clear();
+            families.clear();
+            for (const auto& name : files) {
+                const auto file = product_dir / name;
+                FT_Face probe = nullptr;
+                if (FT_New_Face(library, file.c_str(), -1, &probe) != 0) continue;
+                FT_Long count = std::min(probe->num_faces, max_faces_per_file);
+                FT_Done_Face(probe);
+                for (FT_Long i = 0; i < count; ++i) {
+                    FT_Face face = nullptr;
+                    if (FT_New_Face(library, file.c_str(), i, &face) != 0) continue;
+                    if (FT_IS_SCALABLE(face) && face->family_name) {
+                        face_file ff{file.string(), i, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
+                                     (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0, std::nullopt};
+                        add_product_face(std::move(ff), face->family_name, families);
+                    }
+                    FT_Done_Face(face);
                 }
-                FT_Done_Face(face);
             }
         }
         product_families.assign(families.begin(), families.end());
@@ -211,17 +401,18 @@ struct font_face_cache::impl {
 
     // A system face of exactly that family (fontconfig would otherwise answer with its best guess).
     std::optional<face_file> match_system(std::string_view family, bool bold, bool italic, bool exact) {
-        if (!config) return std::nullopt;
+        FcConfig* fc = fontconfig();
+        if (!fc) return std::nullopt;
         FcPattern* pattern = FcPatternCreate();
         std::string fam(family);
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcConfigSubstitute(fc, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPattern* match = FcFontMatch(fc, pattern, &result);
         FcPatternDestroy(pattern);
         if (!match) return std::nullopt;
         std::optional<face_file> found;
@@ -235,7 +426,7 @@ struct font_face_cache::impl {
         int index = 0;
         if (family_ok && scalable && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            found = face_file{reinterpret_cast<const char*>(file), index, false, false};
+            found = face_file{reinterpret_cast<const char*>(file), index, false, false, std::nullopt};
         }
         FcPatternDestroy(match);
         return found;
@@ -265,6 +456,7 @@ struct font_face_cache::impl {
         return match_system(fontconfig_serif, bold, italic, false);
     }
 
+    // Each file is opened once, when it is first needed, and kept.
     FT_Face open_face(const face_file& f) {
         auto key = std::make_pair(f.path, f.index);
         if (auto it = open_faces.find(key); it != open_faces.end()) return it->second;
@@ -278,39 +470,25 @@ struct font_face_cache::impl {
         return face;
     }
 
-    static void vertical_design_metrics(FT_Face face, long& win_ascent, long& win_descent, long& line_gap,
-                                        long& hhea_ascent, long& hhea_descent, long& avg_width) {
-        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-        hhea_ascent = hhea ? hhea->Ascender : face->ascender;
-        hhea_descent = hhea ? hhea->Descender : face->descender;
-        line_gap = hhea ? hhea->Line_Gap : std::max<long>(0, face->height - (face->ascender - face->descender));
-        if (os2 && os2->version != 0xFFFF && (os2->usWinAscent + os2->usWinDescent) > 0) {
-            win_ascent = os2->usWinAscent;
-            win_descent = os2->usWinDescent;
-        } else {
-            win_ascent = hhea_ascent;
-            win_descent = -hhea_descent;
-        }
-        if (win_ascent + win_descent <= 0) {
-            win_ascent = face->units_per_EM;
-            win_descent = 0;
-        }
-        avg_width = (os2 && os2->version != 0xFFFF) ? os2->xAvgCharWidth : 0;
-        if (avg_width <= 0) avg_width = face->units_per_EM / 2;
+    // The design numbers of a face: from the index when it lists the face, else from the opened file.
+    std::optional<design_metrics> metrics_of(const face_file& f) {
+        if (f.metrics) return f.metrics;
+        FT_Face face = open_face(f);
+        if (!face) return std::nullopt;
+        return design_metrics_of(face);
     }
 
     font_instance* instance_for(const logical_font& request) {
         if (auto it = by_request.find(request); it != by_request.end()) return it->second;
         bool bold = request.weight >= bold_weight_threshold;
         auto file = resolve(cut_face_name(request.face_name), bold, request.italic);
-        FT_Face face = file ? open_face(*file) : nullptr;
-        if (!face && !request.face_name.empty()) {
+        auto metrics = file ? metrics_of(*file) : std::nullopt;
+        if (!metrics && !request.face_name.empty()) {
             // A file that named itself but cannot be read: measured with the default serif face instead.
             file = resolve({}, bold, request.italic);
-            face = file ? open_face(*file) : nullptr;
+            metrics = file ? metrics_of(*file) : std::nullopt;
         }
-        font_instance* inst = face ? make_instance(face, *file, request, bold) : nullptr;
+        font_instance* inst = metrics ? make_instance(*metrics, *file, request, bold) : nullptr;
         // Requests differing only in what measuring ignores (quality, pitch) or in unknown face names
         // share instances, so their number is bounded apart from the instances'.
         if (by_request.size() >= max_cached_requests) by_request.clear();
@@ -318,11 +496,10 @@ struct font_face_cache::impl {
         return inst;
     }
 
-    font_instance* make_instance(FT_Face face, const face_file& file, const logical_font& request, bool bold) {
-        long win_ascent, win_descent, line_gap, hhea_ascent, hhea_descent, avg_width;
-        vertical_design_metrics(face, win_ascent, win_descent, line_gap, hhea_ascent, hhea_descent, avg_width);
-        const long upem = face->units_per_EM;
-        const long cell = win_ascent + win_descent;
+    font_instance* make_instance(const design_metrics& m, const face_file& file, const logical_font& request,
+                                 bool bold) {
+        const long upem = m.units_per_em;
+        const long cell = m.win_ascent + m.win_descent;
 
         int ppem = default_char_height;
         if (request.height < 0)
@@ -336,25 +513,18 @@ struct font_face_cache::impl {
         if (request.width != 0) {
             long long want = bounded_magnitude(request.width);
             x_ppem = static_cast<FT_F26Dot6>(
-                std::clamp<long long>(want * upem * 64 / avg_width, 64, FT_F26Dot6{max_ppem} * 64));
+                std::clamp<long long>(want * upem * 64 / m.avg_width, 64, FT_F26Dot6{max_ppem} * 64));
         }
 
-        bool embolden = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        bool oblique = request.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+        bool embolden = bold && !m.bold;
+        bool oblique = request.italic && !m.italic;
         instance_key key{file.path, file.index, ppem, x_ppem, embolden, oblique};
         if (auto it = instances.find(key); it != instances.end()) return it->second.get();
         if (instances.size() >= max_instances) forget_instances();
 
         auto inst = std::make_unique<font_instance>();
-        inst->face = face;
-        if (FT_New_Size(face, &inst->size) != 0) return nullptr;
-        FT_Activate_Size(inst->size);
-        if (FT_Set_Char_Size(face, x_ppem, FT_F26Dot6{ppem} * 64, 72, 72) != 0) {
-            FT_Done_Size(inst->size);
-            return nullptr;
-        }
-        inst->symbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
-        if (!inst->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        inst->file = file;
+        inst->x_ppem = x_ppem;
         inst->embolden = embolden;
         inst->oblique = oblique;
         inst->choice =
@@ -362,19 +532,42 @@ struct font_face_cache::impl {
         inst->embolden_strength = embolden ? FT_Pos{ppem} * 64 / simulated_bold_divisor : 0;
 
         text_metrics& tm = inst->metrics;
-        tm.ascent = std::max(1, mul_div_round(win_ascent, ppem, upem));
-        tm.descent = std::max(0, mul_div_round(win_descent, ppem, upem));
+        tm.ascent = std::max(1, mul_div_round(m.win_ascent, ppem, upem));
+        tm.descent = std::max(0, mul_div_round(m.win_descent, ppem, upem));
         tm.height = tm.ascent + tm.descent;
         tm.internal_leading = tm.height - ppem;
-        long gap = line_gap - (cell - (hhea_ascent - hhea_descent));
+        long gap = m.line_gap - (cell - (m.hhea_ascent - m.hhea_descent));
         tm.external_leading = std::max(0, mul_div_round(std::max(0L, gap), ppem, upem));
         int extra = fixed_to_int_round(inst->embolden_strength);
-        tm.ave_char_width = std::max(1, mul_div_round(avg_width * x_ppem, 1, upem * 64) + extra);
-        tm.max_char_width =
-            std::max(tm.ave_char_width, mul_div_round(long{face->max_advance_width} * x_ppem, 1, upem * 64) + extra);
+        tm.ave_char_width = std::max(1, mul_div_round(m.avg_width * x_ppem, 1, upem * 64) + extra);
+        tm.max_char_width = std::max(tm.ave_char_width, mul_div_round(m.max_advance * x_ppem, 1, upem * 64) + extra);
         font_instance* raw = inst.get();
         instances.emplace(key, std::move(inst));
         return raw;
+    }
+
+    // The instance's FreeType size, made when its first glyph is wanted; false when the face cannot
+    // be opened or sized (its glyphs are then not measured).
+    bool ready(font_instance& inst) {
+        if (inst.size) return true;
+        if (inst.unusable) return false;
+        inst.unusable = true;
+        FT_Face face = open_face(inst.file);
+        if (!face || FT_New_Size(face, &inst.size) != 0) {
+            inst.size = nullptr;
+            return false;
+        }
+        FT_Activate_Size(inst.size);
+        if (FT_Set_Char_Size(face, inst.x_ppem, FT_F26Dot6{inst.choice.ppem} * 64, 72, 72) != 0) {
+            FT_Done_Size(inst.size);
+            inst.size = nullptr;
+            return false;
+        }
+        inst.face = face;
+        inst.symbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+        if (!inst.symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        inst.unusable = false;
+        return true;
     }
 
     static FT_UInt glyph_index(const font_instance& inst, std::uint16_t code) {
@@ -389,7 +582,8 @@ struct font_face_cache::impl {
 
     // Loads the glyph unhinted into the face's slot with the simulated styles applied; measuring and
     // painting both start here. Answers the advance, or nothing when there is no outline.
-    static std::optional<FT_Pos> load_outline(const font_instance& inst, std::uint16_t code) {
+    std::optional<FT_Pos> load_outline(font_instance& inst, std::uint16_t code) {
+        if (!ready(inst)) return std::nullopt;
         FT_Activate_Size(inst.size);
         if (FT_Load_Glyph(inst.face, glyph_index(inst, code), FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
             return std::nullopt;
@@ -407,7 +601,7 @@ struct font_face_cache::impl {
         return advance;
     }
 
-    static std::optional<glyph_metrics> measure(const font_instance& inst, std::uint16_t code) {
+    std::optional<glyph_metrics> measure(font_instance& inst, std::uint16_t code) {
         auto loaded = load_outline(inst, code);
         if (!loaded) return std::nullopt;
         FT_GlyphSlot slot = inst.face->glyph;
@@ -504,7 +698,7 @@ struct outline_collector {
 
 std::optional<glyph_outline> font_face_cache::outline_glyph(const logical_font& font, std::uint16_t code) {
     font_instance* inst = impl_->instance_for(font);
-    if (!inst || !impl::load_outline(*inst, code)) return std::nullopt;
+    if (!inst || !impl_->load_outline(*inst, code)) return std::nullopt;
     static const FT_Outline_Funcs funcs{&outline_collector::move_to,
                                         &outline_collector::line_to,
                                         &outline_collector::conic_to,
@@ -522,7 +716,7 @@ std::optional<glyph_metrics> font_face_cache::measure_glyph(const logical_font& 
     if (!inst) return std::nullopt;
     auto& per_code = impl_->glyphs[inst];
     if (auto it = per_code.find(code); it != per_code.end()) return it->second;
-    auto gm = impl::measure(*inst, code);
+    auto gm = impl_->measure(*inst, code);
     if (impl_->glyph_count >= max_cached_glyphs) {
         for (auto& [i, codes] : impl_->glyphs) codes.clear();
         impl_->glyph_count = 0;
@@ -551,11 +745,11 @@ bool font_face_cache::is_font_available(std::string_view face_name) {
 std::vector<std::string> font_face_cache::installed_families() {
     impl_->scan_product_folder();
     std::set<std::string> names(impl_->product_families.begin(), impl_->product_families.end());
-    if (impl_->config) {
+    if (FcConfig* fc = impl_->fontconfig()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-        if (FcFontSet* set = FcFontList(impl_->config, pattern, objects)) {
+        if (FcFontSet* set = FcFontList(fc, pattern, objects)) {
             for (int i = 0; i < set->nfont; ++i) {
                 FcChar8* family = nullptr;
                 if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
@@ -589,6 +783,13 @@ std::optional<face_choice> font_face_cache::resolve_face(const logical_font& fon
 std::size_t font_face_cache::cached_glyph_count() const { return impl_->glyph_count; }
 
 std::size_t font_face_cache::cached_request_count() const { return impl_->by_request.size(); }
+
+std::size_t font_face_cache::open_face_count() const { return impl_->open_faces.size(); }
+
+bool font_face_cache::product_folder_indexed() {
+    impl_->scan_product_folder();
+    return impl_->product_indexed;
+}
 
 std::unique_ptr<font_service> make_system_font_service(const std::filesystem::path& product_font_dir) {
     return std::make_unique<font_face_cache>(product_font_dir);

@@ -1,7 +1,10 @@
-// The FreeType/fontconfig font service. Faces are opened once; each distinct request (face, size,
-// width, weight, italic) gets one sized instance with its text metrics, and glyph metrics are kept per
-// instance and code. Everything that changes a measurement is part of these keys, so a cached answer
-// is the answer a fresh measurement gives.
+// The FreeType/fontconfig font service. The product folder's faces are known from its index (written
+// with the generated fonts) without opening any file; a file is opened when a glyph of it is first
+// measured or drawn, and kept. System faces are found through fontconfig, whose configuration is
+// loaded when a name outside the product folder is first asked for. Each distinct request (face,
+// size, width, weight, italic) gets one sized instance with its text metrics, and glyph metrics are
+// kept per instance and code. Everything that changes a measurement is part of these keys, so a
+// cached answer is the answer a fresh measurement gives.
 #pragma once
 
 #include "platform/fonts/fonts.h"
@@ -47,6 +50,10 @@ public:
 
     std::size_t cached_glyph_count() const;
     std::size_t cached_request_count() const;
+    // Font files opened so far.
+    std::size_t open_face_count() const;
+    // Whether the product folder's faces were taken from its index (else every file was opened).
+    bool product_folder_indexed();
 
 private:
     struct impl;

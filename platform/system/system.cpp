@@ -112,6 +112,62 @@ bool get_stylesets_folder(std::string& out, std::string_view user_folder) {
     return true;
 }
 
+namespace {
+
+// A folder inside the user-data folder, made when missing.
+bool get_data_subfolder(std::string& out, const std::filesystem::path& relative) {
+    out.clear();
+    std::string data;
+    if (!get_user_data_folder(data)) return false;
+    const std::filesystem::path folder = std::filesystem::path(data) / relative;
+    if (!ensure_folder(folder)) return false;
+    out = as_folder_text(folder);
+    return true;
+}
+
+bool is_single_folder_name(std::string_view name) {
+    return name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool get_clips_folder(std::string& out, std::string_view name) {
+    out.clear();
+    if (name.empty()) return get_data_subfolder(out, std::string(k_clips_folder_name));
+    if (!is_single_folder_name(name)) return false;
+    return get_data_subfolder(out, std::filesystem::path(std::string(k_clips_folder_name)) / std::string(name));
+}
+
+bool get_color_folder(std::string& out) { return get_data_subfolder(out, std::string(k_color_folder_name)); }
+bool get_temporary_folder(std::string& out) { return get_data_subfolder(out, std::string(k_temporary_folder_name)); }
+bool get_autorecovery_folder(std::string& out) {
+    return get_data_subfolder(out, std::string(k_autorecovery_folder_name));
+}
+
+std::vector<std::string> list_clip_folders() {
+    std::vector<std::string> names;
+    std::string clips;
+    if (!get_clips_folder(clips)) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(clips, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+std::string user_documents_folder(const system_environment& getenv) {
+    const char* documents = getenv("XDG_DOCUMENTS_DIR");
+    if (is_absolute_text(documents)) return documents;
+    const char* home = getenv("HOME");
+    if (is_absolute_text(home)) return (std::filesystem::path(home) / "Documents").string();
+    return {};
+}
+
+std::string user_documents_folder() {
+    return user_documents_folder([](const char* name) { return std::getenv(name); });
+}
+
 std::string format_date_mdy(const std::tm& local) {
     char text[64];
     std::snprintf(text, sizeof text, "%d, %d, %4d, %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,

@@ -15,11 +15,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::platform {
 
 inline constexpr std::string_view k_user_data_folder_name = "Quorvelix User Data v7";
 inline constexpr std::string_view k_stylesets_folder_name = "StyleSets";
+inline constexpr std::string_view k_clips_folder_name = "Clips";
+inline constexpr std::string_view k_color_folder_name = "Color";
+inline constexpr std::string_view k_temporary_folder_name = "Temporary";
+inline constexpr std::string_view k_autorecovery_folder_name = "AutoRecovery";
 inline constexpr std::string_view k_user_data_folder_message =
     "Can not create [Quorvelix User Data v7] folder! \nPlease make sure that you have the right privilege to "
     "create a folder in the current location.";
@@ -42,6 +47,22 @@ bool get_user_data_folder(std::string& out);
 // "StyleSets/" in the user-data folder, created when missing. False with out empty on failure.
 bool get_stylesets_folder(std::string& out, std::string_view user_folder = {});
 
+// "Clips/" in the user-data folder, or "Clips/<name>/" for a non-empty name, created when missing.
+// A name that is not a single folder name ("..", or one holding '/') gives false with out empty.
+bool get_clips_folder(std::string& out, std::string_view name = {});
+// "Color/", "Temporary/" and "AutoRecovery/" in the user-data folder, created when missing.
+bool get_color_folder(std::string& out);
+bool get_temporary_folder(std::string& out);
+bool get_autorecovery_folder(std::string& out);
+// The names of the folders in "Clips/", in the order the file system lists them; empty when there
+// is no user-data folder.
+std::vector<std::string> list_clip_folders();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR when it is an absolute path, else "Documents" in
+// the home folder; empty when neither can be told.
+std::string user_documents_folder(const system_environment& getenv);
+std::string user_documents_folder();
+
 // The local time as "%d, %d, %4d, %02d:%02d:%02d" (month, day, year, hour, minute, second).
 std::string format_date_mdy(const std::tm& local);
 std::string format_current_date();
@@ -50,8 +71,8 @@ std::string format_current_date();
 // gives 0: lengths and positions computed from outside numbers reach int this way, never through a
 // plain cast, whose result is undefined out of range.
 int trunc_to_int(double v);
-// x + 0.5 truncated toward zero, so that negative halves round toward zero (-2.5 gives -2).
-// Saturates like trunc_to_int.
+// x + 0.5 truncated toward zero, so that negative halves round toward zero (-2.5 gives -2): the
+// rounding of layout and painting. Saturates like trunc_to_int.
 int round_to_int(float x);
 
 // Windows-1252 codes 128-159 to their Unicode values (0 for the five undefined codes); any other

@@ -3,7 +3,9 @@
 
 Reads glyphs.tsv (sources, faces, glyph sets) and symbols.tsv (the built-in symbol
 table) and writes one TrueType font per face and style into the output folder, plus
-fonts.conf (a fontconfig snippet naming the folder) and manifest.tsv (file, family,
+fonts.conf (a fontconfig snippet naming the folder), faces.tsv (the index the font service
+reads instead of opening every file: per file its family, style flags and the design metrics
+that text metrics are made of, read back from the saved file) and manifest.tsv (file, family,
 style, SHA-256), which is written last and serves as the build's stamp.
 
 Character mapping. The editor asks for glyphs by an 8-bit code (the symbol table's
@@ -398,8 +400,34 @@ def build_job(args):
         font.save(path)
         with open(path, "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
-        results.append((file_name(family, style), family, style, digest))
+        results.append((file_name(family, style), family, style, digest, face_index_row(path)))
     return results
+
+
+FACE_INDEX_COLUMNS = ("file", "face", "family", "bold", "italic", "units_per_em", "win_ascent", "win_descent",
+                      "hhea_ascent", "hhea_descent", "line_gap", "avg_width", "max_advance")
+
+
+def face_index_row(path):
+    """The index row of a saved font, from the tables as a reader finds them: the family a reader
+    reports (typographic family first), bold and italic as the OS/2 selection flags give them."""
+    font = TTFont(path)
+    name = font["name"]
+    family = name.getDebugName(16) or name.getDebugName(1)
+    os2, hhea, head = font["OS/2"], font["hhea"], font["head"]
+    bold = 1 if os2.fsSelection & (1 << 5) else 0
+    italic = 1 if os2.fsSelection & ((1 << 0) | (1 << 9)) else 0
+    return (os.path.basename(path), 0, family, bold, italic, head.unitsPerEm, os2.usWinAscent, os2.usWinDescent,
+            hhea.ascent, hhea.descent, hhea.lineGap, os2.xAvgCharWidth, hhea.advanceWidthMax)
+
+
+def write_face_index(out_dir, rows):
+    path = os.path.join(out_dir, "faces.tsv")
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write("# " + "\t".join(FACE_INDEX_COLUMNS) + "\n")
+        for row in sorted(rows):
+            f.write("\t".join(str(v) for v in row) + "\n")
+    os.replace(path + ".tmp", path)
 
 
 def check_symbols(table, symbols_path):
@@ -479,10 +507,11 @@ def main():
         results = [r for w in work for r in build_job(w)]
 
     write_fonts_conf(args.out_dir)
+    write_face_index(args.out_dir, [r[4] for r in results])
     with open(manifest + ".tmp", "w", encoding="utf-8") as f:
         f.write("# file\tfamily\tstyle\tsha256\n")
         for row in sorted(results):
-            f.write("\t".join(row) + "\n")
+            f.write("\t".join(row[:4]) + "\n")
     os.replace(manifest + ".tmp", manifest)
 
 

@@ -217,16 +217,8 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
              EXPECT_EQ(count, 7);
              return result;
          }},
-        {"cml_qvf_to_asciimath", "AsciiMath writer",
-         [](std::string& out) { return cml_qvf_to_asciimath("\\CONTENT{}", out, {}); }},
         {"cml_asciimath_to_qvf", "AsciiMath reader",
          [&](std::string& out) { return cml_asciimath_to_qvf("x\x7F", out, reading); }},
-        {"cml_qvf_to_mathematica", "Mathematica writer",
-         [](std::string& out) { return cml_qvf_to_mathematica("\\CONTENT{}", out, {}); }},
-        {"cml_qvf_to_mathematica", "Mathematica writer",
-         [](std::string& out) { return cml_qvf_to_wolfram_query("\\CONTENT{}", out, {}); }},
-        {"cml_qvf_to_mathspeech", "spoken-text writer",
-         [](std::string& out) { return cml_qvf_to_mathspeech("\\CONTENT{}", out, {}); }},
         {"cml_mathspeech_to_qvf", "spoken-text reader",
          [&](std::string& out) { return cml_mathspeech_to_qvf("x plus one", out, reading); }},
     };

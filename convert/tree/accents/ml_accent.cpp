@@ -201,14 +201,16 @@ std::string CMlAccent::GenerateLatex(const latex_export_options_t& options) {
         }
     } else if (accent_kind == kRight) {
         switch (accent_code) {
+            // Primes are superscripts: TeX's own prime character ("\\prime") stands full size on the baseline,
+            // and there is no command for two or three of them.
             case kPrime:
-                text = b + "\\prime";
+                text = b + "'";
                 break;
             case kDoublePrime:
-                text = b + "\\doubleprime";
+                text = b + "''";
                 break;
             case kTriplePrime:
-                text = b + "\\tripleprime";
+                text = b + "'''";
                 break;
             case kDegree:
                 text = "\\mathop " + b + "\\nolimits^{\\circ}";

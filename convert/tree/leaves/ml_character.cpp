@@ -171,9 +171,53 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
     return true;
 }
 
+namespace {
+
+// The characters as LaTeX math: those TeX reads as commands or markup are written as what they show. A caret,
+// a tilde and a backslash have no escaped form in math; the text forms need LaTeX's own fonts, which MediaWiki
+// does not offer, so it gets math symbols that look alike.
+std::string LatexMathText(const std::string& text, const latex_export_options_t& options) {
+    const bool latex = cml_is_latex_dialect(options);
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '$':
+            case '%':
+            case '_':
+            case '{':
+            case '}':
+            case '&':
+            case '#':
+                out += '\\';
+                out += c;
+                break;
+            case '\\':
+                out += "\\backslash{}";
+                break;
+            case '^':
+                out += latex ? "\\mbox{\\textasciicircum}" : "\\hat{}";
+                break;
+            case '~':
+                out += latex ? "\\mbox{\\textasciitilde}" : "\\sim{}";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+// A single character that is not a letter cannot run into a command before it, and braces would make an
+// operator or a relation an ordinary atom, losing TeX's spacing around it.
+bool NeedsNoBraces(const std::string& text) { return text.size() == 1 && !cml_is_ascii_letter(text[0]); }
+
+}  // namespace
+
 std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options) {
     if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text)) return "\\" + text;
-    std::string result = ApplyLatexAttributes(EscapeEach(text, "$%_}&#{"), options);
+    std::string result = ApplyLatexAttributes(LatexMathText(text, options), options);
+    if (NeedsNoBraces(text)) return result;
     if (HasSiblingOfKind(CML_KIND_SYMBOL) || HasSiblingOfKind(CML_KIND_SPACE) || HasSiblingOfKind(CML_KIND_FENCE))
         result = "{" + result + "}";
     return result;

@@ -90,12 +90,18 @@ std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
         if (cml_is_latex_dialect(options)) message += GetPackageHint(static_cast<std::uint32_t>(row.package_mask));
         return cml_latex_not_converted(kNotConverted, message, options);
     }
-    if (!text.empty() && text[0] != '\\') text = "{" + text + "}";
+    // A plain operator ("=", "+", "-") stays bare, so that TeX spaces it as the relation or operator it is; other
+    // texts are grouped so that they cannot run into what follows.
+    if (!text.empty() && text[0] != '\\' && !(text.size() == 1 && !cml_is_ascii_letter(text[0])))
+        text = "{" + text + "}";
     return ApplyLatexAttributes(text, options);
 }
 
 std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
     std::string text = cml_symbol_asciimath(symbol_id);
+    // The table names no form for the plain operators ("=", "+", "-"), which are written as they stand, as in
+    // LaTeX.
+    if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
         cml_add_warning_number(kNotConverted, symbol_id);
         text.clear();
@@ -105,6 +111,7 @@ std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
 
 std::string CMlSymbol::GenerateMathematica(const asciimath_options_t&) {
     std::string text = cml_symbol_mathematica(symbol_id);
+    if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
         cml_add_warning_number(kNotConverted, symbol_id);
         text.clear();

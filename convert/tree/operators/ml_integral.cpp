@@ -89,9 +89,17 @@ bool CMlIntegral::IsAnticlockwise() const {
     return sign_form ? sign_kind == kAnticlockwise : sign_kind == cvariable_code_oint_arrow_l;
 }
 
+int CMlIntegral::Shape() const {
+    if (sign_form) return sign_kind;
+    // A stretchy sign is a plain or contour integral too; its count is the number of signs as well.
+    if (sign_kind == cvariable_code_integral) return kPlain;
+    if (sign_kind == cvariable_code_ointegral) return kContour;
+    return sign_kind;
+}
+
 bool CMlIntegral::IsForeign() const {
     if (IsClockwise() || IsAnticlockwise()) return false;
-    return !sign_form || (sign_kind != kPlain && sign_kind != kContour);
+    return Shape() != kPlain && Shape() != kContour;
 }
 
 std::string CMlIntegral::GenerateQvf(const cml_import_settings_t& settings) {
@@ -117,7 +125,7 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_
     else if (IsAnticlockwise())
         sign = 0x2233;
     else if (sign_count >= 1 && sign_count <= 3)
-        sign = (sign_kind == kPlain ? 0x222B : 0x222E) + sign_count - 1;
+        sign = (Shape() == kPlain ? 0x222B : 0x222E) + sign_count - 1;
 
     CMlXMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
     if (IsKnownCode(integral_code)) {
@@ -180,7 +188,7 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
         else
             s.refusal = clockwise ? kRightArrowIntegral : kLeftArrowIntegral;
         s.hint = kDirectedContourPackages;
-    } else if (sign_kind == kPlain) {
+    } else if (Shape() == kPlain) {
         const bool packaged = (p & kMultipleIntegralPackages) != 0;
         if (sign_count == 1) {
             s.text = "\\int";
@@ -256,8 +264,8 @@ std::string CMlIntegral::GenerateAsciiMath(const asciimath_options_t& settings) 
     if (!IsKnownCode(integral_code)) return NotConverted(kIntegral);
     if (IsClockwise()) return NotConverted(kRightArrowIntegral);
     if (IsAnticlockwise()) return NotConverted(kLeftArrowIntegral);
-    if (sign_count == 2 || sign_count == 3) return NotConverted(sign_kind == kPlain ? kIntegral : kContourIntegral);
-    std::string text = sign_count == 1 ? (sign_kind == kPlain ? "int" : "oint") : "";
+    if (sign_count == 2 || sign_count == 3) return NotConverted(Shape() == kPlain ? kIntegral : kContourIntegral);
+    std::string text = sign_count == 1 ? (Shape() == kPlain ? "int" : "oint") : "";
     if (HasLower()) text += "_" + ParenthesizeIfLong(lower->GenerateAsciiMath(settings));
     if (HasUpper()) text += "^" + ParenthesizeIfLong(upper->GenerateAsciiMath(settings));
     return text + integrand->GenerateAsciiMath(settings);
@@ -274,11 +282,11 @@ std::string CMlIntegral::GenerateMathematica(const asciimath_options_t& settings
     } else if (IsAnticlockwise()) {
         sign = "\\[CounterClockwiseContourIntegral]";
     } else if (sign_count == 3) {
-        return NotConverted(sign_kind == kPlain ? kIntegral : kContourIntegral);
+        return NotConverted(Shape() == kPlain ? kIntegral : kContourIntegral);
     } else if (sign_count == 1) {
-        sign = sign_kind == kPlain ? "int" : "\\[ContourIntegral]";
+        sign = Shape() == kPlain ? "int" : "\\[ContourIntegral]";
     } else if (sign_count == 2) {
-        sign = sign_kind == kPlain ? "int int" : "\\[DoubleContourIntegral]";
+        sign = Shape() == kPlain ? "int int" : "\\[DoubleContourIntegral]";
     }
     const std::string i = integrand->GenerateMathematica(settings);
     if (!HasLower()) return sign + i;
@@ -291,11 +299,11 @@ std::string CMlIntegral::GenerateMathSpeech(const speech_options_t& settings) {
     if (!IsKnownCode(integral_code)) return NotConverted(kIntegral);
     if (IsClockwise()) return NotConverted(kRightArrowIntegral);
     if (IsAnticlockwise()) return NotConverted(kLeftArrowIntegral);
-    if (sign_kind == kContour && sign_count >= 1 && sign_count <= 3) return NotConverted(kContourIntegral);
+    if (Shape() == kContour && sign_count >= 1 && sign_count <= 3) return NotConverted(kContourIntegral);
     std::string sign;
-    if (sign_kind == kPlain && sign_count == 1) sign = PadSpeechWord("integral", settings, kNoBlanks);
-    if (sign_kind == kPlain && sign_count == 2) sign = PadSpeechWord("double integral", settings, kNoBlanks);
-    if (sign_kind == kPlain && sign_count == 3) sign = PadSpeechWord("triple integral", settings, kNoBlanks);
+    if (Shape() == kPlain && sign_count == 1) sign = PadSpeechWord("integral", settings, kNoBlanks);
+    if (Shape() == kPlain && sign_count == 2) sign = PadSpeechWord("double integral", settings, kNoBlanks);
+    if (Shape() == kPlain && sign_count == 3) sign = PadSpeechWord("triple integral", settings, kNoBlanks);
 
     const std::string i = integrand->GenerateMathSpeech(settings);
     if (!HasLower()) return sign + " " + i;

@@ -36,8 +36,11 @@ public:
     bool HasUpper() const;
     bool IsClockwise() const;
     bool IsAnticlockwise() const;
-    // A sign kind that is neither an integral element's nor a directed contour's.
+    // A sign kind that is neither an integral element's, a stretchy integral's nor a directed contour's.
     bool IsForeign() const;
+    // kPlain or kContour for the integral element's and the stretchy symbol's plain and contour signs; the sign
+    // kind as it stands otherwise.
+    int Shape() const;
 
     int integral_code;
     bool sign_form;  // true: an integral element ("\I"); false: a stretchy integral symbol ("\V")

@@ -1,4 +1,7 @@
 #include "convert/support/ml_tree_dump.h"
+#include "convert/tree/fences/ml_fence.h"
+#include "convert/tree/fences/ml_mid.h"
+#include "convert/tree/roots/ml_root.h"
 
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/accents/ml_upper_lower_horizontal.h"
@@ -119,6 +122,12 @@ std::string Describe(const CMlBase& node) {
     } else if (const auto* n = dynamic_cast<const CMlIntegral*>(&node)) {
         out << "CMlIntegral code=" << n->integral_code << " form=" << n->sign_form << " kind=" << n->sign_kind
             << " count=" << n->sign_count;
+    } else if (const auto* n = dynamic_cast<const CMlFence*>(&node)) {
+        out << "CMlFence kind=" << n->fence_kind << " left=" << n->left_code << " right=" << n->right_code;
+    } else if (const auto* n = dynamic_cast<const CMlMid*>(&node)) {
+        out << "CMlMid separator=" << n->separator_code;
+    } else if (const auto* n = dynamic_cast<const CMlRoot*>(&node)) {
+        out << "CMlRoot kind=" << n->root_kind;
     } else if (const auto* n = dynamic_cast<const CMlLongArrow*>(&node)) {
         out << "CMlLongArrow code=" << n->arrow_code << " symbol=" << n->arrow_symbol;
     } else {

@@ -166,14 +166,11 @@ TEST_F(AccentTest, RightAndLeftAccentsInSixNotations) {
         return "<mmultiscripts>" + Mi("f") + "<mprescripts/><none/>" + Mark(hex) + "</mmultiscripts>";
     };
     const AccentCase cases[] = {
-        {"prime", Accent(1, 5, "f"), {right(5), "{f}\\prime", sup("2032"), " f '", " f '", "f prime"}, ""},
-        {"double prime",
-         Accent(1, 6, "f"),
-         {right(6), "{f}\\doubleprime", sup("2033"), " f ''", " f ''", "f double prime"},
-         ""},
+        {"prime", Accent(1, 5, "f"), {right(5), "{f}'", sup("2032"), " f '", " f '", "f prime"}, ""},
+        {"double prime", Accent(1, 6, "f"), {right(6), "{f}''", sup("2033"), " f ''", " f ''", "f double prime"}, ""},
         {"triple prime",
          Accent(1, 7, "f"),
-         {right(7), "{f}\\tripleprime", sup("2034"), " f '''", " f '''", "f triple prime"},
+         {right(7), "{f}'''", sup("2034"), " f '''", " f '''", "f triple prime"},
          ""},
         {"degree",
          Accent(1, 21, "f"),

@@ -100,7 +100,7 @@ TEST_F(BoxTest, BoxesSlotsAndPhantoms) {
              phantom->AddChild(std::make_unique<CMlSymbol>(378, 0));
              return phantom;
          },
-         {"\\B{\\C[,,,,,,,4,0,](x)\\S(378)}", "\\phantom{{x}{+}}",
+         {"\\B{\\C[,,,,,,,4,0,](x)\\S(378)}", "\\phantom{{x}+}",
           "<mphantom><mrow><mi mathvariant=\"italic\">x</mi><mo>&amp;#x2b;</mo></mrow></mphantom>", "", " x  + ",
           "x plus"},
          ""},

@@ -274,7 +274,7 @@ TEST_F(LeafTest, SymbolsInSixNotations) {
          ""},
         {"plus sign from the operator table",
          Symbol(378),
-         {"\\S(378)", "{+}", "<mo>&amp;#x2b;</mo>", " + ", " + ", "plus"},
+         {"\\S(378)", "+", "<mo>&amp;#x2b;</mo>", " + ", " + ", "plus"},
          ""},
         {"bold Greek letter",
          Symbol(57, Attr(kBold)),

@@ -3,6 +3,7 @@
 #include "convert/writers/ml_qvf_ltx.h"
 
 #include "convert/ml_convert.h"
+#include "convert/support/ml_external.h"
 #include "convert/tree/ml_error.h"
 #include "convert/writers/ml_qvf_samples.h"
 
@@ -247,77 +248,21 @@ latex_export_options_t DocumentOptions(const std::string& qvf) {
     return options;
 }
 
-// Double-byte text ("\W") reaches LaTeX in the code page it was written in, which pdflatex's UTF-8 input does
-// not read; such documents are for a LaTeX set up for that code page.
-bool IsAscii(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
-    }
-    return true;
-}
-
-std::string FindPdflatex() {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const fs::path candidate = fs::path(folder) / "pdflatex";
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
-// Runs pdflatex on the document in a folder of its own; true when it ends without an error and writes the PDF.
-// log receives the end of what it printed.
-bool Compiles(const std::string& pdflatex, const std::string& document, std::string& log) {
-    char folder_template[] = "/tmp/qv_latex_XXXXXX";
-    const char* folder = mkdtemp(folder_template);
-    if (folder == nullptr) {
-        log = "no temporary folder";
-        return false;
-    }
-    const fs::path dir = folder;
-    std::ofstream(dir / "equation.tex", std::ios::binary) << document;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(90);
-        if (std::freopen("output.txt", "w", stdout) == nullptr) _exit(91);
-        if (std::freopen("/dev/null", "r", stdin) == nullptr) _exit(92);
-        dup2(fileno(stdout), fileno(stderr));
-        execl(pdflatex.c_str(), "pdflatex", "-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
-              "equation.tex", static_cast<char*>(nullptr));
-        _exit(93);
-    }
-    int status = -1;
-    const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
-    const bool ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(dir / "equation.pdf");
-    const std::string output = ReadFile(dir / "output.txt");
-    log = output.size() > 2000 ? output.substr(output.size() - 2000) : output;
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return ok;
-}
-
-// pdflatex, or the reason it is missing: a failure in CI, where the packages are installed, and a skip on a
-// machine without TeX.
-#define QV_REQUIRE_PDFLATEX(pdflatex)                                                                            \
-    const std::string pdflatex = FindPdflatex();                                                                 \
-    if (pdflatex.empty()) {                                                                                      \
-        const char* ci = std::getenv("CI");                                                                      \
-        if (ci != nullptr && std::string(ci) == "true")                                                          \
-            FAIL() << "pdflatex is missing (Debian package texlive-latex-base, see scripts/packages.txt)";       \
-        GTEST_SKIP() << "pdflatex is not installed (Debian package texlive-latex-base): documents not compiled"; \
-    }
+#define QV_REQUIRE_PDFLATEX(pdflatex) QV_REQUIRE_PROGRAM(pdflatex, "pdflatex", "texlive-latex-base")
 
 // Equations of the corpus that the writer refuses, with the reason it gives: a seed whose second matrix has two
-// parameters, not the five a matrix needs; left scripts with nothing after them in their rows, which have no base.
+// parameters, not the five a matrix needs; editing fixtures whose negation holds a second box where its line belongs; a
+// seed whose frame template has no body.
 struct Refused {
     const char* name;
     const char* message;
 };
 constexpr Refused kRefused[] = {
     {"seed template_shape_f.qvf", "CMlQvfLtx::ReadTemplate"},
-    {"layout/scripts_left_without_base.test", "CMlQvfLtx::ReadMultiScript"},
+    {"editing/keys_templates/delete_backspace_templates.test", "CMlQvfLtx::ReadNegate"},
+    {"editing/keys_templates/stack_enter_leave_up_down.test", "CMlQvfLtx::ReadNegate"},
+    {"editing/keys_templates/stack_tab_and_backtab.test", "CMlQvfLtx::ReadNegate"},
+    {"seed template_nested.qvf", "CMlQvfLtx::ReadTempBox"},
 };
 
 const Refused* RefusalOf(const std::string& name) {
@@ -350,9 +295,12 @@ TEST_F(QvfLtxTest, CorpusConverts) {
 TEST_F(QvfLtxTest, CheckerCatchesADocumentThatDoesNotCompile) {
     QV_REQUIRE_PDFLATEX(pdflatex);
     std::string log;
-    EXPECT_TRUE(Compiles(pdflatex, "\\documentclass{article}\n\\begin{document}\n$x$\n\\end{document}\n", log)) << log;
-    EXPECT_FALSE(Compiles(pdflatex, "\\documentclass{article}\n\\begin{document}\n$\\frac{x$\n\\end{document}\n", log));
-    EXPECT_FALSE(Compiles(
+    EXPECT_TRUE(
+        ml_pdflatex_compiles(pdflatex, "\\documentclass{article}\n\\begin{document}\n$x$\n\\end{document}\n", log))
+        << log;
+    EXPECT_FALSE(ml_pdflatex_compiles(
+        pdflatex, "\\documentclass{article}\n\\begin{document}\n$\\frac{x$\n\\end{document}\n", log));
+    EXPECT_FALSE(ml_pdflatex_compiles(
         pdflatex, "\\documentclass{article}\n\\usepackage{nosuchpackagehere}\n\\begin{document}\nx\n\\end{document}\n",
         log));
 }
@@ -370,7 +318,7 @@ TEST_F(QvfLtxTest, CorpusDocumentsCompile) {
         if (RefusalOf(e.name) != nullptr) continue;
         std::string latex;
         ASSERT_TRUE(cml_qvf_to_latex(e.qvf, latex, DocumentOptions(e.qvf), "", "", "")) << e.name;
-        if (!IsAscii(latex)) continue;
+        if (!ml_is_ascii(latex)) continue;
         documents.push_back({e.name, latex});
         const std::size_t begin = latex.find("\\begin{document}\n");
         const std::size_t end = latex.find("\\end{document}");
@@ -382,10 +330,11 @@ TEST_F(QvfLtxTest, CorpusDocumentsCompile) {
         bodies += "% " + e.name + "\n" + latex.substr(begin + 17, end - begin - 17);
     }
     std::string log;
-    if (shared_preamble && Compiles(pdflatex, preamble + "\\begin{document}\n" + bodies + "\\end{document}\n", log))
+    if (shared_preamble &&
+        ml_pdflatex_compiles(pdflatex, preamble + "\\begin{document}\n" + bodies + "\\end{document}\n", log))
         return;
     for (const Equation& d : documents)
-        EXPECT_TRUE(Compiles(pdflatex, d.qvf, log)) << d.name << "\n" << d.qvf << "\n" << log;
+        EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, d.qvf, log)) << d.name << "\n" << d.qvf << "\n" << log;
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The lexer cuts views into the text; the cases compare their texts.
+Strings Texts(const std::vector<std::string_view>& views) { return Strings(views.begin(), views.end()); }
+
 class QvfParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +77,7 @@ TEST(QvfLexerTest, SplitCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CMlQvfParser::SplitCommands(c.text), c.commands);
+        EXPECT_EQ(Texts(CMlQvfParser::SplitCommands(c.text)), c.commands);
     }
 }
 
@@ -95,7 +98,7 @@ TEST(QvfLexerTest, SplitParameters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CMlQvfParser::SplitParameters(c.text), c.parameters);
+        EXPECT_EQ(Texts(CMlQvfParser::SplitParameters(c.text)), c.parameters);
     }
 }
 
@@ -536,10 +539,7 @@ TEST_F(QvfParserTest, ScriptGrouping) {
          sub + "\\C(+)",
          {plus},
          {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"a template as the base",
-         "\\T(57){\\B{\\C(x)}\\V(23)}" + sup,
-         {"CMlMultiScript pre= post=17"},
-         {"CMlQvfLtx::ReadTemplate - Template 57 not converted"}},
+        {"a template as the base", "\\T(57){\\B{\\C(x)}\\V(38,0)}" + sup, {"CMlMultiScript pre= post=17"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,10 +564,14 @@ TEST_F(QvfParserTest, ScriptGrouping) {
 }
 
 // A run of scripts with no base command between them has no last base command to take an attribute from.
-TEST_F(QvfParserTest, ScriptsWithoutABaseAreRefused) {
+// Left scripts with no base (right scripts straight after them, or the row's end) stand over an empty base.
+TEST_F(QvfParserTest, ScriptsWithoutABaseHaveAnEmptyBase) {
     const std::string pre = "\\T(19){\\B{\\C(3)}\\V(23)}";
-    EXPECT_EQ(Read(pre + pre + "\\T(17){\\B{\\C(2)}\\V(23)}"), "FAILED");
-    ExpectError(3, "CMlQvfLtx::ReadMultiScript");
+    const std::string tree = Read(pre + pre + "\\T(17){\\B{\\C(2)}\\V(23)}");
+    EXPECT_EQ(TopLevel(tree), (Strings{"CMlMultiScript pre=19,19 post=17"}));
+    // The base box comes first, and holds nothing.
+    EXPECT_EQ(tree.rfind("  CMlMultiScript pre=19,19 post=17\n    CMlBox\n    CMlBox\n", 0), 0u) << tree;
+    EXPECT_EQ(TopLevel(Read("\\C(a)" + pre)), (Strings{"CMlCharacter \"a\" {face=4}", "CMlMultiScript pre=19 post="}));
 }
 
 TEST_F(QvfParserTest, TemplateWithoutParametersIsRefused) {
@@ -581,21 +585,23 @@ TEST_F(QvfParserTest, TemplateWithoutParametersIsRefused) {
 TEST_F(QvfParserTest, TemplateDispatch) {
     struct Case {
         std::string content;
+        std::string top;  // the node read, "" for none
         Strings warnings;
     };
     const Case cases[] = {
-        {"\\T(60){\\B{}\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 54 not converted"}},
-        {"\\T(61,0){\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 11 not converted"}},
-        {"\\T(62,0){\\B{}\\B{}\\V(23)}", {"CMlQvfLtx::ReadTemplate - Template 12 not converted"}},
-        {"\\T(63){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(-1){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(51){\\B{}}", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
-        {"\\T(47,1,1,0,0){\\B{}}", {"CMlQvfLtx::ReadTemplate - Template 47 not converted"}},
+        {"\\T(60){\\B{}\\V(55)}", "CMlFraction kind=54 bar=-1", {}},
+        {"\\T(61,0){\\B{}\\V(62)}", "CMlRoot kind=11", {}},
+        {"\\T(62,0){\\B{}\\B{}\\V(62)}", "CMlRoot kind=12", {}},
+        {"\\T(47,1,1,0,0){\\R(0,0){\\B{}}}", "CMlMatrix 1x1 vertical=0 horizontal=0", {}},
+        {"\\T(63){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
+        {"\\T(-1){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
+        {"\\T(51){\\B{}}", "", {"CMlQvfLtx::ReadTemplate - Unknown Template"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         CMlWarning::GetInstance().Clear();
-        EXPECT_EQ(Read(c.content), "");
+        const std::string tree = Read(c.content);
+        EXPECT_EQ(tree.substr(0, tree.find('\n')), c.top.empty() ? "" : "  " + c.top);
         EXPECT_EQ(WarningSubjects(), c.warnings);
         for (const auto& record : CMlWarning::GetInstance().GetRecords())
             EXPECT_EQ(record.message, "The QVF command is not supported. Ignored.");
@@ -718,9 +724,10 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         {"word in two-byte pieces, no formatting", "\\W[,,,,,,,2](abcde)",
          "  CMlCharacter \"ab\" class=1\n  CMlCharacter \"cd\" class=1\n  CMlCharacter \"e\" class=1\n"},
         {"small Greek takes slot 3", "\\S(" + a + ")", "  CMlSymbol " + a + " {face=4}\n"},
-        {"Greek without a face of its slot is italic on Windows", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=4}\n"},
-        {"capital Greek with a colour only: italic on Windows", "\\S[,,,,,,,,1](" + o + ")",
-         "  CMlSymbol " + o + " {color=#ff0000 face=4}\n"},
+        // The editor shows a capital as its slot sets it: upright here, not made italic.
+        {"capital Greek keeps its slot's upright face", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=0}\n"},
+        {"capital Greek with a colour only keeps it too", "\\S[,,,,,,,,1](" + o + ")",
+         "  CMlSymbol " + o + " {color=#ff0000 face=0}\n"},
         {"other symbols, several ids", "\\S(187,291)", "  CMlSymbol 187 {face=0}\n  CMlSymbol 291 {face=0}\n"},
         {"unicode takes the list as it is", "\\u[2](233,65)",
          "  CMlUnicode U+00E9 {nudge=2,0 face=0}\n  CMlUnicode U+0041 {nudge=2,0 face=0}\n"},

@@ -32,6 +32,17 @@ TEST(Crc32, AgreesWithZlibOnShortUnalignedPieces) {
         }
 }
 
+// Lengths around the 64-byte steps and 16-byte lanes of the bulk loop, at every start offset 0-15,
+// so that the bulk loop, its last lanes and the byte tail all meet unaligned data.
+TEST(Crc32, AgreesWithZlibAcrossBulkStepSizes) {
+    const bytes b = random_bytes(512, 11);
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t n = 48; n <= 300; ++n) {
+            const bytes piece(b.begin() + start, b.begin() + start + n);
+            EXPECT_EQ(crc32_update(0, piece.data(), n), zlib_crc(piece)) << start << " " << n;
+        }
+}
+
 TEST(Crc32, ContinuesAcrossSplits) {
     const bytes b = qvf_text(5000, 9);
     const uint32_t whole = crc32_update(0, b.data(), b.size());

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ui_services/ui_services.h"
 #include "support/scripted_ui.h"
@@ -83,6 +85,43 @@ TEST_F(SystemFolders, FailureIsReportedOncePerRun) {
     ASSERT_EQ(ui_script.messages().size(), 1u);
     EXPECT_EQ(ui_script.messages()[0].request.text, std::string(k_user_data_folder_message));
     std::filesystem::remove(base_);
+}
+
+TEST_F(SystemFolders, ProgramSubfoldersAreMadeInTheUserDataFolder) {
+    std::string data;
+    ASSERT_TRUE(get_user_data_folder(data));
+    const struct {
+        bool (*get)(std::string&);
+        const char* name;
+    } cases[] = {
+        {get_color_folder, "Color/"}, {get_temporary_folder, "Temporary/"}, {get_autorecovery_folder, "AutoRecovery/"}};
+    for (const auto& c : cases) {
+        std::string folder;
+        ASSERT_TRUE(c.get(folder)) << c.name;
+        EXPECT_EQ(folder, data + c.name);
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    std::string clips;
+    ASSERT_TRUE(get_clips_folder(clips));
+    EXPECT_EQ(clips, data + "Clips/");
+    std::string greek;
+    ASSERT_TRUE(get_clips_folder(greek, "Greek"));
+    EXPECT_EQ(greek, data + "Clips/Greek/");
+    std::string other;
+    ASSERT_TRUE(get_clips_folder(other, "Set Theory"));
+    std::vector<std::string> names = list_clip_folders();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Greek", "Set Theory"}));
+}
+
+// A clip folder's name is one folder name: it cannot lead out of "Clips/".
+TEST_F(SystemFolders, AClipFolderNameIsASingleName) {
+    for (const char* name : {"..", ".", "../outside", "a/b", "/abs"}) {
+        std::string folder = "stale";
+        EXPECT_FALSE(get_clips_folder(folder, name)) << name;
+        EXPECT_TRUE(folder.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(base_ / "outside"));
 }
 
 TEST(SystemEnvironment, DataHomeThenHomeThenNothing) {

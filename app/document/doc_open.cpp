@@ -1,0 +1,302 @@
+// Opening a file by its type: the reader the extension table chooses, its fall-backs, what a failed
+// open leaves behind, and the missing-font check after a successful one.
+#include "app/document/doc_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "app/document/quorvelix_doc.h"
+#include "app/document/run_mode.h"
+#include "app/values/program_helpers.h"
+#include "convert/ml_convert.h"
+#include "convert/tree/ml_error.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "platform/ui_services/ui_services.h"
+
+namespace qv::app {
+
+namespace {
+
+struct extension_row {
+    std::string_view extension;
+    open_branch branch;
+};
+// In the order they are looked for; the first found anywhere in the path wins.
+constexpr extension_row k_extension_table[] = {
+    {".qvf", open_branch::native},  {".qvc", open_branch::native},      {".shs", open_branch::native},
+    {".pict", open_branch::native}, {".wmf", open_branch::metafile},    {".eps", open_branch::eps},
+    {".pdf", open_branch::pdf},     {".bmp", open_branch::bmp},         {".jpg", open_branch::jpeg},
+    {".jpeg", open_branch::jpeg},   {".gif", open_branch::gif},         {".png", open_branch::png},
+    {".svg", open_branch::svg},     {".html", open_branch::mathml},     {".xml", open_branch::mathml},
+    {".mml", open_branch::mathml},  {".mathml", open_branch::mathml},   {".htm", open_branch::mathml},
+    {".tex", open_branch::latex},   {".latex", open_branch::latex},     {".lat", open_branch::latex},
+    {".txt", open_branch::latex},   {".amath", open_branch::asciimath}, {".mathtxt", open_branch::speech},
+};
+
+constexpr std::string_view k_translator_marker = "MathType@Translator@5@5@MathML2";
+
+// Words the removal of comment characters and line breaks joined, and how they read apart.
+constexpr std::pair<std::string_view, std::string_view> k_joined_words[] = {
+    {"<?xmlversion", "<?xml version"},
+    {"mathdisplay='block'", "math display='block' "},
+    {"annotationencoding", "annotation encoding"},
+    {"mtablecolumnalign", "mtable columnalign"},
+    {"mstyledisplaystyle", "mstyle displaystyle"},
+    {"mfracbevelled", "mfrac bevelled"},
+    {"mostretchy", "mo stretchy"},
+    {"mtdcolumnalign", "mtd columnalign"},
+    {"mtrcolumnalign", "mtr columnalign"},
+    {"mtablegroupalign", "mtable groupalign"},
+    {"mtablecolumnlines", "mtable columnlines"},
+    {"mtablerowlines", "mtable rowlines"},
+    {"mstylescriptlevel", "mstyle scriptlevel"},
+    {"moveraccent", "mover accent"},
+    {"munderaccent", "munder accent"},
+    {"mspacedepth", "mspace depth"},
+    {"mstylefontsize", "mstyle fontsize"},
+    {"mpaddedwidth", "mpadded width"},
+    {"mimathvariant", "mi mathvariant"},
+};
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+open_branch branch_for_path(const std::string& path) {
+    const std::string lower = lower_case(path);
+    for (const extension_row& row : k_extension_table) {
+        if (contains(lower, row.extension)) return row.branch;
+    }
+    return open_branch::embedding;
+}
+
+bool is_latex_text_file(const std::string& path) {
+    std::string text;
+    return read_document_file(path, k_document_max_file_bytes, text) && cml_is_latex_text(text);
+}
+
+bool extract_mathtype_mathml(std::string_view text, std::string& mathml) {
+    mathml.clear();
+    std::string clean;
+    clean.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\0' && c != '\n' && c != '\r' && c != '%') clean.push_back(c);
+    }
+    const std::size_t marker = clean.find(k_translator_marker);
+    if (marker == std::string::npos) return false;
+    const std::size_t start = clean.find("<math", marker + k_translator_marker.size());
+    if (start == std::string::npos) return false;
+    constexpr std::string_view k_close = "</math>";
+    const std::size_t close = clean.find(k_close, start);
+    if (close == std::string::npos) return false;
+    mathml = clean.substr(start, close + k_close.size() - start);
+    for (const auto& [joined, apart] : k_joined_words) {
+        const std::size_t at = mathml.find(joined);
+        if (at != std::string::npos) mathml.replace(at, joined.size(), apart);
+    }
+    return true;
+}
+
+void CQuorvelixDoc::CheckMissingFonts() {
+    if (is_embedded_mode() || ceqn_program().check_missing_font != 1) return;
+    // The fonts the reader did not find come first, then those of the equation's font slots.
+    std::string report(ceqn_missing_fonts().length() != 0 ? ceqn_missing_fonts().c_str() : "");
+    collect_missing_fonts(report);
+    if (report.empty()) return;
+    message_box_printf("%s  \n\n  %s \n\n", k_missing_fonts_message, report.c_str());
+    qv::platform::message_box(k_missing_fonts_advice, std::string());
+}
+
+namespace {
+
+// What reading every equation of a multi-equation file gave.
+enum class equations_read { loaded, failed, refused };
+
+}  // namespace
+
+open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
+    m_failure_reported = false;
+    const std::string lower = lower_case(path);
+    ceqn_missing_fonts().clear();
+    const impexp_options_t options = impexp_options().GetOptions();
+    // The failure of the converter the file's notation asked for, told when nothing else worked.
+    std::string notation_failure;
+
+    // Reads equation 1, 2, ... of a LaTeX or MathML file, each after the first in a new document.
+    auto read_equations = [&](const char* word, std::int32_t all_flag, auto count_equations,
+                              int (CQuorvelixDoc::*import)(const std::string&, int)) {
+        std::int16_t count = 1;
+        if (all_flag == 1 && !is_single_frame_mode()) {
+            std::string text;
+            try {
+                if (!read_document_file(path, k_document_max_file_bytes, text)) return equations_read::failed;
+            } catch (const std::bad_alloc&) {
+                return equations_read::refused;
+            }
+            CMlError::GetInstance().Reset();
+            if (!count_equations(text, count)) {
+                notation_failure = import_failure_text(word, path);
+                return equations_read::failed;
+            }
+        }
+        equations_read result = equations_read::failed;
+        for (int n = 1; n <= count; ++n) {
+            CQuorvelixDoc* doc = this;
+            if (n > 1) {
+                doc = m_template != nullptr ? m_template->OpenDocumentFile(nullptr) : nullptr;
+                if (doc == nullptr) return equations_read::loaded;
+            }
+            if ((doc->*import)(path, n) == 0) {
+                if (n == 1 && !m_failure_reported && CMlError::GetInstance().GetCode() != 0) {
+                    notation_failure = import_failure_text(word, path);
+                }
+                break;
+            }
+            result = equations_read::loaded;
+        }
+        return result;
+    };
+
+    bool loaded = false;
+    switch (branch_for_path(path)) {
+        case open_branch::native:
+            loaded = OpenNativeFile(path) != 0 || ImportMetafile(path) != 0;
+            break;
+        case open_branch::metafile:
+            loaded = ImportMetafile(path) != 0 || OpenNativeFile(path) != 0;
+            break;
+        case open_branch::eps:
+            loaded = ImportEpsFile(path) != 0;
+            break;
+        case open_branch::pdf:
+            loaded = ImportPdfFile(path) != 0;
+            break;
+        case open_branch::bmp:
+            loaded = ImportBmpFile(path) != 0;
+            break;
+        case open_branch::jpeg:
+            loaded = ImportJpegFile(path) != 0;
+            break;
+        case open_branch::gif:
+            loaded = ImportGifFile(path) != 0;
+            break;
+        case open_branch::png:
+            loaded = ImportPngFile(path) != 0;
+            break;
+        case open_branch::svg:
+            loaded = ImportSvgFile(path) != 0;
+            break;
+        case open_branch::latex: {
+            if (contains(lower, ".txt") && !is_latex_text_file(path)) {
+                loaded = ImportAsciiMathFile(path) != 0;
+                break;
+            }
+            const cml_import_settings_t settings = import_settings(options, import_notation::latex, 1);
+            const equations_read read = read_equations(
+                "LaTeX", options.LaTeXImpAllBlocks,
+                [&](const std::string& text, std::int16_t& count) {
+                    return cml_latex_file_to_qvf(text, settings, count, true);
+                },
+                &CQuorvelixDoc::ImportLaTeXFile);
+            if (read == equations_read::refused) return m_last_open = open_result::refused;
+            loaded = read == equations_read::loaded || (contains(lower, ".txt") && ImportAsciiMathFile(path) != 0) ||
+                     ImportMathMLFile(path, 1) != 0 || OpenNativeFile(path) != 0;
+            break;
+        }
+        case open_branch::mathml: {
+            const cml_import_settings_t settings = import_settings(options, import_notation::mathml, 1);
+            const equations_read read = read_equations(
+                "MathML", options.MathMLImpAllMathtags,
+                [&](const std::string& text, std::int16_t& count) {
+                    return cml_mathml_file_to_qvf(text, settings, count);
+                },
+                &CQuorvelixDoc::ImportMathMLFile);
+            if (read == equations_read::refused) return m_last_open = open_result::refused;
+            loaded = read == equations_read::loaded || ImportLaTeXFile(path, 1) != 0 || OpenNativeFile(path) != 0;
+            break;
+        }
+        case open_branch::asciimath:
+            loaded = ImportAsciiMathFile(path) != 0;
+            break;
+        case open_branch::speech:
+            loaded = ImportSpeechTextFile(path) != 0;
+            break;
+        case open_branch::embedding: {
+            std::string bytes;
+            if (read_document_file(path, k_document_max_file_bytes, bytes) && !bytes.empty() && SerializeLoad(bytes)) {
+                MarkNotModified();
+                ShowLoadedEquation(&path, true, true, true, false);
+                loaded = true;
+            }
+            break;
+        }
+    }
+    if (loaded) {
+        CheckMissingFonts();
+        return m_last_open = open_result::loaded;
+    }
+    return m_last_open = FinishFailedOpen(path, notation_failure);
+}
+
+open_result CQuorvelixDoc::FinishFailedOpen(const std::string& path, const std::string& notation_failure) {
+    // Unless the file was created here, the document does not take the file's name: saving it would
+    // overwrite a file that was never read.
+    SetTitle(k_default_document_title);
+    SetPathName("");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            message_box_printf("Cannot open %s.\n%s", path.c_str(), std::strerror(errno));
+            return open_result::failed;
+        }
+        // A file that is not there yet is made empty, so that the document has a name to save under.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            qv::platform::message_box(k_incorrect_format_message, std::string());
+            return open_result::failed;
+        }
+        ::close(fd);
+        MarkNotModified();
+        SetTitle(path);
+        SetPathName(path);
+        return open_result::created;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        message_box_printf("Cannot open %s.\n%s", path.c_str(),
+                           S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "It is not a file.");
+        return open_result::failed;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        message_box_printf("Cannot open %s.\n%s", path.c_str(), std::strerror(errno));
+        return open_result::failed;
+    }
+    ::close(fd);
+    if (st.st_size == 0) {
+        MarkNotModified();
+        SetTitle(path);
+        SetPathName(path);
+        return open_result::empty_file;
+    }
+    if (!m_failure_reported) {
+        qv::platform::message_box(notation_failure.empty() ? std::string(k_incorrect_format_message) : notation_failure,
+                                  std::string());
+    }
+    return open_result::failed;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,59 @@
+// Opening a file by its type, and what the readers share: the converter settings they fill from
+// the import/export options, their messages, and the tests and clean-ups of outside text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "convert/tree/ml_settings.h"
+#include "export/options/impexp_options.h"
+
+namespace qv::app {
+
+// The branch a path opens with: the first extension of the table found anywhere in the lower-cased
+// path (not only at its end), in the table's order.
+enum class open_branch {
+    native,     // ".qvf", ".qvc", ".shs", ".pict": native text, else a metafile
+    metafile,   // ".wmf": a metafile, else native text
+    eps,        // ".eps"
+    pdf,        // ".pdf"
+    bmp,        // ".bmp"
+    jpeg,       // ".jpg", ".jpeg"
+    gif,        // ".gif"
+    png,        // ".png"
+    svg,        // ".svg"
+    mathml,     // ".html", ".xml", ".mml", ".mathml", ".htm"
+    latex,      // ".tex", ".latex", ".lat", ".txt"
+    asciimath,  // ".amath"
+    speech,     // ".mathtxt"
+    embedding,  // anything else: the embedding storage
+};
+open_branch branch_for_path(const std::string& path);
+std::string lower_case(std::string_view text);
+
+inline constexpr const char* k_missing_fonts_message =
+    "The following fonts are used in this docoument but not found in the current system.";
+inline constexpr const char* k_missing_fonts_advice =
+    "One or more of used fonts are not found on this computer.\nEquation or symbols may not be displayed "
+    "correctly.\n\nMissing font checking can be turned On/Off from Preferences dialog.\n\n";
+
+// Reads a whole file of at most max_bytes; false when it cannot be read or is larger.
+bool read_document_file(const std::string& path, std::size_t max_bytes, std::string& bytes);
+
+// Which converter a settings record is filled for.
+enum class import_notation { mathml, latex, asciimath, speech, mtef };
+// The converter settings record of equation n (from 1), from a copy of the options.
+cml_import_settings_t import_settings(const impexp_options_t& options, import_notation notation, int n);
+// "Error while Importing <notation>!!" with the converter's last error, and the path when the error
+// names no place.
+std::string import_failure_text(const char* notation, const std::string& path);
+
+// Whether a file's text is taken for LaTeX rather than AsciiMath.
+bool is_latex_text_file(const std::string& path);
+// The MathML that another equation editor's translator wrote into a text (after the marker
+// "MathType@Translator@5@5@MathML2"), with its comment characters removed and the words they
+// joined parted again.
+bool extract_mathtype_mathml(std::string_view text, std::string& mathml);
+
+}  // namespace qv::app

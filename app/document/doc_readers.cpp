@@ -1,0 +1,293 @@
+// The document's readers: one per kind of file the editor opens. Each finds the equation in the
+// file and loads it, replacing the equation shown; whatever fails, the document keeps the equation
+// it had until a whole tree has been read.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "app/document/doc_open.h"
+#include "app/document/quorvelix_doc.h"
+#include "app/values/program_helpers.h"
+#include "convert/ml_convert.h"
+#include "convert/tree/ml_error.h"
+#include "convert/xml/ml_xml.h"
+#include "export/eps/eps_native.h"
+#include "export/metafile/metafile_native.h"
+#include "export/native/byte_source.h"
+#include "export/native/native_block.h"
+#include "export/options/impexp_options.h"
+#include "export/pdf/pdf_native.h"
+#include "export/raster/raster_native.h"
+#include "export/svg/svg_native.h"
+
+namespace qv::app {
+
+namespace {
+
+// SVG files shorter than this hold no equation of ours.
+constexpr std::uint64_t k_svg_min_bytes = 100;
+// A decoded SVG block of this many bytes or fewer is no packed block.
+constexpr std::size_t k_svg_min_block_bytes = 9;
+// The native text files begin with four bytes of their own before the QVF text.
+constexpr std::size_t k_clip_file_prefix = 4;
+
+constexpr std::string_view k_mathml_mtef_marker = "MathType@MTEF@";
+constexpr std::string_view k_latex_mtef_marker = "MathType!MTEF!";
+
+// Replaces the first "$$" by "$", then the next one after it.
+void single_dollars(std::string& text) {
+    std::size_t at = 0;
+    for (int i = 0; i < 2; ++i) {
+        at = text.find("$$", at);
+        if (at == std::string::npos) return;
+        text.erase(at, 1);
+        ++at;
+    }
+}
+
+// The title of equation n of a file: the path itself for the first, else "-n" before the path's
+// last '.' (or after the path when it has none).
+std::string equation_title(const std::string& path, int n) {
+    if (n == 1) return path;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return path + "-" + std::to_string(n);
+    return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+}
+
+}  // namespace
+
+bool read_document_file(const std::string& path, std::size_t max_bytes, std::string& bytes) {
+    bytes.clear();
+    file_byte_source file(path);
+    return file.is_open() && file.size() <= max_bytes &&
+           file.read_string(0, static_cast<std::size_t>(file.size()), bytes);
+}
+
+cml_import_settings_t import_settings(const impexp_options_t& options, import_notation notation, int n) {
+    cml_import_settings_t settings;
+    settings.compact = static_cast<std::int16_t>(options.CompactFormat);
+    settings.platform = 0;
+    settings.version = k_converter_version;
+    if (notation == import_notation::mathml) {
+        settings.ignore_dtd_path = static_cast<std::int16_t>(options.MathMLImpIgnoreDTDPath);
+        std::string dtd;
+        if (get_mathml_dtd_path(dtd) && dtd.size() < sizeof settings.dtd_path) {
+            std::memcpy(settings.dtd_path, dtd.c_str(), dtd.size() + 1);
+        }
+    }
+    settings.math_index = static_cast<std::int16_t>(n);
+    if (notation == import_notation::asciimath) {
+        settings.asciimath_option = static_cast<std::int16_t>(options.AsciiMathOmitAsterisk);
+    }
+    if (notation == import_notation::speech) settings.speech_option = 1;
+    return settings;
+}
+
+std::string import_failure_text(const char* notation, const std::string& path) {
+    const CMlError& error = CMlError::GetInstance();
+    const std::string message = error.GetMessage();
+    return "Error while Importing " + std::string(notation) + "!!\n" + error.GetCodeText() + " from " +
+           (message.empty() ? path : message) + ".";
+}
+
+int CQuorvelixDoc::LoadPackedBlock(std::string_view block) {
+    const std::optional<std::string> text = unpack_native_block(block);
+    return text ? LoadNativeText(*text) : 0;
+}
+
+int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters) {
+    const std::optional<std::string> text = native_text_from_characters(characters);
+    return text ? LoadNativeText(*text) : 0;
+}
+
+int CQuorvelixDoc::LoadConvertedText(const std::string& qvf, const std::string& title) {
+    if (LoadNativeText(qvf) == 0) return 0;
+    ShowLoadedEquation(&title, true, true, true, false);
+    return 1;
+}
+
+void CQuorvelixDoc::ReportImportFailure(const char* notation, const std::string& path) {
+    qv::platform::message_box(import_failure_text(notation, path), std::string());
+    m_failure_reported = true;
+}
+
+int CQuorvelixDoc::OpenNativeFile(const std::string& path) {
+    std::string bytes;
+    if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
+    std::string_view text = bytes;
+    if (lower_case(path).find(".qvc") != std::string::npos)
+        text.remove_prefix(std::min(text.size(), k_clip_file_prefix));
+    if (LoadNativeText(text) == 0) return 0;
+    ShowLoadedEquation(&path, true, true, true, false);
+    return 1;
+}
+
+int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
+    file_byte_source file(path);
+    std::string postscript;
+    if (!file.is_open() || !eps_postscript_text(file, postscript)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    int loaded = 0;
+    std::string characters;
+    if (extract_native_block(postscript, characters)) loaded = LoadNativeCharacters(characters);
+    std::string qvf;
+    if (loaded == 0 && options.MathTypeImpMathML == 1) {
+        std::string mathml;
+        if (extract_mathtype_mathml(postscript, mathml) &&
+            cml_mathml_to_qvf(mathml, qvf, import_settings(options, import_notation::mathml, 1)))
+            loaded = LoadNativeText(qvf);
+    }
+    if (loaded == 0 && cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size(), qvf,
+                                       import_settings(options, import_notation::mtef, 1)))
+        loaded = LoadNativeText(qvf);
+    if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
+    return loaded;
+}
+
+int CQuorvelixDoc::ImportPdfFile(const std::string& path) {
+    file_byte_source file(path);
+    std::string text;
+    std::string characters;
+    if (!file.is_open() || !pdf_native_text(file, text) || !extract_native_block(text, characters)) return 0;
+    if (LoadNativeCharacters(characters) == 0) return 0;
+    ShowLoadedEquation(&path, true, true, true, false);
+    return 1;
+}
+
+int CQuorvelixDoc::ImportMetafile(const std::string& path) {
+    std::string bytes;
+    std::string comment;
+    if (!read_document_file(path, k_document_max_file_bytes, bytes) || !metafile_native_comment(bytes, comment)) {
+        return 0;
+    }
+    int loaded = LoadPackedBlock(metafile_native_block(comment));
+    std::string qvf;
+    if (loaded == 0) {
+        const impexp_options_t options = impexp_options().GetOptions();
+        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(comment.data()), comment.size(), qvf,
+                            import_settings(options, import_notation::mtef, 1)))
+            loaded = LoadNativeText(qvf);
+    }
+    if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
+    return loaded;
+}
+
+int CQuorvelixDoc::ImportRasterFile(const std::string& path, raster_finder find) {
+    file_byte_source file(path);
+    std::string data;
+    if (!file.is_open() || !find(file, data) || LoadNativeCharacters(data) == 0) return 0;
+    ShowLoadedEquation(&path, true, true, true, false);
+    return 1;
+}
+
+int CQuorvelixDoc::ImportBmpFile(const std::string& path) { return ImportRasterFile(path, extract_native_bmp); }
+int CQuorvelixDoc::ImportJpegFile(const std::string& path) { return ImportRasterFile(path, extract_native_jpeg); }
+int CQuorvelixDoc::ImportGifFile(const std::string& path) { return ImportRasterFile(path, extract_native_gif); }
+int CQuorvelixDoc::ImportPngFile(const std::string& path) { return ImportRasterFile(path, extract_native_png); }
+
+int CQuorvelixDoc::ImportSvgFile(const std::string& path) {
+    file_byte_source file(path);
+    if (!file.is_open() || file.size() < k_svg_min_bytes || file.size() > kCmlMaxXmlTextBytes) return 0;
+    std::string xml;
+    std::string characters;
+    if (!file.read_string(0, static_cast<std::size_t>(file.size()), xml) || !svg_read_native_data(xml, characters))
+        return 0;
+    characters.resize(std::min(characters.size(), characters.find('\0')));
+    const std::string block = decode_native_block(characters);
+    if (block.size() <= k_svg_min_block_bytes || LoadPackedBlock(block) == 0) return 0;
+    ShowLoadedEquation(&path, true, true, true, false);
+    return 1;
+}
+
+int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
+    // A text the converter refuses before it starts leaves no error of its own.
+    CMlError::GetInstance().Reset();
+    std::string text;
+    if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    const cml_import_settings_t settings = import_settings(options, import_notation::mathml, n);
+    const std::string title = equation_title(path, n);
+    std::string comment;
+    std::string native;
+    std::string tex;
+    if (!cml_mathml_get_qvf_data(text, settings, comment, native, tex)) return 0;
+    if (options.MathMLImpQVFAnno == 1 && !native.empty() && LoadNativeCharacters(native) != 0) {
+        ShowLoadedEquation(&title, true, true, true, false);
+        return 1;
+    }
+    std::string qvf;
+    if (options.MathMLImpTexAnno == 1 && !tex.empty() && n == 1) {
+        single_dollars(tex);
+        bool more = false;
+        std::string rest;
+        if (cml_latex_to_qvf(tex, qvf, settings, more, rest) && LoadConvertedText(qvf, title) != 0) return 1;
+    }
+    if (options.MathTypeImpMTEF == 1 && n == 1 && text.find(k_mathml_mtef_marker) != std::string::npos &&
+        cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
+        LoadConvertedText(qvf, path) != 0)
+        return 1;
+    if (cml_mathml_to_qvf(text, qvf, settings) && LoadConvertedText(qvf, title) != 0) return 1;
+    ReportImportFailure("MathML", path);
+    return 0;
+}
+
+int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
+    // A text the converter refuses before it starts leaves no error of its own.
+    CMlError::GetInstance().Reset();
+    std::string text;
+    if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    const cml_import_settings_t settings = import_settings(options, import_notation::latex, n);
+    const std::string title = equation_title(path, n);
+    std::string translator;
+    std::string native;
+    std::string tex;
+    std::string math;
+    bool no_header = false;
+    if (!cml_latex_document_to_qvf(text, settings, translator, native, tex, no_header, math)) return 0;
+    if (options.LaTeXImpQVFAnno == 1 && !native.empty() && LoadNativeCharacters(native) != 0) {
+        ShowLoadedEquation(&title, true, true, true, false);
+        return 1;
+    }
+    std::string qvf;
+    if (options.MathTypeImpMTEF == 1 && n == 1 && text.find(k_latex_mtef_marker) != std::string::npos &&
+        cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
+        LoadConvertedText(qvf, path) != 0)
+        return 1;
+    single_dollars(text);
+    bool more = false;
+    std::string rest;
+    if (cml_latex_to_qvf(text, qvf, settings, more, rest) && LoadConvertedText(qvf, title) != 0) return 1;
+    ReportImportFailure("LaTeX", path);
+    return 0;
+}
+
+int CQuorvelixDoc::ImportAsciiMathFile(const std::string& path) {
+    // A text the converter refuses before it starts leaves no error of its own.
+    CMlError::GetInstance().Reset();
+    std::string text;
+    if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    std::string qvf;
+    if (cml_asciimath_to_qvf(text, qvf, import_settings(options, import_notation::asciimath, 1)) &&
+        LoadConvertedText(qvf, path) != 0)
+        return 1;
+    ReportImportFailure("AsciiMath", path);
+    return 0;
+}
+
+int CQuorvelixDoc::ImportSpeechTextFile(const std::string& path) {
+    // A text the converter refuses before it starts leaves no error of its own.
+    CMlError::GetInstance().Reset();
+    std::string text;
+    if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    std::string qvf;
+    if (cml_mathspeech_to_qvf(text, qvf, import_settings(options, import_notation::speech, 1)) &&
+        LoadConvertedText(qvf, path) != 0)
+        return 1;
+    ReportImportFailure("Speech", path);
+    return 0;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,155 @@
+#include "export/native/native_block.h"
+
+#include <memory>
+
+#include "core/pack/packed_block.h"
+
+namespace {
+
+constexpr unsigned char k_alphabet_start = '0';
+constexpr int k_bits_per_character = 6;
+constexpr unsigned k_value_mask = 0x3F;
+
+// The wrapped form keeps these four out of its text (they mean something in XML, in comments or
+// in the carriers' own escapes); each stands in for one character of the alphabet.
+struct substitution {
+    char packed;
+    char written;
+};
+constexpr substitution k_substitutions[] = {{'<', '('}, {'>', ')'}, {'@', '*'}, {'\\', '|'}};
+
+char written_form(char c) {
+    for (const substitution& s : k_substitutions) {
+        if (c == s.packed) return s.written;
+    }
+    return c;
+}
+
+char packed_form(char c) {
+    for (const substitution& s : k_substitutions) {
+        if (c == s.written) return s.packed;
+    }
+    return c;
+}
+
+// Characters a wrapped block may be broken with when it is carried in lines.
+bool is_wrap_filler(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '%'; }
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+struct packed_buffer_deleter {
+    void operator()(packed_buffer* b) const { free_packed_buffer(b); }
+};
+using packed_ptr = std::unique_ptr<packed_buffer, packed_buffer_deleter>;
+
+}  // namespace
+
+std::size_t pack_6bit_length(std::size_t count) {
+    const std::size_t rest = count % 3;
+    return 4 * (count / 3) + (rest == 0 ? 0 : rest + 1);
+}
+
+std::string pack_6bit(const void* data, std::size_t count) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::string out;
+    out.reserve(pack_6bit_length(count));
+    for (std::size_t i = 0; i < count; i += 3) {
+        const std::size_t group = count - i < 3 ? count - i : 3;
+        // The group's bits, most significant first, with zero bits where bytes are missing.
+        unsigned bits = unsigned{in[i]} << 16;
+        if (group > 1) bits |= unsigned{in[i + 1]} << 8;
+        if (group > 2) bits |= in[i + 2];
+        for (std::size_t v = 0; v <= group; ++v) {
+            const int shift = k_bits_per_character * (3 - static_cast<int>(v));
+            out.push_back(static_cast<char>(k_alphabet_start + ((bits >> shift) & k_value_mask)));
+        }
+    }
+    return out;
+}
+
+std::string encode_native_block(const void* data, std::size_t count) {
+    std::string packed = pack_6bit(data, count);
+    for (char& c : packed) c = written_form(c);
+    std::string out;
+    out.reserve(k_native_wrap_prefix.size() + packed.size() + k_native_wrap_suffix.size());
+    out.append(k_native_wrap_prefix).append(packed).append(k_native_wrap_suffix);
+    return out;
+}
+
+std::string decode_native_block(std::string_view text) {
+    std::string characters;
+    if (text.substr(0, k_native_wrap_prefix.size()) == k_native_wrap_prefix) {
+        characters.reserve(text.size());
+        for (const char c : text.substr(k_native_wrap_prefix.size())) {
+            if (!is_wrap_filler(c)) characters.push_back(packed_form(c));
+        }
+        if (characters.ends_with(k_native_wrap_suffix))
+            characters.resize(characters.size() - k_native_wrap_suffix.size());
+    } else {
+        characters.assign(text);
+    }
+    std::string out;
+    out.reserve(characters.size() / 4 * 3 + 2);
+    for (std::size_t i = 0; i < characters.size(); i += 4) {
+        std::uint8_t s[4] = {};
+        const std::size_t group = characters.size() - i < 4 ? characters.size() - i : 4;
+        for (std::size_t k = 0; k < group; ++k) {
+            s[k] = static_cast<std::uint8_t>(static_cast<unsigned char>(characters[i + k]) - k_alphabet_start);
+        }
+        // Each pair of neighbouring values inside the group gives one byte.
+        if (group > 1) out.push_back(static_cast<char>(static_cast<std::uint8_t>((s[0] << 2) | ((s[1] >> 4) & 3))));
+        if (group > 2) out.push_back(static_cast<char>(static_cast<std::uint8_t>((s[1] << 4) | ((s[2] >> 2) & 15))));
+        if (group > 3) out.push_back(static_cast<char>(static_cast<std::uint8_t>((s[2] << 6) | (s[3] & 63))));
+    }
+    return out;
+}
+
+bool is_block_begin_line(std::string_view line) { return line.starts_with(k_native_block_begin); }
+bool is_block_end_line(std::string_view line) { return line.starts_with(k_native_block_end); }
+
+bool extract_native_block(std::string_view text, std::string& out) {
+    out.clear();
+    if (text.size() > k_native_block_max_text) return false;
+    constexpr std::size_t k_payload_start = 3;  // after "%% "
+    bool in_block = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !is_line_break(text[end])) ++end;
+        const bool followed_by_break = end < text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.size() > k_native_block_max_line) line = line.substr(0, k_native_block_max_line);
+        if (!in_block) {
+            // The text after the last line break never begins a block.
+            if (followed_by_break && is_block_begin_line(line)) in_block = true;
+        } else if (is_block_end_line(line)) {
+            return true;
+        } else if (line.size() > k_payload_start) {
+            out.append(line.substr(k_payload_start));
+        }
+        start = end + 1;
+    }
+    out.clear();
+    return false;
+}
+
+std::optional<std::string> pack_native_text(std::string_view qvf) {
+    if (qvf.size() > packed_block_max_length - packed_length_bias) return std::nullopt;
+    std::uint32_t size = 0;
+    packed_ptr packed(pack_block(qvf.data(), static_cast<std::uint32_t>(qvf.size()), &size));
+    if (!packed) return std::nullopt;
+    return std::string(packed->bytes, size);
+}
+
+std::optional<std::string> unpack_native_block(std::string_view block) {
+    if (block.size() > packed_block_max_length) return std::nullopt;
+    std::uint32_t size = 0;
+    packed_ptr unpacked(unpack_block(block.data(), static_cast<std::uint32_t>(block.size()), &size));
+    if (!unpacked || size < packed_length_bias) return std::nullopt;
+    return std::string(unpacked->bytes, size - packed_length_bias);
+}
+
+std::optional<std::string> native_text_from_characters(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    return unpack_native_block(decode_native_block(text));
+}

@@ -1,0 +1,272 @@
+// Opening files by type: one fixture per extension of the table, each opening to the example's QVF
+// text, and what the files no reader accepts leave behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/document/doc_open.h"
+#include "app/document/doc_template.h"
+#include "doc_test_support.h"
+#include "export/native/native_block.h"
+#include "support/picture_fixtures.h"
+
+namespace {
+
+using namespace qv::app;
+using namespace qv::test;
+
+class OpenByType : public document_test {
+protected:
+    void SetUp() override {
+        document_test::SetUp();
+        block_ = *pack_native_text(example_);
+        bare_ = pack_6bit(block_.data(), block_.size());
+        wrapped_ = encode_native_block(block_.data(), block_.size());
+    }
+
+    // Opens a file in a new document of the template and answers it.
+    CQuorvelixDoc* open(const std::string& path) {
+        CQuorvelixDoc* doc = template_.OpenDocumentFile(&path);
+        EXPECT_NE(doc, nullptr) << path;
+        return doc;
+    }
+
+    std::string block_, bare_, wrapped_;
+    CQuorvelixDocTemplate template_;
+};
+
+TEST_F(OpenByType, EveryPictureAndNativeExtensionOpensToTheEquation) {
+    const std::string emf = emf_with_comments({metafile_native_comment_data(block_)});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } fixtures[] = {
+        {"a.qvf", example_},
+        {"a.qvc", "CLIP" + example_},
+        {"a.shs", example_},
+        {"a.pict", example_},
+        // The program writes an enhanced metafile under ".wmf"; a real Windows metafile opens too.
+        {"a.wmf", emf},
+        {"b.wmf", wmf_with_comments({metafile_native_comment_data(block_)})},
+        {"c.wmf", wmf_carrying_emf(emf, 200)},
+        {"a.pict.emf", emf},
+        {"a.eps", eps_with_block(bare_)},
+        {"crlf.eps", eps_with_block(bare_, "\r\n")},
+        {"dos.eps", dos_eps(eps_with_block(bare_), 5000)},
+        {"a.pdf", pdf_with_appended(comment_lines(bare_))},
+        {"a.bmp", bmp_with_trailer("QuorveliQVF " + wrapped_)},
+        {"a.jpg", jpeg_with_comment("Quorvelix" + wrapped_ + std::string(1, '\0'))},
+        {"a.jpeg", jpeg_with_comment("Quorvelix" + wrapped_ + std::string(1, '\0'))},
+        {"a.gif", gif_with_application_data("QuorveliQVF", wrapped_)},
+        {"a.png", png_with_text("Quorvelix", wrapped_)},
+        {"a.svg", svg_with_comment(wrapped_)},
+        {"UPPER.PNG", png_with_text("Quorvelix", wrapped_)},
+    };
+    for (const auto& f : fixtures) {
+        const std::string path = file(f.name, f.bytes);
+        CQuorvelixDoc* doc = open(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->LastOpenResult(), open_result::loaded) << f.name;
+        EXPECT_EQ(qvf_text_of(*doc), expected_) << f.name;
+        EXPECT_EQ(doc->GetTitle(), path) << f.name;
+        EXPECT_EQ(doc->GetPathName(), path) << f.name;
+        EXPECT_FALSE(doc->IsModified()) << f.name;
+    }
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front().request.text;
+}
+
+TEST_F(OpenByType, AFileWithoutAKnownExtensionIsReadAsTheEmbeddingStorage) {
+    CQuorvelixDoc source;
+    mybufferinputstream in(example_.data(), static_cast<std::uint32_t>(example_.size()));
+    ASSERT_EQ(source.LoadNativeStream(in), 1);
+    const std::string path = file("stored.bin", source.SerializeStore());
+    CQuorvelixDoc* doc = open(path);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::loaded);
+    EXPECT_EQ(qvf_text_of(*doc), expected_);
+}
+
+TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
+    EXPECT_EQ(branch_for_path("/x/pictures.pdf/a.png"), open_branch::pdf);
+    EXPECT_EQ(branch_for_path("/x/a.qvf.png"), open_branch::native);
+    EXPECT_EQ(branch_for_path("A.JPEG"), open_branch::jpeg);
+    EXPECT_EQ(branch_for_path("a.htm"), open_branch::mathml);
+    EXPECT_EQ(branch_for_path("a.html"), open_branch::mathml);
+    EXPECT_EQ(branch_for_path("a.lat"), open_branch::latex);
+    EXPECT_EQ(branch_for_path("a.latex"), open_branch::latex);
+    EXPECT_EQ(branch_for_path("a.mathtxt"), open_branch::speech);
+    EXPECT_EQ(branch_for_path("a.amath"), open_branch::asciimath);
+    EXPECT_EQ(branch_for_path("a.doc"), open_branch::embedding);
+    // A PNG in a folder named like a PDF is read as a PDF, and holds none.
+    std::filesystem::create_directories(dir_ / "pictures.pdf");
+    const std::string path = file("pictures.pdf/a.png", png_with_text("Quorvelix", wrapped_));
+    CQuorvelixDoc* doc = open(path);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+}
+
+// A notation whose reader does not exist yet fails with a message naming it.
+TEST_F(OpenByType, TextNotationsNameTheirConverter) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* named;
+    } fixtures[] = {
+        {"a.tex", "$$\\frac{a}{b}$$", "LaTeX reader"},
+        {"a.latex", "\\[x^2\\]", "LaTeX reader"},
+        {"a.lat", "$x$", "LaTeX reader"},
+        // A ".txt" file taken for LaTeX falls back to AsciiMath, whose reader then reports.
+        {"latex.txt", "\\alpha + \\beta", "AsciiMath reader"},
+        {"a.txt", "x^2 + y^2", "AsciiMath reader"},
+        {"a.amath", "sum_(i=1)^n i", "AsciiMath reader"},
+        {"a.mathtxt", "x squared", "spoken-text reader"},
+        {"a.mml", "<math><mi>x</mi></math>", "MathML reader"},
+        {"a.mathml", "<math><mi>x</mi></math>", "MathML reader"},
+        {"a.xml", "<math><mi>x</mi></math>", "MathML reader"},
+        {"a.html", "<html><body><math><mi>x</mi></math></body></html>", "MathML reader"},
+        {"a.htm", "<html><body><math><mi>x</mi></math></body></html>", "MathML reader"},
+    };
+    for (const auto& f : fixtures) {
+        const std::size_t shown = ui_.messages().size();
+        const std::string path = file(f.name, f.text);
+        CQuorvelixDoc* doc = open(path);
+        EXPECT_EQ(doc->LastOpenResult(), open_result::failed) << f.name;
+        ASSERT_EQ(ui_.messages().size(), shown + 1) << f.name;
+        const std::string& message = ui_.messages().back().request.text;
+        EXPECT_EQ(message.rfind("Error while Importing ", 0), 0u) << message;
+        EXPECT_NE(message.find(f.named), std::string::npos) << f.name << ": " << message;
+        EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
+        EXPECT_EQ(read_bytes(path), f.text) << f.name;
+    }
+}
+
+// A file no reader accepts is left as it is, and the document does not take its name, so that
+// saving cannot overwrite it.
+TEST_F(OpenByType, WrongContentUnderAKnownExtension) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } fixtures[] = {
+        {"a.png", plain_png()},
+        {"b.png", "not a picture"},
+        {"a.qvf", "\\INFORMATION{ broken"},
+        {"a.eps", eps_with_block("damaged characters")},
+        {"a.gif", plain_gif()},
+        {"a.svg", svg_with_comment(wrapped_, true)},
+        {"a.wmf", "a text file"},
+        {"a.pdf", pdf_with_appended("")},
+    };
+    for (const auto& f : fixtures) {
+        const std::size_t shown = ui_.messages().size();
+        const std::string path = file(f.name, f.bytes);
+        CQuorvelixDoc* doc = open(path);
+        EXPECT_EQ(doc->LastOpenResult(), open_result::failed) << f.name;
+        ASSERT_EQ(ui_.messages().size(), shown + 1) << f.name;
+        EXPECT_EQ(ui_.messages().back().request.text, k_incorrect_format_message) << f.name;
+        EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
+        EXPECT_EQ(doc->GetPathName(), "") << f.name;
+        EXPECT_EQ(read_bytes(path), f.bytes) << f.name;
+        EXPECT_EQ(doc->root->first_child, nullptr) << f.name;
+    }
+}
+
+TEST_F(OpenByType, AnUnknownExtensionWithOtherContentIsRefusedOnce) {
+    const std::string path = file("notes.doc", "some word processor's bytes, longer than a header");
+    CQuorvelixDoc* doc = open(path);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages().back().request.text, k_unsupported_format_message);
+    EXPECT_EQ(doc->GetPathName(), "");
+}
+
+TEST_F(OpenByType, AMissingFileIsCreatedEmpty) {
+    const std::string path = (dir_ / "new.qvf").string();
+    CQuorvelixDoc* doc = open(path);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::created);
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(doc->IsModified());
+    // Opened again, the empty file gives an empty equation under its name, without a message.
+    CQuorvelixDoc* again = open(path);
+    EXPECT_EQ(again->LastOpenResult(), open_result::empty_file);
+    EXPECT_EQ(again->GetPathName(), path);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(OpenByType, AFolderIsNeitherReadNorReplaced) {
+    std::filesystem::create_directories(dir_ / "folder.qvf");
+    CQuorvelixDoc* doc = open((dir_ / "folder.qvf").string());
+    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_NE(ui_.messages().back().request.text.find("Is a directory"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder.qvf"));
+    EXPECT_EQ(doc->GetPathName(), "");
+}
+
+TEST_F(OpenByType, AnUnreadableFileIsNeitherReadNorReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const std::string path = file("locked.qvf", example_);
+    ::chmod(path.c_str(), 0);
+    CQuorvelixDoc* locked = open(path);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(locked->LastOpenResult(), open_result::failed);
+    EXPECT_EQ(read_bytes(path), example_);
+    EXPECT_NE(ui_.messages().back().request.text.find("Permission denied"), std::string::npos);
+}
+
+TEST_F(OpenByType, ClipFilesLoseTheirFirstFourBytes) {
+    CQuorvelixDoc* clip = open(file("a.qvc", "CLIP" + example_));
+    EXPECT_EQ(clip->LastOpenResult(), open_result::loaded);
+    // Without its four bytes of its own, a clip file loses the start of its text.
+    CQuorvelixDoc* cut = open(file("b.qvc", example_));
+    EXPECT_EQ(cut->LastOpenResult(), open_result::failed);
+    CQuorvelixDoc* native = open(file("c.qvf", example_));
+    EXPECT_EQ(native->LastOpenResult(), open_result::loaded);
+}
+
+TEST_F(OpenByType, MissingFontsAreReportedOnceEach) {
+    CQuorvelixDoc* doc = open(file("a.qvf", example_));
+    ASSERT_EQ(doc->LastOpenResult(), open_result::loaded);
+    ceqn_set_font_check([](const char* name) { return std::string(name).find("Missing") == std::string::npos; });
+    const std::size_t shown = ui_.messages().size();
+    for (int slot = 3; slot < 10; ++slot) doc->font_names[slot].assign(slot < 6 ? "Missing A" : "Missing B");
+    doc->CheckMissingFonts();
+    ASSERT_EQ(ui_.messages().size(), shown + 2);
+    const std::string& list = ui_.messages()[shown].request.text;
+    EXPECT_NE(list.find("Missing A, Missing B"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Missing A, Missing A"), std::string::npos) << list;
+    EXPECT_EQ(ui_.messages()[shown + 1].request.text, k_missing_fonts_advice);
+}
+
+TEST_F(OpenByType, AProductFontStandsInForItsPartner) {
+    CQuorvelixDoc doc;
+    ceqn_set_font_check([](const char* name) { return std::string(name) != "QVVariable"; });
+    doc.font_names[5].assign("QVVariable");
+    doc.CheckMissingFonts();
+    EXPECT_STREQ(doc.font_names[5].c_str(), "QVVariable2");
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(OpenByType, TheMissingFontReportStopsAfterAbout120Characters) {
+    CQuorvelixDoc doc;
+    ceqn_set_font_check([](const char*) { return false; });
+    for (int slot = 3; slot < 48; ++slot) doc.font_names[slot].assign(("Font number " + std::to_string(slot)).c_str());
+    doc.CheckMissingFonts();
+    ASSERT_EQ(ui_.messages().size(), 2u);
+    const std::string& text = ui_.messages()[0].request.text;
+    EXPECT_NE(text.find(", ..."), std::string::npos);
+    EXPECT_LT(text.size(), 300u);
+}
+
+TEST(ExtractMathTypeMathml, CommentCharactersAreRemovedAndJoinedWordsParted) {
+    const std::string eps =
+        "%MathType@Translator@5@5@MathML2\r%<math\r%display='block'><mstyle\r%displaystyle='true'><mi>x</mi>"
+        "</mstyle></math>\r";
+    std::string mathml;
+    ASSERT_TRUE(extract_mathtype_mathml(eps, mathml));
+    EXPECT_EQ(mathml, "<math display='block' ><mstyle displaystyle='true'><mi>x</mi></mstyle></math>");
+    EXPECT_FALSE(extract_mathtype_mathml("<math></math>", mathml));
+    EXPECT_FALSE(extract_mathtype_mathml("MathType@Translator@5@5@MathML2 <math>", mathml));
+}
+
+}  // namespace

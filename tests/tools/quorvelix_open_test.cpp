@@ -1,0 +1,142 @@
+// The "open" job: any file the editor opens by type gives the QVF text of its equation, to stdout or
+// to a file; what it cannot read is reported and left alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/native/native_block.h"
+#include "support/picture_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// QVF text without the lines that name the moment it was written and the document it came from.
+std::string without_title_and_date(const std::string& qvf) {
+    std::string out;
+    std::istringstream lines(qvf);
+    for (std::string line; std::getline(lines, line, '\r');) {
+        if (line.rfind("\\TITLE(", 0) != 0 && line.rfind("\\DATE(", 0) != 0) out += line + "\r";
+    }
+    return out;
+}
+
+struct outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class QuorvelixOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qv_tool_open_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // The program writes its entity file into the user-data folder: keep it out of the user's.
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        example_ = read_file(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "quadratic.qvf");
+        ASSERT_FALSE(example_.empty());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), QV_TOOL_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out_path = dir_ / "stdout.txt";
+        const fs::path err_path = dir_ / "stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
+            if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
+            execv(argv[0], argv.data());
+            _exit(93);
+        }
+        outcome o;
+        int wstatus = 0;
+        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+        o.out = read_file(out_path);
+        o.err = read_file(err_path);
+        return o;
+    }
+
+    fs::path file(const char* name, const std::string& bytes) {
+        write_file(dir_ / name, bytes);
+        return dir_ / name;
+    }
+
+    fs::path dir_;
+    std::string example_;
+};
+
+TEST_F(QuorvelixOpen, ANativeFileAndAPictureGiveTheSameEquation) {
+    const fs::path qvf = file("a.qvf", example_);
+    const outcome native = run({"open", qvf.string()});
+    ASSERT_EQ(native.status, 0) << native.err;
+    EXPECT_TRUE(native.err.empty()) << native.err;
+    EXPECT_EQ(native.out.rfind("\\INFORMATION\r{\r", 0), 0u);
+    EXPECT_NE(native.out.find("\\TITLE(" + qvf.string() + ")"), std::string::npos);
+
+    const std::string block = *pack_native_text(example_);
+    const fs::path png =
+        file("a.png", qv::test::png_with_text("Quorvelix", encode_native_block(block.data(), block.size())));
+    const outcome picture = run({"open", png.string()});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(without_title_and_date(picture.out), without_title_and_date(native.out));
+
+    const fs::path out = dir_ / "out.qvf";
+    const outcome to_file = run({"open", png.string(), "-o", out.string()});
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_TRUE(to_file.out.empty());
+    EXPECT_EQ(without_title_and_date(read_file(out)), without_title_and_date(picture.out));
+    EXPECT_FALSE(fs::exists(dir_ / "out.qvf.tmp"));
+}
+
+TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
+    const fs::path missing = dir_ / "missing.qvf";
+    const outcome absent = run({"open", missing.string()});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.err.find("No such file or directory"), std::string::npos) << absent.err;
+    EXPECT_FALSE(fs::exists(missing));
+
+    fs::create_directories(dir_ / "folder.png");
+    const outcome folder = run({"open", (dir_ / "folder.png").string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+
+    const std::string plain = qv::test::plain_png();
+    const fs::path png = file("plain.png", plain);
+    const fs::path out = file("out.qvf", "old");
+    const outcome wrong = run({"open", png.string(), "-o", out.string()});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("This file has incorrect Quorvelix Format."), std::string::npos) << wrong.err;
+    EXPECT_EQ(read_file(png), plain);
+    EXPECT_EQ(read_file(out), "old");
+
+    const outcome latex = run({"open", file("a.tex", "$$x^2$$").string()});
+    EXPECT_EQ(latex.status, 1);
+    EXPECT_NE(latex.err.find("LaTeX reader"), std::string::npos) << latex.err;
+
+    EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
+}
+
+}  // namespace
