@@ -455,6 +455,10 @@ void ceqn_editor::caret_to_selection_end() {
     typing_attributes_stale = 1;
 }
 
+void ceqn_editor::caret_off_sub_object() {
+    while (caret_after != nullptr && caret_after->parent != caret_box) caret_after = caret_after->parent;
+}
+
 void ceqn_editor::reset_anchor() {
     anchor_box = caret_box;
     anchor_node = caret_after;

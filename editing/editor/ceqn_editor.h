@@ -138,6 +138,9 @@ public:
     // (a whole multi-line box: the start of its first line); content shown selected after an undo
     // keeps a caret this way.
     void caret_to_selection_end();
+    // Once a selected sub-object (a rule, an accent) is no longer selected, the caret that stood on
+    // it goes after its owner, in the box the owner stands in.
+    void caret_off_sub_object();
     // The anchor as an edit, an undo or a redo leaves it: the anchor side of the selection while
     // one lasts (none for a selected sub-object), else the caret. It never names a node the edit
     // took out of the tree.

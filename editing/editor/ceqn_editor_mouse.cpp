@@ -169,6 +169,7 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
         anchor_box = nullptr;
         anchor_node = nullptr;
         end_selection();
+        caret_off_sub_object();
         return false;
     }
     if (sub_object) {
