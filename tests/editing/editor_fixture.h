@@ -127,6 +127,9 @@ public:
         editor->set_root(box);
         editor->invalidate_node_forced(box);
         editor->set_caret(first, nullptr);
+        // The selection and the anchor named nodes of the tree just freed.
+        editor->end_selection();
+        editor->reset_anchor();
     }
 
     std::unique_ptr<ceqn_editor> editor;
