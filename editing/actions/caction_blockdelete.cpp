@@ -1,6 +1,7 @@
 #include "editing/actions/caction_blockdelete.h"
 
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_layout.h"
 #include "editing/editor/ceqn_editor.h"
 #include "layout/elements/boxes/elem_box.h"
 
@@ -46,6 +47,13 @@ void mark_box_for_layout(ceqn_editor* editor, ceq* box) {
     box->set_flag(CEQ_LAID_OUT, false);
     box->mark_changed();
     forget_dirty_start(box);
+    // A script template stands against a sibling, its base, which may have come or gone: placing
+    // the row anew does not lay out a child whose own content did not change.
+    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+        if (!ceq_is_script_template(c)) continue;
+        c->mark_changed();
+        c->set_flag(CEQ_NEEDS_LAYOUT, true);
+    }
     editor->mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
 }
 
@@ -311,9 +319,8 @@ bool caction_blockdelete::undo() {
     editor->selection_end_box = saved_end_box;
     editor->selection_start_node = saved_start_node;
     editor->selection_end_node = saved_end_node;
-    editor->caret_box = nullptr;
-    editor->caret_after = nullptr;
     editor->selection_active = 1;
+    editor->caret_to_selection_end();
     editor->refresh_after_edit(box->first_child != nullptr ? box->first_child : box);
     state = state_undone;
     return true;

@@ -187,8 +187,10 @@ bool caction_delete_base::can_continue_run() const {
 void caction_delete_base::select_template(ceq* node) {
     ceq* box = editor->caret_box;
     editor->select_range(box, node->previous, node);
-    if (forward_) editor->caret_box = nullptr;
     editor->caret_after = nullptr;
+    if (forward_) editor->caret_to_selection_end();
+    // Shift extends the template's selection from its start.
+    editor->reset_anchor();
 }
 
 bool caction_delete_base::remove_accent(ceq* character) {
@@ -368,8 +370,7 @@ bool caction_delete_base::undo() {
             for (ceq* n = r->first; n != nullptr; n = n == r->last ? nullptr : n->next) n->parent = r->box;
             editor->set_flag_recursive(r->box, k_stale_marks, false);
             editor->select_range(r->box, r->before, r->last);
-            editor->caret_after = nullptr;
-            if (forward_) editor->caret_box = nullptr;
+            editor->caret_to_selection_end();
             mark = r->box->first_child;
             break;
         }

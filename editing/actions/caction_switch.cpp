@@ -125,6 +125,9 @@ int box_rule_type(const ceq* box) {
 
 bool caction_change_frame_type::execute(int frame_type) {
     if (state != state_created || editor == nullptr) return false;
+    // The command ends the selection: a caret on a selected sub-object leaves it first, and undo
+    // brings it back there.
+    editor->caret_off_sub_object();
     saved_start_box = editor->selection_start_box;
     saved_end_box = editor->selection_end_box;
     saved_start_node = editor->selection_start_node;

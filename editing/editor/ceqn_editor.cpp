@@ -235,15 +235,22 @@ bool ceqn_editor::has_selected_nodes() const {
 
 bool ceqn_editor::selection_is_empty() const {
     if (selection_active == 0 || selection_start_box != selection_end_box) return false;
-    if (selection_start_box == root && root != nullptr && root->first_child != nullptr) return false;
-    return selection_start_node == nullptr && selection_end_node == nullptr;
+    const ceq* box = selection_start_box;
+    // A whole multi-line box always holds lines, and the caret could not stand in it.
+    if (box == nullptr || box->kind == ceq_kind_multibox) return false;
+    // Both ends at one node of the box select nothing; a selected sub-object is something.
+    if (selection_start_node != nullptr)
+        return selection_start_node == selection_end_node && selection_start_node->parent == box;
+    if (selection_end_node != nullptr) return false;
+    return box != root || root->first_child == nullptr;
 }
 
 void ceqn_editor::end_empty_selection() {
     ceq* box = selection_end_box;
+    ceq* node = selection_start_node;
     end_selection();
     caret_box = box;
-    caret_after = nullptr;
+    caret_after = node;
     typing_attributes_stale = 1;
 }
 
@@ -435,7 +442,45 @@ void ceqn_editor::check_required_fonts() {
     qv::platform::message_box(k_missing_advice, k_caption);
 }
 
+void ceqn_editor::caret_to_selection_end() {
+    ceq* box = selection_end_box;
+    if (box == nullptr) return;
+    if (box->kind == ceq_kind_multibox) {
+        caret_box = box->first_child;
+        caret_after = nullptr;
+    } else {
+        caret_box = box;
+        caret_after = selection_end_node;
+    }
+    typing_attributes_stale = 1;
+}
+
+void ceqn_editor::caret_off_sub_object() {
+    while (caret_after != nullptr && caret_after->parent != caret_box) caret_after = caret_after->parent;
+}
+
+void ceqn_editor::reset_anchor() {
+    anchor_box = caret_box;
+    anchor_node = caret_after;
+    if (selection_active == 0) return;
+    ceq* box = selection_start_box;
+    const bool sub_object =
+        caret_after != nullptr && caret_after->parent != nullptr &&
+        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
+    if (sub_object || box == nullptr) {
+        anchor_box = nullptr;
+        anchor_node = nullptr;
+    } else if (box->kind == ceq_kind_multibox) {
+        anchor_box = box->first_child;
+        anchor_node = nullptr;
+    } else {
+        anchor_box = box;
+        anchor_node = selection_start_node;
+    }
+}
+
 void ceqn_editor::refresh_after_edit(ceq* changed_node) {
+    reset_anchor();
     mark_dirty_upwards(changed_node);
     typing_attributes_stale = 1;
     modified = 1;

@@ -102,11 +102,12 @@ public:
     void select_range(ceq* box, ceq* start, ceq* end);
     // Ends the selection without changing the tree.
     void end_selection();
-    // A selection that holds at least one node.
+    // A selection inside one box whose two ends differ (what a copy of a run takes).
     bool has_selected_nodes() const;
-    // The emptiness test of the commands that replace a selection: one box, not the root holding
-    // content, with both selection nodes null. Such a selection is only ended, with the caret at the
-    // start of its box (end_empty_selection).
+    // The emptiness test of the commands that replace a selection: one box (not a multi-line box),
+    // not the root holding content, with both selection nodes null, or both ends at one node of the
+    // box. Such a selection is only ended, with the caret at the start of its box or at that node
+    // (end_empty_selection).
     bool selection_is_empty() const;
     void end_empty_selection();
 
@@ -133,14 +134,28 @@ public:
     // The node the refresh marks from after the caret moved: the caret node, else the caret box's
     // first child, else the caret box.
     ceq* caret_reference_node() const;
+    // Puts the caret at the moving end of the selection, where a selection made with Shift has it
+    // (a whole multi-line box: the start of its first line); content shown selected after an undo
+    // keeps a caret this way.
+    void caret_to_selection_end();
+    // Once a selected sub-object (a rule, an accent) is no longer selected, the caret that stood on
+    // it goes after its owner, in the box the owner stands in.
+    void caret_off_sub_object();
+    // The anchor as an edit, an undo or a redo leaves it: the anchor side of the selection while
+    // one lasts (none for a selected sub-object), else the caret. It never names a node the edit
+    // took out of the tree.
+    void reset_anchor();
 
     // --- Caret movement (editor_caret) ---
     bool step_left();
     bool step_right();
     bool extend_step_left();
     bool extend_step_right();
+    // Up and Down: one vertical move with a direction, aiming for the goal column.
+    enum class vertical_move { up, down };
     bool move_up(int goal);
     bool move_down(int goal);
+    bool move_vertically(vertical_move direction, int goal);
     bool caret_to_box_start();
     bool caret_to_box_end();
     bool caret_to_top();
@@ -171,6 +186,9 @@ public:
     bool select_box();
     // Extends the selection from the anchor to the point.
     void drag_select_to(const mypoint& point);
+    // Set by the view when a double click selected a run: the next double click in a row selects
+    // the whole box instead. A click clears it.
+    bool double_click_toggle = false;
     // Hit tests: mode 0 finds caret positions, mode 1 sub-objects. False when nothing was hit.
     bool hit_test_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);
     bool hit_test_box(ceq* box, const mypoint& point, int mode, ceq*& node_out);

@@ -261,66 +261,52 @@ bool ceqn_editor::place_at_goal(ceq* target, int goal) {
     return true;
 }
 
-bool ceqn_editor::move_up(int goal) {
-    if (caret_box == nullptr || (selection_active != 0 && !extending)) return false;
-    ceq* parent = caret_box->parent;
-    if (parent == nullptr) return false;
-    switch (parent->kind) {
-        case ceq_kind_template:
-            if (!extending) {
-                if (ceq* s = slot_above(caret_box)) return at_start(*this, s);
-            }
-            return cmd_left();
-        case ceq_kind_multibox: {
-            if (caret_box->previous != nullptr) return place_at_goal(caret_box->previous, goal);
-            if (extending) return cmd_left();
-            ceq* holder = parent->parent;
-            if (holder == nullptr) return false;
-            if (holder->kind == ceq_kind_rowbox) return place_at_goal(last_line_of(parent->previous), goal);
-            if (holder->kind == ceq_kind_template) {
-                if (ceq* s = slot_above(parent)) return at_start(*this, s);
-                return before_node(*this, holder);
-            }
-            return cmd_left();
-        }
-        case ceq_kind_rowbox:
-            if (!extending && caret_box->previous != nullptr)
-                return place_at_goal(last_line_of(caret_box->previous), goal);
-            return before_node(*this, parent->parent);
-        default:
-            caret_after = nullptr;
-            return step_left();
-    }
-}
+bool ceqn_editor::move_up(int goal) { return move_vertically(vertical_move::up, goal); }
+bool ceqn_editor::move_down(int goal) { return move_vertically(vertical_move::down, goal); }
 
-bool ceqn_editor::move_down(int goal) {
+bool ceqn_editor::move_vertically(vertical_move direction, int goal) {
     if (caret_box == nullptr || (selection_active != 0 && !extending)) return false;
     ceq* parent = caret_box->parent;
     if (parent == nullptr) return false;
+    const bool up = direction == vertical_move::up;
+    // What "up" means at each step, and its mirror for "down".
+    const auto neighbour = [up](ceq* n) { return up ? n->previous : n->next; };
+    const auto facing_line = [up](ceq* cell) { return up ? last_line_of(cell) : first_line_of(cell); };
+    const auto slot_beyond = [up](ceq* box) { return up ? slot_above(box) : slot_below(box); };
+    const auto sideways = [this, up] { return up ? cmd_left() : cmd_right(); };
+    const auto past = [this, up](ceq* templ) { return up ? before_node(*this, templ) : after_node(*this, templ); };
     switch (parent->kind) {
         case ceq_kind_template:
             if (!extending) {
-                if (ceq* s = slot_below(caret_box)) return at_start(*this, s);
+                if (ceq* s = slot_beyond(caret_box)) return at_start(*this, s);
             }
-            return cmd_right();
+            return sideways();
         case ceq_kind_multibox: {
-            if (caret_box->next != nullptr) return place_at_goal(caret_box->next, goal);
-            if (extending) return cmd_right();
+            if (ceq* line = neighbour(caret_box)) return place_at_goal(line, goal);
+            if (extending) return sideways();
             ceq* holder = parent->parent;
             if (holder == nullptr) return false;
-            if (holder->kind == ceq_kind_rowbox) return place_at_goal(first_line_of(parent->next), goal);
-            if (holder->kind == ceq_kind_template) {
-                if (ceq* s = slot_below(parent)) return at_start(*this, s);
-                return after_node(*this, holder);
+            if (holder->kind == ceq_kind_rowbox) {
+                ceq* cell = neighbour(parent);
+                return cell != nullptr && place_at_goal(facing_line(cell), goal);
             }
-            return false;
+            if (holder->kind == ceq_kind_template) {
+                if (ceq* s = slot_beyond(parent)) return at_start(*this, s);
+                return past(holder);
+            }
+            // The one place the two directions differ: a multi-line box standing in a row of
+            // other nodes is left by Up as Left leaves it, while Down stays on its last line.
+            return up ? cmd_left() : false;
         }
         case ceq_kind_rowbox:
-            if (!extending && caret_box->next != nullptr) return place_at_goal(first_line_of(caret_box->next), goal);
-            return after_node(*this, parent->parent);
+            if (!extending) {
+                if (ceq* cell = neighbour(caret_box)) return place_at_goal(facing_line(cell), goal);
+            }
+            return past(parent->parent);
         default:
-            caret_after = last_node(caret_box);
-            return step_right();
+            // From the box's near end, as one step would leave it.
+            caret_after = up ? nullptr : last_node(caret_box);
+            return up ? step_left() : step_right();
     }
 }
 
@@ -504,6 +490,8 @@ bool ceqn_editor::select_all_in_root() {
     caret_box = s;
     caret_after = nullptr;
     selection_active = 1;
+    // Shift extends Select All from the start.
+    reset_anchor();
     update_typing_attributes();
     return true;
 }

@@ -47,10 +47,11 @@ bool ceqn_editor::hit_in_rect(ceq* box, const myrect& rect, const mypoint& p, in
     myrect ext;
     absolute_boxes(box, origin, ext);
     if (mode == 0) {
-        // A point lies before a node while it is left of a third of the node's width.
-        const std::int32_t x = p.x - origin.left;
+        // A point lies before a node while it is left of a third of the node's width (compared in
+        // thirds: a third of a width is rarely a whole unit).
+        const std::int64_t x = p.x - origin.left;
         for (ceq* n = box->first_child; n != nullptr; n = n->next) {
-            if (x < n->box.left + n->box.width() / 3) break;
+            if (3 * (x - n->box.left) < n->box.width()) break;
             node_out = n;
         }
         return true;
@@ -146,6 +147,7 @@ void ceqn_editor::finish_mouse_selection() {
 }
 
 bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
+    double_click_toggle = false;
     if (root == nullptr) return false;
     ceq* box = nullptr;
     ceq* node = nullptr;
@@ -167,6 +169,7 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
         anchor_box = nullptr;
         anchor_node = nullptr;
         end_selection();
+        caret_off_sub_object();
         return false;
     }
     if (sub_object) {
@@ -238,19 +241,29 @@ void ceqn_editor::drag_select_to(const mypoint& p) {
             if (q != anchor_box && !same_lines) {
                 // Lift the anchor to q's level; the lifted node is inside the selection when the
                 // drag started in its left half.
-                ceq* start = anchor_node != nullptr ? anchor_node : anchor_box->first_child;
+                // From an empty box, the box itself climbs.
+                ceq* start = anchor_node != nullptr               ? anchor_node
+                             : anchor_box->first_child != nullptr ? anchor_box->first_child
+                                                                  : anchor_box;
+                // The level of q: q itself, or any line of the multi-line box q is a line of.
+                const bool q_is_line = q->parent != nullptr && q->parent->kind == ceq_kind_multibox;
+                const auto at_q_level = [&](const ceq* box) {
+                    return box == q || (q_is_line && box != nullptr && box->parent == q->parent);
+                };
                 ceq* lifted = start;
-                while (lifted != nullptr && lifted->parent != q) lifted = lifted->parent;
+                while (lifted != nullptr && !at_q_level(lifted->parent)) lifted = lifted->parent;
                 ok = lifted != nullptr;
                 if (ok) {
-                    side_box = q;
+                    side_box = lifted->parent;
                     side_node = lifted;
                     myrect s;
                     myrect l;
                     myrect ext;
                     absolute_boxes(start, s, ext);
                     absolute_boxes(lifted, l, ext);
-                    if (s.right < l.left + l.width() / 2) side_node = lifted->previous;
+                    // In an empty box the drag started at the box's left edge.
+                    const int started_at = start == anchor_box ? s.left : s.right;
+                    if (started_at < l.left + l.width() / 2) side_node = lifted->previous;
                 }
             }
             if (!ok) {

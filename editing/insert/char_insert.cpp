@@ -81,7 +81,7 @@ bool insert_node(ceqn_editor* editor, ceqn_do_record* record, ceq* node, void (c
     style_from_typing(editor, node);
     caction_blockdelete* removal = nullptr;
     if (editor->selection_active != 0) {
-        if (editor->has_selected_nodes()) {
+        if (!editor->selection_is_empty()) {
             removal = new caction_blockdelete(editor);
             if (!removal->execute()) {
                 delete removal;
@@ -89,7 +89,7 @@ bool insert_node(ceqn_editor* editor, ceqn_do_record* record, ceq* node, void (c
                 return false;
             }
         } else {
-            editor->end_selection();
+            editor->end_empty_selection();
         }
     }
     info->node = node;

@@ -255,7 +255,8 @@ int ceqn_draw::paint() {
     painted_scale_ = static_cast<int>(eqn->scale);
     painted_.prune(eqn->root);
     if (ahead_out_of_order_) {
-        // A run was copied under ink drawn before it: the picture is painted afresh, in order.
+        // A run copied ahead or kept lay under ink drawn before it: the picture is painted afresh, in
+        // order.
         ahead_out_of_order_ = false;
         painted_.drop(eqn->root);
         buffers_fresh_ = true;
@@ -420,6 +421,7 @@ void ceqn_draw::draw_children_at(dc_t* dc, ceq* node, int x, int y, bool over) {
 ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, const myrect& painted_origin,
                                      const myrect& clip, const mypoint* nudged_by) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return nullptr;
+    plan_.reach_kept(node);
     const bool nudged_part = nudged_by != nullptr;
     const mypoint displaced = nudged_part ? *nudged_by : mypoint();
     if (!nudged_part && !node->nudge.is_zero()) {
@@ -574,6 +576,9 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         else
             note_walk_ink(reach, {}, false);
         if (!plan_.runs_ahead().empty() && !own_ink.is_empty()) check_ahead_order(own_ink, redrawn);
+        // A box draws nothing of its own under its children but marks, which go over every node.
+        if (!own_ink.is_empty() && !ceq_is_box_like(node) && plan_.meets_kept_later(own_ink))
+            ahead_out_of_order_ = true;
         record.ink = myrect();
         if (!own_ink.is_empty())
             record.ink.set(own_ink.left - box.left, own_ink.top - box.top, own_ink.right - box.left,

@@ -35,6 +35,7 @@ void reuse_plan::clear() {
     claimed_pieces_.clear();
     runs_.clear();
     runs_ahead_.clear();
+    kept_later_.clear();
     drawn_estimates_.clear();
     nudged_part_ = false;
 }
@@ -311,6 +312,7 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {
         note_claimed_pieces(first.pieces_begin, candidates_[end - 1].pieces_end, {});
+        kept_later_.push_back({first.node, first.pieces_begin, candidates_[end - 1].pieces_end});
     } else {
         for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
     }
@@ -339,6 +341,13 @@ void reuse_plan::note_ink(ceq* node, const myrect& box) {
     for_each_piece(painted_, node, box, at_.bounds, [&](ceq*, const pixel_rect& piece) {
         if (const pixel_rect seen = piece.intersect(picture); !seen.is_empty()) next_ink_.push_back(seen);
     });
+}
+
+bool reuse_plan::meets_kept_later(const pixel_rect& ink) const {
+    for (const kept_later& k : kept_later_)
+        for (std::size_t p = k.pieces_begin; p < k.pieces_end; ++p)
+            if (claimed_pieces_[p].meets(ink)) return true;
+    return false;
 }
 
 void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {

@@ -65,6 +65,15 @@ public:
     // a node the walk will draw are copied in the walk instead, in their turn. The painter drops a
     // run it could not copy after all (copy_run::ahead).
     const std::vector<copy_run*>& runs_ahead() const { return runs_ahead_; }
+    // The runs kept in place that the walk has not reached yet, with their pieces of ink. A node drawn
+    // before one of them (a zero-width mark put back before a letter that stayed) that puts ink where
+    // the run's ink is went over it rather than under it: the picture must then be painted afresh.
+    // The walk says when it reaches a node (a kept run's first node ends its watch) and asks whether
+    // ink it drew meets a run still ahead.
+    void reach_kept(const ceq* node) {
+        if (!kept_later_.empty()) std::erase_if(kept_later_, [&](const kept_later& k) { return k.first == node; });
+    }
+    bool meets_kept_later(const qv::platform::pixel_rect& ink) const;
     // Where a run copied from its first node lands in this picture.
     qv::platform::pixel_rect place_of(const copy_run& run) const;
 
@@ -165,6 +174,12 @@ private:
     std::vector<qv::platform::pixel_rect> kept_rects_;
     reuse_runs runs_;
     std::vector<copy_run*> runs_ahead_;
+    struct kept_later {
+        const ceq* first;
+        std::size_t pieces_begin;
+        std::size_t pieces_end;
+    };
+    std::vector<kept_later> kept_later_;
     std::unordered_map<const ceq*, pixel_shift> redrawn_;
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
     // Nodes whose own ink the picture is not known to hold, and those with their ancestors.

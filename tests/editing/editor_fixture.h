@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/myvm.h"
@@ -84,6 +85,21 @@ public:
         return out;
     }
     std::string tree() { return tree_of(editor->root); }
+    // Every node's box and baseline as the layout left them, then as a layout from scratch puts
+    // them (which it then keeps): the two are equal when the incremental layout is right.
+    static void geometry(const ceq* n, std::string& out) {
+        out += std::to_string(n->box.left) + "," + std::to_string(n->box.top) + "," + std::to_string(n->box.right) +
+               "," + std::to_string(n->box.bottom) + "," + std::to_string(n->baseline) + ";";
+        for (const ceq* c = n->first_child; c != nullptr; c = c->next) geometry(c, out);
+    }
+    std::pair<std::string, std::string> layout_and_layout_afresh() {
+        std::string incremental;
+        geometry(editor->root, incremental);
+        editor->invalidate_node_forced(editor->root);
+        std::string full;
+        geometry(editor->root, full);
+        return {incremental, full};
+    }
     std::string caret() { return qv::test::describe_position(*editor, editor->caret_box, editor->caret_after); }
     ceq* child(const ceq* box, int i) { return qv::test::nth_child(box, i); }
 
@@ -111,6 +127,9 @@ public:
         editor->set_root(box);
         editor->invalidate_node_forced(box);
         editor->set_caret(first, nullptr);
+        // The selection and the anchor named nodes of the tree just freed.
+        editor->end_selection();
+        editor->reset_anchor();
     }
 
     std::unique_ptr<ceqn_editor> editor;

@@ -2,21 +2,19 @@
 // kept where they were, moved ones copied from the previous picture, only the changed ones drawn)
 // must be the picture a full repaint of the same tree gives, pixel for pixel; and an edit must leave
 // the nodes it did not touch to be kept, or painting costs as much as a full repaint.
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
-#include <vector>
 
-#include "core/services/ceq_walk.h"
 #include "core/services/ceqn_element.h"
 #include "editing/editor_fixture.h"
 #include "layout/elements/spaces/elem_space.h"
 #include "layout/paint/ceqn_draw.h"
 #include "support/ink_box.h"
+#include "support/repaint.h"
 
 using qv::platform::bitmap;
 using qv::platform::rgb_color;
@@ -28,41 +26,15 @@ constexpr int k_width = 260;
 constexpr int k_height = 140;
 constexpr rgb_color k_marker{1, 2, 3};
 
-// The picture a fresh painter gives: it has drawn nothing yet, so it draws every node. The tree is
-// left as it was: what a painter drew is its own record.
+// The picture a fresh painter gives with every node drawn, the editor's painted state left as the
+// incremental painter had it.
 bitmap full_repaint(ceqn_editor& e) {
-    ceqn_draw fresh;
-    fresh.eqn = &e;
-    fresh.state = &e;
-    EXPECT_TRUE(fresh.resize_buffers(nullptr));
-    EXPECT_NE(fresh.paint(), 0);
-    return copy_of(*fresh.work_bitmap);
+    bitmap out;
+    EXPECT_TRUE(qv::test::full_repaint(e, out));
+    return out;
 }
 
-// Where two pictures differ beyond anti-aliasing: nothing when they agree. Kept nodes keep their
-// pixels by rectangle, and a glyph's soft edge may reach into a kept neighbour's rectangle (fonts
-// set glyphs close): when that glyph is drawn again, moved or removed, the fringe it left inside
-// the neighbour's rectangle stays, a little darker or lighter than a full repaint, and undoing it
-// would mean drawing every neighbour in the row again. So a pixel may be off by a fringe's worth in
-// each channel, and few pixels may be off at all; a missing, misplaced or stale glyph or line is
-// far more and far darker.
-std::string difference(const bitmap& a, const bitmap& b) {
-    constexpr int k_fringe_tolerance = 64;
-    constexpr int k_max_differing_permille = 2;
-    int differing = 0, beyond = 0;
-    std::ostringstream first;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const rgb_color p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q) continue;
-            ++differing;
-            const int off = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
-            if (off > k_fringe_tolerance && beyond++ < 4)
-                first << " (" << x << ", " << y << ") " << std::hex << p.pixel() << " vs " << q.pixel() << std::dec;
-        }
-    if (beyond == 0 && differing * 1000 <= k_max_differing_permille * a.width() * a.height()) return "";
-    return std::to_string(differing) + " pixels differ, " + std::to_string(beyond) + " beyond a fringe" + first.str();
-}
+using qv::test::picture_difference;
 
 // What the random edits start from: rows, spaces, accents, a fraction over a square root, a matrix
 // in brackets, lines of a multi-line box, an nth root and a right-to-left root, a fence pair.
@@ -136,7 +108,7 @@ TEST_P(IncrementalPaintKeeps, TheFirstNodeOfTheRow) {
     // The marker aside, the picture is a full repaint's.
     const bitmap full = full_repaint(*editor);
     painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
-    EXPECT_EQ(difference(*painter.work_bitmap, full), "");
+    EXPECT_EQ(picture_difference(*painter.work_bitmap, full), "");
 }
 
 const edit_case k_edits_away[] = {
@@ -159,7 +131,7 @@ TEST_P(IncrementalPaintAfterKeys, EqualsAFullRepaintAfterEveryKey) {
         script += step + "\n";
         qv::test::run_key_script(*editor, step);
         ASSERT_NE(painter.paint(), 0);
-        ASSERT_EQ(difference(*painter.work_bitmap, full_repaint(*editor)), "") << "after the keys\n" << script;
+        ASSERT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "") << "after the keys\n" << script;
     }
 }
 
@@ -170,6 +142,9 @@ const edit_case k_edits_back[] = {
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ntype 7\nundo"},
     // Deleted nodes brought back by Undo.
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\ndelete\nundo"},
+    // An alignment mark brought back by Undo: it takes no room, so the letter after it stays where
+    // it is, and the mark's triangle, drawn first, lies under that letter.
+    {"\\B{\\C(x)\\SP(5)\\C(y)&\\C(z)}", "goto /:3\nshift+right\ndelete\nundo"},
     // Italic letters closing up after a Backspace: one is copied, its neighbour (which moved the same
     // way) drawn, and the edges they share must not get two coats.
     {k_seed_contents[2],
@@ -243,9 +218,9 @@ TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
         qv::test::run_key_script(*editor, step);
         ASSERT_NE(painter.paint(), 0);
         const bitmap incremental = copy_of(*painter.work_bitmap);
-        ASSERT_EQ(difference(incremental, full_repaint(*editor)), "") << "after the keys\n" << script;
-        ASSERT_EQ(difference(*painter.previous_bitmap, incremental), "") << "previous picture, after the keys\n"
-                                                                         << script;
+        ASSERT_EQ(picture_difference(incremental, full_repaint(*editor)), "") << "after the keys\n" << script;
+        ASSERT_EQ(picture_difference(*painter.previous_bitmap, incremental), "") << "previous picture, after the keys\n"
+                                                                                 << script;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "support/ink_box.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace qv::test {
 
@@ -17,8 +19,13 @@ qv::platform::pixel_rect ink_box(const qv::platform::bitmap& bm) {
 
 qv::platform::bitmap copy_of(const qv::platform::bitmap& bm) {
     qv::platform::bitmap out(bm.width(), bm.height());
-    for (int y = 0; y < bm.height(); ++y)
-        for (int x = 0; x < bm.width(); ++x) out.set_pixel(x, y, bm.pixel(x, y));
+    if (!bm.is_valid() || !out.is_valid()) return out;
+    // Row by row: the fuzz targets copy a picture at every step.
+    bm.flush();
+    out.flush();
+    const std::size_t bytes = static_cast<std::size_t>(bm.width()) * sizeof(std::uint32_t);
+    for (int y = 0; y < bm.height(); ++y) std::memcpy(out.row(y), bm.row(y), bytes);
+    out.mark_dirty();
     return out;
 }
 

@@ -60,6 +60,67 @@ bool press(ceqn_editor& e, bool (ceqn_editor::*command)(), bool shift, bool vert
     return result;
 }
 
+// Every point of a step's argument, separated by blanks.
+std::vector<mypoint> points_of(ceqn_editor& e, const std::string& arg, std::size_t at_least) {
+    std::istringstream in(arg);
+    std::vector<mypoint> points;
+    std::string word;
+    while (in >> word) points.push_back(point_at(e, word));
+    if (points.size() < at_least) throw std::invalid_argument("too few points: " + arg);
+    return points;
+}
+
+mypoint one_point(ceqn_editor& e, const std::string& arg) {
+    const std::vector<mypoint> points = points_of(e, arg, 1);
+    if (points.size() != 1) throw std::invalid_argument("one point, not " + arg);
+    return points.front();
+}
+
+// The view's handling of the mouse, after which it scrolls to the caret.
+bool mouse_click(ceqn_editor& e, const std::string& arg, bool alt) {
+    const bool hit = e.click_at(one_point(e, arg), alt);
+    e.scroll_to_cursor();
+    return hit;
+}
+
+bool mouse_shift_click(ceqn_editor& e, const std::string& arg) {
+    const mypoint p = one_point(e, arg);
+    e.extending = true;
+    if (e.selection_active == 0) {
+        e.anchor_box = e.caret_box;
+        e.anchor_node = e.caret_after;
+    }
+    e.drag_select_to(p);
+    e.extending = false;
+    e.scroll_to_cursor();
+    return e.selection_active != 0;
+}
+
+// A double click selects the run at the point; one in a row after it, the whole box.
+bool mouse_double_click(ceqn_editor& e, const std::string& arg) {
+    const mypoint p = one_point(e, arg);
+    bool done = false;
+    if (e.double_click_toggle) {
+        e.double_click_toggle = false;
+        done = e.select_box();
+    } else {
+        e.click_at(p);
+        done = e.select_word();
+        e.double_click_toggle = true;
+    }
+    e.scroll_to_cursor();
+    return done;
+}
+
+bool mouse_drag(ceqn_editor& e, const std::string& arg, bool press) {
+    const std::vector<mypoint> points = points_of(e, arg, press ? 2 : 1);
+    std::size_t i = 0;
+    if (press) e.click_at(points[i++]);
+    for (; i < points.size(); ++i) e.drag_select_to(points[i]);
+    e.scroll_to_cursor();
+    return e.selection_active != 0;
+}
+
 struct movement_key {
     bool (ceqn_editor::*plain)();
     bool (ceqn_editor::*with_ctrl)();
@@ -194,6 +255,12 @@ std::map<std::string, key_script_step>& steps() {
             e.scroll_to_cursor();
             return all;
         };
+        t["click"] = [](ceqn_editor& e, const std::string& arg) { return mouse_click(e, arg, false); };
+        t["alt+click"] = [](ceqn_editor& e, const std::string& arg) { return mouse_click(e, arg, true); };
+        t["shift+click"] = mouse_shift_click;
+        t["double-click"] = mouse_double_click;
+        t["drag"] = [](ceqn_editor& e, const std::string& arg) { return mouse_drag(e, arg, true); };
+        t["drag-on"] = [](ceqn_editor& e, const std::string& arg) { return mouse_drag(e, arg, false); };
         t["return"] = [](ceqn_editor& e, const std::string&) {
             const bool done = e.cmd_return();
             e.scroll_to_cursor();
@@ -244,6 +311,30 @@ void position_at(ceqn_editor& editor, const std::string& text, ceq*& box, ceq*& 
     }
 }
 
+mypoint point_at(ceqn_editor& editor, const std::string& text) {
+    const auto at = text.find('@');
+    const auto comma = text.find(',', at == std::string::npos ? 0 : at);
+    if (at == std::string::npos) {
+        if (comma == std::string::npos) throw std::invalid_argument("a point is X,Y or PATH@FX,FY, not " + text);
+        return {parse_int(text.substr(0, comma)), parse_int(text.substr(comma + 1))};
+    }
+    const ceq* node = node_at_path(editor, text.substr(0, at));
+    if (node == nullptr || (node == editor.root && text.substr(0, at) != "/"))
+        throw std::invalid_argument("no node at " + text);
+    const auto fraction = [&](const std::string& f) {
+        std::size_t used = 0;
+        const double value = std::stod(f, &used);
+        if (used != f.size()) throw std::invalid_argument("not a fraction: " + f);
+        return value;
+    };
+    const double fx = fraction(text.substr(at + 1, comma == std::string::npos ? std::string::npos : comma - at - 1));
+    const double fy = comma == std::string::npos ? 0.5 : fraction(text.substr(comma + 1));
+    myrect pos;
+    myrect ext;
+    editor.absolute_boxes(node, pos, ext);
+    return {pos.left + static_cast<int>(pos.width() * fx), pos.top + static_cast<int>(pos.height() * fy)};
+}
+
 void add_key_script_step(const std::string& name, key_script_step step) { steps()[name] = std::move(step); }
 
 bool load_editor_text(ceqn_editor& editor, const std::string& qvf, std::string& error) {
@@ -282,33 +373,46 @@ std::string content_text(ceqn_editor& editor) {
 
 std::string describe_position(const ceqn_editor&, const ceq* box, const ceq* node) {
     if (box == nullptr) return "none";
+    // A selected sub-object (a template's rule, an accent) stands in its template or character.
+    if (node != nullptr && node->parent != box) return path_of(box) + ":sub-object " + path_of(node);
     int count = 0;
     for (const ceq* n = node; n != nullptr; n = n->previous) ++count;
     return path_of(box) + ":" + std::to_string(count);
+}
+
+bool run_key_step(ceqn_editor& editor, const std::string& line, std::string& error) {
+    error.clear();
+    const auto space = line.find(' ');
+    const std::string name = line.substr(0, space);
+    const std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+    auto it = steps().find(name);
+    if (it == steps().end()) {
+        error = "no step \"" + name + "\"";
+        return false;
+    }
+    try {
+        return it->second(editor, argument);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
 }
 
 std::string run_key_script(ceqn_editor& editor, const std::string& script) {
     std::ostringstream out;
     std::istringstream in(script);
     std::string line;
+    std::string error;
     while (std::getline(in, line)) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
-        const auto space = line.find(' ');
-        const std::string name = line.substr(0, space);
-        const std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
         out << "> " << line << "\n";
-        auto it = steps().find(name);
-        if (it == steps().end()) {
-            out << "  error: no step \"" << name << "\"\n";
+        const bool result = run_key_step(editor, line, error);
+        if (!error.empty()) {
+            out << "  error: " << error << "\n";
             continue;
         }
-        try {
-            out << "  result " << (it->second(editor, argument) ? "true" : "false") << "\n";
-        } catch (const std::exception& e) {
-            out << "  error: " << e.what() << "\n";
-            continue;
-        }
+        out << "  result " << (result ? "true" : "false") << "\n";
         out << "  caret " << describe_position(editor, editor.caret_box, editor.caret_after) << "\n";
         if (editor.selection_active != 0) {
             out << "  selection " << describe_position(editor, editor.selection_start_box, editor.selection_start_node)
@@ -316,6 +420,7 @@ std::string run_key_script(ceqn_editor& editor, const std::string& script) {
         } else {
             out << "  selection none\n";
         }
+        out << "  anchor " << describe_position(editor, editor.anchor_box, editor.anchor_node) << "\n";
         out << "  text " << content_text(editor) << "\n";
     }
     return out.str();

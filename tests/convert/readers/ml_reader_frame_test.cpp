@@ -14,7 +14,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
-#include "layout/elements/element_registry.h"
+#include "layout/element_table.h"
 
 #include <gtest/gtest.h>
 

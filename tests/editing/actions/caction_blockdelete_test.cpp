@@ -76,9 +76,11 @@ TEST_F(BlockDelete, EveryShapeUndoesToTheSameTextAndRedoesToTheSameResult) {
         ASSERT_TRUE(action.undo());
         EXPECT_EQ(qvf(), before);
         EXPECT_EQ(tree(), before_tree);
-        // The restored content is shown selected, without a caret.
+        // The restored content is shown selected, the caret at the selection's moving end (a whole
+        // multi-line box: the start of its first line).
         EXPECT_EQ(editor->selection_active, 1);
-        EXPECT_EQ(editor->caret_box, nullptr);
+        const bool whole_lines = std::string(c.to) == "/:0" && editor->root->kind == ceq_kind_multibox;
+        EXPECT_EQ(caret(), whole_lines ? "/0:0" : c.to);
         ASSERT_TRUE(action.redo());
         EXPECT_EQ(qvf(), deleted);
         EXPECT_EQ(tree(), c.after);
@@ -87,6 +89,36 @@ TEST_F(BlockDelete, EveryShapeUndoesToTheSameTextAndRedoesToTheSameResult) {
         EXPECT_EQ(qvf(), before);
         EXPECT_EQ(tree(), before_tree);
         EXPECT_EQ(editor->root->parent, nullptr);
+    }
+}
+
+// A script template stands against its base, a sibling: a deletion that takes the base away and
+// its undo, which brings it back, lay the script out again, as a layout from scratch would.
+TEST_F(BlockDelete, ScriptsWhoseBaseComesBackAreLaidOutAgain) {
+    struct base_case {
+        const char* name;
+        const char* content;
+        const char* from;
+        const char* to;
+    };
+    const base_case cases[] = {
+        {"subscript and superscript after the base", "\\B{\\C(R)\\T(15){\\B{\\S(418)}\\B{\\S(400)}}}", "/:0", "/:1"},
+        {"left scripts before the base",
+         "\\B{\\T(18){\\B{\\S(339)}\\B{\\S(294)}}\\C(R)\\T(15){\\B{\\S(418)}\\B{\\S(400)}}}", "/:0", "/:2"},
+        {"a run before the base", "\\B{\\C(ab)\\C(R)\\T(15){\\B{\\S(418)}\\B{\\S(400)}}}", "/:1", "/:3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.content);
+        editor->invalidate_node_forced(editor->root);
+        select(c.from, c.to);
+        ASSERT_TRUE(editor->cmd_delete());
+        for (const char* step : {"undo", "redo", "undo"}) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(std::string(step) == "undo" ? editor->action_mgr.undo() : editor->action_mgr.redo());
+            const auto [incremental, full] = layout_and_layout_afresh();
+            EXPECT_EQ(incremental, full);
+        }
     }
 }
 

@@ -43,12 +43,6 @@ bool links_consistent(const ceq* n) {
     return true;
 }
 
-void geometry(const ceq* n, std::string& out) {
-    out += std::to_string(n->box.left) + "," + std::to_string(n->box.top) + "," + std::to_string(n->box.right) + "," +
-           std::to_string(n->box.bottom) + "," + std::to_string(n->baseline) + ";";
-    for (const ceq* c = n->first_child; c != nullptr; c = c->next) geometry(c, out);
-}
-
 // Line joins, undone and redone, leave the incremental layout where a layout from scratch would
 // put every node: the boxes that receive moved lines are laid out again.
 TEST_F(TypingAndDeleting, LineJoinsRedoneAreLaidOutAsFromScratch) {
@@ -78,11 +72,7 @@ TEST_F(TypingAndDeleting, LineJoinsRedoneAreLaidOutAsFromScratch) {
         for (const char* step : {"undo", "redo"}) {
             SCOPED_TRACE(step);
             ASSERT_TRUE(std::string(step) == "undo" ? editor->action_mgr.undo() : editor->action_mgr.redo());
-            std::string incremental;
-            geometry(editor->root, incremental);
-            editor->invalidate_node_forced(editor->root);
-            std::string full;
-            geometry(editor->root, full);
+            const auto [incremental, full] = layout_and_layout_afresh();
             EXPECT_EQ(incremental, full);
         }
     }
@@ -114,11 +104,7 @@ TEST_F(TypingAndDeleting, ASelectionAcrossLinesDeletedIsLaidOutAsFromScratch) {
         } else if (std::string(step) == "redo") {
             ASSERT_TRUE(editor->action_mgr.redo());
         }
-        std::string incremental;
-        geometry(editor->root, incremental);
-        editor->invalidate_node_forced(editor->root);
-        std::string full;
-        geometry(editor->root, full);
+        const auto [incremental, full] = layout_and_layout_afresh();
         EXPECT_EQ(incremental, full);
     }
 }

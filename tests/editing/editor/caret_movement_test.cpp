@@ -12,9 +12,9 @@ namespace {
 
 class CaretMovement : public editing_test::fixture {};
 
-// Undoing a deletion shows the content selected with no caret box at all; an arrow key then
-// collapses the selection from its own ends, so that a caret exists again.
-TEST_F(CaretMovement, AnArrowAfterAnUndoneDeletionLeavesACaret) {
+// Undoing a deletion shows the content selected with the caret at the selection's moving end; an
+// arrow key then collapses the selection from its own ends, whichever end the caret is at.
+TEST_F(CaretMovement, AnArrowAfterAnUndoneDeletionCollapsesTheSelection) {
     for (const char* key : {"right", "left", "down", "up", "home", "end", "tab", "shift+tab"}) {
         SCOPED_TRACE(key);
         load("\\B{\\C(abcd)}");
@@ -22,7 +22,7 @@ TEST_F(CaretMovement, AnArrowAfterAnUndoneDeletionLeavesACaret) {
         caction_blockdelete deletion(editor.get());
         ASSERT_TRUE(deletion.execute());
         ASSERT_TRUE(deletion.undo());
-        ASSERT_EQ(editor->caret_box, nullptr);
+        ASSERT_EQ(caret(), "/:1");
         qv::test::run_key_script(*editor, key);
         EXPECT_EQ(editor->selection_active, 0);
         ASSERT_NE(editor->caret_box, nullptr);

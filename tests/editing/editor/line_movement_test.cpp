@@ -72,3 +72,28 @@ TEST_F(LineMovement, KeysMoveBetweenLinesAndWrapAroundTheRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-line box standing in a row of other nodes: between its lines Up and Down go to the goal
+// column; from its first line Up acts as Left, from its last line Down stays where it is.
+TEST_F(LineMovement, AMultiLineBoxInARowIsLeftByUpOnly) {
+    struct row {
+        const char* keys;
+        const char* outcome;
+    };
+    const row rows[] = {
+        {"goto /1/0:1\ndown", "/1/1:1 | none"},
+        {"goto /1/1:1\nup", "/1/0:1 | none"},
+        {"goto /1/0:1\nup", "/1/0:0 | none"},
+        {"goto /1/1:1\ndown", "/1/1:1 | none"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        load("\\B{\\C(a)\\M(1,0){\\B{\\C(x)}\\B{\\C(y)}}\\C(b)}");
+        ASSERT_EQ(editor->root->first_child->next->kind, ceq_kind_multibox);
+        EXPECT_EQ(outcome(qv::test::run_key_script(*editor, r.keys)), r.outcome);
+    }
+}
+
+}  // namespace

@@ -60,6 +60,27 @@ TEST_F(MouseSelection, ClicksPlaceTheCaretByTheOneThirdRule) {
     }
 }
 
+// A third of a width is rarely a whole unit: the last point left of it still lies before the
+// character, the first point at or past it after, for characters of every width.
+TEST_F(MouseSelection, TheOneThirdRuleHoldsForEveryWidth) {
+    load("\\B{\\C(imWf1x)}");
+    int uneven = 0;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const myrect r = abs_box("/" + std::to_string(i));
+        const int width = r.width();
+        uneven += width % 3 != 0;
+        // The first x with 3 * (x - left) >= width.
+        const int first_after = r.left + (width + 2) / 3;
+        const int y = (r.top + r.bottom) / 2;
+        ASSERT_TRUE(editor->click_at({first_after - 1, y}));
+        EXPECT_EQ(caret(), "/:" + std::to_string(i));
+        ASSERT_TRUE(editor->click_at({first_after, y}));
+        EXPECT_EQ(caret(), "/:" + std::to_string(i + 1));
+    }
+    ASSERT_GT(uneven, 0) << "the case needs widths that are no multiple of three";
+}
+
 TEST_F(MouseSelection, ClickingBetweenTwoLinesPutsTheCaretOnTheUpperOne) {
     lines({"ab", "cd"});
     const myrect upper = abs_box("/0");
