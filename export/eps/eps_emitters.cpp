@@ -13,9 +13,9 @@
 #include "export/eps/eps_color.h"
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_text.h"
-#include "layout/elements/char_layout.h"
-#include "layout/elements/elem_largeop.h"
-#include "layout/elements/elem_multibox.h"
+#include "layout/elements/boxes/elem_multibox.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/operators/elem_largeop.h"
 #include "platform/system/system.h"
 
 namespace {

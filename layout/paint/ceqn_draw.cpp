@@ -358,13 +358,13 @@ void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& pain
     draw_tree_with_marks(dc, eqn->root, origin, painted_origin, eqn->bounds);
 }
 
-void ceqn_draw::draw_equation_plain(dc_t* dc, const myrect& target) {
+void ceqn_draw::draw_equation_plain(dc_t* dc, const myrect& target, const myrect* clip) {
     if (dc == nullptr || eqn == nullptr || eqn->root == nullptr) return;
     rgb_color background;
     if (static_cast<std::uint32_t>(eqn->background_color) > 1 &&
         ceqn_paint_color(eqn, eqn->background_color, background))
         dc->fill_rect(to_pixel_rect(target), brush{qv::platform::brush_style::solid, background});
-    draw_tree(dc, eqn->root, target, target);
+    draw_tree(dc, eqn->root, target, clip != nullptr ? *clip : target);
 }
 
 void ceqn_draw::draw_subtree(dc_t* dc, ceq* node) {

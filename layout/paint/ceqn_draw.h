@@ -66,8 +66,9 @@ public:
     int copy_to_window(qv::platform::memory_dc* window);
     int blit_to(dc_t* dc, int x, int y);
 
-    // The tree without marks and without reusing anything, its root's frame at `target`'s top-left.
-    void draw_equation_plain(dc_t* dc, const myrect& target);
+    // The tree without marks and without reusing anything, its root's frame at `target`'s top-left;
+    // only what meets `clip` (default: the target) is drawn.
+    void draw_equation_plain(dc_t* dc, const myrect& target, const myrect* clip = nullptr);
     void draw_subtree(dc_t* dc, ceq* node);
     // Draws a node's own marks (not its children) where its box says, in the context's coordinates.
     void draw_element(dc_t* dc, ceq* node);

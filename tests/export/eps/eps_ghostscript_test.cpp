@@ -97,7 +97,7 @@ bitmap our_picture(ceqn& eqn, const frame& f) {
         origin.set(-f.left, -f.top - band, -f.left + full_width, -f.top - band + k_band_rows);
         myrect clip;
         clip.set(0, 0, full_width, k_band_rows);
-        painter.draw_tree(&dc, eqn.root, origin, clip);
+        painter.draw_equation_plain(&dc, origin, &clip);
         dc.select_bitmap(nullptr);
         for (int row = 0; row < k_band_rows; row += k_supersample) {
             std::fill(sums.begin(), sums.end(), 0);

@@ -13,7 +13,7 @@
 #include "layout/layout_fixture.h"
 #include "layout/paint/equation_render.h"
 #include "layout/stretchy/delimiters/fence_geometry.h"
-#include "layout/templates/ctempl_scripts.h"
+#include "layout/templates/scripts/ctempl_scripts.h"
 #include "support/environment.h"
 
 namespace {

@@ -164,7 +164,7 @@ TEST(HorizontalLines, StrokesArePaintedAtTheirExactThicknessSmoothly) {
     canvas c(400);
     ceq* node = placed_line(c.eqn, cvariable_horizontal_line::instance, 30, 1);
     cvariable_element::set_stroke_thickness(node, 1, 1.4f);
-    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, nullptr, node);
+    cvariable_horizontal_line::instance.draw(&c.dc, &c.painter, node);
     const auto grey = [](rgb_color p) { return p != rgb_white && p != rgb_black && p.red > 128; };
     EXPECT_TRUE(grey(c.bm.pixel(20, 9)));
     EXPECT_EQ(c.bm.pixel(20, 10), rgb_black);
@@ -174,7 +174,7 @@ TEST(HorizontalLines, StrokesArePaintedAtTheirExactThicknessSmoothly) {
 
     canvas thin(100);
     cvariable_element::set_stroke_thickness(node, 1, 0.35f);
-    cvariable_horizontal_line::instance.draw(&thin.dc, &thin.painter, nullptr, node);
+    cvariable_horizontal_line::instance.draw(&thin.dc, &thin.painter, node);
     EXPECT_EQ(thin.column(20, 8, 13), "..#..");
     EXPECT_EQ(thin.bm.pixel(20, 10), rgb_black);
     ceq_free_tree(node);
