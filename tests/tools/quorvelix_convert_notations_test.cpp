@@ -2,6 +2,8 @@
 // spoken text, each ending with a line break, and an unknown notation refused with the list of those it knows.
 #include <gtest/gtest.h>
 
+#include "tool_runner.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,38 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using outcome = qv::test::tool_outcome;
 
 outcome run(std::vector<std::string> args) {
     const fs::path dir = fs::temp_directory_path() / ("qv_tool_notations_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    args.insert(args.begin(), QV_TOOL_PATH);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path out_path = dir / "stdout.txt";
-    const fs::path err_path = dir / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
-        if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
-        execv(argv[0], argv.data());
-        _exit(93);
-    }
-    outcome o;
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-    o.out = read_file(out_path);
-    o.err = read_file(err_path);
+    outcome o = qv::test::run_tool(dir, dir / "home", std::move(args));
     fs::remove_all(dir);
     return o;
 }

@@ -3,6 +3,8 @@
 // the output alone.
 #include <gtest/gtest.h>
 
+#include "tool_runner.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,25 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string without_title_and_date(const std::string& qvf) {
-    std::string out;
-    std::istringstream lines(qvf);
-    for (std::string line; std::getline(lines, line, '\r');) {
-        if (line.rfind("\\TITLE(", 0) != 0 && line.rfind("\\DATE(", 0) != 0) out += line + "\r";
-    }
-    return out;
-}
-
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using outcome = qv::test::tool_outcome;
+using qv::test::read_file;
+using qv::test::without_title_and_date;
 
 class QuorvelixExport : public ::testing::Test {
 protected:
@@ -51,27 +37,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    outcome run(std::vector<std::string> args) {
-        args.insert(args.begin(), QV_TOOL_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out_path = dir_ / "stdout.txt";
-        const fs::path err_path = dir_ / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
-            if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
-            execv(argv[0], argv.data());
-            _exit(93);
-        }
-        outcome o;
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-        o.out = read_file(out_path);
-        o.err = read_file(err_path);
-        return o;
-    }
+    outcome run(std::vector<std::string> args) { return qv::test::run_tool(dir_, dir_ / "home", std::move(args)); }
 
     fs::path dir_;
     fs::path example_;

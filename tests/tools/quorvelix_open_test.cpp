@@ -2,6 +2,8 @@
 // to a file; what it cannot read is reported and left alone.
 #include <gtest/gtest.h>
 
+#include "tool_runner.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,28 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// QVF text without the lines that name the moment it was written and the document it came from.
-std::string without_title_and_date(const std::string& qvf) {
-    std::string out;
-    std::istringstream lines(qvf);
-    for (std::string line; std::getline(lines, line, '\r');) {
-        if (line.rfind("\\TITLE(", 0) != 0 && line.rfind("\\DATE(", 0) != 0) out += line + "\r";
-    }
-    return out;
-}
-
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using outcome = qv::test::tool_outcome;
+using qv::test::read_file;
+using qv::test::without_title_and_date;
+using qv::test::write_file;
 
 class QuorvelixOpen : public ::testing::Test {
 protected:
@@ -57,27 +41,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    outcome run(std::vector<std::string> args) {
-        args.insert(args.begin(), QV_TOOL_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out_path = dir_ / "stdout.txt";
-        const fs::path err_path = dir_ / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) _exit(91);
-            if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) _exit(92);
-            execv(argv[0], argv.data());
-            _exit(93);
-        }
-        outcome o;
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-        o.out = read_file(out_path);
-        o.err = read_file(err_path);
-        return o;
-    }
+    outcome run(std::vector<std::string> args) { return qv::test::run_tool(dir_, dir_ / "home", std::move(args)); }
 
     fs::path file(const char* name, const std::string& bytes) {
         write_file(dir_ / name, bytes);

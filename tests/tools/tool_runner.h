@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::test {
@@ -28,6 +29,20 @@ inline std::string read_file(const fs::path& path) {
 
 inline void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// QVF text without the lines that name the moment it was written and the document it came from.
+inline std::string without_title_and_date(const std::string& qvf) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < qvf.size()) {
+        std::size_t end = qvf.find('\r', start);
+        end = end == std::string::npos ? qvf.size() : end + 1;
+        const std::string_view line(qvf.data() + start, end - start);
+        if (!line.starts_with("\\TITLE(") && !line.starts_with("\\DATE(")) out.append(line);
+        start = end;
+    }
+    return out;
 }
 
 inline fs::path example_file(const char* name) { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / name; }
