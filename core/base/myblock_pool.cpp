@@ -212,7 +212,8 @@ void mypool_release(void* block, std::size_t size) {
 #ifndef QV_POOL_ASAN
     if (size > 0 && size <= mypool_largest_block) return pool_for(size).release(block);
 #endif
-    ::operator delete(block, size);
+    // Unsized: clang declares the sized form only with -fsized-deallocation.
+    ::operator delete(block);
 }
 
 std::size_t mypool_bytes_in_use() {

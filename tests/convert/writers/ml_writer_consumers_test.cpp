@@ -271,7 +271,9 @@ TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
             texts.push_back(result.text);
         }
         ASSERT_GE(texts.size(), 100u);
-        if (form.entity_form == 0) EXPECT_EQ(XmllintComplaints(xmllint, texts), "");
+        if (form.entity_form == 0) {
+            EXPECT_EQ(XmllintComplaints(xmllint, texts), "");
+        }
         const std::vector<std::string> verdicts = MathMLVerdicts(node, texts);
         ASSERT_EQ(verdicts.size(), texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i)
