@@ -11,6 +11,9 @@ bool caction_movement::execute() {
             editor->collapse_to_selection_end();
         }
         editor->end_selection();
+        // A selected fraction bar or accent is no place for the caret: it stands after the
+        // sub-object's owner, in the owner's box.
+        editor->caret_off_sub_object();
     } else {
         move();
     }
