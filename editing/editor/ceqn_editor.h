@@ -275,6 +275,95 @@ public:
     // to the equation and its holders are freed.
     bool insert_tree_at_caret(ceq* tree, ceqn_selection_range* range);
 
+    // --- Attributes of the selection (editor_attributes, editor_nudge, editor_align) ---
+    // The commands of the style bar, the format menu and the matrix dialog; each is one undo step.
+    // Bad arguments (a size level, style, face or colour the equation does not have, a point size
+    // not above 0) are refused without an action.
+    bool cmd_face(int bits, bool on);
+    bool cmd_eqsize(int level);
+    bool cmd_eqstyle(int style);
+    bool cmd_color(int color_id);
+    // A null target gives the equation its background.
+    bool cmd_backcolor(int color_id, ceq* target);
+    bool cmd_fontdlg(const mystring& name, bool apply_name, int face, bool apply_face, float size, bool apply_size,
+                     bool face_on, bool size_relative);
+    bool cmd_defaultstyle();
+    bool cmd_nudgeleft();
+    bool cmd_nudgeright();
+    bool cmd_nudgeup();
+    bool cmd_nudgedown();
+    bool cmd_nudge_set(int x, int y);
+    // flags: bit 1 sets the horizontal value, bit 2 the vertical one.
+    bool cmd_align(int flags, int h, int v);
+    bool cmd_fence_align(int mode);
+    bool cmd_root_align(int align);
+    bool cmd_scriptbox_align(int mode, int value);
+    bool cmd_largeop_align(int align);
+    bool cmd_fence_height(ceq* fence, int level);
+    // what: 2 a column, else a row; where: nonzero before the caret's cell, 0 after it.
+    bool cmd_matrix_add(int what, int where);
+    bool cmd_matrix_del(int what);
+    // Puts `replacement` (a matrix that belongs to no tree) in place of `matrix`, keeping the
+    // cells the two have in common; on success the editor owns it.
+    bool cmd_matrix_change(ceq* matrix, ceq* replacement);
+    bool cmd_definestylesheet(const cunit* sizes, const ceqn_style* styles, const cunit* spacings,
+                              const int (*gap)[ceqn_gap_columns]);
+
+    // Node setters: each changes the node's whole subtree (its children first).
+    void set_node_font(ceq* node, const mystring& name);
+    void set_node_point_size(ceq* node, float size, bool relative);
+    void set_node_face(ceq* node, int bits, bool on);
+    void set_node_style(ceq* node, int style);
+    void set_node_size_level(ceq* node, int level);
+    void set_node_color(ceq* node, int color_id);
+    // The setters over the selection; nothing without one.
+    void apply_font_to_selection(const mystring& name);
+    void apply_point_size_to_selection(float size, bool relative);
+    void apply_face_to_selection(int bits, bool on);
+    void apply_style_to_selection(int style);
+    void apply_size_level_to_selection(int level);
+    void apply_color_to_selection(int color_id);
+    // The value the whole selection has in common (its top-level nodes); false when there is no
+    // selection, no node, or two nodes differ.
+    bool selection_font(mystring& name);
+    bool selection_point_size(float& size);
+    bool selection_face(int& bits);
+    bool selection_style(int& style);
+    bool selection_size_index(int& index);
+    bool selection_color(int& color_id);
+    // A node whose font, face and point size come from its cell: characters, accents, stretchy
+    // symbols, large operators, wide symbols and integrals.
+    static bool is_character_like(const ceq* node);
+    // Swaps the attribute values of two nodes (not their links, id or subkind); false for a null.
+    static bool exchange_node_attributes(ceq* a, ceq* b);
+    // The same over two parallel subtrees; false when b's structure runs out before a's.
+    static bool exchange_subtree_attributes(ceq* a, ceq* b);
+    // Swaps the selected nodes' attributes with the copy's clones; false without a selection.
+    bool exchange_with_selection_copy(ceqn_selection_copy& copy);
+    // Nudges, in 1/32 pt within -960..960; a step beyond is refused per axis with a beep.
+    void nudge_node_by(ceq* node, int dx, int dy);
+    void set_node_nudge(ceq* node, int x, int y);
+    bool node_nudge_is(const ceq* node, const mypoint& point) const;
+    void nudge_selection_by(int dx, int dy);
+    void set_selection_nudge(int x, int y);
+    // One step: one layout unit at the current zoom (32 at 100 %).
+    int nudge_step() const;
+    bool selection_nudge(mypoint& point);
+    // The nodes a nudge of the selection moves, in order.
+    void nudge_targets(myarray<ceq*>& out);
+    // Alignment values in a subtree, at the caret's multi-line box or matrix, over the selection.
+    bool align_subtree(ceq* node, int flags, int h, int v);
+    bool align_at_caret(int flags, int h, int v);
+    bool align_selection(int flags, int h, int v);
+    bool set_fence_mode_at_caret(int mode, int& old_mode);
+    bool set_template_align_at_caret(int value, int& old_value);
+    bool set_largeop_align_at_caret(int value, int& old_value);
+    bool set_script_align_at_caret(int mode, int& old_mode, int value, int& old_value);
+    // Puts `replacement` in `node`'s place (same kind only); node's links are cleared.
+    bool replace_node(ceq* node, ceq* replacement);
+    // The end of every attribute command, its undo and redo: the whole equation laid out again.
+    void refresh_after_attributes();
+
     std::uint8_t selection_kind = 0;
     ceq* caret_node = nullptr;
 

@@ -65,30 +65,6 @@ void clone_attachments(const ceq* source, ceq* copy) {
     }
 }
 
-// The first and last selected node of a selection within one box (false when it holds none).
-bool selected_run(const ceqn_editor& e, ceq*& first, ceq*& last) {
-    if (!e.has_selected_nodes()) return false;
-    ceq* box = e.selection_start_box;
-    // The selection runs between its two ends in either order; an end is the node the position
-    // follows, null for the box's start.
-    ceq* a = e.selection_start_node;
-    ceq* b = e.selection_end_node;
-    bool a_first = a == nullptr;
-    if (!a_first && b != nullptr) {
-        for (ceq* n = box->first_child; n != nullptr; n = n->next) {
-            if (n == a) {
-                a_first = true;
-                break;
-            }
-            if (n == b) break;
-        }
-    }
-    ceq* before = a_first ? a : b;
-    last = a_first ? b : a;
-    first = before != nullptr ? before->next : box->first_child;
-    return first != nullptr && last != nullptr;
-}
-
 }  // namespace
 
 ceqn_selection_copy::~ceqn_selection_copy() { ceqn_editor::free_selection_copy_nodes(*this); }
@@ -363,29 +339,6 @@ void ceqn_editor::paste_selection_copy(ceq* box, ceqn_selection_copy& c) {
     c.first_copy = nullptr;
     c.last_copy = nullptr;
     mark_dirty_upwards(box->first_child != nullptr ? box->first_child : box);
-}
-
-void ceqn_editor::refresh_selection_sizes() {
-    if (selection_active != 0 && selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
-        const std::int32_t level = selection_start_box->size_index();
-        for (ceq* line = selection_start_box->first_child; line != nullptr; line = line->next) {
-            for (ceq* n = line->first_child; n != nullptr; n = n->next) ceq_apply_size_level(n, level);
-            ceqn_auto_style_run(line);
-        }
-        mark_dirty_upwards(selection_start_box);
-        return;
-    }
-    ceq* first = nullptr;
-    ceq* last = nullptr;
-    if (!selected_run(*this, first, last)) return;
-    ceq* box = selection_start_box;
-    const std::int32_t level = box->size_index();
-    for (ceq* n = first; n != nullptr; n = n->next) {
-        ceq_apply_size_level(n, level);
-        if (n == last) break;
-    }
-    ceqn_auto_style_run(box);
-    mark_dirty_upwards(box);
 }
 
 namespace {

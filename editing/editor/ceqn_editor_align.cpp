@@ -1,0 +1,150 @@
+// Alignment values: the line alignment of multi-line boxes and matrices, and the alignment fields
+// of fences, fraction-like templates, scripts and operators with limits, found from the caret.
+#include <iterator>
+
+#include "core/tables/ceqn_vocabulary.h"
+
+#include "editing/editor/ceqn_editor.h"
+#include "editing/editor/ceqn_selection_targets.h"
+
+namespace {
+
+constexpr int k_align_horizontal = 1;
+constexpr int k_align_vertical = 2;
+
+constexpr std::int32_t k_fence_codes[] = {ctempl_code_left_right, ctempl_code_left, ctempl_code_right,
+                                          ctempl_code_mid};
+constexpr std::int32_t k_template_align_codes[] = {
+    ctempl_code_upper_horizontal, ctempl_code_lower_horizontal, ctempl_code_vertical_fraction,
+    ctempl_code_script_vertical_fraction, ctempl_code_diagonal_fraction, ctempl_code_script_diagonal_fraction,
+    ctempl_code_slash_fraction, ctempl_code_sqrt, ctempl_code_root_of, ctempl_code_division,
+    ctempl_code_division_quotient, ctempl_code_underarrow, ctempl_code_overarrow, ctempl_code_under, ctempl_code_over,
+    ctempl_code_rdivision, ctempl_code_rdivision_quotient, ctempl_code_box, ctempl_code_angle_division,
+    ctempl_code_rsqrt, ctempl_code_rroot_of};
+
+bool is_script_code(std::int32_t c) {
+    return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript;
+}
+bool is_largeop_code(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_op_under_over_box; }
+
+template <std::size_t N>
+bool in_list(const std::int32_t (&list)[N], std::int32_t c) {
+    for (std::int32_t x : list) {
+        if (x == c) return true;
+    }
+    return false;
+}
+
+bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+
+void write_multibox(ceq* n, int flags, int h, int v) {
+    auto* m = dynamic_cast<cinfo_multibox*>(n->info);
+    if (m == nullptr) return;
+    if ((flags & k_align_horizontal) != 0) m->alignment = h;
+    if ((flags & k_align_vertical) != 0) m->value = v;
+}
+
+void write_matrix(ceq* n, int flags, int h, int v) {
+    for (ceq* column = n->first_child; column != nullptr; column = column->next) write_multibox(column, flags, h, v);
+    auto* m = dynamic_cast<cinfo_matrix*>(n->info);
+    if (m == nullptr) return;
+    if ((flags & k_align_horizontal) != 0) m->column_align = h;
+    if ((flags & k_align_vertical) != 0) m->row_align = v;
+}
+
+// The template of the list nearest the caret (the caret node, else its box, included); null while
+// a selection is active or when there is none.
+template <class Pred>
+ceq* template_at_caret(const ceqn_editor& e, Pred pred) {
+    if (e.selection_active != 0) return nullptr;
+    for (ceq* n = e.caret_after != nullptr ? e.caret_after : e.caret_box; n != nullptr; n = n->parent) {
+        if (n->kind == ceq_kind_template && pred(n->subkind)) return n;
+    }
+    return nullptr;
+}
+
+cinfo_align* align_record(ceq* templ) { return templ != nullptr ? dynamic_cast<cinfo_align*>(templ->info) : nullptr; }
+
+}  // namespace
+
+bool ceqn_editor::align_subtree(ceq* node, int flags, int h, int v) {
+    if (node == nullptr || (flags & (k_align_horizontal | k_align_vertical)) == 0) return false;
+    bool found = false;
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) found = align_subtree(c, flags, h, v) || found;
+    if (node->kind == ceq_kind_multibox) {
+        write_multibox(node, flags, h, v);
+        found = true;
+    } else if (is_matrix(node)) {
+        write_matrix(node, flags, h, v);
+        found = true;
+    }
+    if (found) mark_dirty_upwards(node);
+    return found;
+}
+
+// The nearest multi-line box or matrix strictly above the caret's start node.
+static ceq* line_owner_at_caret(const ceqn_editor& e) {
+    ceq* start = e.caret_after;
+    if (start == nullptr && e.caret_box != nullptr) start = e.caret_box->first_child != nullptr ? e.caret_box->first_child : e.caret_box;
+    if (start == nullptr) return nullptr;
+    for (ceq* n = start->parent; n != nullptr; n = n->parent) {
+        if (n->kind == ceq_kind_multibox || is_matrix(n)) return n;
+    }
+    return nullptr;
+}
+
+bool ceqn_editor::align_at_caret(int flags, int h, int v) {
+    if (selection_active != 0 || (flags & (k_align_horizontal | k_align_vertical)) == 0) return false;
+    ceq* target = line_owner_at_caret(*this);
+    if (target == nullptr) return false;
+    if (is_matrix(target)) {
+        write_matrix(target, flags, h, v);
+    } else {
+        write_multibox(target, flags, h, v);
+    }
+    mark_dirty_upwards(target);
+    return true;
+}
+
+bool ceqn_editor::align_selection(int flags, int h, int v) {
+    const ceqn_selection_targets t = ceqn_selection_shape(*this);
+    if (t.shape == ceqn_selection_targets::none || t.shape == ceqn_selection_targets::sub_object) return false;
+    bool found = false;
+    ceqn_for_each_target(t, [&](ceq* n) { found = align_subtree(n, flags, h, v) || found; });
+    return found;
+}
+
+bool ceqn_editor::set_fence_mode_at_caret(int mode, int& old_mode) {
+    cinfo_align* a = align_record(template_at_caret(*this, [](std::int32_t c) { return in_list(k_fence_codes, c); }));
+    if (a == nullptr) return false;
+    old_mode = a->mode;
+    a->mode = mode;
+    return true;
+}
+
+bool ceqn_editor::set_template_align_at_caret(int value, int& old_value) {
+    cinfo_align* a =
+        align_record(template_at_caret(*this, [](std::int32_t c) { return in_list(k_template_align_codes, c); }));
+    if (a == nullptr) return false;
+    old_value = a->position;
+    a->position = value;
+    return true;
+}
+
+bool ceqn_editor::set_largeop_align_at_caret(int value, int& old_value) {
+    cinfo_align* a = align_record(template_at_caret(*this, is_largeop_code));
+    if (a == nullptr) return false;
+    old_value = a->position;
+    a->position = value;
+    return true;
+}
+
+bool ceqn_editor::set_script_align_at_caret(int mode, int& old_mode, int value, int& old_value) {
+    cinfo_align* a = align_record(template_at_caret(*this, is_script_code));
+    if (a == nullptr) return false;
+    old_mode = a->mode;
+    old_value = a->value;
+    a->mode = mode;
+    a->value = value;
+    return true;
+}
