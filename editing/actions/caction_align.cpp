@@ -10,8 +10,8 @@ bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind
 
 bool is_fence(const ceq* n) {
     return n != nullptr && n->kind == ceq_kind_template &&
-           (n->subkind == ctempl_code_left_right || n->subkind == ctempl_code_left ||
-            n->subkind == ctempl_code_right || n->subkind == ctempl_code_mid);
+           (n->subkind == ctempl_code_left_right || n->subkind == ctempl_code_left || n->subkind == ctempl_code_right ||
+            n->subkind == ctempl_code_mid);
 }
 
 // The values of a multi-line box, or a matrix's own.

@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "core/model/ceq_tree.h"
-#include "core/tables/ceqn_vocabulary.h"
 #include "core/services/ceqn_layout.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "layout/elements/boxes/elem_multibox.h"
 #include "layout/templates/matrix/ctempl_matrix.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
 
-bool is_matrix(const ceq* n) { return n != nullptr && n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix;
+}
 
 // The n-th child from 0; null when the chain ends first.
 ceq* nth_child(ceq* node, int n) {

@@ -44,7 +44,8 @@ private:
 // A step of one layout unit at the current zoom, in the direction (dx, dy) of -1, 0 or 1.
 class caction_nudge_step : public caction_nudge {
 public:
-    caction_nudge_step(ceqn_editor* e, std::int32_t kind_, int dx_, int dy_) : caction_nudge(e, kind_), dx(dx_), dy(dy_) {}
+    caction_nudge_step(ceqn_editor* e, std::int32_t kind_, int dx_, int dy_)
+        : caction_nudge(e, kind_), dx(dx_), dy(dy_) {}
     bool execute() override;
 
     const int dx;

@@ -30,8 +30,8 @@ bool swap_settings(ceqn_editor& e, caction_definestylesheet& a) {
 
 }  // namespace
 
-bool caction_definestylesheet::execute(const cunit* new_sizes, const ceqn_style* new_styles,
-                                       const cunit* new_spacings, const int (*new_gap)[ceqn_gap_columns]) {
+bool caction_definestylesheet::execute(const cunit* new_sizes, const ceqn_style* new_styles, const cunit* new_spacings,
+                                       const int (*new_gap)[ceqn_gap_columns]) {
     if (state != state_created || editor == nullptr || new_sizes == nullptr || new_styles == nullptr ||
         new_spacings == nullptr || new_gap == nullptr)
         return false;

@@ -12,19 +12,30 @@ namespace {
 constexpr int k_align_horizontal = 1;
 constexpr int k_align_vertical = 2;
 
-constexpr std::int32_t k_fence_codes[] = {ctempl_code_left_right, ctempl_code_left, ctempl_code_right,
-                                          ctempl_code_mid};
-constexpr std::int32_t k_template_align_codes[] = {
-    ctempl_code_upper_horizontal, ctempl_code_lower_horizontal, ctempl_code_vertical_fraction,
-    ctempl_code_script_vertical_fraction, ctempl_code_diagonal_fraction, ctempl_code_script_diagonal_fraction,
-    ctempl_code_slash_fraction, ctempl_code_sqrt, ctempl_code_root_of, ctempl_code_division,
-    ctempl_code_division_quotient, ctempl_code_underarrow, ctempl_code_overarrow, ctempl_code_under, ctempl_code_over,
-    ctempl_code_rdivision, ctempl_code_rdivision_quotient, ctempl_code_box, ctempl_code_angle_division,
-    ctempl_code_rsqrt, ctempl_code_rroot_of};
+constexpr std::int32_t k_fence_codes[] = {ctempl_code_left_right, ctempl_code_left, ctempl_code_right, ctempl_code_mid};
+constexpr std::int32_t k_template_align_codes[] = {ctempl_code_upper_horizontal,
+                                                   ctempl_code_lower_horizontal,
+                                                   ctempl_code_vertical_fraction,
+                                                   ctempl_code_script_vertical_fraction,
+                                                   ctempl_code_diagonal_fraction,
+                                                   ctempl_code_script_diagonal_fraction,
+                                                   ctempl_code_slash_fraction,
+                                                   ctempl_code_sqrt,
+                                                   ctempl_code_root_of,
+                                                   ctempl_code_division,
+                                                   ctempl_code_division_quotient,
+                                                   ctempl_code_underarrow,
+                                                   ctempl_code_overarrow,
+                                                   ctempl_code_under,
+                                                   ctempl_code_over,
+                                                   ctempl_code_rdivision,
+                                                   ctempl_code_rdivision_quotient,
+                                                   ctempl_code_box,
+                                                   ctempl_code_angle_division,
+                                                   ctempl_code_rsqrt,
+                                                   ctempl_code_rroot_of};
 
-bool is_script_code(std::int32_t c) {
-    return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript;
-}
+bool is_script_code(std::int32_t c) { return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript; }
 bool is_largeop_code(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_op_under_over_box; }
 
 template <std::size_t N>
@@ -85,7 +96,8 @@ bool ceqn_editor::align_subtree(ceq* node, int flags, int h, int v) {
 // The nearest multi-line box or matrix strictly above the caret's start node.
 static ceq* line_owner_at_caret(const ceqn_editor& e) {
     ceq* start = e.caret_after;
-    if (start == nullptr && e.caret_box != nullptr) start = e.caret_box->first_child != nullptr ? e.caret_box->first_child : e.caret_box;
+    if (start == nullptr && e.caret_box != nullptr)
+        start = e.caret_box->first_child != nullptr ? e.caret_box->first_child : e.caret_box;
     if (start == nullptr) return nullptr;
     for (ceq* n = start->parent; n != nullptr; n = n->parent) {
         if (n->kind == ceq_kind_multibox || is_matrix(n)) return n;

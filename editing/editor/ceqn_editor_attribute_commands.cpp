@@ -147,6 +147,5 @@ bool ceqn_editor::cmd_matrix_change(ceq* matrix, ceq* replacement) {
 
 bool ceqn_editor::cmd_definestylesheet(const cunit* sizes, const ceqn_style* styles, const cunit* spacings,
                                        const int (*gap)[ceqn_gap_columns]) {
-    return run_kept<caction_definestylesheet>(*this,
-                                              [&](auto& a) { return a.execute(sizes, styles, spacings, gap); });
+    return run_kept<caction_definestylesheet>(*this, [&](auto& a) { return a.execute(sizes, styles, spacings, gap); });
 }

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "core/model/ceq_tree.h"
-#include "core/tables/ceqn_vocabulary.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_layout.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/editor/ceqn_selection_targets.h"
 

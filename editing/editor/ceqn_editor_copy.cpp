@@ -52,6 +52,11 @@ void clone_attachments(const ceq* source, ceq* copy) {
         const auto* from = dynamic_cast<const cinfo_matrix*>(source->info);
         auto* to = dynamic_cast<cinfo_matrix*>(copy->info);
         if (from == nullptr || to == nullptr) return;
+        // The record's own copy starts its alignments and flags afresh; a copy of the matrix keeps them.
+        to->row_align = from->row_align;
+        to->column_align = from->column_align;
+        to->same_width = from->same_width;
+        to->second_flag = from->second_flag;
         for (int i = 0; i < k_matrix_rule_count; ++i) {
             if (const ceq* rule = from->hline_node(i)) {
                 to->set_hline(i, from->hlines[i].from, from->hlines[i].to, clone_or_throw(rule));

@@ -9,6 +9,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/editor/ceqn_editor.h"
 #include "layout/paint/equation_render.h"
+#include "support/key_script_attributes.h"
 
 namespace qv::test {
 
@@ -276,6 +277,7 @@ std::map<std::string, key_script_step>& steps() {
             e.scroll_to_cursor();
             return done;
         };
+        add_attribute_key_steps(t);
         return t;
     }();
     return table;
