@@ -494,10 +494,8 @@ bool ceqn_editor::exchange_node_attributes(ceq* a, ceq* b) {
     const std::uint32_t a_flags = a->flags;
     a->flags = b->flags & ~CEQ_LAID_OUT;
     b->flags = a_flags;
-    mychar cell;
-    cell.assign(a->cell);
-    a->cell.assign(b->cell);
-    b->cell.assign(cell);
+    // The whole cell, a size of 0 included (assign keeps a size for want of one).
+    std::swap(a->cell, b->cell);
     exchange_records(a->info, b->info);
     a->mark_changed();
     b->mark_changed();
