@@ -67,8 +67,13 @@ const char* const k_keys[] = {
     "shift+left", "shift+right", "shift+up",  "shift+down", "shift+home", "shift+end", "undo", "redo",
     "type \\s",   "type +",      "type =",    "type -",     "type (",     "type 7",
 };
-const char* const k_switches[] = {"change-frame-type 30", "change-frame-type 0", "change-limit-position",
-                                  "change-integral-height"};
+const char* const k_switches[] = {
+    "change-frame-type 30", "change-frame-type 0", "change-limit-position", "change-integral-height",
+    // The attribute, nudge, alignment and matrix commands.
+    "face 1 1", "face 2 0", "size 1", "style 33", "color 0", "font Courier New", "point-step 1", "point-size 20",
+    "math-default", "backcolor 0", "nudge-left", "nudge-down", "nudge-set 0 0", "align 1 1 0", "align 2 0 2",
+    "fence-align 5", "root-align 1", "script-align 5 10", "largeop-align 1", "matrix-add 1 0", "matrix-add 2 1",
+    "matrix-del 1", "matrix-del 2", "matrix-change 2 3"};
 const char* const k_mouse_steps[] = {"click", "alt+click", "shift+click", "double-click", "drag", "drag-on"};
 
 // The bytes of one input, read as they are asked for (zero past the end).
