@@ -28,10 +28,9 @@ bool caction_attribute::run(bool tell, Apply apply) {
     saved_end_box = e.selection_end_box;
     saved_start_node = e.selection_start_node;
     saved_end_node = e.selection_end_node;
-    if (keeps_caret) {
-        saved_caret_box = e.caret_box;
-        saved_caret_node = e.caret_after;
-    }
+    // The caret is kept too, so that undo shows the selection with the caret where it stood.
+    saved_caret_box = e.caret_box;
+    saved_caret_node = e.caret_after;
     if (!e.copy_selection(copy)) {
         ceqn_editor::free_selection_copy_nodes(copy);
         copy.kind = 0;
@@ -50,10 +49,8 @@ bool caction_attribute::exchange(int from, int to) {
     e.selection_end_box = saved_end_box;
     e.selection_start_node = saved_start_node;
     e.selection_end_node = saved_end_node;
-    if (keeps_caret) {
-        e.caret_box = saved_caret_box;
-        e.caret_after = saved_caret_node;
-    }
+    e.caret_box = saved_caret_box;
+    e.caret_after = saved_caret_node;
     e.selection_active = 1;
     e.exchange_with_selection_copy(copy);
     e.refresh_after_attributes();

@@ -18,8 +18,7 @@ inline constexpr const char* ceqn_select_first_message =
 
 class caction_attribute : public ceqn_action {
 public:
-    caction_attribute(ceqn_editor* e, std::int32_t kind_, bool keeps_caret_)
-        : ceqn_action(e, kind_, true), keeps_caret(keeps_caret_) {}
+    caction_attribute(ceqn_editor* e, std::int32_t kind_) : ceqn_action(e, kind_, true) {}
     bool execute() override { return false; }
     bool undo() override { return exchange(state_done, state_undone); }
     bool redo() override { return exchange(state_undone, state_done); }
@@ -30,7 +29,6 @@ public:
     ceq* saved_end_node = nullptr;
     ceq* saved_caret_box = nullptr;
     ceq* saved_caret_node = nullptr;
-    const bool keeps_caret;
     ceqn_selection_copy copy;
 
 protected:
@@ -45,7 +43,7 @@ private:
 
 class caction_face : public caction_attribute {
 public:
-    explicit caction_face(ceqn_editor* e) : caction_attribute(e, kind_face, true) {}
+    explicit caction_face(ceqn_editor* e) : caction_attribute(e, kind_face) {}
     using caction_attribute::execute;
     // bits: 1 bold, 2 italic; on sets them, off clears them.
     bool execute(int bits, bool on);
@@ -53,28 +51,28 @@ public:
 
 class caction_eqsize : public caction_attribute {
 public:
-    explicit caction_eqsize(ceqn_editor* e) : caction_attribute(e, kind_eqsize, true) {}
+    explicit caction_eqsize(ceqn_editor* e) : caction_attribute(e, kind_eqsize) {}
     using caction_attribute::execute;
     bool execute(int level);
 };
 
 class caction_eqstyle : public caction_attribute {
 public:
-    explicit caction_eqstyle(ceqn_editor* e) : caction_attribute(e, kind_eqstyle, false) {}
+    explicit caction_eqstyle(ceqn_editor* e) : caction_attribute(e, kind_eqstyle) {}
     using caction_attribute::execute;
     bool execute(int style);
 };
 
 class caction_color : public caction_attribute {
 public:
-    explicit caction_color(ceqn_editor* e) : caction_attribute(e, kind_color, true) {}
+    explicit caction_color(ceqn_editor* e) : caction_attribute(e, kind_color) {}
     using caction_attribute::execute;
     bool execute(int color_id);
 };
 
 class caction_fontdlg : public caction_attribute {
 public:
-    explicit caction_fontdlg(ceqn_editor* e) : caction_attribute(e, kind_fontdlg, true) {}
+    explicit caction_fontdlg(ceqn_editor* e) : caction_attribute(e, kind_fontdlg) {}
     using caction_attribute::execute;
     bool execute(const mystring& name, bool apply_name, int face, bool apply_face, float size, bool apply_size,
                  bool face_on, bool size_relative);
@@ -82,7 +80,7 @@ public:
 
 class caction_defaultstyle : public caction_attribute {
 public:
-    explicit caction_defaultstyle(ceqn_editor* e) : caction_attribute(e, kind_defaultstyle, false) {}
+    explicit caction_defaultstyle(ceqn_editor* e) : caction_attribute(e, kind_defaultstyle) {}
     bool execute() override;
 };
 
