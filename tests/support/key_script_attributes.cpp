@@ -1,8 +1,8 @@
 #include "support/key_script_attributes.h"
 
 #include <sstream>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "core/model/ceq_tree.h"
 #include "editing/editor/ceqn_editor.h"

@@ -86,7 +86,9 @@ struct command_case {
 // A command over each shape of selection and over the constructs whose parts hang aside from their
 // children: accents, integrals, matrices with rules, fences, scripts.
 const command_case k_commands[] = {
-    {"ColourOverAccentsAndRules", "\\B{\\C(a)\\A(2,2){\\C(y)}\\T(47,2,2,0,1){\\HL(1,0,0,1)\\VL(0,0,0,1)\\R(1,0){\\B{\\C(p)}\\B{\\C(q)}}\\R(1,0){\\B{\\C(r)}\\B{\\C(s)}}}}",
+    {"ColourOverAccentsAndRules",
+     "\\B{\\C(a)\\A(2,2){\\C(y)}\\T(47,2,2,0,1){\\HL(1,0,0,1)\\VL(0,0,0,1)\\R(1,0){\\B{\\C(p)}\\B{\\C(q)}}\\R(1,0){\\B{"
+     "\\C(r)}\\B{\\C(s)}}}}",
      "select /:0 /:3", "color 130"},
     {"FaceOverAnIntegral", "\\B{\\C(a)\\T(32,0){\\B{\\C(x)}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}\\C(b)}", "select /:0 /:3",
      "face 3 1"},
@@ -99,8 +101,7 @@ const command_case k_commands[] = {
      "select /0:1 /2:1", "point-size 17"},
     {"MathDefaultInAScript", "\\B{\\C(x)\\T(17){\\B{\\C[,,0,33](ab)\\C[,,0](cd)}}}", "select /1/0:0 /1/0:4",
      "math-default"},
-    {"NudgeAcrossLines", "\\M(1,0){\\B{\\C(ab)}\\B{\\C[16](c)}\\B{\\C(ef)}}", "zoom 100;select /0:1 /2:1",
-     "nudge-up"},
+    {"NudgeAcrossLines", "\\M(1,0){\\B{\\C(ab)}\\B{\\C[16](c)}\\B{\\C(ef)}}", "zoom 100;select /0:1 /2:1", "nudge-up"},
     {"ResetNudgeOfDifferentOffsets", "\\B{\\C(abc)}",
      "select /:0 /:1;nudge-set 32 0;select /:1 /:2;nudge-set -64 8;select /:0 /:3", "nudge-set 0 0"},
     {"AlignOverTwoMultiLineBoxes", "\\B{\\M(1,0){\\B{\\C(a)}\\B{\\C(b)}}\\C(x)\\M(0,2){\\B{\\C(c)}\\B{\\C(d)}}}",
@@ -120,7 +121,8 @@ const command_case k_commands[] = {
      "\\B{\\T(47,2,3,0,1){\\HL(1,0,1,2)\\VL(0,1,0,1)\\R(1,0){\\B{\\C(a)}\\B{\\C(d)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(e)}}"
      "\\R(1,0){\\B{\\C(c)}\\B{\\C(f)}}}}",
      "goto /0/2/0:1", "matrix-del 2"},
-    {"ChangeMatrix", "\\B{\\T(47,2,2,0,1){\\VL(0,0,0,1)\\R(1,0){\\B{\\C(p)}\\B{\\C(q)}}\\R(1,0){\\B{\\C(r)}\\B{\\C(s)}}}}",
+    {"ChangeMatrix",
+     "\\B{\\T(47,2,2,0,1){\\VL(0,0,0,1)\\R(1,0){\\B{\\C(p)}\\B{\\C(q)}}\\R(1,0){\\B{\\C(r)}\\B{\\C(s)}}}}",
      "goto /0/0/0:1", "matrix-change 3 1"},
 };
 
@@ -228,9 +230,9 @@ TEST_F(AttributeActions, BadArgumentsAreRefusedWithNothingLost) {
     load_with_colors("\\B{\\C(ab)\\T(0,2){\\B{\\C(c)}\\V(3)\\V(4)}}");
     ASSERT_TRUE(step("select /:0 /:2"));
     const std::string before = tree();
-    for (const char* line : {"size 11", "size -1", "style 38", "face 4 1", "face 0 1", "color 131", "backcolor 7",
-                             "point-size 0", "point-size -3", "point-size 128", "align 0 1 1", "align 1 7 0",
-                             "align 2 0 3"})
+    for (const char* line :
+         {"size 11", "size -1", "style 38", "face 4 1", "face 0 1", "color 131", "backcolor 7", "point-size 0",
+          "point-size -3", "point-size 128", "align 0 1 1", "align 1 7 0", "align 2 0 3"})
         EXPECT_FALSE(step(line)) << line;
     ASSERT_TRUE(step("goto /2/0:1"));
     for (const char* line : {"fence-align 6", "fence-align -1", "root-align 3", "script-align 6 0",
