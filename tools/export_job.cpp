@@ -1,11 +1,18 @@
 #include "export_job.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/model/ceqn.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
+#include "export/pdf/eps_to_pdf.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
 #include "tool_io.h"
@@ -13,7 +20,7 @@
 namespace {
 
 // The picture formats the job writes, by --to name and extension.
-constexpr tool_format k_formats[] = {{"eps", "EPS picture"}};
+constexpr tool_format k_formats[] = {{"eps", "EPS picture"}, {"pdf", "PDF picture"}};
 
 const tool_format* format_named(const std::string& name) {
     for (const tool_format& format : k_formats) {
@@ -65,5 +72,23 @@ int run_export(const tool_args& args) {
         tool_error("%s cannot be written as EPS", input_label(name).c_str());
         return k_status_failed;
     }
-    return write_output(out, eps) ? k_status_done : k_status_failed;
+    if (wanted == "eps") return write_output(out, eps) ? k_status_done : k_status_failed;
+
+    // The PDF is made from the EPS; standard output gets it by way of a temporary file.
+    namespace fs = std::filesystem;
+    const bool to_stdout = out == "-";
+    std::error_code ec;
+    const fs::path file =
+        to_stdout ? fs::temp_directory_path(ec) / ("quorvelix_export_" + std::to_string(::getpid()) + ".pdf") : fs::path(out);
+    ceps2pdf pdf(eps, body);
+    if (!pdf.run(file.string())) {
+        tool_error("Saving PDF file failed (%d: %s)", pdf.error(), eps2pdf_error_text(pdf.error()).c_str());
+        return k_status_failed;
+    }
+    if (!to_stdout) return k_status_done;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove(file, ec);
+    return write_output(out, bytes) ? k_status_done : k_status_failed;
 }
