@@ -79,7 +79,8 @@ int run_export(const tool_args& args) {
     const bool to_stdout = out == "-";
     std::error_code ec;
     const fs::path file =
-        to_stdout ? fs::temp_directory_path(ec) / ("quorvelix_export_" + std::to_string(::getpid()) + ".pdf") : fs::path(out);
+        to_stdout ? fs::temp_directory_path(ec) / ("quorvelix_export_" + std::to_string(::getpid()) + ".pdf")
+                  : fs::path(out);
     ceps2pdf pdf(eps, body);
     if (!pdf.run(file.string())) {
         tool_error("Saving PDF file failed (%d: %s)", pdf.error(), eps2pdf_error_text(pdf.error()).c_str());

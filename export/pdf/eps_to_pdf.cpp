@@ -87,11 +87,21 @@ bool read_string(std::string_view s, std::size_t& i, std::string& out) {
             if (i >= s.size()) return false;
             const char e = s[i++];
             switch (e) {
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
                 default:
                     if (e >= '0' && e <= '7') {
                         int v = e - '0';
@@ -303,9 +313,9 @@ struct ceps2pdf::impl {
             if (!p.empty() && is_truetype_file(p)) {
                 const std::string file = p.string();
                 const bool collection = p.extension() == ".ttc";
-                const char* lib = collection ? HPDF_LoadTTFontFromFile2(doc, file.c_str(), static_cast<HPDF_UINT>(index),
-                                                                        HPDF_TRUE)
-                                             : HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
+                const char* lib =
+                    collection ? HPDF_LoadTTFontFromFile2(doc, file.c_str(), static_cast<HPDF_UINT>(index), HPDF_TRUE)
+                               : HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
                 if (!ok() || lib == nullptr) return fail(eps2pdf_library);
                 fonts.emplace_back(ps, lib);
                 return true;
@@ -590,8 +600,7 @@ struct ceps2pdf::impl {
             const std::size_t points = name == "BUZ0angle" ? 3 : name == "BUZ0slash" ? 2 : 4;
             if (!numbers(points * 2 + 1, v)) return false;
             path.clear();
-            for (std::size_t i = 0; i < points; ++i)
-                i == 0 ? move_to(v[0], v[1]) : line_to(v[2 * i], v[2 * i + 1]);
+            for (std::size_t i = 0; i < points; ++i) i == 0 ? move_to(v[0], v[1]) : line_to(v[2 * i], v[2 * i + 1]);
             line_width = v[points * 2];
             return paint_path(paint::stroke);
         }
@@ -779,7 +788,8 @@ struct ceps2pdf::impl {
             }
             const std::size_t space = line.find(' ');
             const std::string_view key = line.substr(0, space);
-            const std::string rest = space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
+            const std::string rest =
+                space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
             if (key == "%%Creator:" || key == "%%Title:") {
                 HPDF_SetInfoAttr(owner_doc(), key == "%%Creator:" ? HPDF_INFO_CREATOR : HPDF_INFO_TITLE, rest.c_str());
                 in_fonts = false;
@@ -807,8 +817,8 @@ struct ceps2pdf::impl {
                 }
             } else if (key == "%%BoundingBox:") {
                 in_fonts = false;
-                have_box = std::sscanf(rest.c_str(), "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) == 4 && urx > llx &&
-                           ury > lly;
+                have_box =
+                    std::sscanf(rest.c_str(), "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) == 4 && urx > llx && ury > lly;
             } else if (key == "%%Dimensions:") {
                 in_fonts = false;
             } else if (key == "%%EndComments") {

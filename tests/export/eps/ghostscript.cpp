@@ -115,10 +115,10 @@ std::optional<qv::platform::bitmap> pdf_picture(const std::string& pdftoppm, con
         if (fd < 0) return std::nullopt;
         ::close(fd);
         const std::string base = std::string(png_template) + "_page";
-        const gs_result r = run_program({pdftoppm, "-png", "-singlefile", "-r",
-                                         std::to_string(72 * pixels_per_point * supersample), "-x", std::to_string(x0),
-                                         "-y", std::to_string(y0), "-W", std::to_string(w), "-H", std::to_string(h),
-                                         pdf_path, base});
+        const gs_result r =
+            run_program({pdftoppm, "-png", "-singlefile", "-r", std::to_string(72 * pixels_per_point * supersample),
+                         "-x", std::to_string(x0), "-y", std::to_string(y0), "-W", std::to_string(w), "-H",
+                         std::to_string(h), pdf_path, base});
         std::remove(png_template);
         log = r.out;
         if (r.status != 0) return std::nullopt;
