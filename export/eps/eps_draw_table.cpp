@@ -2,12 +2,12 @@
 
 #include "export/eps/eps_arrows.h"
 #include "export/eps/eps_emitters.h"
+#include "export/eps/eps_frames.h"
 #include "export/eps/eps_stretchy.h"
 
 namespace {
 
-// The vertical arrows, which the EPS draws nothing for, and the frame box, whose outline is not
-// written yet.
+// The vertical arrows, which the EPS draws nothing for.
 void eps_draw_nothing(eps_writer_state&, const epsf_t*) {}
 
 }  // namespace
@@ -51,7 +51,7 @@ const eps_drawer eps_draw_table[cvariable_code_count] = {
     eps_draw_division,                // rdivision
     eps_draw_backslash,               // backslash
     eps_draw_cross,                   // cross
-    eps_draw_nothing,                 // box
+    eps_draw_box,                     // box
     eps_draw_fence_glyphs,            // lopenbracket
     eps_draw_fence_glyphs,            // ropenbracket
     eps_draw_wide,                    // overtilde

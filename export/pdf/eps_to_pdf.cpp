@@ -272,6 +272,14 @@ struct ceps2pdf::impl {
     double cur_x = 0, cur_y = 0;
     double line_width = 1;
     std::vector<eps_token> stack;
+    struct saved_state {
+        std::vector<path_segment> path;
+        double line_width;
+        HPDF_Font font;
+        std::string font_name;
+        double font_size, scaling;
+    };
+    std::vector<saved_state> saved;
 
     int& error() { return owner.error_; }
     bool fail(int code) {
@@ -728,12 +736,21 @@ struct ceps2pdf::impl {
             return true;
         }
         if (name == "gsave") {
-            path.clear();
+            // The path and the line width are part of the state saved, as in PostScript.
+            saved.push_back({path, line_width, font, font_name, font_size, scaling});
             HPDF_Page_GSave(page);
             return ok();
         }
         if (name == "grestore") {
-            path.clear();
+            if (saved.empty()) return true;
+            const saved_state& s = saved.back();
+            path = s.path;
+            line_width = s.line_width;
+            font = s.font;
+            font_name = s.font_name;
+            font_size = s.font_size;
+            scaling = s.scaling;
+            saved.pop_back();
             HPDF_Page_GRestore(page);
             return ok();
         }

@@ -6,9 +6,8 @@
 // may differ). gs's bounding-box device finds the ink inside "%%BoundingBox:"; qpdf checks the
 // PDF's structure and pdffonts finds every font embedded.
 //
-// Constructs whose EPS drawing is not written yet (the frame box and framed backgrounds) and the
-// vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by two
-// points, are left out of the comparison in both pictures. So is the radical sign, whose PostScript
+// The vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by
+// two points, are left out of the comparison in both pictures. So is the radical sign, whose PostScript
 // procedure draws it otherwise than the screen: the bar inside the sign's box where the screen
 // centres its pen on the box's top, and tail pens not thinned as the screen's are.
 // QV_EPS_PICTURES=<folder> keeps the pictures (ours, gs's, pdftoppm's and their differences) for
@@ -54,8 +53,8 @@ constexpr int k_max_differing_permille = 2;
 constexpr int k_left_out_growth = 2 * k_units_per_point;
 
 // Stretchy codes the EPS does not draw as the screen does: the radicals 0 and 62 (drawn, but
-// otherwise), the vertical arrows 26 to 28 and the frame box 38.
-const std::set<int> k_undrawn_stretchy = {0, 26, 27, 28, 38, 62};
+// otherwise) and the vertical arrows 26 to 28.
+const std::set<int> k_undrawn_stretchy = {0, 26, 27, 28, 62};
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -136,8 +135,7 @@ void collect_left_out(const ceqn& eqn, const ceq* node, int x, int y, std::vecto
     myrect at = node->box;
     at.offset(x + nudge_to_layout(node->nudge.x, eqn.scale), y + nudge_to_layout(node->nudge.y, eqn.scale));
     const bool stretchy_not_drawn = node->kind == ceq_kind_stretchy && k_undrawn_stretchy.count(node->subkind) != 0;
-    const bool framed_background = node->kind == ceq_kind_template && node->subkind == ctempl_code_box;
-    if (stretchy_not_drawn || framed_background) {
+    if (stretchy_not_drawn) {
         myrect r = at;
         r.set(r.left - k_left_out_growth, r.top - k_left_out_growth, r.right + k_left_out_growth,
               r.bottom + k_left_out_growth);
