@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,9 @@ constexpr unsigned long k_invalid_font_errors[] = {0x102D, 0x102E, 0x102F, 0x104
 constexpr unsigned long k_no_embedding_error = 0x105D;
 constexpr double k_per_mille = 1000.0;
 constexpr double k_full_scaling = 100.0;
+// The library's largest font size, and its smallest page side (points).
+constexpr double k_largest_font_size = 300.0;
+constexpr double k_least_page_side = 3.0;
 
 void HPDF_STDCALL on_library_error(HPDF_STATUS error_no, HPDF_STATUS, void* user_data) {
     static_cast<ceps2pdf*>(user_data)->library_error(error_no);
@@ -62,12 +66,12 @@ std::size_t token_end(std::string_view s, std::size_t i) {
     return i;
 }
 
+// A number as PostScript writes it, whatever the C locale.
 bool parse_number(std::string_view s, double& out) {
     if (s.empty()) return false;
-    std::string text(s);
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(out);
+    if (s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 // The string literal from s[i] == '(' on; i is left after its ')'.
@@ -460,11 +464,19 @@ struct ceps2pdf::impl {
 
     bool show(const std::string& utf8, double x, double y) {
         if (font == nullptr) return fail(eps2pdf_eps_format);
-        if (utf8.empty()) return true;
+        if (utf8.empty() || font_size <= 0) return true;
+        // The stretch and any size beyond the library's largest go into the text matrix, which has
+        // no limits (the horizontal scaling and the font size have).
+        double size = font_size, k = 1;
+        if (size > k_largest_font_size) {
+            k = size / k_largest_font_size;
+            size = k_largest_font_size;
+        }
+        const double a = k * scaling / k_full_scaling;
         HPDF_Page_BeginText(page);
-        HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(font_size));
-        HPDF_Page_SetHorizontalScalling(page, static_cast<HPDF_REAL>(scaling));
-        HPDF_Page_SetTextMatrix(page, 1, 0, 0, 1, static_cast<HPDF_REAL>(px(x)), static_cast<HPDF_REAL>(py(y)));
+        HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(size));
+        HPDF_Page_SetTextMatrix(page, static_cast<HPDF_REAL>(a), 0, 0, static_cast<HPDF_REAL>(k),
+                                static_cast<HPDF_REAL>(px(x)), static_cast<HPDF_REAL>(py(y)));
         HPDF_Page_ShowText(page, utf8.c_str());
         HPDF_Page_EndText(page);
         return ok();
@@ -834,8 +846,16 @@ struct ceps2pdf::impl {
                 }
             } else if (key == "%%BoundingBox:") {
                 in_fonts = false;
-                have_box =
-                    std::sscanf(rest.c_str(), "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) == 4 && urx > llx && ury > lly;
+                have_box = eps_tokenize(rest, tokens) && tokens.size() == 4 &&
+                           std::all_of(tokens.begin(), tokens.end(),
+                                       [](const eps_token& t) { return t.type == eps_token::kind::number; });
+                if (have_box) {
+                    llx = tokens[0].value;
+                    lly = tokens[1].value;
+                    urx = tokens[2].value;
+                    ury = tokens[3].value;
+                    have_box = urx >= llx && ury >= lly;
+                }
             } else if (key == "%%Dimensions:") {
                 in_fonts = false;
             } else if (key == "%%EndComments") {
@@ -852,8 +872,8 @@ struct ceps2pdf::impl {
         if (!good) return false;
         if (!have_box) return fail(eps2pdf_eps_format);
         // The page is the EPS's bounding box; the body's y runs downward from the writer's origin.
-        page_w = urx - llx;
-        page_h = ury - lly;
+        page_w = std::max(urx - llx, k_least_page_side);
+        page_h = std::max(ury - lly, k_least_page_side);
         HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(page_w));
         HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(page_h));
         tx -= llx;
