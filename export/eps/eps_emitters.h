@@ -22,7 +22,6 @@ void eps_write_rules(eps_writer_state& w, const epsf_t* first);          // acce
 void eps_write_largeop_glyph(eps_writer_state& w, const epsf_t* first);  // large operators
 void eps_write_widesymbol_glyph(eps_writer_state& w, const epsf_t* first);
 void eps_write_box_rules(eps_writer_state& w, const epsf_t* first);  // boxes: background and rule
-void eps_write_ellipse(eps_writer_state& w, const epsf_t* first);    // the ring of contour integrals
 
 // Stretchy symbols drawn with lines.
 void eps_draw_langle(eps_writer_state& w, const epsf_t* first);
@@ -38,6 +37,3 @@ void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first);
 void eps_draw_angle_division(eps_writer_state& w, const epsf_t* first);
 void eps_draw_sqrt(eps_writer_state& w, const epsf_t* first);
 void eps_draw_rsqrt(eps_writer_state& w, const epsf_t* first);
-
-// The tail width of a square root or root template (layout units); 0 for any other node.
-int eps_radical_metrics(ceqn& eqn, const ceq* templ);

@@ -35,9 +35,11 @@ void append_path(eps_writer_state& w, const draw_path& path) {
     }
 }
 
+// The path stroked as the screen strokes it, with round ends and joins.
 void append_stroke(eps_writer_state& w, double width) {
+    w.out.append("gsave 1 setlinecap 1 setlinejoin ");
     eps_append_points(w.out, width);
-    w.out.append(" setlinewidth stroke\r");
+    w.out.append(" setlinewidth stroke grestore\r");
 }
 
 }  // namespace

@@ -731,6 +731,15 @@ struct ceps2pdf::impl {
             line_width = v[0];
             return true;
         }
+        if (name == "setlinecap" || name == "setlinejoin") {
+            if (!numbers(1, v)) return false;
+            const bool round = v[0] == 1;
+            if (name == "setlinecap")
+                HPDF_Page_SetLineCap(page, round ? HPDF_ROUND_END : HPDF_BUTT_END);
+            else
+                HPDF_Page_SetLineJoin(page, round ? HPDF_ROUND_JOIN : HPDF_MITER_JOIN);
+            return ok();
+        }
         if (name == "setgray") return set_color(1);
         if (name == "setrgbcolor") return set_color(3);
         if (name == "setcmykcolor") return set_color(4);

@@ -7,9 +7,7 @@
 // PDF's structure and pdffonts finds every font embedded.
 //
 // The vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by
-// two points, are left out of the comparison in both pictures. So is the radical sign, whose PostScript
-// procedure draws it otherwise than the screen: the bar inside the sign's box where the screen
-// centres its pen on the box's top, and tail pens not thinned as the screen's are.
+// two points, are left out of the comparison in both pictures.
 // QV_EPS_PICTURES=<folder> keeps the pictures (ours, gs's, pdftoppm's and their differences) for
 // looking at.
 #include <gtest/gtest.h>
@@ -52,9 +50,8 @@ constexpr int k_max_differing_permille = 2;
 // How far the box of a construct not drawn yet is grown before it is left out (layout units).
 constexpr int k_left_out_growth = 2 * k_units_per_point;
 
-// Stretchy codes the EPS does not draw as the screen does: the radicals 0 and 62 (drawn, but
-// otherwise) and the vertical arrows 26 to 28.
-const std::set<int> k_undrawn_stretchy = {0, 26, 27, 28, 62};
+// Stretchy codes the EPS does not draw: the vertical arrows.
+const std::set<int> k_undrawn_stretchy = {26, 27, 28};
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
