@@ -1,5 +1,6 @@
 // Ghostscript is the consumer of the EPS, and qpdf and pdftoppm of the PDF made from it: every
-// example, the table of every template and a file of every stretchy code are written as EPS and
+// example, the table of every template, a file of every stretchy code and one of every frame style
+// (every second one filled) are written as EPS and
 // PDF, rendered by gs and by pdftoppm and compared with the program's own screen render of the same
 // layout (scale 3200, one pixel per 1/32 point), both averaged down to 400 % and 100 %, within the
 // render tests' tolerance (a pixel differs when a channel is off by more than 64; at most 2 in 1000
@@ -365,6 +366,11 @@ TEST_F(EpsGhostscript, EveryExampleDrawsAsTheScreenDoes) {
 TEST_F(EpsGhostscript, EveryStretchyCodeDrawsAsTheScreenDoes) {
     QV_REQUIRE_GHOSTSCRIPT(gs);
     check(gs, "every_stretchy_code", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_stretchy_code.qvf"));
+}
+
+TEST_F(EpsGhostscript, EveryFrameStyleDrawsAsTheScreenDoes) {
+    QV_REQUIRE_GHOSTSCRIPT(gs);
+    check(gs, "every_frame_style", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_frame_style.qvf"));
 }
 
 }  // namespace
