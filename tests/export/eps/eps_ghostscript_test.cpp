@@ -3,9 +3,9 @@
 // (every second one filled) are written as EPS and PDF, rendered by gs and by pdftoppm and compared
 // with the program's own screen render of the same layout (scale 3200, one pixel per 1/32 point),
 // both averaged down to 400 % and 100 %, within the render tests' tolerance (a pixel differs when a
-// channel is off by more than 64; at most 2 in 1000
-// may differ). gs's bounding-box device finds the ink inside "%%BoundingBox:"; qpdf checks the
-// PDF's structure and pdffonts finds every font embedded.
+// channel is off by more than 64; at most 2 in 1000 may differ). gs's bounding-box device finds the
+// ink inside "%%BoundingBox:"; qpdf checks the PDF's structure and pdffonts finds every font
+// embedded.
 //
 // The vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by
 // two points, are left out of the comparison in both pictures.
