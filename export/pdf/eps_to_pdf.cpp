@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
@@ -934,15 +935,29 @@ bool ceps2pdf::run(const std::string& path) {
     }
     HPDF_Free(p.doc);
     if (good) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::app);
-        out.write(eps_.data() + begin, static_cast<std::streamsize>(end + std::strlen(k_native_end) - begin));
-        out.close();
-        std::error_code ec;
-        if (!out)
-            error_ = eps2pdf_system;
-        else
-            fs::rename(temporary, path, ec);
-        if (ec) error_ = eps2pdf_system;
+        // The native block goes in as PDF comment lines just before the file's final "startxref",
+        // where it moves no object: readers find the cross-reference table from the end of the file
+        // as usual, and the block is still the last one in the file.
+        std::string pdf;
+        {
+            std::ifstream in(temporary, std::ios::binary);
+            pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t tail = pdf.rfind("startxref");
+        if (tail == std::string::npos) {
+            error_ = eps2pdf_library;
+        } else {
+            pdf.insert(tail, eps_.substr(begin, end + std::strlen(k_native_end) - begin) + "\r");
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+            out.close();
+            std::error_code ec;
+            if (!out)
+                error_ = eps2pdf_system;
+            else
+                fs::rename(temporary, path, ec);
+            if (ec) error_ = eps2pdf_system;
+        }
     }
     if (error_ != eps2pdf_ok) {
         std::error_code ec;

@@ -1,9 +1,9 @@
 // PDF pictures made from the program's own EPS: the converter reads the EPS text the writer made
 // (its header comments, then its body line by line), replays each procedure call of the writer's
 // procedure set on one page of a PDF document with libharu, embeds the TrueType files of the fonts
-// the header names, and appends the EPS's native-data block after the end of the PDF, from where
-// the equation is read back. Only the PostScript the EPS writer produces is understood; every other
-// line is skipped.
+// the header names, and carries the EPS's native-data block at the end of the PDF (as comment lines
+// just before its final "startxref"), from where the equation is read back. Only the PostScript the EPS writer produces
+// is understood; every other line is skipped.
 #pragma once
 
 #include <string>
@@ -46,7 +46,7 @@ public:
     ceps2pdf(const ceps2pdf&) = delete;
     ceps2pdf& operator=(const ceps2pdf&) = delete;
 
-    // Writes the PDF to `path` and appends the native-data block. False with error() set otherwise;
+    // Writes the PDF to `path` with the native-data block. False with error() set otherwise;
     // when the error arises before saving, no file is written.
     bool run(const std::string& path);
     int error() const { return error_; }

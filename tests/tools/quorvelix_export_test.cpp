@@ -76,9 +76,9 @@ TEST_F(QuorvelixExport, EveryExampleWrittenAsEpsAndPdfOpensToTheSameEquation) {
             if (std::string(type) == "pdf") {
                 const std::string bytes = read_file(picture);
                 EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
-                // The native block follows the PDF's end.
-                EXPECT_LT(bytes.rfind("%%EOF"), bytes.find("%%QVFDataBegin"));
-                EXPECT_EQ(bytes.substr(bytes.size() - 12), "%%QVFDataEnd");
+                // The native block stands at the end, before the PDF's final "startxref".
+                EXPECT_LT(bytes.find("%%QVFDataEnd"), bytes.rfind("startxref"));
+                EXPECT_GT(bytes.find("%%QVFDataBegin"), bytes.rfind("endobj"));
             }
             const outcome read = run({"open", picture.string()});
             ASSERT_EQ(read.status, 0) << type << ": " << read.err;

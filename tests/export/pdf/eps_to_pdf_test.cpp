@@ -112,7 +112,7 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
     ASSERT_TRUE(converter.run(pdf.string())) << eps2pdf_error_text(converter.error());
     const std::string bytes = read(pdf);
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
-    EXPECT_LT(bytes.rfind("%%EOF"), bytes.find("%%QVFDataBegin"));
+    EXPECT_LT(bytes.find("%%QVFDataEnd"), bytes.rfind("startxref"));
     EXPECT_FALSE(fs::exists(dir_ / "typed.pdf.part"));
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
