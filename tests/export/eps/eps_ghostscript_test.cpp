@@ -305,14 +305,20 @@ protected:
         ASSERT_TRUE(pdf.run(pdf_path.string())) << eps2pdf_error_text(pdf.error());
         const gs_result checked = run_program({qpdf_, "--check", pdf_path.string()});
         EXPECT_EQ(checked.status, 0) << checked.out;
-        const gs_result fonts = run_program({pdffonts_, pdf_path.string()});
+        // -q: poppler's warnings about the ToUnicode maps libharu writes would mix with the list.
+        const gs_result fonts = run_program({pdffonts_, "-q", pdf_path.string()});
         ASSERT_EQ(fonts.status, 0) << fonts.out;
-        // pdffonts: two heading lines, then one line per font whose "emb" column says yes.
+        // pdffonts: a heading, a line of dashes, then one line per font whose "emb" column says yes.
         std::istringstream lines(fonts.out);
         std::string line;
         int listed = 0;
-        for (int i = 0; std::getline(lines, line); ++i) {
-            if (i < 2 || line.empty()) continue;
+        bool listing = false;
+        while (std::getline(lines, line)) {
+            if (line.rfind("----", 0) == 0) {
+                listing = true;
+                continue;
+            }
+            if (!listing || line.empty()) continue;
             ++listed;
             EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
         }

@@ -116,7 +116,7 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
     EXPECT_FALSE(fs::exists(dir_ / "typed.pdf.part"));
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
-    const gs_result text = run_program({pdftotext, pdf.string(), "-"});
+    const gs_result text = run_program({pdftotext, "-q", pdf.string(), "-"});
     ASSERT_EQ(text.status, 0) << text.out;
     std::string letters;
     for (char c : text.out)
