@@ -16,8 +16,11 @@
 #include "layout/elements/boxes/elem_multibox.h"
 #include "layout/elements/chars/char_layout.h"
 #include "layout/elements/operators/elem_largeop.h"
+#include "layout/stretchy/cvariable_divisions.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/cvariable_radicals.h"
+#include "layout/stretchy/delimiters/fence_draw.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -208,60 +211,36 @@ void eps_write_box_rules(eps_writer_state& w, const epsf_t* first) {
 
 namespace {
 
-// An angle bracket or a slash: the points (layout units) and the line width, then the procedure.
-void polyline(eps_writer_state& w, std::initializer_list<double> units, int thickness, const char* procedure,
-              eps_block block) {
-    eps_append_points_list(w.out, units);
-    w.out.push_back(' ');
-    eps_append_points(w.out, thickness);
-    line_end(w.out, procedure);
-    w.mark(block);
+// A figure filled as the screen fills it.
+void fill_figure(eps_writer_state& w, const qv::platform::draw_path& figure) {
+    if (figure.is_empty()) return;
+    eps_append_path(w.out, figure);
+    w.out.append("fill\r");
+}
+
+// The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
+// as the layout's exact stroke.
+void draw_fence_figure(eps_writer_state& w, const epsf_t* first, std::int32_t code) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        fill_figure(w, fence_screen_figure(code, r.rect, fence_painted_stroke(&n)));
+    });
 }
 
 }  // namespace
 
-void eps_draw_langle(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const double m = (b.top + b.bottom) / 2;
-        polyline(w, {double(b.right), double(b.top), double(b.left), m, double(b.right), double(b.bottom)},
-                 thickness_of(&n), "BUZ0angle", eps_block::angle);
-    });
-}
+void eps_draw_langle(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_langle); }
 
-void eps_draw_rangle(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const double m = (b.top + b.bottom) / 2;
-        polyline(w, {double(b.left), double(b.top), double(b.right), m, double(b.left), double(b.bottom)},
-                 thickness_of(&n), "BUZ0angle", eps_block::angle);
-    });
-}
+void eps_draw_rangle(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_rangle); }
 
-void eps_draw_slash(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.right), double(b.top), double(b.left), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
-}
+void eps_draw_slash(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_slash); }
 
 void eps_draw_backslash(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.left), double(b.top), double(b.right), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
+    draw_fence_figure(w, first, cvariable_code_backslash);
 }
 
 void eps_draw_cross(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.right), double(b.top), double(b.left), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-        polyline(w, {double(b.left), double(b.top), double(b.right), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
+    draw_fence_figure(w, first, cvariable_code_slash);
+    draw_fence_figure(w, first, cvariable_code_backslash);
 }
 
 void eps_draw_line(eps_writer_state& w, const epsf_t* first) {
@@ -316,12 +295,7 @@ void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first) {
 
 void eps_draw_angle_division(eps_writer_state& w, const epsf_t* first) {
     for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const int c = qv::platform::round_to_int(
-            static_cast<float>(spacing_units(w.eqn, spacing_angle_division_width, w.eqn.font_size_pt_for_node(&n))));
-        polyline(
-            w, {double(b.left + c), double(b.top), double(b.left), double(b.bottom), double(b.right), double(b.bottom)},
-            thickness_of(&n), "BUZ0angle", eps_block::angle);
+        fill_figure(w, cvariable_division_sign::angle_figure(w.eqn, &n, r.rect, thickness_of(&n)));
     });
 }
 

@@ -1,8 +1,8 @@
 // The drawers of an EPS body that the walk calls for one entry (a chain of equal records): glyph
 // shows of symbols, accents, large operators and wide symbols, characters of two bytes, the rules
-// of boxed lines, and the stretchy symbols drawn with lines and polylines (angle brackets, slashes,
-// bars, radical signs). The font and the colour are already set by the walk; each drawer marks the
-// procedure blocks it calls.
+// of boxed lines, and the stretchy symbols drawn as figures (angle brackets, slashes, bars, angle
+// divisions, radical signs: the figures the screen fills and strokes). The font and the colour are
+// already set by the walk; each drawer marks the procedure blocks it calls.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ void eps_write_largeop_glyph(eps_writer_state& w, const epsf_t* first);  // larg
 void eps_write_widesymbol_glyph(eps_writer_state& w, const epsf_t* first);
 void eps_write_box_rules(eps_writer_state& w, const epsf_t* first);  // boxes: background and rule
 
-// Stretchy symbols drawn with lines.
+// Stretchy symbols drawn as figures.
 void eps_draw_langle(eps_writer_state& w, const epsf_t* first);
 void eps_draw_rangle(eps_writer_state& w, const epsf_t* first);
 void eps_draw_slash(eps_writer_state& w, const epsf_t* first);

@@ -9,32 +9,6 @@
 
 namespace {
 
-using qv::platform::draw_path;
-
-// "newpath", then the path's steps in layout units written as points.
-void append_path(eps_writer_state& w, const draw_path& path) {
-    w.out.append("newpath\r");
-    for (const draw_path::segment& s : path.segments()) {
-        switch (s.kind) {
-            case draw_path::step::move:
-                eps_append_points_list(w.out, {s.p[0][0], s.p[0][1]});
-                w.out.append(" moveto\r");
-                break;
-            case draw_path::step::line:
-                eps_append_points_list(w.out, {s.p[0][0], s.p[0][1]});
-                w.out.append(" lineto\r");
-                break;
-            case draw_path::step::cubic:
-                eps_append_points_list(w.out, {s.p[0][0], s.p[0][1], s.p[1][0], s.p[1][1], s.p[2][0], s.p[2][1]});
-                w.out.append(" curveto\r");
-                break;
-            case draw_path::step::close:
-                w.out.append("closepath\r");
-                break;
-        }
-    }
-}
-
 // The path stroked as the screen strokes it, with round ends and joins.
 void append_stroke(eps_writer_state& w, double width) {
     w.out.append("gsave 1 setlinecap 1 setlinejoin ");
@@ -48,7 +22,7 @@ void eps_draw_box(eps_writer_state& w, const epsf_t* first) {
     for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) {
         const frame_figure_path figure = frame_outline_figure(w.eqn, r->node, r->rect);
         if (figure.path.is_empty()) continue;
-        append_path(w, figure.path);
+        eps_append_path(w.out, figure.path);
         if (figure.bands)
             w.out.append("fill\r");
         else
@@ -69,7 +43,7 @@ void eps_write_box_background(eps_writer_state& w, const epsf_t* first) {
         // The fill keeps the colour of what follows unchanged.
         w.out.append("gsave  %%%% \r");
         eps_write_color(w, frame->back_color, 0);
-        append_path(w, fill.path);
+        eps_append_path(w.out, fill.path);
         if (fill.outline > 0) {
             w.out.append("gsave fill grestore\r");
             append_stroke(w, fill.outline);
