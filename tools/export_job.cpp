@@ -1,11 +1,5 @@
 #include "export_job.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/model/ceqn.h"
@@ -74,22 +68,12 @@ int run_export(const tool_args& args) {
     }
     if (wanted == "eps") return write_output(out, eps) ? k_status_done : k_status_failed;
 
-    // The PDF is made from the EPS; standard output gets it by way of a temporary file.
-    namespace fs = std::filesystem;
-    const bool to_stdout = out == "-";
-    std::error_code ec;
-    const fs::path file =
-        to_stdout ? fs::temp_directory_path(ec) / ("quorvelix_export_" + std::to_string(::getpid()) + ".pdf")
-                  : fs::path(out);
-    ceps2pdf pdf(eps, body);
-    if (!pdf.run(file.string())) {
-        tool_error("Saving PDF file failed (%d: %s)", pdf.error(), eps2pdf_error_text(pdf.error()).c_str());
+    // The PDF is made from the EPS, and written as the EPS is.
+    ceps2pdf converter(eps, body);
+    std::string pdf;
+    if (!converter.convert(pdf)) {
+        tool_error("Saving PDF file failed (%d: %s)", converter.error(), eps2pdf_error_text(converter.error()).c_str());
         return k_status_failed;
     }
-    if (!to_stdout) return k_status_done;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    fs::remove(file, ec);
-    return write_output(out, bytes) ? k_status_done : k_status_failed;
+    return write_output(out, pdf) ? k_status_done : k_status_failed;
 }

@@ -908,8 +908,9 @@ void ceps2pdf::library_error(unsigned long error_no) {
         error_ = eps2pdf_library;
 }
 
-bool ceps2pdf::run(const std::string& path) {
+bool ceps2pdf::convert(std::string& pdf) {
     error_ = eps2pdf_ok;
+    pdf.clear();
     const std::size_t begin = eps_.find(k_native_begin);
     const std::size_t end = begin == std::string::npos ? begin : eps_.find(k_native_end, begin);
     if (end == std::string::npos) {
@@ -925,42 +926,42 @@ bool ceps2pdf::run(const std::string& path) {
     HPDF_UseUTFEncodings(p.doc);
     HPDF_SetCompressionMode(p.doc, HPDF_COMP_ALL);
     p.page = HPDF_AddPage(p.doc);
-    bool good = error_ == eps2pdf_ok && p.header() && p.body();
+    if (error_ == eps2pdf_ok && p.header() && p.body() && HPDF_SaveToStream(p.doc) == HPDF_OK && error_ == eps2pdf_ok) {
+        HPDF_UINT32 size = HPDF_GetStreamSize(p.doc);
+        pdf.resize(size);
+        if (HPDF_ReadFromStream(p.doc, reinterpret_cast<HPDF_BYTE*>(pdf.data()), &size) != HPDF_STREAM_EOF &&
+            error_ == eps2pdf_ok)
+            error_ = eps2pdf_library;
+        pdf.resize(size);
+    } else if (error_ == eps2pdf_ok) {
+        error_ = eps2pdf_library;
+    }
+    HPDF_Free(p.doc);
+    // The native block goes in as PDF comment lines just before the file's final "startxref", where
+    // it moves no object: readers find the cross-reference table from the end of the file as usual,
+    // and the block is still the last one in the file.
+    const std::size_t tail = error_ == eps2pdf_ok ? pdf.rfind("startxref") : std::string::npos;
+    if (error_ == eps2pdf_ok && tail == std::string::npos) error_ = eps2pdf_library;
+    if (error_ != eps2pdf_ok) {
+        pdf.clear();
+        return false;
+    }
+    pdf.insert(tail, eps_.substr(begin, end + std::strlen(k_native_end) - begin) + "\r");
+    return true;
+}
+
+bool ceps2pdf::run(const std::string& path) {
+    std::string pdf;
+    if (!convert(pdf)) return false;
     // The file is written whole under a temporary name and then renamed, so that a failed export
     // leaves no half-written picture and an existing file is replaced only by a complete one.
     const std::string temporary = path + ".part";
-    if (good) {
-        if (HPDF_SaveToFile(p.doc, temporary.c_str()) != HPDF_OK && error_ == eps2pdf_ok) error_ = eps2pdf_library;
-        good = error_ == eps2pdf_ok;
-    }
-    HPDF_Free(p.doc);
-    if (good) {
-        // The native block goes in as PDF comment lines just before the file's final "startxref",
-        // where it moves no object: readers find the cross-reference table from the end of the file
-        // as usual, and the block is still the last one in the file.
-        std::string pdf;
-        {
-            std::ifstream in(temporary, std::ios::binary);
-            pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const std::size_t tail = pdf.rfind("startxref");
-        if (tail == std::string::npos) {
-            error_ = eps2pdf_library;
-        } else {
-            pdf.insert(tail, eps_.substr(begin, end + std::strlen(k_native_end) - begin) + "\r");
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-            out.close();
-            std::error_code ec;
-            if (!out)
-                error_ = eps2pdf_system;
-            else
-                fs::rename(temporary, path, ec);
-            if (ec) error_ = eps2pdf_system;
-        }
-    }
-    if (error_ != eps2pdf_ok) {
-        std::error_code ec;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    out.close();
+    std::error_code ec;
+    if (!out || (fs::rename(temporary, path, ec), ec)) {
+        error_ = eps2pdf_system;
         fs::remove(temporary, ec);
         return false;
     }

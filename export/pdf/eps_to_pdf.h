@@ -46,6 +46,9 @@ public:
     ceps2pdf(const ceps2pdf&) = delete;
     ceps2pdf& operator=(const ceps2pdf&) = delete;
 
+    // The PDF with the native-data block, in memory. False with error() set (and `pdf` empty)
+    // otherwise.
+    bool convert(std::string& pdf);
     // Writes the PDF to `path` with the native-data block. False with error() set otherwise;
     // when the error arises before saving, no file is written.
     bool run(const std::string& path);
