@@ -16,6 +16,7 @@
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/pdf/eps_to_pdf.h"
+#include "layout/paint/equation_render.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
