@@ -929,8 +929,13 @@ bool ceps2pdf::convert(std::string& pdf) {
     if (error_ == eps2pdf_ok && p.header() && p.body() && HPDF_SaveToStream(p.doc) == HPDF_OK && error_ == eps2pdf_ok) {
         HPDF_UINT32 size = HPDF_GetStreamSize(p.doc);
         pdf.resize(size);
-        if (HPDF_ReadFromStream(p.doc, reinterpret_cast<HPDF_BYTE*>(pdf.data()), &size) != HPDF_STREAM_EOF &&
-            error_ == eps2pdf_ok)
+        // Reading up to the end is reported as an error through the handler: it is how the library
+        // says the document is all there.
+        const int before = error_;
+        const HPDF_STATUS read = HPDF_ReadFromStream(p.doc, reinterpret_cast<HPDF_BYTE*>(pdf.data()), &size);
+        if (read == HPDF_STREAM_EOF || read == HPDF_OK)
+            error_ = before;
+        else if (error_ == eps2pdf_ok)
             error_ = eps2pdf_library;
         pdf.resize(size);
     } else if (error_ == eps2pdf_ok) {

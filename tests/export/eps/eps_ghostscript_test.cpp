@@ -305,8 +305,7 @@ protected:
         ASSERT_TRUE(pdf.run(pdf_path.string())) << eps2pdf_error_text(pdf.error());
         const gs_result checked = run_program({qpdf_, "--check", pdf_path.string()});
         EXPECT_EQ(checked.status, 0) << checked.out;
-        // -q: poppler's warnings about the ToUnicode maps libharu writes would mix with the list.
-        const gs_result fonts = run_program({pdffonts_, "-q", pdf_path.string()});
+        const gs_result fonts = run_program({pdffonts_, pdf_path.string()});
         ASSERT_EQ(fonts.status, 0) << fonts.out;
         // pdffonts: a heading, a line of dashes, then one line per font whose "emb" column says yes.
         std::istringstream lines(fonts.out);
@@ -318,7 +317,8 @@ protected:
                 listing = true;
                 continue;
             }
-            if (!listing || line.empty()) continue;
+            // poppler's warnings about the ToUnicode maps libharu writes come with the list.
+            if (!listing || line.empty() || line.rfind("Syntax Warning", 0) == 0) continue;
             ++listed;
             EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
         }
