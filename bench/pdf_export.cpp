@@ -54,7 +54,7 @@ void BM_QvfTextToPdf(benchmark::State& state) {
             body.clear();
             eps_write(&eqn, eps, body);
             ceps2pdf pdf(eps, body);
-            if (!pdf.run(path)) state.SkipWithError("conversion failed");
+            if (!pdf.run(path)) state.SkipWithError(eps2pdf_error_text(pdf.error()).c_str());
         }
     }
     fs::remove(path);
@@ -79,7 +79,7 @@ void BM_EpsToPdf(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& [eps, body] : written) {
             ceps2pdf pdf(eps, body);
-            if (!pdf.run(path)) state.SkipWithError("conversion failed");
+            if (!pdf.run(path)) state.SkipWithError(eps2pdf_error_text(pdf.error()).c_str());
         }
     }
     fs::remove(path);
