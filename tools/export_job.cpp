@@ -6,6 +6,7 @@
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
+#include "export/pdf/eps_to_pdf.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
 #include "tool_io.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // The picture formats the job writes, by --to name and extension.
-constexpr tool_format k_formats[] = {{"eps", "EPS picture"}};
+constexpr tool_format k_formats[] = {{"eps", "EPS picture"}, {"pdf", "PDF picture"}};
 
 const tool_format* format_named(const std::string& name) {
     for (const tool_format& format : k_formats) {
@@ -65,5 +66,14 @@ int run_export(const tool_args& args) {
         tool_error("%s cannot be written as EPS", input_label(name).c_str());
         return k_status_failed;
     }
-    return write_output(out, eps) ? k_status_done : k_status_failed;
+    if (wanted == "eps") return write_output(out, eps) ? k_status_done : k_status_failed;
+
+    // The PDF is made from the EPS, and written as the EPS is.
+    ceps2pdf converter(eps, body);
+    std::string pdf;
+    if (!converter.convert(pdf)) {
+        tool_error("Saving PDF file failed (%d: %s)", converter.error(), eps2pdf_error_text(converter.error()).c_str());
+        return k_status_failed;
+    }
+    return write_output(out, pdf) ? k_status_done : k_status_failed;
 }

@@ -16,25 +16,16 @@
 #include "layout/elements/boxes/elem_multibox.h"
 #include "layout/elements/chars/char_layout.h"
 #include "layout/elements/operators/elem_largeop.h"
+#include "layout/stretchy/cvariable_divisions.h"
+#include "layout/stretchy/cvariable_element.h"
+#include "layout/stretchy/cvariable_radicals.h"
+#include "layout/stretchy/delimiters/fence_draw.h"
+#include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
 namespace {
 
 constexpr unsigned k_byte_codes = 256;
-constexpr double k_percent = 100.0;
-// The radical's sign: a nominal size for a size of less than 2 pt, the growth of its tail's pen
-// with the sign's height (a tenth for each em beyond one and a half, twice at most), and the
-// thinning at the smallest script size.
-constexpr double k_least_radical_size = 2.0;
-constexpr double k_nominal_radical_size = 12.0;
-constexpr double k_tail_growth_start = 1.5;
-constexpr double k_tail_growth_per_em = 0.1;
-constexpr double k_tail_growth_max = 2.0;
-constexpr double k_script_script_thinning = 0.75;
-constexpr std::int32_t k_script_script_index = 10;
-
-double points(double units) { return units / 32.0; }
-
 void line_end(std::string& out, const char* procedure) {
     out.push_back(' ');
     out.append(procedure);
@@ -67,12 +58,6 @@ int thickness_of(const ceq* n) { return std::max(n->code, 1); }
 // A spacing length in layout units for a font size in points.
 double spacing_units(const ceqn& eqn, spacing_index i, double size_pt) {
     return eqn.cunit_to_layout(eqn.spacings[i], static_cast<float>(size_pt));
-}
-
-double size_points(ceqn& eqn, std::int32_t size_index) {
-    const float base = eqn.base_size_pt();
-    const cunit* size = eqn.size_unit(size_index);
-    return size != nullptr ? cunit_in_points(*size, base) : base;
 }
 
 template <typename Fn>
@@ -224,87 +209,38 @@ void eps_write_box_rules(eps_writer_state& w, const epsf_t* first) {
     });
 }
 
-void eps_write_ellipse(eps_writer_state& w, const epsf_t* first) {
-    if (first == nullptr || first->node == nullptr) return;
-    // The fraction level of the place: a unit thicker inside a fraction.
-    const int width = std::max(w.eqn.fraction_level_of_ancestors(first->node), 1);
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const int c = w.eqn.int_sign_advance(&n);
-        const auto* record = dynamic_cast<const cinfo_largeop*>(n.info);
-        const int k = record != nullptr ? std::max(record->value, 0) : 0;
-        const int half_w = ((k - 1) * n.cell.advance + c) / 2;
-        const int half_h = c / 2;
-        const myrect& b = r.rect;
-        if (half_w > 0 && half_h > 0) {
-            eps_append_points_list(w.out, {static_cast<double>(half_w), static_cast<double>(half_h),
-                                           static_cast<double>((b.left + b.right) / 2),
-                                           static_cast<double>((b.top + b.bottom) / 2), static_cast<double>(width)});
-            line_end(w.out, "BUZ0ellipse");
-            w.mark(eps_block::ellipse);
-        }
-        const ceqn_symbol* sign = ceqn_symbol_at(ceqn_symbol_int);
-        for (int i = 0; i < k; ++i)
-            eps_write_show(w, i * n.cell.advance + b.left - n.cell.origin_x, n.cell.glyph_box().top + b.bottom + 1,
-                           static_cast<unsigned>(sign->code & 0xFFFF));
-    });
-}
-
 namespace {
 
-// An angle bracket or a slash: the points (layout units) and the line width, then the procedure.
-void polyline(eps_writer_state& w, std::initializer_list<double> units, int thickness, const char* procedure,
-              eps_block block) {
-    eps_append_points_list(w.out, units);
-    w.out.push_back(' ');
-    eps_append_points(w.out, thickness);
-    line_end(w.out, procedure);
-    w.mark(block);
+// A figure filled as the screen fills it.
+void fill_figure(eps_writer_state& w, const qv::platform::draw_path& figure) {
+    if (figure.is_empty()) return;
+    eps_append_path(w.out, figure);
+    w.out.append("fill\r");
+}
+
+// The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
+// as the layout's exact stroke.
+void draw_fence_figure(eps_writer_state& w, const epsf_t* first, std::int32_t code) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        fill_figure(w, fence_screen_figure(code, r.rect, fence_painted_stroke(&n)));
+    });
 }
 
 }  // namespace
 
-void eps_draw_langle(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const double m = (b.top + b.bottom) / 2;
-        polyline(w, {double(b.right), double(b.top), double(b.left), m, double(b.right), double(b.bottom)},
-                 thickness_of(&n), "BUZ0angle", eps_block::angle);
-    });
-}
+void eps_draw_langle(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_langle); }
 
-void eps_draw_rangle(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const double m = (b.top + b.bottom) / 2;
-        polyline(w, {double(b.left), double(b.top), double(b.right), m, double(b.left), double(b.bottom)},
-                 thickness_of(&n), "BUZ0angle", eps_block::angle);
-    });
-}
+void eps_draw_rangle(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_rangle); }
 
-void eps_draw_slash(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.right), double(b.top), double(b.left), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
-}
+void eps_draw_slash(eps_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_slash); }
 
 void eps_draw_backslash(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.left), double(b.top), double(b.right), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
+    draw_fence_figure(w, first, cvariable_code_backslash);
 }
 
 void eps_draw_cross(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        polyline(w, {double(b.right), double(b.top), double(b.left), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-        polyline(w, {double(b.left), double(b.top), double(b.right), double(b.bottom)}, thickness_of(&n), "BUZ0slash",
-                 eps_block::slash);
-    });
+    draw_fence_figure(w, first, cvariable_code_slash);
+    draw_fence_figure(w, first, cvariable_code_backslash);
 }
 
 void eps_draw_line(eps_writer_state& w, const epsf_t* first) {
@@ -359,83 +295,41 @@ void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first) {
 
 void eps_draw_angle_division(eps_writer_state& w, const epsf_t* first) {
     for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const int c = qv::platform::round_to_int(
-            static_cast<float>(spacing_units(w.eqn, spacing_angle_division_width, w.eqn.font_size_pt_for_node(&n))));
-        polyline(
-            w, {double(b.left + c), double(b.top), double(b.left), double(b.bottom), double(b.right), double(b.bottom)},
-            thickness_of(&n), "BUZ0angle", eps_block::angle);
+        fill_figure(w, cvariable_division_sign::angle_figure(w.eqn, &n, r.rect, thickness_of(&n)));
     });
-}
-
-int eps_radical_metrics(ceqn& eqn, const ceq* templ) {
-    if (templ == nullptr || templ->kind != ceq_kind_template ||
-        (templ->subkind != ctempl_code_sqrt && templ->subkind != ctempl_code_root_of) || templ->first_child == nullptr)
-        return 0;
-    const double fs = size_points(eqn, templ->size_index());
-    const double u = eqn.to_layout(static_cast<float>(fs));
-    const double r =
-        (eqn.spacings[spacing_radical_tail_end_width].value + eqn.spacings[spacing_radical_tail_width].value +
-         eqn.spacings[spacing_radical_slope_width].value) /
-        k_percent;
-    const double q = eqn.spacings[spacing_radical_width_ratio].value / k_percent;
-    const int m = qv::platform::trunc_to_int(spacing_units(eqn, spacing_radical_max_tall_width, fs));
-    const int a = std::max(m, qv::platform::trunc_to_int(u * r));
-    const double h = templ->first_child->box.height();
-    const double v = u * r + (h - u) * q * r;
-    return v > a ? a : qv::platform::trunc_to_int(v);
 }
 
 namespace {
 
-void write_radical(eps_writer_state& w, const epsf_t* first, const char* procedure, eps_block block) {
-    ceqn& eqn = w.eqn;
+// The radical sign as the screen strokes it: each stroke of the sign's figure from the centre of the
+// pixel it starts at to that of the pixel it ends at, with round ends, the slope and the bar at the
+// exact thickness of the layout.
+void write_radical(eps_writer_state& w, const epsf_t* first) {
     for_each_record(first, [&](const epsf_t& r, const ceq& n) {
-        const myrect& b = r.rect;
-        const double a = n.code > 1 ? n.code : 1;
-        const double box_w = points(b.width()), box_h = points(b.height());
-        const double c = size_points(eqn, n.size_index());
-        const double full = c < k_least_radical_size ? k_nominal_radical_size : c;
-        const double line = points(a);
-        auto s = [&](spacing_index i) { return points(spacing_units(eqn, i, c)); };
-        double tail = std::max(line, s(spacing_radical_tail_line_thickness));
-        const double k = std::clamp((box_h - k_tail_growth_start * full) / full * k_tail_growth_per_em + 1.0, 1.0,
-                                    k_tail_growth_max);
-        tail *= k;
-        double rate1 = s(spacing_radical_tail_end_width) / full;
-        double rate3 = s(spacing_radical_tail_width) / full + rate1;
-        double rate2 = s(spacing_radical_slope_width) / full + rate3;
-        const double rate4 = s(spacing_radical_tail_end_elevation) / full;
-        const double rate5 = s(spacing_radical_tail_end_height) / full;
-        double tail_end = std::max(s(spacing_radical_tail_end_thickness), line / 2) * k;
-        const double tail_width = points(eps_radical_metrics(eqn, n.parent));
-        if (tail_width != 0 && rate2 != 0) {
-            const double grown = tail_width / full;
-            rate1 *= grown / rate2;
-            rate3 *= grown / rate2;
-            rate2 = grown;
+        const auto* sign = dynamic_cast<const cvariable_radical*>(cvariable_element::of(&n));
+        if (sign == nullptr) return;
+        const std::vector<radical_stroke> strokes = sign->strokes(w.eqn, &n);
+        if (strokes.empty()) return;
+        // The strokes are placed in the node's box; the record's is absolute.
+        const double dx = r.rect.left - n.box.left + 0.5, dy = r.rect.top - n.box.top + 0.5;
+        const int h = std::max(n.code, 1);
+        const double exact = cvariable_element::painted_stroke(&n);
+        w.out.append("gsave 1 setlinecap 1 setlinejoin\r");
+        for (const radical_stroke& s : strokes) {
+            w.out.append("newpath ");
+            eps_append_points_list(w.out, {s.from.x + dx, s.from.y + dy});
+            w.out.append(" moveto ");
+            eps_append_points_list(w.out, {s.to.x + dx, s.to.y + dy});
+            w.out.append(" lineto ");
+            eps_append_points(w.out, s.pen == h ? exact : static_cast<double>(s.pen));
+            w.out.append(" setlinewidth stroke\r");
         }
-        const std::int32_t index = n.parent != nullptr ? n.parent->size_index() : n.size_index();
-        const double thinning = eqn.spacings[spacing_sub_box_line_thickness].value / k_percent;
-        if ((index == 1 || index == 2 || index == k_script_script_index) && thinning > 0) {
-            tail *= thinning;
-            tail_end *= thinning;
-            if (index == k_script_script_index) {
-                tail *= k_script_script_thinning;
-                tail_end *= k_script_script_thinning;
-            }
-        }
-        eps_append_numbers(w.out, {box_w, box_h, full, points(b.left), points(b.bottom), line, tail, rate1, rate2,
-                                   rate3, rate4, rate5, tail_end});
-        line_end(w.out, procedure);
-        w.mark(block);
+        w.out.append("grestore\r");
     });
 }
 
 }  // namespace
 
-void eps_draw_sqrt(eps_writer_state& w, const epsf_t* first) { write_radical(w, first, "BUZ0sqr", eps_block::radical); }
+void eps_draw_sqrt(eps_writer_state& w, const epsf_t* first) { write_radical(w, first); }
 
-void eps_draw_rsqrt(eps_writer_state& w, const epsf_t* first) {
-    write_radical(w, first, "BUZ0rsqr", eps_block::rradical);
-}
+void eps_draw_rsqrt(eps_writer_state& w, const epsf_t* first) { write_radical(w, first); }

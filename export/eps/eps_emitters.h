@@ -1,8 +1,8 @@
 // The drawers of an EPS body that the walk calls for one entry (a chain of equal records): glyph
 // shows of symbols, accents, large operators and wide symbols, characters of two bytes, the rules
-// of boxed lines, and the stretchy symbols drawn with lines and polylines (angle brackets, slashes,
-// bars, radical signs). The font and the colour are already set by the walk; each drawer marks the
-// procedure blocks it calls.
+// of boxed lines, and the stretchy symbols drawn as figures (angle brackets, slashes, bars, angle
+// divisions, radical signs: the figures the screen fills and strokes). The font and the colour are
+// already set by the walk; each drawer marks the procedure blocks it calls.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,8 @@ void eps_write_rules(eps_writer_state& w, const epsf_t* first);          // acce
 void eps_write_largeop_glyph(eps_writer_state& w, const epsf_t* first);  // large operators
 void eps_write_widesymbol_glyph(eps_writer_state& w, const epsf_t* first);
 void eps_write_box_rules(eps_writer_state& w, const epsf_t* first);  // boxes: background and rule
-void eps_write_ellipse(eps_writer_state& w, const epsf_t* first);    // the ring of contour integrals
 
-// Stretchy symbols drawn with lines.
+// Stretchy symbols drawn as figures.
 void eps_draw_langle(eps_writer_state& w, const epsf_t* first);
 void eps_draw_rangle(eps_writer_state& w, const epsf_t* first);
 void eps_draw_slash(eps_writer_state& w, const epsf_t* first);
@@ -38,6 +37,3 @@ void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first);
 void eps_draw_angle_division(eps_writer_state& w, const epsf_t* first);
 void eps_draw_sqrt(eps_writer_state& w, const epsf_t* first);
 void eps_draw_rsqrt(eps_writer_state& w, const epsf_t* first);
-
-// The tail width of a square root or root template (layout units); 0 for any other node.
-int eps_radical_metrics(ceqn& eqn, const ceq* templ);

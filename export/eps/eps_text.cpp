@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include "platform/draw/draw_path.h"
 
 #include "export/body/export_layout.h"
 
@@ -96,4 +97,28 @@ std::string eps_safe_name(std::string_view name) {
         if (!ends_a_name(static_cast<unsigned char>(ch))) out.push_back(ch);
     }
     return out;
+}
+
+void eps_append_path(std::string& out, const qv::platform::draw_path& path) {
+    using qv::platform::draw_path;
+    out.append("newpath\r");
+    for (const draw_path::segment& s : path.segments()) {
+        switch (s.kind) {
+            case draw_path::step::move:
+                eps_append_points_list(out, {s.p[0][0], s.p[0][1]});
+                out.append(" moveto\r");
+                break;
+            case draw_path::step::line:
+                eps_append_points_list(out, {s.p[0][0], s.p[0][1]});
+                out.append(" lineto\r");
+                break;
+            case draw_path::step::cubic:
+                eps_append_points_list(out, {s.p[0][0], s.p[0][1], s.p[1][0], s.p[1][1], s.p[2][0], s.p[2][1]});
+                out.append(" curveto\r");
+                break;
+            case draw_path::step::close:
+                out.append("closepath\r");
+                break;
+        }
+    }
 }

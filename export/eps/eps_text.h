@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace qv::platform {
+class draw_path;
+}
+
 // value with three decimals ("%.3f"), independent of the C locale.
 void eps_append_number(std::string& out, double value);
 // A length or coordinate in layout units (1/32 point) as points with three decimals.
@@ -24,6 +28,10 @@ void eps_append_int(std::string& out, long long value);
 void eps_append_string_literal(std::string& out, std::string_view bytes);
 // One character code below 256 as the octal escape of a string literal ("\101").
 void eps_append_octal_escape(std::string& out, unsigned code);
+
+// "newpath" and the steps of a path (layout units) as moveto, lineto, curveto and closepath lines,
+// in points.
+void eps_append_path(std::string& out, const qv::platform::draw_path& path);
 
 // A name as it may follow "/" or stand in a comment line: blanks and every byte that would end a
 // PostScript name or a line (white space, control bytes, ( ) < > [ ] { } / %) left out.

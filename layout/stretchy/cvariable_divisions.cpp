@@ -108,20 +108,27 @@ void paint_rdivision(qv::platform::draw_context* dc, ceqn_draw* painter, const c
     paint_curve(dc, painter, c, target);
 }
 
-// The slant reaches across "Angle division width" of the built-in size of the node's size index,
-// so it keeps its run when the equation's sizes change.
 void paint_angle(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int t) {
     ceqn& eqn = *painter->equation();
     const myrect& r = node->box;
-    const cunit* size = ceqn_default_size(node->size_index());
-    const float points = size != nullptr ? cunit_in_points(*size, eqn.base_size_pt()) : eqn.base_size_pt();
-    const int o = trunc_to_int(eqn.cunit_to_layout(eqn.spacings[spacing_angle_division_width], points));
     if (is_vector_output()) {
+        const cunit* size = ceqn_default_size(node->size_index());
+        const float points = size != nullptr ? cunit_in_points(*size, eqn.base_size_pt()) : eqn.base_size_pt();
+        const int o = trunc_to_int(eqn.cunit_to_layout(eqn.spacings[spacing_angle_division_width], points));
         const qv::platform::pixel_point line[] = {
             {r.left + o, r.top}, {r.left, r.bottom - t / 2}, {r.right, r.bottom - t / 2}};
         dc->polyline(line);
         return;
     }
+    dc->fill_path_smooth(cvariable_division_sign::angle_figure(eqn, node, r, t), qv::platform::fill_mode::winding);
+}
+
+}  // namespace
+
+qv::platform::draw_path cvariable_division_sign::angle_figure(ceqn& eqn, const ceq* node, const myrect& r, int t) {
+    const cunit* size = ceqn_default_size(node->size_index());
+    const float points = size != nullptr ? cunit_in_points(*size, eqn.base_size_pt()) : eqn.base_size_pt();
+    const int o = trunc_to_int(eqn.cunit_to_layout(eqn.spacings[spacing_angle_division_width], points));
     qv::platform::draw_path angle;
     angle.move_to(r.left, r.bottom);
     angle.line_to(r.right, r.bottom);
@@ -131,10 +138,8 @@ void paint_angle(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* 
     angle.line_to(r.left + o, r.top);
     angle.line_to(r.left, r.bottom - t);
     angle.close();
-    dc->fill_path_smooth(angle, qv::platform::fill_mode::winding);
+    return angle;
 }
-
-}  // namespace
 
 int cvariable_division_sign::bar_thickness(ceqn* eqn, const ceq* node) {
     if (eqn == nullptr || node == nullptr || node->parent == nullptr) return 1;

@@ -5,7 +5,9 @@
 // stretch, which keeps the bar's thickness in ceq::code. The angle divisions (a slanted stroke and a
 // bar along the bottom) are sized by their template, which writes the thickness itself.
 
+#include "core/base/myrect.h"
 #include "layout/stretchy/cvariable_element.h"
+#include "platform/draw/draw_path.h"
 
 // What the four division signs share: the bar thickness and the painting frame.
 class cvariable_division_sign : public cvariable_element {
@@ -17,6 +19,9 @@ public:
     // thinkness", raised by the "Bold line thickness adjustment" percentage for a bold node, rounded,
     // at least 1 unit.
     static int bar_thickness(ceqn* eqn, const ceq* node);
+    // The figure the screen fills for an angle division in `box` with strokes `t` thick: the slant
+    // reaches across "Angle division width" of the built-in size of the node's size index.
+    static qv::platform::draw_path angle_figure(ceqn& eqn, const ceq* node, const myrect& box, int t);
 
     // Paints the sign into its box as the template left it, in the node's colour; the pen, brush and
     // text colour are restored. A thickness below 1 is drawn one unit thick.

@@ -60,6 +60,33 @@ TEST_F(QuorvelixExport, AnEquationWrittenAsEpsOpensToTheSameEquation) {
     EXPECT_EQ(without_title_and_date(picture.out), without_title_and_date(native.out));
 }
 
+TEST_F(QuorvelixExport, EveryExampleWrittenAsEpsAndPdfOpensToTheSameEquation) {
+    std::vector<fs::path> examples;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"))
+        if (e.path().extension() == ".qvf") examples.push_back(e.path());
+    ASSERT_FALSE(examples.empty());
+    for (const fs::path& example : examples) {
+        SCOPED_TRACE(example.filename().string());
+        const outcome native = run({"open", example.string()});
+        ASSERT_EQ(native.status, 0) << native.err;
+        for (const char* type : {"eps", "pdf"}) {
+            const fs::path picture = dir_ / (example.stem().string() + "." + type);
+            const outcome written = run({"export", example.string(), picture.string()});
+            ASSERT_EQ(written.status, 0) << type << ": " << written.err;
+            if (std::string(type) == "pdf") {
+                const std::string bytes = read_file(picture);
+                EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+                // The native block stands at the end, before the PDF's final "startxref".
+                EXPECT_LT(bytes.find("%%QVFDataEnd"), bytes.rfind("startxref"));
+                EXPECT_GT(bytes.find("%%QVFDataBegin"), bytes.rfind("endobj"));
+            }
+            const outcome read = run({"open", picture.string()});
+            ASSERT_EQ(read.status, 0) << type << ": " << read.err;
+            EXPECT_EQ(without_title_and_date(read.out), without_title_and_date(native.out)) << type;
+        }
+    }
+}
+
 TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     const fs::path upper = dir_ / "OUT.EPS";
     EXPECT_EQ(run({"export", example_.string(), upper.string()}).status, 0);
@@ -74,6 +101,9 @@ TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     EXPECT_NE(refused.err.find("cannot export to xyz"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(unknown));
     EXPECT_EQ(run({"export", example_.string(), (dir_ / "a.eps").string(), "--to"}).status, 2);
+    const fs::path pdf_named = dir_ / "picture.out";
+    EXPECT_EQ(run({"export", example_.string(), pdf_named.string(), "--to", "pdf"}).status, 0);
+    EXPECT_EQ(read_file(pdf_named).rfind("%PDF-", 0), 0u);
 }
 
 TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {

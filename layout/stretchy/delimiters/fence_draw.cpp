@@ -24,9 +24,9 @@ qv::platform::rgb_color node_color(const ceqn_draw* painter, const ceq* node) {
     return color;
 }
 
-// The screen figure of fence_path_points with arms `w` thick (a fraction of a pixel too), its
-// coordinates the box's pixel edges.
-qv::platform::draw_path smooth_figure(std::int32_t code, const myrect& box, double w) {
+}  // namespace
+
+qv::platform::draw_path fence_screen_figure(std::int32_t code, const myrect& box, double w) {
     const double l = box.left, t = box.top, r = box.right, b = box.bottom, m = (t + b) / 2.0;
     std::vector<std::pair<double, double>> p;
     switch (code) {
@@ -56,8 +56,6 @@ qv::platform::draw_path smooth_figure(std::int32_t code, const myrect& box, doub
     if (!p.empty()) path.close();
     return path;
 }
-
-}  // namespace
 
 double fence_painted_stroke(const ceq* node) { return cvariable_element::painted_stroke(node); }
 
@@ -127,6 +125,6 @@ void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* no
     }
     // On the screen the figure is filled at its exact stroke thickness over the box's edges, smooth
     // as the glyphs beside it.
-    const qv::platform::draw_path figure = smooth_figure(figure_code, node->box, fence_painted_stroke(node));
+    const qv::platform::draw_path figure = fence_screen_figure(figure_code, node->box, fence_painted_stroke(node));
     if (!figure.is_empty()) dc->fill_path_smooth(figure, qv::platform::fill_mode::winding);
 }

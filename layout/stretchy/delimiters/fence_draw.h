@@ -8,6 +8,7 @@
 
 #include "core/base/myrect.h"
 #include "core/model/ceq.h"
+#include "platform/draw/draw_path.h"
 #include "platform/draw/pixel_rect.h"
 
 class ceqn_draw;
@@ -27,6 +28,10 @@ double fence_painted_stroke(const ceq* node);
 // with arms `w` thick: for vector output the line the pen strokes, on screen the closed outline
 // that is stroked and filled (the closing point left out). Empty for any other code.
 std::vector<qv::platform::pixel_point> fence_path_points(std::int32_t code, const myrect& box, int w, bool vector);
+
+// The figure the screen fills for an angle bracket, slash or backslash with arms `w` thick (a
+// fraction of a pixel too), its coordinates the box's pixel edges; empty for any other code.
+qv::platform::draw_path fence_screen_figure(std::int32_t code, const myrect& box, double w);
 
 // An angle bracket, slash or backslash at its (absolute) box in the node's colour; the pen and
 // the brush are restored.

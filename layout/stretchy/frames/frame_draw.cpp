@@ -267,7 +267,149 @@ void draw_sides(qv::platform::draw_context& dc, const myrect& box, int w, double
     }
 }
 
+// The pentagon's or the hexagon's vertices in a frame box stroked `w` wide.
+std::vector<pixel_point> regular_figure(frame_figure figure, const myrect& box, int w) {
+    const int H = box.height();
+    if (figure == frame_figure::pentagon) {
+        const double d = H * sin_squared(k_pi / 10) / 2;
+        return regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
+                               trunc_to_int((box.top + box.bottom) * 0.5 + d),
+                               trunc_to_int(static_cast<double>((H - w) / 2) + d), -k_pi / 2, 5);
+    }
+    return regular_polygon(trunc_to_int((box.left + box.right) * 0.5), trunc_to_int((box.top + box.bottom) * 0.5),
+                           (H - w) / 2, k_pi / 2, 6);
+}
+
+// The outline of a frame figure other than the sides, through the points it names.
+draw_path figure_path(frame_figure figure, std::int32_t type, const frame_frame& f, const myrect& box, int w) {
+    const int H = box.height();
+    switch (figure) {
+        case frame_figure::ellipse:
+            return draw_path::ellipse(f.left, f.top, f.right - 1, f.bottom - 1);
+        case frame_figure::round_ends:
+            return draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1, H, H);
+        case frame_figure::round_corners:
+            return draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1,
+                                         trunc_to_int(std::min(2 * f.corner_w, 1.0 * box.width())),
+                                         trunc_to_int(std::min(2 * f.corner_h, 1.0 * H)));
+        case frame_figure::concave:
+            return concave(f, round_to_int(static_cast<float>(w) / 2));
+        case frame_figure::polygon:
+            return draw_path::through(frame_outline_points(type, f), true);
+        case frame_figure::pentagon:
+        case frame_figure::hexagon:
+            return draw_path::through(regular_figure(figure, box, w), true);
+        case frame_figure::octagon:
+            return octagon((box.left + box.right - w) * 0.5, (box.top + box.bottom - w) * 0.5,
+                           (H - w) * 0.5 + H * sin_squared(k_pi / 16), box.left, box.right);
+        case frame_figure::star: {
+            const double d = H * sin_squared(k_pi / 10) / 2;
+            return star((box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5 + d, H * 0.5 + d);
+        }
+        case frame_figure::sides:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
+
+frame_figure_path frame_outline_figure(ceqn& eqn, const ceq* frame, const myrect& box) {
+    frame_figure_path out;
+    if (frame == nullptr || frame->code <= 0) return out;
+    const std::int32_t type = frame_type_of(frame);
+    const frame_kind* kind = frame_kind_of(type);
+    if (kind == nullptr) return out;
+    const int w = frame->code;
+    out.width = cvariable_element::painted_stroke(frame);
+    if (kind->figure == frame_figure::sides) {
+        out.bands = true;
+        const double L = box.left, T = box.top, R = box.right, B = box.bottom, e = out.width;
+        auto band = [&](double x0, double y0, double x1, double y1) {
+            out.path.move_to(x0, y0);
+            out.path.line_to(x1, y0);
+            out.path.line_to(x1, y1);
+            out.path.line_to(x0, y1);
+            out.path.close();
+        };
+        if ((kind->sides & frame_side_left) != 0) band(L, T, L + e, B);
+        if ((kind->sides & frame_side_top) != 0) band(L, T, R, T + e);
+        if ((kind->sides & frame_side_right) != 0) band(R - e, T, R, B);
+        if ((kind->sides & frame_side_bottom) != 0) band(L, B - e, R, B);
+        return out;
+    }
+    const frame_lengths len = frame_lengths_of(eqn, sized_by(frame));
+    const frame_frame f = frame_frame_of(box, w, len.corner_width, len.corner_height, len.point, len.em, box);
+    out.path = through_centres(figure_path(kind->figure, type, f, box, w));
+    return out;
+}
+
+frame_fill_path frame_fill_figure(ceqn& eqn, const ceq* frame, const myrect& box, const myrect& outer) {
+    frame_fill_path out;
+    if (frame == nullptr) return out;
+    const std::int32_t type = frame_type_of(frame);
+    const frame_kind* kind = frame_kind_of(type);
+    if (kind == nullptr) return out;
+    const int w = std::max(frame->code, 0);
+    const frame_lengths len = frame_lengths_of(eqn, sized_by(frame));
+    const frame_frame f = frame_frame_of(box, w, len.corner_width, len.corner_height, len.point, len.em, outer);
+    frame_frame inner = f;
+    inner.mid_x = (f.left + f.right) / 2;
+    inner.mid_y = (f.top + f.bottom) / 2;
+    const int W = box.width(), H = box.height();
+    switch (kind->figure) {
+        case frame_figure::sides:
+            out.path = draw_path::through(
+                std::vector<pixel_point>{{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom}},
+                true);
+            break;
+        case frame_figure::ellipse:
+            out.path = draw_path::ellipse(f.left, f.top, f.right, f.bottom);
+            out.outline = w;
+            break;
+        case frame_figure::round_ends:
+            out.path = draw_path::round_rect(f.left, f.top, f.right, f.bottom, H, H);
+            out.outline = w;
+            break;
+        case frame_figure::round_corners:
+            out.path =
+                draw_path::round_rect(f.left, f.top, f.right, f.bottom, trunc_to_int(std::min(2 * f.corner_w, 1.0 * W)),
+                                      trunc_to_int(std::min(2 * f.corner_h, 1.0 * H)));
+            out.outline = w;
+            break;
+        case frame_figure::concave:
+            out.path = concave(f, round_to_int(static_cast<float>(w) / 2));
+            break;
+        case frame_figure::polygon:
+            out.path = draw_path::through(frame_outline_points(type, inner), true);
+            break;
+        case frame_figure::pentagon: {
+            const double d = (f.bottom - f.top) * sin_squared(k_pi / 10) / 2;
+            out.path = draw_path::through(
+                regular_polygon(trunc_to_int(box.left + W * 0.5), trunc_to_int(box.top + H * 0.5 + d),
+                                trunc_to_int(static_cast<double>(H / 2) + d), -k_pi / 2, 5),
+                true);
+            break;
+        }
+        case frame_figure::hexagon:
+            out.path = draw_path::through(
+                regular_polygon(trunc_to_int(box.left + W * 0.5), trunc_to_int(box.top + H * 0.5), H / 2, k_pi / 2, 6),
+                true);
+            break;
+        case frame_figure::octagon: {
+            const double half = (f.bottom - f.top) * 0.5;
+            out.path = octagon((f.left + f.right) * 0.5, (f.top + f.bottom) * 0.5,
+                               half + outer.height() * sin_squared(k_pi / 16), outer.left, outer.right);
+            break;
+        }
+        case frame_figure::star: {
+            const double d = outer.height() * sin_squared(k_pi / 10) / 2;
+            out.path = star((f.left + f.right) * 0.5, (f.top + f.bottom) * 0.5 + d, (f.bottom - f.top) * 0.5 + d);
+            break;
+        }
+    }
+    return out;
+}
 
 std::vector<pixel_point> frame_outline_points(std::int32_t frame_type, const frame_frame& f) {
     std::vector<pixel_point> out;
@@ -315,77 +457,39 @@ void frame_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* frame) 
     }
     qv::platform::scoped_pen pen(*dc, {qv::platform::pen_style::solid, w, color});
     qv::platform::scoped_brush hollow(*dc, {qv::platform::brush_style::null, color});
-    const auto stroke = [&](const draw_path& path) {
-        if (vector) {
-            dc->stroke_path(path);
-        } else {
-            dc->stroke_path_smooth(through_centres(path), e);
-        }
-    };
-    const auto outline = [&](const std::vector<pixel_point>& points) {
-        if (vector) {
-            dc->polygon(points, qv::platform::fill_mode::winding);
-        } else {
-            dc->stroke_path_smooth(through_centres(draw_path::through(points, true)), e);
-        }
-    };
+    if (!vector) {
+        const frame_figure_path figure = frame_outline_figure(*painter->equation(), frame, frame->box);
+        if (!figure.path.is_empty()) dc->stroke_path_smooth(figure.path, figure.width);
+        return;
+    }
     const frame_lengths len = frame_lengths_of(*painter->equation(), sized_by(frame));
     const myrect& box = frame->box;
     const frame_frame f = frame_frame_of(box, w, len.corner_width, len.corner_height, len.point, len.em, box);
     const int H = box.height();
     switch (kind->figure) {
         case frame_figure::ellipse:
-            if (vector) {
-                dc->ellipse({f.left, f.top, f.right, f.bottom});
-            } else {
-                stroke(draw_path::ellipse(f.left, f.top, f.right - 1, f.bottom - 1));
-            }
+            dc->ellipse({f.left, f.top, f.right, f.bottom});
             break;
         case frame_figure::round_ends:
-            if (vector) {
-                dc->round_rect({f.left, f.top, f.right, f.bottom}, H, H);
-            } else {
-                stroke(draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1, H, H));
-            }
+            dc->round_rect({f.left, f.top, f.right, f.bottom}, H, H);
             break;
-        case frame_figure::round_corners: {
-            const int cw = trunc_to_int(std::min(2 * f.corner_w, 1.0 * box.width()));
-            const int ch = trunc_to_int(std::min(2 * f.corner_h, 1.0 * H));
-            if (vector) {
-                dc->round_rect({f.left, f.top, f.right, f.bottom}, cw, ch);
-            } else {
-                stroke(draw_path::round_rect(f.left, f.top, f.right - 1, f.bottom - 1, cw, ch));
-            }
-            break;
-        }
-        case frame_figure::concave:
-            stroke(concave(f, round_to_int(static_cast<float>(w) / 2)));
+        case frame_figure::round_corners:
+            dc->round_rect({f.left, f.top, f.right, f.bottom},
+                           trunc_to_int(std::min(2 * f.corner_w, 1.0 * box.width())),
+                           trunc_to_int(std::min(2 * f.corner_h, 1.0 * H)));
             break;
         case frame_figure::polygon:
-            outline(frame_outline_points(type, f));
+            dc->polygon(frame_outline_points(type, f), qv::platform::fill_mode::winding);
             break;
-        case frame_figure::pentagon: {
-            const double d = H * sin_squared(k_pi / 10) / 2;
-            outline(regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
-                                    trunc_to_int((box.top + box.bottom) * 0.5 + d),
-                                    trunc_to_int(static_cast<double>((H - w) / 2) + d), -k_pi / 2, 5));
-            break;
-        }
+        case frame_figure::pentagon:
         case frame_figure::hexagon:
-            outline(regular_polygon(trunc_to_int((box.left + box.right) * 0.5),
-                                    trunc_to_int((box.top + box.bottom) * 0.5), (H - w) / 2, k_pi / 2, 6));
+            dc->polygon(regular_figure(kind->figure, box, w), qv::platform::fill_mode::winding);
             break;
-        case frame_figure::octagon:
-            stroke(octagon((box.left + box.right - w) * 0.5, (box.top + box.bottom - w) * 0.5,
-                           (H - w) * 0.5 + H * sin_squared(k_pi / 16), box.left, box.right));
-            break;
-        case frame_figure::star: {
-            const double d = H * sin_squared(k_pi / 10) / 2;
-            stroke(star((box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5 + d, H * 0.5 + d));
+        default: {
+            const draw_path path = figure_path(kind->figure, type, f, box, w);
+            if (!path.is_empty()) dc->stroke_path(path);
             break;
         }
-        case frame_figure::sides:
-            break;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/myrect.h"
 #include "core/model/ceq.h"
+#include "platform/draw/draw_path.h"
 #include "platform/draw/pixel_rect.h"
 
 class ceqn;
@@ -32,6 +34,26 @@ std::vector<qv::platform::pixel_point> frame_outline_points(std::int32_t frame_t
 // size of `em` layout units.
 frame_frame frame_frame_of(const myrect& box, int thickness, float corner_w, float corner_h, float point, float em,
                            const myrect& limit);
+
+// A frame's figure as the screen paints it, for writers that draw it with paths of their own: the
+// sides as bands to fill, every other figure as the outline through the centres of the pixels its
+// points name, to stroke `width` wide (the exact thickness). Nothing (an empty path) for a
+// thickness of 0 or below or a type outside 0-36.
+struct frame_figure_path {
+    bool bands = false;
+    qv::platform::draw_path path;
+    double width = 0;
+};
+frame_figure_path frame_outline_figure(ceqn& eqn, const ceq* frame, const myrect& box);
+
+// The inside of a frame as its background is filled (`box` the frame's absolute box, `outer` its
+// box template's), and the width of the outline the fill is also stroked with (0: none). An empty
+// path for a type outside 0-36.
+struct frame_fill_path {
+    qv::platform::draw_path path;
+    double outline = 0;
+};
+frame_fill_path frame_fill_figure(ceqn& eqn, const ceq* frame, const myrect& box, const myrect& outer);
 
 // Strokes the frame node at its (absolute) box in its colour (black when the colour is not in the
 // equation's table); nothing for a null node, a thickness of 0 or below or a type outside 0-36.

@@ -1,23 +1,26 @@
-// Ghostscript is the consumer of the EPS: every example, the table of every template and a file of
-// every stretchy code are written as EPS, rendered by gs and compared with the program's own screen
-// render of the same layout (scale 3200, one pixel per 1/32 point), both averaged down to 400 % and
-// 100 %, within the render tests' tolerance (a pixel differs when a channel is off by more than 64;
-// at most 2 in 1000 may differ). gs's bounding-box device finds the ink inside "%%BoundingBox:".
+// Ghostscript is the consumer of the EPS, and qpdf and pdftoppm of the PDF made from it: every
+// example, the table of every template, a file of every stretchy code and one of every frame style
+// (every second one filled) are written as EPS and PDF, rendered by gs and by pdftoppm and compared
+// with the program's own screen render of the same layout (scale 3200, one pixel per 1/32 point),
+// both averaged down to 400 % and 100 %, within the render tests' tolerance (a pixel differs when a
+// channel is off by more than 64; at most 2 in 1000 may differ). gs's bounding-box device finds the
+// ink inside "%%BoundingBox:"; qpdf checks the PDF's structure and pdffonts finds every font
+// embedded.
 //
-// Constructs whose EPS drawing is not written yet (the glyph-built stretchy symbols, arrows,
-// frames, integral signs, framed backgrounds) are expected differences: their boxes, grown by two
-// points, are left out of the comparison in both pictures. So is the radical sign, whose PostScript
-// procedure draws it otherwise than the screen: the bar inside the sign's box where the screen
-// centres its pen on the box's top, and tail pens not thinned as the screen's are. QV_EPS_PICTURES=<folder> keeps the
-// pictures (ours, gs's and their differences) for looking at.
+// The vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by
+// two points, are left out of the comparison in both pictures.
+// QV_EPS_PICTURES=<folder> keeps the pictures (ours, gs's, pdftoppm's and their differences) for
+// looking at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "core/services/ceq_walk.h"
 #include "eps_test_support.h"
 #include "export/body/picture_bounds.h"
+#include "export/pdf/eps_to_pdf.h"
 #include "ghostscript.h"
 #include "layout/paint/ceqn_draw.h"
 #include "platform/draw/memory_dc.h"
@@ -47,8 +51,8 @@ constexpr int k_max_differing_permille = 2;
 // How far the box of a construct not drawn yet is grown before it is left out (layout units).
 constexpr int k_left_out_growth = 2 * k_units_per_point;
 
-// Stretchy codes the EPS draws as the screen does (the radicals 0 and 62 are drawn, but otherwise).
-const std::set<int> k_drawn_stretchy = {9, 10, 21, 22, 23, 24, 25, 36, 37, 55, 56, 57, 58, 59, 60, 61};
+// Stretchy codes the EPS does not draw: the vertical arrows.
+const std::set<int> k_undrawn_stretchy = {26, 27, 28};
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -128,9 +132,8 @@ bitmap our_picture(ceqn& eqn, const frame& f) {
 void collect_left_out(const ceqn& eqn, const ceq* node, int x, int y, std::vector<myrect>& out) {
     myrect at = node->box;
     at.offset(x + nudge_to_layout(node->nudge.x, eqn.scale), y + nudge_to_layout(node->nudge.y, eqn.scale));
-    const bool stretchy_not_drawn = node->kind == ceq_kind_stretchy && k_drawn_stretchy.count(node->subkind) == 0;
-    const bool framed_background = node->kind == ceq_kind_template && node->subkind == ctempl_code_box;
-    if (stretchy_not_drawn || framed_background || node->kind == ceq_kind_integral) {
+    const bool stretchy_not_drawn = node->kind == ceq_kind_stretchy && k_undrawn_stretchy.count(node->subkind) != 0;
+    if (stretchy_not_drawn) {
         myrect r = at;
         r.set(r.left - k_left_out_growth, r.top - k_left_out_growth, r.right + k_left_out_growth,
               r.bottom + k_left_out_growth);
@@ -208,6 +211,13 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         if (const char* keep = std::getenv("QV_EPS_PICTURES")) keep_ = keep;
+        qpdf_ = find_program("qpdf");
+        pdftoppm_ = find_program("pdftoppm");
+        pdffonts_ = find_program("pdffonts");
+        check_pdf_ = !qpdf_.empty() && !pdftoppm_.empty() && !pdffonts_.empty();
+        const char* ci = std::getenv("CI");
+        if (!check_pdf_ && ci != nullptr && std::string(ci) == "true")
+            ADD_FAILURE() << "qpdf or poppler-utils is missing (see scripts/packages.txt)";
     }
     void TearDown() override {
         fs::remove_all(dir_);
@@ -250,22 +260,8 @@ protected:
         blank(ours, f, left_out);
         blank(*theirs, f, left_out);
 
-        for (const int factor : {1, k_pixels_per_point}) {
-            const bitmap a = factor == 1 ? copy(ours) : shrink(ours, factor);
-            const bitmap t = factor == 1 ? copy(*theirs) : shrink(*theirs, factor);
-            bitmap difference;
-            const comparison c = compare(a, t, &difference);
-            const int percent = 400 / factor;
-            if (!keep_.empty()) {
-                fs::create_directories(keep_);
-                a.write_png((fs::path(keep_) / (name + "_ours_" + std::to_string(percent) + ".png")).string());
-                t.write_png((fs::path(keep_) / (name + "_gs_" + std::to_string(percent) + ".png")).string());
-                difference.write_png((fs::path(keep_) / (name + "_diff_" + std::to_string(percent) + ".png")).string());
-            }
-            EXPECT_GT(c.inked_theirs, 0) << percent << " %: gs drew nothing";
-            EXPECT_LE(c.differing * 1000, k_max_differing_permille * c.pixels)
-                << percent << " %: " << c.differing << " of " << c.pixels << " pixels differ";
-        }
+        expect_alike(name, "gs", ours, *theirs);
+        if (check_pdf_) check_pdf(name, eps, body, f, left_out, ours);
 
         // The ink gs finds lies inside the bounding box the header gives.
         const auto ink = ghostscript_ink_box(gs, eps_path.string(), log);
@@ -279,6 +275,75 @@ protected:
         EXPECT_GE(ury, ink->ury) << bbox;
     }
 
+    // Both pictures at 400 % and at 100 % within the tolerance.
+    void expect_alike(const std::string& name, const std::string& consumer, const bitmap& ours, const bitmap& theirs) {
+        for (const int factor : {1, k_pixels_per_point}) {
+            const bitmap a = factor == 1 ? copy(ours) : shrink(ours, factor);
+            const bitmap t = factor == 1 ? copy(theirs) : shrink(theirs, factor);
+            bitmap difference;
+            const comparison c = compare(a, t, &difference);
+            const int percent = 400 / factor;
+            if (!keep_.empty()) {
+                fs::create_directories(keep_);
+                const std::string p = "_" + std::to_string(percent) + ".png";
+                a.write_png((fs::path(keep_) / (name + "_ours" + p)).string());
+                t.write_png((fs::path(keep_) / (name + "_" + consumer + p)).string());
+                difference.write_png((fs::path(keep_) / (name + "_" + consumer + "_diff" + p)).string());
+            }
+            EXPECT_GT(c.inked_theirs, 0) << percent << " %: " << consumer << " drew nothing";
+            EXPECT_LE(c.differing * 1000, k_max_differing_permille * c.pixels)
+                << consumer << " at " << percent << " %: " << c.differing << " of " << c.pixels << " pixels differ";
+        }
+    }
+
+    // The PDF made from the EPS: qpdf finds its structure sound, every font is embedded, and
+    // pdftoppm draws what the screen does.
+    void check_pdf(const std::string& name, const std::string& eps, const std::string& body, const frame& f,
+                   const std::vector<myrect>& left_out, const bitmap& ours) {
+        const fs::path pdf_path = dir_ / (name + ".pdf");
+        ceps2pdf pdf(eps, body);
+        ASSERT_TRUE(pdf.run(pdf_path.string())) << eps2pdf_error_text(pdf.error());
+        const gs_result checked = run_program({qpdf_, "--check", pdf_path.string()});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        const gs_result fonts = run_program({pdffonts_, pdf_path.string()});
+        ASSERT_EQ(fonts.status, 0) << fonts.out;
+        // pdffonts: a heading, a line of dashes, then one line per font whose "emb" column says yes.
+        std::istringstream lines(fonts.out);
+        std::string line;
+        int listed = 0;
+        bool listing = false;
+        while (std::getline(lines, line)) {
+            if (line.rfind("----", 0) == 0) {
+                listing = true;
+                continue;
+            }
+            // poppler's warnings about the ToUnicode maps libharu writes come with the list.
+            if (!listing || line.empty() || line.rfind("Syntax Warning", 0) == 0) continue;
+            ++listed;
+            EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
+        }
+        EXPECT_GT(listed, 0) << fonts.out;
+
+        // The page is the EPS's bounding box; the body's origin is where its transform puts it.
+        const std::string bbox = line_starting(eps, "%%BoundingBox: ");
+        double llx = 0, lly = 0, urx = 0, ury = 0;
+        ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%BoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury), 4);
+        const std::size_t at = eps.find(" translate scale");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t start = eps.rfind('\r', at);
+        double sx = 0, sy = 0, ox = 0, oy = 0;
+        ASSERT_EQ(std::sscanf(eps.c_str() + start + 1, "%lf %lf %lf %lf", &sx, &sy, &ox, &oy), 4);
+        constexpr int full = k_pixels_per_point * k_supersample;
+        const int left = f.left - static_cast<int>(std::lround((llx - ox) * full));
+        const int top = f.top + static_cast<int>(std::lround((ury - oy) * full));
+        std::string log;
+        auto theirs = pdf_picture(pdftoppm_, pdf_path.string(), left, top, f.width, f.height, k_pixels_per_point,
+                                  k_supersample, log);
+        ASSERT_TRUE(theirs.has_value()) << log;
+        blank(*theirs, f, left_out);
+        expect_alike(name, "pdf", ours, *theirs);
+    }
+
     static bitmap copy(const bitmap& b) {
         bitmap c(b.width(), b.height());
         for (int y = 0; y < b.height(); ++y)
@@ -288,6 +353,8 @@ protected:
 
     fs::path dir_;
     std::string keep_;
+    std::string qpdf_, pdftoppm_, pdffonts_;
+    bool check_pdf_ = false;
 };
 
 fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"; }
@@ -305,6 +372,11 @@ TEST_F(EpsGhostscript, EveryExampleDrawsAsTheScreenDoes) {
 TEST_F(EpsGhostscript, EveryStretchyCodeDrawsAsTheScreenDoes) {
     QV_REQUIRE_GHOSTSCRIPT(gs);
     check(gs, "every_stretchy_code", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_stretchy_code.qvf"));
+}
+
+TEST_F(EpsGhostscript, EveryFrameStyleDrawsAsTheScreenDoes) {
+    QV_REQUIRE_GHOSTSCRIPT(gs);
+    check(gs, "every_frame_style", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_frame_style.qvf"));
 }
 
 }  // namespace

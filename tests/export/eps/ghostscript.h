@@ -13,6 +13,8 @@
 
 namespace qv::test {
 
+// A program on PATH; empty when there is none.
+std::string find_program(const std::string& name);
 // The gs program on PATH; empty when there is none.
 std::string find_ghostscript();
 
@@ -20,6 +22,8 @@ struct gs_result {
     int status = -1;
     std::string out;  // stdout and stderr
 };
+// Runs a program (argv[0] a path) with standard input from /dev/null.
+gs_result run_program(std::vector<std::string> argv);
 // Runs gs with the arguments (after -q -dNOPAUSE -dBATCH -dSAFER and the product's FONTPATH).
 gs_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args);
 
@@ -35,6 +39,13 @@ std::optional<ink_box> ghostscript_ink_box(const std::string& gs, const std::str
 std::optional<qv::platform::bitmap> ghostscript_picture(const std::string& gs, const std::string& prologue,
                                                         const std::string& eps_path, int width, int height,
                                                         int pixels_per_point, int supersample, std::string& log);
+
+// Renders the part of a PDF's first page whose top-left corner lies `left`, `top` pixels (at
+// pixels_per_point x supersample per point) right of and below the page's, width x height pixels
+// at pixels_per_point, each the average of supersample x supersample samples, with pdftoppm.
+std::optional<qv::platform::bitmap> pdf_picture(const std::string& pdftoppm, const std::string& pdf_path, int left,
+                                                int top, int width, int height, int pixels_per_point, int supersample,
+                                                std::string& log);
 
 }  // namespace qv::test
 

@@ -1,0 +1,178 @@
+// The EPS-to-PDF converter: how it reads the writer's PostScript (strings with blanks and escapes,
+// glyph-name arrays, comments), what it refuses (hostile font names, EPS without native data), and
+// that a failed conversion leaves an existing picture as it was. The drawing itself is compared
+// with the screen by the consumer test (export/eps/eps_ghostscript_test.cpp).
+#include "export/pdf/eps_to_pdf.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "export/eps/eps_test_support.h"
+#include "export/eps/eps_writer.h"
+#include "export/eps/ghostscript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::test;
+
+struct token_case {
+    const char* line;
+    std::vector<std::string> texts;  // string bytes, names, numbers and operators as read
+};
+
+std::vector<std::string> texts_of(const std::vector<eps_token>& tokens) {
+    std::vector<std::string> out;
+    for (const eps_token& t : tokens) {
+        if (t.type == eps_token::kind::names) {
+            std::string joined;
+            for (const std::string& n : t.names) joined += "/" + n;
+            out.push_back("[" + joined + "]");
+        } else if (t.type == eps_token::kind::number) {
+            out.push_back("#" + std::to_string(static_cast<int>(t.value)));
+        } else {
+            out.push_back(t.text);
+        }
+    }
+    return out;
+}
+
+TEST(EpsToPdf, LinesAreReadAsPostScriptReadsThem) {
+    const token_case cases[] = {
+        // A typed space: blanks inside a string do not split it.
+        {"( ) 1 2 BUZ0sh", {" ", "#1", "#2", "BUZ0sh"}},
+        // Escaped parentheses and backslash, and a joined run.
+        {"(\\(x\\)\\\\b) 3 4 BUZ0sh", {"(x)\\b", "#3", "#4", "BUZ0sh"}},
+        // Octal escapes take at most three digits: "\050" is "(" and the next digit is a character.
+        {"(\\0501) 0 0 BUZ0sh", {"(1", "#0", "#0", "BUZ0sh"}},
+        {"(\\7) 0 0 BUZ0sh", {"\a", "#0", "#0", "BUZ0sh"}},
+        // Balanced parentheses need no escape.
+        {"(a(b)c) 0 0 BUZ0sh", {"a(b)c", "#0", "#0", "BUZ0sh"}},
+        {"[/alpha/beta] 5 6 BUZ0gsh", {"[/alpha/beta]", "#5", "#6", "BUZ0gsh"}},
+        {"12.000 /QVExtra BUZ0sf", {"#12", "QVExtra", "BUZ0sf"}},
+        // A comment ends the line's tokens; two blanks in a row make no empty token.
+        {"gsave  %%%% ", {"gsave"}},
+        {"closepath  fill", {"closepath", "fill"}},
+    };
+    for (const token_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<eps_token> tokens;
+        ASSERT_TRUE(eps_tokenize(c.line, tokens));
+        EXPECT_EQ(texts_of(tokens), c.texts);
+    }
+    std::vector<eps_token> tokens;
+    EXPECT_FALSE(eps_tokenize("(open 1 2 BUZ0sh", tokens));
+    EXPECT_FALSE(eps_tokenize("[/a/b 1 2 BUZ0gsh", tokens));
+}
+
+TEST(EpsToPdf, EveryCodeHasItsText) {
+    EXPECT_EQ(eps2pdf_error_text(0), "Unknown Error from the PDF library.");
+    EXPECT_EQ(eps2pdf_error_text(eps2pdf_library), "Error from Haru PDF library.");
+    EXPECT_EQ(eps2pdf_error_text(eps2pdf_eps_format), "Unexpected Postscript command or EPS Format from the equation.");
+    EXPECT_EQ(eps2pdf_error_text(eps2pdf_font_not_found), "Font file not found for the specified PS Font name.");
+    EXPECT_EQ(eps2pdf_error_text(eps2pdf_no_embedding),
+              "Font property or License does not allow font-embedding in PDF.");
+    EXPECT_EQ(eps2pdf_error_text(99), "Unknown Error from the PDF library.");
+}
+
+class EpsToPdfFile : public eps_test {
+protected:
+    void SetUp() override {
+        eps_test::SetUp();
+        dir_ = fs::temp_directory_path() / ("qv_eps_to_pdf_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        eps_test::TearDown();
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::path dir_;
+};
+
+// Text typed with blanks and parentheses comes out whole: pdftotext reads it back from the PDF.
+TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
+    options().EPSByChar = 0;
+    auto eqn = read_qvf(qvf_of_content("\\C(a \\(b\\) c)"));
+    std::string eps, body;
+    ASSERT_TRUE(eps_write(eqn.get(), eps, body));
+    ASSERT_NE(body.find("BUZ0sh"), std::string::npos);
+    const fs::path pdf = dir_ / "typed.pdf";
+    ceps2pdf converter(eps, body);
+    ASSERT_TRUE(converter.run(pdf.string())) << eps2pdf_error_text(converter.error());
+    const std::string bytes = read(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_LT(bytes.find("%%QVFDataEnd"), bytes.rfind("startxref"));
+    EXPECT_FALSE(fs::exists(dir_ / "typed.pdf.part"));
+    const std::string pdftotext = find_program("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    const gs_result text = run_program({pdftotext, "-q", pdf.string(), "-"});
+    ASSERT_EQ(text.status, 0) << text.out;
+    std::string letters;
+    for (char c : text.out)
+        if (c != ' ' && c != '\n' && c != '\f') letters.push_back(c);
+    EXPECT_EQ(letters, "a(b)c") << text.out;
+}
+
+struct refusal {
+    const char* name;
+    const char* from;  // replaced in the EPS written for the equation
+    const char* to;
+    int code;
+};
+
+// What the converter refuses fails with its code, writes nothing and keeps the old picture.
+TEST_F(EpsToPdfFile, RefusedEpsLeavesTheOldPicture) {
+    auto eqn = read_qvf(qvf_of_content("\\C(x)"));
+    std::string eps, body;
+    ASSERT_TRUE(eps_write(eqn.get(), eps, body));
+    const std::string font = line_starting(eps, "%%DocumentFonts: ").substr(17);
+    ASSERT_FALSE(font.empty());
+    const refusal cases[] = {
+        {"font name climbing out of the font folder", font.c_str(), "QV../../../etc/passwd", eps2pdf_font_not_found},
+        {"font name with a separator", font.c_str(), "QVa/b", eps2pdf_font_not_found},
+        {"font that is not installed", font.c_str(), "QVNoSuchFace", eps2pdf_font_not_found},
+        {"no native data", "%%QVFDataBegin", "%%QVFDataBeg", eps2pdf_eps_format},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = eps;
+        const std::size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, std::string(c.from).size(), c.to);
+        const fs::path pdf = dir_ / "kept.pdf";
+        std::ofstream(pdf, std::ios::binary) << "old picture";
+        ceps2pdf converter(changed, body);
+        EXPECT_FALSE(converter.run(pdf.string()));
+        EXPECT_EQ(converter.error(), c.code) << eps2pdf_error_text(converter.error());
+        EXPECT_EQ(read(pdf), "old picture");
+        EXPECT_FALSE(fs::exists(dir_ / "kept.pdf.part"));
+    }
+}
+
+// A body line the converter cannot read (an unclosed string, too few operands) is an error, not a
+// picture with something missing.
+TEST_F(EpsToPdfFile, UnreadableBodyLinesFail) {
+    auto eqn = read_qvf(qvf_of_content("\\C(x)"));
+    std::string eps, body;
+    ASSERT_TRUE(eps_write(eqn.get(), eps, body));
+    for (const char* line : {"(open 1 2 BUZ0sh\r", "1 2 3 BUZ0line\r", "(x) 1 BUZ0sh\r"}) {
+        SCOPED_TRACE(line);
+        ceps2pdf converter(eps, body + line);
+        EXPECT_FALSE(converter.run((dir_ / "bad.pdf").string()));
+        EXPECT_EQ(converter.error(), eps2pdf_eps_format);
+        EXPECT_FALSE(fs::exists(dir_ / "bad.pdf"));
+    }
+}
+
+}  // namespace
