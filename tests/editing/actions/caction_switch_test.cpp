@@ -198,14 +198,17 @@ const integral_stand_in<ctempl_code_int_sub_super_box> limits_beside;
 const integral_stand_in<ctempl_code_int_under_over_box> limits_under_over;
 
 TEST_F(Switches, TheLimitPositionShowsInTheQvfTextDoneUndoneAndRedone) {
+    // The real classes come back afterwards: later tests of the same program insert integrals.
+    const ceqn_element* real_beside = template_element_for_code(ctempl_code_int_sub_super_box);
+    const ceqn_element* real_under_over = template_element_for_code(ctempl_code_int_under_over_box);
     ceqn_register_template_element(ctempl_code_int_sub_super_box, &limits_beside);
     ceqn_register_template_element(ctempl_code_int_under_over_box, &limits_under_over);
     load("\\B{\\T(32){\\B{\\C(f)}\\B{\\C(0)}\\B{\\C(1)}\\V(1,2)}}");
     // The caret in the upper limit finds the template.
     const std::string transcript = qv::test::run_key_script(
         *editor, "goto /0/2:1\nchange-limit-position\nundo\nredo\nchange-integral-height\nundo\n");
-    ceqn_register_template_element(ctempl_code_int_sub_super_box, nullptr);
-    ceqn_register_template_element(ctempl_code_int_under_over_box, nullptr);
+    ceqn_register_template_element(ctempl_code_int_sub_super_box, real_beside);
+    ceqn_register_template_element(ctempl_code_int_under_over_box, real_under_over);
     std::istringstream in(transcript);
     std::string line;
     std::vector<std::string> texts;
