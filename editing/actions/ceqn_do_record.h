@@ -17,12 +17,14 @@ public:
     virtual ~cinfo_do();
 };
 
-// An inserted node and the removal of the selection it replaced (owned; null when none).
+// An inserted node and the removal of the selection it replaced (owned; null when none). A run of
+// nodes inserted as one step (the spaced hyphen) names its first node too; null: the node alone.
 class cinfo_do_insert_node : public cinfo_do {
 public:
     ~cinfo_do_insert_node() override;
 
     ceq* node = nullptr;
+    ceq* first = nullptr;
     caction_blockdelete* blockdelete = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
 #include "editing/actions/ceqn_do.h"
+#include "editing/palette/palette_handlers.h"
 #include "layout/elements/boxes/elem_box.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -143,6 +144,7 @@ ceqn_editor::ceqn_editor() {
         check_required_fonts();
     }
     init_state();
+    ceqn_install_palette_groups(*this);
     scale = ceqn_editor_initial_scale;
     ceq* box = celem_box::new_node(0, 0);
     if (box == nullptr) return;

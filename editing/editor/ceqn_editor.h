@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/base/myarray.h"
 #include "core/base/mypoint.h"
@@ -219,6 +220,14 @@ public:
     bool cmd_return();
     bool cmd_delete();
     bool cmd_backdelete();
+    // Palette cells (group 0-17, item), clips (QVF text) and the keyboard's shortcuts to the cells
+    // (editing/palette): each insertion is one undo step. The key handlers take a virtual-key code
+    // and the ceqn_key_flags of the press; true when the key was consumed.
+    bool cmd_template(int group, int item);
+    bool cmd_symbol(int group, int item);
+    bool cmd_macro(std::string_view qvf);
+    bool handle_shortcut_key(int key, unsigned flags);
+    bool handle_palette_key(int key, unsigned flags);
 
     // The end of every undoable command: a run that did something clears the redo stack and goes
     // on the undo stack, the merge flag then taking merge_after; a failed run is deleted and leaves

@@ -29,13 +29,27 @@ bool call_with(bool (*fn)(ceqn_editor*, ceqn_do_record*, P...), ceqn_editor* edi
     return fn(editor, record, static_cast<P>(args[I])...);
 }
 
-// The class's insert_at_caret, given its arguments as a list.
+template <typename... P>
+bool call_list(bool (*fn)(ceqn_editor*, ceqn_do_record*, P...), ceqn_editor* e, ceqn_do_record* r,
+               std::span<const std::int32_t> a) {
+    return a.size() == sizeof...(P) && call_with(fn, e, r, a, std::index_sequence_for<P...>{});
+}
+
+// The default inserter, instantiated with the parameters of the class's new_node.
+template <typename Element, typename... P>
+constexpr auto default_inserter(ceq* (*)(P...)) {
+    return &ceqn_inserter<Element>::template insert_at_caret<P...>;
+}
+
+// The class's insert_at_caret, given its arguments as a list: its own inserter's, or the default
+// one's, which takes what the class's new_node takes.
 template <typename Element>
 bool by_list(ceqn_editor* editor, ceqn_do_record* record, std::span<const std::int32_t> args) {
-    return []<typename... P>(bool (*fn)(ceqn_editor*, ceqn_do_record*, P...), ceqn_editor* e, ceqn_do_record* r,
-                             std::span<const std::int32_t> a) {
-        return a.size() == sizeof...(P) && call_with(fn, e, r, a, std::index_sequence_for<P...>{});
-    }(&ceqn_inserter<Element>::insert_at_caret, editor, record, args);
+    if constexpr (requires { &ceqn_inserter<Element>::insert_at_caret; }) {
+        return call_list(&ceqn_inserter<Element>::insert_at_caret, editor, record, args);
+    } else {
+        return call_list(default_inserter<Element>(&Element::new_node), editor, record, args);
+    }
 }
 
 struct entry {

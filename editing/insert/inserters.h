@@ -73,8 +73,21 @@ class ctempl_operator_box;
 template <ctempl_code Code>
 class ctempl_accent;
 
+// The steps every template's insertion follows (templ_insert.h): a new node of class T made from the
+// arguments, inserted with the class's child slots.
+template <class T, class... Args>
+bool ctempl_insert_new(ceqn_editor* editor, ceqn_do_record* record, Args... args);
+
+// A template class with nothing of its own to do at insertion inserts a new node made from the
+// item's arguments (its new_node's) as it stands. Only the classes whose insertion differs have
+// an inserter of their own below.
 template <typename Element>
-struct ceqn_inserter;
+struct ceqn_inserter {
+    template <typename... Args>
+    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, Args... args) {
+        return ctempl_insert_new<Element>(editor, record, args...);
+    }
+};
 
 // Characters (char_insert.cpp): insert_at_caret takes class 0 (typed), 2 (symbol) or 3 (double-byte)
 // and refuses any other class. A new character goes after the caret, replacing a selection, styled
@@ -124,25 +137,8 @@ struct ceqn_inserter<celem_align> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
 };
 
-// Fences and fractions (fence_fraction_insert.cpp). A vertical fraction takes its bar by stretchy
-// code and enters its numerator or denominator by the setting "Western".
-template <>
-struct ceqn_inserter<ctempl_left_right> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t left_code,
-                                std::int32_t right_code);
-};
-template <>
-struct ceqn_inserter<ctempl_left> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code);
-};
-template <>
-struct ceqn_inserter<ctempl_right> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t code);
-};
-template <>
-struct ceqn_inserter<ctempl_mid> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code);
-};
+// The vertical fractions (fence_fraction_insert.cpp) take their bar by stretchy code and enter their
+// numerator or denominator by the setting "Western".
 template <>
 struct ceqn_inserter<ctempl_vertical_fraction> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t bar_code);
@@ -150,94 +146,6 @@ struct ceqn_inserter<ctempl_vertical_fraction> {
 template <>
 struct ceqn_inserter<ctempl_script_vertical_fraction> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_diagonal_fraction> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_script_diagonal_fraction> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_slash_fraction> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-
-// Horizontal fences, bars and arrows over and under a box (bar_horizontal_fence_insert.cpp), by the
-// stretchy code of their symbol.
-template <>
-struct ceqn_inserter<ctempl_upper_horizontal> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_lower_horizontal> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_over> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_under> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_overarrow> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_underarrow> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-template <>
-struct ceqn_inserter<ctempl_centerarrow> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol_code);
-};
-
-// Radicals (radical_insert.cpp): the caret enters the radicand.
-template <ctempl_code Code>
-struct ceqn_inserter<ctempl_radical<Code>> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-
-// Boxes, slots and divisions (box_division_insert.cpp): the framed box by frame type, the negation by
-// the stretchy code of its stroke, the angle division by its sign's.
-template <>
-struct ceqn_inserter<ctempl_box> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t frame_type);
-};
-template <>
-struct ceqn_inserter<ctempl_negate> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t line_code);
-};
-template <>
-struct ceqn_inserter<ctempl_slot_full> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_slot_symbol> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_division> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_division_quotient> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_rdivision> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_rdivision_quotient> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_angle_division> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t sign_code);
 };
 
 // The matrix (matrix_insert.cpp): `columns` x `rows` empty cells (each kept within 1-31), made with the
@@ -248,41 +156,11 @@ struct ceqn_inserter<ctempl_matrix> {
                                 std::int32_t column_align, std::int32_t row_align);
 };
 
-// Scripts and under-and-over scripts (script_insert.cpp, under_over_insert.cpp). A script template
-// takes its mode and value from the script-box settings of the editor's typing size level; the caret
-// goes into the first box.
+// Scripts (script_insert.cpp): a script template takes its mode and value from the script-box
+// settings of the editor's typing size level; the caret goes into the first box.
 template <ctempl_code Code>
 struct ceqn_inserter<ctempl_script<Code>> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_under_over_script> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_under_script> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <>
-struct ceqn_inserter<ctempl_over_script> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-
-// Operators with limits, integrals and operator boxes (limit_insert.cpp): the caret and a kept
-// selection go to the operator box, the integrand, the operand. An integral takes the stretchy flag,
-// variant and count of its sign; an operator box the symbol index and value of its operator.
-template <ctempl_code Code>
-struct ceqn_inserter<ctempl_limit_operator<Code>> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
-};
-template <ctempl_code Code>
-struct ceqn_inserter<ctempl_integral<Code>> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::uint8_t stretchy, int type,
-                                int variant);
-};
-template <ctempl_code Code>
-struct ceqn_inserter<ctempl_operator_box<Code>> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, int symbol, int value);
 };
 
 // Arrows with text (arrow_text_insert.cpp), by the stretchy code of the arrow.
@@ -299,14 +177,10 @@ struct ceqn_inserter<ctempl_arrow_under_over_box> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t arrow_code);
 };
 
-// Wide symbols, buildrel and the accent templates (wide_insert.cpp, accent_insert.cpp). The buildrel
+// Buildrel and the accent templates (wide_insert.cpp, accent_insert.cpp). The buildrel
 // enters its upper box when "Western" is 1 (the default), else the lower one. An accent template moves
 // the item before the caret (a script template with the ones before it and their base) into itself
 // and leaves the caret after it; false when nothing stands before the caret.
-template <>
-struct ceqn_inserter<ctempl_wide> {
-    static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol);
-};
 template <>
 struct ceqn_inserter<ctempl_buildrel> {
     static bool insert_at_caret(ceqn_editor* editor, ceqn_do_record* record);
@@ -323,3 +197,5 @@ using ceqn_template_inserter = bool (*)(ceqn_editor* editor, ceqn_do_record* rec
 // Null for a code outside 0-63 and for the codes nothing inserts at the caret (the equation wrapper,
 // which only the TeX readers make).
 ceqn_template_inserter ceqn_inserter_for_template(int code);
+
+#include "editing/insert/templ_insert.h"

@@ -1,12 +1,8 @@
-// The wide and buildrel templates' insertion at the caret (declared with their classes).
+// The buildrel template's insertion at the caret (declared with its class).
 
 #include "editing/insert/templ_insert.h"
 #include "layout/templates/accents/ctempl_wide.h"
 #include "layout/templates/fractions/ctempl_fractions.h"
-
-bool ceqn_inserter<ctempl_wide>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record, std::int32_t symbol) {
-    return ctempl_insert_new<ctempl_wide>(editor, record, symbol);
-}
 
 bool ceqn_inserter<ctempl_buildrel>::insert_at_caret(ceqn_editor* editor, ceqn_do_record* record) {
     ceq* node = ctempl_buildrel::new_node();
