@@ -74,14 +74,16 @@ TEST_F(MathMLReaderTest, EveryGoldenCaseReadsAsItsFileSays) {
             CMlWarning::GetInstance().Clear();
             std::vector<qv::test::golden_output> outputs;
             std::string qvf;
-            if (cml_mathml_to_qvf(file.input("mathml"), qvf, ReaderSettings())) {
+            const bool read = cml_mathml_to_qvf(file.input("mathml"), qvf, ReaderSettings());
+            const std::string warnings = CMlWarning::GetInstance().GetText();
+            if (read) {
+                // The tree the QVF text came from, read once more.
                 CMlMathML reader(ReaderSettings());
                 reader.ReadMathML(file.input("mathml"));
                 outputs.push_back({"tree", ml_dump_tree(*reader.GetRoot())});
             } else {
                 outputs.push_back({"error", ErrorText() + "\n"});
             }
-            const std::string warnings = CMlWarning::GetInstance().GetText();
             if (!warnings.empty()) outputs.push_back({"warnings", warnings});
             return outputs;
         },
