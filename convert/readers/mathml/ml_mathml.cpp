@@ -181,14 +181,12 @@ bool CMlMathML::ReadMathML(const std::string& text, std::int16_t& count) {
     SetNamePrefix({});
     CMlXMLDocument document;
     if (!Parse(text, "ReadMathML", document)) return false;
-    const CMlXMLElement root = document.GetRootElement();
-    for (int wanted = 1; wanted <= INT16_MAX; ++wanted) {
-        CMlXMLElement math;
-        std::string name;
-        int counter = 0;
-        if (!FindMathElement(root, math, name, wanted, counter)) break;
-        count = static_cast<std::int16_t>(wanted);
-    }
+    // One walk counts what a search for the 1st, 2nd, ... math element would find, without a walk per element.
+    CMlXMLElement never;
+    std::string name;
+    int counter = 0;
+    FindMathElement(document.GetRootElement(), never, name, 0, counter);
+    count = static_cast<std::int16_t>(std::min(counter, static_cast<int>(INT16_MAX)));
     return true;
 }
 
