@@ -214,7 +214,7 @@ bool is_mathml_file(const std::string& name) {
 bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::string& qvf,
                  std::vector<CMlWarning::Record>& warnings) {
     const cml_import_settings_t settings =
-        import_settings(CImportExportOptions::GetFactoryValues(), import_notation::mathml, 1);
+        qv::app::import_settings(CImportExportOptions::GetFactoryValues(), qv::app::import_notation::mathml, 1);
     if (!cml_mathml_to_qvf(std::string(bytes.begin(), bytes.end()), qvf, settings)) {
         const CMlError& error = CMlError::GetInstance();
         const std::string detail = without_function(error.GetMessage());

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kIllegalMathML = 5;
-constexpr int kOutOfMemory = 1;
 
 // Fraction and root template codes.
 constexpr int kFractionVertical = 6;
