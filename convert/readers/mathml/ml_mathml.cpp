@@ -6,6 +6,8 @@
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
 
+#include <xercesc/dom/DOMNode.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -129,28 +131,28 @@ bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, st
         found = CMlXMLElement(node.GetDOMNode());
         return true;
     }
-    const CMlXMLNodeList children = node.GetChildNodes();
-    for (std::size_t i = 0; i < children.GetLength(); ++i) {
-        if (FindMathElement(children.Item(i), found, name, wanted, counter)) return true;
+    const CMlChildNodes children = ChildNodes(node);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (FindMathElement(children[i], found, name, wanted, counter)) return true;
     }
     return false;
 }
 
 bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string& text) {
     if (!IsElement(node)) return false;
-    const CMlXMLNodeList children = node.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(node);
     if (node.GetNodeName() == "annotation") {
         if (CMlXMLElement(node.GetDOMNode()).GetAttribute("encoding") != encoding) return false;
-        for (std::size_t i = 0; i < children.GetLength(); ++i) {
-            if (IsText(children.Item(i))) {
-                text = children.Item(i).GetNodeValue();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (IsText(children[i])) {
+                text = children[i].GetNodeValue();
                 return true;
             }
         }
         return false;
     }
-    for (std::size_t i = 0; i < children.GetLength(); ++i) {
-        if (FindQvfAnnotation(children.Item(i), encoding, text)) return true;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (FindQvfAnnotation(children[i], encoding, text)) return true;
     }
     return false;
 }
@@ -171,7 +173,7 @@ bool CMlMathML::ReadMathML(const std::string& text) {
     CMlAttribute context = frame_.GetStyleSlot(2);
     context.face = CMlAttribute::kUnset;
     depth_ = 0;
-    if (!ReadChildren(math.GetChildNodes(), context, frame_.GetRoot(), 0, 0)) return false;
+    if (!ReadChildren(ChildNodes(math), context, frame_.GetRoot(), 0, 0)) return false;
     frame_.GetRoot()->NormalizeStyle();
     return true;
 }
@@ -233,7 +235,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
     const std::string name = node.GetNodeName();
     const Lookahead none;
     const auto children = [&](const CMlAttribute& with) {
-        return ReadChildren(element.GetChildNodes(), with, parent, 0, 0);
+        return ReadChildren(ChildNodes(element), with, parent, 0, 0);
     };
 
     if (name == "mi" || name == "mn" || name == "mo") return ReadToken(element, attribute, parent, lookahead);
@@ -263,10 +265,9 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
     if (name == "mmultiscripts") return ReadMMultiScript(element, attribute, parent);
     if (name == "mtable") return ReadMTable(element, attribute, parent);
     if (name == "csymbol") {
-        if (CountElements(element.GetChildNodes(), 0) != 0) return children(attribute);
-        const CMlXMLNodeList list = element.GetChildNodes();
-        if (list.GetLength() != 0 &&
-            (IsText(list.Item(0)) || list.Item(0).GetNodeType() == CMlXMLNode::kEntityReference))
+        if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
+        const CMlChildNodes list = ChildNodes(element);
+        if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
             ReadToken(element, attribute, parent, none);
         return true;
     }
@@ -280,26 +281,26 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
     return true;
 }
 
-bool CMlMathML::ReadChildren(const CMlXMLNodeList& list, const CMlAttribute& attribute, CMlTemplate* parent,
+bool CMlMathML::ReadChildren(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* parent,
                              std::size_t start, int extra) {
-    const std::size_t length = list.GetLength();
+    const std::size_t length = list.size();
     for (std::size_t i = start; i < length; ++i) {
-        const CMlXMLNode node = list.Item(i);
+        const CMlXMLNode node = list[i];
         if (!IsElement(node)) continue;
         std::size_t next = i + 1;
-        while (next < length && !IsElement(list.Item(next))) ++next;
+        while (next < length && !IsElement(list[next])) ++next;
         if (next >= length) {
             if (!ReadElement(node, attribute, parent, Lookahead{}, extra)) return false;
             continue;
         }
         bool consumed = false;
-        if (!ReadElement(node, attribute, parent, Lookahead{list.Item(next), &consumed}, extra)) return false;
+        if (!ReadElement(node, attribute, parent, Lookahead{list[next], &consumed}, extra)) return false;
         if (consumed) i = next;
     }
     return true;
 }
 
-bool CMlMathML::ReadChildNode(const CMlXMLNodeList& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
+bool CMlMathML::ReadChildNode(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
                               std::size_t start) {
     CMlXMLElement element;
     if (!GetNthElement(list, n, start, element)) {
@@ -309,20 +310,28 @@ bool CMlMathML::ReadChildNode(const CMlXMLNodeList& list, const CMlAttribute& at
     return ReadElement(element, attribute, box, Lookahead{}, 0);
 }
 
-int CMlMathML::CountElements(const CMlXMLNodeList& list, std::size_t start) {
+CMlChildNodes CMlMathML::ChildNodes(const CMlXMLNode& node) {
+    CMlChildNodes children;
+    if (node.IsNull()) return children;
+    for (xercesc::DOMNode* child = node.GetDOMNode()->getFirstChild(); child; child = child->getNextSibling())
+        children.emplace_back(child);
+    return children;
+}
+
+int CMlMathML::CountElements(const CMlChildNodes& list, std::size_t start) {
     int count = 0;
-    for (std::size_t i = start; i < list.GetLength(); ++i) {
-        if (IsElement(list.Item(i))) ++count;
+    for (std::size_t i = start; i < list.size(); ++i) {
+        if (IsElement(list[i])) ++count;
     }
     return count;
 }
 
-bool CMlMathML::GetNthElement(const CMlXMLNodeList& list, int n, std::size_t start, CMlXMLElement& out) {
+bool CMlMathML::GetNthElement(const CMlChildNodes& list, int n, std::size_t start, CMlXMLElement& out) {
     int seen = 0;
-    for (std::size_t i = start; i < list.GetLength(); ++i) {
-        if (!IsElement(list.Item(i))) continue;
+    for (std::size_t i = start; i < list.size(); ++i) {
+        if (!IsElement(list[i])) continue;
         if (++seen == n) {
-            out = CMlXMLElement(list.Item(i).GetDOMNode());
+            out = CMlXMLElement(list[i].GetDOMNode());
             return true;
         }
     }
@@ -331,17 +340,17 @@ bool CMlMathML::GetNthElement(const CMlXMLNodeList& list, int n, std::size_t sta
 
 std::vector<CMlXMLElement> CMlMathML::ElementChildren(const CMlXMLNode& node) {
     std::vector<CMlXMLElement> elements;
-    const CMlXMLNodeList list = node.GetChildNodes();
-    for (std::size_t i = 0; i < list.GetLength(); ++i) {
-        if (IsElement(list.Item(i))) elements.emplace_back(list.Item(i).GetDOMNode());
+    const CMlChildNodes list = ChildNodes(node);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (IsElement(list[i])) elements.emplace_back(list[i].GetDOMNode());
     }
     return elements;
 }
 
 bool CMlMathML::GetText(const CMlXMLNode& element, std::string& text, unsigned int& code, int& count) {
-    const CMlXMLNodeList list = element.GetChildNodes();
-    for (std::size_t i = 0; i < list.GetLength(); ++i) {
-        const CMlXMLNode child = list.Item(i);
+    const CMlChildNodes list = ChildNodes(element);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CMlXMLNode child = list[i];
         if (IsElement(child)) {
             GetText(child, text, code, count);
             continue;
@@ -365,16 +374,16 @@ bool CMlMathML::ReadSemantics(const CMlXMLElement& element, const CMlAttribute& 
     for (const CMlXMLElement& child : ElementChildren(element)) {
         if (child.GetNodeName() != "annotation-xml") continue;
         if (child.GetAttribute("encoding") == "MathML-Presentation")
-            return ReadChildren(child.GetChildNodes(), attribute, parent, 0, 0);
+            return ReadChildren(ChildNodes(child), attribute, parent, 0, 0);
         break;
     }
-    return ReadChildren(element.GetChildNodes(), attribute, parent, 0, 0);
+    return ReadChildren(ChildNodes(element), attribute, parent, 0, 0);
 }
 
 bool CMlMathML::ReadMStyle(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
-    return ReadChildren(element.GetChildNodes(), styled, parent, 0, 0);
+    return ReadChildren(ChildNodes(element), styled, parent, 0, 0);
 }
 
 bool CMlMathML::ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
@@ -382,7 +391,7 @@ bool CMlMathML::ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& a
     ReadMathVariant(element, hidden);
     hidden.color = kPhantomColor;
     hidden.color_index = frame_.GetPreference()->GetColorIndex(kPhantomColor, true, Platform() != 0);
-    return ReadChildren(element.GetChildNodes(), hidden, parent, 0, 0);
+    return ReadChildren(ChildNodes(element), hidden, parent, 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -15,6 +15,10 @@
 
 class CMlTemplate;
 class CMlBox;
+
+// The child nodes of a node in order, taken once: the library's node list finds an item by walking the siblings
+// before it.
+using CMlChildNodes = std::vector<CMlXMLNode>;
 class CMlFence;
 
 class CMlMathML {
@@ -71,12 +75,13 @@ private:
     // The dispatcher and the walks over children.
     bool ReadElement(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
                      const Lookahead& lookahead, int extra);
-    bool ReadChildren(const CMlXMLNodeList& list, const CMlAttribute& attribute, CMlTemplate* parent, std::size_t start,
+    bool ReadChildren(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* parent, std::size_t start,
                       int extra);
-    bool ReadChildNode(const CMlXMLNodeList& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
+    bool ReadChildNode(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
                        std::size_t start);
-    static int CountElements(const CMlXMLNodeList& list, std::size_t start);
-    static bool GetNthElement(const CMlXMLNodeList& list, int n, std::size_t start, CMlXMLElement& out);
+    static CMlChildNodes ChildNodes(const CMlXMLNode& node);
+    static int CountElements(const CMlChildNodes& list, std::size_t start);
+    static bool GetNthElement(const CMlChildNodes& list, int n, std::size_t start, CMlXMLElement& out);
     static std::vector<CMlXMLElement> ElementChildren(const CMlXMLNode& node);
     // The first non-blank character of the element's text content, and how many text nodes hold one.
     static bool GetText(const CMlXMLNode& element, std::string& text, unsigned int& code, int& count);

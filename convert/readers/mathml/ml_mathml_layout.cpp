@@ -123,7 +123,7 @@ bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attri
         if (IsOpening(text) || IsClosing(text)) brackets.emplace_back(static_cast<int>(i) + 1, text);
     }
     if (brackets.empty())
-        return ReadChildren(element.GetChildNodes(), attribute, parent, 0, element.GetAttribute("dir") == "rtl");
+        return ReadChildren(ChildNodes(element), attribute, parent, 0, element.GetAttribute("dir") == "rtl");
 
     const int count = static_cast<int>(elements.size());
     const int bracket_count = static_cast<int>(brackets.size());
@@ -172,10 +172,10 @@ bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attri
     }
     if (last >= count) return true;
     // The rest as a row reads, with its lookahead, from the element after position last.
-    const CMlXMLNodeList list = element.GetChildNodes();
+    const CMlChildNodes list = ChildNodes(element);
     std::size_t start = 0;
-    for (int seen = 0; start < list.GetLength(); ++start) {
-        if (list.Item(start).GetNodeType() == CMlXMLNode::kElement && ++seen == last + 1) break;
+    for (int seen = 0; start < list.size(); ++start) {
+        if (list[start].GetNodeType() == CMlXMLNode::kElement && ++seen == last + 1) break;
     }
     return ReadChildren(list, attribute, parent, start, 0);
 }
@@ -213,7 +213,7 @@ bool CMlMathML::ReadMFenced(const CMlXMLElement& element, const CMlAttribute& at
     const std::vector<std::string> list = SplitCharacters(separators);
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     const int count = CountElements(children, 0);
 
     if (open.empty() && close.empty() && !separators.empty() && count == 2) {
@@ -371,7 +371,7 @@ bool CMlMathML::ReadMFrac(const CMlXMLElement& element, const CMlAttribute& attr
     ReadMathVariant(element, styled);
     CMlFraction* fraction = parent->AddChild(std::make_unique<CMlFraction>(kind, -1));
     fraction->attribute = styled;
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     return ReadChildNode(children, styled, fraction->GetNumerator(), 1, 0) &&
            ReadChildNode(children, styled, fraction->GetDenominator(), 2, 0);
 }
@@ -383,7 +383,7 @@ bool CMlMathML::ReadMRoot(const CMlXMLElement& element, const CMlAttribute& attr
     ReadMathVariant(element, styled);
     CMlRoot* root = parent->AddChild(std::make_unique<CMlRoot>(kind));
     root->attribute = styled;
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     if (!ReadChildNode(children, styled, root->radicand, 1, 0)) return false;
     return square || ReadChildNode(children, styled, root->index, 2, 0);
 }
@@ -392,7 +392,7 @@ bool CMlMathML::ReadMEnclose(const CMlXMLElement& element, const CMlAttribute& a
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
     const std::string notation = element.GetAttribute("notation");
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     if (notation == "longdiv") {
         CMlFraction* division = parent->AddChild(std::make_unique<CMlFraction>(kLongDivision, -1));
         division->attribute = styled;

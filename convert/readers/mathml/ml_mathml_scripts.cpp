@@ -71,7 +71,7 @@ struct Peek {
 bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool sub,
                             bool super, const Lookahead& lookahead) {
     if (lookahead.consumed != nullptr) *lookahead.consumed = false;
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     CMlXMLElement base;
     // Without a base there is nothing to attach the scripts to.
     if (!GetNthElement(children, 1, 0, base)) {
@@ -82,7 +82,7 @@ bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& at
     ReadMathVariant(element, styled);
     Peek b;
     GetText(base, b.text, b.code, b.count);
-    const int base_elements = CountElements(base.GetChildNodes(), 0);
+    const int base_elements = CountElements(ChildNodes(base), 0);
 
     if (base_elements != 1 && b.count > 1 && !MacCondition()) {
         const int code = sub && super ? kSubAndSuper : sub ? kSubOnly : kSuperOnly;
@@ -144,7 +144,7 @@ bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& at
 bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent,
                                bool under, bool over, const Lookahead& lookahead) {
     if (lookahead.consumed != nullptr) *lookahead.consumed = false;
-    const CMlXMLNodeList children = element.GetChildNodes();
+    const CMlChildNodes children = ChildNodes(element);
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
     const int platform = Platform();
@@ -286,7 +286,7 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute&
 
 bool CMlMathML::ReadMMultiScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
     const std::vector<CMlXMLElement> elements = ElementChildren(element);
-    if (elements.empty()) return ReadChildNode(element.GetChildNodes(), attribute, parent, 1, 0);
+    if (elements.empty()) return ReadChildNode(ChildNodes(element), attribute, parent, 1, 0);
     int post_scripts = 0;
     int pre_scripts = 0;
     bool pre = false;

@@ -117,9 +117,9 @@ bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attr
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
     const std::string mathvariant = element.GetAttribute("mathvariant");
-    const CMlXMLNodeList children = element.GetChildNodes();
-    for (std::size_t i = 0; i < children.GetLength(); ++i) {
-        const CMlXMLNode child = children.Item(i);
+    const CMlChildNodes children = ChildNodes(element);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const CMlXMLNode child = children[i];
         const int type = child.GetNodeType();
         if (type == CMlXMLNode::kText || type == CMlXMLNode::kCData) {
             if (!ReadTextNode(child, styled, parent, lookahead, mathvariant)) return false;
