@@ -12,6 +12,7 @@
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
@@ -223,6 +224,17 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
         return false;
     }
     warnings = CMlWarning::GetInstance().GetRecords();
+    // The equation as the editor writes it: the reader's settings block names the target's settings only by
+    // their differences, which the writers do not fill in.
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    mystring written;
+    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, nullptr) ||
+        !ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
+        tool_error("%s: the equation read from MathML could not be written as QVF text", input_label(name).c_str());
+        return false;
+    }
+    qvf.assign(written.data(), written.length());
     return true;
 }
 
