@@ -1,6 +1,7 @@
 #include "convert/ml_convert.h"
 
 #include "convert/readers/latex/ml_latex.h"
+#include "convert/readers/mathml/ml_mathml.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -132,10 +133,15 @@ bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml
     }
 }
 
-bool cml_mathml_to_qvf(const std::string& mathml, std::string&, const cml_import_settings_t&) {
+bool cml_mathml_to_qvf(const std::string& mathml, std::string& qvf, const cml_import_settings_t& settings) {
     StartCall();
-    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
-    return ConverterMissing("cml_mathml_to_qvf", "MathML reader");
+    try {
+        CMlMathML reader(settings);
+        return reader.ReadMathML(mathml.substr(cml_mathml_text_start(mathml))) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_to_qvf");
+        return false;
+    }
 }
 
 bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
@@ -167,11 +173,16 @@ bool cml_latex_to_qvf(const std::string& latex, std::string& qvf, const cml_impo
     }
 }
 
-bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t&, std::string&, std::string&,
-                             std::string&) {
+bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t& settings, std::string& comment,
+                             std::string& native_data, std::string& tex) {
     StartCall();
-    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
-    return ConverterMissing("cml_mathml_get_qvf_data", "MathML reader");
+    try {
+        CMlMathML reader(settings);
+        return reader.GetQvfData(mathml.substr(cml_mathml_text_start(mathml)), comment, native_data, tex);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_get_qvf_data");
+        return false;
+    }
 }
 
 bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::string& translator,
@@ -191,10 +202,15 @@ bool cml_mtef_to_qvf(const std::uint8_t*, std::size_t, std::string&, const cml_i
     return ConverterMissing("cml_mtef_to_qvf", "MathType reader");
 }
 
-bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t&, std::int16_t&) {
+bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count) {
     StartCall();
-    [[maybe_unused]] const std::string body = mathml.substr(cml_mathml_text_start(mathml));
-    return ConverterMissing("cml_mathml_file_to_qvf", "MathML reader");
+    try {
+        CMlMathML reader(settings);
+        return reader.ReadMathML(mathml.substr(cml_mathml_text_start(mathml)), count);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_file_to_qvf");
+        return false;
+    }
 }
 
 bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,

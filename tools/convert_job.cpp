@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/doc_open.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/native/native_block.h"
+#include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
 #include "tool_io.h"
 
@@ -65,6 +68,12 @@ bool to_mathml(const std::string& qvf, std::string& text) {
     return true;
 }
 
+// The equation as QVF text, for MathML read into an equation.
+bool to_qvf(const std::string& qvf, std::string& text) {
+    text = qvf;
+    return true;
+}
+
 bool to_speech(const std::string& qvf, std::string& text) {
     speech_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
@@ -83,7 +92,7 @@ struct notation {
 constexpr notation k_notations[] = {
     {"latex", {"tex", "LaTeX document"}, to_latex},         {"mathml", {"mml", "MathML"}, to_mathml},
     {"asciimath", {"txt", "AsciiMath text"}, to_asciimath}, {"mathematica", {"m", "Mathematica input"}, to_mathematica},
-    {"speech", {"txt", "spoken text"}, to_speech},
+    {"speech", {"txt", "spoken text"}, to_speech},          {"qvf", {"qvf", "QVF equation"}, to_qvf},
 };
 
 const notation* find_notation(const std::string& name) {
@@ -196,6 +205,39 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
     return false;
 }
 
+// MathML is read as the editor opens a MathML file under the factory options: its first math element, from the
+// markup itself.
+bool is_mathml_file(const std::string& name) {
+    const std::string extension = file_extension(name);
+    return extension == "mml" || extension == "mathml";
+}
+
+bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::string& qvf,
+                 std::vector<CMlWarning::Record>& warnings) {
+    const cml_import_settings_t settings =
+        qv::app::import_settings(CImportExportOptions::GetFactoryValues(), qv::app::import_notation::mathml, 1);
+    if (!cml_mathml_to_qvf(std::string(bytes.begin(), bytes.end()), qvf, settings)) {
+        const CMlError& error = CMlError::GetInstance();
+        const std::string detail = without_function(error.GetMessage());
+        tool_error("%s cannot be read as MathML: %s%s%s", input_label(name).c_str(), error.GetCodeText().c_str(),
+                   detail.empty() ? "" : ": ", detail.c_str());
+        return false;
+    }
+    warnings = CMlWarning::GetInstance().GetRecords();
+    // The equation as the editor writes it: the reader's settings block names the target's settings only by
+    // their differences, which the writers do not fill in.
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    mystring written;
+    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, nullptr) ||
+        !ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
+        tool_error("%s: the equation read from MathML could not be written as QVF text", input_label(name).c_str());
+        return false;
+    }
+    qvf.assign(written.data(), written.length());
+    return true;
+}
+
 }  // namespace
 
 int run_convert(const tool_args& args) {
@@ -220,8 +262,14 @@ int run_convert(const tool_args& args) {
     const std::string& name = args.operands[0];
     std::vector<char> bytes;
     if (!read_input(name, k_render_max_qvf_bytes, bytes)) return k_status_failed;
-    if (!readable_equation(name, bytes)) return k_status_failed;
-    const std::string qvf(bytes.begin(), bytes.end());
+    std::string qvf;
+    std::vector<CMlWarning::Record> read_warnings;
+    if (is_mathml_file(name)) {
+        if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
+    } else {
+        if (!readable_equation(name, bytes)) return k_status_failed;
+        qvf.assign(bytes.begin(), bytes.end());
+    }
     std::string text;
     if (!to->convert(qvf, text)) {
         const CMlError& error = CMlError::GetInstance();
@@ -232,6 +280,8 @@ int run_convert(const tool_args& args) {
     }
     std::vector<std::pair<std::string, int>> lost;
     std::vector<std::pair<std::string, int>> notes;
+    for (const CMlWarning::Record& record : read_warnings)
+        add_counted(is_loss(record) ? lost : notes, record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
         add_counted(is_loss(record) ? lost : notes, record_text(record));
     if (!write_output(out, text)) return k_status_failed;

@@ -1,6 +1,6 @@
 #pragma once
-// The "convert" command: reads QVF text and writes the equation in another notation, to standard output
-// or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
+// The "convert" command: reads QVF text (or MathML, by its file's name) and writes the equation in another notation, to
+// standard output or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
 // listing what is missing. The job runs in the converting module (convert_module.h).
 
 #include <string>
@@ -10,13 +10,13 @@
 
 inline constexpr tool_option k_convert_options[] = {
     {"--to", 't', "NOTATION",
-     "latex, mathml, asciimath, mathematica or speech (default: as -o's extension says: .tex, .mml, .m)"},
+     "latex, mathml, asciimath, mathematica, speech or qvf (default: as -o's extension says: .tex, .mml, .m, .qvf)"},
     k_output_option,
 };
 
 inline constexpr tool_command k_convert_command = {
     "convert",
-    "FILE.qvf",
+    "FILE.qvf|FILE.mml",
     1,
     1,
     k_convert_options,

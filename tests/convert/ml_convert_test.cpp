@@ -181,8 +181,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
     };
     const cml_import_settings_t reading;
     const Case cases[] = {
-        {"cml_mathml_to_qvf", "MathML reader",
-         [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
         // The LaTeX reader finds its segment; reading the segment's elements is what is missing.
         {"CMlLatex::ReadElements", "LaTeX element reader",
          [&](std::string& out) {
@@ -193,19 +191,10 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
              std::string plain_text;
              return cml_latex_to_qvf("$x$", out, latex, plain_tex, plain_text);
          }},
-        {"cml_mathml_get_qvf_data", "MathML reader",
-         [&](std::string& out) { return cml_mathml_get_qvf_data("<math/>", reading, out, out, out); }},
         {"cml_mtef_to_qvf", "MathType reader",
          [&](std::string& out) {
              const std::uint8_t data[] = {5, 1, 0};
              return cml_mtef_to_qvf(data, sizeof data, out, reading);
-         }},
-        {"cml_mathml_file_to_qvf", "MathML reader",
-         [&](std::string&) {
-             std::int16_t count = 7;
-             const bool result = cml_mathml_file_to_qvf("<math/><math/>", reading, count);
-             EXPECT_EQ(count, 7);
-             return result;
          }},
         {"cml_asciimath_to_qvf", "AsciiMath reader",
          [&](std::string& out) { return cml_asciimath_to_qvf("x\x7F", out, reading); }},

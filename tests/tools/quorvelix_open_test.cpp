@@ -104,4 +104,44 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
     EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
 }
 
+// MathML opens as an equation: our own export through its native annotation, MathML from elsewhere from its
+// markup; "convert" reads it too, into QVF text or another notation. Broken MathML is refused with the reason.
+TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
+    const fs::path example = file("a.qvf", example_);
+    const fs::path exported = dir_ / "a.mml";
+    ASSERT_EQ(run({"convert", example.string(), "--to", "mathml", "-o", exported.string()}).status, 0);
+    const outcome native = run({"open", example.string()});
+    const outcome ours = run({"open", exported.string()});
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(without_title_and_date(ours.out), without_title_and_date(native.out));
+
+    const fs::path outside =
+        file("b.mml",
+             "<?xml version=\"1.0\"?>\n<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>a</mi>"
+             "<msup><mi>b</mi><mn>2</mn></msup></mfrac></math>\n");
+    const outcome opened = run({"open", outside.string()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_NE(opened.out.find("\\CONTENT"), std::string::npos) << opened.out;
+    const outcome qvf = run({"convert", outside.string(), "--to", "qvf"});
+    ASSERT_EQ(qvf.status, 0) << qvf.err;
+    EXPECT_NE(qvf.out.find("\\T(6)"), std::string::npos) << qvf.out;
+    const outcome latex = run({"convert", outside.string(), "--to", "latex"});
+    ASSERT_EQ(latex.status, 0) << latex.err;
+    EXPECT_NE(latex.out.find("\\frac"), std::string::npos) << latex.out;
+
+    // Unknown markup is left out and said so; the rest converts.
+    const fs::path unknown = file("c.mml", "<math><mi>a</mi><maction><mi>b</mi></maction></math>");
+    const outcome lossy = run({"convert", unknown.string(), "--to", "qvf"});
+    EXPECT_EQ(lossy.status, 3) << lossy.err;
+    EXPECT_NE(lossy.err.find("maction"), std::string::npos) << lossy.err;
+
+    const fs::path broken = file("d.mml", "<math><mi>a</mo></math>");
+    const fs::path out = file("out.qvf", "old");
+    const outcome refused = run({"convert", broken.string(), "--to", "qvf", "-o", out.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot be read as MathML: Parse error"), std::string::npos) << refused.err;
+    EXPECT_EQ(read_file(out), "old");
+    EXPECT_EQ(run({"open", broken.string()}).status, 1);
+}
+
 }  // namespace

@@ -103,6 +103,26 @@ TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
     EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
 }
 
+// MathML opens as an equation by every name it goes by.
+TEST_F(OpenByType, MathMLFilesOpen) {
+    const struct {
+        const char* name;
+        const char* text;
+    } fixtures[] = {
+        {"a.mml", "<math><mi>x</mi></math>"},
+        {"a.mathml", "<math><mi>x</mi></math>"},
+        {"a.xml", "<math><mi>x</mi></math>"},
+        {"a.html", "<html><body><math><mi>x</mi></math></body></html>"},
+        {"a.htm", "<html><body><math><mi>x</mi></math></body></html>"},
+    };
+    for (const auto& f : fixtures) {
+        const std::size_t shown = ui_.messages().size();
+        CQuorvelixDoc* doc = open(file(f.name, f.text));
+        EXPECT_EQ(doc->LastOpenResult(), open_result::loaded) << f.name;
+        EXPECT_EQ(ui_.messages().size(), shown) << f.name;
+    }
+}
+
 // A notation whose reader does not exist yet fails with a message naming it.
 TEST_F(OpenByType, TextNotationsNameTheirConverter) {
     const struct {
@@ -116,13 +136,6 @@ TEST_F(OpenByType, TextNotationsNameTheirConverter) {
         {"a.txt", "x^2 + y^2", "AsciiMath reader"},
         {"a.amath", "sum_(i=1)^n i", "AsciiMath reader"},
         {"a.mathtxt", "x squared", "spoken-text reader"},
-        // MathML that the missing MathML reader cannot read is tried as LaTeX, where a math element is a math
-        // segment: the LaTeX element reader is the one that is missing last.
-        {"a.mml", "<math><mi>x</mi></math>", "LaTeX element reader"},
-        {"a.mathml", "<math><mi>x</mi></math>", "LaTeX element reader"},
-        {"a.xml", "<math><mi>x</mi></math>", "LaTeX element reader"},
-        {"a.html", "<html><body><math><mi>x</mi></math></body></html>", "LaTeX element reader"},
-        {"a.htm", "<html><body><math><mi>x</mi></math></body></html>", "LaTeX element reader"},
     };
     for (const auto& f : fixtures) {
         const std::size_t shown = ui_.messages().size();

@@ -1,0 +1,505 @@
+// The MathML reader's entries, the preparation of the text for the XML parser, the search for the math element
+// and its annotations, the element dispatcher with its walks over children, and the style attributes.
+#include "convert/readers/mathml/ml_mathml.h"
+
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
+
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kIllegalMathML = 5;
+constexpr int kBlank = 32;
+
+constexpr std::string_view kDtdName = "MATHML.DTD";
+constexpr std::string_view kDtdFile = "mathml.dtd";
+constexpr std::string_view kDoctype = "<!DOCTYPE";
+constexpr std::string_view kStylesheet = "<?xml-stylesheet";
+constexpr std::string_view kXmlInstruction = "<?xml";
+constexpr std::string_view kStylesheetComment = "<!-- xml-stylesheet removed  -->";
+constexpr std::string_view kXmlComment = "<!-- xml removed  -->";
+
+constexpr char kUnsupportedTag[] = "The Tag is not supported. Ignored.";
+
+// The colour "merror" and "mphantom" give their content.
+constexpr int kErrorColor = 0xFF0000;
+constexpr int kPhantomColor = 0xFFFFFF;
+
+struct NamedColor {
+    const char* name;
+    int value;
+};
+constexpr NamedColor kNamedColors[] = {
+    {"aqua", 0x00FFFF},   {"black", 0x000000}, {"blue", 0x0000FF},   {"fuchsia", 0xFF00FF},
+    {"gray", 0x808080},   {"green", 0x008000}, {"lime", 0x00FF00},   {"maroon", 0x800000},
+    {"navy", 0x000080},   {"olive", 0x808000}, {"purple", 0x800080}, {"red", 0xFF0000},
+    {"silver", 0xC0C0C0}, {"teal", 0x008080},  {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
+};
+
+bool IsMathName(const std::string& name) {
+    return name == "math" || name == "mathml" || name == "m:math" || name == "mml:math";
+}
+
+bool IsElement(const CMlXMLNode& node) { return node.GetNodeType() == CMlXMLNode::kElement; }
+
+bool IsText(const CMlXMLNode& node) {
+    const int type = node.GetNodeType();
+    return type == CMlXMLNode::kText || type == CMlXMLNode::kCData;
+}
+
+}  // namespace
+
+CMlMathML::CMlMathML(const cml_import_settings_t& settings) : frame_(settings, "CMlMathML", 0) {}
+
+CMlMathML::~CMlMathML() = default;
+
+void CMlMathML::SetNamePrefix(const std::string& prefix) {
+    prefix_.reset();
+    prefix_.emplace(prefix);
+}
+
+std::string CMlMathML::PrefixOf(const std::string& math_name) {
+    if (math_name == "math" || math_name == "mathml") return {};
+    if (math_name == "mml:math") return "mml:";
+    return "m:";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The text before parsing
+
+bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
+    const cml_import_settings_t& settings = frame_.GetSettings();
+    std::string location(settings.dtd_path, strnlen(settings.dtd_path, sizeof settings.dtd_path));
+    if (location.find(kDtdName) == std::string::npos) {
+        if (!location.empty() && location.back() != '\\') location += '\\';
+        location += kDtdFile;
+    }
+    const std::string doctype = "<!DOCTYPE math SYSTEM \"" + location + "\">\n";
+
+    if (settings.ignore_dtd_path != 0) {
+        const std::size_t start = text.find(kDoctype);
+        if (start != std::string::npos) {
+            const std::size_t end = text.find('>', start);
+            if (end == std::string::npos) {
+                cml_report_error(kIllegalMathML, std::string("CMlMathML::") + entry);
+                return false;
+            }
+            text.replace(start, end - start + 1, doctype);
+        }
+        const std::size_t sheet = text.find(kStylesheet);
+        if (sheet != std::string::npos) {
+            const std::size_t end = text.find('>', sheet);
+            if (end != std::string::npos) text.replace(sheet, end - sheet + 1, kStylesheetComment);
+        }
+    }
+    if (text.find(kDoctype) == std::string::npos) text.insert(0, doctype);
+
+    // An XML declaration may only open the text; after the DOCTYPE it becomes a comment.
+    const std::size_t from = text.find(kDoctype);
+    for (;;) {
+        const std::size_t at = text.find(kXmlInstruction, from);
+        if (at == std::string::npos) break;
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.replace(at, end - at + 1, kXmlComment);
+    }
+    return true;
+}
+
+bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const {
+    std::string cleaned = text;
+    if (!CleanUp(cleaned, entry)) return false;
+    return document.CreateByXML(cleaned);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entries
+
+bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, std::string& name, int wanted,
+                                int& counter) {
+    if (!IsElement(node)) return false;
+    name = node.GetNodeName();
+    if (IsMathName(name)) {
+        if (++counter != wanted) return false;
+        found = CMlXMLElement(node.GetDOMNode());
+        return true;
+    }
+    const CMlChildNodes children = ChildNodes(node);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (FindMathElement(children[i], found, name, wanted, counter)) return true;
+    }
+    return false;
+}
+
+bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string& text) {
+    if (!IsElement(node)) return false;
+    const CMlChildNodes children = ChildNodes(node);
+    if (node.GetNodeName() == "annotation") {
+        if (CMlXMLElement(node.GetDOMNode()).GetAttribute("encoding") != encoding) return false;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (IsText(children[i])) {
+                text = children[i].GetNodeValue();
+                return true;
+            }
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (FindQvfAnnotation(children[i], encoding, text)) return true;
+    }
+    return false;
+}
+
+bool CMlMathML::ReadMathML(const std::string& text) {
+    SetNamePrefix({});
+    if (!frame_.SetUp("ReadMathML")) return false;
+    CMlXMLDocument document;
+    if (!Parse(text, "ReadMathML", document)) return false;
+    CMlXMLElement math;
+    std::string name;
+    int counter = 0;
+    if (!FindMathElement(document.GetRootElement(), math, name, frame_.GetSettings().math_index, counter)) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadMathML");
+        return false;
+    }
+    SetNamePrefix(PrefixOf(name));
+    CMlAttribute context = frame_.GetStyleSlot(2);
+    context.face = CMlAttribute::kUnset;
+    depth_ = 0;
+    if (!ReadChildren(ChildNodes(math), context, frame_.GetRoot(), 0, 0)) return false;
+    frame_.GetRoot()->NormalizeStyle();
+    return true;
+}
+
+bool CMlMathML::ReadMathML(const std::string& text, std::int16_t& count) {
+    count = 0;
+    SetNamePrefix({});
+    CMlXMLDocument document;
+    if (!Parse(text, "ReadMathML", document)) return false;
+    // One walk counts what a search for the 1st, 2nd, ... math element would find, without a walk per element.
+    CMlXMLElement never;
+    std::string name;
+    int counter = 0;
+    FindMathElement(document.GetRootElement(), never, name, 0, counter);
+    count = static_cast<std::int16_t>(std::min(counter, static_cast<int>(INT16_MAX)));
+    return true;
+}
+
+bool CMlMathML::GetQvfData(const std::string& text, std::string& comment, std::string& native, std::string& tex) {
+    comment.clear();
+    native.clear();
+    tex.clear();
+    SetNamePrefix({});
+    CMlXMLDocument document;
+    if (!Parse(text, "GetQvfData", document)) return false;
+    CMlXMLElement math;
+    std::string name;
+    int counter = 0;
+    if (!FindMathElement(document.GetRootElement(), math, name, frame_.GetSettings().math_index, counter)) {
+        cml_report_error(kIllegalMathML, "CMlMathML::GetQvfData");
+        return false;
+    }
+    SetNamePrefix(PrefixOf(name));
+    const CMlXMLNode before = math.GetPreviousSibling();
+    if (before.GetNodeType() == CMlXMLNode::kComment) comment = before.GetNodeValue();
+    FindQvfAnnotation(math, "Quorvelix", native);
+    FindQvfAnnotation(math, "TeX", tex);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The dispatcher
+
+bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
+                            const Lookahead& lookahead, int extra) {
+    if (!IsElement(node)) return true;
+    // Each level of markup is a few frames here and in every later walk of the tree.
+    if (depth_ >= kMaxReadDepth) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadElement Elements nested too deeply");
+        return false;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(depth_);
+
+    const CMlXMLElement element(node.GetDOMNode());
+    const std::string name = node.GetNodeName();
+    const Lookahead none;
+    const auto children = [&](const CMlAttribute& with) {
+        return ReadChildren(ChildNodes(element), with, parent, 0, 0);
+    };
+
+    if (name == "mi" || name == "mn" || name == "mo") return ReadToken(element, attribute, parent, lookahead);
+    if (name == "mtext" || name == "mglyph") return ReadToken(element, attribute, parent, none);
+    if (name == "mspace") return ReadMSpace(element, parent);
+    if (name == "ms") return ReadMs(element, attribute, parent);
+    if (name == "mrow") return ReadMRow(element, attribute, parent);
+    if (name == "mfrac") return ReadMFrac(element, attribute, parent);
+    if (name == "msqrt") return ReadMRoot(element, attribute, parent, true, extra != 0);
+    if (name == "mroot") return ReadMRoot(element, attribute, parent, false, extra != 0);
+    if (name == "mstyle") return ReadMStyle(element, attribute, parent);
+    if (name == "merror") {
+        CMlAttribute red = attribute;
+        red.color = kErrorColor;
+        return children(red);
+    }
+    if (name == "mpadded") return children(attribute);
+    if (name == "mphantom") return ReadMPhantom(element, attribute, parent);
+    if (name == "mfenced") return ReadMFenced(element, attribute, parent);
+    if (name == "menclose") return ReadMEnclose(element, attribute, parent);
+    if (name == "msub") return ReadMScript(element, attribute, parent, true, false, lookahead);
+    if (name == "msup") return ReadMScript(element, attribute, parent, false, true, none);
+    if (name == "msubsup") return ReadMScript(element, attribute, parent, true, true, lookahead);
+    if (name == "munder") return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
+    if (name == "mover") return ReadMUnderOver(element, attribute, parent, false, true, none);
+    if (name == "munderover") return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
+    if (name == "mmultiscripts") return ReadMMultiScript(element, attribute, parent);
+    if (name == "mtable") return ReadMTable(element, attribute, parent);
+    if (name == "csymbol") {
+        if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
+        const CMlChildNodes list = ChildNodes(element);
+        if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
+            ReadToken(element, attribute, parent, none);
+        return true;
+    }
+    if (name == "condition" || name == "mtd" || name == "lowlimit" || name == "uplimit" || name == "degree" ||
+        name == "logbase" || name == "momentabout" || name == "bvar")
+        return children(attribute);
+    if (name == "semantics") return ReadSemantics(element, attribute, parent);
+    if (name == "annotation" || name == "annotation-xml" || name == "declare") return true;
+    // Unknown markup (content markup among it, for now): one warning, and the rest still converts.
+    cml_add_warning(name, kUnsupportedTag);
+    return true;
+}
+
+bool CMlMathML::ReadChildren(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* parent,
+                             std::size_t start, int extra) {
+    const std::size_t length = list.size();
+    for (std::size_t i = start; i < length; ++i) {
+        const CMlXMLNode node = list[i];
+        if (!IsElement(node)) continue;
+        std::size_t next = i + 1;
+        while (next < length && !IsElement(list[next])) ++next;
+        if (next >= length) {
+            if (!ReadElement(node, attribute, parent, Lookahead{}, extra)) return false;
+            continue;
+        }
+        bool consumed = false;
+        if (!ReadElement(node, attribute, parent, Lookahead{list[next], &consumed}, extra)) return false;
+        if (consumed) i = next;
+    }
+    return true;
+}
+
+bool CMlMathML::ReadChildNode(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
+                              std::size_t start) {
+    CMlXMLElement element;
+    if (!GetNthElement(list, n, start, element)) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadChildNode");
+        return false;
+    }
+    return ReadElement(element, attribute, box, Lookahead{}, 0);
+}
+
+CMlChildNodes CMlMathML::ChildNodes(const CMlXMLNode& node) {
+    CMlChildNodes children;
+    if (node.IsNull()) return children;
+    for (xercesc::DOMNode* child = node.GetDOMNode()->getFirstChild(); child; child = child->getNextSibling())
+        children.emplace_back(child);
+    return children;
+}
+
+int CMlMathML::CountElements(const CMlChildNodes& list, std::size_t start) {
+    int count = 0;
+    for (std::size_t i = start; i < list.size(); ++i) {
+        if (IsElement(list[i])) ++count;
+    }
+    return count;
+}
+
+bool CMlMathML::GetNthElement(const CMlChildNodes& list, int n, std::size_t start, CMlXMLElement& out) {
+    int seen = 0;
+    for (std::size_t i = start; i < list.size(); ++i) {
+        if (!IsElement(list[i])) continue;
+        if (++seen == n) {
+            out = CMlXMLElement(list[i].GetDOMNode());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<CMlXMLElement> CMlMathML::ElementChildren(const CMlXMLNode& node) {
+    std::vector<CMlXMLElement> elements;
+    const CMlChildNodes list = ChildNodes(node);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (IsElement(list[i])) elements.emplace_back(list[i].GetDOMNode());
+    }
+    return elements;
+}
+
+bool CMlMathML::GetText(const CMlXMLNode& element, std::string& text, unsigned int& code, int& count) {
+    const CMlChildNodes list = ChildNodes(element);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CMlXMLNode child = list[i];
+        if (IsElement(child)) {
+            GetText(child, text, code, count);
+            continue;
+        }
+        if (!IsText(child)) continue;
+        bool high = false;
+        unsigned int found = 0;
+        std::string found_text;
+        std::size_t position = 0;
+        if (child.GetNextValueChar(high, found, found_text, position)) continue;
+        if (count == 0) {
+            code = found;
+            text = found_text;
+        }
+        ++count;
+    }
+    return true;
+}
+
+bool CMlMathML::ReadSemantics(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    for (const CMlXMLElement& child : ElementChildren(element)) {
+        if (child.GetNodeName() != "annotation-xml") continue;
+        if (child.GetAttribute("encoding") == "MathML-Presentation")
+            return ReadChildren(ChildNodes(child), attribute, parent, 0, 0);
+        break;
+    }
+    return ReadChildren(ChildNodes(element), attribute, parent, 0, 0);
+}
+
+bool CMlMathML::ReadMStyle(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    CMlAttribute styled = attribute;
+    ReadMathVariant(element, styled);
+    return ReadChildren(ChildNodes(element), styled, parent, 0, 0);
+}
+
+bool CMlMathML::ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    CMlAttribute hidden = attribute;
+    ReadMathVariant(element, hidden);
+    hidden.color = kPhantomColor;
+    hidden.color_index = frame_.GetPreference()->GetColorIndex(kPhantomColor, true, Platform() != 0);
+    return ReadChildren(ChildNodes(element), hidden, parent, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Style attributes
+
+void CMlMathML::ReadMathVariant(const CMlXMLElement& element, CMlAttribute& attribute) {
+    const std::string variant = element.GetAttribute("mathvariant");
+    if (variant == "bold-italic" || variant == "sans-serif-bold-italic") {
+        attribute.face = CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+    } else if (variant == "bold" || variant == "bold-fraktur" || variant == "bold-script" ||
+               variant == "bold-sans-serif") {
+        attribute.face = CMlAttribute::kFaceBold;
+    } else if (variant == "italic" || variant == "sans-serif-italic") {
+        attribute.face = CMlAttribute::kFaceItalic;
+    } else if (variant == "normal") {
+        attribute.face = 0;
+    }
+    if (element.HasAttribute("mathsize")) ReadSizeValue(element.GetAttribute("mathsize"), attribute);
+    const auto color = [&](const std::string& value) {
+        if (value.empty()) return;
+        attribute.color = ParseColor(value);
+        attribute.color_index = frame_.GetPreference()->GetColorIndex(attribute.color, true, Platform() != 0);
+    };
+    color(element.GetAttribute("mathcolor"));
+    if (element.HasAttribute("fontsize")) ReadSizeValue(element.GetAttribute("fontsize"), attribute);
+    const std::string weight = element.GetAttribute("fontweight");
+    const std::string style = element.GetAttribute("fontstyle");
+    if (!weight.empty() || !style.empty()) {
+        if (weight == "bold" && style == "italic") {
+            attribute.face = CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+        } else if (weight == "bold") {
+            attribute.face = CMlAttribute::kFaceBold;
+        } else if (style == "italic") {
+            attribute.face = CMlAttribute::kFaceItalic;
+        } else if (weight == "normal" && style == "normal") {
+            attribute.face = 0;
+        }
+    }
+    color(element.GetAttribute("color"));
+    const std::string family = element.GetAttribute("fontfamily");
+    if (!family.empty()) attribute.font_name = family;
+}
+
+int CMlMathML::ParseColor(const std::string& text) {
+    if (!text.empty() && text[0] == '#') {
+        // As strtol reads base 16: blanks, a sign, an optional "0x", digits.
+        const long value = std::strtol(text.c_str() + 1, nullptr, 16);
+        return static_cast<int>(value & 0xFFFFFF);
+    }
+    for (const NamedColor& named : kNamedColors) {
+        if (text == named.name) return named.value;
+    }
+    return 0;
+}
+
+void CMlMathML::ReadSizeValue(const std::string& text, CMlAttribute& attribute) {
+    std::size_t n = 0;
+    while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+    const double number = n == 0 ? 0.0 : std::strtod(text.substr(0, n).c_str(), nullptr);
+    const std::string unit = text.substr(n);
+    if (unit == "%") {
+        attribute.size = attribute.size * number / 100;
+    } else {
+        attribute.size = number;
+        attribute.size_unit = unit;
+    }
+}
+
+std::string CMlMathML::TrimBlanks(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> CMlMathML::SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> CMlMathML::SplitCharacters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        // One UTF-8 sequence per character.
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        length = std::min(length, text.size() - i);
+        if (static_cast<unsigned char>(text[i]) > kBlank) characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}

@@ -1,0 +1,137 @@
+// The MathML reader: presentation markup from any source (another editor, a web page, the clipboard, our own
+// writer) into the converter tree, and from there into QVF text. It also finds the native-format and TeX
+// annotations and the comment that our writer puts beside an equation, so that a caller can prefer them to the
+// markup.
+#pragma once
+
+#include "convert/readers/ml_reader_frame.h"
+#include "convert/tree/ml_attribute.h"
+#include "convert/xml/ml_xml.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMlTemplate;
+class CMlBox;
+
+// The child nodes of a node in order, taken once: the library's node list finds an item by walking the siblings
+// before it.
+using CMlChildNodes = std::vector<CMlXMLNode>;
+class CMlFence;
+
+class CMlMathML {
+public:
+    // How deep elements may nest in the markup the reader walks: each level costs a few stack frames, in the
+    // reader now and in every output of the tree later.
+    static constexpr int kMaxReadDepth = 200;
+
+    explicit CMlMathML(const cml_import_settings_t& settings);
+    virtual ~CMlMathML();
+    CMlMathML(const CMlMathML&) = delete;
+    CMlMathML& operator=(const CMlMathML&) = delete;
+
+    // The tree of the math element that the settings' math_index names (1-based).
+    bool ReadMathML(const std::string& text);
+    // How many math elements the text holds (a math element inside another does not count); builds no tree.
+    bool ReadMathML(const std::string& text, std::int16_t& count);
+    // The comment just before the chosen math element and its "Quorvelix" and "TeX" annotation texts.
+    bool GetQvfData(const std::string& text, std::string& comment, std::string& native, std::string& tex);
+    // False, reporting nothing, when the tree gives no QVF text.
+    bool OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
+
+    CMlTopEquation* GetRoot() const { return frame_.GetRoot(); }
+
+    // The text as the XML parser is given it: the DOCTYPE that names the entity set, XML declarations after it
+    // (and, when the settings ask, a stylesheet instruction) turned into comments. False (code 5) when a
+    // DOCTYPE that is to be replaced does not end.
+    bool CleanUp(std::string& text, const char* entry) const;
+
+    // Style attributes of an element applied to an attribute.
+    void ReadMathVariant(const CMlXMLElement& element, CMlAttribute& attribute);
+    static int ParseColor(const std::string& text);
+    static void ReadSizeValue(const std::string& text, CMlAttribute& attribute);
+    // The text without leading and trailing blanks, carriage returns and line feeds.
+    static std::string TrimBlanks(const std::string& text);
+    static unsigned int MapUnicode(unsigned int code);
+    static std::vector<std::string> SplitWords(const std::string& text);
+    static std::vector<std::string> SplitCharacters(const std::string& text);
+    // The fence code of a bracket text, -1 when the delimiter table has none.
+    static int GetFenceCode(const std::string& text, unsigned int code);
+
+private:
+    // The lookahead of a child walk: the element after the one being read, and whether the reader took it.
+    struct Lookahead {
+        CMlXMLNode next;
+        bool* consumed = nullptr;
+    };
+
+    bool Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const;
+    bool FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, std::string& name, int wanted, int& counter);
+    bool FindQvfAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string& text);
+    static std::string PrefixOf(const std::string& math_name);
+
+    // The dispatcher and the walks over children.
+    bool ReadElement(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
+                     const Lookahead& lookahead, int extra);
+    bool ReadChildren(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* parent, std::size_t start,
+                      int extra);
+    bool ReadChildNode(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* box, int n,
+                       std::size_t start);
+    static CMlChildNodes ChildNodes(const CMlXMLNode& node);
+    static int CountElements(const CMlChildNodes& list, std::size_t start);
+    static bool GetNthElement(const CMlChildNodes& list, int n, std::size_t start, CMlXMLElement& out);
+    static std::vector<CMlXMLElement> ElementChildren(const CMlXMLNode& node);
+    // The first non-blank character of the element's text content, and how many text nodes hold one.
+    static bool GetText(const CMlXMLNode& element, std::string& text, unsigned int& code, int& count);
+    bool ReadSemantics(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMStyle(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+
+    // Rows, fences and tables.
+    bool ReadMRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    CMlFence* CreateFence(const std::string& open, const std::string& close, unsigned int open_code,
+                          unsigned int close_code, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMFenced(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMTable(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    static bool IsPileTable(const CMlXMLElement& table);
+
+    // Fractions, roots and enclosures.
+    bool ReadMFrac(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMRoot(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool square,
+                   bool right_to_left);
+    bool ReadMEnclose(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+
+    // Tokens.
+    bool ReadToken(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent,
+                   const Lookahead& lookahead);
+    bool ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
+                      const Lookahead& lookahead, const std::string& mathvariant);
+    bool ReadHighCharacter(unsigned int code, const std::string& text, const CMlAttribute& attribute,
+                           CMlTemplate* parent, const Lookahead& lookahead);
+    bool TakeBody(CMlBox* body, const CMlAttribute& attribute, const Lookahead& lookahead);
+    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);
+    void NormalizeCharacter(const std::string& text, CMlAttribute& attribute);
+    bool ReadMSpace(const CMlXMLElement& element, CMlTemplate* parent);
+    bool ReadMs(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+
+    // Scripts, under- and over-scripts, multiscripts.
+    bool ReadMScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool sub,
+                     bool super, const Lookahead& lookahead);
+    bool ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool under,
+                        bool over, const Lookahead& lookahead);
+    bool ReadMMultiScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+
+    int Platform() const { return frame_.GetSettings().platform; }
+    int Version() const { return frame_.GetSettings().version; }
+    bool MacCondition() const { return Platform() == 1 && Version() >= 510; }
+
+    void SetNamePrefix(const std::string& prefix);
+
+    CMlReaderFrame frame_;
+    int depth_ = 0;
+    // The element-name prefix of the math element being read; the one before comes back with the reader's end.
+    std::optional<CMlXMLNamePrefixScope> prefix_;
+};

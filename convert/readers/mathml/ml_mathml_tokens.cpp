@@ -1,0 +1,332 @@
+// The token elements of the MathML reader: identifiers, numbers, operators, texts, glyphs, spaces and string
+// literals become characters, symbols, code-page characters and spaces, and an integral or large-operator sign
+// becomes its template around the element after it.
+#include "convert/readers/mathml/ml_mathml.h"
+
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_form_table.h"
+#include "convert/tables/ml_space_table.h"
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_space.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/leaves/ml_unicode.h"
+#include "convert/tree/operators/ml_integral.h"
+#include "convert/tree/operators/ml_sum.h"
+#include "convert/tree/top/ml_preference.h"
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned int kLastAscii = 126;
+
+// Template codes of a sign without limits.
+constexpr int kIntegralAlone = 30;
+constexpr int kOperatorAlone = 35;
+
+// Style slots the leaves are measured against.
+constexpr int kSlotText = 0;
+constexpr int kSlotVariable = 2;
+constexpr int kSlotLowerGreek = 3;
+constexpr int kSlotUpperGreek = 4;
+constexpr int kSlotNumber = 6;
+constexpr int kSlotCodePage = 7;
+
+// Capital letters of the mathematical alphanumeric block that have a letter style.
+struct LetterRun {
+    unsigned int first;
+    int style;
+};
+constexpr LetterRun kLetterRuns[] = {
+    {0x1D538, CMlAttribute::kStyleDoubleStruck},
+    {0x1D49C, CMlAttribute::kStyleScript},
+    {0x1D504, CMlAttribute::kStyleFraktur},
+};
+constexpr unsigned int kLetters = 26;
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int LetterStyle(const std::string& mathvariant) {
+    if (mathvariant == "double-struck") return CMlAttribute::kStyleDoubleStruck;
+    if (mathvariant == "script") return CMlAttribute::kStyleScript;
+    if (mathvariant == "fraktur") return CMlAttribute::kStyleFraktur;
+    return CMlAttribute::kUnset;
+}
+
+// A capital letter takes the letter style its "mathvariant" names.
+CMlAttribute WithLetterStyle(const CMlAttribute& attribute, const std::string& text, const std::string& mathvariant) {
+    CMlAttribute styled = attribute;
+    const int style = LetterStyle(mathvariant);
+    if (!text.empty() && IsUpper(text[0]) && style != CMlAttribute::kUnset) {
+        styled.style = style;
+        styled.present = true;
+    }
+    return styled;
+}
+
+// The code point of the UTF-8 sequence at i, and its length; a byte that starts no sequence stands for itself.
+unsigned int DecodeAt(const std::string& text, std::size_t i, std::size_t& length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    unsigned int code = lead;
+    length = 1;
+    if (lead >= 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    }
+    if (length == 1 || i + length > text.size()) {
+        length = 1;
+        return lead;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            length = 1;
+            return lead;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return code;
+}
+
+}  // namespace
+
+unsigned int CMlMathML::MapUnicode(unsigned int code) {
+    static constexpr std::pair<unsigned int, unsigned int> kMap[] = {
+        {0x03B5, 0x025B}, {0x03F5, 0x025B}, {0x2127, 0x025B}, {0x03FC, 0x0131}, {0x2107, 0x0131}, {0x2129, 0x03B9},
+        {0x212E, 0x2135}, {0x21C7, 0x03B5}, {0x220E, 0x25AA}, {0x2219, 0x00B7}, {0x22C6, 0x2605}, {0x2A00, 0x2299},
+        {0x2A01, 0x2295}, {0x2A02, 0x2297}, {0x2A04, 0x228E}, {0x2A05, 0x2293}, {0x2A06, 0x2294},
+    };
+    for (const auto& [in, out] : kMap) {
+        if (code == in) return out;
+    }
+    return code;
+}
+
+bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent,
+                          const Lookahead& lookahead) {
+    CMlAttribute styled = attribute;
+    ReadMathVariant(element, styled);
+    const std::string mathvariant = element.GetAttribute("mathvariant");
+    const CMlChildNodes children = ChildNodes(element);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const CMlXMLNode child = children[i];
+        const int type = child.GetNodeType();
+        if (type == CMlXMLNode::kText || type == CMlXMLNode::kCData) {
+            if (!ReadTextNode(child, styled, parent, lookahead, mathvariant)) return false;
+        } else if (type == CMlXMLNode::kEntityReference) {
+            const int id = cml_symbol_id_by_entity(child.GetNodeName());
+            // A name the symbol table lacks keeps its place as a character the reader can see.
+            if (id < 0 ? !CreateCharacter("?", styled, parent) : !CreateSymbol(id, styled, parent)) return false;
+        }
+    }
+    return true;
+}
+
+bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
+                             const Lookahead& lookahead, const std::string& mathvariant) {
+    if (!node.HasNonAsciiValue()) {
+        const std::string text = TrimBlanks(node.GetNodeValue());
+        if (text.empty()) return true;
+        return CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent);
+    }
+    std::size_t position = 0;
+    for (;;) {
+        bool high = false;
+        unsigned int code = 0;
+        std::string text;
+        if (node.GetNextValueChar(high, code, text, position)) return true;
+        if (code <= kLastAscii) {
+            if (!CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent)) return false;
+            continue;
+        }
+        bool lettered = false;
+        for (const LetterRun& run : kLetterRuns) {
+            if (code < run.first || code >= run.first + kLetters) continue;
+            CMlAttribute styled = attribute;
+            styled.style = run.style;
+            styled.present = true;
+            if (!CreateCharacter(std::string(1, static_cast<char>('A' + (code - run.first))), styled, parent))
+                return false;
+            lettered = true;
+            break;
+        }
+        if (lettered) continue;
+        if (!ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead)) return false;
+    }
+}
+
+bool CMlMathML::TakeBody(CMlBox* body, const CMlAttribute& attribute, const Lookahead& lookahead) {
+    if (lookahead.next.IsNull() || lookahead.consumed == nullptr) return true;
+    *lookahead.consumed = true;
+    return ReadElement(lookahead.next, attribute, body, Lookahead{}, 0);
+}
+
+bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, const CMlAttribute& attribute,
+                                  CMlTemplate* parent, const Lookahead& lookahead) {
+    const auto unicode = static_cast<int32_t>(code);
+    if (const auto row = cml_integral_by_unicode(unicode, Platform(), Version())) {
+        CMlIntegral* integral =
+            parent->AddChild(std::make_unique<CMlIntegral>(kIntegralAlone, row->primary != 0, row->kind, row->signs));
+        integral->attribute = attribute;
+        return TakeBody(integral->integrand, attribute, lookahead);
+    }
+    if (const auto row = cml_bigop_by_unicode(unicode, Platform(), Version())) {
+        CMlSum* sum = parent->AddChild(std::make_unique<CMlSum>(kOperatorAlone, row->id));
+        sum->attribute = attribute;
+        return TakeBody(sum->operand, attribute, lookahead);
+    }
+    if (code <= 0xFFFF && cml_codepage_byte(unicode, Platform(), Version()) != 0) {
+        CMlUnicode* character = parent->AddChild(std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0));
+        character->attribute = frame_.GetStyleSlot(kSlotCodePage);
+        frame_.GetPreference()->SetTextFont();
+        return true;
+    }
+    if (const int id = cml_symbol_id_by_unicode(unicode); id >= 0) return CreateSymbol(id, attribute, parent);
+    if (const int space = cml_space_code_by_char(unicode, Platform(), Version()); space >= 0) {
+        parent->AddChild(std::make_unique<CMlSpace>(space));
+        return true;
+    }
+    if (code <= 0xFFFF) {
+        static constexpr std::pair<char (*)(uint16_t, int, int), int> kLetterTables[] = {
+            {cml_doublestruck_letter_by_pua, CMlAttribute::kStyleDoubleStruck},
+            {cml_script_letter_by_pua, CMlAttribute::kStyleScript},
+            {cml_fraktur_letter_by_pua, CMlAttribute::kStyleFraktur},
+        };
+        for (const auto& [table, style] : kLetterTables) {
+            const char letter = table(static_cast<uint16_t>(code), Platform(), Version());
+            if (letter == 0) continue;
+            CMlAttribute styled = attribute;
+            styled.style = style;
+            return CreateCharacter(std::string(1, letter), styled, parent);
+        }
+    }
+    const std::string latex = cml_special_char_latex(unicode);
+    if (latex.empty()) return true;
+    if (latex != "?") return CreateCharacter(latex, attribute, parent);
+    return CreateCharacter(text.empty() || Platform() == 1 ? "?" : text, attribute, parent);
+}
+
+bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
+    bool split = false;
+    for (std::size_t i = 0; i < text.size() && !split; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        split = byte > kLastAscii || cml_symbol_id_by_operator(std::string(1, text[i])) >= 0;
+    }
+    if (split) {
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t length = 1;
+            const unsigned int code = DecodeAt(text, i, length);
+            const std::string character = text.substr(i, length);
+            i += length;
+            if (code <= kLastAscii) {
+                const int op = cml_symbol_id_by_operator(character);
+                if (op >= 0) {
+                    if (!CreateSymbol(op, attribute, parent)) return false;
+                } else {
+                    CMlCharacter* node = parent->AddChild(std::make_unique<CMlCharacter>(character, 0, 0));
+                    node->attribute = attribute;
+                }
+                continue;
+            }
+            const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(code));
+            if (id >= 0) {
+                CMlSymbol* symbol = parent->AddChild(std::make_unique<CMlSymbol>(id, 0));
+                symbol->attribute = attribute;
+                continue;
+            }
+            CMlCharacter* node = parent->AddChild(std::make_unique<CMlCharacter>(character, 1, 0));
+            node->attribute = attribute;
+            const std::string& font = frame_.GetDefaultFont();
+            if (!font.empty()) {
+                node->attribute.font_name = font;
+                node->attribute.font_number = frame_.GetPreference()->AddNewFont(font, true);
+            }
+        }
+        return true;
+    }
+    CMlCharacter* node = parent->AddChild(std::make_unique<CMlCharacter>(text, 0, 0));
+    node->attribute = attribute;
+    NormalizeCharacter(text, node->attribute);
+    return true;
+}
+
+void CMlMathML::NormalizeCharacter(const std::string& text, CMlAttribute& b) {
+    if (text.size() == 1 && IsLetter(text[0]) && b.face == CMlAttribute::kUnset &&
+        (b.style == CMlAttribute::kUnset || (b.style & CMlAttribute::kLetterStyleBit) == 0))
+        b.face = CMlAttribute::kFaceItalic;
+    const int slot = !text.empty() && IsLetter(text[0])  ? kSlotVariable
+                     : !text.empty() && IsDigit(text[0]) ? kSlotNumber
+                                                         : kSlotText;
+    const CMlAttribute& s = frame_.GetStyleSlot(slot);
+    // A face given by the font's name is not given twice.
+    static constexpr std::pair<std::string_view, int> kSuffixes[] = {
+        {" Bold Italic", CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic},
+        {" Italic", CMlAttribute::kFaceItalic},
+        {" Bold", CMlAttribute::kFaceBold},
+    };
+    for (const auto& [suffix, bits] : kSuffixes) {
+        const std::string& name = b.font_name;
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (b.face != CMlAttribute::kUnset && (b.face & bits) == bits) {
+            b.face &= ~bits;
+        } else {
+            b.font_name.erase(name.size() - suffix.size());
+        }
+        break;
+    }
+    if (b.present && b.AllowsSymbol(s)) {
+        b.present = false;
+        return;
+    }
+    if (b.size == s.size) b.size = CMlAttribute::kUnsetSize;
+    if (b.face == s.face) b.face = CMlAttribute::kUnset;
+    if (b.present && b.font_name != s.font_name) b.font_number = frame_.GetPreference()->AddNewFont(b.font_name, true);
+}
+
+bool CMlMathML::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent) {
+    CMlSymbol* symbol = parent->AddChild(std::make_unique<CMlSymbol>(id, 0));
+    CMlAttribute& c = symbol->attribute;
+    c = attribute;
+    if (!c.present) return true;
+    int slot = kSlotText;
+    const bool upper = cml_is_upper_greek(id);
+    if (upper || cml_is_lower_greek(id)) {
+        if (c.face != CMlAttribute::kUnset) c.face &= ~CMlAttribute::kFaceItalic;
+        slot = upper ? kSlotUpperGreek : kSlotLowerGreek;
+    }
+    const CMlAttribute& s = frame_.GetStyleSlot(slot);
+    if (c.AllowsSymbol(s)) {
+        c.present = false;
+        return true;
+    }
+    if (c.size == s.size) c.size = CMlAttribute::kUnsetSize;
+    if (c.face == s.face) c.face = CMlAttribute::kUnset;
+    return true;
+}
+
+bool CMlMathML::ReadMSpace(const CMlXMLElement& element, CMlTemplate* parent) {
+    const std::string width = element.GetAttribute("width");
+    if (width.empty()) return true;
+    const int code = cml_space_code_by_width(width, Platform(), Version());
+    if (code >= 0) parent->AddChild(std::make_unique<CMlSpace>(code));
+    return true;
+}
+
+bool CMlMathML::ReadMs(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    const auto quote = [&](const char* name) {
+        const std::string text = element.GetAttribute(name);
+        return CreateCharacter(text.empty() ? "\"" : text, attribute, parent);
+    };
+    return quote("lquote") && ReadToken(element, attribute, parent, Lookahead{}) && quote("rquote");
+}

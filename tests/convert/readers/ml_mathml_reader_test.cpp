@@ -1,0 +1,377 @@
+// The MathML reader: its golden cases (tests/data/convert/mathml/reader/*.test: MathML in, the converter tree or
+// the refusal out), the preparation of the text, the entries and the annotations, MathML our writer made read
+// back to the same equation, and MathML another program wrote (KaTeX's output for its own test formulas).
+#include "convert/readers/mathml/ml_mathml.h"
+
+#include "convert/ml_convert.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_top_equation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+cml_import_settings_t ReaderSettings(int math_index = 1, int ignore_dtd_path = 1, const char* dtd_path = "") {
+    cml_import_settings_t settings;
+    settings.platform = 0;
+    settings.version = 774;
+    settings.ignore_dtd_path = static_cast<std::int16_t>(ignore_dtd_path);
+    std::snprintf(settings.dtd_path, sizeof settings.dtd_path, "%s", dtd_path);
+    settings.math_index = static_cast<std::int16_t>(math_index);
+    return settings;
+}
+
+std::string ErrorText() {
+    const CMlError& error = CMlError::GetInstance();
+    return std::to_string(error.GetCode()) + " " + error.GetMessage();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MathMLReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+    }
+    void TearDown() override { SetUp(); }
+
+    // The tree of the math element, or the refusal as "code context".
+    static std::string Read(const std::string& mathml, const cml_import_settings_t& settings = ReaderSettings()) {
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+        CMlMathML reader(settings);
+        if (!reader.ReadMathML(mathml)) return "refused: " + ErrorText();
+        return ml_dump_tree(*reader.GetRoot());
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Golden cases: every element and attribute group, the prefixed forms and the refusals.
+
+TEST_F(MathMLReaderTest, EveryGoldenCaseReadsAsItsFileSays) {
+    const bool update = qv::test::golden_update_requested();
+    const auto run = qv::test::run_golden_folder(
+        fs::path(QV_TEST_DATA_DIR) / "convert" / "mathml" / "reader",
+        [](const qv::test::golden_file& file) {
+            CMlError::GetInstance().Reset();
+            CMlWarning::GetInstance().Clear();
+            std::vector<qv::test::golden_output> outputs;
+            std::string qvf;
+            const bool read = cml_mathml_to_qvf(file.input("mathml"), qvf, ReaderSettings());
+            const std::string warnings = CMlWarning::GetInstance().GetText();
+            if (read) {
+                // The tree the QVF text came from, read once more.
+                CMlMathML reader(ReaderSettings());
+                reader.ReadMathML(file.input("mathml"));
+                outputs.push_back({"tree", ml_dump_tree(*reader.GetRoot())});
+            } else {
+                outputs.push_back({"error", ErrorText() + "\n"});
+            }
+            if (!warnings.empty()) outputs.push_back({"warnings", warnings});
+            return outputs;
+        },
+        update);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The text before parsing
+
+TEST_F(MathMLReaderTest, CleanUpPutsTheEntitySetFirstAndTurnsLaterDeclarationsIntoComments) {
+    struct Case {
+        const char* name;
+        int ignore_dtd_path;
+        const char* dtd_path;
+        std::string in;
+        std::string out;
+    };
+    const std::string line = "<!DOCTYPE math SYSTEM \"mathml.dtd\">\n";
+    const std::vector<Case> cases = {
+        {"declaration without DOCTYPE", 1, "", "<?xml version=\"1.0\"?><math/>", line + "<!-- xml removed  --><math/>"},
+        {"declaration before own DOCTYPE", 1, "", "<?xml version=\"1.0\"?><!DOCTYPE math PUBLIC \"a\" \"b\"><math/>",
+         "<?xml version=\"1.0\"?>" + line + "<math/>"},
+        {"own DOCTYPE kept", 0, "", "<!DOCTYPE math SYSTEM \"x.dtd\"><math/>",
+         "<!DOCTYPE math SYSTEM \"x.dtd\"><math/>"},
+        {"stylesheet removed", 1, "", "<?xml-stylesheet href=\"a\"?><math/>",
+         line + "<!-- xml-stylesheet removed  --><math/>"},
+        {"stylesheet after DOCTYPE kept by setting", 0, "", "<!DOCTYPE math><?xml-stylesheet href=\"a\"?><math/>",
+         "<!DOCTYPE math><!-- xml removed  --><math/>"},
+        {"folder gets separator", 1, "C:\\dtd", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>"},
+        {"folder with separator", 1, "C:\\dtd\\", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>"},
+        {"full name used", 1, "C:\\x\\MATHML.DTD", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\x\\MATHML.DTD\">\n<math/>"},
+        {"lower-case name is a folder", 1, "C:\\mathml.dtd", "<math/>",
+         "<!DOCTYPE math SYSTEM \"C:\\mathml.dtd\\mathml.dtd\">\n<math/>"},
+        {"unclosed instruction left", 1, "", "<math/><?xml", line + "<math/><?xml"},
+    };
+    for (const Case& c : cases) {
+        CMlMathML reader(ReaderSettings(1, c.ignore_dtd_path, c.dtd_path));
+        std::string text = c.in;
+        EXPECT_TRUE(reader.CleanUp(text, "ReadMathML")) << c.name;
+        EXPECT_EQ(text, c.out) << c.name;
+    }
+}
+
+TEST_F(MathMLReaderTest, ADoctypeThatDoesNotEndIsRefusedByEveryEntry) {
+    const std::string text = "<math><mi>x</mi></math><!DOCTYPE math";
+    EXPECT_EQ(Read(text), "refused: 5 CMlMathML::ReadMathML");
+    std::string qvf = "kept";
+    EXPECT_FALSE(cml_mathml_to_qvf(text, qvf, ReaderSettings()));
+    EXPECT_EQ(qvf, "kept");
+    std::string comment, native, tex;
+    EXPECT_FALSE(cml_mathml_get_qvf_data(text, ReaderSettings(), comment, native, tex));
+    EXPECT_EQ(ErrorText(), "5 CMlMathML::GetQvfData");
+    std::int16_t count = -1;
+    EXPECT_FALSE(cml_mathml_file_to_qvf(text, ReaderSettings(), count));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entries
+
+TEST_F(MathMLReaderTest, CountsAndPicksMathElementsButNotOneInsideAnother) {
+    const std::string text =
+        "<html><p><math><mi>a</mi><math><mi>z</mi></math></math></p>"
+        "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:mi>b</m:mi></m:math></html>";
+    std::int16_t count = 0;
+    EXPECT_TRUE(cml_mathml_file_to_qvf(text, ReaderSettings(), count));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(cml_mathml_file_to_qvf("<p>no math</p>", ReaderSettings(), count));
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(Read(text, ReaderSettings(2)).find("\"b\""), std::string::npos);
+    EXPECT_EQ(Read(text, ReaderSettings(3)), "refused: 5 CMlMathML::ReadMathML");
+}
+
+TEST_F(MathMLReaderTest, PrefixedFormsReadLikeThePlainForm) {
+    const std::string plain = Read("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
+    EXPECT_EQ(Read("<mml:math xmlns:mml=\"http://www.w3.org/1998/Math/MathML\"><mml:mfrac><mml:mi>a</mml:mi>"
+                   "<mml:mn>2</mml:mn></mml:mfrac></mml:math>"),
+              plain);
+    EXPECT_EQ(Read("<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:mfrac><m:mi>a</m:mi>"
+                   "<m:mn>2</m:mn></m:mfrac></m:math>"),
+              plain);
+}
+
+TEST_F(MathMLReaderTest, AnnotationsAndTheCommentBeforeTheMathElement) {
+    const std::string text =
+        "<!--made by us--><math><semantics><mi>x</mi>"
+        "<annotation encoding=\"quorvelix\">wrong case</annotation>"
+        "<annotation encoding=\"Quorvelix\">QVF TEXT</annotation>"
+        "<annotation encoding=\"TeX\">x</annotation></semantics></math>";
+    std::string comment, native, tex;
+    ASSERT_TRUE(cml_mathml_get_qvf_data(text, ReaderSettings(), comment, native, tex));
+    EXPECT_EQ(comment, "made by us");
+    EXPECT_EQ(native, "QVF TEXT");
+    EXPECT_EQ(tex, "x");
+
+    // A declaration turned into a comment stands right before the math element.
+    ASSERT_TRUE(cml_mathml_get_qvf_data("<?xml version=\"1.0\"?><math><mi>x</mi></math>", ReaderSettings(), comment,
+                                        native, tex));
+    EXPECT_EQ(comment, " xml removed  ");
+    EXPECT_EQ(native, "");
+    // A line break between a comment and the math element inside a parent is a node of its own.
+    ASSERT_TRUE(
+        cml_mathml_get_qvf_data("<p><!--c-->\n<math><mi>x</mi></math></p>", ReaderSettings(), comment, native, tex));
+    EXPECT_EQ(comment, "");
+}
+
+TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;  // the start of "code context"
+    };
+    std::string deep;
+    for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) deep += "<mrow>";
+    deep += "<mi>x</mi>";
+    for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) deep += "</mrow>";
+    const std::vector<Case> cases = {
+        {"not well-formed", "<math><mi>x</mo></math>", "2 CMlXMLDocument::CreateByXML"},
+        {"no math element", "<p>text</p>", "5 CMlMathML::ReadMathML"},
+        {"undeclared entity", "<math><mi>&nosuchentity;</mi></math>", "2 CMlXMLDocument::CreateByXML"},
+        {"internal subset with an entity bomb (setting off)",
+         "<!DOCTYPE math [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]><math><mi>&b;</mi></math>",
+         "2 CMlXMLDocument::CreateByXML"},
+        {"external entity", "<!DOCTYPE math [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><math><mi>&e;</mi></math>",
+         "2 CMlXMLDocument::CreateByXML"},
+        {"fraction of one child", "<math><mfrac><mi>a</mi></mfrac></math>", "5 CMlMathML::ReadChildNode"},
+        {"script without base", "<math><msup/></math>", "5 CMlMathML::ReadChildNode"},
+        {"nesting too deep", "<math>" + deep + "</math>", "5 CMlMathML::ReadElement"},
+        {"empty equation", "<math><mrow/></math>", "0 "},
+        {"fence of two unknown brackets", "<math><mfenced open=\"x\" close=\"y\"><mi>a</mi></mfenced></math>",
+         "5 CMlMathML::CreateFence"},
+    };
+    for (const Case& c : cases) {
+        const cml_import_settings_t settings = ReaderSettings(1, c.name[0] == 'i' ? 0 : 1);
+        std::string qvf = "kept";
+        EXPECT_FALSE(cml_mathml_to_qvf(c.text, qvf, settings)) << c.name;
+        EXPECT_EQ(qvf, "kept") << c.name;
+        EXPECT_EQ(ErrorText().substr(0, c.error.size()), c.error) << c.name << ": " << ErrorText();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Style attributes
+
+TEST_F(MathMLReaderTest, ColoursAndSizesReadAsTheAttributesSay) {
+    EXPECT_EQ(CMlMathML::ParseColor("#ff0000"), 0xFF0000);
+    EXPECT_EQ(CMlMathML::ParseColor("red"), 0xFF0000);
+    EXPECT_EQ(CMlMathML::ParseColor("Red"), 0);
+    EXPECT_EQ(CMlMathML::ParseColor("#00A0b0"), 0x00A0B0);
+    EXPECT_EQ(CMlMathML::ParseColor("teal"), 0x008080);
+    CMlAttribute attribute;
+    attribute.size = 12;
+    attribute.size_unit = "pt";
+    CMlMathML::ReadSizeValue("150%", attribute);
+    EXPECT_EQ(attribute.size, 18);
+    EXPECT_EQ(attribute.size_unit, "pt");
+    CMlMathML::ReadSizeValue("2em", attribute);
+    EXPECT_EQ(attribute.size, 2);
+    EXPECT_EQ(attribute.size_unit, "em");
+    CMlMathML::ReadSizeValue("big", attribute);
+    EXPECT_EQ(attribute.size, 0);
+    EXPECT_EQ(attribute.size_unit, "big");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Round trip: MathML our writer made reads back to the same equation.
+
+// The content of QVF text (the information and settings blocks are the reader's own: markup carries neither),
+// without line breaks and blanks between commands.
+std::string Content(const std::string& qvf) {
+    std::string text;
+    const std::size_t content = qvf.find("\\CONTENT");
+    for (std::size_t i = content == std::string::npos ? 0 : content; i < qvf.size(); ++i) {
+        if (qvf[i] != '\n' && qvf[i] != '\r' && qvf[i] != ' ') text += qvf[i];
+    }
+    return text;
+}
+
+// The structure of an equation: its content without formatting lists ("[...]").
+std::string Structure(const std::string& qvf) {
+    std::string text;
+    int depth = 0;
+    for (const char c : Content(qvf)) {
+        if (c == '[') ++depth;
+        if (depth == 0) text += c;
+        if (c == ']' && depth > 0) --depth;
+    }
+    return text;
+}
+
+// Every writer case (every template code and every example) written as MathML without the annotation reads back:
+// to the same structure except in the cases listed with their reasons; and with the
+// annotation, the QVF text itself comes back.
+TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
+    const fs::path list = fs::path(QV_TEST_DATA_DIR) / "convert" / "mathml" / "reader" / "roundtrip_differences.txt";
+    std::map<std::string, std::string> known;
+    {
+        std::ifstream in(list);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            known[line.substr(0, line.find(':'))] = line;
+        }
+    }
+    int cases = 0;
+    int identical = 0;
+    int same_structure = 0;
+    for (const MlWriterCase& c : ml_writer_cases("mathml")) {
+        const MlWriterResult written = ml_write_mathml(c.qvf, 2, true);
+        if (!written.converted) continue;
+        ++cases;
+        std::string qvf;
+        // Markup without content (a template the writer leaves out) is no equation: refused without an error.
+        if (!cml_mathml_to_qvf(written.text, qvf, ReaderSettings())) EXPECT_EQ(ErrorText(), "0 ") << c.name;
+        const MlWriterResult annotated = ml_write_mathml(c.qvf, 2, true, 0, c.qvf);
+        ASSERT_TRUE(annotated.converted) << c.name;
+        std::string comment, native, tex;
+        ASSERT_TRUE(cml_mathml_get_qvf_data(annotated.text, ReaderSettings(), comment, native, tex)) << c.name;
+        EXPECT_EQ(native, c.qvf) << c.name;
+
+        identical += Content(qvf) == Content(c.qvf) ? 1 : 0;
+        const bool same = Structure(qvf) == Structure(c.qvf);
+        same_structure += same ? 1 : 0;
+        const bool listed = known.count(c.name) != 0;
+        EXPECT_EQ(same, !listed) << c.name
+                                 << (listed ? " now reads back to the same structure: take it off the list"
+                                            : " reads back differently:\n" + Structure(c.qvf) + "\nbecame\n" +
+                                                  Structure(qvf));
+    }
+    std::printf("round trip of %d cases: %d identical, %d of the same structure\n", cases, identical, same_structure);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// MathML another program wrote: KaTeX's output for its screenshot formulas.
+
+TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
+    const std::string json = ReadFile(fs::path(QV_TEST_DATA_DIR) / "convert" / "katex" / "mathml.json");
+    ASSERT_FALSE(json.empty());
+    // The "mathml" strings of the file, unescaped.
+    std::vector<std::string> formulas;
+    for (std::size_t at = json.find("\"mathml\": \""); at != std::string::npos;
+         at = json.find("\"mathml\": \"", at + 1)) {
+        std::string text;
+        std::size_t i = at + std::strlen("\"mathml\": \"");
+        for (; i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] != '\\') {
+                text += json[i];
+                continue;
+            }
+            const char escaped = json[++i];
+            if (escaped == 'n') {
+                text += '\n';
+            } else if (escaped == 't') {
+                text += '\t';
+            } else if (escaped == 'u') {
+                const unsigned code = static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+                if (code < 0x80) {
+                    text += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    text += static_cast<char>(0xC0 | (code >> 6));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    text += static_cast<char>(0xE0 | (code >> 12));
+                    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                }
+            } else {
+                text += escaped;
+            }
+        }
+        if (!text.empty()) formulas.push_back(text);
+    }
+    ASSERT_GE(formulas.size(), 120u);
+    int read = 0;
+    std::map<std::string, int> reasons;
+    for (const std::string& mathml : formulas) {
+        std::string qvf;
+        if (cml_mathml_to_qvf(mathml, qvf, ReaderSettings())) {
+            ++read;
+            EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos);
+        } else {
+            EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << mathml;
+            ++reasons[ErrorText()];
+        }
+    }
+    std::printf("KaTeX MathML: %d of %zu read\n", read, formulas.size());
+    for (const auto& [reason, count] : reasons) std::printf("  refused %d: %s\n", count, reason.c_str());
+    EXPECT_GE(read * 100, static_cast<int>(formulas.size()) * 95);
+}
+
+}  // namespace
