@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/ceqn_program_values.h"
+#include "core/services/ceqn_style_journal.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 
@@ -50,9 +51,22 @@ void mark(ceq* n) {
     n->set_flag(CEQ_NEEDS_LAYOUT, true);
 }
 
+// Tells the listening journal, if any, what became of a node styling may have changed.
+void note(ceq* n, const ceqn_style_state& before) {
+    if (ceqn_style_journal* journal = ceqn_style_journal::listening()) journal->note(n, before);
+}
+
+// Whether a held journal keeps styling from changing anything.
+bool styling_held() {
+    const ceqn_style_journal* journal = ceqn_style_journal::listening();
+    return journal != nullptr && journal->held();
+}
+
 void set_style(ceq* n, std::int32_t style) {
+    const ceqn_style_state before = ceqn_style_of(n);
     if (n->style != style) mark(n);
     n->style = style;
+    note(n, before);
 }
 
 bool under_overarrow(const ceq* n) {
@@ -65,9 +79,11 @@ bool under_overarrow(const ceq* n) {
 // Gives a node a style and function entry; it is laid out again only when either changed (the
 // layout of a letter depends on nothing else that styling touches).
 void restyle(ceq* n, std::int32_t style, int function) {
+    const ceqn_style_state before = ceqn_style_of(n);
     if (n->style != style || function_of(n) != function) mark(n);
     n->style = style;
     set_function(n, function);
+    note(n, before);
 }
 
 // Rules 2b-2d on a typed letter or digit; answers the node after the ones styled.
@@ -80,9 +96,11 @@ ceq* style_typed(ceq* n) {
         return n;
     }
     if (under_overarrow(n) && is_upper(n->code)) {
+        const ceqn_style_state before = ceqn_style_of(n);
         n->style = ceqn_style_arrow_capital;
         n->set_flag(CEQ_HAS_STYLE, true);
         mark(n);
+        note(n, before);
         return n->next;
     }
     std::int32_t style = ceqn_style_default;
@@ -199,6 +217,7 @@ bool ceqn_match_function_at(const ceq* first, int& index, int& length) {
 
 ceq* ceqn_auto_style_run(ceq* box) {
     if (box == nullptr) return nullptr;
+    if (styling_held()) return box->first_child;
     ceq* n = box->first_child;
     while (n != nullptr) {
         if (is_explicit(n)) {
@@ -208,7 +227,9 @@ ceq* ceqn_auto_style_run(ceq* box) {
         if (n->kind == ceq_kind_char) {
             if (is_typed_alnum(n)) {
                 if (n->style >= ceqn_style_first_kept) {
+                    const ceqn_style_state before = ceqn_style_of(n);
                     n->set_flag(CEQ_HAS_STYLE, true);
+                    note(n, before);
                     n = n->next;
                 } else {
                     n = style_typed(n);
@@ -233,7 +254,9 @@ ceq* ceqn_auto_style_run(ceq* box) {
                     break;
             }
         } else if (n->style < ceqn_style_first_kept) {
+            const ceqn_style_state before = ceqn_style_of(n);
             n->style = ceqn_style_default;
+            note(n, before);
         }
         n = n->next;
     }
@@ -241,7 +264,7 @@ ceq* ceqn_auto_style_run(ceq* box) {
 }
 
 ceq* ceqn_restyle_letter_run(ceq* box, ceq* node) {
-    if (box == nullptr) return nullptr;
+    if (box == nullptr || styling_held()) return nullptr;
     ceq* q = node != nullptr ? node : box->first_child;
     if (q == nullptr) return nullptr;
     if (q->has_flag(CEQ_FRESH)) {
@@ -280,7 +303,7 @@ ceq* ceqn_restyle_letter_run(ceq* box, ceq* node) {
 }
 
 ceq* ceqn_restyle_letters_around(ceq* box, ceq* node) {
-    if (box == nullptr) return nullptr;
+    if (box == nullptr || styling_held()) return nullptr;
     ceq* n = node != nullptr ? node : box->first_child;
     if (n == nullptr) return nullptr;
     if (ceqn_is_typed_letter(n)) return ceqn_restyle_letter_run(box, n);

@@ -84,6 +84,20 @@ caction_char::~caction_char() {
 
 bool caction_char::execute(std::uint16_t ch) {
     if (editor == nullptr) return false;
+    return styles.edit([&] { return insert(ch); });
+}
+
+bool caction_char::undo() {
+    if (editor == nullptr || state != state_done) return false;
+    return styles.undo(editor, [&] { return take_out(); });
+}
+
+bool caction_char::redo() {
+    if (editor == nullptr || state != state_undone || run_delete == nullptr) return false;
+    return styles.redo(editor, [&] { return put_back(); });
+}
+
+bool caction_char::insert(std::uint16_t ch) {
     ceqn_do_record record;
     const bool inserted = insert_typed(editor, &record, ch);
     auto* info = dynamic_cast<cinfo_do_insert_node*>(record.record());
@@ -112,8 +126,7 @@ bool caction_char::execute(std::uint16_t ch) {
     return true;
 }
 
-bool caction_char::undo() {
-    if (editor == nullptr || state != state_done) return false;
+bool caction_char::take_out() {
     if (run_delete != nullptr) {
         if (!run_delete->redo()) return false;
     } else {
@@ -136,8 +149,7 @@ bool caction_char::undo() {
     return true;
 }
 
-bool caction_char::redo() {
-    if (editor == nullptr || state != state_undone || run_delete == nullptr) return false;
+bool caction_char::put_back() {
     // Selection out, then the run in: each deletion restores its nodes at the place it recorded.
     if (replaced_selection != nullptr) replaced_selection->redo();
     run_delete->undo();
@@ -163,6 +175,20 @@ caction_return::~caction_return() {
 
 bool caction_return::execute() {
     if (editor == nullptr || (state != state_created && state != state_done)) return false;
+    return styles.edit([&] { return split(); });
+}
+
+bool caction_return::undo() {
+    if (editor == nullptr || state != state_done) return false;
+    return styles.undo(editor, [&] { return join(); });
+}
+
+bool caction_return::redo() {
+    if (editor == nullptr || state != state_undone) return false;
+    return styles.redo(editor, [&] { return split_again(); });
+}
+
+bool caction_return::split() {
     ceqn_editor* e = editor;
     ceq* line = nullptr;
     if (e->selection_active != 0) {
@@ -223,8 +249,7 @@ bool caction_return::execute() {
     return true;
 }
 
-bool caction_return::undo() {
-    if (editor == nullptr || state != state_done) return false;
+bool caction_return::join() {
     ceqn_editor* e = editor;
     ceq* content = last_new_line->first_child;
     last_new_line->first_child = nullptr;
@@ -256,8 +281,7 @@ bool caction_return::undo() {
     return true;
 }
 
-bool caction_return::redo() {
-    if (editor == nullptr || state != state_undone) return false;
+bool caction_return::split_again() {
     ceqn_editor* e = editor;
     if (replaced_selection != nullptr) replaced_selection->redo();
     e->end_selection();

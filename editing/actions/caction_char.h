@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "editing/actions/ceqn_action.h"
+#include "editing/actions/ceqn_style_undo.h"
 
 class ceq;
 class caction_blockdelete;
@@ -31,6 +32,13 @@ public:
     ceq* run_last = nullptr;
     caction_blockdelete* replaced_selection = nullptr;
     caction_blockdelete* run_delete = nullptr;
+    // What styling did to the run and its neighbours (a function name recognised), for undo and redo.
+    ceqn_style_undo styles;
+
+private:
+    bool insert(std::uint16_t ch);
+    bool take_out();
+    bool put_back();
 };
 
 class caction_return : public ceqn_action {
@@ -55,6 +63,12 @@ public:
     ceq* last_new_line = nullptr;
     ceq* multibox = nullptr;
     caction_blockdelete* replaced_selection = nullptr;
+    ceqn_style_undo styles;
+
+private:
+    bool split();
+    bool join();
+    bool split_again();
 };
 
 // The codes of the characters a typed key becomes.

@@ -286,6 +286,10 @@ void caction_delete_base::finish_removal() {
 caction_delete::caction_delete(ceqn_editor* editor_) : caction_delete_base(editor_, kind_delete, true) {}
 
 bool caction_delete::execute() {
+    return styles.edit([&] { return remove_next(); });
+}
+
+bool caction_delete::remove_next() {
     if (editor == nullptr) return false;
     if (editor->selection_active != 0) return state == state_created && delete_selection();
     ceq* box = editor->caret_box;
@@ -306,6 +310,10 @@ bool caction_delete::execute() {
 caction_backdelete::caction_backdelete(ceqn_editor* editor_) : caction_delete_base(editor_, kind_backdelete, false) {}
 
 bool caction_backdelete::execute() {
+    return styles.edit([&] { return remove_previous(); });
+}
+
+bool caction_backdelete::remove_previous() {
     if (editor == nullptr) return false;
     if (editor->selection_active != 0) return state == state_created && delete_selection();
     ceq* box = editor->caret_box;
@@ -349,6 +357,15 @@ bool caction_backdelete::execute() {
 
 bool caction_delete_base::undo() {
     if (editor == nullptr) return false;
+    return styles.undo(editor, [&] { return put_back(); });
+}
+
+bool caction_delete_base::redo() {
+    if (editor == nullptr) return false;
+    return styles.redo(editor, [&] { return take_out_again(); });
+}
+
+bool caction_delete_base::put_back() {
     if (selection_delete != nullptr) {
         if (!selection_delete->undo()) return false;
         state = state_undone;
@@ -459,8 +476,7 @@ bool caction_delete_base::undo() {
     return true;
 }
 
-bool caction_delete_base::redo() {
-    if (editor == nullptr) return false;
+bool caction_delete_base::take_out_again() {
     if (selection_delete != nullptr) {
         if (!selection_delete->redo()) return false;
         state = state_done;

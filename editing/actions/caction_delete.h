@@ -9,6 +9,7 @@
 
 #include "core/model/ceq_info.h"
 #include "editing/actions/ceqn_action.h"
+#include "editing/actions/ceqn_style_undo.h"
 
 class ceq;
 class caction_blockdelete;
@@ -125,6 +126,8 @@ public:
 
     ceqn_delete_info info;
     caction_blockdelete* selection_delete = nullptr;
+    // What styling did to the letters the removal brought together or apart, for undo and redo.
+    ceqn_style_undo styles;
 
 protected:
     bool delete_selection();
@@ -135,6 +138,9 @@ protected:
     void finish_removal();
 
 private:
+    bool put_back();
+    bool take_out_again();
+
     const bool forward_;
 };
 
@@ -142,10 +148,16 @@ class caction_delete : public caction_delete_base {
 public:
     explicit caction_delete(ceqn_editor* editor);
     bool execute() override;
+
+private:
+    bool remove_next();
 };
 
 class caction_backdelete : public caction_delete_base {
 public:
     explicit caction_backdelete(ceqn_editor* editor);
     bool execute() override;
+
+private:
+    bool remove_previous();
 };

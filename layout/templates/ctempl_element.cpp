@@ -1,12 +1,14 @@
 #include "layout/templates/ctempl_element.h"
 
+#include "layout/geometry/row_spacing.h"
+
 namespace {
 
-// Nodes a row passes over when it looks for a template's content at its edge.
-bool is_unseen_at_edge(const ceq* n) {
-    return n->kind == ceq_kind_mathstrut || n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align ||
-           n->kind == ceq_kind_mathstrut_ascent || n->kind == ceq_kind_mathstrut_descent;
-}
+// What a neighbour outside the template does not meet at the template's edge: the zero-width marks
+// a row passes over, and the full strut too. In a row a full strut is a node of its own, which its
+// neighbours meet as any node without spacing (they advance by their width, with no gap); inside a
+// template's box it only makes the content tall and stands at neither edge.
+bool is_unseen_at_edge(const ceq* n) { return ceqn_is_row_mark(n) || n->kind == ceq_kind_mathstrut; }
 
 }  // namespace
 
