@@ -1,5 +1,5 @@
 #pragma once
-// The "convert" command: reads QVF text and writes the equation in another notation, to standard output
+// The "convert" command: reads QVF text (or LaTeX from a .tex file) and writes the equation in another notation, to standard output
 // or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
 // listing what is missing. The job runs in the converting module (convert_module.h).
 
@@ -10,17 +10,18 @@
 
 inline constexpr tool_option k_convert_options[] = {
     {"--to", 't', "NOTATION",
-     "latex, mathml, asciimath, mathematica or speech (default: as -o's extension says: .tex, .mml, .m)"},
+     "latex, mathml, asciimath, mathematica, speech or qvf (default: as -o's extension says: .tex, .mml, .m)"},
     k_output_option,
 };
 
 inline constexpr tool_command k_convert_command = {
     "convert",
-    "FILE.qvf",
+    "FILE.qvf|FILE.tex",
     1,
     1,
     k_convert_options,
     "convert an equation to LaTeX, MathML, AsciiMath, Mathematica input or spoken text",
+    "A .tex file is read as LaTeX: its first math segment, or the whole text as one formula.\n"
     "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
     "pieces are listed on standard error, and the exit status is 3.\n",
     run_convert_in_module,
