@@ -90,7 +90,7 @@ struct notation {
 constexpr notation k_notations[] = {
     {"latex", {"tex", "LaTeX document"}, to_latex},         {"mathml", {"mml", "MathML"}, to_mathml},
     {"asciimath", {"txt", "AsciiMath text"}, to_asciimath}, {"mathematica", {"m", "Mathematica input"}, to_mathematica},
-    {"speech", {"txt", "spoken text"}, to_speech},      {"qvf", {"qvf", "QVF equation"}, to_qvf},
+    {"speech", {"txt", "spoken text"}, to_speech},          {"qvf", {"qvf", "QVF equation"}, to_qvf},
 };
 
 const notation* find_notation(const std::string& name) {

@@ -1,6 +1,6 @@
 #pragma once
-// The "convert" command: reads QVF text (or LaTeX from a .tex file) and writes the equation in another notation, to standard output
-// or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
+// The "convert" command: reads QVF text (or LaTeX from a .tex file) and writes the equation in another notation, to
+// standard output or to a file. A conversion that leaves content out writes what it could and ends with k_status_lossy,
 // listing what is missing. The job runs in the converting module (convert_module.h).
 
 #include <string>

@@ -141,6 +141,9 @@ private:
     // Scripts, limits and decorations.
     bool ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
                     CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed);
+    // Scripts before a base ("{}_{n}^{k}C") and, when given, after it.
+    bool ReadScriptsAround(const latex_token& base, const ScriptParts& pre, const ScriptParts& post,
+                           const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadAccentUpper(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadUnderOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadLongArrow(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);

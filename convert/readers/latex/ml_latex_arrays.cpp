@@ -110,8 +110,8 @@ bool CMlLatex::ReadArray(const latex_token& token, const CMlAttribute& attribute
         auto pile = std::make_unique<CMlMultiLine>(horizontal, vertical, static_cast<int>(rows.size()));
         CMlMultiLine* added = parent->AddChild(std::move(pile));
         for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))),
-                              mode, true, false))
+            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))), mode,
+                              true, false))
                 return false;
         return true;
     }
@@ -119,8 +119,8 @@ bool CMlLatex::ReadArray(const latex_token& token, const CMlAttribute& attribute
                       "CMlLatex::ReadArray");
 }
 
-bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                                int mode, bool alone) {
+bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                                bool alone) {
     std::vector<std::string> rows = SplitRows(token.arguments.empty() ? std::string() : token.arguments[0], 0);
     if (rows.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadArray");
@@ -153,8 +153,8 @@ bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& at
         auto pile = std::make_unique<CMlMultiLine>(horizontal, 0, static_cast<int>(rows.size()));
         CMlMultiLine* added = parent->AddChild(std::move(pile));
         for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))),
-                              mode, true, false))
+            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))), mode,
+                              true, false))
                 return false;
         return true;
     }
@@ -194,8 +194,8 @@ bool CMlLatex::ReadArrayCR(const latex_token& token, const CMlAttribute& attribu
         auto pile = std::make_unique<CMlMultiLine>(0, 0, static_cast<int>(rows.size()));
         CMlMultiLine* added = parent->AddChild(std::move(pile));
         for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))),
-                              mode, true, false))
+            if (!ReadElements(rows[r], attribute, static_cast<CMlTemplate*>(added->GetLine(static_cast<int>(r))), mode,
+                              true, false))
                 return false;
         return true;
     }

@@ -49,6 +49,7 @@ constexpr int kScriptLimitBelow = 22;
 constexpr int kScriptLimitAbove = 23;
 constexpr int kScriptBoth = 24;
 constexpr int kPairBoth = 15;
+constexpr int kPreBoth = 18;
 constexpr int kLongArrowBoth = 40;
 constexpr int kLongArrowBelow = 41;
 constexpr int kLongArrowAbove = 42;
@@ -81,8 +82,7 @@ std::string Unbraced(const std::string& text) {
 }  // namespace
 
 bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
-                          CMlTemplate* parent, int mode, bool operator_name, const latex_token* next,
-                          bool& consumed) {
+                          CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed) {
     consumed = false;
     const latex_token* sub = scripts.subscript;
     const latex_token* sup = scripts.superscript;
@@ -153,8 +153,33 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
            (sup == nullptr || ReadArgument(sup_text, attribute, added->GetUpper(), mode));
 }
 
-bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                               int mode) {
+bool CMlLatex::ReadScriptsAround(const latex_token& base, const ScriptParts& pre, const ScriptParts& post,
+                                 const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    const bool after = post.subscript != nullptr || post.superscript != nullptr;
+    auto node = std::make_unique<CMlMultiScript>(1, after ? 1 : 0);
+    node->attribute = attribute;
+    const auto code = [](const ScriptParts& parts, int both) {
+        return parts.subscript != nullptr && parts.superscript != nullptr ? both
+               : parts.subscript != nullptr                               ? both + 1
+                                                                          : both + 2;
+    };
+    node->pre_codes[0] = code(pre, kPreBoth);
+    if (after) node->post_codes[0] = code(post, kPairBoth);
+    CMlMultiScript* added = parent->AddChild(std::move(node));
+    const auto read = [&](const latex_token* script, CMlBox* box) {
+        return script == nullptr || ReadArgument(Argument(*script, 0), attribute, box, mode);
+    };
+    bool alone = false;
+    bool op = false;
+    int space = 0;
+    bool consumed = false;
+    return read(pre.subscript, added->pre_subscripts[0]) && read(pre.superscript, added->pre_superscripts[0]) &&
+           ReadCommand(base, attribute, added->base_box, mode, alone, op, 1, space, nullptr, consumed) &&
+           (!after ||
+            (read(post.subscript, added->post_subscripts[0]) && read(post.superscript, added->post_superscripts[0])));
+}
+
+bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     const int code = cml_latex_accent_code(token.text);
     if (code < 0) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadAccentUpper");
@@ -170,8 +195,7 @@ bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& att
     return ReadArgument(argument, attribute, added->box, mode);
 }
 
-bool CMlLatex::ReadUnderOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                             int mode) {
+bool CMlLatex::ReadUnderOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     int kind = 0;
     int code = 0;
     const std::string argument = Argument(token, 0);
@@ -191,8 +215,7 @@ bool CMlLatex::ReadUnderOver(const latex_token& token, const CMlAttribute& attri
     return ReadArgument(argument, attribute, added->GetContent(), mode);
 }
 
-bool CMlLatex::ReadLongArrow(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                             int mode) {
+bool CMlLatex::ReadLongArrow(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     const int code = cml_latex_arrow_code(token.text);
     if (code < 0) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadLongArrow");
@@ -227,8 +250,7 @@ bool CMlLatex::ReadUnderOverSet(const latex_token& token, const CMlAttribute& at
            ReadArgument(Argument(token, 0), attribute, over ? added->GetUpper() : added->GetLower(), mode);
 }
 
-bool CMlLatex::ReadStackrel(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                            int mode) {
+bool CMlLatex::ReadStackrel(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     std::string top;
     std::string base;
     if (token.text == "\\stackrel") {
@@ -257,8 +279,7 @@ bool CMlLatex::ReadStackrel(const latex_token& token, const CMlAttribute& attrib
 
 // --- fractions and roots ---
 
-bool CMlLatex::ReadFraction(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                            int mode) {
+bool CMlLatex::ReadFraction(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     auto node = std::make_unique<CMlFraction>(token.text == "\\tfrac" ? kFractionSmall : kFractionFull, -1);
     node->attribute = attribute;
     CMlFraction* added = parent->AddChild(std::move(node));
@@ -333,8 +354,9 @@ bool CMlLatex::ReadLap(const latex_token& token, const CMlAttribute& attribute, 
     const int code = strike == "{/}" ? kStrikeSlash : strike == "{--}" ? kStrikeHorizontal : -1;
     const bool single = base.size() == 1 || (base.size() > 1 && base[0] == '\\' && cml_symbol_id_by_latex(base) != -1);
     if (code == -1 || !single) {
+        // No strike-through the equation has: the struck text is kept, without the stroke.
         Warn(token.text);
-        return true;
+        return ReadElements(base, attribute, parent, mode, false, false);
     }
     auto node = std::make_unique<CMlThrough>(code, -1);
     node->attribute = attribute;

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +34,8 @@ constexpr int kSlotNumber = 6;
 constexpr int kSlotText = 7;
 
 constexpr int kNegativeThinSpace = -55;
+// The version from which script pairs are templates of their own.
+constexpr int kScriptTemplatesVersion = 510;
 
 // Handlers of the command tables.
 enum Handler : int {
@@ -108,8 +110,8 @@ char32_t DecodeUtf8(const std::string& text, std::size_t pos, std::size_t& lengt
 int ToSpaceUnits(const std::string& number, const std::string& unit) {
     const double value = std::strtod(number.c_str(), nullptr) * cml_latex_unit_factor(unit);
     if (!std::isfinite(value)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(value), static_cast<double>(INT_MIN / 2),
-                                       static_cast<double>(INT_MAX / 2)));
+    return static_cast<int>(
+        std::clamp(std::trunc(value), static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
 }
 
 // The leading decimal number of a text ("0.5" and " 128" and "-3").
@@ -125,7 +127,8 @@ int Channel(double value) { return static_cast<int>(std::clamp(std::lround(value
 }  // namespace
 
 bool CMlLatex::HasNudges() const {
-    return !((Platform() == kPlatformWindows && Version() < 370) || (Platform() != kPlatformWindows && Version() < 570));
+    return !((Platform() == kPlatformWindows && Version() < 370) ||
+             (Platform() != kPlatformWindows && Version() < 570));
 }
 
 bool CMlLatex::HasStyledLetters() const {
@@ -191,17 +194,49 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
             operator_name = false;
             continue;
         }
+        if (token.kind == kGroup && TrimBlanks(token.text).empty() && is_script(j + 1)) {
+            // "{}_{n}^{k}C": scripts on an empty base before an element are that element's left scripts.
+            ScriptParts pre;
+            std::size_t k = j + 1;
+            pre.Take(tokens[k++]);
+            if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) pre.Take(tokens[k++]);
+            if (k < count && !is_script(k) && Version() >= kScriptTemplatesVersion) {
+                ScriptParts post;
+                std::size_t last = k;
+                if (is_script(k + 1)) {
+                    post.Take(tokens[++last]);
+                    if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind) post.Take(tokens[++last]);
+                }
+                if (!ReadScriptsAround(tokens[k], pre, post, a, parent, mode)) return false;
+                j = last;
+                operator_name = false;
+                continue;
+            }
+        }
         if (is_script(j + 1)) {
             ScriptParts parts;
             std::size_t k = j + 1;
             parts.Take(tokens[k++]);
             if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) parts.Take(tokens[k++]);
             bool consumed = false;
-            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr,
-                            consumed))
+            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr, consumed))
                 return false;
             j = consumed ? k : k - 1;
             operator_name = false;
+            continue;
+        }
+        if (token.kind == kCharacter && a.nudge_x == 0) {
+            // A run of letters (or of digits) is one character node, as the equation holds a word: "ab" and
+            // "{ab}" read alike. The last one before a script is the script's base and stays apart.
+            const auto same_class = [&](std::size_t k) {
+                const std::string& t = tokens[k].text;
+                const std::string& first = token.text;
+                return tokens[k].kind == kCharacter && t.size() == 1 && first.size() == 1 &&
+                       ((IsLetter(t[0]) && IsLetter(first[0])) || (IsDigit(t[0]) && IsDigit(first[0])));
+            };
+            std::string run = token.text;
+            while (j + 1 < count && same_class(j + 1) && !is_script(j + 2)) run += tokens[++j].text;
+            if (!CreateCharacter(run, a, parent, mode)) return false;
             continue;
         }
         bool consumed = false;
@@ -249,8 +284,8 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
     } else if (at("\\bf", true)) {
         attribute.face = (std::max(attribute.face, 0) & ~CMlAttribute::kFaceItalic) | CMlAttribute::kFaceBold;
     } else if (at("\\it", true)) {
-        attribute.face = (attribute.face == CMlAttribute::kFacePlain ? 0 : std::max(attribute.face, 0)) |
-                         CMlAttribute::kFaceItalic;
+        attribute.face =
+            (attribute.face == CMlAttribute::kFacePlain ? 0 : std::max(attribute.face, 0)) | CMlAttribute::kFaceItalic;
     } else if (at("\\rm", true)) {
         attribute.face = CMlAttribute::kFacePlain;
     } else if (at("\\sf", true) || at("\\tt", true) || at("\\sl", true) || at("\\em", true)) {
@@ -291,57 +326,100 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
             operator_name = false;
             return ReadElements(token.text, attribute, parent, mode, false, alone);
         }
-        case kFraction: return ReadFraction(token, attribute, parent, mode);
-        case kFBox: return ReadFBox(token, attribute, parent, mode);
-        case kRoot: return ReadRoot(token, attribute, parent, mode, nullptr);
-        case kCubeRoot: return ReadRoot(token, attribute, parent, mode, "3");
-        case kFourthRoot: return ReadRoot(token, attribute, parent, mode, "4");
+        case kFraction:
+            return ReadFraction(token, attribute, parent, mode);
+        case kFBox:
+            return ReadFBox(token, attribute, parent, mode);
+        case kRoot:
+            return ReadRoot(token, attribute, parent, mode, nullptr);
+        case kCubeRoot:
+            return ReadRoot(token, attribute, parent, mode, "3");
+        case kFourthRoot:
+            return ReadRoot(token, attribute, parent, mode, "4");
         case kUnderOver:
-        case kUnderOverArrow: return ReadUnderOver(token, attribute, parent, mode);
-        case kAccent: return ReadAccentUpper(token, attribute, parent, mode);
-        case kOAlign: return ReadAlign(token, attribute, parent, mode);
+        case kUnderOverArrow:
+            return ReadUnderOver(token, attribute, parent, mode);
+        case kAccent:
+            return ReadAccentUpper(token, attribute, parent, mode);
+        case kOAlign:
+            return ReadAlign(token, attribute, parent, mode);
         case kStackrel:
-        case kBuildrel: return ReadStackrel(token, attribute, parent, mode);
-        case kFunctionName: return ReadTrigon(token, attribute, parent, mode);
-        case kModulo: return ReadMod(token, attribute, parent, mode);
-        case kNegativeSpace: return ReadNegativeSpace(token, pending_space);
+        case kBuildrel:
+            return ReadStackrel(token, attribute, parent, mode);
+        case kFunctionName:
+            return ReadTrigon(token, attribute, parent, mode);
+        case kModulo:
+            return ReadMod(token, attribute, parent, mode);
+        case kNegativeSpace:
+            return ReadNegativeSpace(token, pending_space);
         case kFixedSpace:
-        case kLengthSpace: return ReadMSpace(token, parent);
-        case kFence: return ReadFence(token, attribute, parent, mode);
-        case kArray: return ReadArray(token, attribute, parent, mode, array_alone());
-        case kVerbatim: return ReadVerbatim(token, attribute, parent, mode);
-        case kCommand: return ReadSymbol(token, attribute, parent, mode, next, consumed);
-        case kCharacter: return CreateCharacter(token.text, attribute, parent, mode);
-        case kMBox: return ReadMBox(token, attribute, parent);
-        case kInlineMath: return ReadElements(token.text, attribute, parent, kModeMath, false, false);
-        case kFont: return ReadFontCommand(token, attribute, parent, mode);
-        case kColor: return ReadColor(token, attribute, parent, mode);
-        case kPhantom: return ReadPhantom(token, attribute, parent, mode);
-        case kOperatorName: operator_name = true; return true;
-        case kKern: return ReadKern(token, pending_space);
-        case kComment: return true;
+        case kLengthSpace:
+            return ReadMSpace(token, parent);
+        case kFence:
+            return ReadFence(token, attribute, parent, mode);
+        case kArray:
+            return ReadArray(token, attribute, parent, mode, array_alone());
+        case kVerbatim:
+            return ReadVerbatim(token, attribute, parent, mode);
+        case kCommand:
+            return ReadSymbol(token, attribute, parent, mode, next, consumed);
+        case kCharacter:
+            return CreateCharacter(token.text, attribute, parent, mode);
+        case kMBox:
+            return ReadMBox(token, attribute, parent);
+        case kInlineMath:
+            return ReadElements(token.text, attribute, parent, kModeMath, false, false);
+        case kFont:
+            return ReadFontCommand(token, attribute, parent, mode);
+        case kColor:
+            return ReadColor(token, attribute, parent, mode);
+        case kPhantom:
+            return ReadPhantom(token, attribute, parent, mode);
+        case kOperatorName:
+            operator_name = true;
+            return true;
+        case kKern:
+            return ReadKern(token, pending_space);
+        case kComment:
+            return true;
         case kHBoxTo:
         case kRaiseBox:
         case kMakeBox:
-        case kSmash: Warn(token.text); [[fallthrough]];
+        case kSmash:
+            Warn(token.text);
+            [[fallthrough]];
         case kOOAlign:
-        case kHBox: return ReadElements(first(), attribute, parent, mode, false, false);
-        case kRLap: return ReadLap(token, attribute, parent, mode);
+        case kHBox:
+            return ReadElements(first(), attribute, parent, mode, false, false);
+        case kRLap:
+            return ReadLap(token, attribute, parent, mode);
         case kRaise:
-        case kLower: return ReadRaise(token, attribute, parent, mode);
+        case kLower:
+            return ReadRaise(token, attribute, parent, mode);
         case kRule:
         case kFBoxSep:
-        case kLabel: return true;
-        case kDisplayStyle: return ReadElements(token.text + " " + first(), attribute, parent, mode, false, false);
+        case kLabel:
+            return true;
+        case kDisplayStyle:
+            return ReadElements(token.text + " " + first(), attribute, parent, mode, false, false);
         case kGathered:
-        case kAlign: return ReadAlignedArray(token, attribute, parent, mode, array_alone());
-        case kMatrix: return ReadMatrix(token, attribute, parent, mode);
-        case kLongArrow: return ReadLongArrow(token, attribute, parent, mode);
-        case kUnderOverSet: return ReadUnderOverSet(token, attribute, parent, mode);
-        case kText: return ReadTextMode(token, attribute, parent, mode);
-        case kInfix: return ReadOver(token, attribute, parent, mode);
-        case kRowList: return ReadArrayCR(token, attribute, parent, mode, array_alone());
-        default: Warn(token.text); return true;
+        case kAlign:
+            return ReadAlignedArray(token, attribute, parent, mode, array_alone());
+        case kMatrix:
+            return ReadMatrix(token, attribute, parent, mode);
+        case kLongArrow:
+            return ReadLongArrow(token, attribute, parent, mode);
+        case kUnderOverSet:
+            return ReadUnderOverSet(token, attribute, parent, mode);
+        case kText:
+            return ReadTextMode(token, attribute, parent, mode);
+        case kInfix:
+            return ReadOver(token, attribute, parent, mode);
+        case kRowList:
+            return ReadArrayCR(token, attribute, parent, mode, array_alone());
+        default:
+            Warn(token.text);
+            return true;
     }
 }
 
@@ -370,14 +448,19 @@ bool CMlLatex::ReadMBox(const latex_token& token, const CMlAttribute& attribute,
     if (a.face > 0) a.face &= ~CMlAttribute::kFaceItalic;
     if (a.face == 0) a.face = CMlAttribute::kFacePlain;
     a.present = true;
-    return ReadElements(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, kModeText, false,
-                        false);
+    const std::string argument = token.arguments.empty() ? std::string() : token.arguments[0];
+    // Plain words keep their blanks: "\text{if x}" is the words "if x", not "ifx".
+    std::size_t pos = 0;
+    const std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
+    if (pos == argument.size() && words.find(' ') != std::string::npos &&
+        words.find_first_of("\\{}$^_%&#~") == std::string::npos)
+        return CreateCharacter(words, a, parent, kModeText);
+    return ReadElements(argument, a, parent, kModeText, false, false);
 }
 
 // --- characters and symbols ---
 
-bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent,
-                               int mode) {
+bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     (void)mode;
     bool plain = true;
     for (unsigned char c : text)
@@ -435,7 +518,7 @@ CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlA
     if (IsLetter(first) && a.face <= 0 &&
         (a.style == CMlAttribute::kUnset || !(a.style & CMlAttribute::kLetterStyleBit)))
         a.face = CMlAttribute::kFaceItalic;
-    const int slot_id = IsLetter(first) ? (a.face == CMlAttribute::kFacePlain ? kSlotText : kSlotVariable)
+    const int slot_id = IsLetter(first)  ? (a.face == CMlAttribute::kFacePlain ? kSlotText : kSlotVariable)
                         : IsDigit(first) ? kSlotNumber
                                          : kSlotDefault;
     const CMlAttribute& slot = frame_.GetStyleSlot(slot_id);
@@ -510,8 +593,7 @@ bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribut
     return CreateCharacter(name, a, parent, mode);
 }
 
-bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
-                               int mode) {
+bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     CMlAttribute a = attribute;
     const std::string& name = token.text;
     const int face = std::max(a.face, 0) == CMlAttribute::kFacePlain ? 0 : std::max(a.face, 0);
@@ -577,8 +659,7 @@ bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute
     a.color_index = frame_.GetPreference()->GetColorIndex(rgb, true, Platform() != kPlatformWindows);
     // The colour is formatting of the text's own, also where the text started from its style's formatting.
     a.present = true;
-    return ReadElements(token.arguments.size() > 1 ? token.arguments[1] : std::string(), a, parent, mode, false,
-                        false);
+    return ReadElements(token.arguments.size() > 1 ? token.arguments[1] : std::string(), a, parent, mode, false, false);
 }
 
 bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {

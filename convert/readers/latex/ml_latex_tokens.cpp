@@ -127,6 +127,9 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     if (text[pos] == kBackslash) {
         std::size_t after = pos;
         std::string name = cml_match_symbol_latex(text, after);
+        // A name that is also a command ("\bar", "\dot") is the command: its argument makes it an accent.
+        for (const CMlLatexCommandRow& row : cml_latex_command_table())
+            if (!name.empty() && row.name == name) name.clear();
         if (!name.empty()) {
             token.kind = kCommand;
             token.text = std::move(name);
@@ -146,9 +149,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
             const std::size_t from = pos;
             latex_token scratch;
             if (!GetNextElement(text, pos, scratch)) return -1;
-            std::size_t first = from;
-            skip_blank_chars(text, first);
-            if (may_refuse && pos - first == 1 && row.name != "^" && row.name != "_") return 0;
+            (void)may_refuse;
             token.arguments.push_back(TrimBlanks(text.substr(from, pos - from)));
         }
         return 1;
@@ -354,8 +355,7 @@ bool CMlLatex::GetFenceCharacter(const std::string& text, std::size_t& pos, std:
     return true;
 }
 
-bool CMlLatex::GetSizeParameter(const std::string& text, std::size_t& pos, std::string& number,
-                                std::string& unit) {
+bool CMlLatex::GetSizeParameter(const std::string& text, std::size_t& pos, std::string& number, std::string& unit) {
     if (pos >= text.size()) {
         cml_report_error(kIllegalLatex, "CMlLatex::GetSizeParameter");
         NoteFailure(text, pos);
