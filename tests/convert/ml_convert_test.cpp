@@ -183,16 +183,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
     const Case cases[] = {
         {"cml_mathml_to_qvf", "MathML reader",
          [&](std::string& out) { return cml_mathml_to_qvf("<math/>", out, reading); }},
-        // The LaTeX reader finds its segment; reading the segment's elements is what is missing.
-        {"CMlLatex::ReadElements", "LaTeX element reader",
-         [&](std::string& out) {
-             cml_import_settings_t latex = reading;
-             latex.version = 774;
-             latex.math_index = 1;
-             bool plain_tex = false;
-             std::string plain_text;
-             return cml_latex_to_qvf("$x$", out, latex, plain_tex, plain_text);
-         }},
         {"cml_mathml_get_qvf_data", "MathML reader",
          [&](std::string& out) { return cml_mathml_get_qvf_data("<math/>", reading, out, out, out); }},
         {"cml_mtef_to_qvf", "MathType reader",

@@ -376,6 +376,7 @@ bool CMlLatex::ReadRaise(const latex_token& token, const CMlAttribute& attribute
         const double value = std::strtod(token.options[0].c_str(), nullptr) * cml_latex_unit_factor(token.options[1]);
         const double clamped = std::isfinite(value) ? std::clamp(std::trunc(value), -1e6, 1e6) : 0;
         a.nudge_y = static_cast<int>(token.text == "\\raise" ? -clamped : clamped);
+        a.present = a.present || a.nudge_y != 0;
     }
     return ReadElements(Argument(token, 0), a, parent, mode, false, false);
 }

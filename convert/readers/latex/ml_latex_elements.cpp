@@ -178,8 +178,11 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     const auto is_script = [&](std::size_t j) {
         return j < count && (tokens[j].kind == kSubscript || tokens[j].kind == kSuperscript);
     };
+    const bool own_formatting = a.present;
     for (std::size_t j = 0; j < count; ++j) {
+        // A space asked for by "\kern" or "\!" moves the next element: a nudge of its own.
         a.nudge_x = pending;
+        a.present = own_formatting || pending != 0;
         pending = 0;
         const latex_token& token = tokens[j];
         if (token.kind == kSubscript || token.kind == kSuperscript) {
