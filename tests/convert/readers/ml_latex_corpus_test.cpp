@@ -126,8 +126,8 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
     for (const Read& r : written) {
         if (!ml_is_ascii(r.latex)) continue;
         EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, document(display(r.latex)), log)) << r.name << "\n"
-                                                                                    << r.latex << "\n"
-                                                                                    << log;
+                                                                                     << r.latex << "\n"
+                                                                                     << log;
     }
 }
 
