@@ -16,6 +16,9 @@ constexpr int kBuildrelKind = 22;
 
 constexpr char kBackslash = '\\';
 
+const std::vector<CMlLatexCommandRow> kNoRows;
+const std::vector<CMlLatexEnvironmentRow> kNoEnvironments;
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 
@@ -154,7 +157,10 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         }
         return 1;
     };
-    for (const CMlLatexCommandRow& row : cml_latex_spacing_table()) {
+    // Every table row begins with a backslash, "^", "_" or "~": a character that begins none is looked up in none.
+    const char lead = text[pos];
+    const bool in_tables = lead == kBackslash || lead == '^' || lead == '_' || lead == '~';
+    for (const CMlLatexCommandRow& row : in_tables ? cml_latex_spacing_table() : kNoRows) {
         if (!NameAt(text, pos, row.name)) continue;
         token.kind = row.handler;
         token.text = row.name;
@@ -165,7 +171,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         token.options = {number, unit};
         return read_arguments(row, false) == 1;
     }
-    for (const CMlLatexCommandRow& row : cml_latex_command_table()) {
+    for (const CMlLatexCommandRow& row : in_tables ? cml_latex_command_table() : kNoRows) {
         if (!NameAt(text, pos, row.name)) continue;
         token = latex_token{};
         token.kind = row.handler;
@@ -177,7 +183,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         pos = start;
     }
     token = latex_token{};
-    for (const CMlLatexEnvironmentRow& row : cml_latex_environment_table()) {
+    for (const CMlLatexEnvironmentRow& row : lead == kBackslash ? cml_latex_environment_table() : kNoEnvironments) {
         if (!NameAt(text, pos, row.opening)) continue;
         token.kind = row.kind;
         token.text = row.opening;
@@ -423,7 +429,8 @@ std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t 
                 break;
             }
             bool skipped = false;
-            for (const CMlLatexEnvironmentRow& row : cml_latex_environment_table()) {
+            const bool begins = c == kBackslash && text.compare(i, 7, "\\begin{") == 0;
+            for (const CMlLatexEnvironmentRow& row : begins ? cml_latex_environment_table() : kNoEnvironments) {
                 if (!cml_latex_is_array_kind(row.kind) || !StartsAt(text, i, row.opening)) continue;
                 std::size_t after = i + row.opening.size();
                 std::string inner;
