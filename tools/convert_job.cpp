@@ -82,6 +82,12 @@ bool to_speech(const std::string& qvf, std::string& text) {
     return true;
 }
 
+// QVF text as it stands, for an equation read from another notation.
+bool to_qvf(const std::string& qvf, std::string& text) {
+    text = qvf;
+    return true;
+}
+
 // The notations an equation converts to: the name --to takes, the file they are written to, the converter.
 struct notation {
     const char* name;
@@ -238,6 +244,42 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
     return true;
 }
 
+// The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text.
+bool read_latex(const std::string& name, const std::string& latex, std::string& qvf) {
+    cml_import_settings_t settings;
+    settings.compact = 0;
+    settings.platform = 0;
+    settings.version = 774;
+    settings.math_index = 1;
+    bool plain_tex = false;
+    std::string plain_text;
+    std::string read;
+    if (cml_latex_to_qvf(latex, read, settings, plain_tex, plain_text)) {
+        // As the editor takes it in: the equation with the settings of a document, which the writers need.
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        if (!read_equation_text(read.data(), read.size(), eqn, failure)) {
+            tool_error("%s: the equation read from LaTeX cannot be taken in (failure %u)", input_label(name).c_str(),
+                       static_cast<unsigned>(failure));
+            return false;
+        }
+        mystring text;
+        ceqn_export_mgr::write_equation(&eqn, &text);
+        qvf.assign(text.data() != nullptr ? text.data() : "", text.length());
+        return true;
+    }
+    if (plain_tex) {
+        tool_error("%s holds display math in \"$$\" pairs, which the LaTeX reader leaves to the Plain TeX reader",
+                   input_label(name).c_str());
+        return false;
+    }
+    const CMlError& error = CMlError::GetInstance();
+    const std::string detail = without_function(error.GetMessage());
+    tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetCodeText().c_str(),
+               detail.empty() ? "" : ": ", detail.c_str());
+    return false;
+}
+
 }  // namespace
 
 int run_convert(const tool_args& args) {
@@ -266,6 +308,8 @@ int run_convert(const tool_args& args) {
     std::vector<CMlWarning::Record> read_warnings;
     if (is_mathml_file(name)) {
         if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
+    } else if (file_extension(name) == "tex") {
+        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf)) return k_status_failed;
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
         qvf.assign(bytes.begin(), bytes.end());

@@ -181,16 +181,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
     };
     const cml_import_settings_t reading;
     const Case cases[] = {
-        // The LaTeX reader finds its segment; reading the segment's elements is what is missing.
-        {"CMlLatex::ReadElements", "LaTeX element reader",
-         [&](std::string& out) {
-             cml_import_settings_t latex = reading;
-             latex.version = 774;
-             latex.math_index = 1;
-             bool plain_tex = false;
-             std::string plain_text;
-             return cml_latex_to_qvf("$x$", out, latex, plain_tex, plain_text);
-         }},
         {"cml_mtef_to_qvf", "MathType reader",
          [&](std::string& out) {
              const std::uint8_t data[] = {5, 1, 0};

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kIllegalLatex = 8;
 constexpr int kNotFound = 10;
-constexpr int kLogicError = 12;
 constexpr int kPlatformWindows = 0;
 // The style slot of variables, which a segment starts from.
 constexpr int kVariableSlot = 2;
@@ -176,7 +175,25 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     CMlTopEquation* root = frame_.GetRoot();
     const CMlAttribute start = frame_.GetStyleSlot(kVariableSlot);
     root->attribute = start;
-    if (!ReadElements(math, start, root, kModeMath, false, true)) return false;
+    failure_noted_ = false;
+    failure_position_ = -1;
+    depth_ = 0;
+    // The text starts from the variables' formatting without carrying it as its own: a node takes formatting of
+    // its own only where a command gives it some.
+    CMlAttribute reading = start;
+    reading.present = false;
+    if (!ReadElements(math, reading, root, kModeMath, false, true)) {
+        // Where in the formula reading stopped, for the user's message.
+        if (failure_noted_) {
+            const std::size_t at = math.find(failed_text_);
+            if (at != std::string::npos) failure_position_ = static_cast<long>(at + failed_at_);
+            CMlError& error = CMlError::GetInstance();
+            if (failure_position_ >= 0)
+                cml_report_error(error.GetCode(), error.GetMessage() + " at character " +
+                                                      std::to_string(failure_position_ + 1) + " of the formula");
+        }
+        return false;
+    }
     // The contents of phantoms, which force the colour on, show nothing: white is added to the colours for them.
     const int white =
         frame_.GetPreference()->GetColorIndex(kWhite, true, frame_.GetSettings().platform != kPlatformWindows);
@@ -227,9 +244,3 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
 }
 
 bool CMlLatex::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
-
-bool CMlLatex::ReadElements(const std::string&, const CMlAttribute&, CMlTemplate*, int, bool, bool) {
-    // The element reader (tokens, commands and the constructs they make) is the next step of the LaTeX reader.
-    cml_report_error(kLogicError, "CMlLatex::ReadElements: the LaTeX element reader is not available");
-    return false;
-}

@@ -10,8 +10,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMlTemplate;
+
+// One element of a LaTeX text: a command with its raw arguments, a group, a character, an environment with its
+// body. Arguments stay source text, which the construct readers read again.
+struct latex_token {
+    int kind = 0;
+    std::string text;
+    std::string closing;                 // environments and bracket pairs: the closing text
+    std::vector<std::string> options;    // optional arguments, fence characters, a length's number and unit
+    std::vector<std::string> arguments;  // required arguments (braces kept) or an environment's body
+};
 
 class CMlLatex {
 public:
@@ -63,9 +74,128 @@ public:
     int GetMathStyle() const { return math_style_; }
     const CMlReaderFrame& GetFrame() const { return frame_; }
 
+    // Token kinds besides the handlers of the command tables.
+    static constexpr int kGroup = 1;
+    static constexpr int kSubscript = 10;
+    static constexpr int kSuperscript = 11;
+    static constexpr int kCommand = 23;
+    static constexpr int kCharacter = 24;
+    static constexpr int kInlineMath = 27;
+    static constexpr int kComment = 34;
+    static constexpr int kRowList = 55;
+    // Texts nested deeper than this are refused rather than read by ever deeper recursion.
+    static constexpr int kMaxDepth = 120;
+
+    // The tokenizer: cuts a text into elements; it builds no nodes.
+    std::vector<latex_token> Tokenize(const std::string& text);
+    bool GetNextElement(const std::string& text, std::size_t& pos, latex_token& token);
+    bool GetCommand(const std::string& text, std::size_t& pos, latex_token& token);
+    static std::string ReadBracketGroup(int bracket, const std::string& text, std::size_t& pos);
+    static bool ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out);
+    bool GetInsideEnclose(const std::string& text, const std::string& opening, const std::string& closing,
+                          std::string& inner, std::size_t& pos);
+    bool GetFenceCharacter(const std::string& text, std::size_t& pos, std::string& fence);
+    bool GetSizeParameter(const std::string& text, std::size_t& pos, std::string& number, std::string& unit);
+    static std::string TrimBlanks(const std::string& text);
+
+    // Rows and cells of a tabular body, with nested array environments kept whole.
+    std::vector<std::string> SplitRows(const std::string& text, std::size_t start);
+    std::vector<std::string> SplitCells(const std::string& text, std::size_t start);
+
+    std::vector<std::string> SplitAt(const std::string& text, std::size_t start, const std::string& separator,
+                                     bool rows);
+
+    // Where reading failed: the character position in the math segment, or -1 when unknown.
+    long GetFailurePosition() const { return failure_position_; }
+
 private:
+    // The scripts after a base: a subscript, a superscript or both, as their tokens.
+    struct ScriptParts {
+        const latex_token* subscript = nullptr;
+        const latex_token* superscript = nullptr;
+        void Take(const latex_token& token) { (token.kind == kSubscript ? subscript : superscript) = &token; }
+    };
+
+    bool ReadCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                     bool& alone, bool& operator_name, std::size_t token_count, int& pending_space,
+                     const latex_token* next, bool& consumed);
+    std::string ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style);
+    bool ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
+
+    // Leaves: characters, symbols, fonts and colours.
+    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    CMlAttribute GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
+    bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                    const latex_token* next, bool& consumed);
+    bool ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadColor(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    // Three numbers separated by commas: reals from 0 to 1, or (integers) values from 0 to 255.
+    static int ParseRGB(const std::string& text, bool integers);
+    bool ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadVerbatim(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadMBox(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadNegativeSpace(const latex_token& token, int& pending_space);
+    bool ReadKern(const latex_token& token, int& pending_space);
+
+    // Scripts, limits and decorations.
+    bool ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
+                    CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed);
+    // Scripts before a base ("{}_{n}^{k}C") and, when given, after it.
+    bool ReadScriptsAround(const latex_token& base, const ScriptParts& pre, const ScriptParts& post,
+                           const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadAccentUpper(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadUnderOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadLongArrow(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadUnderOverSet(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadStackrel(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+
+    // Fractions, roots, fences, boxes and spaces.
+    bool ReadFraction(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadRoot(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                  const char* index);
+    bool ReadFence(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadFBox(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadPhantom(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadLap(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadRaise(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadMSpace(const latex_token& token, CMlTemplate* parent);
+    bool ReadTrigon(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadMod(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+
+    // Arrays, matrices and row lists.
+    bool ReadArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode, bool alone);
+    bool ReadAlignedArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                          bool alone);
+    bool ReadMatrix(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool ReadArrayCR(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                     bool alone);
+    bool ReadAlign(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    bool FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string>& rows,
+                    int columns, int mode, int vertical, int horizontal, const std::string& spec, bool rules,
+                    const char* context);
+
+    // The version gates of the target.
+    bool HasNudges() const;
+    bool HasStyledLetters() const;
+    int Platform() const { return frame_.GetSettings().platform; }
+    int Version() const { return frame_.GetSettings().version; }
+    void Warn(const std::string& subject);
+    // Remembers the first failure: the text being read and the position in it.
+    void NoteFailure(const std::string& text, std::size_t pos);
+
     CMlReaderFrame frame_;
     int math_style_ = kInline;
+    int depth_ = 0;
+    int token_depth_ = 0;  // commands whose arguments are being cut, one inside the other
+    std::string failed_text_;
+    std::size_t failed_at_ = 0;
+    bool failure_noted_ = false;
+    // Set when the tokenizer stopped on an error; where a character that cannot start an element stands.
+    bool token_error_ = false;
+    std::size_t stray_at_ = std::string::npos;
+    long failure_position_ = -1;
 };
 
 // The delimiter pairs in the order they are tried at one position ("$$" before "$").

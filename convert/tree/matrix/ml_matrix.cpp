@@ -13,7 +13,7 @@ constexpr int kMatrixTemplateCode = 47;
 constexpr int kHorizontalRuleCode = 23;
 constexpr int kVerticalRuleCode = 22;
 constexpr int kMacPlatform = 1;
-// Mac targets from this version on write the column alignments horizontal first.
+// Mac targets from this version on write the column alignments vertical first, as the QVF-text parser reads them.
 constexpr int kMacSwappedAlignmentVersion = 510;
 
 std::string Join(const std::vector<std::string>& items, const std::string& separator) {
@@ -136,8 +136,8 @@ std::string CMlMatrix::GenerateQvf(const cml_import_settings_t& settings) {
         const int vertical = top ? top->vertical : vertical_default;
         const int horizontal = top ? top->horizontal : horizontal_default;
         text += "\\R(" +
-                (horizontal_first ? Number(horizontal) + "," + Number(vertical)
-                                  : Number(vertical) + "," + Number(horizontal)) +
+                (horizontal_first ? Number(vertical) + "," + Number(horizontal)
+                                  : Number(horizontal) + "," + Number(vertical)) +
                 "){";
         for (int r = 0; r < rows; ++r) text += GetCell(r, c)->GenerateQvf(settings);
         text += "}";

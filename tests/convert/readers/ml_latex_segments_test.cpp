@@ -129,8 +129,7 @@ TEST_F(LatexSegmentsTest, APlainTexSegmentGoesBackToTheCaller) {
     ExpectError(8, "CMlLatex::OutputQvf");
 }
 
-// A formula without delimiters reads as in-line math when the first segment is asked for: the reader gets as far
-// as reading its elements.
+// A formula without delimiters reads as in-line math when the first segment is asked for.
 TEST_F(LatexSegmentsTest, AFormulaWithoutDelimitersIsOneSegment) {
     bool plain = true;
     std::string plain_text;
@@ -139,9 +138,9 @@ TEST_F(LatexSegmentsTest, AFormulaWithoutDelimitersIsOneSegment) {
     EXPECT_FALSE(plain);
     ExpectError(10, "CMlLatex::FindMath");
     CMlLatex reader(Settings(1));
-    EXPECT_FALSE(reader.ReadLatex("x^2", plain, plain_text));
+    EXPECT_TRUE(reader.ReadLatex("x^2", plain, plain_text));
     EXPECT_EQ(reader.GetMathStyle(), CMlLatex::kInline);
-    EXPECT_EQ(CMlError::GetInstance().GetMessage().rfind("CMlLatex::ReadElements", 0), 0u);
+    EXPECT_EQ(reader.GetFrame().GetRoot()->GetChildCount(), 1u);
     // The segment starts from the variables' style slot.
     EXPECT_EQ(reader.GetFrame().GetRoot()->attribute.face, CMlAttribute::kFaceItalic);
 }

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(MatrixTest, TwoByTwoInSixNotations) {
     const MlNotations expected{
-        "\\T(47,2,2,0,1){\\R(0,1){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,1){\\B{\\C(b)}\\B{\\C(d)}}}",
+        "\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}",
         "\\begin{array}{cc}{a}&{b}\\\\{c}&{d}\\end{array}",
         "<mtable columnlines=\"none\" rowlines=\"none\"><mtr><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mtr>"
         "<mtr><mtd><mi>c</mi></mtd><mtd><mi>d</mi></mtd></mtr></mtable>",
@@ -89,7 +89,7 @@ TEST_F(MatrixTest, CellsOfRealCharacters) {
         matrix->GetCell(0, letter[0] - 'a')->AddChild(std::move(character));
     }
     const MlNotations n = ml_notations_in_row(std::move(matrix));
-    EXPECT_EQ(n.qvf, "\\T(47,1,2,0,1){\\R(0,1){\\B{\\C[,,,,,,,4,0,](a)}}\\R(0,1){\\B{\\C[,,,,,,,4,0,](b)}}}");
+    EXPECT_EQ(n.qvf, "\\T(47,1,2,0,1){\\R(1,0){\\B{\\C[,,,,,,,4,0,](a)}}\\R(1,0){\\B{\\C[,,,,,,,4,0,](b)}}}");
     EXPECT_EQ(n.asciimath, "{:( a , b ):}");
     EXPECT_EQ(n.mathematica, "{{ a , b }}");
     EXPECT_EQ(n.latex, "\\begin{array}{cc}{a}&{b}\\end{array}");
@@ -136,8 +136,8 @@ TEST_F(MatrixTest, EveryRunOfRulesIsWritten) {
     // Both runs under row 0, and the rule right of column 1 though rows 0 and 1 lack it.
     EXPECT_EQ(n.qvf,
               "\\T(47,3,4,0,1){\\HL(23,0,0,1)\\HL(23,0,3,3)\\VL(22,0,0,2)\\VL(22,1,0,2)"
-              "\\R(0,1){\\B{\\C(a)}\\B{\\C(e)}\\B{\\C(i)}}\\R(0,1){\\B{\\C(b)}\\B{\\C(f)}\\B{\\C(j)}}"
-              "\\R(1,2){\\B{\\C(c)}\\B{\\C(g)}\\B{\\C(k)}}\\R(0,1){\\B{\\C(d)}\\B{\\C(h)}\\B{\\C(l)}}}");
+              "\\R(1,0){\\B{\\C(a)}\\B{\\C(e)}\\B{\\C(i)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(f)}\\B{\\C(j)}}"
+              "\\R(2,1){\\B{\\C(c)}\\B{\\C(g)}\\B{\\C(k)}}\\R(1,0){\\B{\\C(d)}\\B{\\C(h)}\\B{\\C(l)}}}");
     EXPECT_NE(n.mathml.find("<mtable columnlines=\"solid solid none\" rowlines=\"solid none\">"), std::string::npos);
     EXPECT_NE(n.mathml.find("<mtd columnalign=\"right\" rowalign=\"top\"><mi>c</mi></mtd>"), std::string::npos);
     // LaTeX takes the column rules from row 0 and the row rules from column 0.
@@ -160,13 +160,14 @@ TEST_F(MatrixTest, ColumnAlignmentOrderOfMacTargets) {
     target.platform = 1;
     target.version = 509;
     CMlMatrix matrix(1, 1, 2, 0);
-    EXPECT_EQ(matrix.GenerateQvf(target), "\\T[,,,,,,,,,1](47,1,1,2,0){\\R(2,0){\\B{}}}");
-    target.version = 510;
+    // Horizontal first, as the QVF-text parser and the editor read a column; Mac targets from 5.1 vertical first.
     EXPECT_EQ(matrix.GenerateQvf(target), "\\T[,,,,,,,,,1](47,1,1,2,0){\\R(0,2){\\B{}}}");
+    target.version = 510;
+    EXPECT_EQ(matrix.GenerateQvf(target), "\\T[,,,,,,,,,1](47,1,1,2,0){\\R(2,0){\\B{}}}");
     target.version = 570;
-    EXPECT_EQ(matrix.GenerateQvf(target), "\\T(47,1,1,2,0){\\R(0,2){\\B{}}}");
-    target.platform = 0;
     EXPECT_EQ(matrix.GenerateQvf(target), "\\T(47,1,1,2,0){\\R(2,0){\\B{}}}");
+    target.platform = 0;
+    EXPECT_EQ(matrix.GenerateQvf(target), "\\T(47,1,1,2,0){\\R(0,2){\\B{}}}");
 }
 
 TEST_F(MatrixTest, LatexPositionAndAttributes) {

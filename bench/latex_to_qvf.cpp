@@ -1,0 +1,139 @@
+// LaTeX to QVF text, as formulas per second, next to a JavaScript peer measured in the same run: KaTeX's LaTeX
+// parser (tests/js/katex_parse_rate.js; KaTeX pinned in tests/js, installed by scripts/setup) on the same formulas,
+// KaTeX's own screenshot formulas (tests/data/convert/katex, copied from the shared corpus). Only the formulas both
+// read are timed on our side, so that a refusal that stops early does not flatter the figure. The counter
+// "ratio_katex_parser" is our rate over the peer's; the target is at least 3. Node.js's start is not counted: the
+// peer times its own loop.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "convert/ml_convert.h"
+#include "qvf_corpus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+cml_import_settings_t settings() {
+    cml_import_settings_t s;
+    s.compact = 0;
+    s.platform = 0;
+    s.version = 774;
+    s.math_index = 1;
+    return s;
+}
+
+// The "tex" strings of the corpus file (a JSON array of objects).
+std::vector<std::string> katex_formulas(const std::string& json) {
+    std::vector<std::string> formulas;
+    std::size_t pos = 0;
+    while ((pos = json.find("\"tex\":", pos)) != std::string::npos) {
+        pos = json.find('"', pos + 6);
+        std::string tex;
+        for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
+            if (json[pos] != '\\') {
+                tex += json[pos];
+                continue;
+            }
+            const char c = json[++pos];
+            tex += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        }
+        formulas.push_back(tex);
+    }
+    return formulas;
+}
+
+std::string corpus_path() {
+    return (fs::path(QV_SOURCE_DIR) / "tests" / "data" / "convert" / "katex" / "formulas.json").string();
+}
+
+// The formulas our reader reads.
+std::vector<std::string> readable() {
+    std::vector<std::string> read;
+    for (const std::string& tex : katex_formulas(qv_bench_read_file(corpus_path()))) {
+        std::string qvf;
+        bool plain = false;
+        std::string plain_text;
+        if (cml_latex_to_qvf(tex, qvf, settings(), plain, plain_text)) read.push_back(tex);
+    }
+    return read;
+}
+
+std::string json_string(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+// The peer's formulas per second on the formulas; 0 when it cannot run.
+double peer_rate(const std::vector<std::string>& formulas) {
+    const fs::path script = fs::path(QV_SOURCE_DIR) / "tests" / "js" / "katex_parse_rate.js";
+    if (!fs::exists(fs::path(QV_SOURCE_DIR) / "tests" / "js" / "node_modules" / "katex")) return 0;
+    std::string json = "[";
+    for (const std::string& tex : formulas)
+        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + json_string(tex) + ",\"display\":1}";
+    json += "]";
+    const fs::path input = fs::temp_directory_path() / ("qv_katex_parse_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(input, std::ios::binary) << json;
+    const std::string command = "node '" + script.string() + "' '" + input.string() + "' 2";
+    double rate = 0;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        int count = 0;
+        int refused = 0;
+        if (std::fscanf(pipe, "formulas %d refused %d rate %lf", &count, &refused, &rate) != 3) rate = 0;
+        ::pclose(pipe);
+    }
+    fs::remove(input);
+    return rate;
+}
+
+void BM_LatexToQvf(benchmark::State& state) {
+    static const std::vector<std::string> formulas = readable();
+    if (formulas.empty()) {
+        state.SkipWithError("no formulas read");
+        return;
+    }
+    const cml_import_settings_t s = settings();
+    std::size_t next = 0;
+    std::string qvf;
+    bool plain = false;
+    std::string plain_text;
+    for (auto _ : state) {
+        const std::string& tex = formulas[next];
+        next = next + 1 == formulas.size() ? 0 : next + 1;
+        if (!cml_latex_to_qvf(tex, qvf, s, plain, plain_text)) {
+            state.SkipWithError("a formula did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(qvf);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["formulas"] = static_cast<double>(formulas.size());
+    static const double peer = peer_rate(formulas);
+    state.counters["katex_parser_per_s"] = peer;
+    if (peer > 0)
+        state.counters["ratio_katex_parser"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) / peer, benchmark::Counter::kIsRate);
+    else
+        state.SetLabel("KaTeX did not run (node and tests/js/node_modules, scripts/setup)");
+}
+BENCHMARK(BM_LatexToQvf)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,686 @@
+// The LaTeX element reader: reads a text into nodes under a parent, dispatching each token to the reader of its
+// construct; and the leaves: characters, symbols, function names, fonts, colours and spaces.
+#include "convert/readers/latex/ml_latex.h"
+#include "convert/readers/latex/ml_latex_tables.h"
+
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_form_table.h"
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/leaves/ml_unicode.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/operators/ml_integral.h"
+#include "convert/tree/operators/ml_sum.h"
+#include "convert/tree/top/ml_preference.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int kIllegalLatex = 8;
+constexpr int kPlatformWindows = 0;
+constexpr const char* kIgnored = "The Command was ignored";
+
+// Style slots: what text of each kind looks like when nothing else is said.
+constexpr int kSlotDefault = 0;
+constexpr int kSlotVariable = 2;
+constexpr int kSlotLowerGreek = 3;
+constexpr int kSlotUpperGreek = 4;
+constexpr int kSlotNumber = 6;
+constexpr int kSlotText = 7;
+
+constexpr int kNegativeThinSpace = -55;
+// The version from which script pairs are templates of their own.
+constexpr int kScriptTemplatesVersion = 510;
+
+// Handlers of the command tables.
+enum Handler : int {
+    kFraction = 2,
+    kFBox = 3,
+    kRoot = 4,
+    kCubeRoot = 5,
+    kFourthRoot = 6,
+    kUnderOver = 7,
+    kUnderOverArrow = 8,
+    kAccent = 9,
+    kOAlign = 12,
+    kStackrel = 13,
+    kFunctionName = 14,
+    kModulo = 15,
+    kNegativeSpace = 16,
+    kFixedSpace = 17,
+    kLengthSpace = 18,
+    kFence = 19,
+    kArray = 20,
+    kVerbatim = 21,
+    kBuildrel = 22,
+    kMBox = 26,
+    kFont = 28,
+    kColor = 29,
+    kPhantom = 30,
+    kOperatorName = 31,
+    kKern = 33,
+    kOOAlign = 35,
+    kHBox = 36,
+    kHBoxTo = 37,
+    kRLap = 38,
+    kRaise = 39,
+    kLower = 40,
+    kRaiseBox = 41,
+    kMakeBox = 42,
+    kSmash = 43,
+    kRule = 44,
+    kFBoxSep = 45,
+    kLabel = 46,
+    kDisplayStyle = 47,
+    kGathered = 48,
+    kAlign = 49,
+    kMatrix = 50,
+    kLongArrow = 51,
+    kUnderOverSet = 52,
+    kText = 53,
+    kInfix = 54,
+};
+
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The code point of the UTF-8 character at pos, and its length; U+FFFD for a malformed sequence.
+char32_t DecodeUtf8(const std::string& text, std::size_t pos, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    length = 1;
+    if (lead < 0x80) return lead;
+    const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (need == 0 || pos + need > text.size()) return 0xFFFD;
+    char32_t code = lead & (0x7F >> need);
+    for (std::size_t i = 1; i < need; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80) return 0xFFFD;
+        code = (code << 6) | (next & 0x3F);
+    }
+    length = need;
+    return code;
+}
+
+// A length in space units, clamped to what an int holds.
+int ToSpaceUnits(const std::string& number, const std::string& unit) {
+    const double value = std::strtod(number.c_str(), nullptr) * cml_latex_unit_factor(unit);
+    if (!std::isfinite(value)) return 0;
+    return static_cast<int>(
+        std::clamp(std::trunc(value), static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
+}
+
+// The leading decimal number of a text ("0.5" and " 128" and "-3").
+double LeadingNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    return (end == begin || !std::isfinite(value)) ? 0 : value;
+}
+
+int Channel(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, 255L)); }
+
+}  // namespace
+
+bool CMlLatex::HasNudges() const {
+    return !((Platform() == kPlatformWindows && Version() < 370) ||
+             (Platform() != kPlatformWindows && Version() < 570));
+}
+
+bool CMlLatex::HasStyledLetters() const {
+    return (Platform() == kPlatformWindows && Version() >= 372) || (Platform() != kPlatformWindows && Version() >= 585);
+}
+
+void CMlLatex::Warn(const std::string& subject) { cml_add_warning(subject, kIgnored); }
+
+void CMlLatex::NoteFailure(const std::string& text, std::size_t pos) {
+    if (failure_noted_) return;
+    failure_noted_ = true;
+    failed_text_ = text;
+    failed_at_ = pos;
+}
+
+bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                            bool clear_space, bool alone) {
+    if (depth_ >= kMaxDepth) {
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadElements: nested deeper than " + std::to_string(kMaxDepth));
+        NoteFailure(text, 0);
+        return false;
+    }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth_guard(depth_);
+
+    std::size_t pos = 0;
+    skip_blank_chars(text, pos);
+    CMlAttribute a = attribute;
+    if (clear_space) {
+        a.nudge_x = 0;
+        a.nudge_y = 0;
+    }
+    const int saved_style = math_style_;
+    int style = math_style_;
+    const std::string rest = ReadStyleCommand(text, pos, a, style);
+    math_style_ = style;
+    token_error_ = false;
+    const std::vector<latex_token> tokens = Tokenize(rest);
+    // A text the tokenizer could not read to its end is refused, not read in part.
+    if (token_error_) return false;
+    bool operator_name = false;
+    int pending = 0;
+    const std::size_t count = tokens.size();
+    const auto is_script = [&](std::size_t j) {
+        return j < count && (tokens[j].kind == kSubscript || tokens[j].kind == kSuperscript);
+    };
+    const bool own_formatting = a.present;
+    for (std::size_t j = 0; j < count; ++j) {
+        // A space asked for by "\kern" or "\!" moves the next element: a nudge of its own.
+        a.nudge_x = pending;
+        a.present = own_formatting || pending != 0;
+        pending = 0;
+        const latex_token& token = tokens[j];
+        if (token.kind == kSubscript || token.kind == kSuperscript) {
+            // Scripts with no base before them.
+            ScriptParts parts;
+            parts.Take(token);
+            if (is_script(j + 1) && tokens[j + 1].kind != token.kind) parts.Take(tokens[++j]);
+            latex_token empty;
+            empty.kind = kGroup;
+            bool consumed = false;
+            if (!ReadScript(empty, parts, a, parent, mode, operator_name, nullptr, consumed)) return false;
+            operator_name = false;
+            continue;
+        }
+        if (token.kind == kGroup && TrimBlanks(token.text).empty() && is_script(j + 1)) {
+            // "{}_{n}^{k}C": scripts on an empty base before an element are that element's left scripts.
+            ScriptParts pre;
+            std::size_t k = j + 1;
+            pre.Take(tokens[k++]);
+            if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) pre.Take(tokens[k++]);
+            if (k < count && !is_script(k) && Version() >= kScriptTemplatesVersion) {
+                ScriptParts post;
+                std::size_t last = k;
+                if (is_script(k + 1)) {
+                    post.Take(tokens[++last]);
+                    if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind) post.Take(tokens[++last]);
+                }
+                if (!ReadScriptsAround(tokens[k], pre, post, a, parent, mode)) return false;
+                j = last;
+                operator_name = false;
+                continue;
+            }
+        }
+        if (is_script(j + 1)) {
+            ScriptParts parts;
+            std::size_t k = j + 1;
+            parts.Take(tokens[k++]);
+            if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) parts.Take(tokens[k++]);
+            bool consumed = false;
+            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr, consumed))
+                return false;
+            j = consumed ? k : k - 1;
+            operator_name = false;
+            continue;
+        }
+        if (token.kind == kCharacter && a.nudge_x == 0) {
+            // A run of letters (or of digits) is one character node, as the equation holds a word: "ab" and
+            // "{ab}" read alike. The last one before a script is the script's base and stays apart.
+            const auto same_class = [&](std::size_t k) {
+                const std::string& t = tokens[k].text;
+                const std::string& first = token.text;
+                return tokens[k].kind == kCharacter && t.size() == 1 && first.size() == 1 &&
+                       ((IsLetter(t[0]) && IsLetter(first[0])) || (IsDigit(t[0]) && IsDigit(first[0])));
+            };
+            std::string run = token.text;
+            while (j + 1 < count && same_class(j + 1) && !is_script(j + 2)) run += tokens[++j].text;
+            if (!CreateCharacter(run, a, parent, mode)) return false;
+            continue;
+        }
+        bool consumed = false;
+        int space = 0;
+        const latex_token* next = (token.kind == kCommand && j + 1 < count) ? &tokens[j + 1] : nullptr;
+        if (!ReadCommand(token, a, parent, mode, alone, operator_name, count, space, next, consumed)) return false;
+        if (consumed) ++j;
+        // Consecutive spaces add up.
+        pending = space != 0 ? space + a.nudge_x : 0;
+    }
+    math_style_ = saved_style;
+    return true;
+}
+
+std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute,
+                                       int& math_style) {
+    math_style = math_style_;
+    skip_blank_chars(text, pos);
+    const std::size_t start = pos;
+    const auto at = [&](const char* name, bool word) {
+        const std::size_t length = std::char_traits<char>::length(name);
+        if (text.compare(pos, length, name) != 0) return false;
+        if (word && pos + length < text.size() && IsLetter(static_cast<unsigned char>(text[pos + length])))
+            return false;
+        pos += length;
+        return true;
+    };
+    bool read = true;
+    double size = 0;
+    const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
+    if (size_length != 0) {
+        pos += size_length;
+        attribute.size = size;
+        attribute.size_unit = "pt";
+    } else if (at("\\displaystyle", true)) {
+        if (attribute.size > 0) attribute.size *= 1.2;
+        math_style = kDisplay;
+    } else if (at("\\textstyle", true)) {
+    } else if (at("\\scriptstyle", true)) {
+        if (attribute.size > 0) attribute.size *= 0.7;
+    } else if (at("\\scriptscriptstyle", true)) {
+        if (attribute.size > 0) attribute.size *= 0.5;
+    } else if (at("\\boldmath", true)) {
+        attribute.face = std::max(attribute.face, 0) | CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+    } else if (at("\\bf", true)) {
+        attribute.face = (std::max(attribute.face, 0) & ~CMlAttribute::kFaceItalic) | CMlAttribute::kFaceBold;
+    } else if (at("\\it", true)) {
+        attribute.face =
+            (attribute.face == CMlAttribute::kFacePlain ? 0 : std::max(attribute.face, 0)) | CMlAttribute::kFaceItalic;
+    } else if (at("\\rm", true)) {
+        attribute.face = CMlAttribute::kFacePlain;
+    } else if (at("\\sf", true) || at("\\tt", true) || at("\\sl", true) || at("\\em", true)) {
+        Warn(text.substr(start, 3));
+    } else {
+        read = false;
+    }
+    if (!read) return text.substr(start);
+    skip_blank_chars(text, pos);
+    attribute.present = true;
+    if (pos < text.size() && text[pos] == '{') {
+        // "\bf{a}b": the group takes the style; what follows it is read in the same style too, so that nothing
+        // of the text is lost.
+        const std::size_t group = pos;
+        std::string inner = ReadBracketGroup(2, text, pos);
+        if (pos >= text.size()) return inner;
+        return text.substr(group);
+    }
+    return text.substr(pos);
+}
+
+bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
+    return ReadElements(text, attribute, box, mode, true, false);
+}
+
+bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                           bool& alone, bool& operator_name, std::size_t token_count, int& pending_space,
+                           const latex_token* next, bool& consumed) {
+    pending_space = 0;
+    consumed = false;
+    const auto first = [&]() -> std::string { return token.arguments.empty() ? std::string() : token.arguments[0]; };
+    const auto array_alone = [&]() {
+        if (token_count != 1) alone = false;
+        return alone;
+    };
+    switch (token.kind) {
+        case kGroup: {
+            operator_name = false;
+            return ReadElements(token.text, attribute, parent, mode, false, alone);
+        }
+        case kFraction:
+            return ReadFraction(token, attribute, parent, mode);
+        case kFBox:
+            return ReadFBox(token, attribute, parent, mode);
+        case kRoot:
+            return ReadRoot(token, attribute, parent, mode, nullptr);
+        case kCubeRoot:
+            return ReadRoot(token, attribute, parent, mode, "3");
+        case kFourthRoot:
+            return ReadRoot(token, attribute, parent, mode, "4");
+        case kUnderOver:
+        case kUnderOverArrow:
+            return ReadUnderOver(token, attribute, parent, mode);
+        case kAccent:
+            return ReadAccentUpper(token, attribute, parent, mode);
+        case kOAlign:
+            return ReadAlign(token, attribute, parent, mode);
+        case kStackrel:
+        case kBuildrel:
+            return ReadStackrel(token, attribute, parent, mode);
+        case kFunctionName:
+            return ReadTrigon(token, attribute, parent, mode);
+        case kModulo:
+            return ReadMod(token, attribute, parent, mode);
+        case kNegativeSpace:
+            return ReadNegativeSpace(token, pending_space);
+        case kFixedSpace:
+        case kLengthSpace:
+            return ReadMSpace(token, parent);
+        case kFence:
+            return ReadFence(token, attribute, parent, mode);
+        case kArray:
+            return ReadArray(token, attribute, parent, mode, array_alone());
+        case kVerbatim:
+            return ReadVerbatim(token, attribute, parent, mode);
+        case kCommand:
+            return ReadSymbol(token, attribute, parent, mode, next, consumed);
+        case kCharacter:
+            return CreateCharacter(token.text, attribute, parent, mode);
+        case kMBox:
+            return ReadMBox(token, attribute, parent);
+        case kInlineMath:
+            return ReadElements(token.text, attribute, parent, kModeMath, false, false);
+        case kFont:
+            return ReadFontCommand(token, attribute, parent, mode);
+        case kColor:
+            return ReadColor(token, attribute, parent, mode);
+        case kPhantom:
+            return ReadPhantom(token, attribute, parent, mode);
+        case kOperatorName:
+            operator_name = true;
+            return true;
+        case kKern:
+            return ReadKern(token, pending_space);
+        case kComment:
+            return true;
+        case kHBoxTo:
+        case kRaiseBox:
+        case kMakeBox:
+        case kSmash:
+            Warn(token.text);
+            [[fallthrough]];
+        case kOOAlign:
+        case kHBox:
+            return ReadElements(first(), attribute, parent, mode, false, false);
+        case kRLap:
+            return ReadLap(token, attribute, parent, mode);
+        case kRaise:
+        case kLower:
+            return ReadRaise(token, attribute, parent, mode);
+        case kRule:
+        case kFBoxSep:
+        case kLabel:
+            return true;
+        case kDisplayStyle:
+            return ReadElements(token.text + " " + first(), attribute, parent, mode, false, false);
+        case kGathered:
+        case kAlign:
+            return ReadAlignedArray(token, attribute, parent, mode, array_alone());
+        case kMatrix:
+            return ReadMatrix(token, attribute, parent, mode);
+        case kLongArrow:
+            return ReadLongArrow(token, attribute, parent, mode);
+        case kUnderOverSet:
+            return ReadUnderOverSet(token, attribute, parent, mode);
+        case kText:
+            return ReadTextMode(token, attribute, parent, mode);
+        case kInfix:
+            return ReadOver(token, attribute, parent, mode);
+        case kRowList:
+            return ReadArrayCR(token, attribute, parent, mode, array_alone());
+        default:
+            Warn(token.text);
+            return true;
+    }
+}
+
+bool CMlLatex::ReadNegativeSpace(const latex_token& token, int& pending_space) {
+    pending_space = 0;
+    if (!HasNudges()) {
+        Warn(token.text);
+        return true;
+    }
+    pending_space = kNegativeThinSpace;
+    return true;
+}
+
+bool CMlLatex::ReadKern(const latex_token& token, int& pending_space) {
+    pending_space = 0;
+    if (token.options.size() < 2 || !HasNudges()) {
+        Warn(token.text);
+        return true;
+    }
+    pending_space = ToSpaceUnits(token.options[0], token.options[1]);
+    return true;
+}
+
+bool CMlLatex::ReadMBox(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent) {
+    CMlAttribute a = attribute;
+    if (a.face > 0) a.face &= ~CMlAttribute::kFaceItalic;
+    if (a.face == 0) a.face = CMlAttribute::kFacePlain;
+    a.present = true;
+    const std::string argument = token.arguments.empty() ? std::string() : token.arguments[0];
+    // Plain words keep their blanks: "\text{if x}" is the words "if x", not "ifx".
+    std::size_t pos = 0;
+    const std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
+    if (pos == argument.size() && words.find(' ') != std::string::npos &&
+        words.find_first_of("\\{}$^_%&#~") == std::string::npos)
+        return CreateCharacter(words, a, parent, kModeText);
+    return ReadElements(argument, a, parent, kModeText, false, false);
+}
+
+// --- characters and symbols ---
+
+bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    (void)mode;
+    bool plain = true;
+    for (unsigned char c : text)
+        if (c >= 0x80 || cml_symbol_id_by_operator(std::string(1, static_cast<char>(c))) != -1) plain = false;
+    if (plain) {
+        if (text.empty()) return true;
+        auto node = std::make_unique<CMlCharacter>(text, 0, 0);
+        node->attribute = GetCharacterAttribute(text, attribute);
+        parent->AddChild(std::move(node));
+        return true;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t length = 1;
+        const char32_t code = DecodeUtf8(text, pos, length);
+        const std::string one = text.substr(pos, length);
+        pos += length;
+        if (code < 0x80) {
+            const int id = cml_symbol_id_by_operator(one);
+            if (id != -1) {
+                auto symbol = std::make_unique<CMlSymbol>(id, 0);
+                CMlAttribute a = frame_.GetStyleSlot(kSlotDefault);
+                if (a.size == attribute.size) a.present = false;
+                symbol->attribute = a;
+                parent->AddChild(std::move(symbol));
+                continue;
+            }
+            auto node = std::make_unique<CMlCharacter>(one, 0, 0);
+            node->attribute = GetCharacterAttribute(text, attribute);
+            parent->AddChild(std::move(node));
+            continue;
+        }
+        // A character beyond ASCII: a symbol of the table, or the character itself.
+        const int id = code <= 0xFFFF ? cml_symbol_id_by_unicode(static_cast<int32_t>(code)) : -1;
+        if (id != -1) {
+            if (!CreateSymbol(id, attribute, parent)) return false;
+            continue;
+        }
+        auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code <= 0xFFFF ? code : 0xFFFD), 0);
+        CMlAttribute a = attribute;
+        if (!frame_.GetDefaultFont().empty()) {
+            a.present = true;
+            a.font_name = frame_.GetDefaultFont();
+            a.font_number = frame_.GetPreference()->AddNewFont(a.font_name, true);
+        }
+        node->attribute = a;
+        parent->AddChild(std::move(node));
+    }
+    return true;
+}
+
+CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute) {
+    CMlAttribute a = attribute;
+    const auto first = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+    if (IsLetter(first) && a.face <= 0 &&
+        (a.style == CMlAttribute::kUnset || !(a.style & CMlAttribute::kLetterStyleBit)))
+        a.face = CMlAttribute::kFaceItalic;
+    const int slot_id = IsLetter(first)  ? (a.face == CMlAttribute::kFacePlain ? kSlotText : kSlotVariable)
+                        : IsDigit(first) ? kSlotNumber
+                                         : kSlotDefault;
+    const CMlAttribute& slot = frame_.GetStyleSlot(slot_id);
+    if (a.present) {
+        if (a.IsEquivalent(slot) && a.nudge_x == 0 && a.nudge_y == 0) a.present = false;
+        if (a.present && a.AllowsSymbol(slot) && a.nudge_x == 0 && a.nudge_y == 0) {
+            a.present = false;
+            return a;
+        }
+    }
+    if (slot.size == a.size) a.size = CMlAttribute::kUnsetSize;
+    if (slot.face == a.face) a.face = CMlAttribute::kUnset;
+    if (a.present && a.font_name != slot.font_name && !a.font_name.empty())
+        a.font_number = frame_.GetPreference()->AddNewFont(a.font_name, true);
+    return a;
+}
+
+bool CMlLatex::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent) {
+    auto symbol = std::make_unique<CMlSymbol>(id, 0);
+    CMlAttribute a = attribute;
+    if (a.present) {
+        int slot_id = kSlotDefault;
+        if (cml_is_upper_greek(id) || cml_is_lower_greek(id)) {
+            slot_id = cml_is_upper_greek(id) ? kSlotUpperGreek : kSlotLowerGreek;
+            if (a.face != CMlAttribute::kUnset) a.face &= ~CMlAttribute::kFaceItalic;
+        }
+        const CMlAttribute& slot = frame_.GetStyleSlot(slot_id);
+        if (a.AllowsSymbol(slot) && a.nudge_x == 0 && a.nudge_y == 0) {
+            a.present = false;
+        } else {
+            if (a.size == slot.size) a.size = CMlAttribute::kUnsetSize;
+            if (a.face == slot.face) a.face = CMlAttribute::kUnset;
+        }
+    }
+    symbol->attribute = a;
+    parent->AddChild(std::move(symbol));
+    return true;
+}
+
+bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+                          const latex_token* next, bool& consumed) {
+    consumed = false;
+    const std::string& name = token.text;
+    const auto read_next = [&](CMlTemplate* box) {
+        if (next == nullptr) return true;
+        consumed = true;
+        bool alone = false;
+        bool operator_name = false;
+        int space = 0;
+        bool inner_consumed = false;
+        return ReadCommand(*next, attribute, box, mode, alone, operator_name, 1, space, nullptr, inner_consumed);
+    };
+    if (const auto row = cml_integral_by_latex(name, Platform(), Version())) {
+        auto integral = std::make_unique<CMlIntegral>(30, row->primary == 1, row->kind, row->signs);
+        integral->attribute = attribute;
+        CMlIntegral* added = parent->AddChild(std::move(integral));
+        return read_next(added->integrand);
+    }
+    if (const auto row = cml_bigop_by_latex(name, Platform(), Version())) {
+        auto sum = std::make_unique<CMlSum>(35, row->id);
+        sum->attribute = attribute;
+        CMlSum* added = parent->AddChild(std::move(sum));
+        return read_next(added->operand);
+    }
+    const int id = cml_symbol_id_by_latex(name);
+    if (id != -1) return CreateSymbol(id, attribute, parent);
+    // An unknown command stays visible as its own text.
+    Warn(name);
+    CMlAttribute a = attribute;
+    a.face = CMlAttribute::kFacePlain;
+    a.present = true;
+    return CreateCharacter(name, a, parent, mode);
+}
+
+bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    CMlAttribute a = attribute;
+    const std::string& name = token.text;
+    const int face = std::max(a.face, 0) == CMlAttribute::kFacePlain ? 0 : std::max(a.face, 0);
+    struct Styled {
+        const char* name;
+        int style;
+    };
+    static constexpr Styled kStyled[] = {
+        {"\\mathbb", CMlAttribute::kStyleDoubleStruck}, {"\\mathcal", CMlAttribute::kStyleScript},
+        {"\\mathfrak", CMlAttribute::kStyleFraktur},    {"\\mathsf", CMlAttribute::kStyleSansSerif},
+        {"\\mathtt", CMlAttribute::kStyleMonospace},
+    };
+    if (name == "\\mathbf" || name == "\\textbf") {
+        a.face = (face & ~CMlAttribute::kFaceItalic) | CMlAttribute::kFaceBold;
+        if (a.face == CMlAttribute::kFaceBold && name == "\\mathbf") a.face = CMlAttribute::kFaceBold;
+        a.present = true;
+    } else if (name == "\\mathit" || name == "\\textit") {
+        a.face = face | CMlAttribute::kFaceItalic;
+        a.present = true;
+    } else if (name == "\\mathrm" || name == "\\textrm") {
+        a.face = CMlAttribute::kFacePlain;
+        a.present = true;
+    } else {
+        for (const Styled& styled : kStyled) {
+            if (name != styled.name || !HasStyledLetters()) continue;
+            a.face = CMlAttribute::kFacePlain;
+            a.style = styled.style;
+            a.present = true;
+        }
+    }
+    return ReadElements(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, mode, false, false);
+}
+
+int CMlLatex::ParseRGB(const std::string& text, bool integers) {
+    double parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', start);
+        parts[i] = LeadingNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    const double scale = integers ? 1 : 255;
+    return (Channel(parts[0] * scale) << 16) | (Channel(parts[1] * scale) << 8) | Channel(parts[2] * scale);
+}
+
+bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    CMlAttribute a = attribute;
+    std::string colour = token.arguments.empty() ? std::string() : token.arguments[0];
+    if (!colour.empty() && colour[0] == '{') {
+        std::size_t pos = 0;
+        colour = ReadBracketGroup(2, colour, pos);
+    }
+    std::string lower = colour;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    int rgb = 0;
+    if (!token.options.empty()) {
+        if (token.options[0] == "rgb" || token.options[0] == "RGB") rgb = ParseRGB(lower, token.options[0] == "RGB");
+    } else {
+        rgb = std::max(cml_latex_colour_by_name(lower), 0);
+    }
+    a.color = rgb;
+    a.color_index = frame_.GetPreference()->GetColorIndex(rgb, true, Platform() != kPlatformWindows);
+    // The colour is formatting of the text's own, also where the text started from its style's formatting.
+    a.present = true;
+    return ReadElements(token.arguments.size() > 1 ? token.arguments[1] : std::string(), a, parent, mode, false, false);
+}
+
+bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    (void)mode;
+    const std::string whole = token.text + (token.arguments.empty() ? std::string() : token.arguments[0]);
+    const int32_t code = cml_char_by_latex(whole, Platform(), Version());
+    if (code > 0 && code <= 0xFFFF) {
+        auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
+        node->attribute = frame_.GetStyleSlot(kSlotText);
+        parent->AddChild(std::move(node));
+        frame_.GetPreference()->SetTextFont();
+        return true;
+    }
+    return ReadMBox(token, attribute, parent);
+}
+
+bool CMlLatex::ReadVerbatim(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    CMlAttribute a = attribute;
+    a.face = CMlAttribute::kFacePlain;
+    return CreateCharacter(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, mode);
+}

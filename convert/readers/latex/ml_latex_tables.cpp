@@ -1,0 +1,141 @@
+#include "convert/readers/latex/ml_latex_tables.h"
+
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+struct Tables {
+    std::vector<CMlLatexCommandRow> spacing;
+    std::vector<CMlLatexCommandRow> commands;
+    std::vector<CMlLatexEnvironmentRow> environments;
+    std::vector<CMlLatexUnitRow> units;
+    std::vector<CMlLatexCodeRow> colours;
+    std::vector<CMlLatexCodeRow> fences;
+    std::vector<CMlLatexCodeRow> accents;
+    std::vector<CMlLatexCodeRow> decorations;
+    std::vector<CMlLatexCodeRow> arrows;
+};
+
+std::vector<std::string> SplitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+int Number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+// The file is part of the program: a malformed row is a build mistake, caught by the first test that reads.
+Tables Parse(std::string_view text) {
+    Tables tables;
+    std::string table;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> f = SplitFields(line);
+        if (line[0] == '@') {
+            table = f[0].substr(1);
+            continue;
+        }
+        const auto need = [&](std::size_t count) {
+            if (f.size() != count) throw std::logic_error("latex reader tables: bad row in @" + table);
+        };
+        if (table == "spacing" || table == "commands") {
+            need(4);
+            (table == "spacing" ? tables.spacing : tables.commands)
+                .push_back({f[0], Number(f[1]), Number(f[2]), Number(f[3])});
+        } else if (table == "environments") {
+            need(3);
+            tables.environments.push_back({f[0], f[1], Number(f[2])});
+        } else if (table == "units") {
+            need(2);
+            tables.units.push_back({f[0], std::strtod(f[1].c_str(), nullptr)});
+        } else if (table == "colours") {
+            need(2);
+            tables.colours.push_back({f[0], 0, static_cast<int>(std::strtol(f[1].c_str(), nullptr, 16))});
+        } else if (table == "decorations") {
+            need(3);
+            tables.decorations.push_back({f[0], Number(f[1]), Number(f[2])});
+        } else {
+            need(2);
+            std::vector<CMlLatexCodeRow>* rows = table == "fences"    ? &tables.fences
+                                                 : table == "accents" ? &tables.accents
+                                                 : table == "arrows"  ? &tables.arrows
+                                                                      : nullptr;
+            if (rows == nullptr) throw std::logic_error("latex reader tables: unknown table @" + table);
+            rows->push_back({f[0], 0, Number(f[1])});
+        }
+    }
+    return tables;
+}
+
+const Tables& All() {
+    static const Tables tables = Parse(cml_latex_reader_tables_text());
+    return tables;
+}
+
+const CMlLatexCodeRow* Find(const std::vector<CMlLatexCodeRow>& rows, const std::string& name) {
+    for (const CMlLatexCodeRow& row : rows)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+constexpr int kArrayKinds[] = {20, 48, 49, 50};
+
+}  // namespace
+
+const std::vector<CMlLatexCommandRow>& cml_latex_spacing_table() { return All().spacing; }
+const std::vector<CMlLatexCommandRow>& cml_latex_command_table() { return All().commands; }
+const std::vector<CMlLatexEnvironmentRow>& cml_latex_environment_table() { return All().environments; }
+const std::vector<CMlLatexUnitRow>& cml_latex_length_units() { return All().units; }
+
+int cml_latex_colour_by_name(const std::string& name) {
+    const CMlLatexCodeRow* row = Find(All().colours, name);
+    return row ? row->code : -1;
+}
+
+int cml_latex_fence_code(const std::string& fence) {
+    const CMlLatexCodeRow* row = Find(All().fences, fence);
+    return row ? row->code : -1;
+}
+
+int cml_latex_accent_code(const std::string& name) {
+    const CMlLatexCodeRow* row = Find(All().accents, name);
+    return row ? row->code : -1;
+}
+
+bool cml_latex_decoration(const std::string& name, int& kind, int& code) {
+    const CMlLatexCodeRow* row = Find(All().decorations, name);
+    if (row == nullptr) return false;
+    kind = row->kind;
+    code = row->code;
+    return true;
+}
+
+int cml_latex_arrow_code(const std::string& name) {
+    const CMlLatexCodeRow* row = Find(All().arrows, name);
+    return row ? row->code : -1;
+}
+
+double cml_latex_unit_factor(const std::string& unit) {
+    for (const CMlLatexUnitRow& row : All().units)
+        if (row.name == unit) return row.factor;
+    return 1;
+}
+
+bool cml_latex_is_array_kind(int kind) {
+    for (int k : kArrayKinds)
+        if (k == kind) return true;
+    return false;
+}

@@ -1,0 +1,56 @@
+// The LaTeX reader's command tables (resources/convert/latex_reader_tables.txt, compiled in): spacing commands,
+// commands, environments and bracket pairs, colour names, fences, accents, decorations, long arrows and length
+// units.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CMlLatexCommandRow {
+    std::string name;
+    int optional;
+    int required;
+    int handler;
+};
+
+struct CMlLatexEnvironmentRow {
+    std::string opening;
+    std::string closing;
+    int kind;
+};
+
+struct CMlLatexCodeRow {
+    std::string name;
+    int kind;  // the template kind of a decoration; 0 elsewhere
+    int code;
+};
+
+struct CMlLatexUnitRow {
+    std::string name;
+    double factor;
+};
+
+const std::vector<CMlLatexCommandRow>& cml_latex_spacing_table();
+const std::vector<CMlLatexCommandRow>& cml_latex_command_table();
+const std::vector<CMlLatexEnvironmentRow>& cml_latex_environment_table();
+const std::vector<CMlLatexUnitRow>& cml_latex_length_units();
+
+// The packed RGB value of a colour name (lower case), or -1.
+int cml_latex_colour_by_name(const std::string& name);
+// The fence code of a fence text after "\left" or "\right", or -1.
+int cml_latex_fence_code(const std::string& fence);
+// The accent code of an accent command, or -1.
+int cml_latex_accent_code(const std::string& name);
+// The template kind and code of a decoration or over/under arrow; false when the name has none.
+bool cml_latex_decoration(const std::string& name, int& kind, int& code);
+// The arrow code of a long arrow command, or -1.
+int cml_latex_arrow_code(const std::string& name);
+// Space units (1/220 em) in one unit of a length; 1 for a unit the table lacks (also the empty unit).
+double cml_latex_unit_factor(const std::string& unit);
+
+// Whether an array environment opens with this row (array, gathered, aligned, align, cases, matrices).
+bool cml_latex_is_array_kind(int kind);
+
+// The text of the tables file.
+std::string_view cml_latex_reader_tables_text();

@@ -1,0 +1,134 @@
+// The LaTeX reader on formulas another project wrote: KaTeX's screenshot formulas (tests/data/convert/katex, MIT
+// licence). Every formula reads or is refused with a clear error; at least nine in ten read; what was read is
+// written back as LaTeX that pdflatex compiles.
+#include "convert/ml_convert.h"
+#include "convert/readers/ml_latex_reader_support.h"
+#include "convert/support/ml_external.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Formula {
+    std::string name;
+    std::string tex;
+};
+
+// The JSON string that starts at pos (at its opening quote); pos moves past it.
+std::string JsonString(const std::string& json, std::size_t& pos) {
+    std::string out;
+    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
+        if (json[pos] != '\\') {
+            out += json[pos];
+            continue;
+        }
+        const char c = json[++pos];
+        if (c == 'n') {
+            out += '\n';
+        } else if (c == 't') {
+            out += '\t';
+        } else if (c == 'u') {
+            const unsigned code = static_cast<unsigned>(std::stoul(json.substr(pos + 1, 4), nullptr, 16));
+            pos += 4;
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        } else {
+            out += c;
+        }
+    }
+    ++pos;
+    return out;
+}
+
+std::vector<Formula> KatexFormulas() {
+    std::ifstream in(QV_TEST_DATA_DIR "/convert/katex/formulas.json", std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string json = buffer.str();
+    std::vector<Formula> formulas;
+    std::size_t pos = 0;
+    while ((pos = json.find("\"name\":", pos)) != std::string::npos) {
+        pos = json.find('"', pos + 7);
+        Formula f;
+        f.name = JsonString(json, pos);
+        pos = json.find("\"tex\":", pos);
+        if (pos == std::string::npos) break;
+        pos = json.find('"', pos + 6);
+        f.tex = JsonString(json, pos);
+        formulas.push_back(f);
+    }
+    return formulas;
+}
+
+struct Read {
+    std::string name;
+    std::string latex;  // written back
+};
+
+TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
+    const std::vector<Formula> formulas = KatexFormulas();
+    ASSERT_EQ(formulas.size(), 126u);
+    int read = 0;
+    int warned = 0;
+    std::map<std::string, int> reasons;
+    std::vector<Read> written;
+    for (const Formula& f : formulas) {
+        std::string qvf;
+        std::string reason;
+        if (!ml_latex_to_writer_qvf(f.tex, qvf, reason)) {
+            EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << f.name << " refused without a reason: " << reason;
+            std::printf("refused %s: %s\n", f.name.c_str(), reason.c_str());
+            ++reasons[CMlError::GetInstance().GetCodeText()];
+            continue;
+        }
+        ++read;
+        if (!CMlWarning::GetInstance().GetRecords().empty()) ++warned;
+        const MlWriterResult back = ml_write_case("latex", qvf);
+        EXPECT_TRUE(back.converted) << f.name << ": what was read does not write back as LaTeX";
+        if (back.converted) written.push_back({f.name, back.text});
+    }
+    std::printf("KaTeX corpus: %d of %zu formulas read (%d with warnings)\n", read, formulas.size(), warned);
+    std::fflush(stdout);
+    EXPECT_GE(read * 10, static_cast<int>(formulas.size()) * 9);
+
+    const std::string pdflatex = ml_find_program("pdflatex");
+    if (pdflatex.empty()) return;
+    const auto document = [](const std::string& body) {
+        return "\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{color}\n"
+               "\\begin{document}\n" +
+               body + "\\end{document}\n";
+    };
+    const auto display = [](const std::string& text) {
+        return text.find_first_not_of('\n') == std::string::npos ? std::string() : "\\[\n" + text + "\\]\n";
+    };
+    std::string bodies;
+    for (const Read& r : written)
+        if (ml_is_ascii(r.latex)) bodies += "% " + r.name + "\n" + display(r.latex);
+    std::string log;
+    if (ml_pdflatex_compiles(pdflatex, document(bodies), log)) return;
+    for (const Read& r : written) {
+        if (!ml_is_ascii(r.latex)) continue;
+        EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, document(display(r.latex)), log)) << r.name << "\n"
+                                                                                     << r.latex << "\n"
+                                                                                     << log;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The LaTeX reader: golden cases (tests/data/convert/latex/reader/*.test: a LaTeX text, the converter tree it
+// reads into, its warnings or its refusal), the tokenizer's cuts, the round trip of every writer case through
+// LaTeX, and malformed and hostile input.
+#include "convert/readers/latex/ml_latex.h"
+#include "convert/readers/ml_latex_reader_support.h"
+
+#include "convert/ml_convert.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "support/golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+cml_import_settings_t Settings(int platform = 0, int version = 774) {
+    cml_import_settings_t settings;
+    settings.compact = 1;
+    settings.platform = static_cast<std::int16_t>(platform);
+    settings.version = static_cast<std::int16_t>(version);
+    settings.math_index = 1;
+    return settings;
+}
+
+void Reset() {
+    CMlError::GetInstance().Reset();
+    CMlWarning::GetInstance().Clear();
+}
+
+std::string ErrorText() {
+    const CMlError& error = CMlError::GetInstance();
+    return std::to_string(error.GetCode()) + " " + error.GetMessage();
+}
+
+std::vector<qv::test::golden_output> ReadCase(const qv::test::golden_file& file) {
+    std::string latex = file.input("latex");
+    while (!latex.empty() && latex.back() == '\n') latex.pop_back();
+    int platform = 0;
+    int version = 774;
+    if (const auto* target = file.find(true, "target")) {
+        platform = std::stoi(target->text);
+        version = std::stoi(target->text.substr(target->text.find(' ') + 1));
+    }
+    Reset();
+    CMlLatex reader(Settings(platform, version));
+    bool plain = false;
+    std::string plain_text;
+    std::vector<qv::test::golden_output> outputs;
+    if (reader.ReadLatex(latex, plain, plain_text))
+        outputs.push_back({"tree", ml_dump_tree(*reader.GetFrame().GetRoot())});
+    else
+        outputs.push_back({"error", ErrorText()});
+    const std::string warnings = CMlWarning::GetInstance().GetText();
+    if (!warnings.empty()) outputs.push_back({"warnings", warnings});
+    Reset();
+    return outputs;
+}
+
+TEST(LatexReaderGolden, EveryCaseReadsAsItsFileSays) {
+    const bool update = qv::test::golden_update_requested();
+    const auto run = qv::test::run_golden_folder(QV_TEST_DATA_DIR "/convert/latex/reader", ReadCase, update);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+    EXPECT_GT(run.cases, 0);
+}
+
+// The tokens of a text, each as kind, text, options and arguments.
+std::string Cut(const std::string& text) {
+    CMlLatex reader(Settings());
+    std::string out;
+    for (const latex_token& token : reader.Tokenize(text)) {
+        out += "[" + std::to_string(token.kind) + " " + token.text;
+        for (const std::string& option : token.options) out += " o:" + option;
+        for (const std::string& argument : token.arguments) out += " a:" + argument;
+        out += "]";
+    }
+    return out;
+}
+
+TEST(LatexTokenizer, CutsTextIntoElements) {
+    Reset();
+    struct Case {
+        const char* text;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"\\frac{a}{b}", "[2 \\frac a:{a} a:{b}]"},
+        {"\\frac ab", "[2 \\frac a:a a:b]"},
+        {"\\frac12", "[2 \\frac a:1 a:2]"},
+        {"\\sqrt[3]{x}", "[4 \\sqrt o:3 a:{x}]"},
+        {"\\left( x \\right]", "[19 \\left o:( o:] a: x ]"},
+        // The arrows are no "\left" or "\right": the fence ends at the real "\right".
+        {"\\left( x \\rightarrow y \\right)", "[19 \\left o:( o:) a: x \\rightarrow y ]"},
+        {"\\begin{array}[t]{cc} a & b \\end{array}", "[20 \\begin{array} o:t a:{cc} a: a & b ]"},
+        {"a \\over b", "[54 \\over a:a  a: b]"},
+        {"a \\cr b \\cr", "[55  a:a a:b]"},
+        {"a \\cr b", "[24 a][23 \\cr][24 b]"},
+        {"\\{\\}\\%", "[24 {][24 }][24 %]"},
+        {"x+1", "[24 x][24 +][24 1]"},
+        {"\\alpha2", "[23 \\alpha][24 2]"},
+        {"\\kern-1.5em", "[33 \\kern o:-1.5 o:em]"},
+        {"\\kern{2pt}x", "[33 \\kern o:2 o:pt][24 x]"},
+        {"\\barx \\bar x", "[23 \\barx][9 \\bar a:x]"},
+        {"x_i^2", "[24 x][10 _ a:i][11 ^ a:2]"},
+        {"\\foo(x)", "[23 \\foo][24 (][24 x][24 )]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cut(c.text), c.tokens) << c.text;
+    Reset();
+}
+
+// What a formula reads as, written back as LaTeX.
+bool LatexToLatex(const std::string& latex, std::string& qvf, std::string& again) {
+    std::string reason;
+    // In display delimiters, as the LaTeX document writer puts it: a bare formula holding "$" (in "\mbox{$f$}")
+    // would be taken for a text with math segments.
+    if (!ml_latex_to_writer_qvf("\\[" + latex + "\\]", qvf, reason)) {
+        again = reason;
+        return false;
+    }
+    const MlWriterResult written = ml_write_case("latex", qvf);
+    again = written.text;
+    return written.converted;
+}
+
+// Writer cases whose LaTeX reads back to another form of the same mathematics, for a reason inherent to LaTeX or
+// to what the target version can hold; each still reads, and its second round is stable.
+struct Inherent {
+    const char* name;
+    const char* reason;
+};
+constexpr Inherent kInherent[] = {
+    {"example_accents.test", "a strike-through of one character is a template the LaTeX writer spells with \\rlap"},
+    {"example_continued_fraction.test", "braces around a run of characters group nothing in LaTeX"},
+    {"example_templates.test", "holds the cases below"},
+    {"t00_fence_double_brackets.test", "the kerns that draw a double bracket are nudges, which LaTeX does not write"},
+    {"example_spaces.test", "a blank between two letters is a space the writer puts in and no element"},
+    {"t05_mid_triple_bar.test", "braces around a run of characters group nothing in LaTeX"},
+    {"t59_slot_symbol.test", "a letter in \\mbox reads upright"},
+    {"t08_diagonal_fraction.test", "a diagonal fraction is drawn with raised boxes, which read as nudged characters"},
+    {"t09_script_diagonal_fraction.test", "as the diagonal fraction"},
+    {"t10_slash_fraction.test", "\\slash is no command of the reader's tables: it stays as text, with a warning"},
+    {"t13_division.test", "long division is drawn with \\hfill and fences, which LaTeX has no template for"},
+    {"t14_division_quotient.test", "as the long division"},
+    {"t21_script.test", "a function name reads as upright characters"},
+    {"t24_script.test", "an operator in \\mbox with \\nolimits is an ordinary base with scripts"},
+    {"t25_script.test", "as t24"},
+    {"t26_script.test", "as t24"},
+    {"t27_script.test", "the operator's letter in \\mbox reads upright"},
+    {"t28_script.test", "a function name reads as upright characters"},
+    {"t29_script.test", "as t27"},
+    {"t40_long_arrow_left.test", "\\underset over \\overset of an arrow is a limit under an arrow with text above"},
+    {"t40_long_arrow_left_right.test", "as t40"},
+    {"t40_long_arrow_right.test", "as t40"},
+    {"t40_long_arrow_right_over_left.test",
+     "two stacked arrows are drawn with TeX primitives the reader does not know"},
+    {"t46_over_hat.test", "the Windows target has no wide accent: the base is kept, with a warning"},
+    {"t46_over_tilde.test", "as the wide hat"},
+    {"t49_upper_accent_through.test", "a strike-through of several characters keeps the characters, with a warning"},
+    {"t50_right_accent_degree.test", "\\mathop with \\nolimits is an ordinary base with a superscript"},
+    {"t50_right_accent_double_prime.test", "braces around a run of characters group nothing in LaTeX"},
+    {"t50_right_accent_prime.test", "as the double prime"},
+    {"t53_wide_hat.test", "as the wide hat"},
+    {"t53_wide_triangle.test", "\\stackrel over a symbol is a limit above the base, with a warning"},
+    {"t54_rdivision.test", "as the long division"},
+    {"t55_rdivision_quotient.test", "as the long division"},
+    {"t60_angle_division.test", "as the long division"},
+};
+
+const Inherent* FindInherent(const std::string& name) {
+    for (const Inherent& i : kInherent)
+        if (name == i.name) return &i;
+    return nullptr;
+}
+
+// Every writer case, QVF to LaTeX to QVF to LaTeX, gives the same LaTeX: the equation read back is the one
+// written. The cases above read back to another form of the same mathematics, which is then stable.
+TEST(LatexRoundTrip, EveryWriterCaseReadsBackToTheSameEquation) {
+    int same = 0;
+    int inherent = 0;
+    std::vector<std::string> failures;
+    for (const MlWriterCase& c : ml_writer_cases("latex")) {
+        const MlWriterResult first = ml_write_case("latex", c.qvf);
+        // A template LaTeX has no form for is written as nothing, with the writer's warning.
+        if (!first.converted || first.text.find_first_not_of('\n') == std::string::npos) continue;
+        std::string qvf;
+        std::string second;
+        if (!LatexToLatex(first.text, qvf, second)) {
+            failures.push_back(c.name + ": " + second + "\n  " + first.text);
+            continue;
+        }
+        const Inherent* known = FindInherent(c.name);
+        if (second == first.text) {
+            ++same;
+            if (known != nullptr) failures.push_back(c.name + ": now reads back the same; drop it from the list");
+            continue;
+        }
+        if (known == nullptr) {
+            failures.push_back(c.name + ": changed\n  " + first.text + "\n  " + second);
+            continue;
+        }
+        ++inherent;
+        std::string third;
+        std::string qvf2;
+        // Text kept from an unknown command is spelled anew by the writer each round; the rest is stable.
+        if (!LatexToLatex(second, qvf2, third))
+            failures.push_back(c.name + ": its second round is refused: " + third + "\n  " + second);
+    }
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_GE(same, 90);
+    std::printf("round trip: %d the same, %d another form of the same mathematics\n", same, inherent);
+    Reset();
+}
+
+TEST(LatexReaderLimits, DeepBracesEndInACleanError) {
+    Reset();
+    const std::string deep = std::string(100000, '{') + "x" + std::string(100000, '}');
+    CMlLatex reader(Settings());
+    bool plain = false;
+    std::string plain_text;
+    EXPECT_FALSE(reader.ReadLatex(deep, plain, plain_text));
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 8);
+    EXPECT_NE(CMlError::GetInstance().GetMessage().find("nested deeper"), std::string::npos)
+        << CMlError::GetInstance().GetMessage();
+    Reset();
+    std::string deep_commands;
+    for (int i = 0; i < 50000; ++i) deep_commands += "\\sqrt ";
+    deep_commands += "x";
+    CMlLatex again(Settings());
+    EXPECT_FALSE(again.ReadLatex(deep_commands, plain, plain_text));
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 8);
+    Reset();
+}
+
+}  // namespace
