@@ -68,12 +68,6 @@ bool to_mathml(const std::string& qvf, std::string& text) {
     return true;
 }
 
-// The equation as QVF text, for MathML read into an equation.
-bool to_qvf(const std::string& qvf, std::string& text) {
-    text = qvf;
-    return true;
-}
-
 bool to_speech(const std::string& qvf, std::string& text) {
     speech_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
@@ -211,6 +205,22 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
     return false;
 }
 
+// An equation a reader made, as the editor takes it in and writes it: the reader's settings block names the
+// document's settings only by their differences, which the writers do not fill in.
+bool taken_in(const std::string& name, const char* notation, std::string& qvf) {
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    mystring written;
+    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, nullptr) ||
+        !ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
+        tool_error("%s: the equation read from %s cannot be taken in (failure %u)", input_label(name).c_str(), notation,
+                   static_cast<unsigned>(failure));
+        return false;
+    }
+    qvf.assign(written.data(), written.length());
+    return true;
+}
+
 // MathML is read as the editor opens a MathML file under the factory options: its first math element, from the
 // markup itself.
 bool is_mathml_file(const std::string& name) {
@@ -230,18 +240,7 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
         return false;
     }
     warnings = CMlWarning::GetInstance().GetRecords();
-    // The equation as the editor writes it: the reader's settings block names the target's settings only by
-    // their differences, which the writers do not fill in.
-    ceqn eqn;
-    std::uint32_t failure = 0;
-    mystring written;
-    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, nullptr) ||
-        !ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
-        tool_error("%s: the equation read from MathML could not be written as QVF text", input_label(name).c_str());
-        return false;
-    }
-    qvf.assign(written.data(), written.length());
-    return true;
+    return taken_in(name, "MathML", qvf);
 }
 
 // The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text.
@@ -255,18 +254,8 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     std::string plain_text;
     std::string read;
     if (cml_latex_to_qvf(latex, read, settings, plain_tex, plain_text)) {
-        // As the editor takes it in: the equation with the settings of a document, which the writers need.
-        ceqn eqn;
-        std::uint32_t failure = 0;
-        if (!read_equation_text(read.data(), read.size(), eqn, failure)) {
-            tool_error("%s: the equation read from LaTeX cannot be taken in (failure %u)", input_label(name).c_str(),
-                       static_cast<unsigned>(failure));
-            return false;
-        }
-        mystring text;
-        ceqn_export_mgr::write_equation(&eqn, &text);
-        qvf.assign(text.data() != nullptr ? text.data() : "", text.length());
-        return true;
+        qvf = std::move(read);
+        return taken_in(name, "LaTeX", qvf);
     }
     if (plain_tex) {
         tool_error("%s holds display math in \"$$\" pairs, which the LaTeX reader leaves to the Plain TeX reader",
