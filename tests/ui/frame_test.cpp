@@ -1,6 +1,7 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QToolBar>
 #include <filesystem>
 
 #include "app/document/active_document.h"
@@ -167,6 +168,43 @@ TEST_F(ClosingChanges, TheMainFrameStaysOpenWhenADocumentRefusesAndHasWrittenIts
     EXPECT_FALSE(close_frame(app));
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(stored_text(k_section_window_size, "rect", qv::platform::k_profile_root), "");
+}
+
+}  // namespace
+
+namespace {
+
+class UsingTheWindow : public qv::test::ui_test {};
+
+TEST_F(UsingTheWindow, TheToolBarsNewAndOpenMakeWindowsAndCloseEndsThem) {
+    auto o = options();
+    const std::string example_path = example("quadratic.qvf");
+    o.ask_open_path = [example_path] { return example_path; };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    CMainFrame* frame = app.MainFrame();
+    const QString first_title = frame->MdiArea()->activeSubWindow()->windowTitle();
+    auto* tools = frame->Bar(frame_bar::edit)->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_GE(tools->actions().size(), 2);
+    QTest::mouseClick(tools->widgetForAction(tools->actions()[0]), Qt::LeftButton);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 2);
+    // New equations are numbered across the process, never twice.
+    const QString second_title = frame->MdiArea()->activeSubWindow()->windowTitle();
+    EXPECT_TRUE(second_title.startsWith("Equation-"));
+    EXPECT_NE(second_title, first_title);
+    QTest::mouseClick(tools->widgetForAction(tools->actions()[1]), Qt::LeftButton);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf");
+    EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents().back());
+
+    // File Close ends the active window; unchanged, it asks nothing.
+    frame->MdiArea()->closeActiveSubWindow();
+    QTest::qWait(0);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(app.Template().Documents().size(), 2u);
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_TRUE(close_frame(app));
+    EXPECT_TRUE(app.Template().Documents().empty());
 }
 
 }  // namespace
