@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdlib>
+#include <fstream>
 
 #include "ui_fixture.h"
 
@@ -30,6 +31,11 @@ TEST_F(Screenshot, MainWindowWithAnEquationLooksLikeTheReference) {
     env.insert("XDG_DATA_HOME", QString::fromStdString((m_folder / "data").string()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.string()));
     env.remove("QV_TESTING");
+    // Under the leak checker: the desktop bus library that Qt's X11 platform loads keeps one block to
+    // the end of the process; nothing of ours.
+    const auto suppressions = m_folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    env.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
     editor.setProcessEnvironment(env);
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QV_EDITOR_PATH, "--screenshot=" + shot,
