@@ -1,0 +1,210 @@
+#include <QDockWidget>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QToolBar>
+#include <filesystem>
+
+#include "app/document/active_document.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+using qv::app::frame_bar;
+using qv::platform::k_section_settings;
+using qv::platform::k_section_window_size;
+using qv::platform::message_answer;
+
+class Frames : public qv::test::ui_test {};
+
+TEST_F(Frames, AFirstStartDocksTheToolBarsAndFloatsThePaletteBars) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_EQ(frame->geometry(), QRect(1, 1, 999, 699));
+    for (frame_bar bar : {frame_bar::edit, frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item}) {
+        EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
+        EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
+        EXPECT_TRUE(frame->Bar(bar)->isVisible());
+    }
+    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
+        EXPECT_TRUE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
+    }
+    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    EXPECT_FALSE(frame->TabBar()->isVisible());
+}
+
+TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
+    {
+        CQuorvelixApp& app = start({});
+        CMainFrame* frame = app.MainFrame();
+        frame->setGeometry(50, 60, 700, 500);
+        frame->Bar(frame_bar::symbol)->hide();
+        frame->Bar(frame_bar::template_bar)->setFloating(true);
+        frame->Bar(frame_bar::template_bar)->move(300, 200);
+        frame->Bar(frame_bar::color)->move(420, 330);
+        frame->addDockWidget(Qt::BottomDockWidgetArea, frame->Bar(frame_bar::user_item));
+        ASSERT_TRUE(close_frame(app));
+    }
+    EXPECT_EQ(stored_text(k_section_window_size, "rect", qv::platform::k_profile_root), "0050 0060 0750 0560");
+    EXPECT_EQ(stored_int(k_section_window_size, "icon"), 0);
+    EXPECT_EQ(stored_int(k_section_window_size, "max"), 0);
+    EXPECT_EQ(stored_int(k_section_settings, "SShow"), 0);
+    EXPECT_EQ(stored_int(k_section_settings, "TempFloating"), 1);
+    EXPECT_EQ(stored_int(k_section_settings, "Trx"), 300);
+    EXPECT_EQ(stored_int(k_section_settings, "CLx"), 420);
+    EXPECT_EQ(stored_int(k_section_settings, "CurPos"), qv::app::k_dock_side_bottom);
+    // A bar that floats leaves its docking side as it was: here never written.
+    EXPECT_EQ(stored_int(k_section_settings, "CPTemp"), -1);
+    EXPECT_EQ(stored_int(k_section_settings, "OtherSize"), 0);
+
+    CQuorvelixApp& again = start({});
+    CMainFrame* frame = again.MainFrame();
+    EXPECT_EQ(frame->geometry(), QRect(50, 60, 700, 500));
+    EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
+    EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
+    EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(300, 200));
+    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(420, 330));
+    EXPECT_EQ(frame->dockWidgetArea(frame->Bar(frame_bar::user_item)), Qt::BottomDockWidgetArea);
+}
+
+TEST_F(Frames, AMaximizedWindowOpensMaximizedAgain) {
+    {
+        CQuorvelixApp& app = start({});
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(close_frame(app));
+    }
+    EXPECT_EQ(stored_int(k_section_window_size, "max"), 1);
+    CQuorvelixApp& again = start({});
+    EXPECT_TRUE(again.MainFrame()->isMaximized());
+}
+
+TEST_F(Frames, ABarStoredOffTheScreenComesBackOnIt) {
+    {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_int(k_section_settings, "CLx", 90000);
+        store.write_int(k_section_settings, "CLy", -90000);
+    }
+    CQuorvelixApp& app = start({});
+    const QPoint at = app.MainFrame()->Bar(frame_bar::color)->pos();
+    const QRect desktop = app.MainFrame()->screen()->virtualGeometry();
+    EXPECT_TRUE(desktop.contains(at)) << at.x() << "," << at.y();
+}
+
+class ClosingChanges : public qv::test::ui_test {
+protected:
+    qv::app::CQuorvelixDoc* changed_document(CQuorvelixApp& app) {
+        qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+        doc->SetModifiedFlag(true);
+        return doc;
+    }
+};
+
+TEST_F(ClosingChanges, CancelKeepsTheWindowAndItsChanges) {
+    CQuorvelixApp& app = start({example("quadratic.qvf")});
+    qv::app::CQuorvelixDoc* doc = changed_document(app);
+    m_ui.push_answer(message_answer::cancel);
+    EXPECT_FALSE(app.FrameOf(doc)->close());
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.messages()[0].request.text, "Save changes to " + doc->GetTitle() + "?");
+    EXPECT_EQ(app.Template().Documents().size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ClosingChanges, NoDiscardsTheChangesWithoutASecondQuestion) {
+    CQuorvelixApp& app = start({});
+    changed_document(app);
+    m_ui.push_answer(message_answer::no);
+    EXPECT_TRUE(close_frame(app));
+    EXPECT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_TRUE(app.Template().Documents().empty());
+}
+
+TEST_F(ClosingChanges, YesSavesToTheNativeFileBeforeClosing) {
+    const std::filesystem::path copy = m_folder / "copy.qvf";
+    std::filesystem::copy_file(example("quadratic.qvf"), copy);
+    const auto before = std::filesystem::file_size(copy);
+    CQuorvelixApp& app = start({copy.string()});
+    qv::app::CQuorvelixDoc* doc = changed_document(app);
+    std::filesystem::resize_file(copy, 0);
+    m_ui.push_answer(message_answer::yes);
+    EXPECT_TRUE(app.FrameOf(doc)->close());
+    EXPECT_GT(std::filesystem::file_size(copy), before / 2);
+    EXPECT_TRUE(app.Template().Documents().empty());
+}
+
+TEST_F(ClosingChanges, YesOnANewEquationAsksWhereAndCancellingThatKeepsTheWindow) {
+    auto o = options();
+    std::string answer;
+    o.ask_save_path = [&answer](qv::app::CQuorvelixDoc&) { return answer; };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    qv::app::CQuorvelixDoc* doc = changed_document(app);
+    m_ui.push_answer(message_answer::yes);
+    EXPECT_FALSE(app.FrameOf(doc)->close());
+    EXPECT_TRUE(doc->IsModified());
+
+    answer = (m_folder / "new.qvf").string();
+    m_ui.push_answer(message_answer::yes);
+    EXPECT_TRUE(app.FrameOf(doc)->close());
+    EXPECT_TRUE(std::filesystem::exists(answer));
+}
+
+TEST_F(ClosingChanges, AFailedSaveSaysWhyAndKeepsTheWindow) {
+    auto o = options();
+    const std::string unwritable = (m_folder / "no-such-folder" / "x.qvf").string();
+    o.ask_save_path = [&](qv::app::CQuorvelixDoc&) { return unwritable; };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    qv::app::CQuorvelixDoc* doc = changed_document(app);
+    m_ui.push_answer(message_answer::yes);
+    EXPECT_FALSE(app.FrameOf(doc)->close());
+    ASSERT_EQ(m_ui.messages().size(), 2u);
+    EXPECT_NE(m_ui.messages()[1].request.text.find("not saved"), std::string::npos);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ClosingChanges, TheMainFrameStaysOpenWhenADocumentRefusesAndHasWrittenItsPlacement) {
+    CQuorvelixApp& app = start({});
+    changed_document(app);
+    m_ui.push_answer(message_answer::cancel);
+    EXPECT_FALSE(close_frame(app));
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_NE(stored_text(k_section_window_size, "rect", qv::platform::k_profile_root), "");
+}
+
+}  // namespace
+
+namespace {
+
+class UsingTheWindow : public qv::test::ui_test {};
+
+TEST_F(UsingTheWindow, TheToolBarsNewAndOpenMakeWindowsAndCloseEndsThem) {
+    auto o = options();
+    const std::string example_path = example("quadratic.qvf");
+    o.ask_open_path = [example_path] { return example_path; };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    CMainFrame* frame = app.MainFrame();
+    const QString first_title = frame->MdiArea()->activeSubWindow()->windowTitle();
+    auto* tools = frame->Bar(frame_bar::edit)->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_GE(tools->actions().size(), 2);
+    QTest::mouseClick(tools->widgetForAction(tools->actions()[0]), Qt::LeftButton);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 2);
+    // New equations are numbered across the process, never twice.
+    const QString second_title = frame->MdiArea()->activeSubWindow()->windowTitle();
+    EXPECT_TRUE(second_title.startsWith("Equation-"));
+    EXPECT_NE(second_title, first_title);
+    QTest::mouseClick(tools->widgetForAction(tools->actions()[1]), Qt::LeftButton);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf");
+    EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents().back());
+
+    // File Close ends the active window; unchanged, it asks nothing.
+    frame->MdiArea()->closeActiveSubWindow();
+    QTest::qWait(0);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(app.Template().Documents().size(), 2u);
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_TRUE(close_frame(app));
+    EXPECT_TRUE(app.Template().Documents().empty());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <QLocalSocket>
+#include <QMdiSubWindow>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "app/document/active_document.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+using qv::app::run_mode;
+
+class Startup : public qv::test::ui_test {};
+
+TEST_F(Startup, NormalModeShowsTheMainFrameWithANewEquation) {
+    CQuorvelixApp& app = start({});
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.Mode(), run_mode::normal);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), k_main_frame_title);
+    const auto windows = app.MainFrame()->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->windowTitle().startsWith("Equation-"));
+    EXPECT_EQ(app.Template().Documents().size(), 1u);
+    EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents()[0]);
+    EXPECT_FALSE(qv::app::is_host_mode());
+    // The zoom box holds the ten entries with 300 % chosen.
+    EXPECT_EQ(app.MainFrame()->ZoomBox()->count(), 10);
+    EXPECT_EQ(app.MainFrame()->ZoomBox()->currentText(), "300%");
+}
+
+TEST_F(Startup, TheCommandLinesFileOpensAndIsPainted) {
+    CQuorvelixApp& app = start({example("quadratic.qvf")});
+    ASSERT_EQ(app.Template().Documents().size(), 1u);
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents()[0];
+    EXPECT_TRUE(doc->EquationLoaded());
+    EXPECT_FALSE(doc->IsModified());
+    CChildFrame* child = app.FrameOf(doc);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle().toStdString(), "quadratic.qvf");
+    // The view shows the equation: a picture with ink on it, at the window's zoom.
+    const auto& picture = child->View()->Canvas()->picture();
+    ASSERT_TRUE(picture.is_valid());
+    EXPECT_GT(picture.width(), 100);
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) ink += picture.pixel(x, y) != qv::platform::rgb_white;
+    }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(child->View()->Zoom(), k_default_view_zoom);
+}
+
+TEST_F(Startup, AFileThatCannotBeReadLeavesAWindowAndSaysWhy) {
+    const std::string bad = (m_folder / "bad.qvf").string();
+    std::ofstream(bad) << "\\INFORMATION{ not an equation";
+    CQuorvelixApp& app = start({bad});
+    EXPECT_FALSE(app.Template().Documents().empty());
+    EXPECT_FALSE(m_ui.messages().empty());
+}
+
+TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
+    CQuorvelixApp& first = start({"-Indesign:10025"});
+    ASSERT_NE(first.MainFrame(), nullptr);
+    EXPECT_EQ(first.Mode(), run_mode::host);
+    EXPECT_TRUE(qv::app::is_host_mode());
+    EXPECT_EQ(qv::app::get_host_port(), 10025);
+    EXPECT_EQ(first.MainFrame()->windowTitle().toStdString(), k_host_main_frame_title);
+    EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
+
+    // The second start blocks until the first has taken the port, so it runs beside the event loop.
+    start_result second_result = start_result::failed;
+    auto second_options = options();
+    std::thread second([&] {
+        CQuorvelixApp second_app(second_options);
+        second_result = second_app.InitInstance({"-Indesign:10026"});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(first.HostSessions().size(), std::size_t{2}, 10000);
+    second.join();
+    EXPECT_EQ(second_result, start_result::done);
+    EXPECT_EQ(first.HostSessions(), (std::vector<int>{10025, 10026}));
+    EXPECT_EQ(first.MainFrame()->MdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
+    CQuorvelixApp& first = start({"-Indesign:10025"});
+    const QString name = QString::fromStdString(options().handover_name);
+    std::atomic<bool> answered = false;
+    std::thread peer([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(5000)) {
+            socket.write("80\n");
+            socket.flush();
+            socket.waitForReadyRead(5000);
+        }
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 10000);
+    peer.join();
+    EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
+}
+
+TEST_F(Startup, HostModeKeepsItsSettingsApart) {
+    CQuorvelixApp& app = start({"-Indesign:10030"});
+    ASSERT_TRUE(close_frame(app));
+    EXPECT_NE(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_host_profile_root), "");
+    EXPECT_EQ(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_profile_root), "");
+}
+
+TEST_F(Startup, AHostSwitchWithoutAPortOfTheRangeIsRefusedWithAMessage) {
+    for (const char* arg : {"-Indesign", "-Indesign:5", "-Indesign:10025abc"}) {
+        CQuorvelixApp& app = start({arg}, start_result::failed);
+        EXPECT_EQ(app.MainFrame(), nullptr) << arg;
+    }
+    ASSERT_EQ(m_ui.messages().size(), 3u);
+    EXPECT_NE(m_ui.messages()[0].request.text.find("10025"), std::string::npos);
+    EXPECT_FALSE(qv::app::is_host_mode());
+}
+
+TEST_F(Startup, EmbeddedModeMakesNoWindow) {
+    CQuorvelixApp& app = start({"-Embedding"}, start_result::done);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_TRUE(qv::app::is_embedded_mode());
+    EXPECT_TRUE(qv::app::is_single_frame_mode());
+}
+
+TEST_F(Startup, RegistrationWritesTheDesktopFilesAndEnds) {
+    const auto data = m_folder / "data";
+    const auto config = m_folder / "config";
+    const QByteArray saved_data = qgetenv("XDG_DATA_HOME");
+    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    CQuorvelixApp& app = start({"/reg"}, start_result::done);
+    qputenv("XDG_DATA_HOME", saved_data);
+    qputenv("XDG_CONFIG_HOME", saved_config);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_TRUE(m_ui.messages().empty()) << m_ui.messages()[0].request.text;
+    std::ifstream entry(data / "applications/quorvelix-editor.desktop");
+    std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("MimeType=application/x-quorvelix-qvf;"), std::string::npos);
+    EXPECT_NE(text.find("Exec=" + QCoreApplication::applicationFilePath().toStdString()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(data / "mime/packages/quorvelix.xml"));
+    EXPECT_TRUE(std::filesystem::exists(data / "icons/hicolor/scalable/apps/quorvelix-editor.svg"));
+    // The MIME database now knows the type, and the editor is its default.
+    EXPECT_TRUE(std::filesystem::exists(data / "mime/application/x-quorvelix-qvf.xml"));
+    std::ifstream defaults(config / "mimeapps.list");
+    std::string list((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find("application/x-quorvelix-qvf=quorvelix-editor.desktop"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// What the window tests share: scripted message boxes, settings kept in memory across the starts
+// of one test, a private hand-over name, and a start of the application object.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/run_mode.h"
+#include "platform/settings/settings.h"
+#include "support/scripted_ui.h"
+#include "ui/shell/quorvelix_app.h"
+
+namespace qv::test {
+
+class ui_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::app::reset_run_mode_for_testing();
+        m_storage = std::make_shared<qv::platform::memory_profile_storage>();
+        m_folder =
+            std::filesystem::temp_directory_path() / ("qv_ui_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override {
+        // The last start first: each put back the settings the one before it had installed.
+        while (!m_apps.empty()) m_apps.pop_back();
+        qv::app::reset_run_mode_for_testing();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    qv::ui::app_options options() {
+        qv::ui::app_options o;
+        auto storage = m_storage;
+        o.make_profile = [storage](std::string root) {
+            return std::make_unique<qv::platform::profile_store>(std::move(root), storage);
+        };
+        o.handover_name = "qv-test-handover-" + std::to_string(::getpid()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        o.install_ui_services = false;
+        o.now = [] { return std::time_t{1'700'000'000}; };
+        return o;
+    }
+
+    // Starts an application object; it lives until the test ends or it is closed with close_app.
+    qv::ui::CQuorvelixApp& start(const std::vector<std::string>& args, qv::ui::start_result expected,
+                                 qv::ui::app_options o) {
+        m_apps.push_back(std::make_unique<qv::ui::CQuorvelixApp>(std::move(o)));
+        EXPECT_EQ(m_apps.back()->InitInstance(args), expected);
+        return *m_apps.back();
+    }
+    qv::ui::CQuorvelixApp& start(const std::vector<std::string>& args,
+                                 qv::ui::start_result expected = qv::ui::start_result::run) {
+        return start(args, expected, options());
+    }
+
+    // Closes the main window as the user would; true when it closed.
+    bool close_frame(qv::ui::CQuorvelixApp& app) {
+        qv::ui::CMainFrame* frame = app.MainFrame();
+        return frame == nullptr || frame->close();
+    }
+
+    std::string stored_text(std::string_view section, std::string_view key, std::string_view root) {
+        qv::platform::profile_store store(std::string(root), m_storage);
+        return store.get_string(section, key, "");
+    }
+    int stored_int(std::string_view section, std::string_view key,
+                   std::string_view root = qv::platform::k_profile_root) {
+        qv::platform::profile_store store(std::string(root), m_storage);
+        return store.get_int(section, key, -1);
+    }
+
+    std::string example(const char* name) const { return std::string(QV_SOURCE_DIR) + "/examples/" + name; }
+
+    scripted_ui_services m_ui;
+    qv::platform::scoped_ui_services m_installed{m_ui};
+    std::shared_ptr<qv::platform::memory_profile_storage> m_storage;
+    std::filesystem::path m_folder;
+    std::vector<std::unique_ptr<qv::ui::CQuorvelixApp>> m_apps;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,261 @@
+#include "ui/frame/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+namespace qv::ui {
+
+namespace {
+
+using qv::app::frame_bar;
+using qv::app::frame_bar_keys_of;
+
+// Status bar panes: the style name, the zoom box and the third pane.
+constexpr int k_style_pane_width = 100;
+constexpr int k_zoom_pane_width = 55;
+constexpr int k_third_pane_width = 55;
+
+// The creation sizes of the bars (pixels); the palettes inside them come with the palette windows.
+struct bar_size {
+    frame_bar bar;
+    int width, height;
+};
+constexpr bar_size k_bar_sizes[] = {
+    {frame_bar::color, 320, 273},       {frame_bar::size, 200, 60},   {frame_bar::nudge, 120, 60},
+    {frame_bar::template_bar, 560, 44}, {frame_bar::symbol, 560, 44}, {frame_bar::user_item, 560, 60},
+};
+constexpr int k_tab_bar_width = 600;
+constexpr int k_tab_bar_height = 75;
+// The least size of a document window.
+constexpr int k_child_least_width = 320;
+constexpr int k_child_least_height = 200;
+// The clips bar's least size: its palette's 165 pixels.
+constexpr int k_clips_least_side = 165;
+
+// Where floating windows may stand: the desktop less a strip on the right and at the bottom, so
+// that a bar saved on a screen that is gone comes back where it can be reached.
+QRect screen_limits() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen != nullptr ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+    return QRect(QPoint(desktop.left(), desktop.top() + 5),
+                 QPoint(desktop.left() + desktop.width() - 50, desktop.top() + desktop.height() - 75));
+}
+
+QPoint clamp_to_screen(int x, int y) {
+    const QRect limits = screen_limits();
+    return {std::clamp(x, limits.left(), std::max(limits.left(), limits.right())),
+            std::clamp(y, limits.top(), std::max(limits.top(), limits.bottom()))};
+}
+
+bool docks(frame_bar bar) { return !frame_bar_keys_of(bar).floating_key.empty(); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_hooks(std::move(hooks)), m_mdi(new QMdiArea) {
+    setObjectName("CMainFrame");
+    setWindowTitle(host_mode ? k_host_main_frame_title : k_main_frame_title);
+    setCentralWidget(m_mdi);
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* file_new = file->addAction(tr("&New"), QKeySequence::New, this, [this] {
+        if (m_hooks.file_new) m_hooks.file_new();
+    });
+    QAction* file_open = file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
+        if (m_hooks.file_open) m_hooks.file_open();
+    });
+    file->addAction(tr("&Close"), QKeySequence::Close, m_mdi, &QMdiArea::closeActiveSubWindow);
+    file->addSeparator();
+    file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    window->addAction(tr("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
+    window->addAction(tr("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
+
+    // The main tool bar sits in a bar like the others, so that it floats and docks as they do.
+    auto* tools = new QToolBar(tr("Main Toolbar"));
+    tools->setObjectName("MainToolbar");
+    tools->addAction(file_new);
+    tools->addAction(file_open);
+    m_bars[static_cast<std::size_t>(frame_bar::edit)] = new QDockWidget(tr("Main Toolbar"), this);
+    Bar(frame_bar::edit)->setWidget(tools);
+
+    m_style_pane = new QLabel;
+    m_style_pane->setMinimumWidth(k_style_pane_width);
+    statusBar()->addWidget(m_style_pane);
+    m_zoom_box = new QComboBox;
+    m_zoom_box->setObjectName("ZoomBox");
+    for (const char* entry : k_zoom_entries) m_zoom_box->addItem(entry);
+    m_zoom_box->setCurrentIndex(k_zoom_entry_selected);
+    m_zoom_box->setMinimumWidth(k_zoom_pane_width);
+    statusBar()->addPermanentWidget(m_zoom_box);
+    auto* third = new QLabel;
+    third->setMinimumWidth(k_third_pane_width);
+    statusBar()->addPermanentWidget(third);
+
+    CreateBars();
+    m_restored = qv::app::read_frame_bars(m_store);
+    RestoreBarState(m_restored);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateBars() {
+    const qv::app::frame_bars_state stored = qv::app::read_frame_bars(m_store);
+    for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
+        const auto bar = static_cast<frame_bar>(i);
+        if (m_bars[i] == nullptr) {
+            m_bars[i] = new QDockWidget(tr(frame_bar_keys_of(bar).caption), this);
+            auto* inside = new QWidget;
+            for (const auto& s : k_bar_sizes) {
+                if (s.bar == bar) inside->setFixedSize(s.width, s.height);
+            }
+            if (bar == frame_bar::clips) {
+                inside->setMinimumSize(k_clips_least_side, k_clips_least_side);
+                inside->resize(std::max(stored.clips_width, k_clips_least_side),
+                               std::max(stored.clips_height, k_clips_least_side));
+            }
+            m_bars[i]->setWidget(inside);
+        }
+        m_bars[i]->setObjectName(frame_bar_keys_of(bar).caption);
+        if (docks(bar)) {
+            m_bars[i]->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+            m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                   QDockWidget::DockWidgetFloatable);
+        } else {
+            m_bars[i]->setAllowedAreas(Qt::NoDockWidgetArea);
+            m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                   QDockWidget::DockWidgetFloatable);
+        }
+    }
+    m_tab_bar = new QDockWidget(tr("Tab"), this);
+    m_tab_bar->setObjectName("Tab");
+    auto* tab_inside = new QWidget;
+    tab_inside->setFixedSize(k_tab_bar_width, k_tab_bar_height);
+    m_tab_bar->setWidget(tab_inside);
+    m_tab_bar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    m_tab_bar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+}
+
+void CMainFrame::RestoreBarState(const qv::app::frame_bars_state& state) {
+    // Docked bars stand one under the other on their side, the main tool bar first.
+    const frame_bar docking_order[] = {frame_bar::edit, frame_bar::template_bar, frame_bar::symbol,
+                                       frame_bar::user_item};
+    QDockWidget* last_top = nullptr;
+    QDockWidget* last_bottom = nullptr;
+    for (frame_bar bar : docking_order) {
+        QDockWidget* dock = Bar(bar);
+        const bool bottom = state[bar].side == qv::app::k_dock_side_bottom;
+        QDockWidget*& last = bottom ? last_bottom : last_top;
+        if (last == nullptr) {
+            addDockWidget(bottom ? Qt::BottomDockWidgetArea : Qt::TopDockWidgetArea, dock);
+        } else {
+            splitDockWidget(last, dock, Qt::Vertical);
+        }
+        last = dock;
+    }
+    addDockWidget(Qt::TopDockWidgetArea, m_tab_bar);
+    m_tab_bar->hide();
+    for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
+        const auto bar = static_cast<frame_bar>(i);
+        QDockWidget* dock = m_bars[i];
+        const qv::app::frame_bar_state& s = state[bar];
+        if (!docks(bar)) addDockWidget(Qt::TopDockWidgetArea, dock);
+        if (s.floating) {
+            dock->setFloating(true);
+            dock->move(clamp_to_screen(s.x, s.y));
+            dock->adjustSize();
+        }
+        dock->setVisible(s.shown);
+    }
+}
+
+qv::app::frame_bars_state CMainFrame::BarState() const {
+    qv::app::frame_bars_state state = m_restored;
+    for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
+        const auto bar = static_cast<frame_bar>(i);
+        const QDockWidget* dock = m_bars[i];
+        qv::app::frame_bar_state& s = state[bar];
+        s.floating = dock->isFloating();
+        const QPoint at = s.floating ? dock->frameGeometry().topLeft() : dock->mapToGlobal(QPoint(0, 0));
+        s.x = at.x();
+        s.y = at.y();
+        s.shown = !dock->isHidden();
+        if (!s.floating && docks(bar)) {
+            s.side = dockWidgetArea(const_cast<QDockWidget*>(dock)) == Qt::BottomDockWidgetArea
+                         ? qv::app::k_dock_side_bottom
+                         : qv::app::k_dock_side_top;
+        }
+    }
+    const QWidget* clips = Bar(frame_bar::clips);
+    state.clips_width = clips->width();
+    state.clips_height = clips->height();
+    return state;
+}
+
+qv::app::window_placement CMainFrame::Placement() const {
+    qv::app::window_placement p;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    p.normal = {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+    const Qt::WindowStates states = windowState();
+    p.minimized = states.testFlag(Qt::WindowMinimized);
+    p.maximized = states.testFlag(Qt::WindowMaximized);
+    return p;
+}
+
+void CMainFrame::ActivateFrame() {
+    if (!m_first_activation) {
+        show();
+        return;
+    }
+    m_first_activation = false;
+    const qv::app::window_placement p = qv::app::read_window_placement(m_store);
+    setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
+    if (p.minimized) {
+        // Shown minimized without taking the focus; restored maximized when it was.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowState(p.maximized ? (Qt::WindowMinimized | Qt::WindowMaximized) : Qt::WindowMinimized);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    } else if (p.maximized) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks) {
+    auto* child = new CChildFrame(doc, zoom, std::move(hooks));
+    child->setWindowIcon(windowIcon());
+    m_mdi->addSubWindow(child);
+    // The window fits its equation where the area allows, and is never smaller than a small window.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize wanted = child->sizeHint().expandedTo(QSize(k_child_least_width, k_child_least_height));
+    child->resize(wanted.boundedTo(area.expandedTo(QSize(k_child_least_width, k_child_least_height))));
+    child->show();
+    m_mdi->setActiveSubWindow(child);
+    return child;
+}
+
+void CMainFrame::SaveBarState() { qv::app::write_frame_bars(m_store, BarState()); }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Placement and bars are written first: a close that a question then refuses has written them.
+    qv::app::write_window_placement(m_store, Placement());
+    SaveBarState();
+    if (m_hooks.close_all_documents && !m_hooks.close_all_documents()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace qv::ui

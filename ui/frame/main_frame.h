@@ -1,0 +1,75 @@
+// The editor's main window: the document windows in a multiple-document area, the main tool bar,
+// the status bar with its zoom box, and the bars of the palettes, docked or floating where they
+// stood when the window last closed. Placement and bar layout are read once when the frame is
+// made and written once when it closes.
+#pragma once
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <array>
+#include <functional>
+
+#include "app/shell/frame_state.h"
+#include "platform/settings/settings.h"
+#include "ui/frame/child_frame.h"
+
+namespace qv::ui {
+
+inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7 for InDesign";
+inline constexpr const char* k_host_main_frame_title = "From InDesign Document: ";
+// The zoom box's entries; the tenth is the slot for any other zoom.
+inline constexpr const char* k_zoom_entries[] = {"100%", "150%", "200%",  "300%",  "400%",
+                                                 "600%", "800%", "1600%", "3200%", "300%"};
+inline constexpr int k_zoom_entry_selected = 3;
+
+// What the frame asks of the application.
+struct main_frame_hooks {
+    std::function<void()> file_new;
+    std::function<void()> file_open;
+    // Asked before the frame closes: every document may close (each asked in turn).
+    std::function<bool()> close_all_documents;
+};
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Shows the window with the stored placement (only the first call reads it).
+    void ActivateFrame();
+    // Adds a document window.
+    CChildFrame* AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks);
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QDockWidget* Bar(qv::app::frame_bar bar) const { return m_bars[static_cast<std::size_t>(bar)]; }
+    QDockWidget* TabBar() const { return m_tab_bar; }
+    QComboBox* ZoomBox() const { return m_zoom_box; }
+    QLabel* StylePane() const { return m_style_pane; }
+    // The bar layout as it stands (what the close writes).
+    qv::app::frame_bars_state BarState() const;
+    // The placement as it stands.
+    qv::app::window_placement Placement() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateBars();
+    void RestoreBarState(const qv::app::frame_bars_state& state);
+    void SaveBarState();
+
+    qv::platform::profile_store& m_store;
+    main_frame_hooks m_hooks;
+    QMdiArea* m_mdi;
+    std::array<QDockWidget*, qv::app::k_frame_bar_count> m_bars{};
+    QDockWidget* m_tab_bar = nullptr;
+    QComboBox* m_zoom_box = nullptr;
+    QLabel* m_style_pane = nullptr;
+    bool m_first_activation = true;
+    qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,269 @@
+#include "ui/shell/quorvelix_app.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QMdiSubWindow>
+#include <cstdio>
+
+#include "app/document/active_document.h"
+#include "app/document/run_mode.h"
+#include "app/shell/shell_registration.h"
+#include "core/model/ceqn_program_values.h"
+#include "ui/platform/qt_ui_services.h"
+#include "ui/view/equation_view.h"
+
+namespace qv::ui {
+
+namespace {
+
+constexpr const char* k_application_name = "Quorvelix Pro";
+// How long a second start waits for the running editor to take its port.
+constexpr int k_handover_wait_ms = 5000;
+constexpr const char* k_handover_reply = "ok\n";
+
+QByteArray resource_bytes(const char* name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tell(const std::string& text, qv::platform::message_icon icon = qv::platform::message_icon::error) {
+    qv::platform::message_box(text, k_application_name, qv::platform::message_buttons::ok, icon);
+}
+
+// A port handed over by a second start: its decimal digits and a newline, within the plug-in's range.
+bool parse_handover_port(const QByteArray& line, int& port) {
+    const QByteArray digits = line.trimmed();
+    if (digits.isEmpty() || digits.size() > 6) return false;
+    bool ok = false;
+    port = digits.toInt(&ok);
+    return ok && port >= qv::app::k_host_port_first && port <= qv::app::k_host_port_last;
+}
+
+}  // namespace
+
+std::string default_handover_name() { return "quorvelix-host-editor-" + std::to_string(::getuid()); }
+
+CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)) {
+    if (m_options.handover_name.empty()) m_options.handover_name = default_handover_name();
+}
+
+CQuorvelixApp::~CQuorvelixApp() {
+    // Only a start that made documents made one of them the active one.
+    if (m_template != nullptr) qv::app::set_active_document(nullptr);
+    delete m_frame.data();
+    m_manager.reset();
+    m_template.reset();
+    if (m_handover != nullptr) m_handover->close();
+}
+
+void CQuorvelixApp::InstallProfile(std::string_view root) {
+    m_installed_profile = std::make_unique<qv::platform::scoped_profile>(m_options.make_profile(std::string(root)));
+}
+
+void CQuorvelixApp::LoadSettings() {
+    m_settings = qv::app::load_application_settings(Profile(), ceqn_program(), m_options.now());
+}
+
+int CQuorvelixApp::ViewZoom() {
+    const int zoom = Profile().get_int(qv::platform::k_section_settings, "Zoom", k_default_view_zoom);
+    return zoom >= 10 && zoom <= 3200 ? zoom : k_default_view_zoom;
+}
+
+start_result CQuorvelixApp::InitInstance(const std::vector<std::string>& args) {
+    if (m_options.install_ui_services) {
+        m_services = std::make_unique<qt_ui_services>();
+        m_installed_services = std::make_unique<qv::platform::scoped_ui_services>(*m_services);
+    }
+    const qv::app::command_line cl = qv::app::parse_command_line(args);
+    m_mode = cl.mode;
+    if (!cl.ok()) {
+        tell(cl.error);
+        return start_result::failed;
+    }
+    switch (cl.mode) {
+        case qv::app::run_mode::host:
+            return InitHostMode(cl);
+        case qv::app::run_mode::registration:
+            InstallProfile(qv::platform::k_profile_root);
+            return Register();
+        case qv::app::run_mode::embedded:
+            // There is no object embedding on this system: no container can ask for an equation.
+            InstallProfile(qv::platform::k_profile_root);
+            qv::app::set_embedded_mode();
+            LoadSettings();
+            std::fprintf(stderr, "%s: embedding in other applications is not available on this system\n",
+                         k_application_name);
+            return start_result::done;
+        case qv::app::run_mode::normal:
+            break;
+    }
+    return InitNormalMode(cl);
+}
+
+start_result CQuorvelixApp::Register() {
+    const auto data_home = qv::app::xdg_data_home([](const char* name) { return std::getenv(name); });
+    if (!data_home) {
+        tell("The file types cannot be registered: the user's data folder is unknown (HOME is not set).");
+        return start_result::failed;
+    }
+    qv::app::desktop_files files;
+    files.desktop_entry = resource_bytes(":/desktop/quorvelix-editor.desktop").toStdString();
+    files.mime_types = resource_bytes(":/desktop/quorvelix.xml").toStdString();
+    files.icon = resource_bytes(":/desktop/quorvelix-editor.svg").toStdString();
+    const auto result =
+        qv::app::register_shell_types(files, QCoreApplication::applicationFilePath().toStdString(), *data_home);
+    for (const auto& written : result.written) std::printf("registered: %s\n", written.c_str());
+    if (!result.ok) {
+        tell("The file types were not fully registered: " + result.error, qv::platform::message_icon::warning);
+        return start_result::failed;
+    }
+    return start_result::done;
+}
+
+start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
+    InstallProfile(qv::platform::k_profile_root);
+    m_template = std::make_unique<qv::app::CQuorvelixDocTemplate>(
+        [](qv::app::CQuorvelixDoc&) { return std::make_unique<view_bridge>(); });
+    m_manager = std::make_unique<qv::app::CMyDocManager>(m_template.get());
+    LoadSettings();
+    CreateMainFrame(false);
+    // Shown first, so that the document's window is sized within the frame's real area.
+    m_frame->ActivateFrame();
+    const std::string* file = cl.file.empty() ? nullptr : &cl.file;
+    if (OpenDocumentFile(file) == nullptr) {
+        if (file == nullptr) return start_result::failed;
+        // A file that cannot be read still leaves the editor with an empty equation.
+        OpenDocumentFile(nullptr);
+    }
+    return start_result::run;
+}
+
+start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
+    const QString name = QString::fromStdString(m_options.handover_name);
+    {
+        QLocalSocket running;
+        running.connectToServer(name);
+        if (running.waitForConnected(1000)) {
+            // Another host-mode editor runs: it opens the session, this start ends.
+            running.write(QByteArray::number(cl.port) + "\n");
+            running.flush();
+            if (!running.waitForReadyRead(k_handover_wait_ms)) {
+                std::fprintf(stderr, "%s: the running editor did not take port %d\n", k_application_name, cl.port);
+            }
+            return start_result::done;
+        }
+    }
+    qv::app::set_host_mode();
+    qv::app::set_host_port(cl.port);
+    InstallProfile(qv::platform::k_host_profile_root);
+    // A name left behind by an editor that ended without closing it is taken over.
+    QLocalServer::removeServer(name);
+    m_handover = new QLocalServer(this);
+    m_handover->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_handover->listen(name)) {
+        tell("The editor cannot wait for the plug-in's requests: " + m_handover->errorString().toStdString());
+        return start_result::failed;
+    }
+    connect(m_handover, &QLocalServer::newConnection, this, &CQuorvelixApp::AcceptHandover);
+    m_template = std::make_unique<qv::app::CQuorvelixDocTemplate>(
+        [](qv::app::CQuorvelixDoc&) { return std::make_unique<view_bridge>(); });
+    m_manager = std::make_unique<qv::app::CMyDocManagerInDesign>(m_template.get(), m_host_untitled);
+    LoadSettings();
+    CreateMainFrame(true);
+    m_frame->ActivateFrame();
+    OnHostNewSession(cl.port);
+    return start_result::run;
+}
+
+void CQuorvelixApp::AcceptHandover() {
+    while (QLocalSocket* peer = m_handover->nextPendingConnection()) {
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            if (!peer->canReadLine()) {
+                // A peer that sends no line within reason is dropped.
+                if (peer->bytesAvailable() > 16) peer->disconnectFromServer();
+                return;
+            }
+            int port = 0;
+            if (parse_handover_port(peer->readLine(), port)) {
+                OnHostNewSession(port);
+                if (m_frame != nullptr) {
+                    m_frame->raise();
+                    m_frame->activateWindow();
+                }
+            }
+            peer->write(k_handover_reply);
+            peer->flush();
+            peer->disconnectFromServer();
+        });
+    }
+}
+
+void CQuorvelixApp::CreateMainFrame(bool host_mode) {
+    main_frame_hooks hooks;
+    hooks.file_new = [this] { OpenDocumentFile(nullptr); };
+    hooks.file_open = [this] {
+        if (!m_options.ask_open_path) return;
+        const std::string path = m_options.ask_open_path();
+        if (!path.empty()) OpenDocumentFile(&path);
+    };
+    hooks.close_all_documents = [this] { return CloseAllDocuments(); };
+    m_frame = new CMainFrame(Profile(), host_mode, std::move(hooks));
+    m_frame->setWindowIcon(QIcon(":/desktop/quorvelix-editor.svg"));
+    connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        auto* child = qobject_cast<CChildFrame*>(window);
+        qv::app::set_active_document(child != nullptr ? child->GetActiveDocument() : nullptr);
+    });
+}
+
+child_frame_hooks CQuorvelixApp::ChildHooks() {
+    child_frame_hooks hooks;
+    hooks.ask_save_path = m_options.ask_save_path;
+    hooks.closed = [this](qv::app::CQuorvelixDoc* doc) {
+        if (qv::app::get_active_document() == doc) qv::app::set_active_document(nullptr);
+        if (m_template != nullptr) m_template->CloseDocument(doc);
+    };
+    return hooks;
+}
+
+qv::app::CQuorvelixDoc* CQuorvelixApp::OpenDocumentFile(const std::string* path) {
+    if (m_template == nullptr || m_frame == nullptr) return nullptr;
+    qv::app::CQuorvelixDoc* doc = path == nullptr ? m_manager->OnFileNew() : m_template->OpenDocumentFile(path);
+    if (doc == nullptr) return nullptr;
+    CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
+    if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
+    qv::app::set_active_document(doc);
+    return doc;
+}
+
+qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(int port) {
+    qv::app::CQuorvelixDoc* doc = OpenDocumentFile(nullptr);
+    if (doc != nullptr) {
+        m_sessions.push_back(port);
+        Q_EMIT hostSessionOpened(port);
+    }
+    return doc;
+}
+
+CChildFrame* CQuorvelixApp::FrameOf(const qv::app::CQuorvelixDoc* doc) const {
+    if (m_frame == nullptr) return nullptr;
+    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) {
+        auto* child = qobject_cast<CChildFrame*>(window);
+        if (child != nullptr && child->GetActiveDocument() == doc) return child;
+    }
+    return nullptr;
+}
+
+bool CQuorvelixApp::CloseAllDocuments() {
+    if (m_frame == nullptr) return true;
+    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) {
+        if (!window->close()) return false;
+    }
+    return true;
+}
+
+}  // namespace qv::ui

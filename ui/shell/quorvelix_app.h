@@ -1,0 +1,105 @@
+// The application object: decides once per process how the editor runs, installs the settings of
+// the run mode and the windowing services, makes the document template and the main frame, and
+// opens the command line's document. In host mode a second start hands its port to the editor that
+// already runs and ends; the first one opens a session window for every port handed to it.
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QPointer>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/doc_template.h"
+#include "app/shell/app_settings.h"
+#include "app/shell/command_line.h"
+#include "platform/settings/settings.h"
+#include "platform/ui_services/ui_services.h"
+#include "ui/frame/main_frame.h"
+
+namespace qv::ui {
+
+// The zoom of a new window when "Zoom" is not stored.
+inline constexpr int k_default_view_zoom = 300;
+
+struct app_options {
+    // Makes the settings store of a registry root (the user's files unless a test gives others).
+    std::function<std::unique_ptr<qv::platform::profile_store>(std::string root)> make_profile =
+        qv::platform::make_user_profile;
+    // The local name the host-mode editor is found by (one per user).
+    std::string handover_name;
+    // Installs the Qt windowing services; tests keep their scripted ones.
+    bool install_ui_services = true;
+    std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // Asked where to save a document without a native file; empty: cancelled.
+    std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
+    // Asked which file to open; empty: cancelled.
+    std::function<std::string()> ask_open_path;
+};
+
+// What InitInstance decided.
+enum class start_result {
+    run,     // a window is up: run the event loop
+    done,    // the run's work is done without a window (registration, hand-over)
+    failed,  // the start failed; the user was told why
+};
+
+// The per-user name of the host-mode editor's hand-over point.
+std::string default_handover_name();
+
+class CQuorvelixApp final : public QObject {
+    Q_OBJECT
+public:
+    explicit CQuorvelixApp(app_options options = {});
+    ~CQuorvelixApp() override;
+
+    start_result InitInstance(const std::vector<std::string>& args);
+
+    CMainFrame* MainFrame() const { return m_frame; }
+    qv::app::CQuorvelixDocTemplate& Template() { return *m_template; }
+    const qv::app::application_settings& Settings() const { return m_settings; }
+    qv::platform::profile_store& Profile() { return qv::platform::profile(); }
+    qv::app::run_mode Mode() const { return m_mode; }
+    // The ports of the host sessions opened, in order.
+    const std::vector<int>& HostSessions() const { return m_sessions; }
+
+    // A new document in its own window, or the file opened into one; null when none was made.
+    qv::app::CQuorvelixDoc* OpenDocumentFile(const std::string* path);
+    // A host session's window for the plug-in's port.
+    qv::app::CQuorvelixDoc* OnHostNewSession(int port);
+    // Closes every document window, each with its save question; false when one refused.
+    bool CloseAllDocuments();
+    CChildFrame* FrameOf(const qv::app::CQuorvelixDoc* doc) const;
+
+Q_SIGNALS:
+    void hostSessionOpened(int port);
+
+private:
+    start_result InitHostMode(const qv::app::command_line& cl);
+    start_result InitNormalMode(const qv::app::command_line& cl);
+    start_result Register();
+    void InstallProfile(std::string_view root);
+    void LoadSettings();
+    void CreateMainFrame(bool host_mode);
+    child_frame_hooks ChildHooks();
+    void AcceptHandover();
+    int ViewZoom();
+
+    app_options m_options;
+    qv::app::run_mode m_mode = qv::app::run_mode::normal;
+    std::unique_ptr<qv::platform::ui_services> m_services;
+    std::unique_ptr<qv::platform::scoped_ui_services> m_installed_services;
+    std::unique_ptr<qv::platform::scoped_profile> m_installed_profile;
+    qv::app::application_settings m_settings;
+    std::unique_ptr<qv::app::CQuorvelixDocTemplate> m_template;
+    std::unique_ptr<qv::app::CMyDocManager> m_manager;
+    int m_host_untitled = 0;
+    QPointer<CMainFrame> m_frame;
+    QLocalServer* m_handover = nullptr;
+    std::vector<int> m_sessions;
+};
+
+}  // namespace qv::ui
