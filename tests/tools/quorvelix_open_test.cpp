@@ -97,9 +97,13 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
     EXPECT_EQ(read_file(out), "old");
 
     const outcome latex = run({"open", file("a.tex", "$$x^2$$").string()});
-    EXPECT_EQ(latex.status, 1);
-    // The segments are found; reading a segment's elements is what is missing, and the message says so.
-    EXPECT_NE(latex.err.find("LaTeX element reader"), std::string::npos) << latex.err;
+    EXPECT_EQ(latex.status, 0) << latex.err;
+    EXPECT_NE(latex.out.find("\\C(x)"), std::string::npos) << latex.out;
+    EXPECT_NE(latex.out.find("\\C(2)"), std::string::npos) << latex.out;
+    // Malformed LaTeX says where the reader stopped.
+    const outcome unmatched = run({"open", file("b.tex", "$\\left( x$").string()});
+    EXPECT_EQ(unmatched.status, 1);
+    EXPECT_NE(unmatched.err.find("\\left without its \\right at character 7"), std::string::npos) << unmatched.err;
 
     EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
 }
@@ -141,7 +145,10 @@ TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot be read as MathML: Parse error"), std::string::npos) << refused.err;
     EXPECT_EQ(read_file(out), "old");
-    EXPECT_EQ(run({"open", broken.string()}).status, 1);
+    // Opening goes on as the editor does when MathML fails: the text is read as a LaTeX formula.
+    const outcome fallback = run({"open", broken.string()});
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_NE(fallback.out.find("\\C(mi)"), std::string::npos) << fallback.out;
 }
 
 }  // namespace

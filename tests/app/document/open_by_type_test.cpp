@@ -103,8 +103,8 @@ TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
     EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
 }
 
-// MathML opens as an equation by every name it goes by.
-TEST_F(OpenByType, MathMLFilesOpen) {
+// MathML and LaTeX open as an equation by every name they go by.
+TEST_F(OpenByType, MathMLAndLaTeXFilesOpen) {
     const struct {
         const char* name;
         const char* text;
@@ -114,6 +114,9 @@ TEST_F(OpenByType, MathMLFilesOpen) {
         {"a.xml", "<math><mi>x</mi></math>"},
         {"a.html", "<html><body><math><mi>x</mi></math></body></html>"},
         {"a.htm", "<html><body><math><mi>x</mi></math></body></html>"},
+        {"a.tex", "$$\\frac{a}{b}$$"},
+        {"a.latex", "\\[x^2\\]"},
+        {"a.lat", "$x$"},
     };
     for (const auto& f : fixtures) {
         const std::size_t shown = ui_.messages().size();
@@ -130,9 +133,6 @@ TEST_F(OpenByType, TextNotationsNameTheirConverter) {
         const char* text;
         const char* named;
     } fixtures[] = {
-        {"a.tex", "$$\\frac{a}{b}$$", "LaTeX element reader"},
-        {"a.latex", "\\[x^2\\]", "LaTeX element reader"},
-        {"a.lat", "$x$", "LaTeX element reader"},
         {"a.txt", "x^2 + y^2", "AsciiMath reader"},
         {"a.amath", "sum_(i=1)^n i", "AsciiMath reader"},
         {"a.mathtxt", "x squared", "spoken-text reader"},
@@ -149,15 +149,12 @@ TEST_F(OpenByType, TextNotationsNameTheirConverter) {
         EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
         EXPECT_EQ(read_bytes(path), f.text) << f.name;
     }
-    // A ".txt" file taken for LaTeX is tried as LaTeX, whose element reader is missing, and then falls back to
-    // AsciiMath, whose reader then reports too.
+    // A ".txt" file that looks like LaTeX is read as LaTeX, not handed to the AsciiMath reader.
     const std::size_t shown = ui_.messages().size();
     const std::string path = file("latex.txt", "\\alpha + \\beta");
     CQuorvelixDoc* doc = open(path);
-    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
-    ASSERT_EQ(ui_.messages().size(), shown + 2);
-    EXPECT_NE(ui_.messages()[shown].request.text.find("LaTeX element reader"), std::string::npos);
-    EXPECT_NE(ui_.messages().back().request.text.find("AsciiMath reader"), std::string::npos);
+    EXPECT_EQ(doc->LastOpenResult(), open_result::loaded);
+    EXPECT_EQ(ui_.messages().size(), shown);
     EXPECT_EQ(read_bytes(path), "\\alpha + \\beta");
 }
 
