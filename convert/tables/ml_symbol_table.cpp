@@ -1,7 +1,11 @@
 #include "convert/tables/ml_symbol_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,29 @@ CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column
     return best;
 }
 
+// The LaTeX names of the symbol table by name, each with its first row, and the lengths names come in: a reader
+// asks for every command it meets, and the table has thousands of rows.
+struct latex_index_t {
+    std::unordered_map<std::string_view, std::size_t> first_row;
+    std::vector<std::size_t> lengths;
+};
+
+const latex_index_t& latex_index() {
+    static const latex_index_t index = [] {
+        latex_index_t built;
+        const std::span<const CMlSymbolRow> rows = cml_symbol_table();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!has_text(rows[i].latex)) continue;
+            const std::string_view name = rows[i].latex;
+            if (built.first_row.emplace(name, i).second &&
+                std::find(built.lengths.begin(), built.lengths.end(), name.size()) == built.lengths.end())
+                built.lengths.push_back(name.size());
+        }
+        return built;
+    }();
+    return index;
+}
+
 }  // namespace
 
 std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* entity, int mode) {
@@ -84,9 +111,9 @@ int32_t cml_symbol_id_by_unicode(int32_t unicode) {
 }
 
 int32_t cml_symbol_id_by_latex(const std::string& command) {
-    for (const CMlSymbolRow& row : cml_symbol_table())
-        if (has_text(row.latex) && command == row.latex) return row.id;
-    return -1;
+    const latex_index_t& index = latex_index();
+    const auto found = index.first_row.find(command);
+    return found == index.first_row.end() ? -1 : cml_symbol_table()[found->second].id;
 }
 
 CMlLatexText cml_symbol_latex(int32_t id) {
@@ -127,17 +154,21 @@ CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text) {
     return longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.speech; });
 }
 
+// Of the names that stand at the position and end where a letter does not follow, the one of the earliest row.
 std::string cml_match_symbol_latex(const std::string& text, std::size_t& position) {
-    for (const CMlSymbolRow& row : cml_symbol_table()) {
-        if (!has_text(row.latex)) continue;
-        std::size_t len = std::strlen(row.latex);
-        if (!starts_with_at(text, position, row.latex, len)) continue;
-        std::size_t after = position + len;
-        if (after < text.size() && is_ascii_letter(text[after])) continue;
-        position = after;
-        return row.latex;
+    if (position > text.size()) return {};
+    const latex_index_t& index = latex_index();
+    const std::string_view rest = std::string_view(text).substr(position);
+    std::size_t best = SIZE_MAX;
+    for (const std::size_t len : index.lengths) {
+        if (len > rest.size() || (len < rest.size() && is_ascii_letter(rest[len]))) continue;
+        const auto found = index.first_row.find(rest.substr(0, len));
+        if (found != index.first_row.end()) best = std::min(best, found->second);
     }
-    return {};
+    if (best == SIZE_MAX) return {};
+    const char* name = cml_symbol_table()[best].latex;
+    position += std::strlen(name);
+    return name;
 }
 
 int32_t cml_symbol_id_by_mtef3(int typeface, int character) {

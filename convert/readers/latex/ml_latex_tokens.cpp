@@ -23,6 +23,10 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 
 bool StartsAt(const std::string& text, std::size_t pos, const std::string& name) {
+    if (pos > text.size() || text.size() - pos < name.size()) return false;
+    // Every command is looked for in tables of hundreds of names, most of which differ from the text by their
+    // second character: those are passed over without a comparison.
+    if (name.size() >= 2 && text[pos + 1] != name[1]) return false;
     return text.compare(pos, name.size(), name) == 0;
 }
 
