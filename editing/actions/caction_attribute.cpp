@@ -108,8 +108,11 @@ bool caction_backcolor::execute(int color_id, ceq* target_node) {
 bool caction_backcolor::swap_back(int from, int to) {
     if (state != from || editor == nullptr) return false;
     ceqn_editor& e = *editor;
-    if (saved_caret_box != nullptr) e.caret_box = saved_caret_box;
-    if (saved_caret_node != nullptr) e.caret_after = saved_caret_node;
+    // The caret comes back whole: a box with the node of another box would put it outside the tree.
+    if (saved_caret_box != nullptr) {
+        e.caret_box = saved_caret_box;
+        e.caret_after = saved_caret_node;
+    }
     int now = 0;
     if (target != nullptr) {
         now = target->back_color;
