@@ -1,0 +1,33 @@
+// Writing a file without ever losing the one it replaces.
+//
+// The new contents go to a temporary file in the target's own folder (so that the rename stays on
+// one file system), are flushed to the disk, and only then take the target's name in one rename.
+// A failure at any step removes the temporary file and leaves the old file as it was. A replaced
+// file keeps its permission bits; a new one gets what the user's umask allows.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv::platform {
+
+struct file_write_result {
+    bool ok = false;
+    int error = 0;        // errno of the failing step; 0 when the writer itself reported the failure
+    std::string message;  // "cannot write PATH: REASON" on failure, empty on success
+
+    explicit operator bool() const { return ok; }
+};
+
+// Replaces (or creates) `path` with `data`.
+file_write_result replace_file(const std::filesystem::path& path, std::string_view data);
+
+// For writers that open the file themselves (libraries that take a file name): `write` is given
+// the temporary file's path, which exists and is empty, and returns false on failure, optionally
+// filling `reason`. The temporary file takes `path`'s name only when `write` succeeded.
+using file_writer = std::function<bool(const std::filesystem::path& temporary, std::string& reason)>;
+file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write);
+
+}  // namespace qv::platform
