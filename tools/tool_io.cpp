@@ -13,6 +13,7 @@
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
 #include "layout/paint/equation_render.h"
+#include "platform/system/replace_file.h"
 #include "tool_command.h"
 
 namespace {
@@ -96,51 +97,12 @@ bool write_through(const std::string& name, std::string_view data) {
 }
 
 // Writes a regular file through a temporary file in its folder, which then takes its place.
-bool replace_file(const std::string& name, const std::string& path, const struct stat* existing,
-                  std::string_view data) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "." + base + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return write_failed(name, error);
-        tool_error("cannot write %s: cannot make a file in %s: %s", output_label(name).c_str(),
-                   folder.empty() ? "the current folder" : folder.c_str(), std::strerror(error));
-        return false;
-    }
-    // A new file gets what the user's umask allows; a replaced one keeps its mode, owner and group
-    // (ownership only where the system lets us give it).
-    mode_t mode = 0;
-    if (existing != nullptr) {
-        mode = existing->st_mode & 07777;
-        if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
-            if (fchown(fd, existing->st_uid, existing->st_gid) != 0 &&
-                fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) {
-                // Keeping the owner is a courtesy; the file is still the user's to replace.
-            }
-        }
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, data) && fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return write_failed(name, error);
-    }
-    return true;
+bool replace_file(const std::string& name, const std::string& path, std::string_view data) {
+    const qv::platform::file_write_result written = qv::platform::replace_file(path, data);
+    if (written) return true;
+    if (written.error != 0) return write_failed(name, written.error);
+    tool_error("%s", written.message.c_str());
+    return false;
 }
 
 bool read_failed(const std::string& name, int error) {
@@ -266,12 +228,12 @@ bool write_output(const std::string& name, std::string_view data) {
     if (!follow_links(name, path)) return write_failed(name, errno);
     if (stat(path.c_str(), &existing) != 0) {
         if (errno != ENOENT) return write_failed(name, errno);
-        return replace_file(name, path, nullptr, data);
+        return replace_file(name, path, data);
     }
     if (!S_ISREG(existing.st_mode)) return write_through(name, data);
     // Renaming needs only the folder's permission: the file's own must be asked.
     if (access(path.c_str(), W_OK) != 0) return write_failed(name, errno);
-    return replace_file(name, path, &existing, data);
+    return replace_file(name, path, data);
 }
 
 text_position position_in_text(std::span<const char> text, std::size_t offset) {

@@ -1,14 +1,11 @@
 #include "app/shell/native_save.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "core/base/mystring.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "platform/system/replace_file.h"
 
 namespace qv::app {
 
@@ -26,20 +23,10 @@ bool save_native_file(CQuorvelixDoc& doc, const std::string& path, std::string& 
         error = "the equation cannot be written";
         return false;
     }
-    const std::string temporary = path + ".saving";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::size_t length = text.length();
-    const bool written = (length == 0 || std::fwrite(text.data(), 1, length, out) == length) && std::fflush(out) == 0 &&
-                         ::fsync(fileno(out)) == 0;
-    const int write_errno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(written && closed ? errno : write_errno);
-        std::remove(temporary.c_str());
+    const qv::platform::file_write_result written =
+        qv::platform::replace_file(path, std::string_view(text.data(), text.length()));
+    if (!written) {
+        error = written.message;
         return false;
     }
     doc.SetPathName(path);

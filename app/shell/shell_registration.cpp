@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/system/replace_file.h"
+
 extern char** environ;
 
 namespace qv::app {
@@ -25,24 +27,9 @@ bool write_file(const fs::path& path, std::string_view text, std::string& error)
         error = "cannot create " + path.parent_path().string() + ": " + ec.message();
         return false;
     }
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary.string();
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot write " + path.string() + ": " + ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    const qv::platform::file_write_result written = qv::platform::replace_file(path, text);
+    if (!written) error = written.message;
+    return written.ok;
 }
 
 // A desktop entry's Exec argument: quoted when it holds anything but plain characters, with the

@@ -14,6 +14,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "export/native/byte_source.h"
 #include "layout/paint/equation_render.h"
+#include "platform/system/replace_file.h"
 #include "platform/system/system.h"
 
 namespace qv::app {
@@ -99,21 +100,7 @@ bool get_mathml_dtd_path(std::string& path) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return true;
     // Written beside and renamed, so that a half-written file is never taken for the entity set.
-    const std::string temporary = path + ".tmp";
-    const std::string_view entities = cml_mathml_entity_set();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(entities.data(), static_cast<std::streamsize>(entities.size()));
-        if (!out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return qv::platform::replace_file(path, cml_mathml_entity_set()).ok;
 }
 
 bool is_font_available(const char* name) { return name != nullptr && ceqn_font_installed(name); }

@@ -17,6 +17,7 @@
 #include "export/body/export_layout.h"
 #include "export/body/picture_bounds.h"
 #include "export/eps/eps_native.h"
+#include "platform/system/replace_file.h"
 
 namespace {
 
@@ -64,33 +65,13 @@ bool eps_write_dos_binary(const char* eps_path, const char* metafile_path, const
     const std::string& t = tiff ? *tiff : no_preview;
     if (postscript->size() > k_max_section || m.size() + t.size() > k_max_section - postscript->size()) return false;
 
-    std::string temporary = std::string(eps_path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    // The new file keeps the old one's permissions.
-    struct stat st {};
-    bool ok = ::stat(eps_path, &st) == 0 && ::fchmod(fd, st.st_mode & 07777) == 0;
-    auto put = [&](const std::string& bytes) {
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                ok = false;
-            else
-                done += static_cast<std::size_t>(n);
-        }
-    };
-    put(eps_dos_header(static_cast<std::uint32_t>(postscript->size()), static_cast<std::uint32_t>(m.size()),
-                       static_cast<std::uint32_t>(t.size())));
-    put(m);
-    put(t);
-    put(*postscript);
-    if (::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), eps_path) != 0) ok = false;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    std::string file = eps_dos_header(static_cast<std::uint32_t>(postscript->size()),
+                                      static_cast<std::uint32_t>(m.size()), static_cast<std::uint32_t>(t.size()));
+    file.reserve(file.size() + m.size() + t.size() + postscript->size());
+    file += m;
+    file += t;
+    file += *postscript;
+    return qv::platform::replace_file(eps_path, file).ok;
 }
 
 void eps_bounding_box(ceqn& eqn, myrect& out) {

@@ -18,6 +18,7 @@
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_glyph_names.h"
 #include "platform/fonts/fonts.h"
+#include "platform/system/replace_file.h"
 
 namespace {
 
@@ -960,14 +961,8 @@ bool ceps2pdf::run(const std::string& path) {
     if (!convert(pdf)) return false;
     // The file is written whole under a temporary name and then renamed, so that a failed export
     // leaves no half-written picture and an existing file is replaced only by a complete one.
-    const std::string temporary = path + ".part";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-    out.close();
-    std::error_code ec;
-    if (!out || (fs::rename(temporary, path, ec), ec)) {
+    if (!qv::platform::replace_file(path, pdf)) {
         error_ = eps2pdf_system;
-        fs::remove(temporary, ec);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/settings/settings.h"
 
+#include "platform/system/replace_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -528,36 +530,22 @@ bool file_profile_storage::save(const std::string& root, std::string_view text, 
         }
     }
 
-    // The temporary file sits beside the target, so the rename cannot cross file systems.
-    std::string temp = (m_folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + m_folder.string() + ": " + errno_text(errno);
-        return false;
-    }
-    bool ok = write_bytes(fd, text, error);
-    if (ok && ::fsync(fd) != 0) {
-        error = errno_text(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = errno_text(errno);
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path.string() + ": " + errno_text(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new file is complete whether or not this succeeds.
-    if (const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const file_write_result written = replace_file_with(path, [&](const std::filesystem::path& temporary,
+                                                                    std::string& reason) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+            reason = errno_text(errno);
+            return false;
+        }
+        bool ok = write_bytes(fd, text, reason);
+        if (::close(fd) != 0 && ok) {
+            reason = errno_text(errno);
+            ok = false;
+        }
+        return ok;
+    });
+    if (!written) error = written.message;
+    return written.ok;
 }
 
 // ---- profile_store

@@ -29,20 +29,45 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// The permission bits the new file should carry: the replaced file's, or the umask's default.
-mode_t target_mode(const std::filesystem::path& path) {
+// What the new file takes over from the one it replaces: its permission bits, and its owner and
+// group where the system lets us give them; a new file gets the umask's default.
+struct target_attributes {
+    mode_t mode = 0;
+    bool replaces = false;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+target_attributes attributes_of(const std::filesystem::path& path) {
+    target_attributes a;
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    if (::stat(path.c_str(), &existing) == 0) {
+        a.mode = existing.st_mode & 07777;
+        a.replaces = true;
+        a.owner = existing.st_uid;
+        a.group = existing.st_gid;
+        return a;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    a.mode = 0666 & ~mask;
+    return a;
+}
+
+bool apply_attributes(int fd, const target_attributes& a) {
+    if (a.replaces && (a.owner != ::geteuid() || a.group != ::getegid())) {
+        // Keeping the owner is a courtesy: the file is still the user's to replace.
+        if (::fchown(fd, a.owner, a.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), a.group) != 0) {
+        }
+    }
+    return ::fchmod(fd, a.mode) == 0;
 }
 
 // Makes the temporary file beside `path`; -1 with errno set on failure.
 int make_temporary(const std::filesystem::path& path, std::string& temporary) {
     const std::filesystem::path folder = path.parent_path();
     temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    return ::mkstemp(temporary.data());
+    return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
 file_write_result finish(const std::filesystem::path& path, const std::string& temporary) {
@@ -51,6 +76,12 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
         ::unlink(temporary.c_str());
         return failed(path, error);
     }
+    // Make the rename itself durable; the new file is complete whether or not this succeeds.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return {true, 0, {}};
 }
 
@@ -58,11 +89,11 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");
-    const mode_t mode = target_mode(path);
+    const target_attributes attributes = attributes_of(path);
     std::string temporary;
     const int fd = make_temporary(path, temporary);
     if (fd < 0) return failed(path, errno);
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data) && ::fsync(fd) == 0;
+    bool ok = apply_attributes(fd, attributes) && write_all(fd, data) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -77,11 +108,11 @@ file_write_result replace_file(const std::filesystem::path& path, std::string_vi
 
 file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");
-    const mode_t mode = target_mode(path);
+    const target_attributes attributes = attributes_of(path);
     std::string temporary;
     const int fd = make_temporary(path, temporary);
     if (fd < 0) return failed(path, errno);
-    const bool made = ::fchmod(fd, mode) == 0;
+    const bool made = apply_attributes(fd, attributes);
     const int make_error = errno;
     ::close(fd);
     if (!made) {

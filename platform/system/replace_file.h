@@ -3,7 +3,8 @@
 // The new contents go to a temporary file in the target's own folder (so that the rename stays on
 // one file system), are flushed to the disk, and only then take the target's name in one rename.
 // A failure at any step removes the temporary file and leaves the old file as it was. A replaced
-// file keeps its permission bits; a new one gets what the user's umask allows.
+// file keeps its permission bits (and its owner and group where the system allows); a new one gets
+// what the user's umask allows.
 #pragma once
 
 #include <filesystem>

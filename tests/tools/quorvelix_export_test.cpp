@@ -52,7 +52,8 @@ TEST_F(QuorvelixExport, AnEquationWrittenAsEpsOpensToTheSameEquation) {
     EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: ", 0), 0u);
     EXPECT_NE(text.find("%%QVFDataBegin\r"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 18), "end QVDEF restore\r");
-    EXPECT_FALSE(fs::exists(dir_ / "out.eps.tmp"));
+    // No temporary file is left beside the output.
+    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
     const outcome native = run({"open", example_.string()});
     const outcome picture = run({"open", eps.string()});

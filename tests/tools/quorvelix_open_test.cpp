@@ -72,7 +72,8 @@ TEST_F(QuorvelixOpen, ANativeFileAndAPictureGiveTheSameEquation) {
     ASSERT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_TRUE(to_file.out.empty());
     EXPECT_EQ(without_title_and_date(read_file(out)), without_title_and_date(picture.out));
-    EXPECT_FALSE(fs::exists(dir_ / "out.qvf.tmp"));
+    // No temporary file is left beside the output.
+    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {

@@ -113,7 +113,8 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
     const std::string bytes = read(pdf);
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
     EXPECT_LT(bytes.find("%%QVFDataEnd"), bytes.rfind("startxref"));
-    EXPECT_FALSE(fs::exists(dir_ / "typed.pdf.part"));
+    // Nothing beside the picture: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
     const gs_result text = run_program({pdftotext, "-q", pdf.string(), "-"});
@@ -156,7 +157,7 @@ TEST_F(EpsToPdfFile, RefusedEpsLeavesTheOldPicture) {
         EXPECT_FALSE(converter.run(pdf.string()));
         EXPECT_EQ(converter.error(), c.code) << eps2pdf_error_text(converter.error());
         EXPECT_EQ(read(pdf), "old picture");
-        EXPECT_FALSE(fs::exists(dir_ / "kept.pdf.part"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     }
 }
 
