@@ -530,20 +530,20 @@ bool file_profile_storage::save(const std::string& root, std::string_view text, 
         }
     }
 
-    const file_write_result written = replace_file_with(path, [&](const std::filesystem::path& temporary,
-                                                                    std::string& reason) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            reason = errno_text(errno);
-            return false;
-        }
-        bool ok = write_bytes(fd, text, reason);
-        if (::close(fd) != 0 && ok) {
-            reason = errno_text(errno);
-            ok = false;
-        }
-        return ok;
-    });
+    const file_write_result written =
+        replace_file_with(path, [&](const std::filesystem::path& temporary, std::string& reason) {
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) {
+                reason = errno_text(errno);
+                return false;
+            }
+            bool ok = write_bytes(fd, text, reason);
+            if (::close(fd) != 0 && ok) {
+                reason = errno_text(errno);
+                ok = false;
+            }
+            return ok;
+        });
     if (!written) error = written.message;
     return written.ok;
 }

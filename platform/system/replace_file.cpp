@@ -57,8 +57,7 @@ target_attributes attributes_of(const std::filesystem::path& path) {
 bool apply_attributes(int fd, const target_attributes& a) {
     if (a.replaces && (a.owner != ::geteuid() || a.group != ::getegid())) {
         // Keeping the owner is a courtesy: the file is still the user's to replace.
-        if (::fchown(fd, a.owner, a.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), a.group) != 0) {
-        }
+        if (::fchown(fd, a.owner, a.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), a.group) != 0) {}
     }
     return ::fchmod(fd, a.mode) == 0;
 }

@@ -53,7 +53,8 @@ TEST_F(QuorvelixExport, AnEquationWrittenAsEpsOpensToTheSameEquation) {
     EXPECT_NE(text.find("%%QVFDataBegin\r"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 18), "end QVDEF restore\r");
     // No temporary file is left beside the output.
-    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
     const outcome native = run({"open", example_.string()});
     const outcome picture = run({"open", eps.string()});

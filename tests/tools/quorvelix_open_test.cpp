@@ -73,7 +73,8 @@ TEST_F(QuorvelixOpen, ANativeFileAndAPictureGiveTheSameEquation) {
     EXPECT_TRUE(to_file.out.empty());
     EXPECT_EQ(without_title_and_date(read_file(out)), without_title_and_date(picture.out));
     // No temporary file is left beside the output.
-    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
