@@ -723,7 +723,8 @@ void ceqn::mark_dirty_upwards(ceq* node) {
         ceq* q = p->parent;
         if (q != nullptr && q->kind == ceq_kind_box) {
             ceq* start = p;
-            if (first_step || p->has_flag(CEQ_FRESH)) {
+            const bool restyles = first_step || p->has_flag(CEQ_FRESH);
+            if (restyles) {
                 if (ceq* run = ceqn_restyle_letters_around(q, p)) {
                     // The run may begin after p (p itself not a letter); never start later than p.
                     bool after = false;
@@ -764,6 +765,10 @@ void ceqn::mark_dirty_upwards(ceq* node) {
                 after->mark_changed();
             }
             start = mark_attached_scripts(p, start);
+            // Letters after p restyled with it (a function name completed in front of them) changed
+            // shape: the scripts attached to them are placed afresh.
+            for (ceq* n = p->next; restyles && ceqn_is_typed_letter(n); n = n->next)
+                start = mark_attached_scripts(n, start);
             auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
             if (record == nullptr) {
                 p->mark_changed();

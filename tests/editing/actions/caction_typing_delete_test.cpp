@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/ceqn_auto_style.h"
 #include "editing/editor_fixture.h"
 #include "layout/elements/chars/elem_char.h"
 #include "layout/elements/spaces/elem_space.h"
@@ -104,6 +105,25 @@ TEST_F(TypingAndDeleting, ASelectionAcrossLinesDeletedIsLaidOutAsFromScratch) {
         } else if (std::string(step) == "redo") {
             ASSERT_TRUE(editor->action_mgr.redo());
         }
+        const auto [incremental, full] = layout_and_layout_afresh();
+        EXPECT_EQ(incremental, full);
+    }
+}
+
+// Letters typed before a letter that carries scripts can make it part of a function name ("ma"
+// before "x" makes "max"): the letter turns upright, and its scripts must be placed afresh for its
+// new shape, as a layout from scratch places them (found by the editing fuzz target).
+TEST_F(TypingAndDeleting, AFunctionNameCompletedBeforeAScriptedLetterPlacesItsScriptsAfresh) {
+    const char* const contents[] = {
+        "\\B{\\C(x)\\T(15){\\B{\\C(i)}\\B{\\C(2)}}\\C(y)}",
+        "\\B{\\C(x)\\T(17){\\B{\\C(2)}}}",
+    };
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        load(content);
+        editor->invalidate_node_forced(editor->root);
+        for (char c : std::string("ma")) ASSERT_TRUE(editor->cmd_char(static_cast<unsigned char>(c)));
+        ASSERT_EQ(editor->root->first_child->next->next->style, ceqn_style_function);
         const auto [incremental, full] = layout_and_layout_afresh();
         EXPECT_EQ(incremental, full);
     }
