@@ -142,13 +142,18 @@ class Table:
 
 
 def find_source_files(names):
+    """Finds each source by file name, or by "folder/file" where packages ship files of one name
+    (fonts-liberation and fonts-liberation2 both install LiberationSerif-Regular.ttf, and only the
+    second has every glyph we copy)."""
     found = {}
     for top in SOURCE_DIRS:
         for root, dirs, files in os.walk(top):
             dirs.sort()
             for name in sorted(files):
-                if name in names and name not in found:
-                    found[name] = os.path.join(root, name)
+                qualified = os.path.basename(root) + "/" + name
+                for key in (qualified, name):
+                    if key in names and key not in found:
+                        found[key] = os.path.join(root, name)
     missing = sorted(set(names) - set(found))
     if missing:
         sys.exit("source fonts not installed: %s (see scripts/packages.txt)" % ", ".join(missing))
