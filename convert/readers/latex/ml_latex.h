@@ -139,8 +139,11 @@ private:
     bool ReadKern(const latex_token& token, int& pending_space);
 
     // Scripts, limits and decorations.
+    // A big operator or integral takes `next` as its operand, with `next_scripts` (the operand's own
+    // scripts, when it has any) on it.
     bool ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
-                    CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed);
+                    CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed,
+                    const ScriptParts* next_scripts = nullptr);
     // Scripts before a base ("{}_{n}^{k}C") and, when given, after it.
     bool ReadScriptsAround(const latex_token& base, const ScriptParts& pre, const ScriptParts& post,
                            const CMlAttribute& attribute, CMlTemplate* parent, int mode);

@@ -82,7 +82,8 @@ std::string Unbraced(const std::string& text) {
 }  // namespace
 
 bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
-                          CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed) {
+                          CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed,
+                          const ScriptParts* next_scripts) {
     consumed = false;
     const latex_token* sub = scripts.subscript;
     const latex_token* sup = scripts.superscript;
@@ -106,6 +107,9 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         bool op = false;
         int space = 0;
         bool inner = false;
+        // "\sum_i x_i^2": the operand keeps its scripts, which belong to it and not to the sum.
+        if (next_scripts != nullptr)
+            return ReadScript(*next, *next_scripts, attribute, box, mode, false, nullptr, inner);
         return ReadCommand(*next, attribute, box, mode, alone, op, 1, space, nullptr, inner);
     };
     const auto read_base = [&](CMlTemplate* box) {

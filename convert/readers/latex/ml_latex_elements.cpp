@@ -221,10 +221,19 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
             std::size_t k = j + 1;
             parts.Take(tokens[k++]);
             if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) parts.Take(tokens[k++]);
+            // The element after the scripts, with its own scripts: a big operator's operand.
+            ScriptParts next_scripts;
+            std::size_t last = k;
+            if (k < count && !is_script(k) && is_script(k + 1)) {
+                next_scripts.Take(tokens[++last]);
+                if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind)
+                    next_scripts.Take(tokens[++last]);
+            }
             bool consumed = false;
-            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr, consumed))
+            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr, consumed,
+                            last > k ? &next_scripts : nullptr))
                 return false;
-            j = consumed ? k : k - 1;
+            j = consumed ? last : k - 1;
             operator_name = false;
             continue;
         }
