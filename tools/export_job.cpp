@@ -17,9 +17,9 @@ namespace {
 
 // The picture formats the job writes, by --to name and extension.
 constexpr tool_format k_formats[] = {
-    {"eps", "EPS picture"},  {"pdf", "PDF picture"},      {"png", "PNG picture"},     {"jpg", "JPEG picture"},
-    {"jpeg", "JPEG picture"}, {"gif", "GIF picture"},     {"bmp", "BMP picture"},     {"tif", "TIFF picture"},
-    {"tiff", "TIFF picture"}, {"ico", "icon"},            {"emf", "enhanced metafile"}, {"wmf", "Windows metafile"},
+    {"eps", "EPS picture"},   {"pdf", "PDF picture"}, {"png", "PNG picture"},       {"jpg", "JPEG picture"},
+    {"jpeg", "JPEG picture"}, {"gif", "GIF picture"}, {"bmp", "BMP picture"},       {"tif", "TIFF picture"},
+    {"tiff", "TIFF picture"}, {"ico", "icon"},        {"emf", "enhanced metafile"}, {"wmf", "Windows metafile"},
 };
 constexpr int k_export_min_zoom = 10;
 constexpr int k_export_max_zoom = 3200;
@@ -96,8 +96,7 @@ int run_export(const tool_args& args) {
     if (const std::optional<picture_format> picture = picture_format_named(wanted)) {
         picture_options options;
         options.zoom = zoom;
-        options.png_resolution =
-            settings.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);
+        options.png_resolution = settings.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);
         options.png_white_background = impexp_options().GetOptions().PNGWhiteBackground != 0;
         std::string bytes, error;
         if (!write_equation_picture(eqn, *picture, options, bytes, error)) {

@@ -9,7 +9,8 @@
 inline constexpr tool_option k_export_options[] = {
     {"--to", 't', "FORMAT",
      "eps, pdf, png, jpg, gif, bmp, tif, ico, emf or wmf (default: as the output's extension says)"},
-    {"--zoom", 0, "PERCENT", "draw raster pictures and metafiles at PERCENT % (10 to 3200; default the ExportRate setting, 200)"},
+    {"--zoom", 0, "PERCENT",
+     "draw raster pictures and metafiles at PERCENT % (10 to 3200; default the ExportRate setting, 200)"},
     k_output_option,
 };
 

@@ -21,7 +21,9 @@ bool fail(CDibImage& image, const char* text) {
 }
 
 // Bytes of an icon's AND mask: one bit per pixel, rows padded to four bytes.
-std::uint64_t ico_mask_bytes(int width, int height) { return dib_row_size(width, 1) * static_cast<std::uint64_t>(height); }
+std::uint64_t ico_mask_bytes(int width, int height) {
+    return dib_row_size(width, 1) * static_cast<std::uint64_t>(height);
+}
 
 }  // namespace
 
@@ -153,7 +155,8 @@ bool dib_read_ico(CDibImage& image, std::string_view b) {
     const std::uint64_t offset = le32(b, entry + 12);
     const int colours = 1 << bits;
     const std::uint64_t rows = dib_row_size(width, bits) * static_cast<std::uint64_t>(height);
-    if (!inside(b.size(), offset, k_dib_header_bytes + 4ull * colours + rows)) return fail(image, "Truncated icon file");
+    if (!inside(b.size(), offset, k_dib_header_bytes + 4ull * colours + rows))
+        return fail(image, "Truncated icon file");
     if (image.Create(width, height, bits) == nullptr) return false;
     const std::uint64_t palette_at = offset + k_dib_header_bytes;
     for (int i = 0; i < colours; ++i) {

@@ -25,6 +25,8 @@ inline void add32(std::string& out, std::uint32_t v) {
 }
 
 // Whether `count` bytes from `at` lie inside `size` bytes.
-inline bool inside(std::uint64_t size, std::uint64_t at, std::uint64_t count) { return at <= size && count <= size - at; }
+inline bool inside(std::uint64_t size, std::uint64_t at, std::uint64_t count) {
+    return at <= size && count <= size - at;
+}
 
 }  // namespace dib_bytes

@@ -206,8 +206,9 @@ CDibImage::CDibImage(const qv::platform::bitmap& picture, int bits) {
         for (int r = 0; r < k_cube_red; ++r)
             for (int g = 0; g < k_cube_green; ++g)
                 for (int b = 0; b < k_cube_blue; ++b)
-                    SetPaletteEntry((r * k_cube_green + g) * k_cube_blue + b,
-                                    {cube_value(r, k_cube_red), cube_value(g, k_cube_green), cube_value(b, k_cube_blue)});
+                    SetPaletteEntry(
+                        (r * k_cube_green + g) * k_cube_blue + b,
+                        {cube_value(r, k_cube_red), cube_value(g, k_cube_green), cube_value(b, k_cube_blue)});
     } else {
         for (int i = 0; i < room; ++i) {
             const auto v = static_cast<std::uint8_t>(i * 255 / (room - 1));

@@ -109,8 +109,9 @@ bool dib_write_tiff(CDibImage& image, std::string& bytes) {
             }
             TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
         }
-        const std::uint16_t compression =
-            bits == 1 ? COMPRESSION_CCITTFAX4 : (bits == 8 || bits == 24) ? COMPRESSION_PACKBITS : COMPRESSION_NONE;
+        const std::uint16_t compression = bits == 1                   ? COMPRESSION_CCITTFAX4
+                                          : (bits == 8 || bits == 24) ? COMPRESSION_PACKBITS
+                                                                      : COMPRESSION_NONE;
         TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
         std::vector<unsigned char> row(image.RowSize());
         for (int y = 0; y < image.Height() && ok; ++y) {

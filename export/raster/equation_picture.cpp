@@ -20,8 +20,8 @@ struct format_row {
     picture_format format;
 };
 constexpr format_row k_format_names[] = {
-    {"bmp", picture_format::bmp},  {"jpg", picture_format::jpeg}, {"jpeg", picture_format::jpeg},
-    {"gif", picture_format::gif},  {"png", picture_format::png},  {"tif", picture_format::tiff},
+    {"bmp", picture_format::bmp},   {"jpg", picture_format::jpeg}, {"jpeg", picture_format::jpeg},
+    {"gif", picture_format::gif},   {"png", picture_format::png},  {"tif", picture_format::tiff},
     {"tiff", picture_format::tiff}, {"ico", picture_format::ico},  {"emf", picture_format::emf},
     {"wmf", picture_format::wmf},
 };

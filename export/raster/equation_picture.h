@@ -28,9 +28,9 @@ const char* picture_format_extension(picture_format format);
 bool picture_format_carries_native(picture_format format);
 
 struct picture_options {
-    int zoom = 100;                            // percent ("ExportRate")
-    int png_resolution = 72;                   // dots per inch stamped into PNG pictures ("PNGRes")
-    bool png_white_background = false;         // keep a PNG's white background ("PNGWhiteBackground")
+    int zoom = 100;                     // percent ("ExportRate")
+    int png_resolution = 72;            // dots per inch stamped into PNG pictures ("PNGRes")
+    bool png_white_background = false;  // keep a PNG's white background ("PNGWhiteBackground")
 };
 
 // The picture of a drawn bitmap carrying the wrapped native text `data`, in `out`. False with a

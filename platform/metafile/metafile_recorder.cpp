@@ -46,7 +46,8 @@ std::vector<std::vector<metafile_point>> metafile_recorder::flatten(const draw_p
             case draw_path::step::cubic: {
                 if (parts.empty() || parts.back().empty()) parts.push_back({p});
                 const metafile_point start = parts.back().back();
-                flatten_cubic(parts.back(), start, p, {s.p[1][0] + dx, s.p[1][1] + dy}, {s.p[2][0] + dx, s.p[2][1] + dy});
+                flatten_cubic(parts.back(), start, p, {s.p[1][0] + dx, s.p[1][1] + dy},
+                              {s.p[2][0] + dx, s.p[2][1] + dy});
                 break;
             }
             case draw_path::step::close:
@@ -73,7 +74,8 @@ void metafile_recorder::add_fill(const draw_path& path, fill_mode mode, rgb_colo
 void metafile_recorder::add_stroke(const draw_path& path, double width, rgb_color color, bool centre) {
     auto parts = flatten(path, centre);
     if (parts.empty()) return;
-    figures_.push_back({metafile_figure::kind::stroke, color, std::max(1.0, width), fill_mode::winding, std::move(parts)});
+    figures_.push_back(
+        {metafile_figure::kind::stroke, color, std::max(1.0, width), fill_mode::winding, std::move(parts)});
 }
 
 void metafile_recorder::shape(const draw_path& path, fill_mode mode) {

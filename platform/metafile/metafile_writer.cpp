@@ -21,10 +21,6 @@ void add32(std::string& out, std::uint32_t v) {
 void set32(std::string& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
-void set16(std::string& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
 
 // Units per pixel for a picture: fine, but within 16-bit coordinates when `short_coordinates`.
 int units_per_pixel(const metafile_picture& p, bool short_coordinates) {
@@ -113,7 +109,8 @@ void emf_figure(emf_builder& b, const metafile_figure& f, int scale) {
         b.record(k_emr_selectobject, params({1}));
         b.record(k_emr_selectobject, params({k_null_pen}));
         b.record(k_emr_setpolyfillmode, params({f.mode == fill_mode::winding ? k_winding : k_alternate}));
-        b.record(k_emr_polypolygon, bounds + params({static_cast<std::uint32_t>(f.parts.size()), total}) + counts + points);
+        b.record(k_emr_polypolygon,
+                 bounds + params({static_cast<std::uint32_t>(f.parts.size()), total}) + counts + points);
         b.record(k_emr_selectobject, params({k_null_brush}));
         b.record(k_emr_deleteobject, params({1}));
         return;
@@ -147,7 +144,6 @@ void background_figure(const metafile_picture& p, std::vector<metafile_figure>& 
 constexpr std::uint16_t k_meta_setwindoworg = 0x020B;
 constexpr std::uint16_t k_meta_setwindowext = 0x020C;
 constexpr std::uint16_t k_meta_setmapmode = 0x0103;
-constexpr std::uint16_t k_meta_setbkmode = 0x0102;
 constexpr std::uint16_t k_meta_setpolyfillmode = 0x0106;
 constexpr std::uint16_t k_meta_createbrushindirect = 0x02FC;
 constexpr std::uint16_t k_meta_createpenindirect = 0x02FA;
@@ -207,7 +203,8 @@ void wmf_figure(wmf_builder& b, const metafile_figure& f, int scale) {
     b.record(k_meta_selectobject, words({0}));
     b.record(k_meta_selectobject, words({1}));
     if (f.what == metafile_figure::kind::fill) {
-        b.record(k_meta_setpolyfillmode, words({static_cast<int>(f.mode == fill_mode::winding ? k_winding : k_alternate)}));
+        b.record(k_meta_setpolyfillmode,
+                 words({static_cast<int>(f.mode == fill_mode::winding ? k_winding : k_alternate)}));
         // Polygon sets of at most so many points a record.
         std::size_t first = 0;
         while (first < f.parts.size()) {
@@ -303,7 +300,8 @@ std::optional<std::string> write_wmf(const metafile_picture& picture) {
     b.record(k_meta_setmapmode, words({static_cast<int>(k_mm_anisotropic)}));
     b.record(k_meta_setwindoworg, words({0, 0}));
     b.record(k_meta_setwindowext, words({picture.height * scale, picture.width * scale}));
-    b.record(k_meta_setbkmode, words({static_cast<int>(k_transparent)}));
+    // The background mode stays opaque: the figures are solid fills and solid lines, which it does
+    // not touch, and libwmf draws every fill half transparent under the transparent mode.
     std::vector<metafile_figure> under;
     background_figure(picture, under);
     for (const metafile_figure& f : under) wmf_figure(b, f, scale);
@@ -327,7 +325,8 @@ std::optional<std::string> write_wmf(const metafile_picture& picture) {
     add32(out, 0);
     std::uint16_t checksum = 0;
     for (std::size_t i = 0; i < 20; i += 2)
-        checksum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(out[i]) | static_cast<unsigned char>(out[i + 1]) << 8);
+        checksum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(out[i]) |
+                                               static_cast<unsigned char>(out[i + 1]) << 8);
     add16(out, checksum);
     const std::string& records = b.bytes();
     add16(out, 1);
@@ -338,7 +337,6 @@ std::optional<std::string> write_wmf(const metafile_picture& picture) {
     add32(out, static_cast<std::uint32_t>(b.largest()));
     add16(out, 0);
     out += records;
-    (void)set16;
     return out;
 }
 

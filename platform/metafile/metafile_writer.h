@@ -23,8 +23,8 @@ inline constexpr int k_metafile_dpi = 96;
 inline constexpr std::size_t k_wmf_max_comment = 0xFFFF;
 
 struct metafile_picture {
-    int width = 0;   // pixels
-    int height = 0;  // pixels
+    int width = 0;                        // pixels
+    int height = 0;                       // pixels
     std::optional<rgb_color> background;  // filled under the figures when given
     std::vector<metafile_figure> figures;
     // Written after the drawing, in order.

@@ -47,8 +47,8 @@ TEST(DibImage, CreateRoundsTheDepthAndPadsRows) {
         int width, bits, rounded, colours;
         std::size_t row_size;
     };
-    const row cases[] = {{33, 1, 1, 2, 8}, {33, 24, 24, 0, 100}, {33, 3, 4, 16, 20},
-                         {33, 5, 8, 256, 36}, {10, 32, 24, 0, 32}, {1, 0, 1, 2, 4}};
+    const row cases[] = {{33, 1, 1, 2, 8},    {33, 24, 24, 0, 100}, {33, 3, 4, 16, 20},
+                         {33, 5, 8, 256, 36}, {10, 32, 24, 0, 32},  {1, 0, 1, 2, 4}};
     for (const row& c : cases) {
         SCOPED_TRACE(c.bits);
         CDibImage image;
@@ -96,9 +96,9 @@ TEST(DibImage, EachCodecReadsBackWhatItWrote) {
         const CDibImage* image;
         int tolerance;
     };
-    const row cases[] = {{dib_bmp, &deep, 0},    {dib_bmp, &palette, 0}, {dib_png, &deep, 0}, {dib_png, &palette, 0},
-                         {dib_tiff, &deep, 0},   {dib_tiff, &palette, 0}, {dib_gif, &palette, 0},
-                         {dib_ico, &palette, 0}, {dib_jpeg, &deep, 40}};
+    const row cases[] = {{dib_bmp, &deep, 0},    {dib_bmp, &palette, 0}, {dib_png, &deep, 0},
+                         {dib_png, &palette, 0}, {dib_tiff, &deep, 0},   {dib_tiff, &palette, 0},
+                         {dib_gif, &palette, 0}, {dib_ico, &palette, 0}, {dib_jpeg, &deep, 40}};
     for (const row& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " bits " << c.image->Bits());
         CDibImage source = *c.image;

@@ -155,7 +155,8 @@ TEST_F(EquationPicture, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     EXPECT_FALSE(icon.ok);
     EXPECT_NE(icon.message.find("Can't save this image as icon"), std::string::npos) << icon.message;
     EXPECT_FALSE(fs::exists(dir_ / "big.ico"));
-    const auto missing = write_equation_picture_file(*eqn, picture_format::png, picture_options{}, dir_ / "no" / "a.png");
+    const auto missing =
+        write_equation_picture_file(*eqn, picture_format::png, picture_options{}, dir_ / "no" / "a.png");
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.find("cannot write"), std::string::npos);
     EXPECT_EQ(read_bytes(target), "old");
@@ -232,8 +233,8 @@ TEST_F(EquationPicture, ConsumersAcceptEveryPicture) {
         std::vector<std::string> args;  // before the file
     };
     const consumer consumers[] = {
-        {"pngcheck", picture_format::png, {}},   {"giftext", picture_format::gif, {}},
-        {"tiffinfo", picture_format::tiff, {}},  {"wmf2svg", picture_format::wmf, {}},
+        {"pngcheck", picture_format::png, {}},         {"giftext", picture_format::gif, {}},
+        {"tiffinfo", picture_format::tiff, {}},        {"wmf2svg", picture_format::wmf, {}},
         {"emf2svg-conv", picture_format::emf, {"-i"}},
     };
     auto eqn = load(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "quadratic.qvf");

@@ -80,9 +80,8 @@ TEST(PngAlpha, AlphaFromLuminance) {
         int r, g, b, alpha;
     };
     const row cases[] = {
-        {255, 255, 255, 0},  {0, 0, 0, 255},       {200, 200, 200, 110}, {128, 128, 128, 255},
-        {129, 129, 129, 252}, {230, 235, 240, 41}, {255, 200, 200, 255}, {0, 0, 255, 255},
-        {240, 240, 235, 31},  {180, 185, 190, 255},
+        {255, 255, 255, 0},  {0, 0, 0, 255},       {200, 200, 200, 110}, {128, 128, 128, 255}, {129, 129, 129, 252},
+        {230, 235, 240, 41}, {255, 200, 200, 255}, {0, 0, 255, 255},     {240, 240, 235, 31},  {180, 185, 190, 255},
     };
     for (const row& c : cases) {
         EXPECT_EQ(png_alpha_from_luminance(c.r, c.g, c.b), c.alpha) << c.r << " " << c.g << " " << c.b;
@@ -103,7 +102,8 @@ TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
     ASSERT_TRUE(make_png_alpha_from_luminance(png, 300));
     const decoded d = decode(png);
     EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
-    EXPECT_EQ(d.pixels, (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 255, 200, 200, 200, 110, 255, 0, 0, 255}));
+    EXPECT_EQ(d.pixels,
+              (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 255, 200, 200, 200, 110, 255, 0, 0, 255}));
     EXPECT_EQ(d.ppm, 11811u);
     std::string unstamped = encode(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
     ASSERT_TRUE(make_png_alpha_from_luminance(unstamped, 30));

@@ -77,12 +77,12 @@ metafile_picture sample() {
 TEST(MetafileWriter, AnEnhancedMetafileHoldsItsSizesAndComments) {
     const std::string emf = write_emf(sample());
     ASSERT_TRUE(is_enhanced_metafile(emf));
-    EXPECT_EQ(u32(emf, 4), 108u);                                // header size
-    EXPECT_EQ(u32(emf, 48), emf.size());                         // bytes
-    EXPECT_EQ(u32(emf, 16), 39u);                                // bounds right, pixels
-    EXPECT_EQ(u32(emf, 24 + 8), 40u * 2540 / 96 - 1);            // frame right, 0.01 mm
+    EXPECT_EQ(u32(emf, 4), 108u);                      // header size
+    EXPECT_EQ(u32(emf, 48), emf.size());               // bytes
+    EXPECT_EQ(u32(emf, 16), 39u);                      // bounds right, pixels
+    EXPECT_EQ(u32(emf, 24 + 8), 40u * 2540 / 96 - 1);  // frame right, 0.01 mm
     EXPECT_EQ(emf.size() % 4, 0u);
-    EXPECT_EQ(u32(emf, emf.size() - 20), 14u);                   // the EOF record last
+    EXPECT_EQ(u32(emf, emf.size() - 20), 14u);  // the EOF record last
     EXPECT_EQ(comments_of(emf), (std::vector<std::string>{"first", std::string("Quorvelix\x03\0\0\0abc", 16)}));
     // Every record's size is a multiple of four and the records fill the file.
     std::size_t at = 0, records = 0;
