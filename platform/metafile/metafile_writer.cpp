@@ -42,6 +42,9 @@ constexpr std::uint32_t k_emr_setmapmode = 17;
 constexpr std::uint32_t k_emr_setbkmode = 18;
 constexpr std::uint32_t k_emr_setpolyfillmode = 19;
 constexpr std::uint32_t k_emr_selectobject = 37;
+constexpr std::uint32_t k_emr_beginpath = 59;
+constexpr std::uint32_t k_emr_endpath = 60;
+constexpr std::uint32_t k_emr_fillpath = 62;
 constexpr std::uint32_t k_emr_createpen = 38;
 constexpr std::uint32_t k_emr_createbrushindirect = 39;
 constexpr std::uint32_t k_emr_deleteobject = 40;
@@ -105,14 +108,22 @@ void emf_figure(emf_builder& b, const metafile_figure& f, int scale) {
     const std::string bounds = params({static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
                                        static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom)});
     if (f.what == metafile_figure::kind::fill) {
+        // A pen of the null style made for the fill (not the stock one, which not every player honours).
         b.record(k_emr_createbrushindirect, params({1, k_bs_solid, colour, 0}));
+        b.record(k_emr_createpen, params({2, k_ps_null, 0, 0, 0}));
         b.record(k_emr_selectobject, params({1}));
-        b.record(k_emr_selectobject, params({k_null_pen}));
+        b.record(k_emr_selectobject, params({2}));
         b.record(k_emr_setpolyfillmode, params({f.mode == fill_mode::winding ? k_winding : k_alternate}));
+        // Filled as a path: a fill of a path is never outlined, whatever pen a player takes.
+        b.record(k_emr_beginpath, "");
         b.record(k_emr_polypolygon,
                  bounds + params({static_cast<std::uint32_t>(f.parts.size()), total}) + counts + points);
+        b.record(k_emr_endpath, "");
+        b.record(k_emr_fillpath, bounds);
         b.record(k_emr_selectobject, params({k_null_brush}));
+        b.record(k_emr_selectobject, params({k_null_pen}));
         b.record(k_emr_deleteobject, params({1}));
+        b.record(k_emr_deleteobject, params({2}));
         return;
     }
     const auto width = static_cast<std::uint32_t>(std::max(1L, std::lround(f.width * scale)));
@@ -255,7 +266,7 @@ std::string write_emf(const metafile_picture& picture) {
     };
     header += params({0, 0, hundredths(width) - 1, hundredths(height) - 1});
     header += params({k_emf_signature, 0x10000, 0, 0});
-    add16(header, 2);  // handles: the table's slot 0 and the one object made at a time
+    add16(header, 3);  // handles: the table's slot 0 and the two objects made at a time
     add16(header, 0);
     header += params({0, 0, 0, k_device_width, k_device_height,
                       static_cast<std::uint32_t>(std::lround(k_device_width * 25.4 / k_metafile_dpi)),

@@ -183,13 +183,14 @@ reference = Image.open(sys.argv[1]).convert('RGB')
 for path in sys.argv[2:]:
     image = Image.open(path)
     image.load()
+    kind = image.format
     image = image.convert('RGB')
     if image.size != reference.size:
         print(path, 'size', image.size, reference.size)
         continue
     a, b = image.tobytes(), reference.tobytes()
     diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
-    print(path, image.format, '%.3f' % diff)
+    print(path, kind, '%.3f' % diff)
 )";
     for (const fs::path& example : examples()) {
         SCOPED_TRACE(example.filename().string());

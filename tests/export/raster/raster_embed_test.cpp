@@ -98,7 +98,9 @@ TEST(RasterEmbed, ThePngChunkHasItsLengthAndCrc) {
     EXPECT_EQ((p[type - 4] << 24 | p[type - 3] << 16 | p[type - 2] << 8 | p[type - 1]), 110);
     const uLong crc = crc32(0, p + type, 4 + 110);
     const std::size_t crc_at = type + 4 + 110;
-    EXPECT_EQ(static_cast<uLong>(p[crc_at] << 24 | p[crc_at + 1] << 16 | p[crc_at + 2] << 8 | p[crc_at + 3]), crc);
+    const uLong stored = static_cast<uLong>(p[crc_at]) << 24 | static_cast<uLong>(p[crc_at + 1]) << 16 |
+                         static_cast<uLong>(p[crc_at + 2]) << 8 | p[crc_at + 3];
+    EXPECT_EQ(stored, crc);
     EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
 }
 
