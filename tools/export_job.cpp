@@ -7,6 +7,8 @@
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
+#include "export/raster/equation_picture.h"
+#include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
 #include "tool_io.h"
@@ -14,7 +16,29 @@
 namespace {
 
 // The picture formats the job writes, by --to name and extension.
-constexpr tool_format k_formats[] = {{"eps", "EPS picture"}, {"pdf", "PDF picture"}};
+constexpr tool_format k_formats[] = {
+    {"eps", "EPS picture"},   {"pdf", "PDF picture"}, {"png", "PNG picture"},       {"jpg", "JPEG picture"},
+    {"jpeg", "JPEG picture"}, {"gif", "GIF picture"}, {"bmp", "BMP picture"},       {"tif", "TIFF picture"},
+    {"tiff", "TIFF picture"}, {"ico", "icon"},        {"emf", "enhanced metafile"}, {"wmf", "Windows metafile"},
+};
+constexpr int k_export_min_zoom = 10;
+constexpr int k_export_max_zoom = 3200;
+// What the editor exports at until the user chooses ("QVSetting" "ExportRate", "PNGRes").
+constexpr int k_default_export_rate = 200;
+constexpr int k_default_png_resolution = 72;
+
+// A zoom: decimal digits only, within the range a picture is made at.
+bool parse_zoom(const std::string& text, int& zoom) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < k_export_min_zoom || value > k_export_max_zoom) return false;
+    zoom = value;
+    return true;
+}
 
 const tool_format* format_named(const std::string& name) {
     for (const tool_format& format : k_formats) {
@@ -54,12 +78,34 @@ int run_export(const tool_args& args) {
         return k_status_usage;
     }
 
+    qv::platform::profile_store& settings = qv::platform::profile();
+    int zoom = settings.get_int(qv::platform::k_section_settings, "ExportRate", k_default_export_rate);
+    if (zoom < k_export_min_zoom || zoom > k_export_max_zoom) zoom = k_default_export_rate;
+    if (const std::string* text = args.value("--zoom"); text != nullptr && !parse_zoom(*text, zoom)) {
+        tool_error("export: --zoom takes a percentage from %d to %d, not \"%s\"", k_export_min_zoom, k_export_max_zoom,
+                   text->c_str());
+        return k_status_usage;
+    }
+
     stderr_ui_services ui;
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();
     const std::string& name = args.operands[0];
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
+    if (const std::optional<picture_format> picture = picture_format_named(wanted)) {
+        picture_options options;
+        options.zoom = zoom;
+        options.png_resolution = settings.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);
+        options.png_white_background = impexp_options().GetOptions().PNGWhiteBackground != 0;
+        std::string bytes, error;
+        if (!write_equation_picture(eqn, *picture, options, bytes, error)) {
+            tool_error("%s cannot be exported as %s: %s", input_label(name).c_str(), format_named(wanted)->name,
+                       error.c_str());
+            return k_status_failed;
+        }
+        return write_output(out, bytes) ? k_status_done : k_status_failed;
+    }
     eps_set_color_mode(2);
     std::string eps, body;
     if (!eps_write(&eqn, eps, body)) {

@@ -1,7 +1,9 @@
 #include "export/raster/raster_native.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/pack/crc32.h"
 #include "export/native/native_block.h"
 
 namespace {
@@ -23,7 +25,78 @@ std::uint32_t big_endian(const unsigned char* p, int bytes) {
     return v;
 }
 
+// The data of a chain of sub-blocks as the writer makes them: every sub-block 255 bytes but the
+// last, then the terminator, all inside the file. False for any other chain.
+bool read_sub_blocks(byte_source& source, std::uint64_t at, std::string& data) {
+    for (;;) {
+        unsigned char size = 0;
+        if (!source.read(at, &size, 1)) return false;
+        ++at;
+        if (size == 0) return !data.empty();
+        if (!data.empty() && data.size() % k_gif_sub_block != 0) return false;
+        if (data.size() + size > k_native_text_max_bytes) return false;
+        std::string piece;
+        if (!source.read_string(at, size, piece)) return false;
+        data += piece;
+        at += size;
+    }
+}
+
+void append_big_endian(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 }  // namespace
+
+bool embed_native_bmp(std::string_view source, std::string_view data, std::string& out) {
+    out.clear();
+    out.reserve(source.size() + k_bmp_native_signature.size() + data.size());
+    out.append(source).append(k_bmp_native_signature).append(data);
+    return true;
+}
+
+bool embed_native_jpeg(std::string_view source, std::string_view data, std::string& out) {
+    out.clear();
+    if (source.size() < 2 || data.size() > k_jpeg_native_max_data) return false;
+    out.append(source.substr(0, source.size() - 2));
+    out += "\xFF\xFE";
+    append_big_endian(out, static_cast<std::uint32_t>(data.size() + 12), 2);
+    out.append(k_jpeg_native_signature).append(data);
+    out.push_back('\0');
+    out.append(source.substr(source.size() - 2));
+    return true;
+}
+
+bool embed_native_gif(std::string_view source, std::string_view data, std::string& out) {
+    out.clear();
+    if (source.size() < 2 || source.substr(source.size() - 2) != std::string_view("\0\x3B", 2)) return false;
+    out.append(source.substr(0, source.size() - 2));
+    out.append(std::string_view("\0\x21\xFF\x0B", 4)).append(k_gif_native_signature);
+    for (std::size_t at = 0; at < data.size(); at += k_gif_sub_block) {
+        const std::size_t piece = std::min(k_gif_sub_block, data.size() - at);
+        out.push_back(static_cast<char>(piece));
+        out.append(data.substr(at, piece));
+    }
+    // The source's block terminator ends the extension; its trailer ends the file.
+    out.append(source.substr(source.size() - 2));
+    return true;
+}
+
+bool embed_native_png(std::string_view source, std::string_view data, std::string& out) {
+    out.clear();
+    constexpr std::size_t k_iend_bytes = 12;
+    if (source.size() < k_iend_bytes || data.size() > 0x7FFFFFFF - 10) return false;
+    out.append(source.substr(0, source.size() - k_iend_bytes));
+    append_big_endian(out, static_cast<std::uint32_t>(data.size() + 10), 4);
+    const std::size_t type_at = out.size();
+    out += "tEXt";
+    out.append(k_png_native_keyword);
+    out.push_back('\0');
+    out.append(data);
+    append_big_endian(out, crc32_update(0, out.data() + type_at, out.size() - type_at), 4);
+    out.append(source.substr(source.size() - k_iend_bytes));
+    return true;
+}
 
 bool extract_native_bmp(byte_source& source, std::string& data) {
     data.clear();
@@ -56,10 +129,12 @@ bool extract_native_gif(byte_source& source, std::string& data) {
     for (std::size_t i = 0; i < sizeof head; ++i) {
         if (head[i] != k_extension_head[i]) return false;
     }
-    // After the identifier: one size byte, the data, then the file's last byte (the trailer).
-    const std::uint64_t start = at + k_gif_native_signature.size() + 1;
-    if (source.size() < start + 1) return false;
-    return read_data(source, start, source.size() - start - 1, data);
+    const std::uint64_t start = at + k_gif_native_signature.size();
+    if (read_sub_blocks(source, start, data)) return true;
+    // An unsplit extension: one size byte, the data, then the file's last byte (the trailer).
+    data.clear();
+    if (source.size() < start + 2) return false;
+    return read_data(source, start + 1, source.size() - start - 2, data);
 }
 
 bool extract_native_png(byte_source& source, std::string& data) {

@@ -132,7 +132,7 @@ const char* render_refusal_text(render_refusal why) {
     return "unknown reason";
 }
 
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why) {
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why, myrect* frame) {
     render_refusal ignored = render_refusal::none;
     render_refusal& reason = why != nullptr ? *why : ignored;
     reason = render_refusal::none;
@@ -197,5 +197,9 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
         return false;
     }
     out = std::move(picture);
+    if (frame != nullptr) {
+        frame->set(static_cast<int>(framed.left), static_cast<int>(framed.top), static_cast<int>(framed.right),
+                   static_cast<int>(framed.bottom));
+    }
     return true;
 }

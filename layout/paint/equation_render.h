@@ -38,5 +38,8 @@ const char* render_refusal_text(render_refusal why);
 // Lays the equation out at `zoom` percent and paints it into `out`, sized to its ink and boxes
 // with a margin. False (out left empty, the reason in `why` when given) for a zoom outside the
 // range, an equation without root, an equation whose layout leaves the coordinate range (refused
-// before anything is drawn) or a picture too large to make.
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr);
+// before anything is drawn) or a picture too large to make. `frame`, when given, receives the
+// rectangle of layout coordinates the picture covers (its pixel (0, 0) is the frame's top-left),
+// for drawing the same picture through another context.
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr,
+                     myrect* frame = nullptr);

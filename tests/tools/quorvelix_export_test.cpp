@@ -1,4 +1,4 @@
-// The "export" job: a .qvf file written as EPS (the format from the output's extension or --to),
+// The "export" job: a .qvf file written as a picture (the format from the output's extension or --to),
 // which the "open" job reads back to the same equation; what it cannot do is reported and leaves
 // the output alone.
 #include <gtest/gtest.h>
@@ -87,6 +87,46 @@ TEST_F(QuorvelixExport, EveryExampleWrittenAsEpsAndPdfOpensToTheSameEquation) {
             EXPECT_EQ(without_title_and_date(read.out), without_title_and_date(native.out)) << type;
         }
     }
+}
+
+// Raster pictures and metafiles carry the packed block in their own carriers; TIFF and icons carry
+// nothing and are only checked to be what their extension says.
+TEST_F(QuorvelixExport, EveryExampleWrittenAsARasterPictureOrMetafileOpensToTheSameEquation) {
+    std::vector<fs::path> examples;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"))
+        if (e.path().extension() == ".qvf") examples.push_back(e.path());
+    ASSERT_FALSE(examples.empty());
+    for (const fs::path& example : examples) {
+        SCOPED_TRACE(example.filename().string());
+        const outcome native = run({"open", example.string()});
+        ASSERT_EQ(native.status, 0) << native.err;
+        for (const char* type : {"png", "jpg", "gif", "bmp", "wmf"}) {
+            const fs::path picture = dir_ / (example.stem().string() + "." + type);
+            const outcome written = run({"export", example.string(), picture.string(), "--zoom", "100"});
+            ASSERT_EQ(written.status, 0) << type << ": " << written.err;
+            const outcome read = run({"open", picture.string()});
+            ASSERT_EQ(read.status, 0) << type << ": " << read.err;
+            EXPECT_EQ(without_title_and_date(read.out), without_title_and_date(native.out)) << type;
+        }
+    }
+}
+
+TEST_F(QuorvelixExport, PicturesWithoutACarrierAreStillTheirFormat) {
+    const fs::path tiff = dir_ / "out.tif";
+    ASSERT_EQ(run({"export", example_.string(), tiff.string()}).status, 0);
+    EXPECT_EQ(read_file(tiff).substr(0, 4), std::string("II*\0", 4));
+    const fs::path icon = dir_ / "out.ico";
+    ASSERT_EQ(run({"export", example_.string(), icon.string(), "--zoom", "50"}).status, 0);
+    EXPECT_EQ(read_file(icon).substr(0, 4), std::string("\0\0\1\0", 4));
+    // An equation drawn larger than an icon holds is refused, and no file is left.
+    const fs::path large = dir_ / "large.ico";
+    const outcome refused = run({"export", example_.string(), large.string(), "--zoom", "800"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Can't save this image as icon"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(large));
+    const outcome bad_zoom = run({"export", example_.string(), (dir_ / "z.png").string(), "--zoom", "5"});
+    EXPECT_EQ(bad_zoom.status, 2);
+    EXPECT_NE(bad_zoom.err.find("--zoom takes a percentage"), std::string::npos) << bad_zoom.err;
 }
 
 TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {

@@ -1,0 +1,173 @@
+#include "export/raster/equation_picture.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/base/mystring.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "export/metafile/metafile_export.h"
+#include "export/native/native_block.h"
+#include "export/raster/dib_image.h"
+#include "export/raster/png_alpha.h"
+#include "export/raster/raster_native.h"
+#include "layout/paint/equation_render.h"
+
+namespace {
+
+struct format_row {
+    std::string_view name;
+    picture_format format;
+};
+constexpr format_row k_format_names[] = {
+    {"bmp", picture_format::bmp},   {"jpg", picture_format::jpeg}, {"jpeg", picture_format::jpeg},
+    {"gif", picture_format::gif},   {"png", picture_format::png},  {"tif", picture_format::tiff},
+    {"tiff", picture_format::tiff}, {"ico", picture_format::ico},  {"emf", picture_format::emf},
+    {"wmf", picture_format::wmf},
+};
+
+// JPEG pictures of equations are written at the best quality: the ink is thin and sharp.
+constexpr int k_jpeg_export_quality = 100;
+
+// Encodes the picture through the image class at `bits` (-1: 24 bits).
+bool encode(const qv::platform::bitmap& picture, int bits, int type, std::string& out, std::string& error,
+            int quality = 75) {
+    CDibImage image(picture, bits);
+    if (!image.IsValid()) {
+        error = "the picture cannot be made";
+        return false;
+    }
+    image.SetJpegQuality(quality);
+    if (!image.Save(out, type)) {
+        error = image.GetError();
+        return false;
+    }
+    return true;
+}
+
+bool carried(bool ok, std::string& error, const char* why) {
+    if (!ok) error = why;
+    return ok;
+}
+
+}  // namespace
+
+std::optional<picture_format> picture_format_named(std::string_view extension) {
+    std::string lower(extension);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const format_row& row : k_format_names) {
+        if (row.name == lower) return row.format;
+    }
+    return std::nullopt;
+}
+
+const char* picture_format_extension(picture_format format) {
+    for (const format_row& row : k_format_names) {
+        if (row.format == format) return row.name.data();
+    }
+    return "";
+}
+
+bool picture_format_carries_native(picture_format format) {
+    return format != picture_format::tiff && format != picture_format::ico;
+}
+
+bool export_bmp(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error) {
+    std::string plain;
+    return encode(picture, -1, dib_bmp, plain, error) &&
+           carried(embed_native_bmp(plain, data, out), error, "the native data cannot be placed in the BMP picture");
+}
+
+bool export_jpeg(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error) {
+    if (data.size() > k_jpeg_native_max_data) {
+        error = "the equation is too large for the native data of a JPEG picture";
+        return false;
+    }
+    std::string plain;
+    return encode(picture, -1, dib_jpeg, plain, error, k_jpeg_export_quality) &&
+           carried(embed_native_jpeg(plain, data, out), error, "the native data cannot be placed in the JPEG picture");
+}
+
+bool export_gif(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error) {
+    std::string plain;
+    return encode(picture, 8, dib_gif, plain, error) &&
+           carried(embed_native_gif(plain, data, out), error, "the native data cannot be placed in the GIF picture");
+}
+
+bool export_png(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
+                std::string& out, std::string& error) {
+    std::string plain;
+    if (!encode(picture, -1, dib_png, plain, error)) return false;
+    if (!options.png_white_background && !make_png_alpha_from_luminance(plain, options.png_resolution) &&
+        !make_png_white_transparent(plain)) {
+        error = "the PNG picture's background cannot be made transparent";
+        return false;
+    }
+    return carried(embed_native_png(plain, data, out), error, "the native data cannot be placed in the PNG picture");
+}
+
+bool write_equation_picture(ceqn& eqn, picture_format format, const picture_options& options, std::string& bytes,
+                            std::string& error) {
+    bytes.clear();
+    error.clear();
+    mystring text;
+    if (!ceqn_export_mgr::write_equation(&eqn, &text)) {
+        error = "the equation cannot be written as QVF text";
+        return false;
+    }
+    const std::optional<std::string> packed =
+        pack_native_text(std::string_view(text.data() != nullptr ? text.data() : "", text.length()));
+    if (!packed) {
+        error = "the equation's QVF text cannot be packed";
+        return false;
+    }
+    if (format == picture_format::emf || format == picture_format::wmf) {
+        return write_native_metafile(eqn, options.zoom,
+                                     format == picture_format::emf ? metafile_kind::enhanced : metafile_kind::windows,
+                                     *packed, bytes, error);
+    }
+    const std::string wrapped = encode_native_block(packed->data(), packed->size());
+
+    const std::uint32_t old_scale = eqn.scale;
+    qv::platform::bitmap picture;
+    render_refusal why = render_refusal::none;
+    const bool drawn = render_equation(eqn, options.zoom, picture, &why);
+    eqn.scale = old_scale;
+    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
+    if (!drawn) {
+        error = render_refusal_text(why);
+        return false;
+    }
+    switch (format) {
+        case picture_format::bmp:
+            return export_bmp(picture, wrapped, bytes, error);
+        case picture_format::jpeg:
+            return export_jpeg(picture, wrapped, bytes, error);
+        case picture_format::gif:
+            return export_gif(picture, wrapped, bytes, error);
+        case picture_format::png:
+            return export_png(picture, wrapped, options, bytes, error);
+        case picture_format::tiff:
+            return encode(picture, -1, dib_tiff, bytes, error);
+        case picture_format::ico:
+            return encode(picture, 8, dib_ico, bytes, error);
+        case picture_format::emf:
+        case picture_format::wmf:
+            break;
+    }
+    error = "unknown picture format";
+    return false;
+}
+
+qv::platform::file_write_result write_equation_picture_file(ceqn& eqn, picture_format format,
+                                                            const picture_options& options,
+                                                            const std::filesystem::path& path) {
+    std::string bytes;
+    std::string error;
+    if (!write_equation_picture(eqn, format, options, bytes, error)) {
+        qv::platform::file_write_result failed;
+        failed.message = "cannot write " + path.string() + ": " + error;
+        return failed;
+    }
+    return qv::platform::replace_file(path, bytes);
+}

@@ -1,0 +1,167 @@
+#include "export/raster/png_alpha.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <vector>
+
+#include "export/raster/dib_image.h"
+#include "export/raster/png_memory.h"
+
+namespace {
+
+// How strongly lightness turns into transparency (200 %).
+constexpr double k_alpha_gain = 200.0 / 100.0;
+// A colour counts as a grey when each channel lies within 15 % of the next.
+constexpr double k_grey_low = 0.85;
+constexpr double k_grey_high = 1.15;
+// Greys up to this value stay opaque; near-greys become partly transparent only below this alpha.
+constexpr int k_opaque_grey = 128;
+constexpr double k_near_grey_alpha_limit = 127;
+constexpr double k_metres_per_inch = 0.0254;
+
+bool within(double value, double of) { return value >= k_grey_low * of && value <= k_grey_high * of; }
+
+// The decoded picture between reading and writing: its header, rows and palette.
+struct png_picture {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    std::vector<unsigned char> pixels;
+    std::vector<png_bytep> rows;
+    std::vector<png_color> palette;
+    std::vector<png_byte> palette_alpha;
+    bool has_trns = false;
+    png_color_16 trns_colour{};
+};
+
+// Reads a PNG, with an alpha channel added to RGB when `add_alpha`.
+bool read_picture(std::string_view bytes, bool add_alpha, png_picture& p) {
+    png_reader r(bytes);
+    if (!r.ok()) return false;
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_user_limits(r.png, static_cast<png_uint_32>(k_dib_max_side), static_cast<png_uint_32>(k_dib_max_side));
+    png_read_info(r.png, r.info);
+    if (add_alpha && png_get_color_type(r.png, r.info) == PNG_COLOR_TYPE_RGB) {
+        png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    p.width = png_get_image_width(r.png, r.info);
+    p.height = png_get_image_height(r.png, r.info);
+    p.depth = png_get_bit_depth(r.png, r.info);
+    p.colour = png_get_color_type(r.png, r.info);
+    if (add_alpha && p.colour == PNG_COLOR_TYPE_RGB) p.colour = PNG_COLOR_TYPE_RGB_ALPHA;
+    const std::size_t row_bytes = png_get_rowbytes(r.png, r.info);
+    if (std::uint64_t{row_bytes} * p.height > k_dib_max_block_bytes) return false;
+    p.pixels.resize(row_bytes * p.height);
+    p.rows.resize(p.height);
+    for (png_uint_32 y = 0; y < p.height; ++y) p.rows[y] = p.pixels.data() + y * row_bytes;
+    png_read_image(r.png, p.rows.data());
+    png_read_end(r.png, nullptr);
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(r.png, r.info, &entries, &count) != 0) p.palette.assign(entries, entries + count);
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    png_color_16p colour = nullptr;
+    if (png_get_tRNS(r.png, r.info, &alpha, &alpha_count, &colour) != 0) {
+        p.has_trns = true;
+        if (p.colour == PNG_COLOR_TYPE_PALETTE && alpha != nullptr) p.palette_alpha.assign(alpha, alpha + alpha_count);
+        if (colour != nullptr) p.trns_colour = *colour;
+    }
+    return true;
+}
+
+// Writes the picture with its palette and transparency, and a pHYs chunk when ppm is not 0.
+bool write_picture(png_picture& p, int ppm, std::string& out) {
+    png_writer w;
+    if (!w.ok()) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_IHDR(w.png, w.info, p.width, p.height, p.depth, p.colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (p.colour == PNG_COLOR_TYPE_PALETTE) {
+        if (p.palette.empty()) png_error(w.png, "palette image without a palette");
+        png_set_PLTE(w.png, w.info, p.palette.data(), static_cast<int>(p.palette.size()));
+    }
+    if (p.has_trns) {
+        if (p.colour == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(w.png, w.info, p.palette_alpha.data(), static_cast<int>(p.palette_alpha.size()), nullptr);
+        } else if ((p.colour & PNG_COLOR_MASK_ALPHA) == 0) {
+            png_set_tRNS(w.png, w.info, nullptr, 0, &p.trns_colour);
+        }
+    }
+    if (ppm > 0) {
+        png_set_pHYs(w.png, w.info, static_cast<png_uint_32>(ppm), static_cast<png_uint_32>(ppm), PNG_RESOLUTION_METER);
+    }
+    png_write_info(w.png, w.info);
+    png_write_image(w.png, p.rows.data());
+    png_write_end(w.png, w.info);
+    if (w.bytes.empty()) return false;
+    out = std::move(w.bytes);
+    return true;
+}
+
+}  // namespace
+
+int png_alpha_from_luminance(int red, int green, int blue) {
+    const double lum = 0.30 * red + 0.59 * green + 0.11 * blue;
+    const double t = std::min(255.0, k_alpha_gain * (255.0 - lum));
+    if (red == green && green == blue) return red <= k_opaque_grey ? 255 : static_cast<int>(t);
+    if (within(red, green) && within(green, blue) && within(blue, red) && t < k_near_grey_alpha_limit)
+        return static_cast<int>(t);
+    return 255;
+}
+
+int png_pixels_per_metre(int dpi) {
+    if (dpi < k_png_min_resolution || dpi > k_png_max_resolution) return 0;
+    return static_cast<int>(std::lround(static_cast<float>(dpi / k_metres_per_inch)));
+}
+
+bool make_png_alpha_from_luminance(std::string& png, int dpi) {
+    png_picture p;
+    if (!read_picture(png, true, p)) return false;
+    if (p.colour == PNG_COLOR_TYPE_RGB_ALPHA && p.depth == 8) {
+        for (png_uint_32 y = 0; y < p.height; ++y) {
+            unsigned char* px = p.rows[y];
+            for (png_uint_32 x = 0; x < p.width; ++x, px += 4)
+                px[3] = static_cast<unsigned char>(png_alpha_from_luminance(px[0], px[1], px[2]));
+        }
+    }
+    std::string out;
+    if (!write_picture(p, png_pixels_per_metre(dpi), out)) return false;
+    png = std::move(out);
+    return true;
+}
+
+bool make_png_white_transparent(std::string& png) {
+    png_picture p;
+    if (!read_picture(png, false, p) || (p.colour & PNG_COLOR_MASK_ALPHA) != 0) return false;
+    const int white = (1 << p.depth) - 1;
+    if (p.colour == PNG_COLOR_TYPE_PALETTE) {
+        // Entries up to the last white one get an alpha: 0 for white, what they had otherwise.
+        std::size_t last = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < p.palette.size(); ++i) {
+            if (p.palette[i].red == 255 && p.palette[i].green == 255 && p.palette[i].blue == 255) {
+                last = i;
+                any = true;
+            }
+        }
+        if (!any) return false;
+        p.palette_alpha.resize(std::max(p.palette_alpha.size(), last + 1), 255);
+        for (std::size_t i = 0; i <= last; ++i) {
+            const png_color& c = p.palette[i];
+            if (c.red == 255 && c.green == 255 && c.blue == 255) p.palette_alpha[i] = 0;
+        }
+    } else {
+        p.trns_colour = png_color_16{0, static_cast<png_uint_16>(white), static_cast<png_uint_16>(white),
+                                     static_cast<png_uint_16>(white), static_cast<png_uint_16>(white)};
+    }
+    p.has_trns = true;
+    std::string out;
+    if (!write_picture(p, 0, out)) return false;
+    png = std::move(out);
+    return true;
+}

@@ -1,0 +1,28 @@
+// Transparency of exported PNG pictures: an equation is drawn black on white, and the picture's
+// background is made transparent before the native data goes in. Normally every pixel gets an
+// alpha from its lightness (anti-aliased edges stay smooth on any background, coloured ink stays
+// opaque) and the resolution is stamped in a pHYs chunk; where that rewrite fails, pure white is
+// declared the transparent colour instead. Both work on the PNG's bytes in memory and keep the
+// palette (and its transparency) of a palette image.
+#pragma once
+
+#include <string>
+
+// Resolutions (dots per inch) stamped into a picture; others stamp none.
+inline constexpr int k_png_min_resolution = 36;
+inline constexpr int k_png_max_resolution = 1200;
+inline constexpr int k_png_default_resolution = 72;
+
+// The alpha a pixel of that colour gets: black and dark grey opaque, white transparent, light and
+// near greys partly transparent, colours opaque.
+int png_alpha_from_luminance(int red, int green, int blue);
+// Pixels per metre for a resolution in dots per inch; 0 outside the stamped range.
+int png_pixels_per_metre(int dpi);
+
+// Rewrites `png` with RGB pixels given an alpha channel from their luminance (RGBA pixels get
+// theirs recomputed; palette and grey images keep their pixels) and, for a resolution in range, a
+// pHYs chunk. False (and `png` unchanged) when the bytes cannot be read or written as PNG.
+bool make_png_alpha_from_luminance(std::string& png, int dpi);
+// Rewrites `png` with white declared transparent in the tRNS form of its colour type. False (and
+// `png` unchanged) for bytes that are no PNG or an image that has an alpha channel already.
+bool make_png_white_transparent(std::string& png);

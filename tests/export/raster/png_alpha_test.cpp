@@ -1,0 +1,162 @@
+#include "export/raster/png_alpha.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include "export/raster/png_memory.h"
+
+namespace {
+
+struct decoded {
+    int colour = -1;
+    int depth = 0;
+    std::vector<unsigned char> pixels;  // rows one after the other
+    std::vector<png_color> palette;
+    std::vector<png_byte> palette_alpha;
+    bool has_trns_colour = false;
+    png_color_16 trns{};
+    png_uint_32 ppm = 0;
+};
+
+decoded decode(const std::string& bytes) {
+    decoded d;
+    png_reader r(bytes);
+    EXPECT_TRUE(r.ok());
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(r.png))) {
+        ADD_FAILURE() << r.error;
+        return d;
+    }
+    png_read_info(r.png, r.info);
+    d.colour = png_get_color_type(r.png, r.info);
+    d.depth = png_get_bit_depth(r.png, r.info);
+    const std::size_t row_bytes = png_get_rowbytes(r.png, r.info);
+    const png_uint_32 height = png_get_image_height(r.png, r.info);
+    d.pixels.resize(row_bytes * height);
+    for (png_uint_32 y = 0; y < height; ++y) rows.push_back(d.pixels.data() + y * row_bytes);
+    png_read_image(r.png, rows.data());
+    png_read_end(r.png, r.info);
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(r.png, r.info, &palette, &count)) d.palette.assign(palette, palette + count);
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    png_color_16p colour = nullptr;
+    if (png_get_tRNS(r.png, r.info, &alpha, &alpha_count, &colour)) {
+        if (d.colour == PNG_COLOR_TYPE_PALETTE) {
+            d.palette_alpha.assign(alpha, alpha + alpha_count);
+        } else {
+            d.has_trns_colour = true;
+            d.trns = *colour;
+        }
+    }
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(r.png, r.info, &x, &y, &unit)) d.ppm = x;
+    return d;
+}
+
+// A PNG of one row of pixels of a colour type (RGB triples, grey bytes or palette indices).
+std::string encode(int colour, int depth, const std::vector<unsigned char>& row, std::vector<png_color> palette = {}) {
+    png_writer w;
+    EXPECT_TRUE(w.ok());
+    if (setjmp(png_jmpbuf(w.png))) return {};
+    const int channels = colour == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    const auto width = static_cast<png_uint_32>(row.size() / channels * (8 / depth));
+    png_set_IHDR(w.png, w.info, width, 1, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(w.png, w.info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(w.png, w.info);
+    png_write_row(w.png, row.data());
+    png_write_end(w.png, w.info);
+    return w.bytes;
+}
+
+TEST(PngAlpha, AlphaFromLuminance) {
+    struct row {
+        int r, g, b, alpha;
+    };
+    const row cases[] = {
+        {255, 255, 255, 0},  {0, 0, 0, 255},       {200, 200, 200, 110}, {128, 128, 128, 255}, {129, 129, 129, 252},
+        {230, 235, 240, 41}, {255, 200, 200, 255}, {0, 0, 255, 255},     {240, 240, 235, 31},  {180, 185, 190, 255},
+    };
+    for (const row& c : cases) {
+        EXPECT_EQ(png_alpha_from_luminance(c.r, c.g, c.b), c.alpha) << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST(PngAlpha, ResolutionInPixelsPerMetre) {
+    EXPECT_EQ(png_pixels_per_metre(72), 2835);
+    EXPECT_EQ(png_pixels_per_metre(300), 11811);
+    EXPECT_EQ(png_pixels_per_metre(36), 1417);
+    EXPECT_EQ(png_pixels_per_metre(1200), 47244);
+    EXPECT_EQ(png_pixels_per_metre(30), 0);
+    EXPECT_EQ(png_pixels_per_metre(1201), 0);
+}
+
+TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
+    std::string png = encode(PNG_COLOR_TYPE_RGB, 8, {255, 255, 255, 0, 0, 0, 200, 200, 200, 255, 0, 0});
+    ASSERT_TRUE(make_png_alpha_from_luminance(png, 300));
+    const decoded d = decode(png);
+    EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
+    EXPECT_EQ(d.pixels,
+              (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 255, 200, 200, 200, 110, 255, 0, 0, 255}));
+    EXPECT_EQ(d.ppm, 11811u);
+    std::string unstamped = encode(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    ASSERT_TRUE(make_png_alpha_from_luminance(unstamped, 30));
+    EXPECT_EQ(decode(unstamped).ppm, 0u);
+}
+
+// Palette and grey pictures keep their pixels; a palette picture keeps its palette.
+TEST(PngAlpha, PaletteAndGreyPicturesKeepTheirPixels) {
+    const std::vector<png_color> palette{{255, 255, 255}, {0, 0, 0}, {9, 8, 7}};
+    std::string indexed = encode(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}, palette);
+    ASSERT_TRUE(make_png_alpha_from_luminance(indexed, 72));
+    const decoded d = decode(indexed);
+    EXPECT_EQ(d.colour, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(d.pixels, (std::vector<unsigned char>{0, 1, 2, 1}));
+    ASSERT_EQ(d.palette.size(), 3u);
+    EXPECT_EQ(d.palette[2].red, 9);
+    EXPECT_EQ(d.ppm, 2835u);
+    std::string grey = encode(PNG_COLOR_TYPE_GRAY, 8, {0, 255, 7});
+    ASSERT_TRUE(make_png_alpha_from_luminance(grey, 72));
+    EXPECT_EQ(decode(grey).pixels, (std::vector<unsigned char>{0, 255, 7}));
+    std::string junk = "not a png";
+    EXPECT_FALSE(make_png_alpha_from_luminance(junk, 72));
+    EXPECT_EQ(junk, "not a png");
+}
+
+// White becomes the transparent colour in the form the colour type takes.
+TEST(PngAlpha, WhiteTransparencyPerColourType) {
+    std::string rgb = encode(PNG_COLOR_TYPE_RGB, 8, {255, 255, 255, 1, 2, 3});
+    ASSERT_TRUE(make_png_white_transparent(rgb));
+    decoded d = decode(rgb);
+    EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB);
+    ASSERT_TRUE(d.has_trns_colour);
+    EXPECT_EQ(d.trns.red, 255);
+    EXPECT_EQ(d.trns.blue, 255);
+
+    std::string grey = encode(PNG_COLOR_TYPE_GRAY, 4, {0x0F, 0xF0});
+    ASSERT_TRUE(make_png_white_transparent(grey));
+    d = decode(grey);
+    EXPECT_EQ(d.depth, 4);
+    ASSERT_TRUE(d.has_trns_colour);
+    EXPECT_EQ(d.trns.gray, 15);
+
+    const std::vector<png_color> palette{{0, 0, 0}, {255, 255, 255}, {5, 5, 5}};
+    std::string indexed = encode(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, palette);
+    ASSERT_TRUE(make_png_white_transparent(indexed));
+    d = decode(indexed);
+    EXPECT_EQ(d.palette.size(), 3u);
+    EXPECT_EQ(d.palette_alpha, (std::vector<png_byte>{255, 0}));
+    EXPECT_EQ(d.pixels, (std::vector<unsigned char>{0, 1, 2}));
+
+    std::string rgba = rgb;
+    ASSERT_TRUE(make_png_alpha_from_luminance(rgba, 72));
+    EXPECT_FALSE(make_png_white_transparent(rgba));
+}
+
+}  // namespace
