@@ -52,13 +52,26 @@ std::uint32_t copy_format_bits(const impexp_options_t& o) {
     if (o.ClipboardBITMAP == 1) bits |= clip_bits::bitmap | clip_bits::png;
     if (o.ClipboardText == 1) {
         switch (o.ClipboardTextIdx) {
-            case 1: bits |= clip_bits::mathml; break;
-            case 2: bits |= clip_bits::ams_latex; break;
-            case 3: bits |= clip_bits::latex; break;
-            case 4: bits |= clip_bits::plain_tex; break;
-            case 5: bits |= clip_bits::mediawiki; break;
-            case 7: bits |= clip_bits::qvf_text; break;
-            default: break;
+            case 1:
+                bits |= clip_bits::mathml;
+                break;
+            case 2:
+                bits |= clip_bits::ams_latex;
+                break;
+            case 3:
+                bits |= clip_bits::latex;
+                break;
+            case 4:
+                bits |= clip_bits::plain_tex;
+                break;
+            case 5:
+                bits |= clip_bits::mediawiki;
+                break;
+            case 7:
+                bits |= clip_bits::qvf_text;
+                break;
+            default:
+                break;
         }
     }
     return bits;
@@ -87,7 +100,8 @@ bool copy_to_clipboard(const std::string& qvf, std::uint32_t flags) {
     const text_request requests[] = {
         {clip_bits::mathml, text_notation::mathml},
         {clip_bits::latex | clip_bits::ams_latex | clip_bits::mediawiki | clip_bits::bare_latex, latex_notation(flags)},
-        {clip_bits::plain_tex, (flags & clip_bits::google_docs) ? text_notation::google_docs : text_notation::plain_tex},
+        {clip_bits::plain_tex,
+         (flags & clip_bits::google_docs) ? text_notation::google_docs : text_notation::plain_tex},
         {clip_bits::qvf_text, text_notation::qvf},
         {clip_bits::asciimath, text_notation::asciimath},
         {clip_bits::wolfram, text_notation::mathematica},

@@ -11,16 +11,16 @@ namespace qv::app {
 
 // The flag word (bit 0 lowest). A group marked "any" is used when one of its bits is set.
 namespace clip_bits {
-inline constexpr std::uint32_t ole = 0xF;            // any: the embedded object (no OLE here)
-inline constexpr std::uint32_t native = 0xF0;        // any: our QVF text
-inline constexpr std::uint32_t metafile = 0xF00;     // any: the vector picture (SVG here)
-inline constexpr std::uint32_t bitmap = 0x1000;      // a bitmap (PNG here)
-inline constexpr std::uint32_t png = 0x2000;         // PNG with the native data
-inline constexpr std::uint32_t plain_tex = 0x10000;  // Plain TeX text
-inline constexpr std::uint32_t latex = 0x20000;      // LaTeX text, flavour 0
-inline constexpr std::uint32_t ams_latex = 0x40000;  // flavour 1
-inline constexpr std::uint32_t mediawiki = 0x80000;  // flavour 2
-inline constexpr std::uint32_t bare_latex = 0x100000;  // flavour 8 when no other LaTeX bit is set
+inline constexpr std::uint32_t ole = 0xF;               // any: the embedded object (no OLE here)
+inline constexpr std::uint32_t native = 0xF0;           // any: our QVF text
+inline constexpr std::uint32_t metafile = 0xF00;        // any: the vector picture (SVG here)
+inline constexpr std::uint32_t bitmap = 0x1000;         // a bitmap (PNG here)
+inline constexpr std::uint32_t png = 0x2000;            // PNG with the native data
+inline constexpr std::uint32_t plain_tex = 0x10000;     // Plain TeX text
+inline constexpr std::uint32_t latex = 0x20000;         // LaTeX text, flavour 0
+inline constexpr std::uint32_t ams_latex = 0x40000;     // flavour 1
+inline constexpr std::uint32_t mediawiki = 0x80000;     // flavour 2
+inline constexpr std::uint32_t bare_latex = 0x100000;   // flavour 8 when no other LaTeX bit is set
 inline constexpr std::uint32_t google_docs = 0x200000;  // with plain_tex: the Google Docs form
 inline constexpr std::uint32_t mathml = 0x400000;
 inline constexpr std::uint32_t qvf_text = 0x800000;  // the QVF text itself as text

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/document/doc_open.h"
+#include "app/ole/data_object_translator.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
@@ -61,7 +62,7 @@ int hex_value(char c) {
 }
 
 // Words of spoken math: a text with one of them is tried as spoken text before AsciiMath.
-constexpr std::string_view k_spoken_words[] = {"plus",   "minus",  "equals",   "times",  "multipl",
+constexpr std::string_view k_spoken_words[] = {"plus",   "minus",    "equals", "times",  "multipl",
                                                "divide", "subtract", "square", " over ", "add"};
 
 std::optional<std::string> mathml_source(const std::string& text, const impexp_options_t& options) {
@@ -173,7 +174,14 @@ ceqn_paste_source find_paste_source(const clipboard& board, const ceqn_paste_inp
     // 3. Our own format (a drop of text does not look at the clipboard's equation).
     if (inputs.drop_text == nullptr) {
         if (std::optional<std::string> native = board.get(k_mime_qvf)) return insert(*native);
-        // 4. Pictures with the native data inside.
+        // 4. An equation object another program put there.
+        if ((board.has(k_format_embedded_object) || board.has(k_format_embed_source)) &&
+            board.has(k_format_object_descriptor)) {
+            std::string qvf;
+            CDataObjectTranslator translator;
+            if (translator.Translate(&board, qvf) == 1) return insert(qvf);
+        }
+        // 5. Pictures with the native data inside.
         if (std::optional<std::string> svg = board.get(k_mime_svg)) {
             std::string characters;
             if (svg_read_native_data(*svg, characters)) {
@@ -188,7 +196,7 @@ ceqn_paste_source find_paste_source(const clipboard& board, const ceqn_paste_inp
         }
     }
 
-    // 5. The text.
+    // 6. The text.
     if (!text || text->empty()) return refuse();
     const auto first = static_cast<unsigned char>((*text)[0]);
     if (text->size() == 1 && (first <= 33 || first >= 128)) return refuse();
@@ -203,7 +211,8 @@ ceqn_paste_source find_paste_source(const clipboard& board, const ceqn_paste_inp
     const std::size_t wiki = text->find("<math>");
     if (wiki != std::string::npos && text->find("<m", wiki + 6) == std::string::npos) {
         const std::size_t close = text->find("</math>", wiki);
-        const std::string inner = text->substr(wiki + 6, close == std::string::npos ? std::string::npos : close - wiki - 6);
+        const std::string inner =
+            text->substr(wiki + 6, close == std::string::npos ? std::string::npos : close - wiki - 6);
         if (latex_text_to_qvf(inner, options, qvf)) return insert(qvf);
         report_import_failure("Wiki equation");
     }

@@ -116,8 +116,8 @@ struct format_row {
     const char* extension;    // appended to a name without one
     const char* description;  // of the dialog filter
     const char* patterns;
-    save_writer writer;       // null while the program has no writer for the format
-    const char* missing;      // the writer a format without one waits for
+    save_writer writer;   // null while the program has no writer for the format
+    const char* missing;  // the writer a format without one waits for
 };
 
 // One row per format, in format order. A format whose writer is not part of the program yet names
@@ -133,8 +133,8 @@ std::array<format_row, k_save_format_count> g_formats = {{
     {".png", "PNG file (*.png)", "*.png", nullptr, "PNG writer"},
     {".svg", "SVG file (*.svg)", "*.svg", nullptr, "SVG writer"},
     {".xml", "", "", write_text<text_notation::mathml>, nullptr},
-    {".tex", "AMS LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt", write_text<text_notation::ams_latex>,
-     nullptr},
+    {".tex", "AMS LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt",
+     write_text<text_notation::ams_latex>, nullptr},
     {".tex", "LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt", write_text<text_notation::latex>,
      nullptr},
     {".tex", "Plain TeX file (*.tex, *.txt)", "*.tex;*.txt", nullptr, "Plain TeX writer"},
@@ -149,17 +149,19 @@ struct extension_entry {
 };
 
 constexpr extension_entry k_save_extensions[] = {
-    {".qvf", 1},    {".wmf", 2},   {".bmp", 5},   {".jpg", 6},    {".jpeg", 6},    {".gif", 7},    {".png", 8},
-    {".svg", 9},    {".eps", 3},   {".pdf", 4},   {".mml", 10},   {".xml", 10},    {".html", 10},  {".htm", 10},
-    {".mathml", 10}, {".tex", 11}, {".latex", 11}, {".lat", 11},  {".txt", 15},    {".amath", 15}, {".mathtxt", 16},
+    {".qvf", 1},     {".wmf", 2},  {".bmp", 5},    {".jpg", 6},  {".jpeg", 6}, {".gif", 7},    {".png", 8},
+    {".svg", 9},     {".eps", 3},  {".pdf", 4},    {".mml", 10}, {".xml", 10}, {".html", 10},  {".htm", 10},
+    {".mathml", 10}, {".tex", 11}, {".latex", 11}, {".lat", 11}, {".txt", 15}, {".amath", 15}, {".mathtxt", 16},
 };
 constexpr extension_entry k_copy_extensions[] = {
-    {".qvf", 1},    {".wmf", 2},   {".eps", 3},   {".pdf", 4},    {".bmp", 5},     {".jpg", 6},    {".jpeg", 6},
-    {".gif", 7},    {".png", 8},   {".svg", 9},   {".mml", 10},   {".xml", 10},    {".html", 10},  {".htm", 10},
-    {".mathml", 10}, {".tex", 11}, {".latex", 11}, {".lat", 11},  {".txt", 15},    {".amath", 15}, {".mathtxt", 16},
+    {".qvf", 1},     {".wmf", 2},  {".eps", 3},    {".pdf", 4},  {".bmp", 5},  {".jpg", 6},    {".jpeg", 6},
+    {".gif", 7},     {".png", 8},  {".svg", 9},    {".mml", 10}, {".xml", 10}, {".html", 10},  {".htm", 10},
+    {".mathml", 10}, {".tex", 11}, {".latex", 11}, {".lat", 11}, {".txt", 15}, {".amath", 15}, {".mathtxt", 16},
 };
 
-bool mathml_as_page(const impexp_options_t& o) { return o.MathMLExpHTMLHeader == 1 && o.MathMLImpUseMathBlockForMSWord == 0; }
+bool mathml_as_page(const impexp_options_t& o) {
+    return o.MathMLExpHTMLHeader == 1 && o.MathMLImpUseMathBlockForMSWord == 0;
+}
 
 bool valid_format(int format) { return format >= 1 && format <= k_save_format_count; }
 
@@ -184,11 +186,11 @@ std::vector<save_filter> save_filters(const impexp_options_t& options, bool save
         const format_row& row = g_formats[format - 1];
         if (format == save_mathml) {
             if (mathml_as_page(options)) {
-                filters.push_back({"MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)",
-                                   "*.html;*.htm;*.xml;*.mml;*.mathml"});
+                filters.push_back(
+                    {"MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)", "*.html;*.htm;*.xml;*.mml;*.mathml"});
             } else {
-                filters.push_back({"MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)",
-                                   "*.xml;*.mml;*.mathml;*.html;*.htm"});
+                filters.push_back(
+                    {"MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm"});
             }
             continue;
         }
@@ -331,10 +333,14 @@ bool CQuorvelixDoc::SaveCopyAs(std::string path, int filter_index) {
 
 bool CQuorvelixDoc::ExportLaTeXFile(const std::string& path, int flavour) {
     switch (flavour) {
-        case 0: return WriteSaveFormat(save_latex, path);
-        case 1: return WriteSaveFormat(save_ams_latex, path);
-        case 2: return WriteSaveFormat(save_mediawiki, path);
-        default: return false;
+        case 0:
+            return WriteSaveFormat(save_latex, path);
+        case 1:
+            return WriteSaveFormat(save_ams_latex, path);
+        case 2:
+            return WriteSaveFormat(save_mediawiki, path);
+        default:
+            return false;
     }
 }
 bool CQuorvelixDoc::ExportMathMLFile(const std::string& path) { return WriteSaveFormat(save_mathml, path); }

@@ -16,18 +16,25 @@ namespace {
 
 const char* latex_converter_name(int flavour) {
     switch (flavour) {
-        case 1: return ", AMS LaTeX converter, ";
-        case 2: return ", MediaWIKI(TeXvc) converter, ";
-        default: return ", LaTeX converter, ";
+        case 1:
+            return ", AMS LaTeX converter, ";
+        case 2:
+            return ", MediaWIKI(TeXvc) converter, ";
+        default:
+            return ", LaTeX converter, ";
     }
 }
 
 int latex_flavour(text_notation notation) {
     switch (notation) {
-        case text_notation::ams_latex: return 1;
-        case text_notation::mediawiki: return 2;
-        case text_notation::bare_latex: return 8;
-        default: return 0;
+        case text_notation::ams_latex:
+            return 1;
+        case text_notation::mediawiki:
+            return 2;
+        case text_notation::bare_latex:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -60,12 +67,16 @@ latex_export_options_t latex_settings(const impexp_options_t& o, int flavour) {
     s.document = static_cast<std::int16_t>(o.LaTeXExpDocumentClass);
     for (char& c : s.line_end) c = '\0';
     switch (o.LaTeXExpNewLine) {
-        case 1: s.line_end[0] = '\r'; break;
+        case 1:
+            s.line_end[0] = '\r';
+            break;
         case 2:
             s.line_end[0] = '\r';
             s.line_end[1] = '\n';
             break;
-        default: s.line_end[0] = '\n'; break;
+        default:
+            s.line_end[0] = '\n';
+            break;
     }
     return s;
 }
@@ -122,9 +133,12 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
     std::string text;
     bool converted = false;
     switch (notation) {
-        case text_notation::qvf: out = qvf; return true;
+        case text_notation::qvf:
+            out = qvf;
+            return true;
         case text_notation::plain_tex:
-        case text_notation::google_docs: return report_missing_writer("Plain TeX", "Plain TeX writer");
+        case text_notation::google_docs:
+            return report_missing_writer("Plain TeX", "Plain TeX writer");
         case text_notation::latex:
         case text_notation::ams_latex:
         case text_notation::mediawiki:
@@ -147,9 +161,15 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             converted = cml_qvf_to_mathml(qvf, text, mathml_settings(o), comment, native, std::string());
             break;
         }
-        case text_notation::asciimath: converted = cml_qvf_to_asciimath(qvf, text, asciimath_settings(o)); break;
-        case text_notation::mathematica: converted = cml_qvf_to_mathematica(qvf, text, asciimath_settings(o)); break;
-        case text_notation::speech: converted = cml_qvf_to_mathspeech(qvf, text, speech_settings(o)); break;
+        case text_notation::asciimath:
+            converted = cml_qvf_to_asciimath(qvf, text, asciimath_settings(o));
+            break;
+        case text_notation::mathematica:
+            converted = cml_qvf_to_mathematica(qvf, text, asciimath_settings(o));
+            break;
+        case text_notation::speech:
+            converted = cml_qvf_to_mathspeech(qvf, text, speech_settings(o));
+            break;
     }
     if (!converted) return report_converter_failure();
     show_warnings();

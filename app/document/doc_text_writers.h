@@ -13,17 +13,17 @@ namespace qv::app {
 
 // The notations the document writes as text.
 enum class text_notation {
-    latex,         // LaTeX converter flavour 0
-    ams_latex,     // flavour 1
-    mediawiki,     // flavour 2 (MediaWiki TeXvc)
-    bare_latex,    // flavour 8: no creator comment, no native data
-    mathml,        // MathML 2.0
+    latex,       // LaTeX converter flavour 0
+    ams_latex,   // flavour 1
+    mediawiki,   // flavour 2 (MediaWiki TeXvc)
+    bare_latex,  // flavour 8: no creator comment, no native data
+    mathml,      // MathML 2.0
     asciimath,
-    speech,        // spoken-math text
-    mathematica,   // Wolfram Alpha input
-    plain_tex,     // the Plain TeX writer
-    google_docs,   // Plain TeX in its Google Docs form
-    qvf,           // the QVF text itself
+    speech,       // spoken-math text
+    mathematica,  // Wolfram Alpha input
+    plain_tex,    // the Plain TeX writer
+    google_docs,  // Plain TeX in its Google Docs form
+    qvf,          // the QVF text itself
 };
 
 // Where the text goes: a file carries the TeX annotation in MathML, the clipboard never does.
@@ -47,7 +47,7 @@ std::string wrapped_native_text(const std::string& qvf);
 // The text of the equation `qvf` in `notation` under `options`. The converter's warnings are shown
 // in one message box before the text is given back; a failure is shown ("Error while
 // Exporting!!", or the missing writer named) and answers false with `out` untouched.
-bool notation_text(const std::string& qvf, text_notation notation, const impexp_options_t& options,
-                   text_target target, std::string& out);
+bool notation_text(const std::string& qvf, text_notation notation, const impexp_options_t& options, text_target target,
+                   std::string& out);
 
 }  // namespace qv::app

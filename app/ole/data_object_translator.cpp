@@ -83,7 +83,8 @@ int CDataObjectTranslator::Translate(const clipboard* data, std::string& out) {
             if (ConvertMTEF(bytes_of(*object), object->size(), out) == 1) return 1;
             return FindNativeText(bytes_of(*object), object->size(), out);
         }
-        case object_kind::other: return 0;
+        case object_kind::other:
+            return 0;
     }
     return 0;
 }

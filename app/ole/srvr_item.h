@@ -20,7 +20,7 @@ std::array<std::uint8_t, k_metafile_comment_bytes> metafile_comment(std::uint16_
 
 // The numbers of one presentation, from the equation laid out at the CopyRate.
 struct ole_presentation {
-    double s = 1;     // CopyRate / 100
+    double s = 1;      // CopyRate / 100
     int baseline = 0;  // B = trunc(root baseline + s)
     int height = 0;    // H1 = trunc(root height + 2s)
     int width = 0;     // W1 = trunc(root width + 2s)
