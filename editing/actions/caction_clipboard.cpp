@@ -66,10 +66,14 @@ bool caction_copy::execute(std::uint32_t bits) { return copy_selection_with(edit
 
 bool caction_copyAsLaTeX::execute(int variant) {
     switch (variant & 0xFFFF) {
-        case 1: return caction_copy::execute(copy_as_bits::ams_latex);
-        case 2: return caction_copy::execute(copy_as_bits::mediawiki);
-        case 8: return caction_copy::execute(copy_as_bits::zoho);
-        default: return caction_copy::execute(copy_as_bits::latex);
+        case 1:
+            return caction_copy::execute(copy_as_bits::ams_latex);
+        case 2:
+            return caction_copy::execute(copy_as_bits::mediawiki);
+        case 8:
+            return caction_copy::execute(copy_as_bits::zoho);
+        default:
+            return caction_copy::execute(copy_as_bits::latex);
     }
 }
 
@@ -119,7 +123,8 @@ bool caction_paste::execute(const ceqn_paste_inputs& inputs) {
     }
     const ceqn_paste_source source = g_service->paste_source(inputs);
     switch (source.what) {
-        case ceqn_paste_source::kind::refuse: return false;
+        case ceqn_paste_source::kind::refuse:
+            return false;
         case ceqn_paste_source::kind::type:
             // Text from outside is typed key by key, so its length is bounded.
             if (source.text.size() > ceqn_paste_type_max_bytes) {
@@ -153,13 +158,20 @@ bool ceqn_editor::cmd_copy_bits(std::uint32_t bits) { return run_copy<caction_co
 
 bool ceqn_editor::cmd_copy_as(std::int32_t kind, int variant) {
     switch (kind) {
-        case kind_copyAsMathML: return cmd_copy_bits(copy_as_bits::mathml);
-        case kind_copyAsLaTeX: return run_copy<caction_copyAsLaTeX>(*this, variant);
-        case kind_copyAsTeX: return run_copy<caction_copyAsTeX>(*this, variant);
-        case kind_copyAsAsciiMath: return cmd_copy_bits(copy_as_bits::asciimath);
-        case kind_copyAsMathSpeech: return cmd_copy_bits(copy_as_bits::speech);
-        case kind_copyAsWolframAlpha: return cmd_copy_bits(copy_as_bits::wolfram);
-        default: return false;
+        case kind_copyAsMathML:
+            return cmd_copy_bits(copy_as_bits::mathml);
+        case kind_copyAsLaTeX:
+            return run_copy<caction_copyAsLaTeX>(*this, variant);
+        case kind_copyAsTeX:
+            return run_copy<caction_copyAsTeX>(*this, variant);
+        case kind_copyAsAsciiMath:
+            return cmd_copy_bits(copy_as_bits::asciimath);
+        case kind_copyAsMathSpeech:
+            return cmd_copy_bits(copy_as_bits::speech);
+        case kind_copyAsWolframAlpha:
+            return cmd_copy_bits(copy_as_bits::wolfram);
+        default:
+            return false;
     }
 }
 

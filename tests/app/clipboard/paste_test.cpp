@@ -134,7 +134,7 @@ TEST_F(Paste, APngsChunkLengthIsCheckedAgainstTheData) {
     const std::string block = wrapped(other_qvf());
     const std::string payload = std::string("Quorvelix") + '\0' + block;
     EXPECT_EQ(png_native_block(png_with(payload, payload.size())), block);
-    EXPECT_FALSE(png_native_block(png_with(payload, 9)).has_value());       // shorter than the keyword
+    EXPECT_FALSE(png_native_block(png_with(payload, 9)).has_value());  // shorter than the keyword
     EXPECT_FALSE(png_native_block(png_with(payload, 0)).has_value());
     EXPECT_FALSE(png_native_block(png_with(payload, 0xFFFFFFF0u)).has_value());  // past the end
     EXPECT_FALSE(png_native_block(png_with(payload, payload.size() + 100)).has_value());

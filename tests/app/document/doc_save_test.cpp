@@ -91,14 +91,33 @@ TEST_F(SaveByType, ThePathsExtensionChoosesTheFormatInTheTablesOrder) {
         int save, copy;
     };
     const row rows[] = {
-        {"a.qvf", 1, 1},         {"A.WMF", 2, 2},          {"a.eps", 3, 3},          {"a.pdf", 4, 4},
-        {"a.bmp", 5, 5},         {"a.jpg", 6, 6},          {"a.jpeg", 6, 6},         {"a.gif", 7, 7},
-        {"a.png", 8, 8},         {"a.svg", 9, 9},          {"a.mml", 10, 10},        {"a.xml", 10, 10},
-        {"a.html", 10, 10},      {"a.htm", 10, 10},        {"a.mathml", 10, 10},     {"a.tex", 11, 11},
-        {"a.latex", 11, 11},     {"a.lat", 11, 11},        {"a.txt", 15, 15},        {"a.amath", 15, 15},
-        {"a.mathtxt", 16, 16},   {"plain", 0, 0},          {"a.doc", 0, 0},
+        {"a.qvf", 1, 1},
+        {"A.WMF", 2, 2},
+        {"a.eps", 3, 3},
+        {"a.pdf", 4, 4},
+        {"a.bmp", 5, 5},
+        {"a.jpg", 6, 6},
+        {"a.jpeg", 6, 6},
+        {"a.gif", 7, 7},
+        {"a.png", 8, 8},
+        {"a.svg", 9, 9},
+        {"a.mml", 10, 10},
+        {"a.xml", 10, 10},
+        {"a.html", 10, 10},
+        {"a.htm", 10, 10},
+        {"a.mathml", 10, 10},
+        {"a.tex", 11, 11},
+        {"a.latex", 11, 11},
+        {"a.lat", 11, 11},
+        {"a.txt", 15, 15},
+        {"a.amath", 15, 15},
+        {"a.mathtxt", 16, 16},
+        {"plain", 0, 0},
+        {"a.doc", 0, 0},
         // Anywhere in the path, the first extension of the table wins: the two tables differ here.
-        {"fig.eps.png", 8, 3},   {"x.pdf/y.bmp", 5, 4},    {"/d.qvf/pic.png", 1, 1},
+        {"fig.eps.png", 8, 3},
+        {"x.pdf/y.bmp", 5, 4},
+        {"/d.qvf/pic.png", 1, 1},
     };
     for (const row& r : rows) {
         EXPECT_EQ(save_format_for_path(r.path, extension_table::save), r.save) << r.path;
@@ -112,9 +131,9 @@ TEST_F(SaveByType, ANameHasAnExtensionWhenADotStandsNearItsEnd) {
         bool has;
     };
     const row rows[] = {
-        {"eq.eps", true},     {"eq.jpeg", true},   {"eq.latex", true},  {"eq.mathml", true}, {"eq.mathtxt", true},
-        {"eq", false},        {"eq.c", false},     {"eq.ab", false},    {"a.b.cdefghij", false},
-        {"dir.eps/eq", false}, {"x.mathml/eq.tex", true}, {"abcdefgh", false},
+        {"eq.eps", true},        {"eq.jpeg", true},     {"eq.latex", true},        {"eq.mathml", true},
+        {"eq.mathtxt", true},    {"eq", false},         {"eq.c", false},           {"eq.ab", false},
+        {"a.b.cdefghij", false}, {"dir.eps/eq", false}, {"x.mathml/eq.tex", true}, {"abcdefgh", false},
     };
     for (const row& r : rows) EXPECT_EQ(name_has_extension(r.name), r.has) << r.name;
 }
@@ -128,7 +147,7 @@ TEST_F(SaveByType, TheFiltersAndAppendedExtensionsFollowTheFormats) {
     EXPECT_EQ(filters[5].patterns, "*.jpg;*.jpeg");
     EXPECT_EQ(filters[9].patterns, "*.html;*.htm;*.xml;*.mml;*.mathml");
     EXPECT_EQ(filters[15].description, "Speech Text file (*.mathtxt)");
-    const char* appended[] = {".qvf", ".wmf", ".eps", ".pdf", ".bmp", ".jpg", ".gif", ".png",
+    const char* appended[] = {".qvf", ".wmf",  ".eps", ".pdf", ".bmp", ".jpg", ".gif", ".png",
                               ".svg", ".html", ".tex", ".tex", ".tex", ".tex", ".txt", ".mathtxt"};
     for (int f = 1; f <= 16; ++f) EXPECT_EQ(appended_extension(f, o), appended[f - 1]) << f;
     EXPECT_EQ(appended_extension(0, o), ".qvf");
@@ -148,10 +167,10 @@ TEST_F(SaveByType, SaveACopyByEveryFilter) {
         const char* kind;
     };
     const row rows[] = {
-        {1, "c1.qvf", "qvf"},      {2, nullptr, nullptr},        {3, "c3.eps", "eps"},       {4, "c4.pdf", "pdf"},
-        {5, nullptr, nullptr},     {6, nullptr, nullptr},        {7, nullptr, nullptr},      {8, nullptr, nullptr},
-        {9, nullptr, nullptr},     {10, "c10.html", "mathml"},   {11, "c11.tex", "latex"},   {12, "c12.tex", "latex"},
-        {13, nullptr, nullptr},    {14, "c14.tex", "text"},      {15, "c15.txt", "text"},    {16, "c16.mathtxt", "text"},
+        {1, "c1.qvf", "qvf"},   {2, nullptr, nullptr},      {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
+        {5, nullptr, nullptr},  {6, nullptr, nullptr},      {7, nullptr, nullptr},    {8, nullptr, nullptr},
+        {9, nullptr, nullptr},  {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
+        {13, nullptr, nullptr}, {14, "c14.tex", "text"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
     };
     for (const row& r : rows) {
         fs::remove_all(dir_);
@@ -181,9 +200,10 @@ TEST_F(SaveByType, SaveAsTakesTheFilterOverTheExtensionFromIndexTwo) {
         const char* kind;
     };
     const row rows[] = {
-        {1, "a.eps", "a.eps", "eps"},      {3, "b.png", "b.png", "eps"},   {3, "c", "c.eps", "eps"},
-        {10, "d.mathml", "d.mathml", "mathml"}, {1, "e", "e.qvf", "qvf"},   {1, "f.pdf", "f.pdf", "pdf"},
-        {15, "g", "g.txt", "text"},        {12, "h.txt", "h.txt", "latex"},
+        {1, "a.eps", "a.eps", "eps"}, {3, "b.png", "b.png", "eps"},
+        {3, "c", "c.eps", "eps"},     {10, "d.mathml", "d.mathml", "mathml"},
+        {1, "e", "e.qvf", "qvf"},     {1, "f.pdf", "f.pdf", "pdf"},
+        {15, "g", "g.txt", "text"},   {12, "h.txt", "h.txt", "latex"},
     };
     for (const row& r : rows) {
         doc_->SetModifiedFlag(true);
@@ -289,7 +309,8 @@ protected:
         EXPECT_TRUE(doc_->IsModified());
         EXPECT_NE(doc_->GetPathName(), target);
         std::size_t files = 0;
-        for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path())) files += entry.is_regular_file();
+        for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+            files += entry.is_regular_file();
         EXPECT_EQ(files, 1u) << "a temporary file was left behind";
     }
 };

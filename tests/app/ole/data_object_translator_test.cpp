@@ -33,10 +33,10 @@ int translate(const clipboard_formats& formats, std::string& out) {
 
 TEST(DataObjectTranslator, OurOwnObjectGivesTheQvfTextInsideIt) {
     std::string out = "unchanged";
-    EXPECT_EQ(translate({{"Object Descriptor", descriptor(u"Quorvelix Equation", 120)},
-                         {"Embedded Object", embedded(k_qvf)}},
-                        out),
-              1);
+    EXPECT_EQ(
+        translate({{"Object Descriptor", descriptor(u"Quorvelix Equation", 120)}, {"Embedded Object", embedded(k_qvf)}},
+                  out),
+        1);
     EXPECT_EQ(out, k_qvf);
 }
 
@@ -47,8 +47,8 @@ TEST(DataObjectTranslator, ObjectsItDoesNotKnowGiveNothing) {
     };
     const row rows[] = {
         {"no descriptor", {{"Embedded Object", embedded(k_qvf)}}},
-        {"descriptor one byte short", {{"Object Descriptor", descriptor(u"Quorvelix Equation", 87)},
-                                       {"Embedded Object", embedded(k_qvf)}}},
+        {"descriptor one byte short",
+         {{"Object Descriptor", descriptor(u"Quorvelix Equation", 87)}, {"Embedded Object", embedded(k_qvf)}}},
         {"no object data", {{"Object Descriptor", descriptor(u"Quorvelix Equation", 120)}}},
         {"another program's object",
          {{"Object Descriptor", descriptor(u"Paint Picture", 120)}, {"Embedded Object", embedded(k_qvf)}}},
@@ -103,9 +103,9 @@ TEST(DataObjectTranslator, MtefThatDoesNotConvertAnswersNothing) {
               1);
     EXPECT_EQ(out, k_qvf);
     out = "unchanged";
-    EXPECT_EQ(translate({{"Object Descriptor", descriptor(u"Microsoft \u6570\u5f0f 3.", 82)}, {"Embed Source", mtef}},
-                        out),
-              0);
+    EXPECT_EQ(
+        translate({{"Object Descriptor", descriptor(u"Microsoft \u6570\u5f0f 3.", 82)}, {"Embed Source", mtef}}, out),
+        0);
     EXPECT_EQ(out, "unchanged");
 }
 
@@ -125,9 +125,9 @@ TEST(DataObjectTranslator, AnEquationStreamOutsideTheDataIsRefused) {
             bytes[e + 121] = static_cast<char>(r.stream >> 8);
         }
         std::string out = "unchanged";
-        EXPECT_EQ(CDataObjectTranslator::ConvertMTEF(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                                                     out),
-                  0)
+        EXPECT_EQ(
+            CDataObjectTranslator::ConvertMTEF(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out),
+            0)
             << r.data_after_entry;
         EXPECT_EQ(out, "unchanged");
     }
