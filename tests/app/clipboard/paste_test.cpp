@@ -280,7 +280,7 @@ TEST_F(Paste, TypedTextIsOneRunOfTypingAndLongTextIsRefused) {
     const unsigned steps = doc_.action_mgr.undo_count;
     board_.set({{"text/plain", "http://a.b"}});
     ASSERT_TRUE(doc_.cmd_paste({}));
-    EXPECT_NE(doc_text().find("(h)"), std::string::npos) << doc_text();
+    EXPECT_NE(doc_text().find("\\C(http)"), std::string::npos) << doc_text();
     EXPECT_EQ(doc_.action_mgr.undo_count, steps + 1);
     const std::string typed = doc_text();
     // Text that no reader takes is typed, but not beyond the typing bound.

@@ -63,6 +63,7 @@ protected:
         if (bytes.rfind("\\INFORMATION", 0) == 0 || bytes.find("\\INFORMATION") < 8) return "qvf";
         if (bytes.rfind("%!PS-Adobe", 0) == 0) return "eps";
         if (bytes.rfind("%PDF-", 0) == 0) return "pdf";
+        if (bytes.find("<math>") != std::string::npos) return "wiki";
         if (bytes.find("<math") != std::string::npos) return "mathml";
         if (bytes.find("\\documentclass") != std::string::npos || bytes.find("LaTeX converter") != std::string::npos)
             return "latex";
@@ -170,7 +171,7 @@ TEST_F(SaveByType, SaveACopyByEveryFilter) {
         {1, "c1.qvf", "qvf"},   {2, nullptr, nullptr},      {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
         {5, nullptr, nullptr},  {6, nullptr, nullptr},      {7, nullptr, nullptr},    {8, nullptr, nullptr},
         {9, nullptr, nullptr},  {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
-        {13, nullptr, nullptr}, {14, "c14.tex", "text"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
+        {13, nullptr, nullptr}, {14, "c14.tex", "wiki"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
     };
     for (const row& r : rows) {
         fs::remove_all(dir_);
@@ -340,13 +341,33 @@ TEST_F(SaveFailure, AConverterFailureKeepsTheOldFile) {
 }
 
 TEST_F(SaveFailure, AReadOnlyFolderKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string target = file("keep.qvf", k_old);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool saved = doc_->DoSave(target, true);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    bool saved = true;
+    if (::geteuid() != 0) {
+        saved = doc_->DoSave(target, true);
+        EXPECT_NE(ui_.messages().back().request.text.find("Permission denied"), std::string::npos);
+        EXPECT_TRUE(doc_->IsModified());
+    } else {
+        // Root writes into any folder: the save runs as another user, in a child.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
+            const bool ok = doc_->DoSave(target, true);
+            const bool told = !ui_.messages().empty() &&
+                              ui_.messages().back().request.text.find("Permission denied") != std::string::npos;
+            ::_exit(ok ? 1 : !doc_->IsModified() ? 2 : !told ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1 saved, 2 not modified, 3 not told, 4 no other user";
+        saved = WEXITSTATUS(status) == 1;
+    }
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_FALSE(saved);
-    EXPECT_NE(ui_.messages().back().request.text.find("Permission denied"), std::string::npos);
     expect_nothing_lost(target);
 }
 

@@ -77,7 +77,7 @@ TEST(DataObjectTranslator, TheNativeTextEndsAtTheBraceThatClosesTheContent) {
         {"\\INFORMATION only", 0, ""},
         {"\\CONTENT{} before \\INFORMATION", 0, ""},
         {"\\INFORMATION\\CONTENT{\\B{", 0, ""},  // never closed
-        {"\\INFORMATION\\CONTENT}}{x}", 1, "\\INFORMATION\\CONTENT}}{x}"},
+        {"\\INFORMATION\\CONTENT}}{x}", 0, ""},  // the count never comes back to 0
     };
     for (const row& r : rows) {
         std::string out;

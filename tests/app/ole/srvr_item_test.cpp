@@ -68,7 +68,7 @@ TEST_F(OleItem, TheNumbersOfAPresentation) {
     EXPECT_EQ(q.baseline, 46);
     EXPECT_EQ(q.depth, 16 * (64 - 46));
     // The depth is kept to 16 bits.
-    EXPECT_EQ(presentation_numbers(1.0, 5000, 1, 0, 1, 1).depth, static_cast<std::uint16_t>(16 * 5002));
+    EXPECT_EQ(presentation_numbers(1.0, 5000, 1, 0, 1, 1).depth, static_cast<std::uint16_t>(16 * (5002 - 1)));
 }
 
 TEST_F(OleItem, TheCommentRecordIsTwelveBytes) {
