@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/clipboard/clipboard_service.h"
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
@@ -57,7 +58,7 @@ ceq* read_tree(ceqn& equation, mybufferinputstream& in) {
 
 }  // namespace
 
-CQuorvelixDoc::CQuorvelixDoc() : m_nSaveFormat(g_nLastSaveFormat) {}
+CQuorvelixDoc::CQuorvelixDoc() : m_nSaveFormat(g_nLastSaveFormat) { install_clipboard_service(); }
 
 CQuorvelixDoc::~CQuorvelixDoc() {
     if (get_active_document() == this) set_active_document(nullptr);

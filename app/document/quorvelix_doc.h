@@ -128,9 +128,32 @@ public:
     // Tells the user which fonts of the loaded equation are not installed.
     void CheckMissingFonts();
 
+    // --- Saving by type (doc_save.cpp): each write goes to a temporary file that replaces the
+    // target only when it is complete; a failure is reported, and answers false with the old file
+    // and the document's modified state as they were. ---
+    // Save and Save As (replace true: the document takes the saved file's name) and the saves the
+    // program starts itself. An empty path asks the save prompter (doc_save.h).
+    bool DoSave(const std::string& path, bool replace);
+    // Save a Copy: the prompter's path and filter, then SaveCopyAs.
+    bool OnFileSaveCopy();
+    // Writes a copy in the format of the filter (from 2 up), else of the path's extension, leaving
+    // the document's name and modified state alone.
+    bool SaveCopyAs(std::string path, int filter_index);
+    // Writes save format `format` (doc_save.h) to `path`.
+    bool WriteSaveFormat(int format, const std::string& path);
+    // The writers by format; LaTeX flavour 0 LaTeX, 1 AMS LaTeX, 2 MediaWiki TeXvc.
+    bool ExportLaTeXFile(const std::string& path, int flavour);
+    bool ExportMathMLFile(const std::string& path);
+    bool ExportAsciiMathFile(const std::string& path);
+    bool ExportSpeechTextFile(const std::string& path);
+    bool ExportEpsFile(const std::string& path);
+    bool ExportPdfFile(const std::string& path);
+
     int m_nSaveFormat = 0;
 
 private:
+    // The file m_nSaveFormat was chosen for: saving that file again keeps its format.
+    std::string m_save_format_path;
     using raster_finder = bool (*)(byte_source&, std::string&);
     int ImportRasterFile(const std::string& path, raster_finder find);
     // Loads QVF text (a whole file's bytes or an unpacked block).

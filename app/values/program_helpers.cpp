@@ -13,6 +13,7 @@
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "export/native/byte_source.h"
+#include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
 #include "platform/system/system.h"
@@ -86,6 +87,15 @@ int get_copy_rate(qv::platform::profile_store& store) {
 int get_export_rate(qv::platform::profile_store& store) {
     constexpr int k_default = 200;
     return store.get_int(qv::platform::k_section_settings, "ExportRate", k_default);
+}
+
+picture_options get_picture_options(qv::platform::profile_store& store, bool for_clipboard) {
+    constexpr int k_default_png_resolution = 72;
+    picture_options options;
+    options.zoom = for_clipboard ? get_copy_rate(store) : get_export_rate(store);
+    options.png_resolution = store.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);
+    options.png_white_background = impexp_options().GetOptions().PNGWhiteBackground != 0;
+    return options;
 }
 
 int get_check_auto_recover(qv::platform::profile_store& store) {

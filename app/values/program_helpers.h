@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/base/myrect.h"
+#include "export/raster/equation_picture.h"
 #include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -39,6 +40,9 @@ void get_picture_margins(myrect& margins, int unit, int percent);
 int get_copy_rate(qv::platform::profile_store& store);
 int get_export_rate(qv::platform::profile_store& store);
 int get_check_auto_recover(qv::platform::profile_store& store);
+// How the editor draws an equation as a picture: at the copy rate for the clipboard, else at the
+// export rate, with the PNG resolution ("PNGRes", 72 by default) and white-background choice.
+picture_options get_picture_options(qv::platform::profile_store& store, bool for_clipboard);
 
 inline constexpr const char* k_mathml_dtd_file = "MATHML.DTD";
 // The path of "MATHML.DTD" in the user-data folder, written from the program's entity set when

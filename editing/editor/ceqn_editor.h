@@ -17,6 +17,7 @@
 #include "layout/paint/ceqn_paint_state.h"
 
 class ceqn_do;
+struct ceqn_paste_inputs;
 
 // Typing attribute bits (typing_flags), the explicit-attribute bits of a node.
 inline constexpr std::uint32_t ceqn_typing_size = CEQ_HAS_SIZE;
@@ -227,6 +228,16 @@ public:
     bool cmd_symbol(int group, int item);
     bool cmd_macro(std::string_view qvf);
     bool handle_shortcut_key(int key, unsigned flags);
+    // Copy, Cut, Copy As and Paste (editing/actions/caction_clipboard): they need the clipboard
+    // service the document installs. Copy As takes the action kind (kind_copyAsMathML,
+    // kind_copyAsLaTeX with the LaTeX variant, kind_copyAsTeX with the TeX variant,
+    // kind_copyAsAsciiMath, kind_copyAsMathSpeech, kind_copyAsWolframAlpha); cmd_copy_bits copies
+    // with a flag word of the caller's (Copy as PNG). Cut and an inserting Paste are one undo step.
+    bool cmd_copy();
+    bool cmd_cut();
+    bool cmd_copy_as(std::int32_t kind, int variant = 0);
+    bool cmd_copy_bits(std::uint32_t bits);
+    bool cmd_paste(const ceqn_paste_inputs& inputs);
     bool handle_palette_key(int key, unsigned flags);
 
     // The end of every undoable command: a run that did something clears the redo stack and goes

@@ -217,6 +217,9 @@ bool caction_palette::redo() {
 
 caction_macro::caction_macro(ceqn_editor* editor_) : ceqn_action(editor_, kind_macro, true) {}
 
+caction_macro::caction_macro(ceqn_editor* editor_, std::int32_t kind_, bool quiet_versions)
+    : ceqn_action(editor_, kind_, true), quiet_versions_(quiet_versions) {}
+
 caction_macro::~caction_macro() {
     delete insert_delete;
     delete replaced_selection;
@@ -233,7 +236,7 @@ bool caction_macro::execute(std::string_view qvf) {
     {
         // A clip of another version inserts without asking about it.
         const bool asked = ceqn_reread_suppression;
-        ceqn_reread_suppression = true;
+        if (quiet_versions_) ceqn_reread_suppression = true;
         mybufferinputstream in(qvf.data(), static_cast<std::uint32_t>(qvf.size()));
         tree = reader.read(&in, target->size_index());
         ceqn_reread_suppression = asked;

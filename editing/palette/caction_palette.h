@@ -72,4 +72,11 @@ public:
     caction_blockdelete* replaced_selection = nullptr;
     caction_blockdelete* insert_delete = nullptr;
     ceqn_selection_range* inserted_range = nullptr;
+
+protected:
+    // Paste inserts the same way; it lets the reader ask about texts of other versions.
+    caction_macro(ceqn_editor* editor, std::int32_t kind, bool quiet_versions);
+
+private:
+    bool quiet_versions_ = true;
 };

@@ -1,0 +1,151 @@
+#include "app/clipboard/copy_to_clipboard.h"
+
+#include <set>
+
+#include "clipboard_test_support.h"
+
+namespace {
+
+using namespace qv::app;
+namespace bits = qv::app::clip_bits;
+
+class CopyToClipboard : public qv::test::clipboard_test {
+protected:
+    std::set<std::string> placed() const {
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : board_.formats()) names.insert(name);
+        return names;
+    }
+};
+
+TEST_F(CopyToClipboard, TheOptionsGiveCopysFlagWord) {
+    struct row {
+        int ole, wmf, bitmap, text, index;
+        std::uint32_t expected;
+    };
+    const row rows[] = {
+        {1, 1, 1, 0, 2, 0xFF | 0xF00 | 0x3000},  // factory values: no text
+        {0, 0, 0, 0, 2, 0xF0},
+        {0, 0, 0, 1, 1, 0xF0 | 0x400000},
+        {0, 0, 0, 1, 2, 0xF0 | 0x40000},
+        {0, 0, 0, 1, 3, 0xF0 | 0x20000},
+        {0, 0, 0, 1, 4, 0xF0 | 0x10000},
+        {0, 0, 0, 1, 5, 0xF0 | 0x80000},
+        {0, 0, 0, 1, 6, 0xF0},  // the options page never stores 6
+        {0, 0, 0, 1, 7, 0xF0 | 0x800000},
+    };
+    for (const row& r : rows) {
+        impexp_options_t o;
+        o.ClipboardOLE = r.ole;
+        o.ClipboardWMF = r.wmf;
+        o.ClipboardBITMAP = r.bitmap;
+        o.ClipboardText = r.text;
+        o.ClipboardTextIdx = static_cast<std::int16_t>(r.index);
+        EXPECT_EQ(copy_format_bits(o), r.expected) << r.index;
+    }
+}
+
+TEST_F(CopyToClipboard, TheFlagWordGivesTheFormatsPlaced) {
+    const std::string qvf = doc_text();
+    struct row {
+        std::uint32_t flags;
+        std::set<std::string> formats;
+        const char* text_starts;  // what the plain text begins with, when there is one
+    };
+    const std::string native(k_mime_qvf), text(k_mime_text), mathml(k_mime_mathml);
+    const row rows[] = {
+        {bits::native, {native}, nullptr},
+        {0x10, {native}, nullptr},
+        {bits::native | bits::mathml, {native, mathml, text}, nullptr},
+        {bits::native | bits::latex, {native, text}, nullptr},
+        {bits::native | bits::bare_latex, {native, text}, nullptr},
+        {bits::qvf_text, {text}, "\\INFORMATION"},
+        {bits::native | bits::asciimath, {native, text}, nullptr},
+        {bits::native | bits::speech, {native, text}, nullptr},
+        {bits::native | bits::wolfram, {native, text}, nullptr},
+    };
+    for (const row& r : rows) {
+        board_.set({});
+        EXPECT_TRUE(copy_to_clipboard(qvf, r.flags)) << std::hex << r.flags << " " << last_message();
+        EXPECT_EQ(placed(), r.formats) << std::hex << r.flags;
+        if (r.formats.count(native)) {
+            EXPECT_EQ(*board_.get(k_mime_qvf), qvf);
+        }
+        if (r.text_starts != nullptr) {
+            EXPECT_NE(board_.get(k_mime_text)->find(r.text_starts), std::string::npos) << r.flags;
+        }
+        if (r.formats.count(text)) {
+            EXPECT_FALSE(board_.get(k_mime_text)->empty());
+        }
+    }
+    // A converter's warnings are shown before its text is placed; no conversion failed.
+    for (const auto& shown : ui_.messages()) {
+        EXPECT_EQ(shown.request.text.find("Error while Exporting"), std::string::npos) << shown.request.text;
+    }
+}
+
+TEST_F(CopyToClipboard, TheLastTextPlacedIsTheOneThatStays) {
+    const std::string qvf = doc_text();
+    ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | bits::mathml | bits::qvf_text));
+    EXPECT_EQ(*board_.get(k_mime_text), qvf);
+    EXPECT_NE(board_.get(k_mime_mathml)->find("<math"), std::string::npos);
+}
+
+TEST_F(CopyToClipboard, ACopyAsLaTeXTextCarriesTheNativeDataAndTheBareFlavourNone) {
+    const std::string qvf = doc_text();
+    ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | bits::ams_latex));
+    const std::string ams = *board_.get(k_mime_text);
+    EXPECT_NE(ams.find("QVF."), std::string::npos);
+    EXPECT_NE(ams.find("AMS LaTeX converter"), std::string::npos);
+    ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | bits::bare_latex));
+    const std::string bare = *board_.get(k_mime_text);
+    EXPECT_EQ(bare.find("QVF."), std::string::npos);
+    EXPECT_EQ(bare.find("converter"), std::string::npos);
+}
+
+// The pictures and Plain TeX have no writer yet: their requests fail and say which writer is
+// missing, and what was made before them is still placed.
+TEST_F(CopyToClipboard, AFormatWithoutAWriterFailsAndNamesIt) {
+    const std::string qvf = doc_text();
+    struct row {
+        std::uint32_t flags;
+        const char* names;
+    };
+    const row rows[] = {
+        {bits::native | bits::png, "PNG writer"},
+        {bits::native | bits::bitmap, "PNG writer"},
+        {bits::native | bits::metafile, "SVG writer"},
+        {bits::native | bits::plain_tex, "Plain TeX writer"},
+        {bits::native | bits::plain_tex | bits::google_docs, "Plain TeX writer"},
+    };
+    for (const row& r : rows) {
+        board_.set({});
+        const std::size_t before = messages();
+        EXPECT_FALSE(copy_to_clipboard(qvf, r.flags)) << std::hex << r.flags;
+        EXPECT_EQ(messages(), before + 1);
+        EXPECT_NE(last_message().find(r.names), std::string::npos) << last_message();
+        EXPECT_EQ(board_.get(k_mime_qvf), qvf);
+        EXPECT_FALSE(board_.has(k_mime_png));
+    }
+}
+
+TEST_F(CopyToClipboard, NothingIsPlacedForTextThatDoesNotParseOrWithoutADocument) {
+    board_.set({{"text/plain", "before"}});
+    EXPECT_FALSE(copy_to_clipboard("not an equation", bits::native));
+    EXPECT_FALSE(copy_to_clipboard("", bits::native));
+    {
+        scoped_active_document none(nullptr);
+        EXPECT_FALSE(copy_to_clipboard(doc_text(), bits::native));
+    }
+    EXPECT_EQ(board_.formats(), (clipboard_formats{{"text/plain", "before"}}));
+}
+
+TEST_F(CopyToClipboard, TheActiveDocumentIsLeftAsItWas) {
+    const std::string before = doc_text();
+    select_first(2);
+    ASSERT_TRUE(doc_.cmd_copy_bits(bits::native | bits::mathml));
+    EXPECT_EQ(doc_text(), before);
+    EXPECT_NE(*board_.get(k_mime_qvf), before);
+}
+
+}  // namespace

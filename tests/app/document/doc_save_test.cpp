@@ -1,0 +1,427 @@
+#include "app/document/doc_save.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/document/active_document.h"
+#include "app/document/quorvelix_doc.h"
+#include "core/tables/ceqn_vocabulary.h"
+#include "doc_test_support.h"
+
+namespace {
+
+using namespace qv::app;
+namespace fs = std::filesystem;
+
+// The save dialog, answered by the test.
+class scripted_prompter final : public save_prompter {
+public:
+    bool prompt_save(const CQuorvelixDoc&, bool replace_, std::string& path_, int& filter_) override {
+        ++asked;
+        replace = replace_;
+        offered_filter = filter_;
+        if (cancel) return false;
+        path_ = path;
+        filter_ = filter;
+        return true;
+    }
+    std::string path;
+    int filter = 1;
+    bool cancel = false;
+    int asked = 0;
+    bool replace = false;
+    int offered_filter = -1;
+};
+
+class SaveByType : public qv::test::document_test {
+protected:
+    void SetUp() override {
+        document_test::SetUp();
+        saved_options_ = impexp_options().m_options;
+        impexp_options().m_options = CImportExportOptions::GetFactoryValues();
+        saved_last_ = g_nLastSaveFormat;
+        g_nLastSaveFormat = 0;
+        set_save_prompter(&prompter_);
+        doc_ = std::make_unique<CQuorvelixDoc>();
+        doc_->AttachView(&view_);
+        mybufferinputstream in(example_.data(), static_cast<std::uint32_t>(example_.size()));
+        ASSERT_EQ(doc_->LoadNativeStream(in), 1);
+        doc_->SetModifiedFlag(true);
+    }
+    void TearDown() override {
+        set_save_prompter(nullptr);
+        g_nLastSaveFormat = saved_last_;
+        impexp_options().m_options = saved_options_;
+        doc_.reset();
+        document_test::TearDown();
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // The format of a file by its first bytes.
+    static std::string kind_of(const std::string& bytes) {
+        if (bytes.rfind("\\INFORMATION", 0) == 0 || bytes.find("\\INFORMATION") < 8) return "qvf";
+        if (bytes.rfind("%!PS-Adobe", 0) == 0) return "eps";
+        if (bytes.rfind("%PDF-", 0) == 0) return "pdf";
+        if (bytes.find("<math>") != std::string::npos) return "wiki";
+        if (bytes.find("<math") != std::string::npos) return "mathml";
+        if (bytes.find("\\documentclass") != std::string::npos || bytes.find("LaTeX converter") != std::string::npos)
+            return "latex";
+        return bytes.empty() ? "empty" : "text";
+    }
+    std::string only_file() const {
+        std::string found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.is_regular_file()) found = entry.path().filename().string();
+        }
+        return found;
+    }
+
+    scripted_prompter prompter_;
+    headless_view view_;
+    std::unique_ptr<CQuorvelixDoc> doc_;
+
+private:
+    impexp_options_t saved_options_;
+    int saved_last_ = 0;
+};
+
+TEST_F(SaveByType, ThePathsExtensionChoosesTheFormatInTheTablesOrder) {
+    struct row {
+        const char* path;
+        int save, copy;
+    };
+    const row rows[] = {
+        {"a.qvf", 1, 1},
+        {"A.WMF", 2, 2},
+        {"a.eps", 3, 3},
+        {"a.pdf", 4, 4},
+        {"a.bmp", 5, 5},
+        {"a.jpg", 6, 6},
+        {"a.jpeg", 6, 6},
+        {"a.gif", 7, 7},
+        {"a.png", 8, 8},
+        {"a.svg", 9, 9},
+        {"a.mml", 10, 10},
+        {"a.xml", 10, 10},
+        {"a.html", 10, 10},
+        {"a.htm", 10, 10},
+        {"a.mathml", 10, 10},
+        {"a.tex", 11, 11},
+        {"a.latex", 11, 11},
+        {"a.lat", 11, 11},
+        {"a.txt", 15, 15},
+        {"a.amath", 15, 15},
+        {"a.mathtxt", 16, 16},
+        {"plain", 0, 0},
+        {"a.doc", 0, 0},
+        // Anywhere in the path, the first extension of the table wins: the two tables differ here.
+        {"fig.eps.png", 8, 3},
+        {"x.pdf/y.bmp", 5, 4},
+        {"/d.qvf/pic.png", 1, 1},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(save_format_for_path(r.path, extension_table::save), r.save) << r.path;
+        EXPECT_EQ(save_format_for_path(r.path, extension_table::save_copy), r.copy) << r.path;
+    }
+}
+
+TEST_F(SaveByType, ANameHasAnExtensionWhenADotStandsNearItsEnd) {
+    struct row {
+        const char* name;
+        bool has;
+    };
+    const row rows[] = {
+        {"eq.eps", true},        {"eq.jpeg", true},     {"eq.latex", true},        {"eq.mathml", true},
+        {"eq.mathtxt", true},    {"eq", false},         {"eq.c", false},           {"eq.ab", false},
+        {"a.b.cdefghij", false}, {"dir.eps/eq", false}, {"x.mathml/eq.tex", true}, {"abcdefgh", false},
+    };
+    for (const row& r : rows) EXPECT_EQ(name_has_extension(r.name), r.has) << r.name;
+}
+
+TEST_F(SaveByType, TheFiltersAndAppendedExtensionsFollowTheFormats) {
+    const impexp_options_t o = CImportExportOptions::GetFactoryValues();
+    const auto filters = save_filters(o, false);
+    ASSERT_EQ(filters.size(), 16u);
+    EXPECT_EQ(filters[0].patterns, "*.qvf");
+    EXPECT_EQ(save_filters(o, true)[0].patterns, "*.qvf;*.qvc");
+    EXPECT_EQ(filters[5].patterns, "*.jpg;*.jpeg");
+    EXPECT_EQ(filters[9].patterns, "*.html;*.htm;*.xml;*.mml;*.mathml");
+    EXPECT_EQ(filters[15].description, "Speech Text file (*.mathtxt)");
+    const char* appended[] = {".qvf", ".wmf",  ".eps", ".pdf", ".bmp", ".jpg", ".gif", ".png",
+                              ".svg", ".html", ".tex", ".tex", ".tex", ".tex", ".txt", ".mathtxt"};
+    for (int f = 1; f <= 16; ++f) EXPECT_EQ(appended_extension(f, o), appended[f - 1]) << f;
+    EXPECT_EQ(appended_extension(0, o), ".qvf");
+    EXPECT_EQ(appended_extension(17, o), ".qvf");
+    impexp_options_t word = o;
+    word.MathMLImpUseMathBlockForMSWord = 1;
+    EXPECT_EQ(appended_extension(save_mathml, word), ".xml");
+    EXPECT_EQ(save_filters(word, false)[9].patterns, "*.xml;*.mml;*.mathml;*.html;*.htm");
+}
+
+// Save a Copy by every filter, to a name without an extension: the filter's extension is
+// appended and its writer writes, or the missing writer is named and nothing is written.
+TEST_F(SaveByType, SaveACopyByEveryFilter) {
+    struct row {
+        int filter;
+        const char* file;  // null: no writer yet
+        const char* kind;
+    };
+    const row rows[] = {
+        {1, "c1.qvf", "qvf"},   {2, nullptr, nullptr},      {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
+        {5, nullptr, nullptr},  {6, nullptr, nullptr},      {7, nullptr, nullptr},    {8, nullptr, nullptr},
+        {9, nullptr, nullptr},  {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
+        {13, nullptr, nullptr}, {14, "c14.tex", "wiki"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
+    };
+    for (const row& r : rows) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::size_t before = ui_.messages().size();
+        const bool saved = doc_->SaveCopyAs(path("c" + std::to_string(r.filter)), r.filter);
+        if (r.file == nullptr) {
+            EXPECT_FALSE(saved) << r.filter;
+            ASSERT_EQ(ui_.messages().size(), before + 1) << r.filter;
+            EXPECT_NE(ui_.messages().back().request.text.find("writer"), std::string::npos);
+            EXPECT_EQ(only_file(), "") << r.filter;
+            continue;
+        }
+        EXPECT_TRUE(saved) << r.filter;
+        EXPECT_EQ(only_file(), r.file) << r.filter;
+        EXPECT_EQ(kind_of(qv::test::read_bytes(path(r.file))), r.kind) << r.filter;
+        EXPECT_TRUE(doc_->IsModified());
+    }
+}
+
+// Save As by extension with the native filter, and by filter over a name's extension.
+TEST_F(SaveByType, SaveAsTakesTheFilterOverTheExtensionFromIndexTwo) {
+    struct row {
+        int filter;
+        const char* name;
+        const char* written;
+        const char* kind;
+    };
+    const row rows[] = {
+        {1, "a.eps", "a.eps", "eps"}, {3, "b.png", "b.png", "eps"},
+        {3, "c", "c.eps", "eps"},     {10, "d.mathml", "d.mathml", "mathml"},
+        {1, "e", "e.qvf", "qvf"},     {1, "f.pdf", "f.pdf", "pdf"},
+        {15, "g", "g.txt", "text"},   {12, "h.txt", "h.txt", "latex"},
+    };
+    for (const row& r : rows) {
+        doc_->SetModifiedFlag(true);
+        prompter_.path = path(r.name);
+        prompter_.filter = r.filter;
+        ASSERT_TRUE(doc_->DoSave("", true)) << r.name;
+        EXPECT_TRUE(fs::exists(path(r.written))) << r.written;
+        EXPECT_EQ(kind_of(qv::test::read_bytes(path(r.written))), r.kind) << r.name;
+        EXPECT_EQ(doc_->GetPathName(), path(r.written));
+        EXPECT_FALSE(doc_->IsModified());
+        EXPECT_EQ(g_nLastSaveFormat, doc_->m_nSaveFormat);
+    }
+}
+
+TEST_F(SaveByType, SaveAfterSaveAsWritesTheSameFormatToTheSameFile) {
+    prompter_.path = path("pic.png");
+    prompter_.filter = save_eps;
+    ASSERT_TRUE(doc_->DoSave("", true));
+    doc_->SetModifiedFlag(true);
+    qv::test::write_bytes(path("pic.png"), "old");
+    ASSERT_TRUE(doc_->DoSave(doc_->GetPathName(), true));
+    EXPECT_EQ(kind_of(qv::test::read_bytes(path("pic.png"))), "eps");
+    EXPECT_EQ(prompter_.asked, 1);
+}
+
+// Another document's last choice does not turn a native file into a picture.
+TEST_F(SaveByType, ANativeFileOpenedAfterAnEpsSaveStaysNative) {
+    prompter_.path = path("other.eps");
+    prompter_.filter = save_eps;
+    ASSERT_TRUE(doc_->DoSave("", true));
+    ASSERT_EQ(g_nLastSaveFormat, save_eps);
+    const std::string native = file("mine.qvf", example_);
+    CQuorvelixDoc second;
+    second.AttachView(&view_);
+    EXPECT_EQ(second.m_nSaveFormat, save_eps);
+    ASSERT_EQ(second.OnOpenDocument(native), open_result::loaded);
+    second.SetModifiedFlag(true);
+    ASSERT_TRUE(second.DoSave(native, true));
+    EXPECT_EQ(kind_of(qv::test::read_bytes(native)), "qvf");
+}
+
+TEST_F(SaveByType, CancellingOrNoViewWritesNothing) {
+    prompter_.cancel = true;
+    EXPECT_FALSE(doc_->DoSave("", true));
+    EXPECT_FALSE(doc_->OnFileSaveCopy());
+    EXPECT_TRUE(doc_->IsModified());
+    CQuorvelixDoc unseen;
+    EXPECT_FALSE(unseen.DoSave(path("x.qvf"), true));
+    EXPECT_EQ(only_file(), "");
+}
+
+TEST_F(SaveByType, SaveACopyLeavesTheTitleAndModifiedMark) {
+    doc_->SetTitle("Mine");
+    prompter_.path = path("copy");
+    prompter_.filter = save_native;
+    ASSERT_TRUE(doc_->OnFileSaveCopy());
+    EXPECT_FALSE(prompter_.replace);
+    EXPECT_EQ(only_file(), "copy.qvf");
+    EXPECT_EQ(doc_->GetTitle(), "Mine");
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(doc_->GetPathName(), "");
+}
+
+TEST_F(SaveByType, TheNativeFormatsReadBackAsTheSameEquation) {
+    for (const char* name : {"r.qvf", "r.eps", "r.pdf", "r.html", "r.tex"}) {
+        ASSERT_TRUE(doc_->DoSave(path(name), false)) << name;
+        CQuorvelixDoc back;
+        back.AttachView(&view_);
+        ASSERT_EQ(back.OnOpenDocument(path(name)), open_result::loaded) << name;
+        EXPECT_EQ(qv::test::qvf_text_of(back), expected_) << name;
+    }
+}
+
+TEST_F(SaveByType, AWidthOverTheMaximumAsksBeforeSaving) {
+    doc_->spacings[spacing_max_equation_width] = cunit(cunit::unit_point, 1.0f);
+    ui_.push_answer(qv::platform::message_answer::no);
+    EXPECT_FALSE(doc_->DoSave(path("w.qvf"), true));
+    EXPECT_EQ(only_file(), "");
+    ui_.push_answer(qv::platform::message_answer::yes);
+    EXPECT_TRUE(doc_->DoSave(path("w.qvf"), true));
+    EXPECT_EQ(ui_.messages().size(), 2u);
+    doc_->spacings[spacing_max_equation_width] = cunit(cunit::unit_point, 0.0f);
+    EXPECT_TRUE(doc_->DoSave(path("w.qvf"), true));
+    EXPECT_EQ(ui_.messages().size(), 2u);
+}
+
+// --- Saving never loses the old file ---
+
+constexpr std::string_view k_old = "the old file, which must survive";
+
+// Writes part of the file, then fails.
+bool failing_midway(CQuorvelixDoc&, const fs::path& temporary, std::string& reason) {
+    qv::test::write_bytes(temporary, "half of a fi");
+    reason = "the disk is full";
+    return false;
+}
+bool leaving_nothing(CQuorvelixDoc&, const fs::path&, std::string&) { return true; }
+
+class SaveFailure : public SaveByType {
+protected:
+    void expect_nothing_lost(const std::string& target) {
+        EXPECT_EQ(qv::test::read_bytes(target), k_old);
+        EXPECT_TRUE(doc_->IsModified());
+        EXPECT_NE(doc_->GetPathName(), target);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+    }
+};
+
+TEST_F(SaveFailure, AWriterThatFailsOrLeavesNothingKeepsTheOldFile) {
+    for (save_writer writer : {&failing_midway, &leaving_nothing}) {
+        const std::string target = file("keep.qvf", k_old);
+        const save_writer old = replace_save_writer(save_native, writer);
+        const std::size_t before = ui_.messages().size();
+        const bool saved = doc_->DoSave(target, true);
+        replace_save_writer(save_native, old);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(ui_.messages().size(), before + 1);
+        EXPECT_NE(ui_.messages().back().request.text.find(target), std::string::npos);
+        expect_nothing_lost(target);
+    }
+}
+
+TEST_F(SaveFailure, AConverterFailureKeepsTheOldFile) {
+    // The Plain TeX writer is missing: Save by its filter reports it and writes nothing.
+    const std::string target = file("keep.tex", k_old);
+    prompter_.path = target;
+    prompter_.filter = save_plain_tex;
+    EXPECT_FALSE(doc_->DoSave("", true));
+    EXPECT_NE(ui_.messages().back().request.text.find("Plain TeX writer"), std::string::npos);
+    expect_nothing_lost(target);
+}
+
+TEST_F(SaveFailure, AReadOnlyFolderKeepsTheOldFile) {
+    const std::string target = file("keep.qvf", k_old);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    bool saved = true;
+    if (::geteuid() != 0) {
+        saved = doc_->DoSave(target, true);
+        EXPECT_NE(ui_.messages().back().request.text.find("Permission denied"), std::string::npos);
+        EXPECT_TRUE(doc_->IsModified());
+    } else {
+        // Root writes into any folder: the save runs as another user, in a child.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
+            const bool ok = doc_->DoSave(target, true);
+            const bool told = !ui_.messages().empty() &&
+                              ui_.messages().back().request.text.find("Permission denied") != std::string::npos;
+            ::_exit(ok ? 1 : !doc_->IsModified() ? 2 : !told ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1 saved, 2 not modified, 3 not told, 4 no other user";
+        saved = WEXITSTATUS(status) == 1;
+    }
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_FALSE(saved);
+    expect_nothing_lost(target);
+}
+
+// A disk that fills up while the file is written: the process may write only a few bytes.
+TEST_F(SaveFailure, AFullDiskKeepsTheOldFile) {
+    const std::string target = file("keep.qvf", k_old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = doc_->DoSave(target, true);
+        ::_exit(saved ? 1 : doc_->IsModified() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save succeeded, or cleared the modified mark";
+    EXPECT_EQ(qv::test::read_bytes(target), k_old);
+}
+
+int g_ready_fd = -1;
+// Writes half the file, says so, and waits to be killed.
+bool stalling(CQuorvelixDoc&, const fs::path& temporary, std::string&) {
+    qv::test::write_bytes(temporary, "half of a fi");
+    const char ready = 1;
+    if (::write(g_ready_fd, &ready, 1) != 1) return false;
+    ::pause();
+    return true;
+}
+
+TEST_F(SaveFailure, AProcessKilledMidWriteLeavesTheOldFile) {
+    const std::string target = file("keep.qvf", k_old);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        g_ready_fd = fds[1];
+        replace_save_writer(save_native, &stalling);
+        doc_->DoSave(target, true);
+        ::_exit(3);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+    ::close(fds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(qv::test::read_bytes(target), k_old);
+}
+
+}  // namespace
