@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "app/values/program_helpers.h"
 #include "core/model/ceqn.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
+#include "export/svg/svg_writer.h"
+#include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
 #include "tool_io.h"
@@ -14,7 +17,7 @@
 namespace {
 
 // The picture formats the job writes, by --to name and extension.
-constexpr tool_format k_formats[] = {{"eps", "EPS picture"}, {"pdf", "PDF picture"}};
+constexpr tool_format k_formats[] = {{"eps", "EPS picture"}, {"pdf", "PDF picture"}, {"svg", "SVG picture"}};
 
 const tool_format* format_named(const std::string& name) {
     for (const tool_format& format : k_formats) {
@@ -60,6 +63,16 @@ int run_export(const tool_args& args) {
     const std::string& name = args.operands[0];
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
+    if (wanted == "svg") {
+        svg_write_context context;
+        context.export_rate = qv::app::get_export_rate(qv::platform::profile());
+        std::string svg;
+        if (!svg_write(&eqn, svg, context)) {
+            tool_error("%s cannot be written as SVG", input_label(name).c_str());
+            return k_status_failed;
+        }
+        return write_output(out, svg) ? k_status_done : k_status_failed;
+    }
     eps_set_color_mode(2);
     std::string eps, body;
     if (!eps_write(&eqn, eps, body)) {
