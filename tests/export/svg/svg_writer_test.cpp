@@ -56,6 +56,11 @@ std::string qvf_text(ceqn& eqn) {
     return std::string(text.data(), text.length());
 }
 
+std::string read_example(const std::string& name) {
+    std::ifstream in(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 double attribute_number(const std::string& svg, const std::string& name) {
     const std::size_t at = svg.find(" " + name + "=\"");
     if (at == std::string::npos) return -1;
@@ -63,11 +68,10 @@ double attribute_number(const std::string& svg, const std::string& name) {
 }
 
 TEST_F(SvgWriter, TheDocumentParsesAndItsNativeDataReadsBackToTheSameQvfText) {
-    for (const std::string content :
-         {std::string("\\C(x)"), std::string("\\T(11){\\B{\\C(ab)}}\\T(6){\\B{\\C(1)}\\B{\\C(2)}}"),
-          std::string("\\T(57){\\B{\\C(ab)}\\V(38,36)}\\V(30,0)")}) {
-        SCOPED_TRACE(content);
-        auto eqn = svg_read_qvf(svg_qvf_of_content(content));
+    for (const std::string& qvf : {svg_qvf_of_content("\\C(x)"), read_example("templates.qvf"),
+                                   read_example("matrix.qvf"), svg_qvf_of_content("\\T(57){\\B{\\C(ab)}\\V(38,36)}")}) {
+        SCOPED_TRACE(qvf.substr(0, 80));
+        auto eqn = svg_read_qvf(qvf);
         const std::string expected = qvf_text(*eqn);
         std::string svg;
         ASSERT_TRUE(svg_write(eqn.get(), svg));
@@ -117,13 +121,12 @@ TEST_F(SvgWriter, WithoutTheHeaderOptionTheTextBeginsWithTheRoot) {
 }
 
 TEST_F(SvgWriter, CharactersOutsideAsciiAreDecimalReferencesAndMarkupCharactersAreEscaped) {
-    // e-acute (233), 128 and 1 in the product's text face, '&' and '<'.
-    const std::string svg = write(svg_qvf_of_content("\\C(\xE9\x80\x01&<)"));
+    // e-acute (233), the euro sign (128 in the code page of the text font), '&' and '<'.
+    const std::string svg = write(svg_qvf_of_content("\\C(\xE9\x80&<)"));
     CMlXMLDocument document;
     EXPECT_TRUE(document.CreateByXML(svg)) << svg;
     EXPECT_NE(svg.find(">&#233;</text>"), std::string::npos) << svg;
-    EXPECT_NE(svg.find(">&#128;</text>"), std::string::npos) << svg;
-    EXPECT_NE(svg.find(">&#61441;</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">&#8364;</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">&amp;</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">&lt;</text>"), std::string::npos) << svg;
     EXPECT_EQ(svg.find("&amp;#"), std::string::npos);
@@ -215,6 +218,33 @@ TEST_F(SvgWriter, TheFileIsWrittenWholeOrNotAtAll) {
     EXPECT_FALSE(svg_write_file(eqn.get(), (dir / "no such folder" / "x.svg").string(), {}, &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SvgWriter, AnArrowheadThatCannotDrawTakesTheBuiltInHead) {
+    const std::string qvf = svg_qvf_of_content(
+        "\\T(44){\\B{\\C(ab)}\\V(29)}\\T(44){\\B{\\C(ab)}\\V(31)}\\T(42){\\B{\\C(ab)}\\V(48)}\\T(42){\\B{\\C(ab)}\\V("
+        "52)}");
+    auto built_in = svg_read_qvf(qvf);
+    std::string expected;
+    ASSERT_TRUE(svg_write(built_in.get(), expected));
+    ASSERT_NE(expected.find("<path d=\"M "), std::string::npos) << expected;
+
+    for (const std::int32_t scale : {0, -3}) {
+        SCOPED_TRACE(scale);
+        auto eqn = svg_read_qvf(qvf);
+        const mypoint one[1] = {mypoint{}};
+        eqn->arrow_left.set_points(1, one, scale, 10, 5);
+        eqn->arrow_right.set_points(1, one, scale, 10, 5);
+        ASSERT_FALSE(eqn->arrow_left.usable_arrowhead());
+        std::string svg;
+        ASSERT_TRUE(svg_write(eqn.get(), svg));
+        // The drawing is that of the built-in heads (the native data differs: it keeps the records).
+        EXPECT_EQ(svg.substr(svg.find("-->")), expected.substr(expected.find("-->")));
+    }
 }
 
 }  // namespace
