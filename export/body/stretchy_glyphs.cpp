@@ -348,3 +348,15 @@ void draw_integral_element_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph
         }
     });
 }
+
+void place_vertical_pieces(ceqn& eqn, const myrect& box, const ceq* node, int top, int extender, int bottom,
+                           stretchy_glyph_sink& sink) {
+    drawing w{eqn, sink};
+    vertical_pieces(w, box, node, top, extender, bottom);
+}
+
+void place_horizontal_pieces(ceqn& eqn, const myrect& box, const ceq* node, int left, int extender, int right,
+                             stretchy_glyph_sink& sink) {
+    drawing w{eqn, sink};
+    horizontal_pieces(w, box, node, left, extender, right);
+}

@@ -43,3 +43,12 @@ void draw_integral_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& s
 void draw_division_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink);
 // Integral nodes (node kind 10): the signs and their contours.
 void draw_integral_element_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink);
+
+// The pieces of one vertical (horizontal) delimiter over `box`: the end pieces, then extenders from
+// the top (left) down (across), each overlapping the one before by a point, then a last one that
+// ends at the far piece. Every extender moves the run on by at least one unit and a run has a
+// bounded length, so that a blank, missing or misplaced extender glyph cannot keep it going.
+void place_vertical_pieces(ceqn& eqn, const myrect& box, const ceq* node, int top, int extender, int bottom,
+                           stretchy_glyph_sink& sink);
+void place_horizontal_pieces(ceqn& eqn, const myrect& box, const ceq* node, int left, int extender, int right,
+                             stretchy_glyph_sink& sink);
