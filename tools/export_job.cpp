@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "app/values/program_helpers.h"
 #include "core/model/ceqn.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
 #include "export/raster/equation_picture.h"
+#include "export/svg/svg_writer.h"
 #include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
@@ -17,9 +19,10 @@ namespace {
 
 // The picture formats the job writes, by --to name and extension.
 constexpr tool_format k_formats[] = {
-    {"eps", "EPS picture"},   {"pdf", "PDF picture"}, {"png", "PNG picture"},       {"jpg", "JPEG picture"},
-    {"jpeg", "JPEG picture"}, {"gif", "GIF picture"}, {"bmp", "BMP picture"},       {"tif", "TIFF picture"},
-    {"tiff", "TIFF picture"}, {"ico", "icon"},        {"emf", "enhanced metafile"}, {"wmf", "Windows metafile"},
+    {"eps", "EPS picture"},      {"pdf", "PDF picture"},   {"svg", "SVG picture"}, {"png", "PNG picture"},
+    {"jpg", "JPEG picture"},     {"jpeg", "JPEG picture"}, {"gif", "GIF picture"}, {"bmp", "BMP picture"},
+    {"tif", "TIFF picture"},     {"tiff", "TIFF picture"}, {"ico", "icon"},        {"emf", "enhanced metafile"},
+    {"wmf", "Windows metafile"},
 };
 constexpr int k_export_min_zoom = 10;
 constexpr int k_export_max_zoom = 3200;
@@ -93,6 +96,16 @@ int run_export(const tool_args& args) {
     const std::string& name = args.operands[0];
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
+    if (wanted == "svg") {
+        svg_write_context context;
+        context.export_rate = zoom;
+        std::string svg;
+        if (!svg_write(&eqn, svg, context)) {
+            tool_error("%s cannot be written as SVG", input_label(name).c_str());
+            return k_status_failed;
+        }
+        return write_output(out, svg) ? k_status_done : k_status_failed;
+    }
     if (const std::optional<picture_format> picture = picture_format_named(wanted)) {
         picture_options options;
         options.zoom = zoom;

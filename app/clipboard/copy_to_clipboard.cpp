@@ -5,6 +5,7 @@
 #include "app/document/doc_text_writers.h"
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn.h"
+#include "export/svg/svg_writer.h"
 #include "layout/paint/equation_render.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -22,7 +23,6 @@ struct picture_row {
 };
 
 // The pictures of the clipboard. Putting a writer in a row is all it takes to place that picture.
-constexpr picture_row k_svg_picture = {k_mime_svg, nullptr, "SVG writer"};
 bool png_picture(ceqn& equation, const std::string&, std::string& bytes) {
     std::string error;
     if (write_equation_picture(equation, picture_format::png, get_picture_options(qv::platform::profile(), true), bytes,
@@ -32,7 +32,16 @@ bool png_picture(ceqn& equation, const std::string&, std::string& bytes) {
     return false;
 }
 
+bool svg_picture(ceqn& equation, const std::string&, std::string& bytes) {
+    svg_write_context context;
+    context.export_rate = get_picture_options(qv::platform::profile(), true).zoom;
+    if (svg_write(&equation, bytes, context)) return true;
+    message_box_printf("Cannot put the equation on the clipboard as an SVG picture: it cannot be drawn.");
+    return false;
+}
+
 constexpr picture_row k_png_picture = {k_mime_png, png_picture, nullptr};
+constexpr picture_row k_svg_picture = {k_mime_svg, svg_picture, nullptr};
 
 bool place_picture(const picture_row& row, ceqn& equation, const std::string& qvf, clipboard_formats& out) {
     if (row.writer == nullptr) {

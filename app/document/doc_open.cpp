@@ -29,14 +29,15 @@ struct extension_row {
 };
 // In the order they are looked for; the first found anywhere in the path wins.
 constexpr extension_row k_extension_table[] = {
-    {".qvf", open_branch::native},  {".qvc", open_branch::native},      {".shs", open_branch::native},
-    {".pict", open_branch::native}, {".wmf", open_branch::metafile},    {".eps", open_branch::eps},
-    {".pdf", open_branch::pdf},     {".bmp", open_branch::bmp},         {".jpg", open_branch::jpeg},
-    {".jpeg", open_branch::jpeg},   {".gif", open_branch::gif},         {".png", open_branch::png},
-    {".svg", open_branch::svg},     {".html", open_branch::mathml},     {".xml", open_branch::mathml},
-    {".mml", open_branch::mathml},  {".mathml", open_branch::mathml},   {".htm", open_branch::mathml},
-    {".tex", open_branch::latex},   {".latex", open_branch::latex},     {".lat", open_branch::latex},
-    {".txt", open_branch::latex},   {".amath", open_branch::asciimath}, {".mathtxt", open_branch::speech},
+    {".qvf", open_branch::native},     {".qvc", open_branch::native},   {".shs", open_branch::native},
+    {".pict", open_branch::native},    {".wmf", open_branch::metafile}, {".emf", open_branch::metafile},
+    {".eps", open_branch::eps},        {".pdf", open_branch::pdf},      {".bmp", open_branch::bmp},
+    {".jpg", open_branch::jpeg},       {".jpeg", open_branch::jpeg},    {".gif", open_branch::gif},
+    {".png", open_branch::png},        {".svg", open_branch::svg},      {".html", open_branch::mathml},
+    {".xml", open_branch::mathml},     {".mml", open_branch::mathml},   {".mathml", open_branch::mathml},
+    {".htm", open_branch::mathml},     {".tex", open_branch::latex},    {".latex", open_branch::latex},
+    {".lat", open_branch::latex},      {".txt", open_branch::latex},    {".amath", open_branch::asciimath},
+    {".mathtxt", open_branch::speech},
 };
 
 constexpr std::string_view k_translator_marker = "MathType@Translator@5@5@MathML2";

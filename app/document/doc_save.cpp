@@ -15,6 +15,7 @@
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/pdf/eps_to_pdf.h"
+#include "export/svg/svg_writer.h"
 #include "platform/system/replace_file.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -115,6 +116,17 @@ bool write_picture(CQuorvelixDoc& doc, const std::filesystem::path& temporary, s
     return put_bytes(temporary, bytes, reason);
 }
 
+bool write_svg(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
+    svg_write_context context;
+    context.export_rate = get_export_rate(qv::platform::profile());
+    std::string svg;
+    if (!svg_write(&doc, svg, context)) {
+        reason = "the SVG of this equation could not be generated";
+        return false;
+    }
+    return put_bytes(temporary, svg, reason);
+}
+
 template <text_notation N>
 bool write_text(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
     return write_notation(doc, N, temporary, reason);
@@ -139,7 +151,7 @@ std::array<format_row, k_save_format_count> g_formats = {{
     {".jpg", "JPEG file (*.jpg)", "*.jpg;*.jpeg", write_picture<picture_format::jpeg>, nullptr},
     {".gif", "GIF file (*.gif)", "*.gif", write_picture<picture_format::gif>, nullptr},
     {".png", "PNG file (*.png)", "*.png", write_picture<picture_format::png>, nullptr},
-    {".svg", "SVG file (*.svg)", "*.svg", nullptr, "SVG writer"},
+    {".svg", "SVG file (*.svg)", "*.svg", write_svg, nullptr},
     {".xml", "", "", write_text<text_notation::mathml>, nullptr},
     {".tex", "AMS LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt",
      write_text<text_notation::ams_latex>, nullptr},

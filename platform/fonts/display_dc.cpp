@@ -24,6 +24,10 @@ std::optional<glyph_metrics> display_dc::get_glyph_outline_metrics(std::uint16_t
     return fonts().measure_glyph(selected_, code);
 }
 
+std::optional<glyph_outline> display_dc::get_glyph_outline(std::uint16_t code) {
+    return fonts().outline_glyph(selected_, code);
+}
+
 bool display_dc::is_font_available(std::string_view face_name) { return fonts().is_font_available(face_name); }
 
 std::vector<std::string> display_dc::installed_families() { return fonts().installed_families(); }

@@ -28,6 +28,9 @@ public:
     // Outline metrics (no bitmap, identity transformation) of an 8-bit or double-byte code; nothing
     // when the glyph cannot be measured.
     virtual std::optional<glyph_metrics> get_glyph_outline_metrics(std::uint16_t code);
+    // The outline of a code of the selected font (the one get_glyph_outline_metrics measures); nothing
+    // when the font service has no outlines or the glyph cannot be read.
+    virtual std::optional<glyph_outline> get_glyph_outline(std::uint16_t code);
 
     virtual bool is_font_available(std::string_view face_name);
     virtual std::vector<std::string> installed_families();

@@ -71,7 +71,7 @@ TEST_F(QuorvelixExport, EveryExampleWrittenAsEpsAndPdfOpensToTheSameEquation) {
         SCOPED_TRACE(example.filename().string());
         const outcome native = run({"open", example.string()});
         ASSERT_EQ(native.status, 0) << native.err;
-        for (const char* type : {"eps", "pdf"}) {
+        for (const char* type : {"eps", "pdf", "svg"}) {
             const fs::path picture = dir_ / (example.stem().string() + "." + type);
             const outcome written = run({"export", example.string(), picture.string()});
             ASSERT_EQ(written.status, 0) << type << ": " << written.err;
@@ -146,6 +146,9 @@ TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     const fs::path pdf_named = dir_ / "picture.out";
     EXPECT_EQ(run({"export", example_.string(), pdf_named.string(), "--to", "pdf"}).status, 0);
     EXPECT_EQ(read_file(pdf_named).rfind("%PDF-", 0), 0u);
+    const fs::path svg_named = dir_ / "picture.xml";
+    EXPECT_EQ(run({"export", example_.string(), svg_named.string(), "--to", "svg"}).status, 0);
+    EXPECT_EQ(read_file(svg_named).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
 }
 
 TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {

@@ -103,29 +103,49 @@ TEST_F(CopyToClipboard, ACopyAsLaTeXTextCarriesTheNativeDataAndTheBareFlavourNon
     EXPECT_EQ(bare.find("converter"), std::string::npos);
 }
 
-// The pictures and Plain TeX have no writer yet: their requests fail and say which writer is
-// missing, and what was made before them is still placed.
+// Plain TeX has no writer yet: its request fails and says so, and what was made before it is
+// still placed.
 TEST_F(CopyToClipboard, AFormatWithoutAWriterFailsAndNamesIt) {
+    const std::string qvf = doc_text();
+    for (const std::uint32_t flags :
+         {bits::native | bits::plain_tex, bits::native | bits::plain_tex | bits::google_docs}) {
+        board_.set({});
+        const std::size_t before = messages();
+        EXPECT_FALSE(copy_to_clipboard(qvf, flags)) << std::hex << flags;
+        EXPECT_EQ(messages(), before + 1);
+        EXPECT_NE(last_message().find("Plain TeX writer"), std::string::npos) << last_message();
+        EXPECT_EQ(board_.get(k_mime_qvf), qvf);
+    }
+}
+
+// The pictures: PNG for the bitmap and PNG bits, SVG for the metafile bit, each carrying the
+// equation, which opens again to the same QVF text.
+TEST_F(CopyToClipboard, PicturesCarryTheEquation) {
     const std::string qvf = doc_text();
     struct row {
         std::uint32_t flags;
-        const char* names;
+        std::string_view mime;
+        std::string_view magic;
+        const char* extension;
     };
     const row rows[] = {
-        {bits::native | bits::png, "PNG writer"},
-        {bits::native | bits::bitmap, "PNG writer"},
-        {bits::native | bits::metafile, "SVG writer"},
-        {bits::native | bits::plain_tex, "Plain TeX writer"},
-        {bits::native | bits::plain_tex | bits::google_docs, "Plain TeX writer"},
+        {bits::native | bits::png, k_mime_png, "\x89PNG", ".png"},
+        {bits::native | bits::bitmap, k_mime_png, "\x89PNG", ".png"},
+        {bits::native | bits::metafile, k_mime_svg, "<", ".svg"},
     };
     for (const row& r : rows) {
         board_.set({});
         const std::size_t before = messages();
-        EXPECT_FALSE(copy_to_clipboard(qvf, r.flags)) << std::hex << r.flags;
-        EXPECT_EQ(messages(), before + 1);
-        EXPECT_NE(last_message().find(r.names), std::string::npos) << last_message();
-        EXPECT_EQ(board_.get(k_mime_qvf), qvf);
-        EXPECT_FALSE(board_.has(k_mime_png));
+        ASSERT_TRUE(copy_to_clipboard(qvf, r.flags)) << std::hex << r.flags << " " << last_message();
+        EXPECT_EQ(messages(), before);
+        ASSERT_TRUE(board_.has(r.mime));
+        const std::string picture = *board_.get(r.mime);
+        EXPECT_EQ(picture.rfind(r.magic, 0), 0u) << r.mime;
+        qv::app::CQuorvelixDoc back;
+        back.AttachView(&view_);
+        ASSERT_EQ(back.OnOpenDocument(file(std::string("copied") + r.extension, picture)), qv::app::open_result::loaded)
+            << r.mime;
+        EXPECT_EQ(qv::test::qvf_text_of(back), qvf) << r.mime;
     }
 }
 

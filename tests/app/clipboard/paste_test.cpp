@@ -159,15 +159,14 @@ TEST_F(Paste, UrlEncodedDollarsAreDecoded) {
 
 // --- The editor's commands over the in-memory clipboard ---
 
-// The factory options ask for the pictures too, whose writers are not there yet: Copy says so and
-// fails, and the native format is on the clipboard all the same.
-TEST_F(Paste, CopyWithTheFactoryOptionsNamesTheMissingPictureWriters) {
+// The factory options place the native format and the pictures: Copy succeeds without a message.
+TEST_F(Paste, CopyWithTheFactoryOptionsPlacesThePictures) {
     select_first(3);
-    EXPECT_FALSE(doc_.cmd_copy());
+    EXPECT_TRUE(doc_.cmd_copy());
     EXPECT_TRUE(board_.has(k_mime_qvf));
-    ASSERT_EQ(messages(), 2u);
-    EXPECT_NE(ui_.messages()[0].request.text.find("PNG writer"), std::string::npos);
-    EXPECT_NE(ui_.messages()[1].request.text.find("SVG writer"), std::string::npos);
+    EXPECT_TRUE(board_.has(k_mime_png));
+    EXPECT_TRUE(board_.has(k_mime_svg));
+    EXPECT_EQ(messages(), 0u);
 }
 
 TEST_F(Paste, CopyingASelectionAndPastingItBackInsertsTheSameNodes) {

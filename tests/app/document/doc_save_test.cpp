@@ -63,6 +63,12 @@ protected:
         if (bytes.rfind("\\INFORMATION", 0) == 0 || bytes.find("\\INFORMATION") < 8) return "qvf";
         if (bytes.rfind("%!PS-Adobe", 0) == 0) return "eps";
         if (bytes.rfind("%PDF-", 0) == 0) return "pdf";
+        if (bytes.rfind("\x89PNG\r\n", 0) == 0) return "png";
+        if (bytes.rfind("BM", 0) == 0) return "bmp";
+        if (bytes.rfind("\xFF\xD8\xFF", 0) == 0) return "jpeg";
+        if (bytes.rfind("GIF8", 0) == 0) return "gif";
+        if (bytes.rfind("\xD7\xCD\xC6\x9A", 0) == 0) return "wmf";
+        if (bytes.find("<svg") != std::string::npos) return "svg";
         if (bytes.find("<math>") != std::string::npos) return "wiki";
         if (bytes.find("<math") != std::string::npos) return "mathml";
         if (bytes.find("\\documentclass") != std::string::npos || bytes.find("LaTeX converter") != std::string::npos)
@@ -168,9 +174,9 @@ TEST_F(SaveByType, SaveACopyByEveryFilter) {
         const char* kind;
     };
     const row rows[] = {
-        {1, "c1.qvf", "qvf"},   {2, nullptr, nullptr},      {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
-        {5, nullptr, nullptr},  {6, nullptr, nullptr},      {7, nullptr, nullptr},    {8, nullptr, nullptr},
-        {9, nullptr, nullptr},  {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
+        {1, "c1.qvf", "qvf"},   {2, "c2.wmf", "wmf"},       {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
+        {5, "c5.bmp", "bmp"},   {6, "c6.jpg", "jpeg"},      {7, "c7.gif", "gif"},     {8, "c8.png", "png"},
+        {9, "c9.svg", "svg"},   {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
         {13, nullptr, nullptr}, {14, "c14.tex", "wiki"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
     };
     for (const row& r : rows) {
@@ -269,7 +275,8 @@ TEST_F(SaveByType, SaveACopyLeavesTheTitleAndModifiedMark) {
 }
 
 TEST_F(SaveByType, TheNativeFormatsReadBackAsTheSameEquation) {
-    for (const char* name : {"r.qvf", "r.eps", "r.pdf", "r.html", "r.tex"}) {
+    for (const char* name :
+         {"r.qvf", "r.eps", "r.pdf", "r.html", "r.tex", "r.wmf", "r.bmp", "r.jpg", "r.gif", "r.png", "r.svg"}) {
         ASSERT_TRUE(doc_->DoSave(path(name), false)) << name;
         CQuorvelixDoc back;
         back.AttachView(&view_);

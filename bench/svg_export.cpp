@@ -1,0 +1,87 @@
+// QVF text to SVG, as the SVG save does it: each example of examples/ read from its text, laid out at
+// the export scale and written as SVG with its native block and the glyph definitions of the
+// product's fonts, in turn, as equations per second on one core. Target: at least 20,000 a second.
+// The SVG of an equation already read is measured on its own as well, and the same without the
+// glyph definitions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/ceqn.h"
+#include "export/options/impexp_options.h"
+#include "export/svg/svg_writer.h"
+#include "layout/paint/equation_render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> examples() {
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "examples"))
+        if (e.path().extension() == ".qvf") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> texts;
+    for (const fs::path& p : paths) {
+        std::ifstream in(p, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
+}
+
+void BM_QvfTextToSvg(benchmark::State& state) {
+    const std::vector<std::string> texts = examples();
+    std::string svg;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            ceqn eqn;
+            std::uint32_t failure = 0;
+            if (!read_equation_text(text.data(), text.size(), eqn, failure)) state.SkipWithError("unreadable example");
+            svg_write(&eqn, svg);
+            bytes += svg.size();
+            benchmark::DoNotOptimize(svg.data());
+        }
+    }
+    state.counters["equations_per_second"] =
+        benchmark::Counter(double(texts.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["svg_bytes"] = benchmark::Counter(double(bytes) / double(state.iterations() * texts.size()));
+}
+BENCHMARK(BM_QvfTextToSvg)->Unit(benchmark::kMicrosecond);
+
+void svg_of_read_equations(benchmark::State& state, bool glyph_definitions) {
+    impexp_options_t& options = impexp_options().m_options;
+    const int saved = options.SVGExportEmbedQVFonts;
+    options.SVGExportEmbedQVFonts = glyph_definitions ? 1 : 0;
+    std::vector<std::unique_ptr<ceqn>> equations;
+    for (const std::string& text : examples()) {
+        auto eqn = std::make_unique<ceqn>();
+        std::uint32_t failure = 0;
+        read_equation_text(text.data(), text.size(), *eqn, failure);
+        equations.push_back(std::move(eqn));
+    }
+    std::string svg;
+    for (auto _ : state) {
+        for (auto& eqn : equations) {
+            svg_write(eqn.get(), svg);
+            benchmark::DoNotOptimize(svg.data());
+        }
+    }
+    state.counters["equations_per_second"] =
+        benchmark::Counter(double(equations.size()), benchmark::Counter::kIsIterationInvariantRate);
+    options.SVGExportEmbedQVFonts = saved;
+}
+
+void BM_SvgOfReadEquations(benchmark::State& state) { svg_of_read_equations(state, true); }
+BENCHMARK(BM_SvgOfReadEquations)->Unit(benchmark::kMicrosecond);
+
+void BM_SvgOfReadEquationsWithoutGlyphDefinitions(benchmark::State& state) { svg_of_read_equations(state, false); }
+BENCHMARK(BM_SvgOfReadEquationsWithoutGlyphDefinitions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "export/svg/svg_figures.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_info.h"
+#include "core/model/ceqn.h"
+#include "core/services/ceqn_layout.h"
+#include "core/tables/ceqn_vocabulary.h"
+#include "layout/elements/boxes/elem_multibox.h"
+#include "layout/stretchy/cvariable_divisions.h"
+#include "layout/stretchy/cvariable_element.h"
+#include "layout/stretchy/cvariable_radicals.h"
+#include "layout/stretchy/delimiters/fence_draw.h"
+#include "platform/draw/draw_path.h"
+#include "platform/system/system.h"
+
+namespace {
+
+constexpr double k = svg_writer_state::k_points;
+
+template <typename Fn>
+void for_each_record(const epsf_t* first, Fn&& fn) {
+    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
+}
+
+// The stretchy-symbol thickness of a node, at least one unit.
+int thickness_of(const ceq* n) { return std::max(n->code, 1); }
+
+void append_point(std::string& d, double x, double y) {
+    svg_append_fixed(d, x * k);
+    d.push_back(' ');
+    svg_append_fixed(d, y * k);
+}
+
+// The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
+// as the layout's exact stroke.
+void draw_fence_figure(svg_writer_state& w, const epsf_t* first, std::int32_t code) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        svg_fill_figure(w, fence_screen_figure(code, r.rect, fence_painted_stroke(&n)), n.color);
+    });
+}
+
+double spacing_units(const ceqn& eqn, spacing_index i, double size_pt) {
+    return eqn.cunit_to_layout(eqn.spacings[i], static_cast<float>(size_pt));
+}
+
+}  // namespace
+
+std::string svg_path_data(const qv::platform::draw_path& path) {
+    using qv::platform::draw_path;
+    std::string d;
+    for (const draw_path::segment& s : path.segments()) {
+        if (!d.empty()) d.push_back(' ');
+        switch (s.kind) {
+            case draw_path::step::move:
+                d.append("M ");
+                append_point(d, s.p[0][0], s.p[0][1]);
+                break;
+            case draw_path::step::line:
+                d.append("L ");
+                append_point(d, s.p[0][0], s.p[0][1]);
+                break;
+            case draw_path::step::cubic:
+                d.append("C ");
+                append_point(d, s.p[0][0], s.p[0][1]);
+                d.push_back(' ');
+                append_point(d, s.p[1][0], s.p[1][1]);
+                d.push_back(' ');
+                append_point(d, s.p[2][0], s.p[2][1]);
+                break;
+            case draw_path::step::close:
+                d.push_back('z');
+                break;
+        }
+    }
+    return d;
+}
+
+void svg_fill_rect(svg_writer_state& w, double left, double top, double right, double bottom, std::int32_t color) {
+    w.open("rect", 1);
+    w.attr_units("x", std::min(left, right));
+    w.attr_units("y", std::min(top, bottom));
+    w.attr_units("width", std::abs(right - left));
+    w.attr_units("height", std::abs(bottom - top));
+    w.attr("stroke-width", "0");
+    w.attr_color("stroke", color);
+    w.attr_color("fill", color);
+    w.end_empty();
+}
+
+void svg_fill_figure(svg_writer_state& w, const qv::platform::draw_path& path, std::int32_t color) {
+    if (path.is_empty()) return;
+    w.open("path", 1);
+    w.attr("d", svg_path_data(path));
+    w.attr("stroke", "none");
+    w.attr_color("fill", color);
+    w.end_empty();
+}
+
+void svg_stroke_figure(svg_writer_state& w, const qv::platform::draw_path& path, double width, std::int32_t color) {
+    if (path.is_empty()) return;
+    w.open("path", 1);
+    w.attr("d", svg_path_data(path));
+    w.attr_units("stroke-width", width);
+    w.attr_color("stroke", color);
+    w.attr("stroke-linecap", "round");
+    w.attr("stroke-linejoin", "round");
+    w.attr("fill", "none");
+    w.end_empty();
+}
+
+void svg_draw_langle(svg_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_langle); }
+void svg_draw_rangle(svg_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_rangle); }
+void svg_draw_slash(svg_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_slash); }
+void svg_draw_backslash(svg_writer_state& w, const epsf_t* first) {
+    draw_fence_figure(w, first, cvariable_code_backslash);
+}
+void svg_draw_cross(svg_writer_state& w, const epsf_t* first) {
+    draw_fence_figure(w, first, cvariable_code_slash);
+    draw_fence_figure(w, first, cvariable_code_backslash);
+}
+
+void svg_draw_line(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        // The transparent line takes its room and shows nothing.
+        if (n.subkind == cvariable_code_horizontal_transparent_line) return;
+        svg_fill_rect(w, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom, n.color);
+    });
+}
+
+void svg_draw_vertical_double_line(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const myrect& b = r.rect;
+        const int t = thickness_of(&n);
+        svg_fill_rect(w, b.left, b.top, b.left + t, b.bottom, n.color);
+        svg_fill_rect(w, b.right - t, b.top, b.right, b.bottom, n.color);
+    });
+}
+
+void svg_draw_vertical_triple_line(svg_writer_state& w, const epsf_t* first) {
+    const double point = w.eqn.to_layout(1.0f);
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const myrect& b = r.rect;
+        const int t = thickness_of(&n);
+        const int g = qv::platform::trunc_to_int(b.left + t + point);
+        svg_fill_rect(w, b.left, b.top, b.left + t, b.bottom, n.color);
+        svg_fill_rect(w, g, b.top, g + t, b.bottom, n.color);
+        svg_fill_rect(w, b.right - t, b.top, b.right, b.bottom, n.color);
+    });
+}
+
+void svg_draw_horizontal_double_line(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const myrect& b = r.rect;
+        const int t = thickness_of(&n);
+        svg_fill_rect(w, b.left, b.top, b.right, b.top + t, n.color);
+        svg_fill_rect(w, b.left, b.bottom - t, b.right, b.bottom, n.color);
+    });
+}
+
+void svg_draw_horizontal_triple_line(svg_writer_state& w, const epsf_t* first) {
+    const double point = w.eqn.to_layout(1.0f);
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const myrect& b = r.rect;
+        const int t = thickness_of(&n);
+        const int g = qv::platform::trunc_to_int(b.top + t + point);
+        svg_fill_rect(w, b.left, b.top, b.right, b.top + t, n.color);
+        svg_fill_rect(w, b.left, g, b.right, g + t, n.color);
+        svg_fill_rect(w, b.left, b.bottom - t, b.right, b.bottom, n.color);
+    });
+}
+
+void svg_draw_angle_division(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        svg_fill_figure(w, cvariable_division_sign::angle_figure(w.eqn, &n, r.rect, thickness_of(&n)), n.color);
+    });
+}
+
+// The radical sign as the screen strokes it: each stroke of the sign's figure from the centre of the
+// pixel it starts at to that of the pixel it ends at, with round ends, the slope and the bar at the
+// exact thickness of the layout. One path per stroke, since the strokes differ in width.
+void svg_draw_radical(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const auto* sign = dynamic_cast<const cvariable_radical*>(cvariable_element::of(&n));
+        if (sign == nullptr) return;
+        const std::vector<radical_stroke> strokes = sign->strokes(w.eqn, &n);
+        // The strokes are placed in the node's box; the record's is absolute.
+        const double dx = r.rect.left - n.box.left + 0.5, dy = r.rect.top - n.box.top + 0.5;
+        const int h = std::max(n.code, 1);
+        const double exact = cvariable_element::painted_stroke(&n);
+        for (const radical_stroke& s : strokes) {
+            qv::platform::draw_path p;
+            p.move_to(s.from.x + dx, s.from.y + dy);
+            p.line_to(s.to.x + dx, s.to.y + dy);
+            svg_stroke_figure(w, p, s.pen == h ? exact : static_cast<double>(s.pen), n.color);
+        }
+    });
+}
+
+void svg_write_box_rules(svg_writer_state& w, const epsf_t* first) {
+    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+        const myrect& b = r.rect;
+        if (static_cast<std::uint32_t>(n.back_color) > 1 && w.has_color(n.back_color))
+            svg_fill_rect(w, b.left, b.top, b.right, b.bottom, n.back_color);
+        // A rule lies half way between a line of a multi-line box and the next line.
+        const bool under = n.has_flag(CEQ_UNDERLINE);
+        const ceq* next = n.next;
+        if ((!under && !n.has_flag(CEQ_UNDERLINE_FULL)) || next == nullptr) return;
+        const double fs = w.eqn.font_size_pt_for_node(&n);
+        const double ext = spacing_units(w.eqn, spacing_box_line_overhang, fs);
+        double th = spacing_units(
+            w.eqn, ceq_is_reduced_size(n.size_index()) ? spacing_sub_bar_thickness : spacing_bar_thickness, fs);
+        if (th <= 1.0) th = 1.0;
+        const int gap = ((next->box.top + next->extent.top) - (n.box.top + n.extent.bottom)) / 2;
+        const double y1 = b.top + n.extent.bottom + gap - th / 2;
+        // A line that starts with alignment marks is ruled from where its content starts.
+        const ceq* parent = n.parent;
+        const auto* lines = parent != nullptr ? dynamic_cast<const cinfo_multibox*>(parent->info) : nullptr;
+        const bool centred = lines != nullptr && lines->alignment == multibox_align_center;
+        int indent = 0;
+        if (!centred && n.first_child != nullptr && n.first_child->kind == ceq_kind_align) {
+            const ceq* c = n.first_child;
+            while (c != nullptr && c->kind == ceq_kind_align) c = c->next;
+            indent = std::max(c != nullptr ? c->box.left : b.width(), 0);
+        }
+        double x1 = b.left + indent - ext;
+        double x2 = b.left + b.width() + ext;
+        if (!under) {
+            // Across the whole multi-line box, from its left edge.
+            const int box_left = b.left - n.box.left;
+            x1 = box_left + indent - ext;
+            x2 = box_left + (parent != nullptr ? parent->box.width() : b.width()) + ext;
+        }
+        svg_fill_rect(w, x1, y1, x2, y1 + th, n.color);
+    });
+}

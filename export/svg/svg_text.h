@@ -1,0 +1,30 @@
+// The "text" elements of an SVG picture: every glyph is one element holding one character, placed
+// with its origin where the screen painter puts it. Characters above 127 and below 32 are written as
+// decimal character references, so that the document is ASCII and well-formed whatever the codes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/base/myrect.h"
+#include "export/svg/svg_writer_state.h"
+
+// The character a code of a font stands for: the product's faces map every code c at U+00cc (and a
+// code below 32, which XML cannot carry, at U+F000 + c as symbol fonts do); other faces hold the
+// code page's characters, so 128-159 become their Unicode values.
+unsigned svg_char_value(std::string_view font_name, unsigned code);
+
+// One glyph with its origin at (x, y), layout units; size in points; face bits 1 bold, 2 italic.
+void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
+                     int face, std::int32_t color);
+// One glyph scaled horizontally and vertically so that its ink fills `box` (layout units).
+void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
+                            std::uint8_t code, std::int32_t color);
+
+void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first);    // character class 0
+void svg_write_symbol_chars(svg_writer_state& w, const epsf_t* first);   // character class 2
+void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first);  // character class 3
+void svg_write_largeop(svg_writer_state& w, const epsf_t* first);
+void svg_write_widesymbol(svg_writer_state& w, const epsf_t* first);
+// Accents: bars as rectangles, the others as glyphs.
+void svg_write_accent(svg_writer_state& w, const epsf_t* first);

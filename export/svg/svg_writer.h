@@ -1,0 +1,28 @@
+// The SVG writer: one laid-out equation as an SVG document that also carries the equation itself.
+// The drawing is in points (layout units of the scale 3200 layout times 0.03125), y downward; the
+// root's width and height are the drawing's size times the export rate. Every glyph is a "text"
+// element naming the editor's font; with "SVGExportEmbedQVFonts" on, the outlines of the product's
+// own fonts the picture uses go into "defs". The packed native block is the comment "QVFDATA..."
+// directly under the root, from which the picture opens again as an editable equation.
+//
+// The text is ASCII: characters outside it are written as decimal character references.
+#pragma once
+
+#include <string>
+
+class ceqn;
+
+// What only the caller knows: the "ExportRate" setting (percent).
+struct svg_write_context {
+    int export_rate = 200;
+};
+
+// Writes the whole SVG document of the equation into `out` (cleared first). The equation is laid out
+// at the export scale while it is written and at its own scale again afterwards. False for a null
+// equation (out untouched) or when the drawing records cannot be made (out empty).
+bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context = {});
+
+// Writes the SVG document to a file, replacing it only once the new one is complete. False with the
+// reason in `error` when the document cannot be made or the file cannot be written.
+bool svg_write_file(ceqn* eqn, const std::string& path, const svg_write_context& context = {},
+                    std::string* error = nullptr);

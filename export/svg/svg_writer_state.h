@@ -1,0 +1,78 @@
+// The state of one SVG export, which every part of the drawing writes through: the equation (laid
+// out at the export scale), the document text, the options read at the start, the clip ids handed
+// out and the fonts and characters the text elements used (for the glyph definitions). One object
+// per export.
+//
+// The document is written as text, element by element, in the order the drawing makes them: an
+// element's attributes are escaped as they are appended, so that no name or text of the equation can
+// end an attribute or the element early. Numbers do not depend on the C locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/body/picture_records.h"
+#include "export/options/impexp_options.h"
+
+class ceq;
+class ceqn;
+
+// A font the text elements used, with the style suffixes ("-bold", then "-italic"), and its
+// character codes in order of first use.
+struct svg_used_font {
+    std::string name;
+    std::vector<std::uint16_t> codes;
+};
+
+class svg_writer_state {
+public:
+    svg_writer_state(ceqn& eqn_, std::string& out_, const impexp_options_t& options_);
+
+    // "<name" at the depth of the element's nesting (1: a child of the root); the attributes follow,
+    // then end_empty(), or end_start() and, after the children, close().
+    void open(std::string_view name, int depth);
+    void attr(std::string_view name, std::string_view value);
+    // A length or coordinate in points with the six significant digits of "%g".
+    void attr_number(std::string_view name, double value);
+    // The same for a value in layout units.
+    void attr_units(std::string_view name, double units) { attr_number(name, units * k_points); }
+    void attr_color(std::string_view name, std::int32_t color_id);
+    void end_empty() { out.append("/>"); }
+    void end_start() { out.push_back('>'); }
+    void close(std::string_view name, int depth);
+    // Element text: '&', '<' and '>' escaped, every other byte as it is.
+    void text(std::string_view chars);
+    // A character by its code as a decimal character reference.
+    void char_ref(unsigned code);
+
+    // "#rrggbb" of a colour id (as its grey with "SColorInGray" on); black when the equation has no
+    // such colour.
+    std::string color_text(std::int32_t color_id) const;
+    // Whether the equation has the colour.
+    bool has_color(std::int32_t color_id) const;
+    // "clip%d" with the next number, from 0.
+    std::string clip_id();
+    // Records a character written in a font (the name with its style suffixes).
+    void note_used_glyph(std::string_view font_name, int face, std::uint16_t code);
+
+    static constexpr double k_points = 0.03125;
+
+    ceqn& eqn;
+    std::string& out;
+    impexp_options_t options;
+    bool gray = false;
+    bool indent = true;
+    int clip_counter = 0;
+    std::vector<svg_used_font> used_fonts;
+};
+
+// A drawer of one entry of the collection: it draws every record of the chain from `first`.
+using svg_drawer = void (*)(svg_writer_state& w, const epsf_t* first);
+
+// "%g" of a value (six significant digits, fixed or exponent notation, trailing zeros dropped),
+// whatever the C locale.
+void svg_append_number(std::string& out, double value);
+// "%.3f" of a value, whatever the C locale.
+void svg_append_fixed(std::string& out, double value);

@@ -1,0 +1,213 @@
+// xmllint and rsvg-convert are the consumers of the SVG: every example, the table of every template
+// code, a file of every stretchy code and one of every frame style (every second one filled) are
+// written as SVG, checked by xmllint, rendered by rsvg-convert with the product's fonts (the build's
+// fonts.conf) and compared with the program's own screen render of the same layout, both at 400 %
+// and at 100 %, within the render tests' tolerance.
+//
+// The vertical arrows, which the pictures do not draw, are expected differences: their boxes, grown
+// by two points, are left out of the comparison in both pictures.
+// QV_SVG_PICTURES=<folder> keeps the pictures (ours, rsvg's and their differences) for looking at.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../eps/ghostscript.h"
+#include "../screen_picture.h"
+#include "export/svg/svg_writer.h"
+#include "platform/fonts/fonts.h"
+#include "svg_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::test;
+using qv::platform::bitmap;
+
+const std::vector<int> k_undrawn_stretchy = {26, 27, 28};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<bitmap> read_png(const std::string& path) {
+    std::optional<bitmap> picture;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        bitmap bm(w, h);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t p = 0;
+                std::memcpy(&p, data + y * stride + 4 * x, sizeof p);
+                bm.set_pixel(x, y, qv::platform::rgb_color::from_pixel(p));
+            }
+        picture = std::move(bm);
+    }
+    cairo_surface_destroy(s);
+    return picture;
+}
+
+std::string points(double v) { return std::to_string(v) + "pt"; }
+
+class SvgConsumers : public svg_test {
+protected:
+    void SetUp() override {
+        svg_test::SetUp();
+        dir_ = fs::temp_directory_path() / ("qv_svg_rsvg_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (const char* keep = std::getenv("QV_SVG_PICTURES")) keep_ = keep;
+        rsvg_ = find_program("rsvg-convert");
+        xmllint_ = find_program("xmllint");
+        if (rsvg_.empty() || xmllint_.empty()) {
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::string(ci) == "true")
+                ADD_FAILURE() << "rsvg-convert or xmllint is missing (see scripts/packages.txt)";
+        }
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        svg_test::TearDown();
+    }
+    bool consumers_missing() const { return rsvg_.empty() || xmllint_.empty(); }
+
+    // Renders the SVG file with its top-left corner `left`, `top` points right of and below the
+    // frame's, over the frame at 400 % (each pixel the average of the supersample's).
+    std::optional<bitmap> rsvg_picture(const fs::path& svg, double left, double top, const screen_frame& f,
+                                       std::string& log) {
+        constexpr int s = k_screen_supersample;
+        const double dpi = 72.0 * k_screen_pixels_per_point * s;
+        const fs::path png = svg.string() + ".png";
+        const gs_result r = run_program({"/usr/bin/env",
+                                         "FONTCONFIG_FILE=" + (qv::platform::font_dir() / "fonts.conf").string(),
+                                         rsvg_,
+                                         "-d",
+                                         std::to_string(dpi),
+                                         "-p",
+                                         std::to_string(dpi),
+                                         "--left=" + points(left),
+                                         "--top=" + points(top),
+                                         "--page-width",
+                                         points(f.width / double(k_screen_pixels_per_point)),
+                                         "--page-height",
+                                         points(f.height / double(k_screen_pixels_per_point)),
+                                         "-b",
+                                         "white",
+                                         "-f",
+                                         "png",
+                                         "-o",
+                                         png.string(),
+                                         svg.string()});
+        log = r.out;
+        if (r.status != 0) return std::nullopt;
+        auto full = read_png(png.string());
+        if (!full) return std::nullopt;
+        // The page may come out a pixel larger or smaller than asked; the frame's part is what counts.
+        bitmap sized(f.width * s, f.height * s);
+        sized.fill(qv::platform::rgb_white);
+        for (int y = 0; y < std::min(sized.height(), full->height()); ++y)
+            for (int x = 0; x < std::min(sized.width(), full->width()); ++x) sized.set_pixel(x, y, full->pixel(x, y));
+        return shrink(sized, s);
+    }
+
+    void check(const std::string& name, const std::string& qvf) {
+        SCOPED_TRACE(name);
+        auto eqn = svg_read_qvf(qvf);
+        ASSERT_NE(eqn->root, nullptr);
+        svg_write_context context;
+        context.export_rate = 100;
+        std::string svg;
+        ASSERT_TRUE(svg_write(eqn.get(), svg, context));
+        const fs::path path = dir_ / (name + ".svg");
+        std::ofstream(path, std::ios::binary) << svg;
+
+        const gs_result lint = run_program({xmllint_, "--noout", "--nonet", path.string()});
+        EXPECT_EQ(lint.status, 0) << lint.out;
+        EXPECT_TRUE(lint.out.empty()) << lint.out;
+
+        // The layout the SVG was drawn from.
+        eqn->scale = 3200;
+        eqn->invalidate_node_forced(eqn->root);
+        const screen_frame f = screen_frame_of(*eqn);
+        double x0 = 0, y0 = 0;
+        const std::size_t at = svg.find("viewBox=\"");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(std::sscanf(svg.c_str() + at, "viewBox=\"%lf %lf", &x0, &y0), 2);
+        std::string log;
+        auto theirs = rsvg_picture(path, x0 - f.left / double(k_screen_units_per_point),
+                                   y0 - f.top / double(k_screen_units_per_point), f, log);
+        ASSERT_TRUE(theirs.has_value()) << log;
+        bitmap ours = screen_picture(*eqn, f);
+        const std::vector<myrect> left_out = stretchy_boxes(*eqn, k_undrawn_stretchy);
+        blank(ours, f, left_out);
+        blank(*theirs, f, left_out);
+        expect_alike(name, ours, *theirs);
+    }
+
+    void expect_alike(const std::string& name, const bitmap& ours, const bitmap& theirs) {
+        for (const int factor : {1, k_screen_pixels_per_point}) {
+            const bitmap a = shrink(ours, factor);
+            const bitmap t = shrink(theirs, factor);
+            bitmap difference;
+            const picture_comparison c = compare_pictures(a, t, &difference);
+            const int percent = 400 / factor;
+            if (!keep_.empty()) {
+                fs::create_directories(keep_);
+                const std::string p = "_" + std::to_string(percent) + ".png";
+                a.write_png((fs::path(keep_) / (name + "_ours" + p)).string());
+                t.write_png((fs::path(keep_) / (name + "_rsvg" + p)).string());
+                difference.write_png((fs::path(keep_) / (name + "_rsvg_diff" + p)).string());
+            }
+            EXPECT_GT(c.inked_theirs, 0) << percent << " %: rsvg-convert drew nothing";
+            EXPECT_TRUE(c.within_tolerance())
+                << "rsvg-convert at " << percent << " %: " << c.differing << " of " << c.pixels << " pixels differ";
+        }
+    }
+
+    fs::path dir_;
+    std::string keep_;
+    std::string rsvg_, xmllint_;
+};
+
+fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"; }
+
+#define QV_REQUIRE_SVG_CONSUMERS()                                             \
+    if (consumers_missing())                                                   \
+    GTEST_SKIP() << "rsvg-convert or xmllint is not installed (librsvg2-bin, " \
+                    "libxml2-utils): the SVG is not checked"
+
+TEST_F(SvgConsumers, EveryExampleAndEveryTemplateCodeDrawsAsTheScreenDoes) {
+    QV_REQUIRE_SVG_CONSUMERS();
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(examples_dir()))
+        if (e.path().extension() == ".qvf") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 12u);
+    for (const fs::path& p : files) check(p.stem().string(), read_file(p));
+}
+
+TEST_F(SvgConsumers, EveryStretchyCodeDrawsAsTheScreenDoes) {
+    QV_REQUIRE_SVG_CONSUMERS();
+    check("every_stretchy_code", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_stretchy_code.qvf"));
+}
+
+TEST_F(SvgConsumers, EveryFrameStyleDrawsAsTheScreenDoes) {
+    QV_REQUIRE_SVG_CONSUMERS();
+    check("every_frame_style", read_file(fs::path(QV_TEST_DATA_DIR) / "eps" / "every_frame_style.qvf"));
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The SVG document: its root, view box and size, the native data that reads back to the same QVF
+// text, text elements and their characters, colours, options, glyph definitions and the file
+// written in one piece. Glyphs are measured with the made-up fonts of support/formula_fonts.h.
+#include "export/svg/svg_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "convert/xml/ml_xml.h"
+#include "core/base/myvm.h"
+#include "export/native/native_block.h"
+#include "export/svg/svg_native.h"
+#include "export/svg/svg_text.h"
+#include "support/formula_fonts.h"
+#include "svg_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::test;
+
+class SvgWriter : public svg_test {
+protected:
+    void SetUp() override {
+        svg_test::SetUp();
+        install_formula_fonts();
+    }
+    void TearDown() override {
+        the_vm.set_display_dc(nullptr);
+        svg_test::TearDown();
+    }
+
+    std::string write(const std::string& qvf, const svg_write_context& context = {}) {
+        auto eqn = svg_read_qvf(qvf);
+        std::string svg;
+        EXPECT_TRUE(svg_write(eqn.get(), svg, context));
+        return svg;
+    }
+
+    // The number of times `needle` stands in `text`.
+    static int count(const std::string& text, const std::string& needle) {
+        int n = 0;
+        for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        return n;
+    }
+};
+
+std::string qvf_text(ceqn& eqn) {
+    mystring text;
+    EXPECT_TRUE(ceqn_export_mgr::write_equation(&eqn, &text));
+    return std::string(text.data(), text.length());
+}
+
+std::string read_example(const std::string& name) {
+    std::ifstream in(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double attribute_number(const std::string& svg, const std::string& name) {
+    const std::size_t at = svg.find(" " + name + "=\"");
+    if (at == std::string::npos) return -1;
+    return std::stod(svg.substr(at + name.size() + 3));
+}
+
+TEST_F(SvgWriter, TheDocumentParsesAndItsNativeDataReadsBackToTheSameQvfText) {
+    for (const std::string& qvf : {svg_qvf_of_content("\\C(x)"), read_example("templates.qvf"),
+                                   read_example("matrix.qvf"), svg_qvf_of_content("\\T(57){\\B{\\C(ab)}\\V(38,36)}")}) {
+        SCOPED_TRACE(qvf.substr(0, 80));
+        auto eqn = svg_read_qvf(qvf);
+        const std::string expected = qvf_text(*eqn);
+        std::string svg;
+        ASSERT_TRUE(svg_write(eqn.get(), svg));
+        CMlXMLDocument document;
+        ASSERT_TRUE(document.CreateByXML(svg)) << svg;
+        std::string characters;
+        ASSERT_TRUE(svg_read_native_data(svg, characters));
+        const auto text = native_text_from_characters(characters);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, expected);
+        // The comment is the root's first child, before the definitions and the drawing.
+        const std::size_t root = svg.find("<svg ");
+        ASSERT_NE(root, std::string::npos);
+        EXPECT_LT(svg.find("<!--QVFDATAQVF."), svg.find("<text"));
+        EXPECT_EQ(svg.find('<', svg.find('>', root) + 1), svg.find("<!--QVFDATA"));
+    }
+}
+
+TEST_F(SvgWriter, TheRootCarriesTheViewBoxAndTheSizeScaledByTheExportRate) {
+    const std::string qvf = svg_qvf_of_content("\\C(x)");
+    svg_write_context at100;
+    at100.export_rate = 100;
+    const std::string svg100 = write(qvf, at100);
+    const std::string svg200 = write(qvf);
+    EXPECT_EQ(svg200.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"",
+                           0),
+              0u)
+        << svg200;
+    double x = 0, y = 0, w = 0, h = 0;
+    const std::size_t at = svg100.find("viewBox=\"");
+    ASSERT_EQ(std::sscanf(svg100.c_str() + at, "viewBox=\"%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_NEAR(attribute_number(svg100, "width"), w, 0.0015);
+    EXPECT_NEAR(attribute_number(svg100, "height"), h, 0.0015);
+    EXPECT_NEAR(attribute_number(svg200, "width"), 2 * w, 0.003);
+    EXPECT_NEAR(attribute_number(svg200, "height"), 2 * h, 0.003);
+    EXPECT_NE(svg100.find("pt\" height=\""), std::string::npos);
+    // The drawing itself does not change with the rate.
+    EXPECT_EQ(svg100.substr(svg100.find("<text")), svg200.substr(svg200.find("<text")));
+}
+
+TEST_F(SvgWriter, WithoutTheHeaderOptionTheTextBeginsWithTheRoot) {
+    options().SVGExportXMLHeader = 0;
+    EXPECT_EQ(write(svg_qvf_of_content("\\C(x)")).rfind("<svg xmlns=", 0), 0u);
+}
+
+TEST_F(SvgWriter, CharactersOutsideAsciiAreDecimalReferencesAndMarkupCharactersAreEscaped) {
+    // e-acute (233), the euro sign (128 in the code page of the text font), '&' and '<'.
+    const std::string svg = write(svg_qvf_of_content("\\C(\xE9\x80&<)"));
+    CMlXMLDocument document;
+    EXPECT_TRUE(document.CreateByXML(svg)) << svg;
+    EXPECT_NE(svg.find(">&#233;</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">&#8364;</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">&amp;</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">&lt;</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("&amp;#"), std::string::npos);
+    for (const char c : svg) {
+        EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << "a byte outside ASCII";
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << "a control character";
+    }
+}
+
+TEST(SvgCharacters, ProductFacesKeepTheirCodesOtherFacesTakeTheCodePagesCharacters) {
+    struct row {
+        const char* font;
+        unsigned code;
+        unsigned value;
+    };
+    for (const row& r :
+         {row{"Times New Roman", 65, 65}, row{"Times New Roman", 128, 8364}, row{"Times New Roman", 151, 8212},
+          row{"Times New Roman", 129, 129}, row{"Times New Roman", 233, 233}, row{"Times New Roman", 7, 0xF007},
+          row{"QVa Extra", 128, 128}, row{"QVa Extra", 1, 0xF001}, row{"REVizeruvOdi", 150, 150}}) {
+        EXPECT_EQ(svg_char_value(r.font, r.code), r.value) << r.font << " " << r.code;
+    }
+}
+
+TEST_F(SvgWriter, BoldItalicTextNamesWeightThenStyleAndItsDefinitionsTheStyledFont) {
+    const std::string svg = write(svg_qvf_of_content("\\C[,,,,,,,6](x)"));
+    const std::regex text_element(
+        "<text font-size=\"[0-9.]+\" font-family=\"[^\"]+\" x=\"[-0-9.e]+\" y=\"[-0-9.e]+\" font-weight=\"bold\" "
+        "font-style=\"italic\" fill=\"#000000\">x</text>");
+    EXPECT_TRUE(std::regex_search(svg, text_element)) << svg;
+    EXPECT_NE(svg.find("-bold-italic\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<font-face font-family="), std::string::npos);
+    EXPECT_NE(svg.find("<glyph unicode=\"&#120;\""), std::string::npos);
+    // The definitions come after the native data and before the drawing.
+    EXPECT_LT(svg.find("<!--QVFDATA"), svg.find("<defs>"));
+    EXPECT_LT(svg.find("<defs>"), svg.find("<text"));
+}
+
+TEST_F(SvgWriter, WithoutTheEmbedOptionThereAreNoDefinitions) {
+    options().SVGExportEmbedQVFonts = 0;
+    const std::string svg = write(svg_qvf_of_content("\\C(x)"));
+    EXPECT_EQ(svg.find("<defs"), std::string::npos);
+    EXPECT_EQ(svg.find("<font"), std::string::npos);
+}
+
+TEST_F(SvgWriter, ColoursAreHexadecimalAndGreyWithTheGreySetting) {
+    const std::string qvf = svg_qvf_of_content("\\C[,,,,,,,,130](b)", "\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)");
+    EXPECT_NE(write(qvf).find("fill=\"#ff0000\""), std::string::npos);
+    ceqn_program().color_in_gray = 1;
+    const std::string gray = write(qvf);
+    EXPECT_NE(gray.find("fill=\"#4c4c4c\""), std::string::npos) << gray;
+    EXPECT_EQ(gray.find("#ff0000"), std::string::npos);
+}
+
+TEST_F(SvgWriter, IndentationFollowsTheIndentOption) {
+    const std::string qvf = svg_qvf_of_content("\\C(xy)");
+    EXPECT_GT(count(write(qvf), "\n  <text"), 1);
+    options().MathMLImpIndentOutput = 0;
+    const std::string flat = write(qvf);
+    EXPECT_EQ(count(flat, "\n"), 1) << flat;  // only after the XML declaration
+}
+
+TEST_F(SvgWriter, TheEquationKeepsItsScaleAndANullEquationWritesNothing) {
+    auto eqn = svg_read_qvf(svg_qvf_of_content("\\C(x)"));
+    eqn->scale = 150;
+    eqn->invalidate_node_forced(eqn->root);
+    const myrect before = eqn->root->box;
+    std::string svg;
+    ASSERT_TRUE(svg_write(eqn.get(), svg));
+    EXPECT_EQ(eqn->scale, 150u);
+    EXPECT_EQ(eqn->root->box.width(), before.width());
+    std::string untouched = "old";
+    EXPECT_FALSE(svg_write(nullptr, untouched));
+    EXPECT_EQ(untouched, "old");
+}
+
+TEST_F(SvgWriter, TheFileIsWrittenWholeOrNotAtAll) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_svg_file_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto eqn = svg_read_qvf(svg_qvf_of_content("\\C(x)"));
+    const fs::path path = dir / "x.svg";
+    std::ofstream(path) << "old picture";
+    std::string error;
+    ASSERT_TRUE(svg_write_file(eqn.get(), path.string(), {}, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected;
+    ASSERT_TRUE(svg_write(eqn.get(), expected));
+    EXPECT_EQ(written, expected);
+    EXPECT_FALSE(svg_write_file(eqn.get(), (dir / "no such folder" / "x.svg").string(), {}, &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SvgWriter, AnArrowheadThatCannotDrawTakesTheBuiltInHead) {
+    const std::string qvf = svg_qvf_of_content(
+        "\\T(44){\\B{\\C(ab)}\\V(29)}\\T(44){\\B{\\C(ab)}\\V(31)}\\T(42){\\B{\\C(ab)}\\V(48)}\\T(42){\\B{\\C(ab)}\\V("
+        "52)}");
+    auto built_in = svg_read_qvf(qvf);
+    std::string expected;
+    ASSERT_TRUE(svg_write(built_in.get(), expected));
+    ASSERT_NE(expected.find("<path d=\"M "), std::string::npos) << expected;
+
+    for (const std::int32_t scale : {0, -3}) {
+        SCOPED_TRACE(scale);
+        auto eqn = svg_read_qvf(qvf);
+        const mypoint one[1] = {mypoint{}};
+        eqn->arrow_left.set_points(1, one, scale, 10, 5);
+        eqn->arrow_right.set_points(1, one, scale, 10, 5);
+        ASSERT_FALSE(eqn->arrow_left.usable_arrowhead());
+        std::string svg;
+        ASSERT_TRUE(svg_write(eqn.get(), svg));
+        // The drawing is that of the built-in heads (the native data differs: it keeps the records).
+        EXPECT_EQ(svg.substr(svg.find("-->")), expected.substr(expected.find("-->")));
+    }
+}
+
+}  // namespace
