@@ -77,17 +77,18 @@ void BM_PaletteInsertion(benchmark::State& st) {
 }
 BENCHMARK(BM_PaletteInsertion)->Args({k_nodes / 2, cell_fraction})->Args({k_nodes - 2, cell_symbol});
 
-// Both alternately on the same equation: full_us and insert_us per insertion, insert_share the
-// incremental cost as a share of the full one.
+// Both alternately on the same equation: full_us and insert_us per insertion (insert_edit_us and
+// insert_paint_us its two halves), insert_share the incremental cost as a share of the full one.
 void BM_PaletteSideBySide(benchmark::State& st) {
     using clock = std::chrono::steady_clock;
     palette_equation e(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
-    clock::duration full{}, insert{};
+    clock::duration full{}, insert{}, edit{};
     for (auto _ : st) {
         const auto t0 = clock::now();
         e.full();
         const auto t1 = clock::now();
         e.insert_one();
+        const auto t_edit = clock::now();
         benchmark::DoNotOptimize(e.painter.paint());
         const auto t2 = clock::now();
         st.PauseTiming();
@@ -95,11 +96,15 @@ void BM_PaletteSideBySide(benchmark::State& st) {
         st.ResumeTiming();
         full += t1 - t0;
         insert += t2 - t1;
+        edit += t_edit - t1;
     }
     const double n = static_cast<double>(st.iterations());
     const auto us = [n](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
     st.counters["full_us"] = us(full);
     st.counters["insert_us"] = us(insert);
+    // Of the insertion: the command with its incremental layout, and the paint after it.
+    st.counters["insert_edit_us"] = us(edit);
+    st.counters["insert_paint_us"] = us(insert - edit);
     st.counters["insert_share"] = us(full) > 0 ? us(insert) / us(full) : 0;
 }
 BENCHMARK(BM_PaletteSideBySide)->Args({k_nodes / 2, cell_fraction})->Args({k_nodes - 2, cell_symbol});

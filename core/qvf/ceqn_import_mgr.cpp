@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "core/base/failure_codes.h"
 #include "core/base/myvm.h"
@@ -424,11 +425,54 @@ void ceqn_import_mgr::extract_number(const char* text, mystring& out) {
     if (!digit) throw fail_unexpected_token;
 }
 
+namespace {
+
+// extract_number's clean number in a buffer on the stack, for the short texts numbers are: the
+// text as a C string (up to its first NUL byte), blanks dropped, checked as extract_number checks
+// it. False (nothing thrown) for a text too long for the buffer, which takes the general way.
+constexpr std::size_t k_short_number = 64;
+bool extract_short_number(const mystring& text, char (&out)[k_short_number]) {
+    const char* p = text.data();
+    std::uint32_t n = text.length();
+    if (p == nullptr) n = 0;
+    if (const void* nul = n != 0 ? std::memchr(p, '\0', n) : nullptr)
+        n = static_cast<std::uint32_t>(static_cast<const char*>(nul) - p);
+    if (n >= k_short_number) return false;
+    std::uint32_t at = 0;
+    while (at < n && is_blank_byte(p[at])) ++at;
+    std::size_t length = 0;
+    bool minus = false, point = false, digit = false;
+    for (; at < n; ++at) {
+        const char c = p[at];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '-' && !minus) {
+            minus = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (is_blank_byte(c)) {
+            continue;
+        } else {
+            throw fail_unexpected_token;
+        }
+        out[length++] = c;
+    }
+    if (!digit) throw fail_unexpected_token;
+    out[length] = '\0';
+    return true;
+}
+
+}  // namespace
+
 std::int32_t ceqn_import_mgr::parse_int(const mystring& text) {
-    mystring copy(text);
+    char buffer[k_short_number];
     mystring clean;
-    extract_number(copy.c_str(), clean);
-    const char* p = clean.c_str();
+    const char* p = buffer;
+    if (!extract_short_number(text, buffer)) {
+        mystring copy(text);
+        extract_number(copy.c_str(), clean);
+        p = clean.c_str();
+    }
     const char* digits = *p == '-' ? p + 1 : p;
     if (*digits < '0' || *digits > '9') return 0;  // "%d" finds no integer in ".5" or "-.5"
     std::int32_t value = 0;
@@ -437,11 +481,16 @@ std::int32_t ceqn_import_mgr::parse_int(const mystring& text) {
 }
 
 float ceqn_import_mgr::parse_float(const mystring& text) {
-    mystring copy(text);
+    char buffer[k_short_number];
     mystring clean;
-    extract_number(copy.c_str(), clean);
+    const char* p = buffer;
+    if (!extract_short_number(text, buffer)) {
+        mystring copy(text);
+        extract_number(copy.c_str(), clean);
+        p = clean.c_str();
+    }
     float value = 0.0f;
-    return qvf_parse_float(clean.c_str(), value) ? value : 0.0f;
+    return qvf_parse_float(p, value) ? value : 0.0f;
 }
 
 mystring* ceqn_import_mgr::arg(myclassarray<mystring>& list, std::uint32_t i) {
@@ -620,7 +669,8 @@ void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
     mystring key;
     while (next_in_block(key)) {
-        if (mystring_equal_cstr(key, "\\SPACING") || mystring_equal_cstr(key, "\\sp")) {
+        const std::string_view k(key.data() != nullptr ? key.data() : "", key.length());
+        if (k == "\\SPACING" || k == "\\sp") {
             // A spacing line that cannot be read is passed over.
             try {
                 read_setting_line(key);
@@ -633,9 +683,9 @@ void ceqn_import_mgr::read_setting_block() {
 }
 
 void ceqn_import_mgr::read_setting_line(const mystring& key) {
-    const auto is = [&](const char* a, const char* b = nullptr) {
-        return mystring_equal_cstr(key, a) || (b != nullptr && mystring_equal_cstr(key, b));
-    };
+    // Keys are compared as views: the lines of a settings block are the bulk of most texts.
+    const std::string_view k(key.data() != nullptr ? key.data() : "", key.length());
+    const auto is = [&](std::string_view a, std::string_view b = {}) { return k == a || (!b.empty() && k == b); };
     myclassarray<mystring> list;
     if (is("\\STYLE", "\\st")) {
         require(read_arguments('(', ')', list) >= k_min_style_args);

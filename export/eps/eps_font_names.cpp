@@ -108,6 +108,8 @@ cepsf_fontname::~cepsf_fontname() { clear(); }
 
 void cepsf_fontname::clear() {
     fonts_.clear();
+    by_family_.clear();
+    indexed_ = 0;
     glyph_names_.clear();
     scanned_ = false;
 }
@@ -164,12 +166,26 @@ bool cepsf_fontname::read_otf(const std::string& path) {
     return read_fonts(path, 1);
 }
 
+const std::vector<const cepsf_fontinfo*>* cepsf_fontname::fonts_of_family(std::string_view family) {
+    // Fonts are only ever added at the end of the list (or all dropped by clear), so the index
+    // takes in those added since it was last asked.
+    for (; indexed_ < fonts_.size(); ++indexed_) {
+        const cepsf_fontinfo* font = fonts_[indexed_].get();
+        for (const epsf_fontinfo_t& e : font->entries) {
+            auto& named = by_family_[e.family];
+            if (named.empty() || named.back() != font) named.push_back(font);
+        }
+    }
+    const auto it = by_family_.find(family);
+    return it != by_family_.end() ? &it->second : nullptr;
+}
+
 bool cepsf_fontname::find(std::string_view family, int face, std::string& out) {
     ensure_scanned();
-    for (const auto& font : fonts_) {
-        const bool named = std::any_of(font->entries.begin(), font->entries.end(),
-                                       [&](const epsf_fontinfo_t& e) { return e.family == family; });
-        if (!named || font->face_bits() != face) continue;
+    const auto* named = fonts_of_family(family);
+    if (named == nullptr) return false;
+    for (const cepsf_fontinfo* font : *named) {
+        if (font->face_bits() != face) continue;
         const epsf_fontinfo_t* b = font->best();
         if (b == nullptr) continue;
         out = b->postscript;
@@ -180,10 +196,7 @@ bool cepsf_fontname::find(std::string_view family, int face, std::string& out) {
 
 bool cepsf_fontname::has_family(std::string_view family) {
     ensure_scanned();
-    for (const auto& font : fonts_)
-        for (const epsf_fontinfo_t& e : font->entries)
-            if (e.family == family) return true;
-    return false;
+    return fonts_of_family(family) != nullptr;
 }
 
 const cepsf_fontinfo* cepsf_fontname::font_of_file(const std::string& path, long index) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,9 +74,20 @@ public:
 private:
     void ensure_scanned();
     bool read_fonts(const std::string& path, std::size_t max_fonts);
+    // The fonts naming the family, in list order (null when none does). Every glyph of an
+    // equation asks by family: the index spares a walk over every entry of every installed font.
+    const std::vector<const cepsf_fontinfo*>* fonts_of_family(std::string_view family);
+
+    struct family_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
     std::vector<std::filesystem::path> folders_;
     std::vector<std::unique_ptr<cepsf_fontinfo>> fonts_;
+    // Fonts by the families their entries name, for the first indexed_ fonts of the list.
+    std::unordered_map<std::string, std::vector<const cepsf_fontinfo*>, family_hash, std::equal_to<>> by_family_;
+    std::size_t indexed_ = 0;
     std::unordered_map<std::string, std::unordered_map<std::uint32_t, std::string>> glyph_names_;
     bool scanned_ = false;
 };

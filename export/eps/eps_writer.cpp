@@ -29,6 +29,7 @@ namespace {
 constexpr int k_box_slack = 3;
 constexpr int k_background_slack = 6;
 constexpr int k_guide_slack = 1;
+constexpr std::uint32_t k_native_text_room = 8192;
 
 std::string_view text_of(const mystring& s) {
     return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
@@ -78,6 +79,9 @@ mathml_export_options_t mathml_settings(const impexp_options_t& o) {
 // packed.
 void append_native_blocks(eps_writer_state& w, std::string& out, bool mathml_allowed) {
     mystring text;
+    // Room for the settings block and a usual equation at once: the text would otherwise grow a few
+    // bytes at a time through its first kilobytes.
+    text.reserve(k_native_text_room);
     if (!ceqn_export_mgr::write_equation(&w.eqn, &text)) return;
     const std::string qvf(text_of(text));
     const auto packed = pack_native_text(qvf);

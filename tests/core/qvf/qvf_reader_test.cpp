@@ -57,6 +57,53 @@ TEST_F(TokenizerTest, NumbersDropBlanksAndRefuseStrayCharacters) {
     EXPECT_THROW(ceqn_import_mgr::parse_int(mystring("99999999999")), std::uint32_t);
 }
 
+// Numbers of a few bytes are read without building strings; a long one (past the short buffer)
+// takes the general way. Both give the same value or the same failure, the text counting up to its
+// first NUL byte as before.
+TEST_F(TokenizerTest, NumbersReadTheSameWhateverTheirLength) {
+    struct number_case {
+        std::string text;
+        bool ok;
+        std::int32_t integer;
+        float decimal;
+    };
+    const number_case cases[] = {
+        {"12", true, 12, 12.0f},
+        {" 1 2.5 ", true, 12, 12.5f},
+        {"-7", true, -7, -7.0f},
+        {".5", true, 0, 0.5f},
+        {"-.5", true, 0, -0.5f},
+        {"3-", true, 3, 3.0f},
+        {std::string("4\0x", 3), true, 4, 4.0f},
+        {"--1", false, 0, 0},
+        {"1..2", false, 0, 0},
+        {"", false, 0, 0},
+        {"1x", false, 0, 0},
+        {std::string("\0"
+                     "5",
+                     2),
+         false, 0, 0},
+    };
+    const auto read = [](const std::string& text, bool integer) {
+        mystring s;
+        s.append(text.data(), static_cast<std::uint32_t>(text.size()));
+        return integer ? static_cast<double>(ceqn_import_mgr::parse_int(s))
+                       : static_cast<double>(ceqn_import_mgr::parse_float(s));
+    };
+    for (const auto& c : cases) {
+        // Leading blanks carry the long form past the short buffer.
+        for (const std::string& text : {c.text, std::string(100, ' ') + c.text}) {
+            for (const bool integer : {true, false}) {
+                if (!c.ok) {
+                    EXPECT_THROW(read(text, integer), std::uint32_t) << text;
+                    continue;
+                }
+                EXPECT_EQ(read(text, integer), integer ? c.integer : static_cast<double>(c.decimal)) << text;
+            }
+        }
+    }
+}
+
 TEST_F(TokenizerTest, ArgumentsSplitAtUnescapedCommasAndKeepOtherBackslashes) {
     open("  (a\\,b,\\x\\),,c)rest");
     myclassarray<mystring> list;

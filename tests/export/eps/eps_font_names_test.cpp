@@ -183,6 +183,30 @@ TEST_F(FontNames, TrueTypeFilesComeBeforeCollectionsAndOpenTypeFiles) {
     EXPECT_EQ(names.font_count(), 3u);
 }
 
+TEST_F(FontNames, FontsReadAfterTheFirstLookupAreFoundInListOrder) {
+    file("a.ttf", font_at(0, face("Early", "Regular", "Early-Scanned")));
+    cepsf_fontname names({dir_});
+    std::string out;
+    EXPECT_TRUE(names.find("Early", 0, out));
+    EXPECT_FALSE(names.has_family("Late"));
+    // Read after the folders were scanned and looked up: a new family, and a second font of a
+    // family already found, which comes after the first.
+    file("late/b.ttf", font_at(0, face("Late", "Bold", "Late-Bold")));
+    file("late/c.ttf", font_at(0, face("Early", "Regular", "Early-Again")));
+    ASSERT_TRUE(names.read_ttf((dir_ / "late" / "b.ttf").string()));
+    ASSERT_TRUE(names.read_ttf((dir_ / "late" / "c.ttf").string()));
+    EXPECT_TRUE(names.has_family("Late"));
+    EXPECT_TRUE(names.find("Late", 1, out));
+    EXPECT_EQ(out, "Late-Bold");
+    EXPECT_TRUE(names.find("Early", 0, out));
+    EXPECT_EQ(out, "Early-Scanned");
+    // Scanning again starts the list over: both folders' files, the top folder's first.
+    names.scan();
+    EXPECT_EQ(names.font_count(), 3u);
+    EXPECT_TRUE(names.find("Early", 0, out));
+    EXPECT_EQ(out, "Early-Scanned");
+}
+
 TEST_F(FontNames, DamagedFilesArePassedOver) {
     std::string cut = font_at(0, face("Cut", "Regular", "Cut-Name"));
     cut.resize(cut.size() - 5);  // the last string runs past the end
