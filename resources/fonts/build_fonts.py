@@ -148,9 +148,7 @@ def find_source_files(names):
     found = {}
     for top in SOURCE_DIRS:
         for root, dirs, files in os.walk(top):
-            # fonts-liberation 1.x (which browsers pull in) has the same file names as the
-            # fonts-liberation2 files we take, without some of their glyphs: its folder comes last.
-            dirs.sort(key=lambda d: (d == "liberation", d))
+            dirs.sort()
             for name in sorted(files):
                 qualified = os.path.basename(root) + "/" + name
                 for key in (qualified, name):
