@@ -85,9 +85,11 @@ TEST_F(Palettes, EveryCellOfEveryGroupInsertsItsItemThroughTheGrid) {
             ASSERT_NE(items, nullptr);
             const palette_group_layout& layout = palette_layout(kind, group);
             const int cells = layout.columns * layout.rows;
-            // Every item has its cell; only the upper Greek grid has three cells more.
-            EXPECT_EQ(cells - static_cast<int>(items->items.size()), kind == 1 && group == group_ugreek ? 3 : 0)
-                << items->name;
+            // Every item has its cell; the last three of the upper Greek grid are blank.
+            EXPECT_EQ(cells, static_cast<int>(items->items.size())) << items->name;
+            if (kind == k_palette_kind_symbol && group == group_ugreek) {
+                for (int k : {25, 26, 27}) EXPECT_EQ(items->items[k].action, palette_action::empty);
+            }
             for (int k = 0; k < cells; ++k) {
                 SCOPED_TRACE(std::string(items->name) + " cell " + std::to_string(k));
                 ASSERT_TRUE(m_doc->OnNewDocument());

@@ -167,12 +167,18 @@ void CUserItemPalette::ComputeSlots() {
     LimitFirst();
 }
 
+int CUserItemPalette::VisibleCount() {
+    ComputeSlots();
+    return static_cast<int>(m_slots.size());
+}
+
 void CUserItemPalette::LimitFirst() {
     const int count = static_cast<int>(m_items.size());
-    m_first = std::max(0, std::min(m_first, count - VisibleCount()));
+    const int visible = static_cast<int>(m_slots.size());
+    m_first = std::max(0, std::min(m_first, count - visible));
     const QSignalBlocker quiet(m_scroll);
     m_scroll->setRange(0, std::max(0, count - 1));
-    m_scroll->setPageStep(std::max(1, VisibleCount()));
+    m_scroll->setPageStep(std::max(1, visible));
     m_scroll->setValue(m_first);
 }
 
@@ -202,8 +208,9 @@ void CUserItemPalette::paintEvent(QPaintEvent*) {
     p.fillRect(PlaceArea(), palette().color(QPalette::Button));
     const int P = static_cast<int>(29 * m_scale / 100.0);
     const int count = static_cast<int>(m_items.size());
+    const int visible = VisibleCount();
     int last_x = -1, last_y = -1;
-    for (int j = 0; j < VisibleCount() && m_first + j < count; ++j) {
+    for (int j = 0; j < visible && m_first + j < count; ++j) {
         const int i = m_first + j;
         const palette_item_record& item = m_items[static_cast<std::size_t>(i)];
         const QRect& place = m_slots[static_cast<std::size_t>(j)];
@@ -224,7 +231,7 @@ void CUserItemPalette::paintEvent(QPaintEvent*) {
             p.drawRect(QRect(x, y, P, P));
         }
     }
-    if (m_mark == count && count != 0 && last_x >= 0 && m_first + VisibleCount() >= count) {
+    if (m_mark == count && count != 0 && last_x >= 0 && m_first + visible >= count) {
         p.fillRect(QRect(last_x + P - 1, last_y, 2, P), Qt::black);
     }
     if (!m_hot.isNull()) draw_raised_edge(p, m_hot);

@@ -54,7 +54,7 @@ public:
     const std::vector<palette_item_record>& Items() const { return m_items; }
     int First() const { return m_first; }
     int Mark() const { return m_mark; }
-    int VisibleCount() const { return static_cast<int>(m_slots.size()); }
+    int VisibleCount();
     // The place of visible place j (client coordinates), after the places were computed for the
     // window's size.
     QRect Slot(int j);
