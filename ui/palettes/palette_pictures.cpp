@@ -55,18 +55,54 @@ bool choose(ceqn_editor& e, int kind, int group, int item) {
     return kind == k_palette_kind_symbol ? e.cmd_symbol(group, item) : e.cmd_template(group, item);
 }
 
-// The scratch editor holding what the cell inserts. A cell that works on the character before the
-// caret (accents, strike-through) is shown on an "x".
+// Cells that work on what stands before the caret (scripts, accents, strike-through, powers) are
+// shown on an "x", as a person sees them used.
+bool shown_after_x(int kind, int group, palette_action action) {
+    if (kind == k_palette_kind_template && group == group_sbspscript) return true;
+    switch (action) {
+        case palette_action::accent:
+        case palette_action::remove_accents:
+        case palette_action::strike:
+        case palette_action::power:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How much larger than a line of text a group's cells are painted: spaces, phantoms and alignment
+// marks show only their thin marks, which need the room.
+int zoom_percent_of(int kind, int group) {
+    if (kind != k_palette_kind_template) return 100;
+    switch (group) {
+        case group_space:
+        case group_align:
+            return 250;
+        case group_phantom:
+            return 150;
+        default:
+            return 100;
+    }
+}
+
+// The scratch editor holding what the cell inserts.
 std::unique_ptr<ceqn_editor> equation_of(int kind, int group, int item) {
     const palette_group* g = palette_group_at(family_of_kind(kind), group);
     if (g == nullptr || item < 0 || static_cast<std::size_t>(item) >= g->items.size()) return nullptr;
-    if (g->items[static_cast<std::size_t>(item)].action == palette_action::empty) return nullptr;
+    const palette_action action = g->items[static_cast<std::size_t>(item)].action;
+    if (action == palette_action::empty) return nullptr;
     // Nobody is asked or warned while pictures are made.
     qv::platform::headless_ui_services quiet;
     qv::platform::scoped_ui_services installed(quiet);
     answering_dialogs answers;
     scoped_dialogs dialogs(&answers);
     auto e = std::make_unique<ceqn_editor>();
+    if (shown_after_x(kind, group, action)) {
+        if (!e->cmd_char('x')) return nullptr;
+        // Taking the accents off a plain "x" changes nothing: the cell shows the plain letter.
+        if (choose(*e, kind, group, item) || action == palette_action::remove_accents) return e;
+        return nullptr;
+    }
     if (choose(*e, kind, group, item)) return e;
     e = std::make_unique<ceqn_editor>();
     if (e->cmd_char('x') && choose(*e, kind, group, item)) return e;
@@ -152,7 +188,8 @@ QImage palette_pictures::cell(int kind, int group, int item, int side) {
     if (auto found = m_cells.find(key); found != m_cells.end()) return found->second;
     QImage picture;
     if (auto e = equation_of(kind, group, item); e != nullptr && side > 0) {
-        const int zoom = std::max(k_least_cell_zoom, side * k_cell_zoom_per_scale / cell_picture_side(k_cell_pitch));
+        const int zoom = std::max(k_least_cell_zoom, side * k_cell_zoom_per_scale / cell_picture_side(k_cell_pitch) *
+                                                         zoom_percent_of(kind, group) / 100);
         picture = paint_at(*e, zoom);
         // Too large for the cell: painted again at the zoom that fits, never scaled as pixels.
         for (int attempt = 0; attempt < 4 && !picture.isNull() &&

@@ -1,6 +1,8 @@
 #include "ui/palettes/tool_palette.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,7 +61,14 @@ cell_grid CToolPopup::Grid() const { return cell_grid(grid_picture_size(m_kind, 
 void CToolPopup::ShowAt(int x, int y, const CTransparentBitmap* grid) {
     m_grid = grid;
     m_show_keys = false;
-    setGeometry(QRect(QPoint(x, y + 2), popup_size(grid_picture_size(m_kind, m_button), m_scale)));
+    QRect where(QPoint(x, y + 2), popup_size(grid_picture_size(m_kind, m_button), m_scale));
+    // A grid that would pass the right edge of the screen moves left so that all its cells show.
+    if (const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y)); screen != nullptr) {
+        const QRect room = screen->availableGeometry();
+        if (where.right() > room.right()) where.moveRight(room.right());
+        if (where.left() < room.left()) where.moveLeft(room.left());
+    }
+    setGeometry(where);
     m_hot = QRect();
     m_sunken = QRect();
     show();
