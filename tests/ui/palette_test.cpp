@@ -162,6 +162,34 @@ TEST_F(Palettes, AQuickClickLeavesTheGridOpenAndTheNextPressClosesIt) {
     EXPECT_EQ(p->Popup()->SourceButton(), group_sum);
 }
 
+// The keyboard road opens button k at x = s 33 (k + 0.5), y = 24, whatever the scale.
+TEST_F(Palettes, TheKeyRoadOpensEachButtonsGrid) {
+    for (int scale : {100, 200}) {
+        m_bars->SetScale(scale);
+        QApplication::processEvents();
+        for (int kind : {k_palette_kind_template, k_palette_kind_symbol}) {
+            CToolPalette* p = palette(kind);
+            for (int k = 0; k < k_palette_group_count; ++k) {
+                const QPoint at(static_cast<int>(scale / 100.0 * 33 * (k + 0.5)), 24);
+                EXPECT_TRUE(p->SwitchPopupAt(at)) << scale << " " << k;
+                EXPECT_EQ(p->Popup()->SourceButton(), k);
+                EXPECT_FALSE(p->SwitchPopupAt(at));
+            }
+            p->ClosePopup();
+        }
+    }
+}
+
+TEST_F(Palettes, ARightClickOnlyClosesTheGrids) {
+    CToolPalette* p = palette(k_palette_kind_template);
+    open(k_palette_kind_template, group_box);
+    QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(1, 1));
+    const std::string before = content_of(*m_doc);
+    QTest::mouseClick(p, Qt::RightButton, {}, p->ButtonRect(group_root).center());
+    EXPECT_FALSE(p->Popup()->isVisible());
+    EXPECT_EQ(content_of(*m_doc), before);
+}
+
 TEST_F(Palettes, PressingOnePaletteClosesTheOthersGrid) {
     open(k_palette_kind_template, group_fence);
     EXPECT_TRUE(palette(k_palette_kind_template)->Popup()->isVisible());
@@ -221,8 +249,8 @@ TEST_F(Palettes, GridsKeepTheirCellsAtEveryScale) {
                 EXPECT_EQ(grid.rows, palette_layout(kind, group).rows);
                 EXPECT_EQ(popup->size(), QSize(picture.width() * scale / 100 + 5, picture.height() * scale / 100 + 4));
                 ASSERT_NE(popup->Picture(), nullptr);
-                EXPECT_EQ(popup->Picture()->Picture().size(), QSize(picture.width() * scale / 100,
-                                                                    picture.height() * scale / 100));
+                EXPECT_EQ(popup->Picture()->Picture().size(),
+                          QSize(picture.width() * scale / 100, picture.height() * scale / 100));
                 palette(kind)->ClosePopup();
             }
         }
@@ -304,11 +332,11 @@ TEST(UserItemFile, ReadingTakesTriplesToTheEnd) {
     const row rows[] = {
         {"0\r\n3\r\n7\r\n1\r\n17\r\n27\r\n123", {{0, 3, 7}, {1, 17, 27}}},
         {"0\r\n3\r\n7\r\n1\r\n17\r\n27\r\n", {{0, 3, 7}, {1, 17, 27}}},  // no end mark
-        {"0\n3\n7", {{0, 3, 7}}},                                         // bare line ends
-        {"x\r\n3\r\n7y\r\n", {{0, 3, 7}}},                                // not numbers: 0 and the digits
-        {"0\r\n3\r\n7\r\n0\r\n3\r\n7\r\n123", {{0, 3, 7}}},               // equal items once
-        {"123\r\n1\r\n2\r\n1\r\n2\r\n3\r\n123", {{1, 2, 3}}},             // a triple of the end mark skipped
-        {"1\r\n2", {}},                                                   // a broken triple
+        {"0\n3\n7", {{0, 3, 7}}},                                        // bare line ends
+        {"x\r\n3\r\n7y\r\n", {{0, 3, 7}}},                               // not numbers: 0 and the digits
+        {"0\r\n3\r\n7\r\n0\r\n3\r\n7\r\n123", {{0, 3, 7}}},              // equal items once
+        {"123\r\n1\r\n2\r\n1\r\n2\r\n3\r\n123", {{1, 2, 3}}},            // a triple of the end mark skipped
+        {"1\r\n2", {}},                                                  // a broken triple
         {"", {}},
     };
     for (const row& r : rows) EXPECT_EQ(parse_user_items(r.text), r.items) << r.text;
@@ -361,8 +389,8 @@ TEST_F(UserItems, ADropGoesBeforeTheItemUnderThePointAndMovesWithinTheStrip) {
     for (int cell : {0, 1, 2}) strip()->AddItem(1, group_pm, cell);
     auto dragged = item_data({0, group_fence, 4});
     ASSERT_TRUE(drop(*dragged, strip()->Slot(1).center()));
-    EXPECT_EQ(strip()->Items(),
-              (std::vector<palette_item_record>{{1, group_pm, 0}, {0, group_fence, 4}, {1, group_pm, 1}, {1, group_pm, 2}}));
+    EXPECT_EQ(strip()->Items(), (std::vector<palette_item_record>{
+                                    {1, group_pm, 0}, {0, group_fence, 4}, {1, group_pm, 1}, {1, group_pm, 2}}));
     EXPECT_EQ(strip()->Mark(), -1);
 
     // Dragging an item of the strip onto the place of another moves it just before that one.
@@ -375,8 +403,8 @@ TEST_F(UserItems, ADropGoesBeforeTheItemUnderThePointAndMovesWithinTheStrip) {
     QTest::mouseMove(strip(), first + QPoint(1, 0));
     QTest::mouseRelease(strip(), Qt::LeftButton, {}, first + QPoint(1, 0));
     set_drag_runner(previous);
-    EXPECT_EQ(strip()->Items(),
-              (std::vector<palette_item_record>{{0, group_fence, 4}, {1, group_pm, 1}, {1, group_pm, 0}, {1, group_pm, 2}}));
+    EXPECT_EQ(strip()->Items(), (std::vector<palette_item_record>{
+                                    {0, group_fence, 4}, {1, group_pm, 1}, {1, group_pm, 0}, {1, group_pm, 2}}));
 }
 
 TEST_F(UserItems, AClickInsertsTheItemAndAltClickDeletesIt) {

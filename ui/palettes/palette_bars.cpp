@@ -111,7 +111,10 @@ void CUserItemDialogBar::wheelEvent(QWheelEvent* event) {
 }
 
 CTabDialogBar::CTabDialogBar(QWidget* parent)
-    : QWidget(parent), m_tabs(new QTabBar(this)), m_template(new CTemplatePalette(this)), m_symbol(new CSymbolPalette(this)) {
+    : QWidget(parent),
+      m_tabs(new QTabBar(this)),
+      m_template(new CTemplatePalette(this)),
+      m_symbol(new CSymbolPalette(this)) {
     setObjectName("CTabDialogBar");
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -141,8 +144,9 @@ void CTabDialogBar::SetScale(int percent) {
 
 QSize CTabDialogBar::sizeHint() const {
     const int tabs = m_tabs->sizeHint().height();
-    return {round_to_int(k_tab_bar_size.width() * m_scale / 100.0),
-            std::max(round_to_int(k_tab_bar_size.height() * m_scale / 100.0), tabs + m_template->sizeHint().height() + 10)};
+    return {
+        round_to_int(k_tab_bar_size.width() * m_scale / 100.0),
+        std::max(round_to_int(k_tab_bar_size.height() * m_scale / 100.0), tabs + m_template->sizeHint().height() + 10)};
 }
 
 void CTabDialogBar::resizeEvent(QResizeEvent* event) {

@@ -61,8 +61,8 @@ void CTransparentBitmap::Draw(QPainter& p, int src_x, int src_y, int width, int 
 
 void CTransparentBitmap::Draw(QPainter& p, int dst_x, int dst_y, QColor transparent) const {
     const double made = m_made_at / 100.0;
-    Draw(p, 0, 0, static_cast<int>(GetWidth() / made + 0.5), static_cast<int>(GetHeight() / made + 0.5), dst_x,
-         dst_y, transparent);
+    Draw(p, 0, 0, static_cast<int>(GetWidth() / made + 0.5), static_cast<int>(GetHeight() / made + 0.5), dst_x, dst_y,
+         transparent);
 }
 
 void draw_sunken_edge(QPainter& p, const QRect& r) { edges(p, r, system(QPalette::Dark), system(QPalette::Light)); }

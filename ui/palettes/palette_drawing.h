@@ -18,7 +18,8 @@ class CTransparentBitmap {
 public:
     CTransparentBitmap() = default;
     // `made_at`: the scale the picture was made at.
-    explicit CTransparentBitmap(QImage picture, int made_at = 100) : m_picture(std::move(picture)), m_made_at(made_at) {}
+    explicit CTransparentBitmap(QImage picture, int made_at = 100)
+        : m_picture(std::move(picture)), m_made_at(made_at) {}
 
     int GetWidth() const { return m_picture.width(); }
     int GetHeight() const { return m_picture.height(); }

@@ -21,6 +21,8 @@ using qv::platform::rgb_color;
 // out at about the size of a line of text; larger constructs are painted smaller until they fit.
 constexpr int k_cell_zoom_per_scale = 100;
 constexpr int k_least_cell_zoom = 12;
+// A button's picture is painted larger than its cell, up to the button's size.
+constexpr int k_button_enlarged = 140;
 // Room around the layout while painting, so that strokes that reach past their boxes are kept.
 constexpr int k_paint_room = 24;
 
@@ -91,12 +93,13 @@ std::unique_ptr<ceqn_editor> equation_of(int kind, int group, int item) {
     if (g == nullptr || item < 0 || static_cast<std::size_t>(item) >= g->items.size()) return nullptr;
     const palette_action action = g->items[static_cast<std::size_t>(item)].action;
     if (action == palette_action::empty) return nullptr;
+    // Made before the quiet services: the program's first editor tells the user of missing fonts.
+    auto e = std::make_unique<ceqn_editor>();
     // Nobody is asked or warned while pictures are made.
     qv::platform::headless_ui_services quiet;
     qv::platform::scoped_ui_services installed(quiet);
     answering_dialogs answers;
     scoped_dialogs dialogs(&answers);
-    auto e = std::make_unique<ceqn_editor>();
     if (shown_after_x(kind, group, action)) {
         if (!e->cmd_char('x')) return nullptr;
         // Taking the accents off a plain "x" changes nothing: the cell shows the plain letter.
@@ -169,9 +172,9 @@ QImage paint_at(ceqn_editor& e, int zoom) {
 
 void draw_centred(QPainter& p, const QImage& picture, const QRect& area) {
     if (picture.isNull()) return;
-    p.drawImage(QPoint(area.left() + (area.width() - picture.width()) / 2,
-                       area.top() + (area.height() - picture.height()) / 2),
-                picture);
+    p.drawImage(
+        QPoint(area.left() + (area.width() - picture.width()) / 2, area.top() + (area.height() - picture.height()) / 2),
+        picture);
 }
 
 }  // namespace
@@ -183,20 +186,19 @@ palette_pictures& palette_pictures::shared() {
     return pictures;
 }
 
-QImage palette_pictures::cell(int kind, int group, int item, int side) {
-    const auto key = std::make_tuple(kind, group, item, side);
+QImage palette_pictures::cell(int kind, int group, int item, int side, int enlarged) {
+    const auto key = std::make_tuple(kind, group, item, side, enlarged);
     if (auto found = m_cells.find(key); found != m_cells.end()) return found->second;
     QImage picture;
     if (auto e = equation_of(kind, group, item); e != nullptr && side > 0) {
         const int zoom = std::max(k_least_cell_zoom, side * k_cell_zoom_per_scale / cell_picture_side(k_cell_pitch) *
-                                                         zoom_percent_of(kind, group) / 100);
+                                                         zoom_percent_of(kind, group) / 100 * enlarged / 100);
         picture = paint_at(*e, zoom);
         // Too large for the cell: painted again at the zoom that fits, never scaled as pixels.
-        for (int attempt = 0; attempt < 4 && !picture.isNull() &&
-                              (picture.width() > side || picture.height() > side);
+        for (int attempt = 0; attempt < 4 && !picture.isNull() && (picture.width() > side || picture.height() > side);
              ++attempt) {
-            const double fit = std::min(static_cast<double>(side) / picture.width(),
-                                        static_cast<double>(side) / picture.height());
+            const double fit =
+                std::min(static_cast<double>(side) / picture.width(), static_cast<double>(side) / picture.height());
             const int smaller = std::max(k_least_cell_zoom, static_cast<int>(zoom * fit * (1.0 - 0.04 * attempt)));
             picture = paint_at(*e, smaller);
         }
@@ -246,10 +248,8 @@ const QImage& palette_pictures::grid(int kind, int group, int scale) {
 
 int palette_pictures::button_item(int kind, int group) {
     // The cell each button shows: the group's most typical one.
-    static constexpr int template_items[k_palette_group_count] = {0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                  0, 0, 0, 0, 0, 0, 0, 0, 0};
-    static constexpr int symbol_items[k_palette_group_count] = {0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                0, 0, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr int template_items[k_palette_group_count] = {0, 0, 0, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0};
+    static constexpr int symbol_items[k_palette_group_count] = {23, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (group < 0 || group >= k_palette_group_count) return 0;
     return kind == k_palette_kind_symbol ? symbol_items[group] : template_items[group];
 }
@@ -264,7 +264,7 @@ const QImage& palette_pictures::button(int kind, int group, int scale) {
         QPainter p(&picture);
         const QRect inner(2, 2, side - 4, side - 4);
         p.fillRect(inner, k_picture_cell);
-        draw_centred(p, cell(kind, group, button_item(kind, group), side - 6), inner);
+        draw_centred(p, cell(kind, group, button_item(kind, group), side - 6, k_button_enlarged), inner);
     }
     return m_buttons.emplace(key, picture).first->second;
 }

@@ -25,8 +25,9 @@ public:
     static palette_pictures& shared();
 
     // The equation of item `item` of group `group` painted to fit a square of `side` pixels
-    // (cropped to its ink); null for a cell that inserts nothing.
-    QImage cell(int kind, int group, int item, int side);
+    // (cropped to its ink), `enlarged` percent of the size it has in a cell of that side; null for
+    // a cell that inserts nothing.
+    QImage cell(int kind, int group, int item, int side, int enlarged = 100);
     // The grid picture of a button at `scale`: trunc(W s) x trunc(H s) for the group's picture of
     // W x H pixels at scale 100, every cell's picture centred in its cell.
     const QImage& grid(int kind, int group, int scale);
@@ -36,7 +37,7 @@ public:
     static int button_item(int kind, int group);
 
 private:
-    std::map<std::tuple<int, int, int, int>, QImage> m_cells;
+    std::map<std::tuple<int, int, int, int, int>, QImage> m_cells;
     std::map<std::tuple<int, int, int>, QImage> m_grids;
     std::map<std::tuple<int, int, int>, QImage> m_buttons;
 };

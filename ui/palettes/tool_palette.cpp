@@ -2,9 +2,9 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "app/document/active_document.h"
 #include "platform/ui_services/ui_services.h"
@@ -209,11 +209,14 @@ QSize CToolPalette::sizeHint() const {
             round_to_int(k_button_picture_side * s) + 4};
 }
 
-QSize CToolPalette::minimumSizeHint() const { return {round_to_int(k_button_pitch * m_scale / 100.0) + 4, sizeHint().height()}; }
+QSize CToolPalette::minimumSizeHint() const {
+    return {round_to_int(k_button_pitch * m_scale / 100.0) + 4, sizeHint().height()};
+}
 
 void CToolPalette::Layout() {
     if (m_button_pictures.empty() || m_button_pictures.front().Picture().isNull()) LoadPictures();
-    for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i] = palette_button_rect(static_cast<int>(i), m_scale, height());
+    for (std::size_t i = 0; i < m_rects.size(); ++i)
+        m_rects[i] = palette_button_rect(static_cast<int>(i), m_scale, height());
     m_layout_valid = true;
 }
 
@@ -262,8 +265,8 @@ bool CToolPalette::OpenAt(QPoint p) {
     m_current = button;
     auto& grid = m_grid_pictures[static_cast<std::size_t>(button)];
     if (grid.Picture().isNull()) {
-        grid = CTransparentBitmap(palette_pictures::shared().grid(m_kind, m_groups[static_cast<std::size_t>(button)], m_scale),
-                                  m_scale);
+        grid = CTransparentBitmap(
+            palette_pictures::shared().grid(m_kind, m_groups[static_cast<std::size_t>(button)], m_scale), m_scale);
         grid.SetScale(m_scale);
     }
     const QRect& r = m_rects[static_cast<std::size_t>(button)];
