@@ -14,6 +14,7 @@
 
 #include "app/document/run_mode.h"
 #include "platform/settings/settings.h"
+#include "platform/system/system.h"
 #include "support/scripted_ui.h"
 #include "ui/shell/quorvelix_app.h"
 
@@ -29,11 +30,14 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
+        // The user's own files (the palette's item list among them) stay out of the tests' way.
+        qv::platform::set_user_data_base_folder(m_folder / "data");
     }
     void TearDown() override {
         // The last start first: each put back the settings the one before it had installed.
         while (!m_apps.empty()) m_apps.pop_back();
         qv::app::reset_run_mode_for_testing();
+        qv::platform::set_user_data_base_folder({});
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
     }

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "ui/palettes/palette_bars.h"
+
 namespace qv::ui {
 
 namespace {
@@ -101,6 +103,7 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     statusBar()->addPermanentWidget(third);
 
     CreateBars();
+    m_palettes = std::make_unique<palette_bars>(*this, m_store);
     m_restored = qv::app::read_frame_bars(m_store);
     RestoreBarState(m_restored);
 }

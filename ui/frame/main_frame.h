@@ -11,12 +11,15 @@
 #include <QMdiArea>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "app/shell/frame_state.h"
 #include "platform/settings/settings.h"
 #include "ui/frame/child_frame.h"
 
 namespace qv::ui {
+
+class palette_bars;
 
 inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7 for InDesign";
 inline constexpr const char* k_host_main_frame_title = "From InDesign Document: ";
@@ -48,6 +51,8 @@ public:
     QDockWidget* TabBar() const { return m_tab_bar; }
     QComboBox* ZoomBox() const { return m_zoom_box; }
     QLabel* StylePane() const { return m_style_pane; }
+    // The palettes in the template, symbol, user-item and tab bars.
+    palette_bars* Palettes() const { return m_palettes.get(); }
     // The bar layout as it stands (what the close writes).
     qv::app::frame_bars_state BarState() const;
     // The placement as it stands.
@@ -70,6 +75,7 @@ private:
     QLabel* m_style_pane = nullptr;
     bool m_first_activation = true;
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
+    std::unique_ptr<palette_bars> m_palettes;
 };
 
 }  // namespace qv::ui

@@ -1,0 +1,112 @@
+#include "ui/palettes/palette_geometry.h"
+
+#include <array>
+
+namespace qv::ui {
+
+namespace {
+
+// Per group, in button order: the grid as columns x rows of cells, and the name under which the
+// frame keeps the group's tear-off window.
+constexpr std::array<palette_group_layout, k_palette_group_count> k_template_layouts{{
+    {4, 9, "Fence"},
+    {2, 4, "Fraction"},
+    {3, 3, "Subscript"},
+    {3, 8, "Accent"},
+    {7, 2, "Not"},
+    {2, 6, "Root"},
+    {5, 8, "Integral"},
+    {3, 2, "Sum"},
+    {5, 8, "Product"},
+    {4, 3, "Limit"},
+    {4, 5, "Bar"},
+    {5, 3, "ArrowA"},
+    {3, 9, "ArrowB"},
+    {3, 5, "Matrix"},
+    {2, 5, "Box"},
+    {7, 5, "TSpace"},
+    {3, 2, "AlignV"},
+    {1, 1, "Align"},
+}};
+constexpr std::array<palette_group_layout, k_palette_group_count> k_symbol_layouts{{
+    {4, 7, "GreekA"},
+    {4, 8, "GreekB"},
+    {8, 12, "SArrow"},
+    {4, 8, "Cup"},
+    {4, 9, "NCup"},
+    {4, 12, "Relation"},
+    {4, 7, "RelationC"},
+    {4, 10, "Triang"},
+    {3, 8, "Ellipces"},
+    {4, 11, "Logic"},
+    {4, 10, "Operator"},
+    {4, 6, "ExOperator"},
+    {4, 5, "RelationB"},
+    {4, 11, "GreekC"},
+    {4, 7, "Shap"},
+    {4, 7, "Blkbd"},
+    {4, 7, "Callig"},
+    {4, 7, "Frakt"},
+}};
+constexpr palette_group_layout k_no_layout{0, 0, ""};
+
+}  // namespace
+
+const palette_group_layout& palette_layout(int kind, int group) {
+    if (group < 0 || group >= k_palette_group_count) return k_no_layout;
+    if (kind == k_palette_kind_template) return k_template_layouts[static_cast<std::size_t>(group)];
+    if (kind == k_palette_kind_symbol) return k_symbol_layouts[static_cast<std::size_t>(group)];
+    return k_no_layout;
+}
+
+QSize grid_picture_size(int kind, int group) {
+    const palette_group_layout& l = palette_layout(kind, group);
+    if (l.columns == 0) return {};
+    return {k_cell_pitch * l.columns + k_grid_border, k_cell_pitch * l.rows + k_grid_border};
+}
+
+palette_family family_of_kind(int kind) {
+    return kind == k_palette_kind_symbol ? palette_family::symbols : palette_family::templates;
+}
+
+int round_to_int(double v) { return static_cast<int>(v + 0.5); }
+
+cell_grid::cell_grid(QSize picture, int scale) {
+    const double s = scale / 100.0;
+    pitch = static_cast<int>(k_cell_pitch * s);
+    if (pitch <= 0) return;
+    columns = static_cast<int>(picture.width() * s) / pitch;
+    rows = static_cast<int>(picture.height() * s) / pitch;
+}
+
+int cell_grid::cell_at(QPoint p, QSize client) const {
+    if (p.x() < 0 || p.y() < 0 || p.x() >= client.width() || p.y() >= client.height() || pitch <= 0) return -1;
+    const int column = p.x() / pitch;
+    const int row = p.y() / pitch;
+    if (column >= columns || row >= rows) return -1;
+    return row * columns + column;
+}
+
+QRect popup_cell_rect(const cell_grid& grid, int cell) {
+    const int column = grid.column_of(cell);
+    const int row = grid.row_of(cell);
+    const int c = grid.pitch;
+    // (4 + column c, 4 + row c) to (4 + (column + 1) c, 3 + (row + 1) c), right and bottom outside.
+    return QRect(QPoint(4 + column * c, 4 + row * c), QPoint(4 + (column + 1) * c - 1, 3 + (row + 1) * c - 1));
+}
+
+QSize popup_size(QSize picture, int scale) {
+    const double s = scale / 100.0;
+    return {static_cast<int>(picture.width() * s) + 5, static_cast<int>(picture.height() * s) + 4};
+}
+
+QRect palette_button_rect(int index, int scale, int client_height) {
+    const double s = scale / 100.0;
+    const int side = round_to_int(k_button_picture_side * s) + 1;
+    int x = 1;
+    for (int i = 0; i < index; ++i) x += round_to_int(k_button_pitch * s);
+    const int top = static_cast<int>(client_height - k_button_picture_side * s) / 2 - 1;
+    return QRect(x + 2, top, side, side);
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,68 @@
+// The road of a chosen palette cell: the palette item record that names it, its drag data, its
+// insertion into the active document's equation, and what the palettes ask of the main frame
+// (closing the other palettes' popups, the user-item strip).
+#pragma once
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+namespace qv::ui {
+
+class CUserItemPalette;
+
+// A palette cell: palette kind (0 template, 1 symbol), button (palette group) and cell (item).
+struct palette_item_record {
+    std::int32_t kind = 0;
+    std::int32_t button = 0;
+    std::int32_t cell = 0;
+    bool operator==(const palette_item_record&) const = default;
+};
+
+// The drag format of a record: its three fields, 32-bit little-endian, in this order (12 bytes).
+inline constexpr const char* k_palette_item_mime = "application/x-quorvelix-item";
+inline constexpr int k_palette_item_bytes = 12;
+QByteArray encode_palette_item(const palette_item_record& item);
+// False unless the data holds a record of exactly 12 bytes.
+bool decode_palette_item(const QMimeData* data, palette_item_record& item);
+
+inline constexpr const char* k_drag_failed_message = "Could not register Quorvelix equation to the Clipboard.";
+
+// Bits of close_palette_popups: the template bar's popup, the symbol bar's popup, the user-item
+// strip's insertion mark.
+inline constexpr unsigned k_frame_bar_template = 1;
+inline constexpr unsigned k_frame_bar_symbol = 2;
+inline constexpr unsigned k_frame_bar_user_item = 4;
+inline constexpr unsigned k_frame_bar_all = 7;
+
+// What the palettes ask of the main frame.
+class palette_frame {
+public:
+    virtual ~palette_frame() = default;
+    virtual void close_palette_popups(unsigned bits) = 0;
+    // The strip of the user's items; null when the frame has none.
+    virtual CUserItemPalette* user_items() = 0;
+};
+palette_frame* get_palette_frame();
+void set_palette_frame(palette_frame* frame);
+// Closes what the bits name on the main frame; nothing without one.
+void get_frame_bar(unsigned bits);
+
+// Inserts the cell into the active document's equation at its caret (kind 0 the template
+// command, kind 1 the symbol command), then updates the document's modified flag and its window
+// and closes the palettes' popups. False when there is no active document with a window, or the
+// editor refused the cell.
+bool insert_palette_cell(int kind, int button, int cell);
+// Adds the cell to the main frame's user-item strip; false without one.
+bool add_user_item(int kind, int button, int cell);
+
+// Starts dragging a cell out of `source`: the record travels as the drag's own data. False when
+// the drag could not be started. Tests replace the modal drag loop.
+bool start_item_drag(QWidget* source, int kind, int button, int cell);
+using drag_runner = std::function<Qt::DropAction(QWidget* source, QMimeData* data)>;
+// The drag loop in use (the real one when null); gives the previous one.
+drag_runner set_drag_runner(drag_runner runner);
+
+}  // namespace qv::ui
