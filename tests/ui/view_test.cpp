@@ -29,9 +29,14 @@ protected:
         app_ = &start({});
         ASSERT_EQ(app_->Template().Documents().size(), 1u);
         doc_ = app_->Template().Documents()[0];
+        view_ = app_->FrameOf(doc_)->View();
+        load(content);
+    }
+    // Another equation in the same window, with a fresh history.
+    void load(const std::string& content) {
         std::string error;
         ASSERT_TRUE(qv::test::load_editor_text(*doc_, wrap(content), error)) << error;
-        view_ = app_->FrameOf(doc_)->View();
+        doc_->mark_changed_recursive(doc_->root);
         view_->UpdateScrollSizes();
         view_->setFocus();
     }
@@ -111,8 +116,9 @@ TEST_F(View, KeysGiveWhatTheEditorGives) {
          },
          "type xy\nundo"},
     };
+    open("\\B{}");
     for (const key_case& c : cases) {
-        open(c.content);
+        load(c.content);
         if (*c.setup != 0) {
             std::string error;
             qv::test::run_key_step(*doc_, c.setup, error);
@@ -121,7 +127,6 @@ TEST_F(View, KeysGiveWhatTheEditorGives) {
         const std::string want = expected(c.content, std::string(c.setup) + "\n" + c.script);
         c.press(view_);
         EXPECT_EQ(actual(), want) << c.name;
-        close_frame(*app_);
     }
 }
 

@@ -724,7 +724,6 @@ void CQuorvelixView::mouseReleaseEvent(QMouseEvent* event) {
             // Pressed in the selection and let go without moving: the next press places the caret.
             m_pressed_in_selection = false;
         }
-        m_doc->anchor_box = m_doc->selection_active != 0 ? m_doc->anchor_box : nullptr;
         m_doc->typing_attributes_stale = 1;
         m_doc->update_typing_attributes();
     }
