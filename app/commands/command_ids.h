@@ -10,8 +10,8 @@ inline constexpr int copy_as_png = 33112, copy_as_mathml = 32923, copy_as_ams_la
                      copy_as_plain_tex = 32921, copy_as_mediawiki = 32926, copy_as_asciimath = 32998,
                      copy_as_speech_text = 32999, copy_as_google_docs = 32979, copy_as_zoho = 32980,
                      copy_as_wolfram = 32300;
-inline constexpr int convert_tex = 32922, make_clip = 32819, preferences = 32875, style_set = 32900,
-                     close = 32901, save_copy_as = 32881, print = 57607;
+inline constexpr int convert_tex = 32922, make_clip = 32819, preferences = 32875, style_set = 32900, close = 32901,
+                     save_copy_as = 32881, print = 57607;
 
 // View and display.
 inline constexpr int refresh = 32775;
@@ -22,15 +22,14 @@ inline constexpr int zoom_step_in = 59401, zoom_step_out = 59402;
 inline constexpr int show_controls = 32824, show_empty_slots = 32911, show_nesting_level = 32965,
                      show_master_baseline = 32966, show_baselines = 32917, show_bounds = 32916,
                      show_master_center_line = 32967, show_center_lines = 32945, show_nudged_parts = 32958,
-                     show_max_width_margin = 32959, show_cursor = 32877, insert_baseline = 32951,
-                     color_in_gray = 32952, magic_apps_key = 32876;
+                     show_max_width_margin = 32959, show_cursor = 32877, insert_baseline = 32951, color_in_gray = 32952,
+                     magic_apps_key = 32876;
 
 // Style, size and font.
 inline constexpr int font_dialog = 32777, style_math_default = 32778, style_function = 32779, style_variable = 32780,
                      style_vector = 32781, style_number = 32782, style_text = 32783, style_user1 = 32960,
-                     style_user2 = 32961, style_blackboard = 32985, style_calligraphic = 32986,
-                     style_fraktur = 32987, style_sans_serif = 32988, style_monospace = 32989,
-                     style_define_more = 32990;
+                     style_user2 = 32961, style_blackboard = 32985, style_calligraphic = 32986, style_fraktur = 32987,
+                     style_sans_serif = 32988, style_monospace = 32989, style_define_more = 32990;
 inline constexpr int face_plain = 32872, face_bold = 32799, face_italic = 32798, face_bold_italic = 32943;
 inline constexpr int define_style = 32811, define_size = 32874, define_spacing = 32938;
 inline constexpr int auto_style_function = 32812, auto_style_variable = 32813, auto_style_number = 32814;
@@ -45,8 +44,7 @@ inline constexpr int align_left = 32789, align_center = 32790, align_right = 327
                      align_all_at_relation = 32941, align_at_period = 32942, align_at_comma = 32950;
 inline constexpr int row_align_top = 32792, row_align_base = 32793, row_align_bottom = 32794;
 inline constexpr int line_spacing = 32937;
-inline constexpr int nudge_left = 32953, nudge_right = 32954, nudge_up = 32955, nudge_down = 32956,
-                     nudge_reset = 32957;
+inline constexpr int nudge_left = 32953, nudge_right = 32954, nudge_up = 32955, nudge_down = 32956, nudge_reset = 32957;
 inline constexpr int line_above = 33101, line_above_box = 33102, line_above_max = 33103, line_below = 33104,
                      line_below_box = 33105, line_below_max = 33106;
 inline constexpr int matrix_add = 32932, matrix_change = 32933, row_above = 32982, row_below = 32983,

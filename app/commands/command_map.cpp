@@ -23,8 +23,8 @@ std::span<const command_entry> command_map() {
 
 const command_entry* find_command(int id) {
     const auto map = command_map();
-    const auto it = std::lower_bound(map.begin(), map.end(), id,
-                                     [](const command_entry& e, int wanted) { return e.id < wanted; });
+    const auto it =
+        std::lower_bound(map.begin(), map.end(), id, [](const command_entry& e, int wanted) { return e.id < wanted; });
     return it != map.end() && it->id == id ? &*it : nullptr;
 }
 

@@ -59,7 +59,9 @@ void style_set_not_available_yet(command_context&) { report_not_available("Style
 bool starts_tex(const ceq* n) {
     return n != nullptr && n->kind == ceq_kind_char && (n->code == '$' || n->code == '\\' || n->code == '{');
 }
-bool script_mark(const ceq* n) { return n != nullptr && n->kind == ceq_kind_char && (n->code == '^' || n->code == '_'); }
+bool script_mark(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_char && (n->code == '^' || n->code == '_');
+}
 bool typed(const ceq* n) { return n != nullptr && (n->kind == ceq_kind_char || n->kind == ceq_kind_space); }
 
 // Enabled where converting would find typed TeX: walking left from the caret (without a

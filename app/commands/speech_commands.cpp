@@ -28,8 +28,7 @@ void tell_export_error() {
     const CMlError& error = CMlError::GetInstance();
     char text[600];
     std::snprintf(text, sizeof text, k_export_error_format, error.GetCodeText().c_str(), error.GetMessage().c_str());
-    qv::platform::message_box(text, "Quorvelix", qv::platform::message_buttons::ok,
-                              qv::platform::message_icon::error);
+    qv::platform::message_box(text, "Quorvelix", qv::platform::message_buttons::ok, qv::platform::message_icon::error);
 }
 
 bool equation_empty(const CQuorvelixDoc& d) { return d.root == nullptr || d.root->first_child == nullptr; }

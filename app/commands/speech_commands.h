@@ -9,7 +9,8 @@
 namespace qv::app {
 
 // The text-to-speech web service that takes the text to speak at the end of its address.
-inline constexpr const char* k_speech_web_service = "https://translate.google.com/translate_tts?ie=UTF-8&tl=en&client=tw-ob&q=";
+inline constexpr const char* k_speech_web_service =
+    "https://translate.google.com/translate_tts?ie=UTF-8&tl=en&client=tw-ob&q=";
 
 inline constexpr const char* k_no_voice_message =
     "Built-in TTS Engine is not available on this computer.\n\nPlease install a TTS engine and try again.\nOr, you "

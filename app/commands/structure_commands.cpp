@@ -23,13 +23,27 @@ bool is_fence(std::int32_t c) {
 }
 bool is_script(std::int32_t c) { return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript; }
 bool is_aligned(std::int32_t c) {
-    static constexpr std::int32_t codes[] = {
-        ctempl_code_upper_horizontal, ctempl_code_lower_horizontal, ctempl_code_vertical_fraction,
-        ctempl_code_script_vertical_fraction, ctempl_code_diagonal_fraction, ctempl_code_script_diagonal_fraction,
-        ctempl_code_slash_fraction, ctempl_code_sqrt, ctempl_code_root_of, ctempl_code_division,
-        ctempl_code_division_quotient, ctempl_code_underarrow, ctempl_code_overarrow, ctempl_code_under,
-        ctempl_code_over, ctempl_code_rdivision, ctempl_code_rdivision_quotient, ctempl_code_box,
-        ctempl_code_angle_division, ctempl_code_rsqrt, ctempl_code_rroot_of};
+    static constexpr std::int32_t codes[] = {ctempl_code_upper_horizontal,
+                                             ctempl_code_lower_horizontal,
+                                             ctempl_code_vertical_fraction,
+                                             ctempl_code_script_vertical_fraction,
+                                             ctempl_code_diagonal_fraction,
+                                             ctempl_code_script_diagonal_fraction,
+                                             ctempl_code_slash_fraction,
+                                             ctempl_code_sqrt,
+                                             ctempl_code_root_of,
+                                             ctempl_code_division,
+                                             ctempl_code_division_quotient,
+                                             ctempl_code_underarrow,
+                                             ctempl_code_overarrow,
+                                             ctempl_code_under,
+                                             ctempl_code_over,
+                                             ctempl_code_rdivision,
+                                             ctempl_code_rdivision_quotient,
+                                             ctempl_code_box,
+                                             ctempl_code_angle_division,
+                                             ctempl_code_rsqrt,
+                                             ctempl_code_rroot_of};
     return std::find(std::begin(codes), std::end(codes), c) != std::end(codes);
 }
 bool is_largeop(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_op_under_over_box; }
@@ -74,8 +88,9 @@ struct alignment_item {
     int option;
 };
 constexpr alignment_item k_line_alignments[] = {
-    {cmd::align_left, 0},        {cmd::align_center, 1},    {cmd::align_right, 2},  {cmd::align_at_relation, 3},
-    {cmd::align_all_at_relation, 4}, {cmd::align_at_period, 5}, {cmd::align_at_comma, 6},
+    {cmd::align_left, 0},        {cmd::align_center, 1},          {cmd::align_right, 2},
+    {cmd::align_at_relation, 3}, {cmd::align_all_at_relation, 4}, {cmd::align_at_period, 5},
+    {cmd::align_at_comma, 6},
 };
 constexpr alignment_item k_row_alignments[] = {
     {cmd::row_align_base, 0},
@@ -319,8 +334,10 @@ void update_line_spacing(command_context& c, command_ui& ui) {
     ui.enabled = c.doc.caret_box != nullptr && c.doc.caret_box->kind == ceq_kind_box;
 }
 
-#define QV_LINE(id, text) {id, text, on_line_align<id>, update_line_align<id>}
-#define QV_ROW(id, text) {id, text, on_row_align<id>, update_row_align<id>}
+#define QV_LINE(id, text) \
+    { id, text, on_line_align<id>, update_line_align<id> }
+#define QV_ROW(id, text) \
+    { id, text, on_row_align<id>, update_row_align<id> }
 
 constexpr command_entry k_structure_commands[] = {
     QV_LINE(cmd::align_left, "Align &Left\tCtrl+Alt+L"),
@@ -370,8 +387,7 @@ constexpr command_entry k_structure_commands[] = {
     {cmd::template_align, "&Template Alignment...", template_dialog_not_available_yet, update_family<is_aligned>},
     {cmd::template_align_rotate, "Te&mplate Alignment Rotate\tCtrl+Alt+7", on_template_rotate,
      update_family<is_aligned>},
-    {cmd::largeop_align, "Large &Operator Alignment...", largeop_dialog_not_available_yet,
-     update_family<is_largeop>},
+    {cmd::largeop_align, "Large &Operator Alignment...", largeop_dialog_not_available_yet, update_family<is_largeop>},
     {cmd::largeop_align_rotate, "Larg&e Operator Alignment Rotate\tCtrl+Alt+Shift+7", on_largeop_rotate,
      update_family<is_largeop>},
     {cmd::integral_height, "Change Integral Height", on_integral_height, update_integral_height},

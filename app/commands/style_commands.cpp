@@ -33,10 +33,9 @@ struct style_item {
     int index;
 };
 constexpr style_item k_style_items[] = {
-    {cmd::style_math_default, 0}, {cmd::style_function, 1},    {cmd::style_variable, 2},
-    {cmd::style_vector, 5},       {cmd::style_number, 6},      {cmd::style_text, 7},
-    {cmd::style_user1, 8},        {cmd::style_user2, 9},       {cmd::style_blackboard, 33},
-    {cmd::style_calligraphic, 34}, {cmd::style_fraktur, 35},   {cmd::style_sans_serif, 36},
+    {cmd::style_math_default, 0}, {cmd::style_function, 1},      {cmd::style_variable, 2}, {cmd::style_vector, 5},
+    {cmd::style_number, 6},       {cmd::style_text, 7},          {cmd::style_user1, 8},    {cmd::style_user2, 9},
+    {cmd::style_blackboard, 33},  {cmd::style_calligraphic, 34}, {cmd::style_fraktur, 35}, {cmd::style_sans_serif, 36},
     {cmd::style_monospace, 37},
 };
 int style_index(int id) {
@@ -125,8 +124,8 @@ struct size_item {
     int level;
 };
 constexpr size_item k_size_items[] = {
-    {cmd::size_full, 0},      {cmd::size_subscript, 1}, {cmd::size_sub_subscript, 2}, {cmd::size_symbol, 3},
-    {cmd::size_sub_symbol, 4}, {cmd::size_user1, 5},    {cmd::size_user2, 6},         {cmd::size_user3, 7},
+    {cmd::size_full, 0},       {cmd::size_subscript, 1}, {cmd::size_sub_subscript, 2}, {cmd::size_symbol, 3},
+    {cmd::size_sub_symbol, 4}, {cmd::size_user1, 5},     {cmd::size_user2, 6},         {cmd::size_user3, 7},
 };
 int size_level(int id) {
     return std::find_if(std::begin(k_size_items), std::end(k_size_items),
@@ -149,18 +148,23 @@ void update_size_level(command_context& c, command_ui& ui) {
 
 // Per unit: pt, Q, mm, in, pc.
 constexpr float k_point_items[10][5] = {
-    {6, 7, 2, 0.075f, 0.5f},          {7, 9, 2.5f, 0.1f, 7.0f / 12},   {8, 10, 3, 0.125f, 8.0f / 12},
-    {9, 11, 3.5f, 0.15f, 0.75f},      {10, 12, 4, 0.175f, 10.0f / 12}, {11, 13, 4.5f, 0.2f, 11.0f / 12},
-    {12, 14, 5, 0.225f, 1},           {14, 15, 6, 0.25f, 14.0f / 12},  {18, 16, 7, 0.3f, 1.5f},
+    {6, 7, 2, 0.075f, 0.5f},     {7, 9, 2.5f, 0.1f, 7.0f / 12},   {8, 10, 3, 0.125f, 8.0f / 12},
+    {9, 11, 3.5f, 0.15f, 0.75f}, {10, 12, 4, 0.175f, 10.0f / 12}, {11, 13, 4.5f, 0.2f, 11.0f / 12},
+    {12, 14, 5, 0.225f, 1},      {14, 15, 6, 0.25f, 14.0f / 12},  {18, 16, 7, 0.3f, 1.5f},
     {24, 24, 8, 0.35f, 2},
 };
 int unit_column(int unit) {
     switch (unit) {
-        case cunit::unit_q: return 1;
-        case cunit::unit_mm: return 2;
-        case cunit::unit_inch: return 3;
-        case cunit::unit_pica: return 4;
-        default: return 0;
+        case cunit::unit_q:
+            return 1;
+        case cunit::unit_mm:
+            return 2;
+        case cunit::unit_inch:
+            return 3;
+        case cunit::unit_pica:
+            return 4;
+        default:
+            return 0;
     }
 }
 bool known_unit(int unit) { return unit >= cunit::unit_point && unit <= cunit::unit_pica; }
@@ -168,12 +172,22 @@ bool known_unit(int unit) { return unit >= cunit::unit_point && unit <= cunit::u
 std::string point_item_label(float value, int unit) {
     char text[64];
     switch (unit) {
-        case cunit::unit_point: std::snprintf(text, sizeof text, "%d pt", static_cast<int>(value)); break;
-        case cunit::unit_q: std::snprintf(text, sizeof text, "%d %s", static_cast<int>(value), "q"); break;
-        case cunit::unit_mm: std::snprintf(text, sizeof text, "%g mm", static_cast<double>(value)); break;
-        case cunit::unit_inch: std::snprintf(text, sizeof text, "%g in", static_cast<double>(value)); break;
-        case cunit::unit_pica: return format_unit_number(value, 4, cunit::unit_pica);
-        default: return "??";
+        case cunit::unit_point:
+            std::snprintf(text, sizeof text, "%d pt", static_cast<int>(value));
+            break;
+        case cunit::unit_q:
+            std::snprintf(text, sizeof text, "%d %s", static_cast<int>(value), "q");
+            break;
+        case cunit::unit_mm:
+            std::snprintf(text, sizeof text, "%g mm", static_cast<double>(value));
+            break;
+        case cunit::unit_inch:
+            std::snprintf(text, sizeof text, "%g in", static_cast<double>(value));
+            break;
+        case cunit::unit_pica:
+            return format_unit_number(value, 4, cunit::unit_pica);
+        default:
+            return "??";
     }
     return text;
 }
@@ -236,14 +250,18 @@ void update_size_step(command_context& c, command_ui& ui) {
     const float value = size_step_value(Id, unit);
     char text[64];
     if (unit == cunit::unit_pica) {
-        std::snprintf(text, sizeof text, "%s", Id == cmd::size_plus_1      ? "+1 pt"
-                                               : Id == cmd::size_plus_tenth ? "+0.1 pt"
-                                               : Id == cmd::size_minus_1    ? "-1 pt"
-                                                                            : "-0.1 pt");
+        std::snprintf(text, sizeof text, "%s",
+                      Id == cmd::size_plus_1       ? "+1 pt"
+                      : Id == cmd::size_plus_tenth ? "+0.1 pt"
+                      : Id == cmd::size_minus_1    ? "-1 pt"
+                                                   : "-0.1 pt");
     } else if (!known_unit(unit)) {
         std::snprintf(text, sizeof text, "??");
     } else {
-        const char* suffix = unit == cunit::unit_point ? "pt" : unit == cunit::unit_q ? "q" : unit == cunit::unit_mm ? "mm" : "in";
+        const char* suffix = unit == cunit::unit_point ? "pt"
+                             : unit == cunit::unit_q   ? "q"
+                             : unit == cunit::unit_mm  ? "mm"
+                                                       : "in";
         std::snprintf(text, sizeof text, "%+g %s%s", static_cast<double>(value), suffix, step_of(Id).shortcut);
     }
     ui.text = text;
@@ -287,12 +305,19 @@ void update_auto_style(command_context&, command_ui& ui) {
                                                            : v.auto_style_number) != 0;
 }
 
-#define QV_STYLE(id, text) {id, text, on_style<id>, update_style<id>}
-#define QV_LEVEL(id, text) {id, text, on_size_level<id>, update_size_level<id>}
-#define QV_POINTS(n) {cmd::point_size_first + (n), "", on_point_size<cmd::point_size_first + (n)>, \
-                      update_point_size<cmd::point_size_first + (n)>}
-#define QV_STEP(id, text) {id, text, on_size_step<id>, update_size_step<id>}
-#define QV_AUTO(id, text) {id, text, on_auto_style<id>, update_auto_style<id>}
+#define QV_STYLE(id, text) \
+    { id, text, on_style<id>, update_style<id> }
+#define QV_LEVEL(id, text) \
+    { id, text, on_size_level<id>, update_size_level<id> }
+#define QV_POINTS(n)                                                                 \
+    {                                                                                \
+        cmd::point_size_first + (n), "", on_point_size<cmd::point_size_first + (n)>, \
+            update_point_size<cmd::point_size_first + (n)>                           \
+    }
+#define QV_STEP(id, text) \
+    { id, text, on_size_step<id>, update_size_step<id> }
+#define QV_AUTO(id, text) \
+    { id, text, on_auto_style<id>, update_auto_style<id> }
 
 constexpr command_entry k_style_commands[] = {
     {cmd::font_dialog, "&Font...", font_dialog_not_available_yet, nullptr},
@@ -326,8 +351,16 @@ constexpr command_entry k_style_commands[] = {
     QV_LEVEL(cmd::size_user1, "User 1\tCtrl+Alt+U"),
     QV_LEVEL(cmd::size_user2, "User 2\tCtrl+Alt+Shift+U"),
     QV_LEVEL(cmd::size_user3, "User 3"),
-    QV_POINTS(0), QV_POINTS(1), QV_POINTS(2), QV_POINTS(3), QV_POINTS(4),
-    QV_POINTS(5), QV_POINTS(6), QV_POINTS(7), QV_POINTS(8), QV_POINTS(9),
+    QV_POINTS(0),
+    QV_POINTS(1),
+    QV_POINTS(2),
+    QV_POINTS(3),
+    QV_POINTS(4),
+    QV_POINTS(5),
+    QV_POINTS(6),
+    QV_POINTS(7),
+    QV_POINTS(8),
+    QV_POINTS(9),
     {cmd::other_size, "&Other Size...\tCtrl+Shift+O", other_size_not_available_yet, nullptr},
     QV_STEP(cmd::size_plus_1, "+ 1 pt\tCtrl+."),
     QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt\tCtrl+Shift+."),
@@ -346,9 +379,7 @@ constexpr command_entry k_style_commands[] = {
 
 }  // namespace
 
-float point_size_item_value(int index, int unit) {
-    return k_point_items[std::clamp(index, 0, 9)][unit_column(unit)];
-}
+float point_size_item_value(int index, int unit) { return k_point_items[std::clamp(index, 0, 9)][unit_column(unit)]; }
 
 float size_unit_to_points(float value, int unit) {
     if (!known_unit(unit)) return value;

@@ -102,16 +102,26 @@ program_flag flag_of(int id) {
 int flag_value(program_flag flag) {
     const ceqn_program_values& v = ceqn_program();
     switch (flag) {
-        case program_flag::show_bounds: return v.show_bounds;
-        case program_flag::show_center_line: return v.show_center_line;
-        case program_flag::show_multiline_center_line: return v.show_multiline_center_line;
-        case program_flag::show_nesting_level: return v.show_nesting_level;
-        case program_flag::show_baseline: return v.show_baseline;
-        case program_flag::show_multiline_baseline: return v.show_multiline_baseline;
-        case program_flag::show_root_baseline: return v.show_root_baseline;
-        case program_flag::color_in_gray: return v.color_in_gray;
-        case program_flag::show_nudged_parts: return v.show_nudged_parts;
-        default: return 0;
+        case program_flag::show_bounds:
+            return v.show_bounds;
+        case program_flag::show_center_line:
+            return v.show_center_line;
+        case program_flag::show_multiline_center_line:
+            return v.show_multiline_center_line;
+        case program_flag::show_nesting_level:
+            return v.show_nesting_level;
+        case program_flag::show_baseline:
+            return v.show_baseline;
+        case program_flag::show_multiline_baseline:
+            return v.show_multiline_baseline;
+        case program_flag::show_root_baseline:
+            return v.show_root_baseline;
+        case program_flag::color_in_gray:
+            return v.color_in_gray;
+        case program_flag::show_nudged_parts:
+            return v.show_nudged_parts;
+        default:
+            return 0;
     }
 }
 template <int Id>
@@ -174,9 +184,12 @@ void update_magic_key(command_context&, command_ui& ui) {
     ui.checked = g_magic_apps_key;
 }
 
-#define QV_FIXED(id, text) {id, text, on_fixed_zoom<id>, update_fixed_zoom<id>}
-#define QV_RELATIVE(id, text) {id, text, on_relative_zoom<id>, update_relative_zoom<id>}
-#define QV_STORED(id, text) {id, text, on_stored_switch<id>, update_stored_switch<id>}
+#define QV_FIXED(id, text) \
+    { id, text, on_fixed_zoom<id>, update_fixed_zoom<id> }
+#define QV_RELATIVE(id, text) \
+    { id, text, on_relative_zoom<id>, update_relative_zoom<id> }
+#define QV_STORED(id, text) \
+    { id, text, on_stored_switch<id>, update_stored_switch<id> }
 
 constexpr command_entry k_view_commands[] = {
     {cmd::refresh, "&Refresh\tCtrl+D", on_refresh, nullptr},

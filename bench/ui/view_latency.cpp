@@ -59,7 +59,8 @@ void BM_KeyPressToRepaint(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    while (count_nodes(doc.root) < k_nodes) qv::test::append_child(doc.root, qv::test::styled_char(ceq_char_typed, 'z'));
+    while (count_nodes(doc.root) < k_nodes)
+        qv::test::append_child(doc.root, qv::test::styled_char(ceq_char_typed, 'z'));
     std::vector<ceq*> superscripts;
     collect_superscripts(doc.root, superscripts);
     if (superscripts.empty()) {

@@ -29,7 +29,8 @@ voice_state& voice() {
 
 int collect_samples(short* wav, int count, espeak_EVENT*) {
     voice_state& v = voice();
-    if (wav != nullptr && count > 0 && v.collecting != nullptr) v.collecting->insert(v.collecting->end(), wav, wav + count);
+    if (wav != nullptr && count > 0 && v.collecting != nullptr)
+        v.collecting->insert(v.collecting->end(), wav, wav + count);
     return 0;  // go on
 }
 

@@ -39,8 +39,8 @@ TEST(ViewScreenshotWriter, WritesTheShots) {
     for (const shot& s : k_shots) {
         qv::app::CQuorvelixDoc doc;
         std::string error;
-        ASSERT_TRUE(qv::test::load_editor_text(doc, std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{") + s.content + "}",
-                                               error))
+        ASSERT_TRUE(qv::test::load_editor_text(
+            doc, std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{") + s.content + "}", error))
             << error;
         qv::ui::CQuorvelixView view(&doc, s.zoom);
         view.resize(420, 260);

@@ -14,8 +14,8 @@
 
 #include "app/commands/command_ids.h"
 #include "support/key_script.h"
-#include "ui_fixture.h"
 #include "ui/view/equation_view.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ TEST_F(View, KeysGiveWhatTheEditorGives) {
          },
          "tab\ntype y"},
         {"return", "\\B{\\C(ab)}", "goto /:1", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, "return"},
-        {"ctrl+z undoes", "\\B{}", "", [](QWidget* w) {
+        {"ctrl+z undoes", "\\B{}", "",
+         [](QWidget* w) {
              QTest::keyClicks(w, "xy");
              QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
          },
@@ -139,7 +140,7 @@ TEST_F(View, UndoAndRedoThroughTheMenu) {
     ASSERT_TRUE(menu_action(cmd::undo)->isEnabled());
     EXPECT_FALSE(menu_action(cmd::redo)->isEnabled());
     menu_action(cmd::undo)->trigger();
-    EXPECT_EQ(qv::test::content_text(*doc_), "\\CONTENT{\\B{}}");
+    EXPECT_EQ(qv::test::content_text(*doc_), "{\\B{}}");
     EXPECT_TRUE(menu_action(cmd::redo)->isEnabled());
     menu_action(cmd::redo)->trigger();
     EXPECT_EQ(actual(), typed);
@@ -219,20 +220,17 @@ TEST_F(View, ZoomMenuAndKeysFollowTheLadder) {
 TEST_F(View, DropsReadTheDraggedEquationAndRefuseFiles) {
     open("\\B{\\C(a)}");
     const QPoint at = client_point("/0@0.9,0.5");
-    auto drop = [&](QMimeData& data) {
-        QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view_->viewport(), &e);
-        return e.isAccepted();
-    };
+    auto drop = [&](QMimeData& data) { return view_->DropAccepted(&data) && view_->Drop(&data, at); };
     QMimeData equation;
     equation.setData(k_mime_equation, QByteArray::fromStdString(wrap("\\B{\\C(yz)}")));
     EXPECT_TRUE(drop(equation));
-    EXPECT_EQ(qv::test::content_text(*doc_), "\\CONTENT{\\B{\\C(ayz)}}");
+    EXPECT_EQ(qv::test::content_text(*doc_), "{\\B{\\C(ayz)}}");
+    EXPECT_TRUE(doc_->IsModified());
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/tmp/x.qvf")});
     files.setData(k_mime_equation, QByteArray::fromStdString(wrap("\\B{\\C(w)}")));
     EXPECT_FALSE(drop(files));
-    EXPECT_EQ(qv::test::content_text(*doc_), "\\CONTENT{\\B{\\C(ayz)}}");
+    EXPECT_EQ(qv::test::content_text(*doc_), "{\\B{\\C(ayz)}}");
 }
 
 TEST_F(View, PrintsToPdf) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -120,7 +121,16 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The windows inside outlive the frame's members for a moment: they must not call back.
+    QObject::disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (auto* child = qobject_cast<CChildFrame*>(window); child != nullptr && child->View() != nullptr) {
+            child->View()->commands_changed = nullptr;
+            child->View()->zoom_shown = nullptr;
+        }
+    }
+}
 
 void CMainFrame::CreateBars() {
     const qv::app::frame_bars_state stored = qv::app::read_frame_bars(m_store);

@@ -286,7 +286,9 @@ void CQuorvelixView::ShowOnWindow() {
     m_doc->selection_drawn = 0;
     m_doc->selection_region.reset();
     m_painter.copy_to_window(&m_window_dc);
-    if (hasFocus() || m_doc->selection_active != 0) m_painter.show_caret(&m_window_dc);
+    // The caret shows in the view that takes the keys (or while no widget has them at all).
+    if (hasFocus() || QApplication::focusWidget() == nullptr || m_doc->selection_active != 0)
+        m_painter.show_caret(&m_window_dc);
     viewport()->update();
 }
 
@@ -583,11 +585,11 @@ void CQuorvelixView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    TypeText(event->text(), false);
+    TypeText(event->text(), false, event->modifiers());
     event->accept();
 }
 
-void CQuorvelixView::TypeText(const QString& text, bool from_input_method) {
+void CQuorvelixView::TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers m) {
     if (m_doc == nullptr || text.isEmpty()) return;
     ceqn_editor& e = *m_doc;
     if (!from_input_method) {
@@ -595,7 +597,6 @@ void CQuorvelixView::TypeText(const QString& text, bool from_input_method) {
             e.swallow_char = false;
             return;
         }
-        const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
         if (m.testFlag(Qt::ControlModifier) || m.testFlag(Qt::AltModifier)) return;
     }
     bool typed = false;
@@ -612,8 +613,7 @@ void CQuorvelixView::TypeText(const QString& text, bool from_input_method) {
             qv::platform::ui().beep(qv::platform::message_icon::error);
             continue;
         }
-        const bool shift = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-        if (!from_input_method && shift && e.caret_after != nullptr && (c == '^' || c == '_')) {
+        if (!from_input_method && m.testFlag(Qt::ShiftModifier) && e.caret_after != nullptr && (c == '^' || c == '_')) {
             e.cmd_template(2, c == '^' ? 0 : 1);
             UpdateScrollSizes();
             return;
@@ -624,7 +624,7 @@ void CQuorvelixView::TypeText(const QString& text, bool from_input_method) {
 }
 
 void CQuorvelixView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty()) TypeText(event->commitString(), true);
+    if (!event->commitString().isEmpty()) TypeText(event->commitString(), true, Qt::NoModifier);
     event->accept();
 }
 
@@ -889,26 +889,27 @@ void CQuorvelixView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CQuorvelixView::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (!DropAccepted(data)) {
-        event->ignore();
-        return;
-    }
-    TrackClick(event->position().toPoint());
-    qv::app::dropped_data dropped;
-    if (data->hasFormat(k_mime_equation)) dropped.equation = data->data(k_mime_equation).toStdString();
-    if (data->hasFormat(k_mime_palette_item)) dropped.palette_item = data->data(k_mime_palette_item).toStdString();
-    if (data->hasText()) dropped.text = data->text().toStdString();
-    if (qv::app::drop_on_document(*m_doc, dropped) == qv::app::drop_result::inserted) {
-        m_doc->modified = 1;
-        m_doc->SetModifiedFlag(true);
-        FinishEdit(true);
-        setFocus();
+    if (Drop(event->mimeData(), event->position().toPoint())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+bool CQuorvelixView::Drop(const QMimeData* data, const QPoint& client) {
+    if (!DropAccepted(data)) return false;
+    TrackClick(client);
+    qv::app::dropped_data dropped;
+    if (data->hasFormat(k_mime_equation)) dropped.equation = data->data(k_mime_equation).toStdString();
+    if (data->hasFormat(k_mime_palette_item)) dropped.palette_item = data->data(k_mime_palette_item).toStdString();
+    if (data->hasText()) dropped.text = data->text().toStdString();
+    if (qv::app::drop_on_document(*m_doc, dropped) != qv::app::drop_result::inserted) return false;
+    m_doc->modified = 1;
+    m_doc->SetModifiedFlag(true);
+    FinishEdit(true);
+    setFocus();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,10 @@ public:
 
     // Whether this view's own selection is being dragged out (drops on it are refused).
     bool DraggingOut() const { return m_dragging_out; }
+    // Whether a drag carrying this data may drop here, and the drop at a client point of the
+    // viewport (the caret goes there first); true when the equation changed.
+    bool DropAccepted(const QMimeData* data) const;
+    bool Drop(const QMimeData* data, const QPoint& client);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,11 +120,10 @@ private:
     void FinishEdit(bool report);
     void ReportChange();
     // Typed text, one character after another (the keyboard's and the input method's).
-    void TypeText(const QString& text, bool from_input_method);
+    void TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers modifiers);
     // The key handling of a key press; false when the key is no command (its text is typed).
     bool HandleKey(QKeyEvent* event);
     void DragSelectionOut();
-    bool DropAccepted(const QMimeData* data) const;
     void ResizeBuffers();
     void Notify();
 

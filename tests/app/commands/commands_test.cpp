@@ -140,7 +140,7 @@ TEST_F(Commands, UndoAndRedoThroughTheMapFollowTheStacks) {
     EXPECT_TRUE(ui(cmd::undo).enabled);
     EXPECT_FALSE(ui(cmd::redo).enabled);
     EXPECT_TRUE(run(cmd::undo));
-    EXPECT_EQ(content(), "\\CONTENT{\\B{}}");
+    EXPECT_EQ(content(), "{\\B{}}");
     EXPECT_TRUE(ui(cmd::redo).enabled);
     EXPECT_TRUE(run(cmd::redo));
     EXPECT_EQ(content(), typed);
@@ -150,14 +150,20 @@ TEST_F(Commands, UndoAndRedoThroughTheMapFollowTheStacks) {
 
 TEST_F(Commands, SelectionCommandsWaitForASelection) {
     load("\\B{\\C(abc)}");
-    const int needs_selection[] = {cmd::cut,         cmd::copy,       cmd::delete_selection, cmd::copy_as_mathml,
-                                   cmd::copy_as_png, cmd::make_clip,  cmd::nudge_left,       cmd::nudge_reset,
-                                   cmd::face_bold,   cmd::size_plus_1};
+    const int needs_selection[] = {cmd::cut,         cmd::copy,      cmd::delete_selection, cmd::copy_as_mathml,
+                                   cmd::copy_as_png, cmd::make_clip, cmd::nudge_left,       cmd::face_bold,
+                                   cmd::size_plus_1};
     for (const int id : needs_selection) EXPECT_FALSE(ui(id).enabled) << id;
     step("select /:0 /:2");
     for (const int id : needs_selection) EXPECT_TRUE(ui(id).enabled) << id;
+    // Reset Nudge waits for a nudge to take back.
+    EXPECT_FALSE(ui(cmd::nudge_reset).enabled);
+    run(cmd::nudge_left);
+    EXPECT_TRUE(ui(cmd::nudge_reset).enabled);
+    run(cmd::nudge_reset);
+    EXPECT_FALSE(ui(cmd::nudge_reset).enabled);
     EXPECT_TRUE(run(cmd::delete_selection));
-    EXPECT_EQ(content(), "\\CONTENT{\\B{\\C(c)}}");
+    EXPECT_EQ(content(), "{\\B{\\C(c)}}");
 }
 
 TEST_F(Commands, PasteFollowsTheClipboardsOffer) {
@@ -192,9 +198,9 @@ struct ladder_case {
     int out;  // 0: no rung
 };
 TEST_F(Commands, ZoomLadderSteps) {
-    const ladder_case cases[] = {{100, 150, 0},     {150, 200, 100},   {200, 300, 100}, {300, 400, 200},
-                                 {400, 600, 300},   {600, 800, 400},   {800, 1600, 600}, {1600, 3200, 800},
-                                 {3200, 0, 1600},   {250, 0, 0},       {99, 0, 0}};
+    const ladder_case cases[] = {{100, 150, 0},   {150, 200, 100}, {200, 300, 100},  {300, 400, 200},
+                                 {400, 600, 300}, {600, 800, 400}, {800, 1600, 600}, {1600, 3200, 800},
+                                 {3200, 0, 1600}, {250, 0, 0},     {99, 0, 0}};
     for (const ladder_case& c : cases) {
         EXPECT_EQ(qv::app::zoom_step_in(c.rate).value_or(0), c.in) << c.rate;
         EXPECT_EQ(qv::app::zoom_step_out(c.rate).value_or(0), c.out) << c.rate;
@@ -224,10 +230,10 @@ struct relative_case {
 TEST_F(Commands, RelativeZoomsAndTheirLimits) {
     load("\\B{\\C(x)}");
     const relative_case cases[] = {
-        {200, cmd::zoom_minus_100, true, 100}, {150, cmd::zoom_minus_100, false, 150},
-        {100, cmd::zoom_minus_100, false, 100}, {3100, cmd::zoom_plus_100, true, 3200},
+        {200, cmd::zoom_minus_100, true, 100},   {150, cmd::zoom_minus_100, false, 150},
+        {100, cmd::zoom_minus_100, false, 100},  {3100, cmd::zoom_plus_100, true, 3200},
         {3101, cmd::zoom_plus_100, false, 3101}, {3190, cmd::zoom_plus_10, true, 3200},
-        {3199, cmd::zoom_plus_1, true, 3200},   {3200, cmd::zoom_plus_1, false, 3200},
+        {3199, cmd::zoom_plus_1, true, 3200},    {3200, cmd::zoom_plus_1, false, 3200},
     };
     for (const relative_case& c : cases) {
         qv::app::set_zoom(context, c.from);
@@ -418,9 +424,14 @@ TEST_F(Commands, PercentEncodingAndWebAddresses) {
     EXPECT_EQ(qv::app::percent_encode("a&b=c;rm -rf \"$HOME\""), "a%26b%3Dc%3Brm%20-rf%20%22%24HOME%22");
     EXPECT_EQ(qv::app::percent_encode("\xC3\xA9"), "%C3%A9");
     const std::pair<const char*, bool> addresses[] = {
-        {"https://example.org/?q=", true}, {"HTTP://example.org/", true},  {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},    {"x squared", false},            {"", false},
-        {"https://a b", false},            {"https://", false},
+        {"https://example.org/?q=", true},
+        {"HTTP://example.org/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"x squared", false},
+        {"", false},
+        {"https://a b", false},
+        {"https://", false},
     };
     for (const auto& [address, ok] : addresses) EXPECT_EQ(qv::app::is_web_address(address), ok) << address;
     EXPECT_EQ(qv::app::speech_web_address("", "x"), "");
@@ -490,7 +501,7 @@ TEST_F(Commands, DropsInsertWhatTheDragCarries) {
     qv::app::dropped_data equation;
     equation.equation = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(xy)}}";
     EXPECT_EQ(qv::app::drop_on_document(doc, equation), qv::app::drop_result::inserted);
-    EXPECT_EQ(content(), "\\CONTENT{\\B{\\C(axy)}}");
+    EXPECT_EQ(content(), "{\\B{\\C(axy)}}");
 
     const std::string before = content();
     doc.MarkNotModified();
@@ -525,7 +536,7 @@ TEST_F(Commands, DeactivationSavesNativeFilesOnly) {
         bool saved;
     };
     const path_case cases[] = {
-        {dir / "paper.tex", false},  {dir / "page.html", false}, {dir / "eq.png", false},
+        {dir / "paper.tex", false},           {dir / "page.html", false}, {dir / "eq.png", false},
         {dir / "tex.files" / "eq.qvf", true}, {dir / "eq.QVF", true},
     };
     for (const path_case& c : cases) {

@@ -21,8 +21,7 @@ std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
 }
 
 TEST(Speech, AWavOfSpokenMathHoldsSpeech) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("qv_speech_" + std::to_string(::getpid()) + ".wav");
+    const auto path = std::filesystem::temp_directory_path() / ("qv_speech_" + std::to_string(::getpid()) + ".wav");
     std::string error;
     ASSERT_TRUE(qv::platform::write_speech_wav("x squared plus 2 x plus 1 equals 0", path, error)) << error;
     std::ifstream in(path, std::ios::binary);
