@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QUrl>
@@ -198,8 +199,12 @@ bool view_command_services::clipboard_has_equation() {
 }
 
 void view_command_services::print() {
-    // The system's print dialog comes with the printing work of the frame; a PDF is written here.
-    qv::app::report_not_available("Printing to a printer");
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, &m_view);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!m_view.PrintTo(printer))
+        qv::platform::message_box("The equation could not be printed.", "Quorvelix", qv::platform::message_buttons::ok,
+                                  qv::platform::message_icon::error);
 }
 
 void view_command_services::close_window() {
