@@ -41,7 +41,7 @@ TEST_F(Startup, TheCommandLinesFileOpensAndIsPainted) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle().toStdString(), "quadratic.qvf");
     // The view shows the equation: a picture with ink on it, at the window's zoom.
-    const auto& picture = child->View()->Canvas()->picture();
+    const auto& picture = child->View()->WindowPicture();
     ASSERT_TRUE(picture.is_valid());
     EXPECT_GT(picture.width(), 100);
     int ink = 0;

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/commands/view_commands.h"
 #include "ui/palettes/palette_bars.h"
 
 namespace qv::ui {
@@ -75,9 +77,11 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         if (m_hooks.file_open) m_hooks.file_open();
     });
     file->addAction(tr("&Close"), QKeySequence::Close, m_mdi, &QMdiArea::closeActiveSubWindow);
-    file->addSeparator();
+    QAction* file_end = file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
-    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    QMenu* window = new QMenu(tr("&Window"), this);
+    BuildDocumentMenus(file, file_end);
+    menuBar()->addMenu(window);
     window->addAction(tr("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
     window->addAction(tr("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
 
@@ -86,6 +90,7 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     tools->setObjectName("MainToolbar");
     tools->addAction(file_new);
     tools->addAction(file_open);
+    AddCommandButtons(tools);
     m_bars[static_cast<std::size_t>(frame_bar::edit)] = new QDockWidget(tr("Main Toolbar"), this);
     Bar(frame_bar::edit)->setWidget(tools);
 
@@ -106,9 +111,28 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     m_palettes = std::make_unique<palette_bars>(*this, m_store);
     m_restored = qv::app::read_frame_bars(m_store);
     RestoreBarState(m_restored);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+    connect(m_zoom_box, &QComboBox::activated, this, [this](int index) {
+        CQuorvelixView* view = ActiveView();
+        const int rate = m_zoom_box->itemText(index).remove('%').toInt();
+        if (view == nullptr || view->GetDocument() == nullptr || rate <= 0) return;
+        qv::app::command_context context{*view->GetDocument(), view->Services()};
+        qv::app::set_zoom(context, rate);
+        UpdateCommandStates();
+    });
+    UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The windows inside outlive the frame's members for a moment: they must not call back.
+    QObject::disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (auto* child = qobject_cast<CChildFrame*>(window); child != nullptr && child->View() != nullptr) {
+            child->View()->commands_changed = nullptr;
+            child->View()->zoom_shown = nullptr;
+        }
+    }
+}
 
 void CMainFrame::CreateBars() {
     const qv::app::frame_bars_state stored = qv::app::read_frame_bars(m_store);
@@ -237,6 +261,7 @@ void CMainFrame::ActivateFrame() {
 
 CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks) {
     auto* child = new CChildFrame(doc, zoom, std::move(hooks));
+    ConnectView(child->View());
     child->setWindowIcon(windowIcon());
     m_mdi->addSubWindow(child);
     // The window fits its equation where the area allows, and is never smaller than a small window.
@@ -259,6 +284,136 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document commands: menus and tool bar buttons built from the command map, run on the active
+// document's view, their states asked of its update handlers.
+
+namespace {
+
+// The menu text without its shortcut, and the shortcut the text names after a tab.
+QString command_label(const char* text) { return QString::fromUtf8(text).section('\t', 0, 0); }
+QKeySequence command_shortcut(const char* text) {
+    QString keys = QString::fromUtf8(text).section('\t', 1).trimmed();
+    keys.replace(" arrow", "", Qt::CaseInsensitive);
+    return keys.isEmpty() ? QKeySequence() : QKeySequence::fromString(keys, QKeySequence::PortableText);
+}
+
+}  // namespace
+
+QAction* CMainFrame::CommandAction(int id) const {
+    const auto it = m_command_actions.find(id);
+    return it != m_command_actions.end() ? it->second : nullptr;
+}
+
+CQuorvelixView* CMainFrame::ActiveView() const {
+    auto* child = qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+    if (child == nullptr && !m_mdi->subWindowList().isEmpty())
+        child = qobject_cast<CChildFrame*>(m_mdi->currentSubWindow());
+    return child != nullptr ? child->View() : nullptr;
+}
+
+void CMainFrame::AddCommandItems(QMenu* menu, std::span<const qv::app::menu_item> items, QAction* before) {
+    std::vector<QMenu*> stack{menu};
+    for (const qv::app::menu_item& item : items) {
+        switch (item.kind) {
+            case qv::app::menu_item::separator:
+                if (stack.size() == 1 && before != nullptr) {
+                    menu->insertSeparator(before);
+                } else {
+                    stack.back()->addSeparator();
+                }
+                break;
+            case qv::app::menu_item::submenu:
+                stack.push_back(stack.back()->addMenu(tr(item.title)));
+                break;
+            case qv::app::menu_item::end_submenu:
+                stack.pop_back();
+                break;
+            case qv::app::menu_item::command: {
+                const qv::app::command_entry* entry = qv::app::find_command(item.id);
+                if (entry == nullptr) break;
+                QAction*& action = m_command_actions[item.id];
+                if (action == nullptr) {
+                    action = new QAction(command_label(entry->text), this);
+                    action->setShortcut(command_shortcut(entry->text));
+                    action->setObjectName(QString("command_%1").arg(item.id));
+                    const int id = item.id;
+                    connect(action, &QAction::triggered, this, [this, id] {
+                        if (CQuorvelixView* view = ActiveView()) view->RunCommand(id);
+                        UpdateCommandStates();
+                    });
+                }
+                if (stack.size() == 1 && before != nullptr) {
+                    menu->insertAction(before, action);
+                } else {
+                    stack.back()->addAction(action);
+                }
+                break;
+            }
+        }
+    }
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+}
+
+void CMainFrame::BuildDocumentMenus(QMenu* file, QAction* file_end) {
+    const auto menus = qv::app::document_menus();
+    for (const qv::app::menu_description& m : menus) {
+        if (std::string_view(m.title) == "&File") {
+            file->insertSeparator(file_end);
+            AddCommandItems(file, m.items, file_end);
+            continue;
+        }
+        AddCommandItems(menuBar()->addMenu(tr(m.title)), m.items);
+    }
+}
+
+void CMainFrame::AddCommandButtons(QToolBar* tools) {
+    tools->addSeparator();
+    for (const int id : qv::app::main_toolbar_commands()) {
+        if (id == 0) {
+            tools->addSeparator();
+        } else if (QAction* action = CommandAction(id)) {
+            tools->addAction(action);
+        }
+    }
+}
+
+void CMainFrame::ConnectView(CQuorvelixView* view) {
+    if (view == nullptr) return;
+    view->commands_changed = [this] { UpdateCommandStates(); };
+    view->zoom_shown = [this](int percent) { ShowZoom(percent); };
+    ShowZoom(view->Zoom());
+}
+
+void CMainFrame::ShowZoom(int percent) {
+    const QString text = QString("%1%").arg(percent);
+    const int index = m_zoom_box->findText(text);
+    if (index >= 0 && index < m_zoom_box->count() - 1) {
+        m_zoom_box->setCurrentIndex(index);
+    } else {
+        // Any other zoom stands in the last entry.
+        m_zoom_box->setItemText(m_zoom_box->count() - 1, text);
+        m_zoom_box->setCurrentIndex(m_zoom_box->count() - 1);
+    }
+}
+
+void CMainFrame::UpdateCommandStates() {
+    CQuorvelixView* view = ActiveView();
+    for (const auto& [id, action] : m_command_actions) {
+        if (view == nullptr || view->GetDocument() == nullptr) {
+            action->setEnabled(false);
+            continue;
+        }
+        const qv::app::command_ui ui = view->UpdateCommand(id);
+        action->setEnabled(ui.enabled);
+        action->setCheckable(ui.checkable);
+        if (ui.checkable) action->setChecked(ui.checked);
+        const qv::app::command_entry* entry = qv::app::find_command(id);
+        const QString text = ui.text.empty() ? command_label(entry->text) : command_label(ui.text.c_str());
+        if (action->text() != text) action->setText(text);
+    }
 }
 
 }  // namespace qv::ui

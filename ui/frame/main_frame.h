@@ -4,15 +4,21 @@
 // made and written once when it closes.
 #pragma once
 
+#include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 
+#include "app/commands/menu_layout.h"
 #include "app/shell/frame_state.h"
 #include "platform/settings/settings.h"
 #include "ui/frame/child_frame.h"
@@ -58,10 +64,25 @@ public:
     // The placement as it stands.
     qv::app::window_placement Placement() const;
 
+    // The document commands' menu items and tool bar buttons, built from the command map.
+    QAction* CommandAction(int id) const;
+    // The view of the active document window; null without one.
+    CQuorvelixView* ActiveView() const;
+    // Every command item enabled, checked and named as the active document's update handlers say.
+    void UpdateCommandStates();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The document commands (kept apart from the frame's own menus and bars).
+    // Items of a menu: added at its end, or (at its top level) before `before`.
+    void AddCommandItems(QMenu* menu, std::span<const qv::app::menu_item> items, QAction* before = nullptr);
+    void BuildDocumentMenus(QMenu* file, QAction* file_end);
+    void AddCommandButtons(QToolBar* tools);
+    void ConnectView(CQuorvelixView* view);
+    void ShowZoom(int percent);
+
     void CreateBars();
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
@@ -76,6 +97,7 @@ private:
     bool m_first_activation = true;
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
     std::unique_ptr<palette_bars> m_palettes;
+    std::map<int, QAction*> m_command_actions;
 };
 
 }  // namespace qv::ui

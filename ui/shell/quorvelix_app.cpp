@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <cstdio>
 
+#include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/shell/shell_registration.h"
@@ -214,7 +215,10 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
     m_frame = new CMainFrame(Profile(), host_mode, std::move(hooks));
     m_frame->setWindowIcon(QIcon(":/desktop/quorvelix-editor.svg"));
-    connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+    connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        // The window that was active loses the user's attention: a changed native file saves itself.
+        if (qv::app::CQuorvelixDoc* previous = qv::app::get_active_document())
+            qv::app::save_on_deactivation(*previous, m_settings.auto_save_when_suspended != 0);
         auto* child = qobject_cast<CChildFrame*>(window);
         qv::app::set_active_document(child != nullptr ? child->GetActiveDocument() : nullptr);
     });

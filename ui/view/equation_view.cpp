@@ -1,79 +1,984 @@
 #include "ui/view/equation_view.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
+#include "app/commands/command_ids.h"
+#include "app/commands/drop_target.h"
+#include "app/commands/menu_layout.h"
+#include "app/commands/speech_commands.h"
+#include "app/commands/view_commands.h"
+#include "editing/palette/shortcut_keys.h"
 #include "layout/paint/equation_render.h"
+#include "platform/speech/speech.h"
+#include "platform/ui_services/ui_services.h"
 
 namespace qv::ui {
 
 namespace {
 
-// Room between the window's edge and the equation's picture.
-constexpr int k_view_margin = 8;
+// Timer of the drag selection's scrolling (milliseconds) and its step (pixels).
+constexpr int k_drag_scroll_ms = 10;
+constexpr int k_drag_scroll_step = 5;
+// Wheel zoom steps (percent): with Ctrl, and with Ctrl and Shift.
+constexpr int k_wheel_zoom_step = 100;
+constexpr int k_wheel_zoom_fine_step = 10;
+// Printing resolution of the PDF printer (dots per inch).
+constexpr int k_pdf_resolution = 300;
+
+// Windows virtual-key codes of the keys the editor's shortcut tables and this view name.
+enum : int {
+    vk_back = 8,
+    vk_tab = 9,
+    vk_return = 13,
+    vk_escape = 27,
+    vk_prior = 33,
+    vk_next = 34,
+    vk_end = 35,
+    vk_home = 36,
+    vk_left = 37,
+    vk_up = 38,
+    vk_right = 39,
+    vk_down = 40,
+    vk_insert = 45,
+    vk_delete = 46,
+    vk_lwin = 91,
+    vk_apps = 93,
+};
+
+// A shifted symbol of the US layout back to the key that types it.
+int unshifted_key(int qt_key) {
+    static constexpr struct {
+        int symbol;
+        int key;
+    } k_shifted[] = {{'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'},  {'^', '6'}, {'&', '7'},
+                     {'*', '8'}, {'(', '9'}, {')', '0'}, {':', ';'}, {'+', '='},  {'<', ','}, {'_', '-'},
+                     {'>', '.'}, {'?', '/'}, {'~', '`'}, {'{', '['}, {'|', '\\'}, {'"', '\''}};
+    for (const auto& s : k_shifted)
+        if (s.symbol == qt_key) return s.key;
+    return qt_key;
+}
+
+// The virtual-key code of a key press; 0 for a key the editor does not know.
+int virtual_key(const QKeyEvent* e) {
+    const int key = e->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+    switch (key) {
+        case Qt::Key_Backspace:
+            return vk_back;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return vk_tab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vk_return;
+        case Qt::Key_Escape:
+            return vk_escape;
+        case Qt::Key_PageUp:
+            return vk_prior;
+        case Qt::Key_PageDown:
+            return vk_next;
+        case Qt::Key_End:
+            return vk_end;
+        case Qt::Key_Home:
+            return vk_home;
+        case Qt::Key_Left:
+            return vk_left;
+        case Qt::Key_Up:
+            return vk_up;
+        case Qt::Key_Right:
+            return vk_right;
+        case Qt::Key_Down:
+            return vk_down;
+        case Qt::Key_Insert:
+            return vk_insert;
+        case Qt::Key_Delete:
+            return vk_delete;
+        case Qt::Key_Shift:
+            return vk_shift;
+        case Qt::Key_Control:
+            return vk_control;
+        case Qt::Key_Alt:
+            return vk_alt;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return vk_lwin;
+        case Qt::Key_Menu:
+            return vk_apps;
+        default:
+            break;
+    }
+    switch (unshifted_key(key)) {
+        case ';':
+            return vk_semicolon;
+        case '=':
+            return vk_equals;
+        case ',':
+            return vk_comma;
+        case '-':
+            return vk_minus;
+        case '.':
+            return vk_period;
+        case '/':
+            return vk_slash;
+        case '`':
+            return vk_backquote;
+        case '[':
+            return vk_left_bracket;
+        case '\\':
+            return vk_backslash;
+        case ']':
+            return vk_right_bracket;
+        case '\'':
+            return vk_quote;
+        default: {
+            const int base = unshifted_key(key);
+            if (base >= '0' && base <= '9') return base;
+            return 0;
+        }
+    }
+}
+
+unsigned key_flags(Qt::KeyboardModifiers m) {
+    unsigned flags = 0;
+    if (m.testFlag(Qt::ControlModifier)) flags |= ceqn_key_ctrl;
+    if (m.testFlag(Qt::ShiftModifier)) flags |= ceqn_key_shift;
+    return flags;
+}
 
 }  // namespace
 
-equation_canvas::equation_canvas(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+// ---------------------------------------------------------------------------------------------
+// The window's services
+
+void view_command_services::show_zoom(int percent) {
+    if (m_view.zoom_shown) m_view.zoom_shown(percent);
 }
 
-void equation_canvas::render(ceqn* equation, int zoom) {
-    m_picture = qv::platform::bitmap();
-    // A refused picture (too large, beyond the coordinate range) leaves the window white.
-    if (equation != nullptr) render_equation(*equation, zoom, m_picture);
-    const QSize size = m_picture.is_valid()
-                           ? QSize(m_picture.width() + 2 * k_view_margin, m_picture.height() + 2 * k_view_margin)
-                           : QSize(0, 0);
-    setMinimumSize(size);
-    resize(size.expandedTo(parentWidget() != nullptr ? parentWidget()->size() : QSize()));
-    update();
+bool view_command_services::open_web_address(const std::string& address) {
+    // Only a web address is handed on, and to the desktop's URL opener, never to a shell.
+    if (!qv::app::is_web_address(address)) return false;
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) return false;
+    return QDesktopServices::openUrl(url);
 }
 
-void equation_canvas::paintEvent(QPaintEvent* event) {
-    if (!m_picture.is_valid()) return;
-    m_picture.flush();
-    // The painter's pixels as they are: 0x00RRGGBB rows, which is Qt's RGB32.
-    const auto* first = reinterpret_cast<const uchar*>(m_picture.row(0));
-    const qsizetype stride = m_picture.height() > 1 ? reinterpret_cast<const uchar*>(m_picture.row(1)) - first
-                                                    : static_cast<qsizetype>(m_picture.width()) * 4;
-    const QImage image(first, m_picture.width(), m_picture.height(), stride, QImage::Format_RGB32);
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(k_view_margin, k_view_margin), image);
+bool view_command_services::speak(const std::string& text) { return qv::platform::speak_text_aloud(text); }
+
+bool view_command_services::clipboard_has_text() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
 }
+
+bool view_command_services::clipboard_has_equation() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && (data->hasFormat(k_mime_equation) || data->hasFormat("image/png"));
+}
+
+void view_command_services::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, &m_view);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!m_view.PrintTo(printer))
+        qv::platform::message_box("The equation could not be printed.", "Quorvelix", qv::platform::message_buttons::ok,
+                                  qv::platform::message_icon::error);
+}
+
+void view_command_services::close_window() {
+    for (QWidget* w = m_view.parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->close();
+            return;
+        }
+    }
+    m_view.window()->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view
 
 CQuorvelixView::CQuorvelixView(qv::app::CQuorvelixDoc* doc, int zoom, QWidget* parent)
-    : QScrollArea(parent), m_doc(doc), m_zoom(zoom), m_canvas(new equation_canvas) {
-    setWidget(m_canvas);
-    setWidgetResizable(true);
-    setBackgroundRole(QPalette::Base);
-    Repaint();
+    : QAbstractScrollArea(parent), m_doc(doc) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    m_window_dc.set_window_origin({-k_window_margin, -k_window_margin});
+    if (m_doc != nullptr) {
+        m_painter.eqn = m_doc;
+        m_painter.state = m_doc;
+        m_doc->cmd_viewrate(std::clamp(zoom, qv::app::k_zoom_least, qv::app::k_zoom_most));
+        m_doc->save_cursor_rects();
+        m_doc->save_goal_column();
+    }
+    resize(sizeHint());
+    ResizeBuffers();
+    UpdateScrollSizes();
 }
 
+CQuorvelixView::~CQuorvelixView() { m_window_dc.select_bitmap(nullptr); }
+
+int CQuorvelixView::Zoom() const { return m_doc != nullptr ? static_cast<int>(m_doc->scale) : 0; }
+
 QSize CQuorvelixView::sizeHint() const {
-    // The whole picture with the frame of the scrolled area around it.
+    if (m_doc == nullptr || m_doc->root == nullptr) return {320, 200};
     const int frame = 2 * frameWidth();
-    return m_canvas->minimumSize() + QSize(frame, frame);
+    return {m_doc->root->extent.width() + 2 * k_window_margin + frame + 4,
+            m_doc->root->extent.height() + 2 * k_window_margin + frame + 4};
 }
 
 void CQuorvelixView::DetachDocument() {
     m_doc = nullptr;
-    m_canvas->render(nullptr, m_zoom);
+    m_painter.release_buffers();
+    m_painter.eqn = nullptr;
+    m_painter.state = nullptr;
+    m_window_dc.select_bitmap(nullptr);
+    m_window = qv::platform::bitmap();
+    viewport()->update();
 }
 
-void CQuorvelixView::Repaint() { m_canvas->render(m_doc, m_zoom); }
+void CQuorvelixView::ResizeBuffers() {
+    const QSize size = viewport()->size().expandedTo(QSize(k_window_margin + 1, k_window_margin + 1));
+    m_window_dc.select_bitmap(nullptr);
+    m_window = qv::platform::bitmap(size.width(), size.height());
+    m_window_dc.select_bitmap(&m_window);
+    if (m_doc == nullptr) return;
+    const int w = size.width() - k_window_margin, h = size.height() - k_window_margin;
+    m_doc->bounds.set(0, 0, w, h);
+    m_doc->view_width = w;
+    m_doc->view_height = h;
+    m_doc->caret_drawn = 0;
+    m_doc->selection_drawn = 0;
+    m_doc->selection_region.reset();
+    m_painter.resize_buffers(nullptr);
+}
+
+void CQuorvelixView::Repaint() {
+    if (m_doc == nullptr) return;
+    m_doc->origin = m_doc->scroll_pos;
+    m_painter.paint();
+}
+
+void CQuorvelixView::ShowOnWindow() {
+    if (m_doc == nullptr || !m_window.is_valid()) return;
+    // The caret and the selection are drawn on the window's picture, over a fresh copy.
+    m_doc->caret_drawn = 0;
+    m_doc->selection_drawn = 0;
+    m_doc->selection_region.reset();
+    m_painter.copy_to_window(&m_window_dc);
+    // The caret shows in the view that takes the keys (or while no widget has them at all).
+    if (hasFocus() || QApplication::focusWidget() == nullptr || m_doc->selection_active != 0)
+        m_painter.show_caret(&m_window_dc);
+    viewport()->update();
+}
+
+void CQuorvelixView::SetScrollSizes(int width, int height) {
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, width + k_window_margin - page.width()));
+    verticalScrollBar()->setRange(0, std::max(0, height + k_window_margin - page.height()));
+    horizontalScrollBar()->setPageStep(page.width());
+    verticalScrollBar()->setPageStep(page.height());
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+}
+
+void CQuorvelixView::SetScrollPosition(int x, int y) {
+    const QSignalBlocker hb(horizontalScrollBar()), vb(verticalScrollBar());
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+}
+
+void CQuorvelixView::UpdateScrollSizes() {
+    if (m_doc == nullptr || m_doc->root == nullptr) return;
+    m_doc->invalidate_node(m_doc->root);
+    m_doc->scroll_to_cursor();
+    SetScrollSizes(m_doc->root->extent.width(), m_doc->root->extent.height());
+    SetScrollPosition(m_doc->scroll_pos.x, m_doc->scroll_pos.y);
+    Repaint();
+    ShowOnWindow();
+}
+
+void CQuorvelixView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    if (!m_window.is_valid() || m_doc == nullptr) {
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
+    m_window.flush();
+    // The picture's pixels as they are: 0x00RRGGBB rows, which is Qt's RGB32.
+    const auto* first = reinterpret_cast<const uchar*>(m_window.row(0));
+    const qsizetype stride = m_window.height() > 1 ? reinterpret_cast<const uchar*>(m_window.row(1)) - first
+                                                   : static_cast<qsizetype>(m_window.width()) * 4;
+    const QImage image(first, m_window.width(), m_window.height(), stride, QImage::Format_RGB32);
+    painter.drawImage(event->rect(), image, event->rect());
+}
+
+void CQuorvelixView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    ResizeBuffers();
+    if (m_doc != nullptr) m_doc->mark_changed_recursive(m_doc->root);
+    UpdateScrollSizes();
+}
+
+void CQuorvelixView::scrollContentsBy(int, int) {
+    if (m_doc == nullptr) return;
+    m_doc->scroll_pos.x = horizontalScrollBar()->value();
+    m_doc->scroll_pos.y = verticalScrollBar()->value();
+    Repaint();
+    ShowOnWindow();
+}
+
+mypoint CQuorvelixView::EquationPoint(const QPoint& client) const {
+    const mypoint scroll = m_doc != nullptr ? m_doc->scroll_pos : mypoint();
+    return mypoint(client.x() - k_window_margin + scroll.x, client.y() - k_window_margin + scroll.y);
+}
+
+void CQuorvelixView::Notify() {
+    // The menus' states follow once the event is done, as a menu's update handlers run at idle.
+    if (m_notify_pending || !commands_changed) return;
+    m_notify_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notify_pending = false;
+            if (commands_changed) commands_changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void CQuorvelixView::ReportChange() {
+    if (m_doc == nullptr) return;
+    qv::app::report_change(*m_doc);
+    Notify();
+}
+
+void CQuorvelixView::FinishEdit(bool report) {
+    UpdateScrollSizes();
+    if (report) ReportChange();
+}
+
+bool CQuorvelixView::RunCommand(int id) {
+    if (m_doc == nullptr) return false;
+    qv::app::command_context context{*m_doc, m_services};
+    const bool ran = qv::app::run_command(context, id);
+    Notify();
+    return ran;
+}
+
+qv::app::command_ui CQuorvelixView::UpdateCommand(int id) {
+    qv::app::command_ui ui;
+    if (m_doc == nullptr) {
+        ui.enabled = false;
+        return ui;
+    }
+    qv::app::command_context context{*m_doc, m_services};
+    return qv::app::update_command(context, id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool CQuorvelixView::HandleKey(QKeyEvent* event) {
+    ceqn_editor& e = *m_doc;
+    const int key = virtual_key(event);
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const bool shift = m.testFlag(Qt::ShiftModifier), ctrl = m.testFlag(Qt::ControlModifier),
+               alt = m.testFlag(Qt::AltModifier);
+    if (key == vk_shift || key == vk_control || key == vk_alt || (key >= vk_lwin && key <= vk_apps)) return true;
+    if (key == 0) return false;
+
+    if (e.handle_shortcut_key(key, key_flags(m)) ||
+        (qv::app::magic_apps_key_enabled() && e.handle_palette_key(key, key_flags(m)))) {
+        e.update_typing_attributes();
+        e.save_cursor_rects();
+        e.save_goal_column();
+        e.extending = false;
+        FinishEdit(true);
+        return true;
+    }
+    const bool movement = key >= vk_prior && key <= vk_down;
+    if (movement && shift && !alt) {
+        e.extending = true;
+        if (e.selection_active == 0) {
+            e.anchor_box = e.caret_box;
+            e.anchor_node = e.caret_after;
+        }
+    }
+    if (alt) {
+        if (key == vk_back) {
+            e.action_mgr.undo();
+        } else if (key == vk_left) {
+            e.cmd_nudgeleft();
+        } else if (key == vk_up) {
+            e.cmd_nudgeup();
+        } else if (key == vk_right) {
+            e.cmd_nudgeright();
+        } else if (key == vk_down) {
+            e.cmd_nudgedown();
+        } else {
+            return false;
+        }
+        e.extending = false;
+        FinishEdit(true);
+        return true;
+    }
+    if (ctrl) {
+        switch (key) {
+            case vk_prior:
+            case vk_home:
+            case vk_up:
+                e.cmd_top();
+                break;
+            case vk_next:
+            case vk_end:
+            case vk_down:
+                e.cmd_bottom();
+                break;
+            case vk_left:
+                e.cmd_home();
+                break;
+            case vk_right:
+                e.cmd_end();
+                break;
+            case vk_delete:
+                e.cmd_delete();
+                break;
+            case 'A':
+                e.cmd_selectall();
+                break;
+            case 'D':
+                RunCommand(qv::app::cmd::refresh);
+                return true;
+            case 'M':
+                RunCommand(qv::app::cmd::make_clip);
+                return true;
+            case 'P':
+                RunCommand(qv::app::cmd::print);
+                return true;
+            case 'C':
+                RunCommand(qv::app::cmd::copy);
+                return true;
+            case 'X':
+                RunCommand(qv::app::cmd::cut);
+                return true;
+            case 'V':
+                RunCommand(qv::app::cmd::paste);
+                return true;
+            case 'W':
+                RunCommand(qv::app::cmd::close);
+                return true;
+            case 'Y':
+                e.action_mgr.redo();
+                break;
+            case 'Z':
+                e.action_mgr.undo();
+                break;
+            default:
+                return false;
+        }
+    } else {
+        switch (key) {
+            case vk_back:
+                e.cmd_backdelete();
+                break;
+            case vk_tab:
+                shift ? e.cmd_backtab() : e.cmd_tab();
+                break;
+            case vk_return:
+                if (shift) {
+                    RunCommand(qv::app::cmd::convert_tex);
+                    return true;
+                }
+                e.cmd_return();
+                break;
+            case vk_prior:
+                if (shift) {
+                    e.extending = false;
+                    RunCommand(qv::app::cmd::zoom_step_in);
+                    return true;
+                }
+                e.cmd_top();
+                break;
+            case vk_next:
+                if (shift) {
+                    e.extending = false;
+                    RunCommand(qv::app::cmd::zoom_step_out);
+                    return true;
+                }
+                e.cmd_bottom();
+                break;
+            case vk_end:
+                e.cmd_end();
+                break;
+            case vk_home:
+                e.cmd_home();
+                break;
+            case vk_left:
+                e.cmd_left();
+                break;
+            case vk_up:
+                e.cmd_up();
+                break;
+            case vk_right:
+                e.cmd_right();
+                break;
+            case vk_down:
+                e.cmd_down();
+                break;
+            case vk_insert:
+                RunCommand(qv::app::cmd::paste);
+                return true;
+            case vk_delete:
+                if (shift && e.selection_active != 0) {
+                    RunCommand(qv::app::cmd::cut);
+                    return true;
+                }
+                e.cmd_delete();
+                break;
+            default:
+                return false;
+        }
+        if (key != vk_tab) e.palette_key_state = 0;
+    }
+    if (e.extending) {
+        e.extend_selection_to_cursor();
+    }
+    e.update_typing_attributes();
+    e.save_cursor_rects();
+    if (key != vk_up && key != vk_down) e.save_goal_column();
+    e.extending = false;
+    FinishEdit(true);
+    return true;
+}
+
+void CQuorvelixView::keyPressEvent(QKeyEvent* event) {
+    if (m_doc == nullptr) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // Escape belongs to the window around the view.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (HandleKey(event)) {
+        event->accept();
+        return;
+    }
+    TypeText(event->text(), false, event->modifiers());
+    event->accept();
+}
+
+void CQuorvelixView::TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers m) {
+    if (m_doc == nullptr || text.isEmpty()) return;
+    ceqn_editor& e = *m_doc;
+    if (!from_input_method) {
+        if (e.swallow_char) {
+            e.swallow_char = false;
+            return;
+        }
+        if (m.testFlag(Qt::ControlModifier) || m.testFlag(Qt::AltModifier)) return;
+    }
+    bool typed = false;
+    // Whole code points: a character of the input method is never split into bytes.
+    for (const char32_t c : text.toUcs4()) {
+        if (c == 0 || c == '\n') continue;
+        if (c == '\r') {
+            if (from_input_method) typed = e.cmd_return() || typed;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c > 0xFFFF) {
+            // The equation's characters are 16-bit codes: a character beyond them is refused.
+            qv::platform::ui().beep(qv::platform::message_icon::error);
+            continue;
+        }
+        if (!from_input_method && m.testFlag(Qt::ShiftModifier) && e.caret_after != nullptr && (c == '^' || c == '_')) {
+            e.cmd_template(2, c == '^' ? 0 : 1);
+            UpdateScrollSizes();
+            return;
+        }
+        typed = e.cmd_char(static_cast<std::uint16_t>(c)) || typed;
+    }
+    FinishEdit(typed);
+}
+
+void CQuorvelixView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) TypeText(event->commitString(), true, Qt::NoModifier);
+    event->accept();
+}
+
+QVariant CQuorvelixView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImEnabled) return true;
+    if (query == Qt::ImCursorRectangle && m_doc != nullptr) {
+        const myrect& box = m_doc->caret_box_rect;
+        const myrect& caret = m_doc->caret_rect;
+        return QRect(box.left + caret.left - m_doc->scroll_pos.x + k_window_margin,
+                     box.top + caret.top - m_doc->scroll_pos.y + k_window_margin, 1,
+                     std::max(1, caret.bottom - caret.top));
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+bool CQuorvelixView::focusNextPrevChild(bool) { return false; }  // Tab moves between slots
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void CQuorvelixView::TrackClick(const QPoint& client) {
+    if (m_doc == nullptr) return;
+    m_caret_timer.stop();
+    m_doc->click_at(EquationPoint(client));
+    m_doc->action_mgr.merging = false;
+    m_doc->update_typing_attributes();
+    m_doc->save_cursor_rects();
+    m_doc->save_goal_column();
+    ShowOnWindow();
+    m_caret_timer.start(std::max(100, QApplication::cursorFlashTime() / 2), this);
+    m_pressed_in_selection = false;
+}
+
+void CQuorvelixView::mousePressEvent(QMouseEvent* event) {
+    if (m_doc == nullptr || event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    ceqn_editor& e = *m_doc;
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        e.extending = true;
+        if (e.selection_active == 0) {
+            e.anchor_box = e.caret_box;
+            e.anchor_node = e.caret_after;
+        }
+        e.drag_select_to(EquationPoint(p));
+        e.extending = false;
+        m_drag_selecting = true;
+        ShowOnWindow();
+    } else if (e.selection_active != 0 && e.selection_region &&
+               e.selection_region->contains(p.x() - k_window_margin, p.y() - k_window_margin) &&
+               !m_pressed_in_selection) {
+        m_pressed_in_selection = true;
+        m_press_point = p;
+    } else {
+        m_drag_selecting = true;
+        TrackClick(p);
+        e.palette_key_state = 0;
+        m_drag_timer.start(k_drag_scroll_ms, this);
+    }
+    Notify();
+}
+
+void CQuorvelixView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_doc == nullptr) return;
+    const QPoint p = event->position().toPoint();
+    const bool left = event->buttons().testFlag(Qt::LeftButton);
+    if (m_pressed_in_selection && left && p != m_press_point) {
+        DragSelectionOut();
+        return;
+    }
+    if (!m_drag_selecting || !left) return;
+    ceqn_editor& e = *m_doc;
+    const QRect r = viewport()->rect();
+    const mypoint before = e.scroll_pos;
+    bool outside = false;
+    if (p.x() <= r.left()) outside = true, e.scroll_by(-k_drag_scroll_step, 0);
+    if (p.x() >= r.right()) outside = true, e.scroll_by(k_drag_scroll_step, 0);
+    if (p.y() <= r.top()) outside = true, e.scroll_by(0, -k_drag_scroll_step);
+    if (p.y() >= r.bottom()) outside = true, e.scroll_by(0, k_drag_scroll_step);
+    if (outside && e.scroll_pos.x == before.x && e.scroll_pos.y == before.y) return;
+    if (!outside && p == m_last_drag_point) return;
+    m_last_drag_point = p;
+    const QPoint clamped(std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom()));
+    e.drag_select_to(EquationPoint(clamped));
+    Repaint();
+    ShowOnWindow();
+    SetScrollPosition(e.scroll_pos.x, e.scroll_pos.y);
+}
+
+void CQuorvelixView::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag_selecting = false;
+    m_drag_timer.stop();
+    if (m_doc != nullptr && event->button() == Qt::LeftButton) {
+        if (m_pressed_in_selection) {
+            // Pressed in the selection and let go without moving: the next press places the caret.
+            m_pressed_in_selection = false;
+        }
+        m_doc->typing_attributes_stale = 1;
+        m_doc->update_typing_attributes();
+    }
+    Notify();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CQuorvelixView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (m_doc == nullptr || event->button() != Qt::LeftButton) return;
+    m_caret_timer.stop();
+    ceqn_editor& e = *m_doc;
+    if (!e.double_click_toggle) {
+        e.click_at(EquationPoint(event->position().toPoint()));
+        e.select_word();
+        e.double_click_toggle = true;
+    } else {
+        e.select_box();
+        e.double_click_toggle = false;
+    }
+    m_drag_selecting = false;
+    m_pressed_in_selection = false;
+    ShowOnWindow();
+    Notify();
+}
+
+void CQuorvelixView::wheelEvent(QWheelEvent* event) {
+    if (m_doc == nullptr) return;
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? k_wheel_zoom_fine_step : k_wheel_zoom_step;
+    const int rate = Zoom() + (delta > 0 ? step : -step);
+    // A zoom step that leaves the range is ignored.
+    if (delta != 0 && rate >= qv::app::k_zoom_least && rate <= qv::app::k_zoom_most) {
+        m_doc->scale = static_cast<std::uint32_t>(rate);
+        m_doc->set_flag_recursive(m_doc->root, CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
+        m_doc->set_flag_recursive(m_doc->root, CEQ_LAID_OUT, false);
+        m_doc->invalidate_node_forced(m_doc->root);
+        m_doc->save_cursor_rects();
+        m_doc->save_goal_column();
+        m_services.show_zoom(rate);
+        UpdateScrollSizes();
+        Notify();
+    }
+    event->accept();
+}
+
+void CQuorvelixView::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_doc == nullptr) return;
+    QMenu menu(this);
+    std::vector<QMenu*> stack{&menu};
+    for (const qv::app::menu_item& item : qv::app::view_popup_menu()) {
+        switch (item.kind) {
+            case qv::app::menu_item::separator:
+                stack.back()->addSeparator();
+                break;
+            case qv::app::menu_item::submenu:
+                stack.push_back(stack.back()->addMenu(QString::fromUtf8(item.title)));
+                break;
+            case qv::app::menu_item::end_submenu:
+                stack.pop_back();
+                break;
+            case qv::app::menu_item::command: {
+                const qv::app::command_entry* entry = qv::app::find_command(item.id);
+                if (entry == nullptr) break;
+                const qv::app::command_ui ui = UpdateCommand(item.id);
+                QString text = QString::fromUtf8(ui.text.empty() ? entry->text : ui.text.c_str());
+                text = text.section('\t', 0, 0);
+                QAction* action = stack.back()->addAction(text);
+                action->setEnabled(ui.enabled);
+                action->setCheckable(ui.checkable);
+                action->setChecked(ui.checked);
+                const int id = item.id;
+                connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+                break;
+            }
+        }
+    }
+    menu.exec(event->globalPos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and timers
+
+void CQuorvelixView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (!m_caret_timer.isActive()) m_caret_timer.start(std::max(100, QApplication::cursorFlashTime() / 2), this);
+    ShowOnWindow();
+}
+
+void CQuorvelixView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    m_caret_timer.stop();
+    if (m_doc != nullptr && m_doc->selection_active == 0 && m_doc->caret_drawn != 0) {
+        m_painter.hide_caret(&m_window_dc);
+        viewport()->update();
+    }
+}
+
+void CQuorvelixView::timerEvent(QTimerEvent* event) {
+    if (m_doc == nullptr) return;
+    if (event->timerId() == m_caret_timer.timerId()) {
+        m_painter.blink_caret(&m_window_dc);
+        viewport()->update();
+    } else if (event->timerId() == m_drag_timer.timerId()) {
+        if (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+            m_drag_timer.stop();
+            return;
+        }
+        const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+        if (!viewport()->rect().contains(p)) {
+            QMouseEvent move(QEvent::MouseMove, p, viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            mouseMoveEvent(&move);
+        }
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging the selection out, and drops
+
+void CQuorvelixView::DragSelectionOut() {
+    m_pressed_in_selection = false;
+    std::string qvf;
+    if (!qv::app::document_qvf_text(*m_doc, qvf) || qvf.empty()) return;
+    auto* data = new QMimeData;
+    data->setData(k_mime_equation, QByteArray::fromStdString(qvf));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    m_dragging_out = true;
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    m_dragging_out = false;
+}
+
+bool CQuorvelixView::DropAccepted(const QMimeData* data) const {
+    // Files are not taken, nor the view's own selection coming back.
+    if (m_doc == nullptr || data == nullptr || m_dragging_out || data->hasUrls()) return false;
+    return data->hasFormat(k_mime_equation) || data->hasFormat(k_mime_palette_item) || data->hasText();
+}
+
+void CQuorvelixView::dragEnterEvent(QDragEnterEvent* event) {
+    if (DropAccepted(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CQuorvelixView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DropAccepted(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // The caret follows the drag, so that the drop lands where the caret shows.
+    TrackClick(event->position().toPoint());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CQuorvelixView::dropEvent(QDropEvent* event) {
+    if (Drop(event->mimeData(), event->position().toPoint())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CQuorvelixView::Drop(const QMimeData* data, const QPoint& client) {
+    if (!DropAccepted(data)) return false;
+    TrackClick(client);
+    qv::app::dropped_data dropped;
+    if (data->hasFormat(k_mime_equation)) dropped.equation = data->data(k_mime_equation).toStdString();
+    if (data->hasFormat(k_mime_palette_item)) dropped.palette_item = data->data(k_mime_palette_item).toStdString();
+    if (data->hasText()) dropped.text = data->text().toStdString();
+    if (qv::app::drop_on_document(*m_doc, dropped) != qv::app::drop_result::inserted) return false;
+    m_doc->modified = 1;
+    m_doc->SetModifiedFlag(true);
+    FinishEdit(true);
+    setFocus();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+bool CQuorvelixView::PrintTo(QPrinter& printer) {
+    if (m_doc == nullptr || m_doc->root == nullptr) return false;
+    const int saved_rate = Zoom();
+    const std::uint8_t saved_marks = m_doc->draw_invisible_marks;
+    const std::uint8_t saved_slots = m_doc->show_empty_slots;
+    const int rate = std::clamp(printer.resolution() * 100 / 72, qv::app::k_zoom_least, k_render_max_zoom);
+    qv::platform::bitmap picture;
+    const bool rendered = render_equation(*m_doc, rate, picture);
+    // The view's layout and marks come back whatever the printing did.
+    m_doc->draw_invisible_marks = saved_marks;
+    m_doc->show_empty_slots = saved_slots;
+    m_doc->cmd_viewrate(saved_rate);
+    m_doc->mark_changed_recursive(m_doc->root);
+    UpdateScrollSizes();
+    if (!rendered) return false;
+    picture.flush();
+    const auto* first = reinterpret_cast<const uchar*>(picture.row(0));
+    const qsizetype stride = picture.height() > 1 ? reinterpret_cast<const uchar*>(picture.row(1)) - first
+                                                  : static_cast<qsizetype>(picture.width()) * 4;
+    const QImage image(first, picture.width(), picture.height(), stride, QImage::Format_RGB32);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const int page_height = std::max(1, printer.pageLayout().paintRectPixels(printer.resolution()).height());
+    const int pages = (picture.height() + page_height - 1) / page_height;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) printer.newPage();
+        const int top = page * page_height;
+        painter.drawImage(QPoint(0, 0), image,
+                          QRect(0, top, image.width(), std::min(page_height, image.height() - top)));
+    }
+    return painter.end();
+}
+
+bool CQuorvelixView::PrintToPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(k_pdf_resolution);
+    printer.setOutputFileName(path);
+    return PrintTo(printer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document's requests
+
+void view_bridge::set_scroll_sizes(int width, int height) {
+    if (m_view != nullptr) m_view->SetScrollSizes(width, height);
+}
+
+void view_bridge::set_scroll_position(int x, int y) {
+    if (m_view != nullptr) m_view->SetScrollPosition(x, y);
+}
 
 void view_bridge::repaint() {
     if (m_view != nullptr) m_view->Repaint();
 }
 
 bool view_bridge::show_on_window() {
-    if (m_view != nullptr) m_view->viewport()->update();
+    if (m_view == nullptr) return false;
+    m_view->ShowOnWindow();
     return true;
 }
 

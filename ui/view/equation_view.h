@@ -1,54 +1,145 @@
-// The first, plain view of a document: the equation painted by our painter at the window's zoom,
-// on white, in a scrolled widget. The picture is painted again only when the document asks; the
-// widget hands the painter's pixels to Qt without copying them.
+// The equation view: one document's equation in a scrolling window, painted by our screen painter
+// into an off-screen picture that only repaints what changed, with the caret and the selection on
+// the window's picture, which Qt is handed without a copy. Keys, typed and input-method text, the
+// mouse, the wheel and drops become the editor's commands; menus reach the document's commands
+// through the command map (app/commands).
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QPointer>
-#include <QScrollArea>
-#include <QWidget>
 #include <memory>
+#include <string>
 
+#include "app/commands/command_map.h"
 #include "app/document/quorvelix_doc.h"
+#include "layout/paint/ceqn_draw.h"
 #include "platform/draw/bitmap.h"
+#include "platform/draw/memory_dc.h"
+
+class QMimeData;
+class QPrinter;
 
 namespace qv::ui {
 
-// The painted equation.
-class equation_canvas final : public QWidget {
-    Q_OBJECT
-public:
-    explicit equation_canvas(QWidget* parent = nullptr);
-    // Paints the equation again (null: shows nothing).
-    void render(ceqn* equation, int zoom);
-    const qv::platform::bitmap& picture() const { return m_picture; }
-    // Whether the last render drew an equation.
-    bool has_picture() const { return m_picture.is_valid(); }
+// Drag and clipboard formats of our own: an equation's QVF text, and a palette cell (three
+// little-endian 32-bit integers: palette kind 0 template or 1 symbol, button, cell).
+inline constexpr const char* k_mime_equation = "application/x-quorvelix-qvf";
+inline constexpr const char* k_mime_palette_item = "application/x-quorvelix-item";
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+class CQuorvelixView;
+
+// The window's side of the commands: the desktop's browser, the speech voice, the clipboard's
+// offer, printing and closing the document's window.
+class view_command_services final : public qv::app::command_services {
+public:
+    explicit view_command_services(CQuorvelixView& view) : m_view(view) {}
+    void show_zoom(int percent) override;
+    bool open_web_address(const std::string& address) override;
+    bool speak(const std::string& text) override;
+    bool clipboard_has_text() override;
+    bool clipboard_has_equation() override;
+    void print() override;
+    void close_window() override;
 
 private:
-    qv::platform::bitmap m_picture;
+    CQuorvelixView& m_view;
 };
 
-class CQuorvelixView final : public QScrollArea {
+class CQuorvelixView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // The document outlives the view's use of it: the frame detaches it before the document goes.
     CQuorvelixView(qv::app::CQuorvelixDoc* doc, int zoom, QWidget* parent = nullptr);
+    ~CQuorvelixView() override;
 
     qv::app::CQuorvelixDoc* GetDocument() const { return m_doc; }
     void DetachDocument();
-    int Zoom() const { return m_zoom; }
-    // Paints the document's equation again.
+    int Zoom() const;
+    // Paints the off-screen picture again (what changed since the last paint).
     void Repaint();
-    equation_canvas* Canvas() const { return m_canvas; }
+    // Copies the picture to the window's picture with the caret or selection and shows it.
+    void ShowOnWindow();
+    // The equation laid out again, scrolled to the cursor, the scroll bars set, repainted, shown.
+    void UpdateScrollSizes();
+    void SetScrollSizes(int width, int height);
+    void SetScrollPosition(int x, int y);
+    // What the window shows (margin, picture, caret and selection).
+    const qv::platform::bitmap& WindowPicture() const { return m_window; }
     QSize sizeHint() const override;
 
+    // The document's commands with this view's services.
+    bool RunCommand(int id);
+    qv::app::command_ui UpdateCommand(int id);
+    qv::app::command_services& Services() { return m_services; }
+    // Called when the zoom changed through a command (the frame's zoom box follows).
+    std::function<void(int)> zoom_shown;
+    // Called after anything that may change which commands are enabled.
+    std::function<void()> commands_changed;
+
+    // Prints every page of the equation on a printer (a PDF printer in the tests).
+    bool PrintTo(QPrinter& printer);
+    // The equation printed to a PDF file; false when it could not be written.
+    bool PrintToPdf(const QString& path);
+
+    // Whether this view's own selection is being dragged out (drops on it are refused).
+    bool DraggingOut() const { return m_dragging_out; }
+    // Whether a drag carrying this data may drop here, and the drop at a client point of the
+    // viewport (the caret goes there first); true when the equation changed.
+    bool DropAccepted(const QMimeData* data) const;
+    bool Drop(const QMimeData* data, const QPoint& client);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    friend class view_command_services;
+    // A client point as a point of the equation: less the margin, plus the scroll origin.
+    mypoint EquationPoint(const QPoint& client) const;
+    // The mouse press of a click and of a drag moving over the view: the caret to the point.
+    void TrackClick(const QPoint& client);
+    // The redraw after an editing key or typed text, and the change reported to the document.
+    void FinishEdit(bool report);
+    void ReportChange();
+    // Typed text, one character after another (the keyboard's and the input method's).
+    void TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers modifiers);
+    // The key handling of a key press; false when the key is no command (its text is typed).
+    bool HandleKey(QKeyEvent* event);
+    void DragSelectionOut();
+    void ResizeBuffers();
+    void Notify();
+
     qv::app::CQuorvelixDoc* m_doc;
-    int m_zoom;
-    equation_canvas* m_canvas;
+    ceqn_draw m_painter;
+    qv::platform::bitmap m_window;
+    qv::platform::memory_dc m_window_dc;
+    view_command_services m_services{*this};
+    QBasicTimer m_caret_timer;
+    QBasicTimer m_drag_timer;
+    bool m_drag_selecting = false;
+    bool m_pressed_in_selection = false;
+    bool m_dragging_out = false;
+    QPoint m_press_point;
+    QPoint m_last_drag_point;
+    bool m_notify_pending = false;
 };
 
 // What the document asks of its window, passed to the view while it has one. The document's
@@ -56,8 +147,8 @@ private:
 class view_bridge final : public qv::app::document_view {
 public:
     void attach(CQuorvelixView* view) { m_view = view; }
-    void set_scroll_sizes(int, int) override {}
-    void set_scroll_position(int, int) override {}
+    void set_scroll_sizes(int width, int height) override;
+    void set_scroll_position(int x, int y) override;
     void repaint() override;
     bool show_on_window() override;
 
