@@ -43,7 +43,7 @@ struct row_fixture {
     }
 };
 
-std::string text_of(ceq* node) {
+std::string node_text(ceq* node) {
     mystring out;
     ceqn_element_for_node(node)->write(nullptr, &out, node);
     return std::string(out.data() != nullptr ? out.data() : "", out.length());
@@ -123,7 +123,7 @@ TEST(InvisibleElements, NativeText) {
           row{ceq_new(ceq_kind_tab, 0, 0), "#"}, row{ceq_new(ceq_kind_vphantom, 0, 0), "\\VP"},
           row{ceq_new(ceq_kind_hphantom, 0, 0), "\\HP"}, row{celem_linespace::new_node(1), ""},
           row{celem_align::new_node(), "&"}}) {
-        EXPECT_EQ(text_of(r.node), r.text);
+        EXPECT_EQ(node_text(r.node), r.text);
         ceq_free_tree(r.node);
     }
 }
