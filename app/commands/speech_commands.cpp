@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/commands/command_ids.h"
+#include "app/document/doc_text_writers.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/qvf/ceqn_export_mgr.h"

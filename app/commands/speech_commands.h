@@ -15,7 +15,6 @@ inline constexpr const char* k_speech_web_service =
 inline constexpr const char* k_no_voice_message =
     "Built-in TTS Engine is not available on this computer.\n\nPlease install a TTS engine and try again.\nOr, you "
     "may use an internet based TTS service from\n  File -> Import/Export Options dialog: Speech tab.";
-inline constexpr const char* k_export_error_format = "Error while Exporting!!\n%s from %s.";
 inline constexpr const char* k_bad_speech_link_message =
     "The speech web address in the Import/Export Options (Speech tab) is not an http or https address.";
 
