@@ -46,6 +46,7 @@ TEST_F(PaletteScreens, EveryGridLooksLikeItsReference) {
         QProcess inner;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(k_inner_switch, "1");
+        qv::test::without_test_sharding(env);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");

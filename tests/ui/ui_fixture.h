@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,14 @@
 #include "ui/shell/quorvelix_app.h"
 
 namespace qv::test {
+
+// A test program started again by one of its tests runs the one test it names: the sharding CTest
+// gave the outer run must not pick that test away into another shard.
+inline void without_test_sharding(QProcessEnvironment& env) {
+    env.remove("GTEST_SHARD_INDEX");
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_STATUS_FILE");
+}
 
 class ui_test : public ::testing::Test {
 protected:

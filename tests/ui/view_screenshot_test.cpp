@@ -62,6 +62,7 @@ TEST_F(ViewScreenshots, LookLikeTheReferences) {
     QProcess writer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
+    qv::test::without_test_sharding(env);
     env.remove("DISPLAY");
     env.insert("QV_VIEW_SHOTS", QString::fromStdString(m_folder.string()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.string()));
