@@ -11,6 +11,7 @@
 
 #include "app/commands/command_ids.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "editing/editor/ceqn_template_families.h"
 
 namespace qv::app {
 
@@ -18,36 +19,11 @@ namespace {
 
 // --- Template families, searched from the caret node (or its box) upwards ---
 
-bool is_fence(std::int32_t c) {
-    return c == ctempl_code_left_right || c == ctempl_code_left || c == ctempl_code_right || c == ctempl_code_mid;
-}
-bool is_script(std::int32_t c) { return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript; }
-bool is_aligned(std::int32_t c) {
-    static constexpr std::int32_t codes[] = {ctempl_code_upper_horizontal,
-                                             ctempl_code_lower_horizontal,
-                                             ctempl_code_vertical_fraction,
-                                             ctempl_code_script_vertical_fraction,
-                                             ctempl_code_diagonal_fraction,
-                                             ctempl_code_script_diagonal_fraction,
-                                             ctempl_code_slash_fraction,
-                                             ctempl_code_sqrt,
-                                             ctempl_code_root_of,
-                                             ctempl_code_division,
-                                             ctempl_code_division_quotient,
-                                             ctempl_code_underarrow,
-                                             ctempl_code_overarrow,
-                                             ctempl_code_under,
-                                             ctempl_code_over,
-                                             ctempl_code_rdivision,
-                                             ctempl_code_rdivision_quotient,
-                                             ctempl_code_box,
-                                             ctempl_code_angle_division,
-                                             ctempl_code_rsqrt,
-                                             ctempl_code_rroot_of};
-    return std::find(std::begin(codes), std::end(codes), c) != std::end(codes);
-}
-bool is_largeop(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_op_under_over_box; }
-bool is_integral(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_int_under_over_box; }
+constexpr auto is_fence = ceqn_is_fence_code;
+constexpr auto is_script = ceqn_is_script_code;
+constexpr auto is_aligned = ceqn_is_aligned_template_code;
+constexpr auto is_largeop = ceqn_is_largeop_code;
+constexpr auto is_integral = ceqn_is_integral_code;
 bool is_limit_form(std::int32_t c) {
     return (c >= ctempl_code_op_sub_super && c <= ctempl_code_op_over) ||
            (c >= ctempl_code_int_sub_box && c <= ctempl_code_int_under_over_box) ||
@@ -62,12 +38,7 @@ bool limits_under_over(std::int32_t c) {
 using family = bool (*)(std::int32_t);
 
 // The nearest template of the family around the caret; none while a selection is active.
-ceq* template_at_caret(const CQuorvelixDoc& d, family in_family) {
-    if (d.selection_active != 0) return nullptr;
-    for (ceq* n = d.caret_after != nullptr ? d.caret_after : d.caret_box; n != nullptr; n = n->parent)
-        if (n->kind == ceq_kind_template && in_family(n->subkind)) return n;
-    return nullptr;
-}
+ceq* template_at_caret(const CQuorvelixDoc& d, family in_family) { return ceqn_template_at_caret(d, in_family); }
 cinfo_align* align_of(ceq* templ) { return templ != nullptr ? dynamic_cast<cinfo_align*>(templ->info) : nullptr; }
 
 void finish(CQuorvelixDoc& doc) {

@@ -6,45 +6,12 @@
 
 #include "editing/editor/ceqn_editor.h"
 #include "editing/editor/ceqn_selection_targets.h"
+#include "editing/editor/ceqn_template_families.h"
 
 namespace {
 
 constexpr int k_align_horizontal = 1;
 constexpr int k_align_vertical = 2;
-
-constexpr std::int32_t k_fence_codes[] = {ctempl_code_left_right, ctempl_code_left, ctempl_code_right, ctempl_code_mid};
-constexpr std::int32_t k_template_align_codes[] = {ctempl_code_upper_horizontal,
-                                                   ctempl_code_lower_horizontal,
-                                                   ctempl_code_vertical_fraction,
-                                                   ctempl_code_script_vertical_fraction,
-                                                   ctempl_code_diagonal_fraction,
-                                                   ctempl_code_script_diagonal_fraction,
-                                                   ctempl_code_slash_fraction,
-                                                   ctempl_code_sqrt,
-                                                   ctempl_code_root_of,
-                                                   ctempl_code_division,
-                                                   ctempl_code_division_quotient,
-                                                   ctempl_code_underarrow,
-                                                   ctempl_code_overarrow,
-                                                   ctempl_code_under,
-                                                   ctempl_code_over,
-                                                   ctempl_code_rdivision,
-                                                   ctempl_code_rdivision_quotient,
-                                                   ctempl_code_box,
-                                                   ctempl_code_angle_division,
-                                                   ctempl_code_rsqrt,
-                                                   ctempl_code_rroot_of};
-
-bool is_script_code(std::int32_t c) { return c >= ctempl_code_subscript_superscript && c <= ctempl_code_lsuperscript; }
-bool is_largeop_code(std::int32_t c) { return c >= ctempl_code_int_box && c <= ctempl_code_op_under_over_box; }
-
-template <std::size_t N>
-bool in_list(const std::int32_t (&list)[N], std::int32_t c) {
-    for (std::int32_t x : list) {
-        if (x == c) return true;
-    }
-    return false;
-}
 
 bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
 
@@ -65,15 +32,6 @@ void write_matrix(ceq* n, int flags, int h, int v) {
 
 // The template of the list nearest the caret (the caret node, else its box, included); null while
 // a selection is active or when there is none.
-template <class Pred>
-ceq* template_at_caret(const ceqn_editor& e, Pred pred) {
-    if (e.selection_active != 0) return nullptr;
-    for (ceq* n = e.caret_after != nullptr ? e.caret_after : e.caret_box; n != nullptr; n = n->parent) {
-        if (n->kind == ceq_kind_template && pred(n->subkind)) return n;
-    }
-    return nullptr;
-}
-
 cinfo_align* align_record(ceq* templ) { return templ != nullptr ? dynamic_cast<cinfo_align*>(templ->info) : nullptr; }
 
 }  // namespace
@@ -127,7 +85,7 @@ bool ceqn_editor::align_selection(int flags, int h, int v) {
 }
 
 bool ceqn_editor::set_fence_mode_at_caret(int mode, int& old_mode) {
-    cinfo_align* a = align_record(template_at_caret(*this, [](std::int32_t c) { return in_list(k_fence_codes, c); }));
+    cinfo_align* a = align_record(ceqn_template_at_caret(*this, ceqn_is_fence_code));
     if (a == nullptr) return false;
     old_mode = a->mode;
     a->mode = mode;
@@ -135,8 +93,7 @@ bool ceqn_editor::set_fence_mode_at_caret(int mode, int& old_mode) {
 }
 
 bool ceqn_editor::set_template_align_at_caret(int value, int& old_value) {
-    cinfo_align* a =
-        align_record(template_at_caret(*this, [](std::int32_t c) { return in_list(k_template_align_codes, c); }));
+    cinfo_align* a = align_record(ceqn_template_at_caret(*this, ceqn_is_aligned_template_code));
     if (a == nullptr) return false;
     old_value = a->position;
     a->position = value;
@@ -144,7 +101,7 @@ bool ceqn_editor::set_template_align_at_caret(int value, int& old_value) {
 }
 
 bool ceqn_editor::set_largeop_align_at_caret(int value, int& old_value) {
-    cinfo_align* a = align_record(template_at_caret(*this, is_largeop_code));
+    cinfo_align* a = align_record(ceqn_template_at_caret(*this, ceqn_is_largeop_code));
     if (a == nullptr) return false;
     old_value = a->position;
     a->position = value;
@@ -152,7 +109,7 @@ bool ceqn_editor::set_largeop_align_at_caret(int value, int& old_value) {
 }
 
 bool ceqn_editor::set_script_align_at_caret(int mode, int& old_mode, int value, int& old_value) {
-    cinfo_align* a = align_record(template_at_caret(*this, is_script_code));
+    cinfo_align* a = align_record(ceqn_template_at_caret(*this, ceqn_is_script_code));
     if (a == nullptr) return false;
     old_mode = a->mode;
     old_value = a->value;
