@@ -1,5 +1,6 @@
 #include "export/body/picture_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -8,7 +9,9 @@
 #include "core/model/ceq_nudge.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceq_walk.h"
+#include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "layout/elements/boxes/elem_multibox.h"
 
 namespace {
 
@@ -126,4 +129,39 @@ void picture_records::add(ceq* node, const myrect& rect) {
         it->second->next = &r;
         it->second = &r;
     }
+}
+
+bool epsf_box_rule(const ceqn& eqn, const epsf_t& record, box_rule_rect& out) {
+    const ceq& n = *record.node;
+    const myrect& b = record.rect;
+    const bool under = n.has_flag(CEQ_UNDERLINE);
+    const ceq* next = n.next;
+    if ((!under && !n.has_flag(CEQ_UNDERLINE_FULL)) || next == nullptr) return false;
+    const float fs = eqn.font_size_pt_for_node(&n);
+    const double ext = eqn.cunit_to_layout(eqn.spacings[spacing_box_line_overhang], fs);
+    double th = eqn.cunit_to_layout(
+        eqn.spacings[ceq_is_reduced_size(n.size_index()) ? spacing_sub_bar_thickness : spacing_bar_thickness], fs);
+    if (th <= 1.0) th = 1.0;
+    const int gap = ((next->box.top + next->extent.top) - (n.box.top + n.extent.bottom)) / 2;
+    out.top = b.top + n.extent.bottom + gap - th / 2;
+    out.bottom = out.top + th;
+    // A line that starts with alignment marks is ruled from where its content starts.
+    const ceq* parent = n.parent;
+    const auto* lines = parent != nullptr ? dynamic_cast<const cinfo_multibox*>(parent->info) : nullptr;
+    const bool centred = lines != nullptr && lines->alignment == multibox_align_center;
+    int indent = 0;
+    if (!centred && n.first_child != nullptr && n.first_child->kind == ceq_kind_align) {
+        const ceq* c = n.first_child;
+        while (c != nullptr && c->kind == ceq_kind_align) c = c->next;
+        indent = std::max(c != nullptr ? c->box.left : b.width(), 0);
+    }
+    out.left = b.left + indent - ext;
+    out.right = b.left + b.width() + ext;
+    if (!under) {
+        // Across the whole multi-line box, from its left edge.
+        const int box_left = b.left - n.box.left;
+        out.left = box_left + indent - ext;
+        out.right = box_left + (parent != nullptr ? parent->box.width() : b.width()) + ext;
+    }
+    return true;
 }

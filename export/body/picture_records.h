@@ -29,6 +29,20 @@ struct epsf_t {
 // record without a node sorts first.
 int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b);
 
+// Calls fn(record, node) for every record of the chain that starts at `first`.
+template <typename Fn>
+void for_each_epsf(const epsf_t* first, Fn&& fn) {
+    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
+}
+
+// The rule a line of a multi-line box draws half way to the next line (underlined: under the line
+// itself; ruled in full: across the whole multi-line box), in absolute layout units. False when the
+// record's node draws none.
+struct box_rule_rect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+bool epsf_box_rule(const ceqn& eqn, const epsf_t& record, box_rule_rect& out);
+
 // The collection of one picture. It refers to the equation's nodes and must not outlive the layout
 // it was made from.
 class picture_records {

@@ -44,11 +44,6 @@ constexpr int k_division_least_overlap = 1;
 constexpr std::uint32_t k_rdivision_overlap_share = 800;
 constexpr int k_rdivision_least_overlap = 2;
 
-template <typename Fn>
-void for_each_record(const epsf_t* first, Fn&& fn) {
-    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
-}
-
 int ink_height(const mychar& c) { return std::abs(c.box.bottom - c.box.top); }
 int ink_width(const mychar& c) { return std::abs(c.box.right - c.box.left); }
 // The glyph-box edges with y upward: box.top is the ink bottom, box.bottom the ink top.
@@ -221,7 +216,7 @@ void arrow_contour(drawing& w, myrect r, bool turns_right, std::int32_t face, fl
 
 void draw_fence_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink) {
     drawing w{eqn, sink};
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const fence_member* m = fence_member_of(n.subkind);
         if (m == nullptr) return;
         const cinfo_stretch* choice = choice_of(n);
@@ -239,7 +234,7 @@ void draw_fence_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink
 
 void draw_wide_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink) {
     drawing w{eqn, sink};
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const wide_member* m = wide_member_of(n.subkind);
         if (m == nullptr) return;
         const cinfo_stretch* choice = choice_of(n);
@@ -256,7 +251,7 @@ void draw_wide_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink)
 
 void draw_integral_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink) {
     drawing w{eqn, sink};
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const int count = cvariable_element::sign_count(&n);
         const int advance = n.cell.advance;
         const cinfo_stretch* choice = choice_of(n);
@@ -296,7 +291,7 @@ void draw_integral_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& s
 
 void draw_division_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink) {
     drawing w{eqn, sink};
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const int t = std::max(n.code, 1);
         const myrect& b = r.rect;
         const bool over = n.subkind == cvariable_code_division;
@@ -326,7 +321,7 @@ void draw_division_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& s
 
 void draw_integral_element_glyphs(ceqn& eqn, const epsf_t* first, stretchy_glyph_sink& sink) {
     drawing w{eqn, sink};
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const mychar& c = n.cell;
         const int count = glyph_sign_count(&n);
         const int sign = std::max(eqn.int_sign_advance(&n), c.glyph_box().width());

@@ -56,15 +56,6 @@ std::string glyph_name_in_current_font(eps_writer_state& w, unsigned code) {
 int thickness_of(const ceq* n) { return std::max(n->code, 1); }
 
 // A spacing length in layout units for a font size in points.
-double spacing_units(const ceqn& eqn, spacing_index i, double size_pt) {
-    return eqn.cunit_to_layout(eqn.spacings[i], static_cast<float>(size_pt));
-}
-
-template <typename Fn>
-void for_each_record(const epsf_t* first, Fn&& fn) {
-    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
-}
-
 }  // namespace
 
 void eps_write_show(eps_writer_state& w, double x, double y, unsigned code) {
@@ -84,7 +75,7 @@ void eps_write_show(eps_writer_state& w, double x, double y, unsigned code) {
 }
 
 void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const double x = n.extent.left + r.rect.left - n.cell.origin_x;
         const double y = n.extent.bottom + r.rect.top + n.cell.glyph_box().top + 1;
         const bool greek_style = n.style == ceqn_style_lower_greek || n.style == ceqn_style_upper_greek;
@@ -125,7 +116,7 @@ void eps_write_twobyte_chars(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_write_rules(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const auto* info = dynamic_cast<const cinfo_accent*>(n.info);
         const int accent = info != nullptr ? info->accent : -1;
         const myrect& b = r.rect;
@@ -153,7 +144,7 @@ void eps_write_rules(eps_writer_state& w, const epsf_t* first) {
 
 void eps_write_largeop_glyph(eps_writer_state& w, const epsf_t* first) {
     // Every sign the layout made room for, side by side.
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const int count = glyph_sign_count(&n);
         for (int i = 0; i < count; ++i)
             eps_write_show(w, r.rect.left + i * n.cell.advance - n.cell.origin_x,
@@ -162,13 +153,13 @@ void eps_write_largeop_glyph(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_write_widesymbol_glyph(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         eps_write_show(w, r.rect.left - n.cell.origin_x, n.cell.glyph_box().top + r.rect.bottom + 1, n.cell.code);
     });
 }
 
 void eps_write_box_rules(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         if (static_cast<std::uint32_t>(n.back_color) > 1) {
             w.out.append("gsave\r");
@@ -176,36 +167,8 @@ void eps_write_box_rules(eps_writer_state& w, const epsf_t* first) {
             fill_rect(w, b.left, b.top, b.right, b.bottom);
             w.out.append("grestore\r");
         }
-        // A rule lies half way between a line of a multi-line box and the next line.
-        const bool under = n.has_flag(CEQ_UNDERLINE);
-        const ceq* next = n.next;
-        if ((!under && !n.has_flag(CEQ_UNDERLINE_FULL)) || next == nullptr) return;
-        const double fs = w.eqn.font_size_pt_for_node(&n);
-        const double ext = spacing_units(w.eqn, spacing_box_line_overhang, fs);
-        double th = spacing_units(
-            w.eqn, ceq_is_reduced_size(n.size_index()) ? spacing_sub_bar_thickness : spacing_bar_thickness, fs);
-        if (th <= 1.0) th = 1.0;
-        const int gap = ((next->box.top + next->extent.top) - (n.box.top + n.extent.bottom)) / 2;
-        const double y1 = b.top + n.extent.bottom + gap - th / 2;
-        // A line that starts with alignment marks is ruled from where its content starts.
-        const ceq* parent = n.parent;
-        const auto* lines = parent != nullptr ? dynamic_cast<const cinfo_multibox*>(parent->info) : nullptr;
-        const bool centred = lines != nullptr && lines->alignment == multibox_align_center;
-        int indent = 0;
-        if (!centred && n.first_child != nullptr && n.first_child->kind == ceq_kind_align) {
-            const ceq* c = n.first_child;
-            while (c != nullptr && c->kind == ceq_kind_align) c = c->next;
-            indent = std::max(c != nullptr ? c->box.left : b.width(), 0);
-        }
-        double x1 = b.left + indent - ext;
-        double x2 = b.left + b.width() + ext;
-        if (!under) {
-            // Across the whole multi-line box, from its left edge.
-            const int box_left = b.left - n.box.left;
-            x1 = box_left + indent - ext;
-            x2 = box_left + (parent != nullptr ? parent->box.width() : b.width()) + ext;
-        }
-        fill_rect(w, x1, y1, x2, y1 + th);
+        box_rule_rect rule;
+        if (epsf_box_rule(w.eqn, r, rule)) fill_rect(w, rule.left, rule.top, rule.right, rule.bottom);
     });
 }
 
@@ -221,7 +184,7 @@ void fill_figure(eps_writer_state& w, const qv::platform::draw_path& figure) {
 // The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
 // as the layout's exact stroke.
 void draw_fence_figure(eps_writer_state& w, const epsf_t* first, std::int32_t code) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         fill_figure(w, fence_screen_figure(code, r.rect, fence_painted_stroke(&n)));
     });
 }
@@ -244,7 +207,7 @@ void eps_draw_cross(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_draw_line(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         // The transparent line takes its room and shows nothing.
         if (n.subkind == cvariable_code_horizontal_transparent_line) return;
         fill_rect(w, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom);
@@ -252,7 +215,7 @@ void eps_draw_line(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_draw_vertical_double_line(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         fill_rect(w, b.left, b.top, b.left + t, b.bottom);
@@ -262,7 +225,7 @@ void eps_draw_vertical_double_line(eps_writer_state& w, const epsf_t* first) {
 
 void eps_draw_vertical_triple_line(eps_writer_state& w, const epsf_t* first) {
     const double point = w.eqn.to_layout(1.0f);
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         const int g = qv::platform::trunc_to_int(b.left + t + point);
@@ -273,7 +236,7 @@ void eps_draw_vertical_triple_line(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_draw_horizontal_double_line(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         fill_rect(w, b.left, b.top, b.right, b.top + t);
@@ -283,7 +246,7 @@ void eps_draw_horizontal_double_line(eps_writer_state& w, const epsf_t* first) {
 
 void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first) {
     const double point = w.eqn.to_layout(1.0f);
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         const int g = qv::platform::trunc_to_int(b.top + t + point);
@@ -294,7 +257,7 @@ void eps_draw_horizontal_triple_line(eps_writer_state& w, const epsf_t* first) {
 }
 
 void eps_draw_angle_division(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         fill_figure(w, cvariable_division_sign::angle_figure(w.eqn, &n, r.rect, thickness_of(&n)));
     });
 }
@@ -305,7 +268,7 @@ namespace {
 // pixel it starts at to that of the pixel it ends at, with round ends, the slope and the bar at the
 // exact thickness of the layout.
 void write_radical(eps_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const auto* sign = dynamic_cast<const cvariable_radical*>(cvariable_element::of(&n));
         if (sign == nullptr) return;
         const std::vector<radical_stroke> strokes = sign->strokes(w.eqn, &n);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr double k = svg_writer_state::k_points;
 
-template <typename Fn>
-void for_each_record(const epsf_t* first, Fn&& fn) {
-    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
-}
-
 // The stretchy-symbol thickness of a node, at least one unit.
 int thickness_of(const ceq* n) { return std::max(n->code, 1); }
 
@@ -37,13 +32,9 @@ void append_point(std::string& d, double x, double y) {
 // The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
 // as the layout's exact stroke.
 void draw_fence_figure(svg_writer_state& w, const epsf_t* first, std::int32_t code) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         svg_fill_figure(w, fence_screen_figure(code, r.rect, fence_painted_stroke(&n)), n.color);
     });
-}
-
-double spacing_units(const ceqn& eqn, spacing_index i, double size_pt) {
-    return eqn.cunit_to_layout(eqn.spacings[i], static_cast<float>(size_pt));
 }
 
 }  // namespace
@@ -123,7 +114,7 @@ void svg_draw_cross(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_draw_line(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         // The transparent line takes its room and shows nothing.
         if (n.subkind == cvariable_code_horizontal_transparent_line) return;
         svg_fill_rect(w, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom, n.color);
@@ -131,7 +122,7 @@ void svg_draw_line(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_draw_vertical_double_line(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         svg_fill_rect(w, b.left, b.top, b.left + t, b.bottom, n.color);
@@ -141,7 +132,7 @@ void svg_draw_vertical_double_line(svg_writer_state& w, const epsf_t* first) {
 
 void svg_draw_vertical_triple_line(svg_writer_state& w, const epsf_t* first) {
     const double point = w.eqn.to_layout(1.0f);
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         const int g = qv::platform::trunc_to_int(b.left + t + point);
@@ -152,7 +143,7 @@ void svg_draw_vertical_triple_line(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_draw_horizontal_double_line(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         svg_fill_rect(w, b.left, b.top, b.right, b.top + t, n.color);
@@ -162,7 +153,7 @@ void svg_draw_horizontal_double_line(svg_writer_state& w, const epsf_t* first) {
 
 void svg_draw_horizontal_triple_line(svg_writer_state& w, const epsf_t* first) {
     const double point = w.eqn.to_layout(1.0f);
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         const int t = thickness_of(&n);
         const int g = qv::platform::trunc_to_int(b.top + t + point);
@@ -173,7 +164,7 @@ void svg_draw_horizontal_triple_line(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_draw_angle_division(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         svg_fill_figure(w, cvariable_division_sign::angle_figure(w.eqn, &n, r.rect, thickness_of(&n)), n.color);
     });
 }
@@ -182,7 +173,7 @@ void svg_draw_angle_division(svg_writer_state& w, const epsf_t* first) {
 // pixel it starts at to that of the pixel it ends at, with round ends, the slope and the bar at the
 // exact thickness of the layout. One path per stroke, since the strokes differ in width.
 void svg_draw_radical(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const auto* sign = dynamic_cast<const cvariable_radical*>(cvariable_element::of(&n));
         if (sign == nullptr) return;
         const std::vector<radical_stroke> strokes = sign->strokes(w.eqn, &n);
@@ -200,39 +191,11 @@ void svg_draw_radical(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_write_box_rules(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const myrect& b = r.rect;
         if (static_cast<std::uint32_t>(n.back_color) > 1 && w.has_color(n.back_color))
             svg_fill_rect(w, b.left, b.top, b.right, b.bottom, n.back_color);
-        // A rule lies half way between a line of a multi-line box and the next line.
-        const bool under = n.has_flag(CEQ_UNDERLINE);
-        const ceq* next = n.next;
-        if ((!under && !n.has_flag(CEQ_UNDERLINE_FULL)) || next == nullptr) return;
-        const double fs = w.eqn.font_size_pt_for_node(&n);
-        const double ext = spacing_units(w.eqn, spacing_box_line_overhang, fs);
-        double th = spacing_units(
-            w.eqn, ceq_is_reduced_size(n.size_index()) ? spacing_sub_bar_thickness : spacing_bar_thickness, fs);
-        if (th <= 1.0) th = 1.0;
-        const int gap = ((next->box.top + next->extent.top) - (n.box.top + n.extent.bottom)) / 2;
-        const double y1 = b.top + n.extent.bottom + gap - th / 2;
-        // A line that starts with alignment marks is ruled from where its content starts.
-        const ceq* parent = n.parent;
-        const auto* lines = parent != nullptr ? dynamic_cast<const cinfo_multibox*>(parent->info) : nullptr;
-        const bool centred = lines != nullptr && lines->alignment == multibox_align_center;
-        int indent = 0;
-        if (!centred && n.first_child != nullptr && n.first_child->kind == ceq_kind_align) {
-            const ceq* c = n.first_child;
-            while (c != nullptr && c->kind == ceq_kind_align) c = c->next;
-            indent = std::max(c != nullptr ? c->box.left : b.width(), 0);
-        }
-        double x1 = b.left + indent - ext;
-        double x2 = b.left + b.width() + ext;
-        if (!under) {
-            // Across the whole multi-line box, from its left edge.
-            const int box_left = b.left - n.box.left;
-            x1 = box_left + indent - ext;
-            x2 = box_left + (parent != nullptr ? parent->box.width() : b.width()) + ext;
-        }
-        svg_fill_rect(w, x1, y1, x2, y1 + th, n.color);
+        box_rule_rect rule;
+        if (epsf_box_rule(w.eqn, r, rule)) svg_fill_rect(w, rule.left, rule.top, rule.right, rule.bottom, n.color);
     });
 }

@@ -37,11 +37,6 @@ std::string_view name_of(const mystring& s) {
 
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
-template <typename Fn>
-void for_each_record(const epsf_t* first, Fn&& fn) {
-    for (const epsf_t* r = first; r != nullptr && r->node != nullptr; r = r->next) fn(*r, *r->node);
-}
-
 // The element's start up to its text: "<text" and the attributes of font, position, face and colour.
 void open_text(svg_writer_state& w, double x_pt, double y_pt, std::string_view font_name, double size_pt, int face,
                std::int32_t color) {
@@ -127,7 +122,7 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         if (n.kind != ceq_kind_char || n.subkind != ceq_char_typed) return;
         const mystring& font = w.eqn.font_name_ref(&n);
         if (mychar_is_widened_dash(n.code, font)) {
@@ -148,12 +143,12 @@ void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_write_symbol_chars(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first,
-                    [&](const epsf_t& r, const ceq& n) { node_glyph(w, n, char_x(r, n), char_y(r, n), n.cell.code); });
+    for_each_epsf(first,
+                  [&](const epsf_t& r, const ceq& n) { node_glyph(w, n, char_x(r, n), char_y(r, n), n.cell.code); });
 }
 
 void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const double x = r.rect.left - n.cell.origin_x;
         const double y = r.rect.bottom - n.cell.descent + 1;
         // A character of two bytes is the Unicode character of its code.
@@ -176,7 +171,7 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
 
 void svg_write_largeop(svg_writer_state& w, const epsf_t* first) {
     // Every sign the layout made room for, side by side.
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const int count = glyph_sign_count(&n);
         for (int i = 0; i < count; ++i)
             node_glyph(w, n, r.rect.left + i * n.cell.advance - n.cell.origin_x,
@@ -185,13 +180,13 @@ void svg_write_largeop(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_write_widesymbol(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         node_glyph(w, n, r.rect.left - n.cell.origin_x, n.cell.glyph_box().top + r.rect.bottom + 1, n.cell.code);
     });
 }
 
 void svg_write_accent(svg_writer_state& w, const epsf_t* first) {
-    for_each_record(first, [&](const epsf_t& r, const ceq& n) {
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const auto* info = dynamic_cast<const cinfo_accent*>(n.info);
         const int accent = info != nullptr ? info->accent : -1;
         const myrect& b = r.rect;
