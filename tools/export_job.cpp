@@ -4,6 +4,7 @@
 
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn.h"
+#include "export/eps/eps_dos.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
@@ -125,7 +126,16 @@ int run_export(const tool_args& args) {
         tool_error("%s cannot be written as EPS", input_label(name).c_str());
         return k_status_failed;
     }
-    if (wanted == "eps") return write_output(out, eps) ? k_status_done : k_status_failed;
+    if (wanted == "eps") {
+        // As the editor saves it: with the "EPSIncludeTIFF" option a DOS binary EPS with a preview.
+        if (impexp_options().GetOptions().EPSIncludeTIFF == 0) return write_output(out, eps) ? k_status_done : k_status_failed;
+        const std::optional<std::string> dos = eps_with_tiff_preview(eqn, eps, zoom);
+        if (!dos) {
+            tool_error("%s is too large for an EPS with a preview", input_label(name).c_str());
+            return k_status_failed;
+        }
+        return write_output(out, *dos) ? k_status_done : k_status_failed;
+    }
 
     // The PDF is made from the EPS, and written as the EPS is.
     ceps2pdf converter(eps, body);

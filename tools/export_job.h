@@ -10,7 +10,8 @@ inline constexpr tool_option k_export_options[] = {
     {"--to", 't', "FORMAT",
      "eps, pdf, png, jpg, gif, bmp, tif, ico, emf or wmf (default: as the output's extension says)"},
     {"--zoom", 0, "PERCENT",
-     "draw raster pictures and metafiles at PERCENT % (10 to 3200; default the ExportRate setting, 200)"},
+     "draw raster pictures, metafiles and EPS previews at PERCENT % (10 to 3200; default the ExportRate "
+     "setting, 200)"},
     k_output_option,
 };
 
@@ -22,7 +23,9 @@ inline constexpr tool_command k_export_command = {
     k_export_options,
     "write an equation as a picture that carries the equation (\"open\" reads it back)",
     "An EPS picture names the product faces; a PostScript interpreter finds them in the font folder\n"
-    "(Ghostscript: -sFONTPATH=FOLDER). Raster pictures and metafiles are drawn at --zoom; TIFF and\n"
+    "(Ghostscript: -sFONTPATH=FOLDER). With the EPSIncludeTIFF option (on unless the options say\n"
+    "otherwise) it is a DOS binary EPS with a TIFF preview drawn at --zoom, at least 200 %.\n"
+    "Raster pictures and metafiles are drawn at --zoom; TIFF and\n"
     "icon pictures carry no equation, and an icon is at most 255 pixels wide and high. An old picture\n"
     "stays until the new one is complete.\n",
     run_export_in_module,

@@ -12,6 +12,7 @@
 #include "app/values/program_helpers.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "export/eps/eps_dos.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/pdf/eps_to_pdf.h"
@@ -65,7 +66,13 @@ bool write_eps(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::
         reason = "the EPS of this equation could not be generated";
         return false;
     }
-    return put_bytes(temporary, eps, reason);
+    if (impexp_options().GetOptions().EPSIncludeTIFF == 0) return put_bytes(temporary, eps, reason);
+    const std::optional<std::string> dos = eps_with_tiff_preview(doc, eps, get_export_rate(qv::platform::profile()));
+    if (!dos) {
+        reason = "the EPS of this equation is too large for an EPS with a preview";
+        return false;
+    }
+    return put_bytes(temporary, *dos, reason);
 }
 
 bool write_pdf(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string&) {

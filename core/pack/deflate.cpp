@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/pack/deflate_format.h"
 
@@ -164,17 +165,78 @@ void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
     }
 }
 
+// The large tables of an encoder, kept by each thread from one call to the next: making and
+// clearing them cost more than compressing an equation's text. Chain links are written before they
+// are read, so only the hash heads need to be empty at the start of a call; instead of clearing
+// them, each call stores its positions offset by a base above every value an earlier call stored.
+struct deflate_tables {
+    uint32_t head[hash_size] = {};  // base + position; below base: no entry
+    uint16_t prev[window_size];
+    uint16_t sym_distance[symbol_buffer_size];
+    uint8_t sym_length_or_literal[symbol_buffer_size];
+    unsigned char stage[deflate_stage_size + stage_slack];
+    uint32_t base = 0;
+    bool busy = false;
+
+    // Makes room for the positions of `length` bytes above every stored value.
+    void start(size_t length) {
+        if (length >= UINT32_MAX - base) {
+            std::fill(std::begin(head), std::end(head), 0u);
+            base = 0;
+        }
+    }
+    void finish(size_t length) {
+        if (length >= UINT32_MAX - base) {
+            std::fill(std::begin(head), std::end(head), 0u);
+            base = 0;
+        } else {
+            base += static_cast<uint32_t>(length) + 1;
+        }
+    }
+};
+
+// The thread's tables while no other encoder of the thread holds them (a sink that compresses
+// again gets tables of its own).
+class tables_lease {
+public:
+    explicit tables_lease(size_t length) : length_(length) {
+        thread_local std::unique_ptr<deflate_tables> kept;
+        if (kept && !kept->busy) {
+            tables_ = kept.get();
+        } else {
+            own_ = std::make_unique<deflate_tables>();
+            tables_ = own_.get();
+            if (!kept) kept = std::move(own_);
+        }
+        tables_->busy = true;
+        tables_->start(length_);
+    }
+    ~tables_lease() {
+        tables_->finish(length_);
+        tables_->busy = false;
+    }
+    tables_lease(const tables_lease&) = delete;
+    tables_lease& operator=(const tables_lease&) = delete;
+    deflate_tables& operator*() const { return *tables_; }
+
+private:
+    size_t length_;
+    std::unique_ptr<deflate_tables> own_;
+    deflate_tables* tables_ = nullptr;
+};
+
 class mydeflate {
 public:
-    mydeflate(const uint8_t* data, size_t length, mydeflate_sink& sink)
+    mydeflate(const uint8_t* data, size_t length, mydeflate_sink& sink, deflate_tables& tables)
         : data_(data),
           length_(length),
           sink_(sink),
-          head_(new uint32_t[hash_size]()),
-          prev_(new uint16_t[window_size]()),
-          sym_distance_(new uint16_t[symbol_buffer_size]),
-          sym_length_or_literal_(new uint8_t[symbol_buffer_size]),
-          stage_(new unsigned char[deflate_stage_size + stage_slack]) {}
+          base_(tables.base),
+          head_(tables.head),
+          prev_(tables.prev),
+          sym_distance_(tables.sym_distance),
+          sym_length_or_literal_(tables.sym_length_or_literal),
+          stage_(tables.stage) {}
 
     void run();
 
@@ -183,10 +245,11 @@ private:
         const unsigned h =
             ((unsigned(data_[pos]) << (2 * hash_shift)) ^ (unsigned(data_[pos + 1]) << hash_shift) ^ data_[pos + 2]) &
             hash_mask;
-        const uint32_t old = head_[h];
+        const uint32_t stored = head_[h];
+        const uint32_t old = stored >= base_ ? stored - base_ : no_position;
         const size_t step = pos - old;  // old is no_position (0) when the chain is empty: the step leaves the window
         prev_[pos & window_mask] = static_cast<uint16_t>(std::min<size_t>(step, UINT16_MAX));
-        head_[h] = static_cast<uint32_t>(pos);
+        head_[h] = base_ + static_cast<uint32_t>(pos);
         return old;
     }
 
@@ -218,7 +281,7 @@ private:
     // Moves whole bytes from the bit buffer to the stage; the bit buffer must hold at most 56 bits.
     void drain() {
         const uint64_t v = bit_buffer_;
-        std::memcpy(stage_.get() + staged_, &v, sizeof v);
+        std::memcpy(stage_ + staged_, &v, sizeof v);
         const unsigned bytes = bit_count_ >> 3;
         staged_ += bytes;
         bit_buffer_ = bytes ? bit_buffer_ >> (bytes * 8) : bit_buffer_;
@@ -230,22 +293,23 @@ private:
         drain();
     }
     void flush_stage() {
-        if (staged_) sink_.write(stage_.get(), staged_);
+        if (staged_) sink_.write(stage_, staged_);
         staged_ = 0;
     }
 
     const uint8_t* data_;
     size_t length_;
     mydeflate_sink& sink_;
-    std::unique_ptr<uint32_t[]> head_;
-    std::unique_ptr<uint16_t[]> prev_;
-    std::unique_ptr<uint16_t[]> sym_distance_;
-    std::unique_ptr<uint8_t[]> sym_length_or_literal_;
+    const uint32_t base_;
+    uint32_t* const head_;
+    uint16_t* const prev_;
+    uint16_t* const sym_distance_;
+    uint8_t* const sym_length_or_literal_;
     unsigned sym_count_ = 0;
     uint32_t literal_freq_[fixed_literal_length_symbols] = {};
     uint32_t distance_freq_[fixed_distance_symbols] = {};
     size_t block_start_ = 0;
-    std::unique_ptr<unsigned char[]> stage_;
+    unsigned char* const stage_;
     size_t staged_ = 0;
     uint64_t bit_buffer_ = 0;
     unsigned bit_count_ = 0;
@@ -260,7 +324,7 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
     const unsigned nice = std::min(nice_length, max_len);
     const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
     const uint8_t* const base = data_;
-    const uint16_t* const prev = prev_.get();
+    const uint16_t* const prev = prev_;
     const uint8_t* const scan = base + pos;
     // A candidate must agree on the first two bytes and on the two ending one past the best length.
     const uint16_t scan_start = load16(scan);
@@ -515,9 +579,11 @@ void mydeflate::flush_block(size_t end, bool last) {
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink) {
     // Positions in the chains are 32-bit.
     if (length > UINT32_MAX) throw 1u;
+    std::optional<tables_lease> tables;
     std::unique_ptr<mydeflate> encoder;
     try {
-        encoder = std::make_unique<mydeflate>(static_cast<const uint8_t*>(data), length, sink);
+        tables.emplace(length);
+        encoder = std::make_unique<mydeflate>(static_cast<const uint8_t*>(data), length, sink, **tables);
     } catch (const std::bad_alloc&) {
         throw 1u;
     }

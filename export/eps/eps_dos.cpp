@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,14 @@
 #include "export/body/export_layout.h"
 #include "export/body/picture_bounds.h"
 #include "export/eps/eps_native.h"
+#include "export/raster/dib_image.h"
+#include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
 
 namespace {
 
 constexpr std::uint32_t k_no_checksum = 0xFFFFFFFFu;
+constexpr double k_eps_preview_min_scale = 2.0;
 // Sections larger than the header's fields hold cannot go into a DOS binary EPS.
 constexpr std::uint64_t k_max_section = std::numeric_limits<std::uint32_t>::max() - k_dos_eps_header_bytes;
 
@@ -60,18 +64,72 @@ bool eps_write_dos_binary(const char* eps_path, const char* metafile_path, const
     // leaves out both).
     const std::optional<std::string> metafile = read_file(metafile_path);
     const std::optional<std::string> tiff = metafile_path == nullptr ? read_file(tiff_path) : std::nullopt;
-    const std::string no_preview;
-    const std::string& m = metafile ? *metafile : no_preview;
-    const std::string& t = tiff ? *tiff : no_preview;
-    if (postscript->size() > k_max_section || m.size() + t.size() > k_max_section - postscript->size()) return false;
+    const std::optional<std::string> file =
+        eps_dos_binary(*postscript, metafile ? *metafile : std::string_view(), tiff ? *tiff : std::string_view());
+    return file && qv::platform::replace_file(eps_path, *file).ok;
+}
 
-    std::string file = eps_dos_header(static_cast<std::uint32_t>(postscript->size()),
-                                      static_cast<std::uint32_t>(m.size()), static_cast<std::uint32_t>(t.size()));
-    file.reserve(file.size() + m.size() + t.size() + postscript->size());
-    file += m;
-    file += t;
-    file += *postscript;
-    return qv::platform::replace_file(eps_path, file).ok;
+std::optional<std::string> eps_dos_binary(std::string_view postscript, std::string_view metafile,
+                                          std::string_view tiff) {
+    if (postscript.size() > k_max_section || metafile.size() + tiff.size() > k_max_section - postscript.size())
+        return std::nullopt;
+    std::string file =
+        eps_dos_header(static_cast<std::uint32_t>(postscript.size()), static_cast<std::uint32_t>(metafile.size()),
+                       static_cast<std::uint32_t>(tiff.size()));
+    file.reserve(file.size() + metafile.size() + tiff.size() + postscript.size());
+    file += metafile;
+    file += tiff;
+    file += postscript;
+    return file;
+}
+
+bool eps_tiff_preview(ceqn& eqn, int export_rate, std::string& tiff, std::string& error) {
+    tiff.clear();
+    myrect box;
+    eps_bounding_box(eqn, box);
+    // The preview is drawn at the export rate, but never below 200 %: at 100 % an equation's
+    // scripts are a few pixels high.
+    const double scale = std::max(export_rate / 100.0, k_eps_preview_min_scale);
+    const int zoom = static_cast<int>(std::lround(scale * 100));
+    const long width = std::lround((box.right - box.left) * scale);
+    const long height = std::lround((box.bottom - box.top) * scale);
+    const std::uint32_t old_scale = eqn.scale;
+    qv::platform::bitmap drawn;
+    render_refusal why = render_refusal::none;
+    myrect frame;
+    const bool ok = width > 0 && height > 0 && width * height <= k_render_max_pixels &&
+                    render_equation(eqn, zoom, drawn, &why, &frame);
+    eqn.scale = old_scale;
+    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
+    if (!ok) {
+        error = why != render_refusal::none ? render_refusal_text(why) : "the preview would be too large";
+        return false;
+    }
+    // The render covers the ink with a margin; the preview covers the bounding box, whose corner
+    // lies at the box's corner in points times the scale in the render's pixels.
+    qv::platform::bitmap preview(static_cast<int>(width), static_cast<int>(height));
+    preview.fill(qv::platform::rgb_white);
+    const long dx = frame.left - std::lround(box.left * scale), dy = frame.top - std::lround(box.top * scale);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const long py = y + dy;
+        if (py < 0 || py >= height) continue;
+        for (int x = 0; x < drawn.width(); ++x) {
+            const long px = x + dx;
+            if (px >= 0 && px < width) preview.set_pixel(static_cast<int>(px), static_cast<int>(py), drawn.pixel(x, y));
+        }
+    }
+    CDibImage image(preview, -1);
+    if (!image.Save(tiff, dib_tiff)) {
+        error = image.GetError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> eps_with_tiff_preview(ceqn& eqn, std::string_view postscript, int export_rate) {
+    std::string tiff, error;
+    if (!eps_tiff_preview(eqn, export_rate, tiff, error)) tiff.clear();
+    return eps_dos_binary(postscript, {}, tiff);
 }
 
 void eps_bounding_box(ceqn& eqn, myrect& out) {

@@ -160,7 +160,7 @@ constexpr std::uint16_t k_meta_createbrushindirect = 0x02FC;
 constexpr std::uint16_t k_meta_createpenindirect = 0x02FA;
 constexpr std::uint16_t k_meta_selectobject = 0x012D;
 constexpr std::uint16_t k_meta_deleteobject = 0x01F0;
-constexpr std::uint16_t k_meta_polypolygon = 0x0538;
+constexpr std::uint16_t k_meta_polygon = 0x0324;
 constexpr std::uint16_t k_meta_polyline = 0x0325;
 constexpr std::uint32_t k_wmf_max_points = 0x3FF0;
 
@@ -185,6 +185,30 @@ std::string words(std::initializer_list<int> values) {
     std::string p;
     for (int v : values) add16(p, static_cast<std::uint32_t>(v));
     return p;
+}
+
+// The parts from `first` on, as many as fit in `limit` points (a first part alone too long is cut),
+// threaded into one outline: the first part closed on its start, then each further part reached by
+// a cut from that start, closed, and left by the same cut back. `first` moves past the parts taken.
+std::vector<metafile_point> threaded_parts(const std::vector<std::vector<metafile_point>>& parts, std::size_t& first,
+                                           std::size_t limit) {
+    std::vector<metafile_point> out;
+    for (; first < parts.size(); ++first) {
+        const std::vector<metafile_point>& part = parts[first];
+        if (part.empty()) continue;
+        const bool closed = part.back().x == part.front().x && part.back().y == part.front().y;
+        if (out.empty()) {
+            out.assign(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(std::min(part.size(), limit - 1)));
+            if (!closed || out.size() < part.size()) out.push_back(part.front());
+            continue;
+        }
+        if (out.size() + part.size() + 2 > limit) break;
+        const metafile_point anchor = out.front();
+        out.insert(out.end(), part.begin(), part.end());
+        if (!closed) out.push_back(part.front());
+        out.push_back(anchor);
+    }
+    return out;
 }
 
 std::int16_t short_unit(double pixels, int scale) {
@@ -216,37 +240,38 @@ void wmf_figure(wmf_builder& b, const metafile_figure& f, int scale) {
     if (f.what == metafile_figure::kind::fill) {
         b.record(k_meta_setpolyfillmode,
                  words({static_cast<int>(f.mode == fill_mode::winding ? k_winding : k_alternate)}));
-        // Polygon sets of at most so many points a record.
+        // Each record one polygon: the parts of a set, holes and all, threaded on zero-width cuts
+        // from the first part's start, each cut walked there and back so that it adds nothing to
+        // either fill mode. Players that join a polygon set's parts into one outline (libwmf) then
+        // draw the holes of a glyph, which as separate parts they fill over.
         std::size_t first = 0;
         while (first < f.parts.size()) {
-            std::size_t last = first;
-            std::uint32_t total = 0;
-            while (last < f.parts.size() && (last == first || total + f.parts[last].size() <= k_wmf_max_points)) {
-                total += static_cast<std::uint32_t>(std::min<std::size_t>(f.parts[last].size(), k_wmf_max_points));
-                ++last;
+            const std::vector<metafile_point> threaded = threaded_parts(f.parts, first, k_wmf_max_points);
+            if (threaded.empty()) continue;
+            std::string p = words({static_cast<int>(threaded.size())});
+            for (const metafile_point& q : threaded) {
+                add16(p, static_cast<std::uint16_t>(short_unit(q.x, scale)));
+                add16(p, static_cast<std::uint16_t>(short_unit(q.y, scale)));
             }
-            std::string p = words({static_cast<int>(last - first)});
-            std::string points;
-            for (std::size_t i = first; i < last; ++i) {
-                const std::size_t n = std::min<std::size_t>(f.parts[i].size(), k_wmf_max_points);
-                add16(p, static_cast<std::uint32_t>(n));
-                for (std::size_t k = 0; k < n; ++k) {
-                    add16(points, static_cast<std::uint16_t>(short_unit(f.parts[i][k].x, scale)));
-                    add16(points, static_cast<std::uint16_t>(short_unit(f.parts[i][k].y, scale)));
-                }
-            }
-            b.record(k_meta_polypolygon, p + points);
-            first = last;
+            b.record(k_meta_polygon, p);
         }
     } else {
+        // Each line walked there and back: some players (libwmf's SVG) fill a polyline's inside as
+        // a polygon's, which a line that encloses nothing leaves empty; the pen covers its path
+        // twice with the same colour.
+        constexpr std::size_t piece = (k_wmf_max_points - 1) / 2;
         for (const auto& part : f.parts) {
-            const std::size_t n = std::min<std::size_t>(part.size(), k_wmf_max_points);
-            std::string p = words({static_cast<int>(n)});
-            for (std::size_t k = 0; k < n; ++k) {
-                add16(p, static_cast<std::uint16_t>(short_unit(part[k].x, scale)));
-                add16(p, static_cast<std::uint16_t>(short_unit(part[k].y, scale)));
+            for (std::size_t from = 0; from + 1 < part.size(); from += piece) {
+                const std::size_t to = std::min(from + piece, part.size() - 1);
+                std::string p = words({static_cast<int>(2 * (to - from) + 1)});
+                const auto add = [&](const metafile_point& q) {
+                    add16(p, static_cast<std::uint16_t>(short_unit(q.x, scale)));
+                    add16(p, static_cast<std::uint16_t>(short_unit(q.y, scale)));
+                };
+                for (std::size_t k = from; k <= to; ++k) add(part[k]);
+                for (std::size_t k = to; k-- > from;) add(part[k]);
+                b.record(k_meta_polyline, p);
             }
-            b.record(k_meta_polyline, p);
         }
     }
     b.record(k_meta_deleteobject, words({0}));

@@ -43,12 +43,30 @@ protected:
     fs::path example_;
 };
 
+std::uint32_t field(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// The PostScript section of a DOS binary EPS (the "EPSIncludeTIFF" option is on by default), after
+// checking that a TIFF preview stands in front of it.
+std::string postscript_section(const std::string& dos) {
+    EXPECT_EQ(dos.substr(0, 4), "\xC5\xD0\xD3\xC6");
+    if (dos.size() < 32) return {};
+    const std::uint32_t ps = field(dos, 4), ps_length = field(dos, 8), tiff = field(dos, 20), tiff_length = field(dos, 24);
+    EXPECT_GT(tiff_length, 100u);
+    EXPECT_EQ(dos.substr(tiff, 4), std::string("II*\0", 4));
+    EXPECT_EQ(std::size_t{ps} + ps_length, dos.size());
+    return dos.substr(ps);
+}
+
 TEST_F(QuorvelixExport, AnEquationWrittenAsEpsOpensToTheSameEquation) {
     const fs::path eps = dir_ / "out.eps";
     const outcome written = run({"export", example_.string(), eps.string()});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_TRUE(written.err.empty()) << written.err;
-    const std::string text = read_file(eps);
+    const std::string text = postscript_section(read_file(eps));
     EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: ", 0), 0u);
     EXPECT_NE(text.find("%%QVFDataBegin\r"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 18), "end QVDEF restore\r");
@@ -135,7 +153,7 @@ TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     EXPECT_TRUE(fs::exists(upper));
     const fs::path named = dir_ / "picture.ps";
     EXPECT_EQ(run({"export", example_.string(), named.string(), "--to", "eps"}).status, 0);
-    EXPECT_EQ(read_file(named).rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
+    EXPECT_EQ(postscript_section(read_file(named)).rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
 
     const fs::path unknown = dir_ / "picture.xyz";
     const outcome refused = run({"export", example_.string(), unknown.string()});

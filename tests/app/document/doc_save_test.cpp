@@ -62,6 +62,7 @@ protected:
     static std::string kind_of(const std::string& bytes) {
         if (bytes.rfind("\\INFORMATION", 0) == 0 || bytes.find("\\INFORMATION") < 8) return "qvf";
         if (bytes.rfind("%!PS-Adobe", 0) == 0) return "eps";
+        if (bytes.rfind("\xC5\xD0\xD3\xC6", 0) == 0) return "eps";  // DOS binary, with a preview
         if (bytes.rfind("%PDF-", 0) == 0) return "pdf";
         if (bytes.rfind("\x89PNG\r\n", 0) == 0) return "png";
         if (bytes.rfind("BM", 0) == 0) return "bmp";
@@ -234,6 +235,20 @@ TEST_F(SaveByType, SaveAfterSaveAsWritesTheSameFormatToTheSameFile) {
     ASSERT_TRUE(doc_->DoSave(doc_->GetPathName(), true));
     EXPECT_EQ(kind_of(qv::test::read_bytes(path("pic.png"))), "eps");
     EXPECT_EQ(prompter_.asked, 1);
+}
+
+// With the "EPSIncludeTIFF" option (on by default) an EPS is saved with its TIFF preview in front;
+// without it, as plain EPS text.
+TEST_F(SaveByType, AnEpsHasATiffPreviewWhileTheOptionIsOn) {
+    ASSERT_TRUE(doc_->DoSave(path("with.eps"), true));
+    const std::string dos = qv::test::read_bytes(path("with.eps"));
+    ASSERT_EQ(dos.substr(0, 4), "\xC5\xD0\xD3\xC6");
+    EXPECT_EQ(dos.substr(32, 4), std::string("II*\0", 4));
+    EXPECT_NE(dos.find("%!PS-Adobe-3.0 EPSF-3.0\r"), std::string::npos);
+    impexp_options().m_options.EPSIncludeTIFF = 0;
+    doc_->SetModifiedFlag(true);
+    ASSERT_TRUE(doc_->DoSave(path("plain.eps"), true));
+    EXPECT_EQ(qv::test::read_bytes(path("plain.eps")).rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
 }
 
 // Another document's last choice does not turn a native file into a picture.

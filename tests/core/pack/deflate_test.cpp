@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/codec_samples.h"
 
 namespace {
@@ -76,6 +78,43 @@ TEST(Deflate, RepeatedTextCompressesWell) {
 TEST(Deflate, SameInputSameStream) {
     const bytes in = qvf_text(50000, 12);
     EXPECT_EQ(deflate_bytes(in), deflate_bytes(in));
+}
+
+bytes deflate_in_new_thread(const bytes& in) {
+    bytes out;
+    std::thread([&] { out = deflate_bytes(in); }).join();
+    return out;
+}
+
+// A thread keeps its encoder's tables from call to call: what it compressed before (longer,
+// shorter, alike or not) must not show in the next stream.
+TEST(Deflate, EarlierCallsLeaveNoTraceInTheStream) {
+    const bytes text = qvf_text(20000, 21);
+    const bytes fresh = deflate_in_new_thread(text);
+    const bytes fresh_sample = deflate_in_new_thread(samples().back().data);
+    for (const auto& s : samples()) deflate_bytes(s.data);
+    EXPECT_EQ(deflate_bytes(text), fresh);
+    EXPECT_EQ(deflate_bytes(qvf_text(20000, 22)), deflate_in_new_thread(qvf_text(20000, 22)));
+    EXPECT_EQ(deflate_bytes(text), fresh);
+    EXPECT_EQ(deflate_bytes(samples().back().data), fresh_sample);
+}
+
+// A sink that compresses something else while it receives a stream gets tables of its own.
+TEST(Deflate, ASinkThatCompressesAgainGetsTheSameStreams) {
+    struct nesting_sink final : mydeflate_sink {
+        bytes out, inner;
+        const bytes* nested = nullptr;
+        void write(const unsigned char* p, size_t n) override {
+            out.insert(out.end(), p, p + n);
+            if (nested != nullptr && inner.empty()) inner = deflate_bytes(*nested);
+        }
+    };
+    const bytes outer_text = qvf_text(30000, 23), inner_text = qvf_text(5000, 24);
+    nesting_sink sink;
+    sink.nested = &inner_text;
+    deflate_raw(outer_text.data(), outer_text.size(), sink);
+    EXPECT_EQ(sink.out, deflate_in_new_thread(outer_text));
+    EXPECT_EQ(sink.inner, deflate_in_new_thread(inner_text));
 }
 
 TEST(Deflate, OutputArrivesInStagedPieces) {

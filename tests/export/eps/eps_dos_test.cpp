@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/base/myvm.h"
 #include "eps_test_support.h"
+#include "export/eps/ghostscript.h"
+#include "export/raster/dib_image.h"
+#include "layout/paint/equation_render.h"
 #include "export/eps/eps_dos.h"
 #include "export/eps/eps_native.h"
 #include "export/native/byte_source.h"
@@ -134,6 +139,107 @@ TEST_F(DosEps, TheBoundingBoxIsTheBoxWithItsMarginsInWholePoints) {
     EXPECT_EQ(box.bottom, static_cast<int>(std::ceil(r.bottom / 32.0f + 1.0f)));
     EXPECT_EQ(box.left, -2);
     EXPECT_EQ(box.top, -1);
+    the_vm.set_display_dc(nullptr);
+}
+
+std::vector<fs::path> example_files() {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"))
+        if (e.path().extension() == ".qvf") found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The preview's size follows the bounding box at the export rate, but never below 200 %.
+TEST_F(DosEps, ThePreviewIsTheBoundingBoxAtTheExportRateAndAtLeastTwice) {
+    install_formula_fonts();
+    auto eqn = read_qvf(qvf_of_content("\\C(x)\\C(+)\\C(y)"));
+    myrect box;
+    eps_bounding_box(*eqn, box);
+    const std::uint32_t scale = eqn->scale;
+    for (const auto& [rate, times] : {std::pair{100, 2.0}, {150, 2.0}, {300, 3.0}, {250, 2.5}}) {
+        SCOPED_TRACE(rate);
+        std::string tiff, error;
+        ASSERT_TRUE(eps_tiff_preview(*eqn, rate, tiff, error)) << error;
+        CDibImage image;
+        ASSERT_TRUE(image.Load(tiff, dib_tiff)) << image.GetError();
+        EXPECT_EQ(image.Width(), std::lround((box.right - box.left) * times));
+        EXPECT_EQ(image.Height(), std::lround((box.bottom - box.top) * times));
+        EXPECT_EQ(eqn->scale, scale);
+    }
+    the_vm.set_display_dc(nullptr);
+}
+
+// Programs nobody here wrote read both sections of every example's DOS binary EPS: tiffinfo and
+// Pillow the preview (our screen render of the equation over its bounding box), Ghostscript the
+// PostScript (the same ink as the plain EPS).
+TEST_F(DosEps, ConsumersReadThePreviewAndThePostScriptOfEveryExample) {
+    QV_REQUIRE_GHOSTSCRIPT(gs);
+    const std::string tiffinfo = find_program("tiffinfo");
+    const std::string python = "/usr/bin/python3";
+    const bool pillow = fs::exists(python) && run_program({python, "-c", "import PIL"}).status == 0;
+    if (tiffinfo.empty() || !pillow) {
+        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+            FAIL() << "tiffinfo or Pillow is missing (see scripts/packages.txt)";
+        GTEST_SKIP() << "tiffinfo (libtiff-tools) or Pillow (python3-pil) is not installed";
+    }
+    install_formula_fonts();
+    const std::string compare = R"(
+import sys
+from PIL import Image
+preview = Image.open(sys.argv[1])
+preview.load()
+render = Image.open(sys.argv[2]).convert('RGB')
+dx, dy = int(sys.argv[3]), int(sys.argv[4])
+placed = Image.new('RGB', preview.size, 'white')
+placed.paste(render, (dx, dy))
+a, b = preview.convert('RGB').tobytes(), placed.tobytes()
+print(preview.format, preview.size[0], preview.size[1], sum(x != y for x, y in zip(a, b)))
+)";
+    for (const fs::path& example : example_files()) {
+        SCOPED_TRACE(example.filename().string());
+        auto eqn = read_qvf(read_all(example));
+        const std::string eps = write_eps(*eqn);
+        const std::optional<std::string> dos = eps_with_tiff_preview(*eqn, eps, 200);
+        ASSERT_TRUE(dos.has_value());
+        const std::uint32_t tiff_at = field(*dos, 20), tiff_length = field(*dos, 24);
+        ASSERT_EQ(field(*dos, 4), 32u + tiff_length);
+        ASSERT_EQ(dos->substr(field(*dos, 4)), eps);
+        const fs::path dos_path = write("dos.eps", *dos);
+        const fs::path tiff_path = write("preview.tif", dos->substr(tiff_at, tiff_length));
+
+        const gs_result info = run_program({tiffinfo, tiff_path.string()});
+        EXPECT_EQ(info.status, 0) << info.out;
+        EXPECT_EQ(info.out.find("rror"), std::string::npos) << info.out;
+
+        // Our render at 200 %, where the bounding box's corner falls in it.
+        myrect box, frame;
+        eps_bounding_box(*eqn, box);
+        qv::platform::bitmap render;
+        ASSERT_TRUE(render_equation(*eqn, 200, render, nullptr, &frame));
+        eqn->scale = 3200;
+        eqn->invalidate_node_forced(eqn->root);
+        const fs::path render_path = dir_ / "render.png";
+        ASSERT_TRUE(render.write_png(render_path));
+        const gs_result seen = run_program({python, "-c", compare, tiff_path.string(), render_path.string(),
+                                            std::to_string(frame.left - box.left * 2),
+                                            std::to_string(frame.top - box.top * 2)});
+        ASSERT_EQ(seen.status, 0) << seen.out;
+        EXPECT_EQ(seen.out, "TIFF " + std::to_string((box.right - box.left) * 2) + " " +
+                                std::to_string((box.bottom - box.top) * 2) + " 0\n");
+
+        std::string log;
+        const fs::path plain_path = write("plain.eps", eps);
+        const auto dos_ink = ghostscript_ink_box(gs, dos_path.string(), log);
+        ASSERT_TRUE(dos_ink.has_value()) << log;
+        const auto plain_ink = ghostscript_ink_box(gs, plain_path.string(), log);
+        ASSERT_TRUE(plain_ink.has_value()) << log;
+        EXPECT_DOUBLE_EQ(dos_ink->llx, plain_ink->llx);
+        EXPECT_DOUBLE_EQ(dos_ink->lly, plain_ink->lly);
+        EXPECT_DOUBLE_EQ(dos_ink->urx, plain_ink->urx);
+        EXPECT_DOUBLE_EQ(dos_ink->ury, plain_ink->ury);
+        EXPECT_GT(dos_ink->urx, dos_ink->llx);
+    }
     the_vm.set_display_dc(nullptr);
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/metafile/metafile_reader.h"
@@ -109,6 +112,88 @@ TEST(MetafileWriter, APlaceableWindowsMetafileHoldsItsBoxAndComments) {
     EXPECT_EQ(u32(b, 22 + 6) * 2, b.size() - 22);  // the size in words
     EXPECT_EQ(comments_of(b), (std::vector<std::string>{"first", std::string("Quorvelix\x03\0\0\0abc", 16)}));
     EXPECT_EQ(b.substr(b.size() - 6), std::string("\3\0\0\0\0\0", 6));
+}
+
+// The drawing records of a Windows metafile: function and points in pixels.
+struct wmf_shape {
+    std::uint16_t function = 0;
+    std::vector<std::pair<double, double>> points;
+};
+std::vector<wmf_shape> wmf_shapes(const std::string& b) {
+    const double units = u16(b, 14) / 96.0;
+    std::vector<wmf_shape> shapes;
+    for (std::size_t at = 22 + 18; at + 6 <= b.size();) {
+        const std::size_t words = u32(b, at);
+        const std::uint16_t function = u16(b, at + 4);
+        if (function == 0x0324 || function == 0x0325) {
+            wmf_shape s{function, {}};
+            for (std::size_t i = 0; i < u16(b, at + 6); ++i)
+                s.points.emplace_back(static_cast<std::int16_t>(u16(b, at + 8 + 4 * i)) / units,
+                                      static_cast<std::int16_t>(u16(b, at + 10 + 4 * i)) / units);
+            shapes.push_back(std::move(s));
+        }
+        EXPECT_NE(function, 0x0538) << "polygon sets are written as single polygons";
+        at += 2 * words;
+    }
+    return shapes;
+}
+
+// Twice the signed area a closed outline encloses.
+double twice_area(const std::vector<std::pair<double, double>>& p) {
+    double sum = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % p.size()];
+        sum += a.first * b.second - b.first * a.second;
+    }
+    return sum;
+}
+
+// Players that fill a polyline's inside (libwmf's SVG) or join a polygon set's parts into one
+// outline must still draw a ring open: a line is walked there and back, enclosing nothing, and the
+// parts of a fill are threaded on cuts walked both ways, so the polygon encloses the parts' areas.
+TEST(MetafileWriter, WindowsMetafileRingsStayOpenInEveryPlayer) {
+    metafile_picture p;
+    p.width = 40;
+    p.height = 40;
+    metafile_recorder dc;
+    dc.select_pen(pen{pen_style::solid, 1, {0, 0, 0}});
+    dc.select_brush(brush{brush_style::null, {}});
+    dc.ellipse({5, 5, 35, 25});
+    // A square with two square holes (wound the other way).
+    draw_path fill;
+    for (const auto& [l, t, r, b, reverse] : {std::tuple{2.0, 28.0, 38.0, 38.0, false},
+                                              {4.0, 30.0, 10.0, 36.0, true},
+                                              {20.0, 30.0, 26.0, 36.0, true}}) {
+        fill.move_to(l, t);
+        if (reverse) {
+            fill.line_to(l, b);
+            fill.line_to(r, b);
+            fill.line_to(r, t);
+        } else {
+            fill.line_to(r, t);
+            fill.line_to(r, b);
+            fill.line_to(l, b);
+        }
+        fill.close();
+    }
+    dc.select_brush(brush{brush_style::solid, {0, 0, 0}});
+    dc.fill_path(fill, fill_mode::winding);
+    p.figures = dc.take_figures();
+    const auto wmf = write_wmf(p);
+    ASSERT_TRUE(wmf);
+    const std::vector<wmf_shape> shapes = wmf_shapes(*wmf);
+    ASSERT_EQ(shapes.size(), 2u);
+    const wmf_shape& ring = shapes[0];
+    EXPECT_EQ(ring.function, 0x0325);
+    ASSERT_GT(ring.points.size(), 16u);
+    EXPECT_EQ(ring.points.front(), ring.points.back());
+    EXPECT_NEAR(twice_area(ring.points), 0, 1e-9);
+    const wmf_shape& holed = shapes[1];
+    EXPECT_EQ(holed.function, 0x0324);
+    EXPECT_EQ(holed.points.size(), 5u + 2 * 6);  // closed parts, each hole and the cut back
+    EXPECT_NEAR(std::abs(twice_area(holed.points)) / 2, 36 * 10 - 2 * 36, 1e-9);
+    for (const auto& q : holed.points) EXPECT_TRUE(q.second >= 28 && q.second <= 38) << q.first << "," << q.second;
 }
 
 // 16-bit coordinates: a wide picture gets fewer units per pixel, and a comment longer than an
