@@ -128,7 +128,8 @@ int run_export(const tool_args& args) {
     }
     if (wanted == "eps") {
         // As the editor saves it: with the "EPSIncludeTIFF" option a DOS binary EPS with a preview.
-        if (impexp_options().GetOptions().EPSIncludeTIFF == 0) return write_output(out, eps) ? k_status_done : k_status_failed;
+        if (impexp_options().GetOptions().EPSIncludeTIFF == 0)
+            return write_output(out, eps) ? k_status_done : k_status_failed;
         const std::optional<std::string> dos = eps_with_tiff_preview(eqn, eps, zoom);
         if (!dos) {
             tool_error("%s is too large for an EPS with a preview", input_label(name).c_str());

@@ -54,7 +54,8 @@ std::uint32_t field(const std::string& bytes, std::size_t at) {
 std::string postscript_section(const std::string& dos) {
     EXPECT_EQ(dos.substr(0, 4), "\xC5\xD0\xD3\xC6");
     if (dos.size() < 32) return {};
-    const std::uint32_t ps = field(dos, 4), ps_length = field(dos, 8), tiff = field(dos, 20), tiff_length = field(dos, 24);
+    const std::uint32_t ps = field(dos, 4), ps_length = field(dos, 8), tiff = field(dos, 20),
+                        tiff_length = field(dos, 24);
     EXPECT_GT(tiff_length, 100u);
     EXPECT_EQ(dos.substr(tiff, 4), std::string("II*\0", 4));
     EXPECT_EQ(std::size_t{ps} + ps_length, dos.size());

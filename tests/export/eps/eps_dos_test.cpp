@@ -14,12 +14,12 @@
 
 #include "core/base/myvm.h"
 #include "eps_test_support.h"
-#include "export/eps/ghostscript.h"
-#include "export/raster/dib_image.h"
-#include "layout/paint/equation_render.h"
 #include "export/eps/eps_dos.h"
 #include "export/eps/eps_native.h"
+#include "export/eps/ghostscript.h"
 #include "export/native/byte_source.h"
+#include "export/raster/dib_image.h"
+#include "layout/paint/equation_render.h"
 #include "support/formula_fonts.h"
 
 namespace {
@@ -221,9 +221,9 @@ print(preview.format, preview.size[0], preview.size[1], sum(x != y for x, y in z
         eqn->invalidate_node_forced(eqn->root);
         const fs::path render_path = dir_ / "render.png";
         ASSERT_TRUE(render.write_png(render_path));
-        const gs_result seen = run_program({python, "-c", compare, tiff_path.string(), render_path.string(),
-                                            std::to_string(frame.left - box.left * 2),
-                                            std::to_string(frame.top - box.top * 2)});
+        const gs_result seen =
+            run_program({python, "-c", compare, tiff_path.string(), render_path.string(),
+                         std::to_string(frame.left - box.left * 2), std::to_string(frame.top - box.top * 2)});
         ASSERT_EQ(seen.status, 0) << seen.out;
         EXPECT_EQ(seen.out, "TIFF " + std::to_string((box.right - box.left) * 2) + " " +
                                 std::to_string((box.bottom - box.top) * 2) + " 0\n");

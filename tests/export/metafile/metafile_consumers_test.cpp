@@ -234,8 +234,7 @@ TEST_F(MetafileConsumers, EveryExampleDrawsAsTheScreenDoes) {
             ASSERT_TRUE(render_equation(*eqn, k_zoom, ours));
             picture_options options;
             options.zoom = k_zoom;
-            const fs::path path =
-                dir_ / (example.stem().string() + "." + picture_format_extension(c.format));
+            const fs::path path = dir_ / (example.stem().string() + "." + picture_format_extension(c.format));
             ASSERT_TRUE(write_equation_picture_file(*eqn, c.format, options, path).ok);
             auto theirs = drawn_by(program, c, path, ours.width(), ours.height());
             ASSERT_TRUE(theirs.has_value());

@@ -162,9 +162,8 @@ TEST(MetafileWriter, WindowsMetafileRingsStayOpenInEveryPlayer) {
     dc.ellipse({5, 5, 35, 25});
     // A square with two square holes (wound the other way).
     draw_path fill;
-    for (const auto& [l, t, r, b, reverse] : {std::tuple{2.0, 28.0, 38.0, 38.0, false},
-                                              {4.0, 30.0, 10.0, 36.0, true},
-                                              {20.0, 30.0, 26.0, 36.0, true}}) {
+    for (const auto& [l, t, r, b, reverse] :
+         {std::tuple{2.0, 28.0, 38.0, 38.0, false}, {4.0, 30.0, 10.0, 36.0, true}, {20.0, 30.0, 26.0, 36.0, true}}) {
         fill.move_to(l, t);
         if (reverse) {
             fill.line_to(l, b);
