@@ -55,7 +55,8 @@ packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size)
     packed_buffer* result = new_holder();
     if (!result) return nullptr;
     const size_t capacity = size_t{length} + packed_length_bias + spare_bytes;
-    char* bytes = static_cast<char*>(std::calloc(capacity, 1));
+    // Sized once for the whole stream; every byte used is written before it is read.
+    char* bytes = static_cast<char*>(std::malloc(capacity));
     if (!bytes) {
         std::free(result);
         return nullptr;

@@ -431,14 +431,14 @@ namespace {
 // text as a C string (up to its first NUL byte), blanks dropped, checked as extract_number checks
 // it. False (nothing thrown) for a text too long for the buffer, which takes the general way.
 constexpr std::size_t k_short_number = 64;
-bool extract_short_number(const mystring& text, char (&out)[k_short_number]) {
+bool extract_short_number(std::string_view text, char (&out)[k_short_number]) {
     const char* p = text.data();
-    std::uint32_t n = text.length();
+    std::size_t n = text.size();
     if (p == nullptr) n = 0;
     if (const void* nul = n != 0 ? std::memchr(p, '\0', n) : nullptr)
-        n = static_cast<std::uint32_t>(static_cast<const char*>(nul) - p);
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - p);
     if (n >= k_short_number) return false;
-    std::uint32_t at = 0;
+    std::size_t at = 0;
     while (at < n && is_blank_byte(p[at])) ++at;
     std::size_t length = 0;
     bool minus = false, point = false, digit = false;
@@ -462,15 +462,18 @@ bool extract_short_number(const mystring& text, char (&out)[k_short_number]) {
     return true;
 }
 
-}  // namespace
+std::string_view view_of(const mystring& text) {
+    return text.data() != nullptr ? std::string_view(text.data(), text.length()) : std::string_view();
+}
 
-std::int32_t ceqn_import_mgr::parse_int(const mystring& text) {
+// parse_int and parse_float of a text.
+std::int32_t int_of(std::string_view text) {
     char buffer[k_short_number];
     mystring clean;
     const char* p = buffer;
     if (!extract_short_number(text, buffer)) {
-        mystring copy(text);
-        extract_number(copy.c_str(), clean);
+        const std::string copy(text);
+        ceqn_import_mgr::extract_number(copy.c_str(), clean);
         p = clean.c_str();
     }
     const char* digits = *p == '-' ? p + 1 : p;
@@ -480,17 +483,61 @@ std::int32_t ceqn_import_mgr::parse_int(const mystring& text) {
     return value;
 }
 
-float ceqn_import_mgr::parse_float(const mystring& text) {
+float float_of(std::string_view text) {
     char buffer[k_short_number];
     mystring clean;
     const char* p = buffer;
     if (!extract_short_number(text, buffer)) {
-        mystring copy(text);
-        extract_number(copy.c_str(), clean);
+        const std::string copy(text);
+        ceqn_import_mgr::extract_number(copy.c_str(), clean);
         p = clean.c_str();
     }
     float value = 0.0f;
     return qvf_parse_float(p, value) ? value : 0.0f;
+}
+
+}  // namespace
+
+std::int32_t ceqn_import_mgr::parse_int(const mystring& text) { return int_of(view_of(text)); }
+
+float ceqn_import_mgr::parse_float(const mystring& text) { return float_of(view_of(text)); }
+
+std::string_view ceqn_import_mgr::setting_arguments::operator[](std::uint32_t i) const {
+    if (i >= ends.size()) throw fail_malformed_qvf;
+    const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes.data() + start, ends[i] - start);
+}
+
+std::uint32_t ceqn_import_mgr::read_setting_arguments(setting_arguments& list) {
+    list.bytes.clear();
+    list.ends.clear();
+    skip_blanks();
+    if (peek() != '(') throw fail_malformed_qvf;
+    next_byte();
+    std::size_t start = 0;
+    const auto append = [&](char c) {
+        if (list.bytes.size() - start >= max_text_bytes) throw fail_out_of_memory;
+        list.bytes.push_back(c);
+    };
+    for (;;) {
+        const char c = next_byte();
+        if (c == ')' || c == ',') {
+            // The whole list is held at once: its bytes together stay within max_text_bytes.
+            if (list.ends.size() >= max_arguments || list.bytes.size() > max_text_bytes) throw fail_out_of_memory;
+            list.ends.push_back(static_cast<std::uint32_t>(list.bytes.size()));
+            if (c == ')') return list.count();
+            start = list.bytes.size();
+            continue;
+        }
+        if (c == '\\') {
+            // A backslash makes a reserved byte plain and is kept before any other.
+            const char following = next_byte();
+            if (!is_reserved_byte(following)) append(c);
+            append(following);
+            continue;
+        }
+        append(c);
+    }
 }
 
 mystring* ceqn_import_mgr::arg(myclassarray<mystring>& list, std::uint32_t i) {
@@ -686,14 +733,22 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
     // Keys are compared as views: the lines of a settings block are the bulk of most texts.
     const std::string_view k(key.data() != nullptr ? key.data() : "", key.length());
     const auto is = [&](std::string_view a, std::string_view b = {}) { return k == a || (!b.empty() && k == b); };
-    myclassarray<mystring> list;
+    setting_arguments& list = setting_args_;
+    const auto int_arg = [&](std::uint32_t i) { return int_of(list[i]); };
+    const auto float_arg = [&](std::uint32_t i) { return float_of(list[i]); };
+    const auto text_arg = [&](std::uint32_t i) {
+        mystring text;
+        const std::string_view v = list[i];
+        text.assign(v.data(), static_cast<std::uint32_t>(v.size()));
+        return text;
+    };
     if (is("\\STYLE", "\\st")) {
-        require(read_arguments('(', ')', list) >= k_min_style_args);
-        const std::int32_t index = int_arg(list, 0);
+        require(read_setting_arguments(list) >= k_min_style_args);
+        const std::int32_t index = int_arg(0);
         require(index >= 0);
         if (index >= ceqn_style_count) return;
-        mystring name(*arg(list, 1));
-        std::int32_t value = int_arg(list, 2);
+        mystring name = text_arg(1);
+        std::int32_t value = int_arg(2);
         if (created_on_mac != 0 && contains(name, "QVa ")) mac_style_name(name, value);
         // Each line is moved to its own entry as it is read, so that entries the text leaves out
         // (or that damage cuts off) keep their built-in values in their own places.
@@ -703,11 +758,11 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         style.value = value;
     } else if (is("\\SIZE", "\\sz") || is("\\SPACING", "\\sp")) {
         const bool size = is("\\SIZE", "\\sz");
-        require(read_arguments('(', ')', list) >= 3);
-        const std::int32_t index = int_arg(list, 0);
+        require(read_setting_arguments(list) >= 3);
+        const std::int32_t index = int_arg(0);
         require(index >= 0);
-        const std::int32_t unit = int_arg(list, 1);
-        const float value = float_arg(list, 2);
+        const std::int32_t unit = int_arg(1);
+        const float value = float_arg(2);
         if (index >= (size ? ceqn_size_count : ceqn_spacing_count)) return;
         const cunit length(unit, value);
         // Beyond the bound (or not a number) the line is passed over and the value before it stays.
@@ -719,18 +774,18 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
             u = cunit(cunit::unit_percent, 0.0f);
         }
     } else if (is("\\GAP")) {
-        require(read_arguments('(', ')', list) == k_gap_args);
-        const std::int32_t row = int_arg(list, 0);
+        require(read_setting_arguments(list) == k_gap_args);
+        const std::int32_t row = int_arg(0);
         require(row >= 0);
         int values[ceqn_gap_columns];
-        for (int c = 0; c < ceqn_gap_columns; ++c) values[c] = int_arg(list, static_cast<std::uint32_t>(c) + 1);
+        for (int c = 0; c < ceqn_gap_columns; ++c) values[c] = int_arg(static_cast<std::uint32_t>(c) + 1);
         if (row >= ceqn_gap_rows) return;
         for (int c = 0; c < ceqn_gap_columns; ++c) gap[row][c] = values[c];
     } else if (is("\\FONT")) {
-        require(read_arguments('(', ')', list) >= k_min_font_args);
-        const std::int32_t number = int_arg(list, 0);
+        require(read_setting_arguments(list) >= k_min_font_args);
+        const std::int32_t number = int_arg(0);
         require(number >= 0);
-        const mystring& name = *arg(list, 1);
+        const mystring name = text_arg(1);
         if (auto known = font_by_number_.find(number); known != font_by_number_.end()) {
             // A later line of the same number wins; its record already heads the lookup.
             known->second->name = name;
@@ -746,44 +801,44 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         }
         if (ceqn_program().check_missing_font == 1) check_font(name);
     } else if (is("\\GLYPH")) {
-        const std::uint32_t n = read_arguments('(', ')', list);
+        const std::uint32_t n = read_setting_arguments(list);
         require(n >= k_min_glyph_args);
-        for (std::uint32_t i = 0; i < n; ++i) parse_float(*arg(list, i));
+        for (std::uint32_t i = 0; i < n; ++i) float_of(list[i]);
     } else if (is("\\ROOT")) {
-        require(read_arguments('(', ')', list) >= ceqn_root_param_count);
-        for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = float_arg(list, static_cast<std::uint32_t>(i));
+        require(read_setting_arguments(list) >= ceqn_root_param_count);
+        for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = float_arg(static_cast<std::uint32_t>(i));
     } else if (is("\\QVFONTS", "\\mf")) {
-        require(read_arguments('(', ')', list) >= k_min_font_args);
-        const std::int32_t slot = int_arg(list, 0);
+        require(read_setting_arguments(list) >= k_min_font_args);
+        const std::int32_t slot = int_arg(0);
         require(slot >= 0);
         if (slot >= ceqn_font_slot_count) return;
-        font_names[slot] = *arg(list, 1);
+        font_names[slot] = text_arg(1);
         ceqn_fix_variable_font_name(font_names[slot], slot);
     } else if (is("\\CLR")) {
-        const std::uint32_t n = read_arguments('(', ')', list);
+        const std::uint32_t n = read_setting_arguments(list);
         require(n >= k_clr_args);
         color_unit_t c{};
-        c.id = int_arg(list, 0);
-        color_unit_set_name(c, arg(list, 1)->c_str());
-        c.space = static_cast<std::uint16_t>(int_arg(list, 2));
-        c.flag = static_cast<std::uint16_t>(int_arg(list, 3));
-        for (std::uint32_t i = 0; i < 4; ++i) c.components[i] = static_cast<std::uint16_t>(int_arg(list, 4 + i));
-        c.percent = float_arg(list, 8);
-        c.option = static_cast<std::int16_t>(n > k_clr_option_arg ? int_arg(list, k_clr_option_arg) : 1);
+        c.id = int_arg(0);
+        color_unit_set_name(c, std::string(list[1]).c_str());
+        c.space = static_cast<std::uint16_t>(int_arg(2));
+        c.flag = static_cast<std::uint16_t>(int_arg(3));
+        for (std::uint32_t i = 0; i < 4; ++i) c.components[i] = static_cast<std::uint16_t>(int_arg(4 + i));
+        c.percent = float_arg(8);
+        c.option = static_cast<std::int16_t>(n > k_clr_option_arg ? int_arg(k_clr_option_arg) : 1);
         compute_rgb(c);
         colors.add_with_id(c);
         clr_seen = 1;
     } else if (is("\\COLOR")) {
         if (clr_seen != 0) {
-            read_arguments('(', ')', list);
+            read_setting_arguments(list);
             return;
         }
-        require(read_arguments('(', ')', list) >= k_color_args);
+        require(read_setting_arguments(list) >= k_color_args);
         color_unit_t c{};
-        c.id = int_arg(list, 0);
-        color_unit_set_name(c, arg(list, 1)->c_str());
+        c.id = int_arg(0);
+        color_unit_set_name(c, std::string(list[1]).c_str());
         for (std::uint32_t i = 0; i < 3; ++i) {
-            const mystring& text = *arg(list, 2 + i);
+            const mystring text = text_arg(2 + i);
             double fraction = 0.0;
             if (contains(text, ".")) {
                 fraction = parse_float(text);
@@ -795,19 +850,19 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
             if (fraction > 1.0) fraction = 1.0;
             c.components[i] = static_cast<std::uint16_t>(fraction * color_full_scale + 0.5);
         }
-        c.percent = float_arg(list, 5);
+        c.percent = float_arg(5);
         c.space = color_space_rgb;
         c.flag = 1;
         c.option = 1;
         compute_rgb(c);
         colors.add_with_id(c);
     } else if (is("\\BKCLR")) {
-        read_arguments('(', ')', list);
-        const std::int32_t v = int_arg(list, 0);
+        read_setting_arguments(list);
+        const std::int32_t v = int_arg(0);
         background_color = v >= k_backcolor_min ? v : 0;
     } else if (is("\\SUM") || is("\\INT")) {
-        read_arguments('(', ')', list);
-        const std::int32_t v = int_arg(list, 0);
+        read_setting_arguments(list);
+        const std::int32_t v = int_arg(0);
         // A choice outside its table would index past it later: keep the one there is.
         if (is("\\SUM")) {
             if (v >= ceqn_sum_choice_first && v <= ceqn_sum_choice_last) sum_choice = v;
@@ -815,17 +870,17 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
             int_choice = v;
         }
     } else if (is("\\ARROWLEFT", "\\al") || is("\\ARROWRIGHT", "\\ar")) {
-        const std::uint32_t n = read_arguments('(', ')', list);
+        const std::uint32_t n = read_setting_arguments(list);
         require(n >= k_min_arrow_args);
-        const std::int32_t count = int_arg(list, 0);
-        const std::int32_t value = int_arg(list, 1);
-        const std::int32_t length = int_arg(list, 2);
-        const std::int32_t height = int_arg(list, 3);
+        const std::int32_t count = int_arg(0);
+        const std::int32_t value = int_arg(1);
+        const std::int32_t length = int_arg(2);
+        const std::int32_t height = int_arg(3);
         const std::uint32_t pairs = (n - k_arrow_fixed_args) / 2;
         const bool complete = (n - k_arrow_fixed_args) % 2 == 0;
         std::unique_ptr<mypoint[]> points(new mypoint[pairs]);
         for (std::uint32_t i = 0; i < pairs; ++i) {
-            points[i].set(int_arg(list, k_arrow_fixed_args + 2 * i), int_arg(list, k_arrow_fixed_args + 2 * i + 1));
+            points[i].set(int_arg(k_arrow_fixed_args + 2 * i), int_arg(k_arrow_fixed_args + 2 * i + 1));
         }
         // An outline that does not hold the points it announces, or that no arrow can be sized or
         // drawn from (no scale, a negative size), is not used: the built-in arrowhead stays.

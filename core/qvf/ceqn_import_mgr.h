@@ -18,8 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/base/cunit.h"
 #include "core/base/failure_codes.h"
@@ -234,6 +236,19 @@ private:
     std::unordered_set<std::string> checked_fonts_;
     // Bytes of font names this read's characters have copied.
     std::uint64_t font_name_bytes_ = 0;
+
+    // The arguments of one settings line, as views into one buffer that every line of a read
+    // reuses: a settings block is most of a text's lines, and a string made per argument cost more
+    // than the rest of reading it. Read as read_arguments reads a list, with the same bounds.
+    struct setting_arguments {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;
+        std::uint32_t count() const { return static_cast<std::uint32_t>(ends.size()); }
+        // Argument i (failure 2 beyond the list).
+        std::string_view operator[](std::uint32_t i) const;
+    };
+    std::uint32_t read_setting_arguments(setting_arguments& list);
+    setting_arguments setting_args_;
 };
 
 template <typename Fn>
