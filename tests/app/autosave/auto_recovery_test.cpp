@@ -178,7 +178,7 @@ TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTh
     edit(*second);
     tick_at(*s, first, 20 * k_second);
     tick_at(*s, second, 20 * k_second);
-    const std::string stem = folder_.string() + "/" + std::to_string((k_start_ms + 20 * k_second) / 1000);
+    const std::string stem = (folder_ / std::to_string((k_start_ms + 20 * k_second) / 1000)).string();
     EXPECT_EQ(s->RecordOf(first)->Path(), stem + "-1.qvf");
     EXPECT_EQ(s->RecordOf(second)->Path(), stem + "-2.qvf");
     EXPECT_EQ(names_in_folder().size(), 4u);
