@@ -32,9 +32,9 @@ constexpr int k_kills = 50;
 // Short periods in place of 15 seconds, so that writes come thick and fast between kills.
 constexpr int k_session_timer_ms = 10;
 constexpr std::int64_t k_session_interval_ms = 30;
-// Kills fall at a random moment this long after typing began.
-constexpr int k_least_kill_ms = 20;
-constexpr int k_most_kill_ms = 350;
+// Kills fall at a random moment this long after the session's first write.
+constexpr int k_least_kill_ms = 0;
+constexpr int k_most_kill_ms = 300;
 // A session that is not killed ends by itself.
 constexpr int k_session_limit_ms = 30000;
 
@@ -208,6 +208,10 @@ TEST_F(AutoSaveCrash, EveryStartAfterAKillRecoversTheLastWrittenEquationWhole) {
             break;
         }
 
+        // Killed at a random moment once the session has written something, however slow the
+        // machine is: every kill then leaves an equation for the next start.
+        while (!output.mid(output.indexOf("ready\n")).contains("written ") && editor.waitForReadyRead(30000))
+            output += editor.readAllStandardOutput();
         QThread::msleep(static_cast<unsigned long>(kill_after(rng)));
         const auto pid = static_cast<pid_t>(editor.processId());
         ::kill(pid, SIGKILL);
@@ -237,10 +241,8 @@ TEST_F(AutoSaveCrash, EveryStartAfterAKillRecoversTheLastWrittenEquationWhole) {
             ++killed_while_writing;
         }
     }
-    std::printf("%d of %d starts recovered an equation; %d kills fell inside a write\n", recovered, k_kills,
-                killed_while_writing);
-    // Most kills come after a write: the test would prove little otherwise.
-    EXPECT_GT(recovered, k_kills / 2);
+    std::printf("%d kills fell inside a write\n", killed_while_writing);
+    EXPECT_EQ(recovered, k_kills);
 }
 
 }  // namespace
