@@ -65,7 +65,7 @@ bool apply_attributes(int fd, const target_attributes& a) {
 // Makes the temporary file beside `path`; -1 with errno set on failure.
 int make_temporary(const std::filesystem::path& path, std::string& temporary) {
     const std::filesystem::path folder = path.parent_path();
-    temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    temporary = (folder / (temporary_name_prefix(path) + "XXXXXX")).string();
     return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
@@ -85,6 +85,8 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
 }
 
 }  // namespace
+
+std::string temporary_name_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");

@@ -31,4 +31,8 @@ file_write_result replace_file(const std::filesystem::path& path, std::string_vi
 using file_writer = std::function<bool(const std::filesystem::path& temporary, std::string& reason)>;
 file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write);
 
+// The temporary files of `path` are named this prefix and a random suffix, in `path`'s folder. A
+// writer that was killed leaves its temporary behind: the owner of a folder may clear them away.
+std::string temporary_name_prefix(const std::filesystem::path& path);
+
 }  // namespace qv::platform

@@ -13,6 +13,7 @@
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/shell/shell_registration.h"
+#include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
 #include "ui/platform/qt_ui_services.h"
 #include "ui/view/equation_view.h"
@@ -134,6 +135,8 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
     CreateMainFrame(false);
     // Shown first, so that the document's window is sized within the frame's real area.
     m_frame->ActivateFrame();
+    // Before the command line's file, so that the file's window ends up the active one.
+    if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
     const std::string* file = cl.file.empty() ? nullptr : &cl.file;
     if (OpenDocumentFile(file) == nullptr) {
         if (file == nullptr) return start_result::failed;
@@ -214,6 +217,12 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     };
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
     m_frame = new CMainFrame(Profile(), host_mode, std::move(hooks));
+    m_autosave = std::make_unique<qv::app::auto_recovery_service>(
+        m_options.autosave, [this] { return qv::app::get_check_auto_recover(Profile()) != 0; });
+    // The timer goes with the frame.
+    m_autosave_timer = new QTimer(m_frame);
+    connect(m_autosave_timer, &QTimer::timeout, this, &CQuorvelixApp::OnAutoSaveTimer);
+    m_autosave_timer->start(m_options.autosave.timer_ms);
     m_frame->setWindowIcon(QIcon(":/desktop/quorvelix-editor.svg"));
     connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         // The window that was active loses the user's attention: a changed native file saves itself.
@@ -229,6 +238,7 @@ child_frame_hooks CQuorvelixApp::ChildHooks() {
     hooks.ask_save_path = m_options.ask_save_path;
     hooks.closed = [this](qv::app::CQuorvelixDoc* doc) {
         if (qv::app::get_active_document() == doc) qv::app::set_active_document(nullptr);
+        if (m_autosave != nullptr) m_autosave->Detach(doc);
         if (m_template != nullptr) m_template->CloseDocument(doc);
     };
     return hooks;
@@ -238,10 +248,29 @@ qv::app::CQuorvelixDoc* CQuorvelixApp::OpenDocumentFile(const std::string* path)
     if (m_template == nullptr || m_frame == nullptr) return nullptr;
     qv::app::CQuorvelixDoc* doc = path == nullptr ? m_manager->OnFileNew() : m_template->OpenDocumentFile(path);
     if (doc == nullptr) return nullptr;
+    if (m_autosave != nullptr) m_autosave->Attach(doc);
     CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
     return doc;
+}
+
+void CQuorvelixApp::OnAutoSaveTimer() {
+    if (m_autosave != nullptr) m_autosave->OnTimer(qv::app::get_active_document());
+}
+
+void CQuorvelixApp::RecoverAutoSavedDocuments() {
+    if (m_autosave == nullptr) return;
+    std::vector<qv::app::CQuorvelixDoc*> recovered;
+    m_autosave->RecoverAutoSavedDocuments([this, &recovered] {
+        qv::app::CQuorvelixDoc* doc = OpenDocumentFile(nullptr);
+        if (doc != nullptr) recovered.push_back(doc);
+        return doc;
+    });
+    // The windows show the titles the recovered documents were given.
+    for (qv::app::CQuorvelixDoc* doc : recovered) {
+        if (CChildFrame* child = FrameOf(doc)) child->UpdateTitle();
+    }
 }
 
 qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(int port) {

@@ -7,12 +7,14 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/autosave/auto_recovery.h"
 #include "app/document/doc_template.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/command_line.h"
@@ -38,6 +40,8 @@ struct app_options {
     std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
     // Asked which file to open; empty: cancelled.
     std::function<std::string()> ask_open_path;
+    // The autosave's clock and periods (tests fake the clock or shorten the periods).
+    qv::app::autosave_timing autosave;
 };
 
 // What InitInstance decided.
@@ -73,6 +77,10 @@ public:
     // Closes every document window, each with its save question; false when one refused.
     bool CloseAllDocuments();
     CChildFrame* FrameOf(const qv::app::CQuorvelixDoc* doc) const;
+    // The autosave records of the documents; null before the main frame exists.
+    qv::app::auto_recovery_service* AutoRecovery() const { return m_autosave.get(); }
+    // The autosave timer's tick (its QTimer calls it; tests call it with a fake clock).
+    void OnAutoSaveTimer();
 
 Q_SIGNALS:
     void hostSessionOpened(int port);
@@ -86,6 +94,7 @@ private:
     void CreateMainFrame(bool host_mode);
     child_frame_hooks ChildHooks();
     void AcceptHandover();
+    void RecoverAutoSavedDocuments();
     int ViewZoom();
 
     app_options m_options;
@@ -97,7 +106,9 @@ private:
     std::unique_ptr<qv::app::CQuorvelixDocTemplate> m_template;
     std::unique_ptr<qv::app::CMyDocManager> m_manager;
     int m_host_untitled = 0;
+    std::unique_ptr<qv::app::auto_recovery_service> m_autosave;
     QPointer<CMainFrame> m_frame;
+    QTimer* m_autosave_timer = nullptr;
     QLocalServer* m_handover = nullptr;
     std::vector<int> m_sessions;
 };

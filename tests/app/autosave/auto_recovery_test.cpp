@@ -1,0 +1,338 @@
+#include "app/autosave/auto_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/document/doc_template.h"
+#include "app/document/doc_test_support.h"
+#include "support/key_script.h"
+
+namespace {
+
+using namespace qv::app;
+using qv::platform::file_lock;
+using qv::platform::message_answer;
+using qv::test::qvf_text_of;
+using qv::test::read_bytes;
+using qv::test::write_bytes;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t k_start_ms = 1'700'000'000'000;
+constexpr std::int64_t k_second = 1000;
+
+class AutoRecoveryTest : public qv::test::document_test {
+protected:
+    void SetUp() override {
+        qv::test::document_test::SetUp();
+        timing_.clock = [this] { return now_; };
+        timing_.observer = [this](std::string_view text, bool written) {
+            if (written) writes_.emplace_back(text);
+        };
+        std::string folder;
+        ASSERT_TRUE(qv::platform::get_autorecovery_folder(folder));
+        folder_ = folder;
+    }
+
+    std::unique_ptr<auto_recovery_service> service(bool enabled = true) {
+        return std::make_unique<auto_recovery_service>(timing_, [enabled] { return enabled; });
+    }
+    // A new document with a view that cannot be seen, attached to the service.
+    CQuorvelixDoc* new_document(auto_recovery_service& s) {
+        CQuorvelixDoc* doc = documents_.OpenDocumentFile(nullptr);
+        s.Attach(doc);
+        return doc;
+    }
+    static void edit(CQuorvelixDoc& doc, const std::string& text = "x+1") {
+        std::string error;
+        ASSERT_TRUE(qv::test::run_key_step(doc, "type " + text, error)) << error;
+        ASSERT_TRUE(doc.autosave_due);
+    }
+    // Ticks at a moment (ms from the start) with `active` the active document.
+    void tick_at(auto_recovery_service& s, CQuorvelixDoc* active, std::int64_t ms) {
+        now_ = k_start_ms + ms;
+        s.OnTimer(active);
+    }
+    std::vector<std::string> names_in_folder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string written_text(CQuorvelixDoc& doc) {
+        mystring text;
+        EXPECT_TRUE(ceqn_export_mgr::write_equation(&doc, &text));
+        return std::string(text.data(), text.length());
+    }
+
+    std::int64_t now_ = k_start_ms;
+    autosave_timing timing_;
+    std::vector<std::string> writes_;
+    fs::path folder_;
+    CQuorvelixDocTemplate documents_;
+};
+
+TEST_F(AutoRecoveryTest, AnEditIsWrittenOnceAfterTheIntervalAndNothingWithoutOne) {
+    auto s = service();
+    CQuorvelixDoc* doc = new_document(*s);
+    tick_at(*s, doc, 0);  // the first tick after start-up does nothing
+    tick_at(*s, doc, 15 * k_second);
+    tick_at(*s, doc, 30 * k_second);
+    EXPECT_TRUE(writes_.empty());
+    EXPECT_TRUE(names_in_folder().empty());
+
+    edit(*doc);
+    tick_at(*s, doc, 45 * k_second);
+    ASSERT_EQ(writes_.size(), 1u);
+    EXPECT_FALSE(doc->autosave_due);
+    const std::string name = std::to_string((k_start_ms + 45 * k_second) / 1000) + "-1";
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{name + ".lock", name + ".qvf"}));
+    // The file holds exactly the equation's QVF text.
+    EXPECT_EQ(read_bytes(folder_ / (name + ".qvf")), written_text(*doc));
+    tick_at(*s, doc, 46 * k_second);
+    EXPECT_EQ(writes_.size(), 1u);
+
+    // Edited again soon after a write: written once the interval since that write has passed,
+    // into the same file, and then no more.
+    edit(*doc, "y");
+    tick_at(*s, doc, 50 * k_second);
+    tick_at(*s, doc, 59 * k_second);
+    EXPECT_EQ(writes_.size(), 1u);
+    tick_at(*s, doc, 60 * k_second);
+    ASSERT_EQ(writes_.size(), 2u);
+    EXPECT_EQ(read_bytes(folder_ / (name + ".qvf")), written_text(*doc));
+    EXPECT_NE(writes_[0], writes_[1]);
+    tick_at(*s, doc, 75 * k_second);
+    tick_at(*s, doc, 90 * k_second);
+    EXPECT_EQ(writes_.size(), 2u);
+    EXPECT_EQ(names_in_folder().size(), 2u);
+}
+
+TEST_F(AutoRecoveryTest, NothingIsWrittenThatIsOffSavedOrNotActive) {
+    {
+        SCOPED_TRACE("the option off");
+        auto s = service(false);
+        CQuorvelixDoc* doc = new_document(*s);
+        edit(*doc);
+        for (int i = 0; i < 4; ++i) tick_at(*s, doc, i * 20 * k_second);
+        EXPECT_EQ(s->RecordOf(doc)->Editor(), nullptr);
+        EXPECT_FALSE(s->RecordOf(doc)->SaveIfDue());
+    }
+    {
+        SCOPED_TRACE("saved");
+        auto s = service();
+        CQuorvelixDoc* doc = new_document(*s);
+        edit(*doc);
+        doc->MarkNotModified();
+        for (int i = 0; i < 4; ++i) tick_at(*s, doc, i * 20 * k_second);
+    }
+    {
+        SCOPED_TRACE("another document active");
+        auto s = service();
+        CQuorvelixDoc* changed = new_document(*s);
+        CQuorvelixDoc* other = new_document(*s);
+        edit(*changed);
+        for (int i = 0; i < 4; ++i) tick_at(*s, other, i * 20 * k_second);
+        EXPECT_TRUE(changed->autosave_due);
+        tick_at(*s, changed, 100 * k_second);
+        EXPECT_EQ(writes_.size(), 1u);
+        writes_.clear();
+    }
+    EXPECT_TRUE(writes_.empty());
+}
+
+TEST_F(AutoRecoveryTest, AFailedWriteKeepsTheChangeMarkAndIsTriedAgainLater) {
+    auto s = service();
+    CQuorvelixDoc* doc = new_document(*s);
+    tick_at(*s, doc, 0);
+    edit(*doc);
+    tick_at(*s, doc, 15 * k_second);
+    ASSERT_EQ(writes_.size(), 1u);
+    const fs::path file = s->RecordOf(doc)->Path();
+    // A folder in the file's place makes the rename fail.
+    fs::remove(file);
+    fs::create_directory(file);
+    edit(*doc, "z");
+    tick_at(*s, doc, 30 * k_second);
+    EXPECT_EQ(writes_.size(), 1u);
+    EXPECT_TRUE(doc->autosave_due);
+    fs::remove(file);
+    // Not at every tick: one interval after the failed attempt.
+    tick_at(*s, doc, 40 * k_second);
+    EXPECT_EQ(writes_.size(), 1u);
+    tick_at(*s, doc, 45 * k_second);
+    ASSERT_EQ(writes_.size(), 2u);
+    EXPECT_FALSE(doc->autosave_due);
+    EXPECT_EQ(read_bytes(file), written_text(*doc));
+    // No temporary file is left behind by the failed write.
+    EXPECT_EQ(names_in_folder().size(), 2u);
+}
+
+TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTheirFiles) {
+    auto s = service();
+    CQuorvelixDoc* first = new_document(*s);
+    CQuorvelixDoc* second = new_document(*s);
+    tick_at(*s, first, 0);
+    edit(*first);
+    edit(*second);
+    tick_at(*s, first, 20 * k_second);
+    tick_at(*s, second, 20 * k_second);
+    const std::string stem = (folder_ / std::to_string((k_start_ms + 20 * k_second) / 1000)).string();
+    EXPECT_EQ(s->RecordOf(first)->Path(), stem + "-1.qvf");
+    EXPECT_EQ(s->RecordOf(second)->Path(), stem + "-2.qvf");
+    EXPECT_EQ(names_in_folder().size(), 4u);
+
+    s->Detach(first);
+    EXPECT_FALSE(fs::exists(stem + "-1.qvf"));
+    EXPECT_FALSE(fs::exists(stem + "-1.lock"));
+    EXPECT_TRUE(fs::exists(stem + "-2.qvf"));
+    // The first tick after a close is skipped.
+    edit(*second, "w");
+    tick_at(*s, second, 40 * k_second);
+    EXPECT_EQ(writes_.size(), 2u);
+    tick_at(*s, second, 55 * k_second);
+    EXPECT_EQ(writes_.size(), 3u);
+    // Attaching anew (a file opened into the document) deletes the file it had.
+    s->Attach(second);
+    EXPECT_TRUE(names_in_folder().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class RecoveryTest : public AutoRecoveryTest {
+protected:
+    std::string put(const std::string& name, std::string_view bytes) {
+        write_bytes(folder_ / name, bytes);
+        return (folder_ / name).string();
+    }
+    std::string empty_equation() {
+        CQuorvelixDoc* doc = documents_.OpenDocumentFile(nullptr);
+        const std::string text = written_text(*doc);
+        documents_.CloseDocument(doc);
+        return text;
+    }
+    std::function<CQuorvelixDoc*()> file_new(auto_recovery_service& s) {
+        return [this, &s] { return new_document(s); };
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> t;
+        for (CQuorvelixDoc* doc : documents_.Documents()) t.push_back(doc->GetTitle());
+        return t;
+    }
+};
+
+TEST_F(RecoveryTest, EachFileOfAnEndedEditorOpensAsARecoveredEquationThatKeepsItsFile) {
+    const std::string first = put("1699999990-1.qvf", example_);
+    const std::string second = put("1699999990-2.qvf", example_);
+    const std::string live = put("1699999999-1.qvf", example_);
+    // An editor that still runs holds the lock of its file.
+    file_lock running;
+    bool exists = false;
+    ASSERT_TRUE(running.create(folder_ / "1699999999-1.lock", exists));
+
+    auto s = service();
+    const auto result = s->RecoverAutoSavedDocuments(file_new(*s));
+    EXPECT_EQ(result.opened, 2);
+    EXPECT_EQ(result.live, 1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Recovered Equation-1", "Recovered Equation-2"}));
+    for (CQuorvelixDoc* doc : documents_.Documents()) {
+        EXPECT_EQ(qvf_text_of(*doc), expected_);
+        // Saved nowhere: closing it asks, and it is not named after any file.
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), "");
+    }
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_EQ(read_bytes(live), example_);
+
+    // The recovered documents own the files now: another start leaves them alone...
+    CQuorvelixDoc* recovered = documents_.Documents()[0];
+    EXPECT_EQ(s->RecordOf(recovered)->Path(), first);
+    auto other_start = service();
+    const auto again = other_start->RecoverAutoSavedDocuments([] { return nullptr; });
+    EXPECT_EQ(again.live, 3);
+    EXPECT_EQ(again.opened, 0);
+    // ...and closing one deletes its file.
+    s->Detach(recovered);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(RecoveryTest, ShiftHeldAsksBeforeDiscarding) {
+    struct row {
+        message_answer answer;
+        int opened;
+        bool files_left;
+    };
+    for (const row& r : {row{message_answer::yes, 0, false}, row{message_answer::no, 3, true}}) {
+        SCOPED_TRACE(r.opened);
+        for (const char* name : {"1699999990-1.qvf", "1699999990-2.qvf", "1699999991-1.qvf"}) put(name, example_);
+        ui_.set_key_down(qv::platform::modifier_key::shift, true);
+        ui_.push_answer(r.answer);
+        auto s = service();
+        const auto result = s->RecoverAutoSavedDocuments(file_new(*s));
+        ui_.set_key_down(qv::platform::modifier_key::shift, false);
+        EXPECT_EQ(result.opened, r.opened);
+        EXPECT_EQ(static_cast<int>(documents_.Documents().size()), r.opened);
+        ASSERT_FALSE(ui_.messages().empty());
+        EXPECT_NE(ui_.messages().back().request.text.find("discard the 3 "), std::string::npos);
+        EXPECT_EQ(!names_in_folder().empty(), r.files_left);
+        for (CQuorvelixDoc* doc : documents_.Documents()) s->Detach(doc);
+        for (CQuorvelixDoc* doc : documents_.Documents()) documents_.CloseDocument(doc);
+        EXPECT_TRUE(names_in_folder().empty());
+    }
+}
+
+TEST_F(RecoveryTest, UnreadableFilesAreDeletedOnlyWhenTheUserAgrees) {
+    const std::string broken = put("1699999990-1.qvf", "\\INFORMATION{ not an equation");
+    const std::string torn = put("1699999990-2.qvf", example_.substr(0, example_.size() / 2));
+    const std::string empty = put("1699999990-3.qvf", empty_equation());
+    put("1699999990-4.qvf", example_);
+    {
+        ui_.push_answer(message_answer::no);
+        auto s = service();
+        const auto result = s->RecoverAutoSavedDocuments(file_new(*s));
+        EXPECT_EQ(result.opened, 1);
+        EXPECT_EQ(result.kept, 2);
+        EXPECT_EQ(result.discarded, 1);
+        // The counter counts only the windows that opened.
+        EXPECT_EQ(titles(), std::vector<std::string>{"Recovered Equation-1"});
+        ASSERT_EQ(ui_.messages().size(), 1u);
+        const std::string& question = ui_.messages()[0].request.text;
+        EXPECT_NE(question.find("1699999990-1.qvf"), std::string::npos) << question;
+        EXPECT_NE(question.find("1699999990-2.qvf"), std::string::npos) << question;
+        EXPECT_TRUE(fs::exists(broken));
+        EXPECT_TRUE(fs::exists(torn));
+        EXPECT_FALSE(fs::exists(empty));
+    }
+    ui_.push_answer(message_answer::yes);
+    auto s = service();
+    const auto result = s->RecoverAutoSavedDocuments(file_new(*s));
+    EXPECT_EQ(result.discarded, 2);
+    EXPECT_FALSE(fs::exists(broken));
+    EXPECT_FALSE(fs::exists(torn));
+}
+
+TEST_F(RecoveryTest, WhatKilledEditorsLeftBesideTheirFilesIsClearedAway) {
+    // An editor killed before its first write (a lock alone) and one killed while writing (a
+    // temporary file beside its file).
+    put("1699999980-1.lock", "");
+    put(".1699999980-1.qvf.Ab12Cd", "half");
+    put("1699999981-1.qvf", example_);
+    put("1699999981-1.lock", "");
+    put(".1699999981-1.qvf.Ef34Gh", "half");
+    // A running editor's temporary stays.
+    put("1699999982-1.qvf", example_);
+    file_lock running;
+    bool exists = false;
+    ASSERT_TRUE(running.create(folder_ / "1699999982-1.lock", exists));
+    put(".1699999982-1.qvf.Ij56Kl", "half");
+
+    auto s = service();
+    EXPECT_EQ(s->RecoverAutoSavedDocuments(file_new(*s)).opened, 1);
+    EXPECT_EQ(names_in_folder(),
+              (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock", "1699999981-1.qvf",
+                                        "1699999982-1.lock", "1699999982-1.qvf"}));
+}
+
+}  // namespace

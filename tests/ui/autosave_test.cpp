@@ -1,0 +1,144 @@
+// Autosave in the running editor: the frame's timer writes the active document, and the next start
+// opens what an editor that ended without closing its windows left behind.
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <fstream>
+
+#include "app/document/active_document.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "support/environment.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t k_start_ms = 1'700'000'000'000;
+
+class AutoSaveWindows : public qv::test::ui_test {
+protected:
+    void SetUp() override {
+        qv::test::ui_test::SetUp();
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
+        std::string folder;
+        ASSERT_TRUE(qv::platform::get_autorecovery_folder(folder));
+        m_autosaved = folder;
+        // Texts written at different moments compare equal.
+        m_saved_date = ceqn_writer_env().current_date;
+        ceqn_writer_env().current_date = qv::test::fixed_date;
+    }
+    void TearDown() override {
+        qv::test::ui_test::TearDown();
+        ceqn_writer_env().current_date = m_saved_date;
+    }
+    app_options autosave_options() {
+        app_options o = options();
+        o.autosave.clock = [this] { return m_now; };
+        o.autosave.observer = [this](std::string_view text, bool written) {
+            if (written) m_writes.emplace_back(text);
+        };
+        return o;
+    }
+    std::vector<fs::path> autosaved_files() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_autosaved)) {
+            if (entry.path().extension() == ".qvf") files.push_back(entry.path());
+        }
+        return files;
+    }
+    static std::string bytes_of(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string qvf_of(qv::app::CQuorvelixDoc& doc) {
+        mystring text;
+        EXPECT_TRUE(ceqn_export_mgr::write_equation(&doc, &text));
+        return std::string(text.data(), text.length());
+    }
+    QWidget* active_view(CQuorvelixApp& app) { return app.FrameOf(qv::app::get_active_document())->View(); }
+
+    std::int64_t m_now = k_start_ms;
+    std::vector<std::string> m_writes;
+    fs::path m_autosaved;
+    std::string (*m_saved_date)() = nullptr;
+};
+
+TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextStart) {
+    CQuorvelixApp& first = start({}, start_result::run, autosave_options());
+    first.OnAutoSaveTimer();  // the first tick is skipped
+    m_now += 15'000;
+    first.OnAutoSaveTimer();
+    EXPECT_TRUE(m_writes.empty()) << "written without an edit";
+
+    QTest::keyClicks(active_view(first), "a+b");
+    m_now += 15'000;
+    first.OnAutoSaveTimer();
+    ASSERT_EQ(m_writes.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        m_now += 15'000;
+        first.OnAutoSaveTimer();
+    }
+    EXPECT_EQ(m_writes.size(), 1u) << "written again without an edit";
+    const auto files = autosaved_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(bytes_of(files[0]), m_writes[0]);
+    const std::string edited = qvf_of(*qv::app::get_active_document());
+    const std::string title = qv::app::get_active_document()->GetTitle();
+
+    // The editor ends without closing its windows, as a crash would leave it.
+    m_apps.pop_back();
+    CQuorvelixApp& second = start({}, start_result::run, autosave_options());
+    QStringList titles;
+    for (QMdiSubWindow* window : second.MainFrame()->MdiArea()->subWindowList()) titles << window->windowTitle();
+    ASSERT_EQ(titles.size(), 2) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles[0], "Recovered Equation-1");
+    EXPECT_TRUE(titles[1].startsWith("Equation-"));
+    qv::app::CQuorvelixDoc* recovered = second.Template().Documents()[0];
+    // The same equation under its new title.
+    recovered->SetTitle(title);
+    EXPECT_EQ(qvf_of(*recovered), edited);
+    EXPECT_TRUE(recovered->IsModified());
+    // The new empty window is the active one.
+    EXPECT_NE(qv::app::get_active_document(), recovered);
+
+    // The recovered window keeps the file until it closes; the user declines to save it.
+    EXPECT_EQ(autosaved_files(), files);
+    m_ui.push_answer(qv::platform::message_answer::no);
+    ASSERT_TRUE(close_frame(second));
+    EXPECT_TRUE(autosaved_files().empty());
+    EXPECT_TRUE(fs::is_empty(m_autosaved));
+}
+
+TEST_F(AutoSaveWindows, TheFramesTimerWritesTheActiveDocument) {
+    app_options o = autosave_options();
+    o.autosave.timer_ms = 5;
+    o.autosave.interval_ms = 0;
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    QTest::keyClicks(active_view(app), "x");
+    QTRY_COMPARE_WITH_TIMEOUT(m_writes.size(), std::size_t{1}, 5000);
+    EXPECT_EQ(m_writes[0], qvf_of(*qv::app::get_active_document()));
+    // Closing the window deletes its file.
+    m_ui.push_answer(qv::platform::message_answer::no);
+    ASSERT_TRUE(close_frame(app));
+    EXPECT_TRUE(autosaved_files().empty());
+}
+
+TEST_F(AutoSaveWindows, WithTheOptionOffNothingIsWrittenOrRecovered) {
+    qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+    store.write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 0);
+    const fs::path left = m_autosaved / "1699999990-1.qvf";
+    std::ofstream(left, std::ios::binary) << bytes_of(example("quadratic.qvf"));
+    CQuorvelixApp& app = start({}, start_result::run, autosave_options());
+    EXPECT_EQ(app.MainFrame()->MdiArea()->subWindowList().size(), 1);
+    QTest::keyClicks(active_view(app), "x");
+    for (int i = 0; i < 3; ++i) {
+        m_now += 15'000;
+        app.OnAutoSaveTimer();
+    }
+    EXPECT_TRUE(m_writes.empty());
+    EXPECT_EQ(autosaved_files(), std::vector<fs::path>{left});
+}
+
+}  // namespace
