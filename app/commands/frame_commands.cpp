@@ -31,9 +31,8 @@ constexpr palette_size_item k_palette_sizes[] = {
 };
 
 constexpr bar_reset_position k_reset_positions[] = {
-    {frame_bar::nudge, 600, 80, false},       {frame_bar::size, 670, 80, false},
-    {frame_bar::clips, 740, 80, false},       {frame_bar::color, 600, 270, false},
-    {frame_bar::template_bar, 30, 250, true}, {frame_bar::symbol, 30, 305, true},
+    {frame_bar::nudge, 600, 80, false},    {frame_bar::size, 670, 80, false},        {frame_bar::clips, 740, 80, false},
+    {frame_bar::color, 600, 270, false},   {frame_bar::template_bar, 30, 250, true}, {frame_bar::symbol, 30, 305, true},
     {frame_bar::user_item, 30, 360, true},
 };
 

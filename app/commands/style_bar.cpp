@@ -19,10 +19,10 @@ struct style_pane_entry {
     const char* text;
 };
 constexpr style_pane_entry k_style_pane[] = {
-    {0, "\tMath Default"},    {1, "\tFunction"},        {2, "\tVariable"},      {3, "\tL.C. Greek"},
-    {4, "\tU.C. Greek"},      {5, "\tVector"},          {6, "\tNumber"},        {7, "\tText"},
-    {8, "\tUser 1"},          {9, "\tUser 2"},          {10, "\tOperator"},     {19, "\tMulti Styles"},
-    {20, "\tBlackboard Bold"}, {21, "\tCalligraphic"},  {22, "\tFraktur"},      {23, "\tSans Serif"},
+    {0, "\tMath Default"},     {1, "\tFunction"},      {2, "\tVariable"},  {3, "\tL.C. Greek"},
+    {4, "\tU.C. Greek"},       {5, "\tVector"},        {6, "\tNumber"},    {7, "\tText"},
+    {8, "\tUser 1"},           {9, "\tUser 2"},        {10, "\tOperator"}, {19, "\tMulti Styles"},
+    {20, "\tBlackboard Bold"}, {21, "\tCalligraphic"}, {22, "\tFraktur"},  {23, "\tSans Serif"},
     {24, "\tMonospace"},
 };
 

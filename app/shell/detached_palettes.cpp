@@ -10,18 +10,18 @@ constexpr int k_template = 0;
 constexpr int k_symbol = 1;
 
 constexpr std::array<detached_palette_row, k_detached_palette_count> k_rows{{
-    {"Cup", k_symbol, 3},         {"Operator", k_symbol, 10},   {"ExOperator", k_symbol, 11},
-    {"Triang", k_symbol, 7},      {"SArrow", k_symbol, 2},      {"Relation", k_symbol, 5},
-    {"NCup", k_symbol, 4},        {"RelationB", k_symbol, 12},  {"RelationC", k_symbol, 6},
-    {"Logic", k_symbol, 9},       {"Ellipces", k_symbol, 8},    {"GreekA", k_symbol, 0},
-    {"GreekB", k_symbol, 1},      {"GreekC", k_symbol, 13},     {"Shap", k_symbol, 14},
-    {"Blkbd", k_symbol, 15},      {"Callig", k_symbol, 16},     {"Frakt", k_symbol, 17},
-    {"Fence", k_template, 0},     {"Fraction", k_template, 1},  {"Root", k_template, 5},
-    {"Subscript", k_template, 2}, {"Limit", k_template, 9},     {"Sum", k_template, 7},
-    {"Integral", k_template, 6},  {"Product", k_template, 8},   {"Bar", k_template, 10},
-    {"ArrowA", k_template, 11},   {"ArrowB", k_template, 12},   {"Matrix", k_template, 13},
-    {"Box", k_template, 14},      {"Not", k_template, 4},       {"Accent", k_template, 3},
-    {"Align", k_template, 17},    {"TSpace", k_template, 15},   {"AlignV", k_template, 16},
+    {"Cup", k_symbol, 3},         {"Operator", k_symbol, 10},  {"ExOperator", k_symbol, 11},
+    {"Triang", k_symbol, 7},      {"SArrow", k_symbol, 2},     {"Relation", k_symbol, 5},
+    {"NCup", k_symbol, 4},        {"RelationB", k_symbol, 12}, {"RelationC", k_symbol, 6},
+    {"Logic", k_symbol, 9},       {"Ellipces", k_symbol, 8},   {"GreekA", k_symbol, 0},
+    {"GreekB", k_symbol, 1},      {"GreekC", k_symbol, 13},    {"Shap", k_symbol, 14},
+    {"Blkbd", k_symbol, 15},      {"Callig", k_symbol, 16},    {"Frakt", k_symbol, 17},
+    {"Fence", k_template, 0},     {"Fraction", k_template, 1}, {"Root", k_template, 5},
+    {"Subscript", k_template, 2}, {"Limit", k_template, 9},    {"Sum", k_template, 7},
+    {"Integral", k_template, 6},  {"Product", k_template, 8},  {"Bar", k_template, 10},
+    {"ArrowA", k_template, 11},   {"ArrowB", k_template, 12},  {"Matrix", k_template, 13},
+    {"Box", k_template, 14},      {"Not", k_template, 4},      {"Accent", k_template, 3},
+    {"Align", k_template, 17},    {"TSpace", k_template, 15},  {"AlignV", k_template, 16},
 }};
 
 constexpr std::size_t k_align_index = 33;

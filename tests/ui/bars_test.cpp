@@ -2,13 +2,15 @@
 // into windows of their own, the Window menu's bar and palette commands, the palette sizes, and
 // the style and status bars following the caret; what the frame keeps comes back at the next start.
 #include <QAction>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <memory>
-#include <QDockWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStatusBar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/commands/command_ids.h"
 #include "app/commands/frame_commands.h"
@@ -261,6 +263,60 @@ TEST_F(Bars, TornOffPalettesBarsAndPaletteSizesSurviveARestart) {
     EXPECT_EQ(frame->Palettes()->SymbolBar()->Palette()->Scale(), 200);
 }
 
+constexpr const char* k_restart_step = "QV_BARS_RESTART_STEP";
+
+// The program itself started twice on one settings folder: what the first run leaves, the second finds.
+TEST_F(Bars, TornOffGridsAndBarsSurviveARestartOfTheProgram) {
+    const QByteArray step = qgetenv(k_restart_step);
+    if (step.isEmpty()) {
+        const QString config = QString::fromStdString((m_folder / "config").string());
+        for (const char* s : {"close", "start again"}) {
+            QProcess inner;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(k_restart_step, s);
+            qv::test::without_test_sharding(env);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("XDG_CONFIG_HOME", config);
+            env.remove("QV_TESTING");
+            inner.setProcessEnvironment(env);
+            inner.setProcessChannelMode(QProcess::MergedChannels);
+            inner.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=Bars.TornOffGridsAndBarsSurviveARestartOfTheProgram"});
+            ASSERT_TRUE(inner.waitForFinished(120000)) << s;
+            const QString output = QString::fromUtf8(inner.readAll());
+            EXPECT_EQ(inner.exitCode(), 0) << s << output.toStdString();
+            EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << s << output.toStdString();
+        }
+        return;
+    }
+    auto o = options();
+    o.make_profile = [](std::string root) { return qv::platform::make_user_profile(std::move(root)); };
+    m_app = &start({}, start_result::run, o);
+    CMainFrame* frame = m_app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const int greek = index_of(k_palette_kind_symbol, group_ugreek);
+    if (step == "close") {
+        tear_off(frame, k_palette_kind_symbol, group_ugreek);
+        ASSERT_NE(detached(frame).Palette(greek), nullptr);
+        detached(frame).Palette(greek)->move(333, 222);
+        frame->Bar(frame_bar::template_bar)->setFloating(true);
+        frame->Bar(frame_bar::template_bar)->move(250, 420);
+        action(frame, frame_cmd::user_item_bar)->trigger();
+        action(frame, frame_cmd::palette_window_200)->trigger();
+        ASSERT_TRUE(close_frame(*m_app));
+        return;
+    }
+    CFloatDialogBar* bar = detached(frame).Palette(greek);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPoint(333, 222));
+    EXPECT_EQ(bar->Grid()->size(), QSize(246, 426));
+    EXPECT_EQ(detached(frame).MadeCount(), 1);
+    EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
+    EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(250, 420));
+    EXPECT_FALSE(frame->Bar(frame_bar::user_item)->isVisible());
+}
+
 // ------------------------------------------------------------------------------ style bar
 
 class StyleBar : public Bars {
@@ -373,7 +429,10 @@ class SingleWindow : public Bars {};
 TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
     auto doc = std::make_unique<qv::app::CQuorvelixDoc>();
-    auto frame = std::make_unique<CMainFrame>(store, false, main_frame_hooks{}, nullptr, frame_kind::single_window);
+    int updates = 0;
+    main_frame_hooks hooks;
+    hooks.update_container = [&updates](qv::app::CQuorvelixDoc&) { ++updates; };
+    auto frame = std::make_unique<CMainFrame>(store, false, hooks, nullptr, frame_kind::single_window);
     frame->ActivateFrame();
     // Where neither frame kept a placement.
     EXPECT_EQ(frame->geometry(), QRect(10, 10, 790, 590));
@@ -401,6 +460,8 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(m_ui.messages().empty());
     EXPECT_FALSE(doc->IsModified());
+    // The changes went back to the program that asked for the equation, once.
+    EXPECT_EQ(updates, 1);
     // Whichever frame closed last places the next one.
     EXPECT_EQ(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_profile_root),
               "0040 0050 0640 0450");

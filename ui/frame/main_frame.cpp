@@ -308,8 +308,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         // The equation goes back to the program that asked for it: closing never asks to save.
         for (QMdiSubWindow* window : m_mdi->subWindowList()) {
             auto* child = qobject_cast<CChildFrame*>(window);
-            if (child != nullptr && child->GetActiveDocument() != nullptr)
-                child->GetActiveDocument()->MarkNotModified();
+            qv::app::CQuorvelixDoc* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
+            if (doc == nullptr) continue;
+            if (doc->IsModified() && m_hooks.update_container) m_hooks.update_container(*doc);
+            doc->MarkNotModified();
         }
     }
     if (m_hooks.close_all_documents && !m_hooks.close_all_documents()) {

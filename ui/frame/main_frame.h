@@ -50,6 +50,8 @@ struct main_frame_hooks {
     std::function<void()> file_open;
     // Asked before the frame closes: every document may close (each asked in turn).
     std::function<bool()> close_all_documents;
+    // The single window's changed equation goes back to the program that asked for it.
+    std::function<void(qv::app::CQuorvelixDoc&)> update_container;
 };
 
 class CMainFrame final : public QMainWindow {

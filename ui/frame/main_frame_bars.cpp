@@ -204,9 +204,8 @@ void CMainFrame::ShowPointSize(float points) {
     qv::app::CQuorvelixDoc* doc = ActiveDocument();
     if (doc == nullptr) return;
     QComboBox* box = m_edit_bar->SizeBox();
-    const QString text =
-        QString::fromStdString(qv::app::point_size_text(points, doc->size_unit, doc->base_size_pt(),
-                                                        m_kind == frame_kind::single_window));
+    const QString text = QString::fromStdString(
+        qv::app::point_size_text(points, doc->size_unit, doc->base_size_pt(), m_kind == frame_kind::single_window));
     const int entry = text.isEmpty() ? -1 : box->findText(text, Qt::MatchStartsWith);
     box->setCurrentIndex(entry);
     box->setEditText(text);

@@ -73,7 +73,8 @@ void CToolFloat::mouseMoveEvent(QMouseEvent* event) {
         m_sunken = QRect();
         update();
         m_dragging = true;
-        if (!start_item_drag(this, m_kind, m_button, cell)) qv::platform::message_box(k_drag_failed_message, "Quorvelix");
+        if (!start_item_drag(this, m_kind, m_button, cell))
+            qv::platform::message_box(k_drag_failed_message, "Quorvelix");
         m_dragging = false;
         m_cell_down = false;
         return;
@@ -184,7 +185,9 @@ void detached_palettes::Open(int index, QPoint at) {
     bar->raise();
 }
 
-void detached_palettes::OpenFor(int kind, int button, QPoint at) { Open(qv::app::detached_palette_index(kind, button), at); }
+void detached_palettes::OpenFor(int kind, int button, QPoint at) {
+    Open(qv::app::detached_palette_index(kind, button), at);
+}
 
 void detached_palettes::Restore() {
     for (const int index : qv::app::detached_palette_restore_order()) {

@@ -51,13 +51,9 @@ TEST(StyleBar, SizeListPerUnit) {
         float outside;  // the value of an index outside the list
     };
     const list_case cases[] = {
-        {cunit::unit_point,
-         {"6 pt", "7 pt", "8 pt", "9 pt", "10 pt", "11 pt", "12 pt", "14 pt", "18 pt", "24 pt"},
-         12},
+        {cunit::unit_point, {"6 pt", "7 pt", "8 pt", "9 pt", "10 pt", "11 pt", "12 pt", "14 pt", "18 pt", "24 pt"}, 12},
         {cunit::unit_q, {"7 q", "9 q", "10 q", "11 q", "12 q", "13 q", "14 q", "15 q", "16 q", "24 q"}, 14},
-        {cunit::unit_mm,
-         {"2 mm", "2.5 mm", "3 mm", "3.5 mm", "4 mm", "4.5 mm", "5 mm", "6 mm", "7 mm", "8 mm"},
-         5},
+        {cunit::unit_mm, {"2 mm", "2.5 mm", "3 mm", "3.5 mm", "4 mm", "4.5 mm", "5 mm", "6 mm", "7 mm", "8 mm"}, 5},
         {cunit::unit_inch,
          {"0.075 in", "0.1 in", "0.125 in", "0.15 in", "0.175 in", "0.2 in", "0.225 in", "0.25 in", "0.3 in",
           "0.35 in"},
@@ -88,10 +84,10 @@ TEST(StyleBar, StyleCodesAndPaneTexts) {
         const char* text;
     };
     const style_case cases[] = {
-        {0, true, 0, "\tMath Default"},  {0, false, 19, "\tMulti Styles"}, {1, true, 1, "\tFunction"},
-        {3, false, 3, "\tL.C. Greek"},   {10, true, 10, "\tOperator"},     {33, true, 20, "\tBlackboard Bold"},
-        {35, true, 22, "\tFraktur"},     {37, true, 24, "\tMonospace"},    {11, true, -1, nullptr},
-        {32, true, -1, nullptr},         {38, true, -1, nullptr},
+        {0, true, 0, "\tMath Default"}, {0, false, 19, "\tMulti Styles"}, {1, true, 1, "\tFunction"},
+        {3, false, 3, "\tL.C. Greek"},  {10, true, 10, "\tOperator"},     {33, true, 20, "\tBlackboard Bold"},
+        {35, true, 22, "\tFraktur"},    {37, true, 24, "\tMonospace"},    {11, true, -1, nullptr},
+        {32, true, -1, nullptr},        {38, true, -1, nullptr},
     };
     for (const style_case& c : cases) {
         const std::optional<int> code = style_code_of(c.style_index, c.uniform);
