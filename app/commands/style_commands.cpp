@@ -381,6 +381,10 @@ constexpr command_entry k_style_commands[] = {
 
 float point_size_item_value(int index, int unit) { return k_point_items[std::clamp(index, 0, 9)][unit_column(unit)]; }
 
+std::string point_size_item_text(int index, int unit) {
+    return point_item_label(point_size_item_value(index, unit), unit);
+}
+
 float size_unit_to_points(float value, int unit) {
     if (!known_unit(unit)) return value;
     return cunit(unit, value).to_points(0.0f);

@@ -1,6 +1,8 @@
 // The style, size and font commands' values that the size box and the tests also read.
 #pragma once
 
+#include <string>
+
 #include "app/commands/command_map.h"
 
 namespace qv::app {
@@ -8,6 +10,8 @@ namespace qv::app {
 // The value of point-size item `index` (0-9, 6 pt to 24 pt) in a size unit (cunit's numbers; any
 // other unit takes points).
 float point_size_item_value(int index, int unit);
+// The text of point-size item `index` in a size unit ("12 pt", "14 q", "5 mm", "0.225 in", "1p0").
+std::string point_size_item_text(int index, int unit);
 // A value in a size unit, in points (percent counts from 0).
 float size_unit_to_points(float value, int unit);
 // A size step (command 32912 to 32915) in a size unit.

@@ -67,8 +67,9 @@ std::optional<frame_rect> parse_frame_rect(std::string_view text) {
     return r;
 }
 
-window_placement read_window_placement(qv::platform::profile_store& store) {
+window_placement read_window_placement(qv::platform::profile_store& store, const frame_rect& fallback) {
     window_placement p;
+    p.normal = fallback;
     const std::string rect = store.get_string(k_section_window_size, k_rect_key, "");
     // An empty or unreadable rectangle, or one with no area, gives the default window.
     if (auto r = parse_frame_rect(rect); r && r->width() > 0 && r->height() > 0) p.normal = *r;

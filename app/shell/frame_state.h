@@ -33,7 +33,9 @@ struct window_placement {
 std::string format_frame_rect(const frame_rect& r);
 std::optional<frame_rect> parse_frame_rect(std::string_view text);
 
-window_placement read_window_placement(qv::platform::profile_store& store);
+// `fallback`: the rectangle of a window with no usable stored placement.
+window_placement read_window_placement(qv::platform::profile_store& store,
+                                       const frame_rect& fallback = k_default_frame_rect);
 void write_window_placement(qv::platform::profile_store& store, const window_placement& placement);
 
 // The docking side a bar keeps while it floats: the control-bar alignment flags of top and bottom.

@@ -180,7 +180,7 @@ TEST_F(Palettes, TheKeyRoadOpensEachButtonsGrid) {
     }
 }
 
-TEST_F(Palettes, ARightClickOnlyClosesTheGrids) {
+TEST_F(Palettes, ARightClickClosesTheGridsInsertsNothingAndTearsTheButtonOff) {
     CToolPalette* p = palette(k_palette_kind_template);
     open(k_palette_kind_template, group_box);
     QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(1, 1));
@@ -188,6 +188,12 @@ TEST_F(Palettes, ARightClickOnlyClosesTheGrids) {
     QTest::mouseClick(p, Qt::RightButton, {}, p->ButtonRect(group_root).center());
     EXPECT_FALSE(p->Popup()->isVisible());
     EXPECT_EQ(content_of(*m_doc), before);
+    EXPECT_NE(m_bars->Detached().Palette(qv::app::detached_palette_index(k_palette_kind_template, group_root)),
+              nullptr);
+    // Pressed on one button and released on another, the right button tears nothing off.
+    QTest::mousePress(p, Qt::RightButton, {}, p->ButtonRect(group_box).center());
+    QTest::mouseRelease(p, Qt::RightButton, {}, p->ButtonRect(group_sum).center());
+    EXPECT_EQ(m_bars->Detached().MadeCount(), 1);
 }
 
 TEST_F(Palettes, PressingOnePaletteClosesTheOthersGrid) {

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "ui/palettes/palette_bars.h"
 
@@ -52,18 +53,20 @@ QRect screen_limits() {
                  QPoint(desktop.left() + desktop.width() - 50, desktop.top() + desktop.height() - 75));
 }
 
+bool docks(frame_bar bar) { return !frame_bar_keys_of(bar).floating_key.empty(); }
+
+}  // namespace
+
 QPoint clamp_to_screen(int x, int y) {
     const QRect limits = screen_limits();
     return {std::clamp(x, limits.left(), std::max(limits.left(), limits.right())),
             std::clamp(y, limits.top(), std::max(limits.top(), limits.bottom()))};
 }
 
-bool docks(frame_bar bar) { return !frame_bar_keys_of(bar).floating_key.empty(); }
-
-}  // namespace
-
-CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_hooks(std::move(hooks)), m_mdi(new QMdiArea) {
+CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent,
+                       frame_kind kind)
+    : QMainWindow(parent), m_store(store), m_hooks(std::move(hooks)), m_kind(kind), m_mdi(new QMdiArea) {
+    if (m_kind == frame_kind::single_window) host_mode = false;
     setObjectName("CMainFrame");
     setWindowTitle(host_mode ? k_host_main_frame_title : k_main_frame_title);
     setCentralWidget(m_mdi);
@@ -82,15 +85,21 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     QMenu* window = new QMenu(tr("&Window"), this);
     BuildDocumentMenus(file, file_end);
     menuBar()->addMenu(window);
-    window->addAction(tr("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
-    window->addAction(tr("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
+    if (m_kind == frame_kind::multiple_documents) {
+        window->addAction(tr("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
+        window->addAction(tr("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
+    }
+    BuildFrameMenus(window);
 
     // The main tool bar sits in a bar like the others, so that it floats and docks as they do.
-    auto* tools = new QToolBar(tr("Main Toolbar"));
+    auto* tools = new CEditBar;
+    m_edit_bar = tools;
+    tools->setWindowTitle(tr("Main Toolbar"));
     tools->setObjectName("MainToolbar");
     tools->addAction(file_new);
     tools->addAction(file_open);
     AddCommandButtons(tools);
+    tools->AddBoxes();
     m_bars[static_cast<std::size_t>(frame_bar::edit)] = new QDockWidget(tr("Main Toolbar"), this);
     Bar(frame_bar::edit)->setWidget(tools);
 
@@ -111,6 +120,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     m_palettes = std::make_unique<palette_bars>(*this, m_store);
     m_restored = qv::app::read_frame_bars(m_store);
     RestoreBarState(m_restored);
+    m_palettes->Detached().Restore();
+    ConnectStyleBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
     connect(m_zoom_box, &QComboBox::activated, this, [this](int index) {
         CQuorvelixView* view = ActiveView();
@@ -126,6 +137,10 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
 CMainFrame::~CMainFrame() {
     // The windows inside outlive the frame's members for a moment: they must not call back.
     QObject::disconnect(m_mdi, nullptr, this, nullptr);
+    for (CFlatComboBox* box : {m_edit_bar->SizeBox(), m_edit_bar->StyleSetBox()}) {
+        box->dropped_down = nullptr;
+        box->closed_up = nullptr;
+    }
     for (QMdiSubWindow* window : m_mdi->subWindowList()) {
         if (auto* child = qobject_cast<CChildFrame*>(window); child != nullptr && child->View() != nullptr) {
             child->View()->commands_changed = nullptr;
@@ -244,7 +259,8 @@ void CMainFrame::ActivateFrame() {
         return;
     }
     m_first_activation = false;
-    const qv::app::window_placement p = qv::app::read_window_placement(m_store);
+    const qv::app::window_placement p = qv::app::read_window_placement(
+        m_store, m_kind == frame_kind::single_window ? k_single_window_rect : qv::app::k_default_frame_rect);
     setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
     if (p.minimized) {
         // Shown minimized without taking the focus; restored maximized when it was.
@@ -264,6 +280,14 @@ CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_f
     ConnectView(child->View());
     child->setWindowIcon(windowIcon());
     m_mdi->addSubWindow(child);
+    if (m_kind == frame_kind::single_window) {
+        // The one document fills the frame, and the frame's title names it.
+        child->setWindowFlags(Qt::FramelessWindowHint);
+        child->showMaximized();
+        setWindowTitle(child->windowTitle() + " - " + k_main_frame_title);
+        m_mdi->setActiveSubWindow(child);
+        return child;
+    }
     // The window fits its equation where the area allows, and is never smaller than a small window.
     const QSize area = m_mdi->viewport()->size();
     const QSize wanted = child->sizeHint().expandedTo(QSize(k_child_least_width, k_child_least_height));
@@ -279,6 +303,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // Placement and bars are written first: a close that a question then refuses has written them.
     qv::app::write_window_placement(m_store, Placement());
     SaveBarState();
+    m_palettes->Detached().Save();
+    if (m_kind == frame_kind::single_window) {
+        // The equation goes back to the program that asked for it: closing never asks to save.
+        for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+            auto* child = qobject_cast<CChildFrame*>(window);
+            qv::app::CQuorvelixDoc* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
+            if (doc == nullptr) continue;
+            if (doc->IsModified() && m_hooks.update_container) m_hooks.update_container(*doc);
+            doc->MarkNotModified();
+        }
+    }
     if (m_hooks.close_all_documents && !m_hooks.close_all_documents()) {
         event->ignore();
         return;
@@ -388,15 +423,14 @@ void CMainFrame::ConnectView(CQuorvelixView* view) {
 }
 
 void CMainFrame::ShowZoom(int percent) {
-    const QString text = QString("%1%").arg(percent);
-    const int index = m_zoom_box->findText(text);
-    if (index >= 0 && index < m_zoom_box->count() - 1) {
-        m_zoom_box->setCurrentIndex(index);
-    } else {
-        // Any other zoom stands in the last entry.
-        m_zoom_box->setItemText(m_zoom_box->count() - 1, text);
-        m_zoom_box->setCurrentIndex(m_zoom_box->count() - 1);
+    if (const std::optional<int> entry = qv::app::zoom_entry_of(percent)) {
+        m_zoom_box->setCurrentIndex(*entry);
+        return;
     }
+    // Any other zoom takes the place of the free entry.
+    while (m_zoom_box->count() > qv::app::k_zoom_free_entry) m_zoom_box->removeItem(qv::app::k_zoom_free_entry);
+    m_zoom_box->addItem(QString::fromStdString(qv::app::zoom_text(percent)));
+    m_zoom_box->setCurrentIndex(qv::app::k_zoom_free_entry);
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -414,6 +448,8 @@ void CMainFrame::UpdateCommandStates() {
         const QString text = ui.text.empty() ? command_label(entry->text) : command_label(ui.text.c_str());
         if (action->text() != text) action->setText(text);
     }
+    UpdateFrameCommandStates();
+    UpdateStyleBar();
 }
 
 }  // namespace qv::ui

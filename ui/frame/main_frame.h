@@ -22,6 +22,7 @@
 #include "app/shell/frame_state.h"
 #include "platform/settings/settings.h"
 #include "ui/frame/child_frame.h"
+#include "ui/frame/edit_bar.h"
 
 namespace qv::ui {
 
@@ -34,18 +35,31 @@ inline constexpr const char* k_zoom_entries[] = {"100%", "150%", "200%",  "300%"
                                                  "600%", "800%", "1600%", "3200%", "300%"};
 inline constexpr int k_zoom_entry_selected = 3;
 
+// A point where a floating window can be reached: kept inside the desktop, less a strip on the right
+// and at the bottom.
+QPoint clamp_to_screen(int x, int y);
+
+// The frame holds many document windows, or exactly one document filling it (the frame in which
+// another program's request opens an equation).
+enum class frame_kind { multiple_documents, single_window };
+inline constexpr qv::app::frame_rect k_single_window_rect = {10, 10, 800, 600};
+
 // What the frame asks of the application.
 struct main_frame_hooks {
     std::function<void()> file_new;
     std::function<void()> file_open;
     // Asked before the frame closes: every document may close (each asked in turn).
     std::function<bool()> close_all_documents;
+    // The single window's changed equation goes back to the program that asked for it.
+    std::function<void(qv::app::CQuorvelixDoc&)> update_container;
 };
 
 class CMainFrame final : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent = nullptr);
+    CMainFrame(qv::platform::profile_store& store, bool host_mode, main_frame_hooks hooks, QWidget* parent = nullptr,
+               frame_kind kind = frame_kind::multiple_documents);
+    frame_kind Kind() const { return m_kind; }
     ~CMainFrame() override;
 
     // Shows the window with the stored placement (only the first call reads it).
@@ -71,6 +85,21 @@ public:
     // Every command item enabled, checked and named as the active document's update handlers say.
     void UpdateCommandStates();
 
+    // The frame's own commands (Window menu, palette sizes): their items, and running one.
+    QAction* FrameAction(int id) const;
+    void RunFrameCommand(int id);
+    void UpdateFrameCommandStates();
+
+    // The style bar and the status bar follow the active equation's caret and selection.
+    CEditBar* EditBar() const { return m_edit_bar; }
+    void UpdateStyleBar();
+    // Shows a zoom in the zoom box (a preset's entry, else the free tenth entry) and gives the
+    // keyboard back to the equation.
+    void SetZoomCombo(int percent);
+    void ShowStyleName(int code);
+    void SelectFontName(const std::string& name);
+    void ShowPointSize(float points);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -83,12 +112,28 @@ private:
     void ConnectView(CQuorvelixView* view);
     void ShowZoom(int percent);
 
+    void BuildFrameMenus(QMenu* window);
+    void ConnectStyleBar();
+    void OnStyleBoxChange(int index);
+    void OnFontBoxChange(int index);
+    void OnSizeBoxChange(int index);
+    void OnSizeBoxDropDown();
+    void OnSizeBoxEnter();
+    void OnStyleSetDropDown();
+    void OnStyleSetCloseUp();
+    void ApplyStyleSetEntry();
+    void OnResetBarLocations();
+    // The active window's document; null without one.
+    qv::app::CQuorvelixDoc* ActiveDocument() const;
+    void FocusView();
+
     void CreateBars();
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
 
     qv::platform::profile_store& m_store;
     main_frame_hooks m_hooks;
+    frame_kind m_kind;
     QMdiArea* m_mdi;
     std::array<QDockWidget*, qv::app::k_frame_bar_count> m_bars{};
     QDockWidget* m_tab_bar = nullptr;
@@ -98,6 +143,8 @@ private:
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
     std::unique_ptr<palette_bars> m_palettes;
     std::map<int, QAction*> m_command_actions;
+    std::map<int, QAction*> m_frame_actions;
+    CEditBar* m_edit_bar = nullptr;
 };
 
 }  // namespace qv::ui

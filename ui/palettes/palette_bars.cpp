@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 
 #include "app/shell/app_settings.h"
+#include "app/shell/detached_palettes.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/frame/main_frame.h"
 
@@ -16,7 +17,7 @@ constexpr QSize k_template_bar_size{560, 44};
 constexpr QSize k_symbol_bar_size{560, 44};
 constexpr QSize k_user_item_bar_size{560, 60};
 constexpr QSize k_tab_bar_size{600, 75};
-constexpr std::string_view k_palette_scale_key = "PaletteIconList";
+constexpr std::string_view k_palette_scale_key = qv::app::k_palette_list_scale_key;
 // Mouse wheel steps per notch.
 constexpr int k_wheel_delta = 120;
 
@@ -165,7 +166,8 @@ palette_bars::palette_bars(CMainFrame& frame, qv::platform::profile_store& store
       m_template(new CTemplateItemDialogBar),
       m_symbol(new CSymbolItemDialogBar),
       m_user(new CUserItemDialogBar),
-      m_tab(new CTabDialogBar) {
+      m_tab(new CTabDialogBar),
+      m_detached(frame, store) {
     replace_contents(frame.Bar(qv::app::frame_bar::template_bar), m_template);
     replace_contents(frame.Bar(qv::app::frame_bar::symbol), m_symbol);
     replace_contents(frame.Bar(qv::app::frame_bar::user_item), m_user);
@@ -188,6 +190,10 @@ void palette_bars::close_palette_popups(unsigned bits) {
     if (bits & k_frame_bar_template) m_template->Palette()->ClosePopup();
     if (bits & k_frame_bar_symbol) m_symbol->Palette()->ClosePopup();
     if (bits & k_frame_bar_user_item) m_user->Palette()->ClearMark();
+}
+
+void palette_bars::open_detached_palette(int kind, int button, QPoint global) {
+    m_detached.OpenFor(kind, button, global);
 }
 
 void palette_bars::SetScale(int percent) {

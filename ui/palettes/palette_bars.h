@@ -10,6 +10,7 @@
 
 #include "platform/settings/settings.h"
 #include "ui/palettes/palette_road.h"
+#include "ui/palettes/tool_float.h"
 #include "ui/palettes/tool_palette.h"
 #include "ui/palettes/user_item_palette.h"
 
@@ -122,6 +123,7 @@ public:
 
     void close_palette_popups(unsigned bits) override;
     CUserItemPalette* user_items() override { return m_user->Palette(); }
+    void open_detached_palette(int kind, int button, QPoint global) override;
 
     // The scale of the palette bars (100, 150 or 200), stored as "PaletteIconList".
     void SetScale(int percent);
@@ -130,6 +132,8 @@ public:
     CSymbolItemDialogBar* SymbolBar() const { return m_symbol; }
     CUserItemDialogBar* UserItemBar() const { return m_user; }
     CTabDialogBar* TabBar() const { return m_tab; }
+    // The torn-off grids of the palette buttons.
+    detached_palettes& Detached() { return m_detached; }
 
 private:
     void ApplyScale(int percent);
@@ -139,6 +143,7 @@ private:
     CSymbolItemDialogBar* m_symbol;
     CUserItemDialogBar* m_user;
     CTabDialogBar* m_tab;
+    detached_palettes m_detached;
     int m_scale = 100;
 };
 

@@ -44,6 +44,8 @@ public:
     virtual void close_palette_popups(unsigned bits) = 0;
     // The strip of the user's items; null when the frame has none.
     virtual CUserItemPalette* user_items() = 0;
+    // Tears the grid of a palette button off into its own window at a point of the screen.
+    virtual void open_detached_palette(int kind, int button, QPoint global) = 0;
 };
 palette_frame* get_palette_frame();
 void set_palette_frame(palette_frame* frame);

@@ -358,13 +358,21 @@ void CToolPalette::mousePressEvent(QMouseEvent* event) {
 
 void CToolPalette::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        // The tear-off windows of the buttons are not made here: a right click only closes popups.
-        if (m_right_pressed >= 0) {
+        // Released on the button it was pressed on, the right button tears that button's grid off:
+        // its window floats at the button's left edge, just below it.
+        const int pressed = m_right_pressed;
+        if (pressed >= 0) {
             m_sunken = m_current >= 0 ? m_rects[static_cast<std::size_t>(m_current)] : QRect();
             update();
         }
         m_right_pressed = -1;
         get_frame_bar(k_frame_bar_all);
+        if (pressed >= 0 && pressed == ButtonAt(event->position().toPoint())) {
+            const QRect r = m_rects[static_cast<std::size_t>(pressed)];
+            if (palette_frame* frame = get_palette_frame())
+                frame->open_detached_palette(m_kind, m_groups[static_cast<std::size_t>(pressed)],
+                                             mapToGlobal(QPoint(r.left(), r.top() + r.height() + 1)));
+        }
         return;
     }
     if (event->button() != Qt::LeftButton) return;

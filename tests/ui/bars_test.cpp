@@ -1,0 +1,470 @@
+// The frame's bars through their real widgets on the offscreen platform: palette grids torn off
+// into windows of their own, the Window menu's bar and palette commands, the palette sizes, and
+// the style and status bars following the caret; what the frame keeps comes back at the next start.
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStatusBar>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/commands/command_ids.h"
+#include "app/commands/frame_commands.h"
+#include "app/document/active_document.h"
+#include "core/base/cunit.h"
+#include "core/base/mystring.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "editing/palette/palette_groups.h"
+#include "ui/palettes/palette_bars.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+using qv::app::frame_bar;
+using qv::platform::k_section_settings;
+namespace frame_cmd = qv::app::frame_cmd;
+namespace cmd = qv::app::cmd;
+
+std::string content_of(ceqn_editor& e) {
+    mystring out;
+    ceqn_export_mgr::write_equation(&e, &out);
+    const std::string text(out.data() == nullptr ? "" : out.data(), out.length());
+    const auto at = text.find("\\CONTENT");
+    return at == std::string::npos ? text : text.substr(at);
+}
+
+int index_of(int kind, int button) { return qv::app::detached_palette_index(kind, button); }
+
+class Bars : public qv::test::ui_test {
+protected:
+    CMainFrame* begin() {
+        m_app = &start({});
+        CMainFrame* frame = m_app->MainFrame();
+        EXPECT_NE(frame, nullptr);
+        QApplication::processEvents();
+        return frame;
+    }
+    static detached_palettes& detached(CMainFrame* frame) { return frame->Palettes()->Detached(); }
+    static QAction* action(CMainFrame* frame, int id) {
+        QAction* a = frame->FrameAction(id);
+        EXPECT_NE(a, nullptr) << id;
+        frame->UpdateFrameCommandStates();
+        return a;
+    }
+    // The way a person tears a grid off: the right button pressed and released on its button.
+    static QPoint tear_off(CMainFrame* frame, int kind, int button) {
+        palette_bars* bars = frame->Palettes();
+        CToolPalette* p = kind == k_palette_kind_template ? static_cast<CToolPalette*>(bars->TemplateBar()->Palette())
+                                                          : static_cast<CToolPalette*>(bars->SymbolBar()->Palette());
+        const QRect r = p->ButtonRect(button);
+        QTest::mouseClick(p, Qt::RightButton, {}, r.center());
+        return p->mapToGlobal(QPoint(r.left(), r.top() + r.height() + 1));
+    }
+
+    qv::ui::CQuorvelixApp* m_app = nullptr;
+};
+
+TEST_F(Bars, ARightClickTearsTheGridOffUnderItsButtonAndASecondMovesTheSameWindow) {
+    CMainFrame* frame = begin();
+    EXPECT_EQ(detached(frame).MadeCount(), 0);
+    const QPoint under = tear_off(frame, k_palette_kind_symbol, group_lgreek);
+    CFloatDialogBar* bar = detached(frame).Palette(index_of(k_palette_kind_symbol, group_lgreek));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), under);
+    EXPECT_EQ(bar->Grid()->Kind(), k_palette_kind_symbol);
+    EXPECT_EQ(bar->Grid()->Button(), group_lgreek);
+
+    bar->move(700, 500);
+    EXPECT_EQ(tear_off(frame, k_palette_kind_symbol, group_lgreek), under);
+    EXPECT_EQ(detached(frame).Palette(index_of(k_palette_kind_symbol, group_lgreek)), bar);
+    EXPECT_EQ(bar->pos(), under);
+    EXPECT_EQ(detached(frame).MadeCount(), 1);
+}
+
+TEST_F(Bars, ACellOfATornOffGridInsertsWhatTheEditorInsertsAndAltAddsItToTheStrip) {
+    CMainFrame* frame = begin();
+    qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
+    ASSERT_NE(doc, nullptr);
+    detached(frame).OpenFor(k_palette_kind_template, group_fraction, QPoint(300, 300));
+    CToolFloat* grid = detached(frame).Palette(index_of(k_palette_kind_template, group_fraction))->Grid();
+    ceqn_editor e;
+    ASSERT_TRUE(e.cmd_template(group_fraction, 1));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1).center());
+    EXPECT_EQ(content_of(*doc), content_of(e));
+
+    const std::size_t items = frame->Palettes()->UserItemBar()->Palette()->Items().size();
+    const std::string before = content_of(*doc);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::AltModifier, grid->CellRect(2).center());
+    EXPECT_EQ(content_of(*doc), before);
+    EXPECT_EQ(frame->Palettes()->UserItemBar()->Palette()->Items().size(), items + 1u);
+}
+
+TEST_F(Bars, TornOffGridsFollowTheWindowScale) {
+    CMainFrame* frame = begin();
+    detached_palettes& d = detached(frame);
+    d.OpenFor(k_palette_kind_symbol, group_ugreek, QPoint(200, 200));
+    CToolFloat* greek = d.Palette(index_of(k_palette_kind_symbol, group_ugreek))->Grid();
+    EXPECT_EQ(greek->size(), QSize(123, 213));
+    action(frame, frame_cmd::palette_window_150)->trigger();
+    // The upper Greek grid of 123 x 213 pixels floats at 184 x 319 at 150 %.
+    EXPECT_EQ(greek->size(), QSize(184, 319));
+    EXPECT_EQ(greek->GetGridRect(), QRect(0, 0, 184, 319));
+    EXPECT_GE(d.Palette(index_of(k_palette_kind_symbol, group_ugreek))->width(), 184);
+    EXPECT_EQ(stored_int(k_section_settings, "PaletteIconWin"), 150);
+    EXPECT_TRUE(action(frame, frame_cmd::palette_window_150)->isChecked());
+    EXPECT_FALSE(action(frame, frame_cmd::palette_window_100)->isChecked());
+    // One made later takes the scale at its making.
+    d.OpenFor(k_palette_kind_template, group_root, QPoint(400, 200));
+    EXPECT_EQ(d.Palette(index_of(k_palette_kind_template, group_root))->Grid()->Scale(), 150);
+    // A cell at 150 % is 45 pixels.
+    EXPECT_EQ(greek->CellAt(QPoint(46, 1)), 1);
+    EXPECT_EQ(greek->CellAt(QPoint(1, 46)), 4);
+}
+
+TEST_F(Bars, HiddenPalettesComeBackShownAtTheNextStart) {
+    const QPoint places[] = {{120, 140}, {420, 160}, {640, 380}};
+    const int opened[] = {index_of(k_palette_kind_symbol, group_cup), index_of(k_palette_kind_template, group_matrix),
+                          index_of(k_palette_kind_template, group_align)};
+    {
+        CMainFrame* frame = begin();
+        EXPECT_FALSE(action(frame, frame_cmd::hide_detached_palettes)->isEnabled());
+        EXPECT_FALSE(action(frame, frame_cmd::close_detached_palettes)->isEnabled());
+        for (int i = 0; i < 3; ++i) detached(frame).Open(opened[i], places[i]);
+        QAction* hide = action(frame, frame_cmd::hide_detached_palettes);
+        EXPECT_TRUE(hide->isEnabled());
+        EXPECT_FALSE(hide->isChecked());
+        hide->trigger();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(detached(frame).Palette(opened[i])->isVisible());
+        EXPECT_TRUE(action(frame, frame_cmd::hide_detached_palettes)->isChecked());
+        ASSERT_TRUE(close_frame(*m_app));
+    }
+    EXPECT_EQ(stored_int(k_section_settings, "Cup"), 1);
+    EXPECT_EQ(stored_int(k_section_settings, "Matrix x"), 420);
+    EXPECT_EQ(stored_int(k_section_settings, "Fence"), 0);
+    CMainFrame* frame = begin();
+    EXPECT_EQ(detached(frame).MadeCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        CFloatDialogBar* bar = detached(frame).Palette(opened[i]);
+        ASSERT_NE(bar, nullptr) << i;
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->isFloating());
+        EXPECT_EQ(bar->pos(), places[i]);
+    }
+    // A start opens nothing of its own: the hidden flag starts cleared.
+    EXPECT_FALSE(action(frame, frame_cmd::hide_detached_palettes)->isChecked());
+}
+
+TEST_F(Bars, CloseAllDisablesBothCommandsAndTheNextStartOpensNone) {
+    {
+        CMainFrame* frame = begin();
+        detached(frame).OpenFor(k_palette_kind_symbol, group_arrow, QPoint(100, 100));
+        detached(frame).OpenFor(k_palette_kind_template, group_sum, QPoint(200, 100));
+        action(frame, frame_cmd::close_detached_palettes)->trigger();
+        EXPECT_EQ(detached(frame).MadeCount(), 0);
+        EXPECT_FALSE(action(frame, frame_cmd::hide_detached_palettes)->isEnabled());
+        EXPECT_FALSE(action(frame, frame_cmd::close_detached_palettes)->isEnabled());
+        // A new opening makes a new window at its point.
+        detached(frame).OpenFor(k_palette_kind_symbol, group_arrow, QPoint(300, 120));
+        EXPECT_EQ(detached(frame).Palette(index_of(k_palette_kind_symbol, group_arrow))->pos(), QPoint(300, 120));
+        EXPECT_TRUE(action(frame, frame_cmd::close_detached_palettes)->isEnabled());
+        action(frame, frame_cmd::close_detached_palettes)->trigger();
+        ASSERT_TRUE(close_frame(*m_app));
+    }
+    EXPECT_EQ(stored_int(k_section_settings, "SArrow"), 0);
+    EXPECT_EQ(stored_int(k_section_settings, "Sum"), 0);
+    CMainFrame* frame = begin();
+    EXPECT_EQ(detached(frame).MadeCount(), 0);
+}
+
+TEST_F(Bars, APaletteStoredOffTheDesktopOpensOnIt) {
+    {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_int(k_section_settings, "Frakt", 1);
+        store.write_int(k_section_settings, "Frakt x", -2000);
+        store.write_int(k_section_settings, "Frakt y", 300);
+    }
+    CMainFrame* frame = begin();
+    CFloatDialogBar* bar = detached(frame).Palette(index_of(k_palette_kind_symbol, group_mathfrak));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->pos(), clamp_to_screen(-2000, 300));
+    EXPECT_EQ(bar->pos().y(), 300);
+    EXPECT_GE(bar->pos().x(), frame->screen()->virtualGeometry().left());
+}
+
+TEST_F(Bars, AWindowScaleShowsPalettesHiddenWithTheOthersAndKeepsTheCheck) {
+    CMainFrame* frame = begin();
+    detached(frame).OpenFor(k_palette_kind_symbol, group_cup, QPoint(100, 100));
+    action(frame, frame_cmd::hide_detached_palettes)->trigger();
+    CFloatDialogBar* cup = detached(frame).Palette(index_of(k_palette_kind_symbol, group_cup));
+    EXPECT_FALSE(cup->isVisible());
+    action(frame, frame_cmd::palette_window_150)->trigger();
+    EXPECT_TRUE(cup->isVisible());
+    EXPECT_EQ(cup->Grid()->Scale(), 150);
+    EXPECT_TRUE(action(frame, frame_cmd::hide_detached_palettes)->isChecked());
+}
+
+TEST_F(Bars, TheWindowMenuTogglesBarsAndResetLeavesDockedBarsDocked) {
+    CMainFrame* frame = begin();
+    QAction* symbol = action(frame, frame_cmd::symbol_bar);
+    EXPECT_TRUE(symbol->isChecked());
+    symbol->trigger();
+    EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
+    EXPECT_FALSE(action(frame, frame_cmd::symbol_bar)->isChecked());
+    action(frame, frame_cmd::symbol_bar)->trigger();
+    EXPECT_TRUE(frame->Bar(frame_bar::symbol)->isVisible());
+
+    QAction* status = action(frame, frame_cmd::status_bar);
+    status->trigger();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    EXPECT_FALSE(action(frame, frame_cmd::status_bar)->isChecked());
+
+    frame->Bar(frame_bar::color)->move(50, 60);
+    frame->Bar(frame_bar::user_item)->setFloating(true);
+    frame->Bar(frame_bar::user_item)->move(500, 500);
+    frame->Bar(frame_bar::nudge)->hide();
+    action(frame, frame_cmd::reset_bar_locations)->trigger();
+    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    EXPECT_EQ(frame->Bar(frame_bar::user_item)->pos(), QPoint(30, 360));
+    EXPECT_FALSE(frame->Bar(frame_bar::template_bar)->isFloating());
+    EXPECT_FALSE(frame->Bar(frame_bar::nudge)->isVisible());
+    EXPECT_TRUE(frame->Bar(frame_bar::nudge)->isFloating());
+}
+
+TEST_F(Bars, TornOffPalettesBarsAndPaletteSizesSurviveARestart) {
+    QPoint greek_at;
+    {
+        CMainFrame* frame = begin();
+        greek_at = tear_off(frame, k_palette_kind_symbol, group_ugreek);
+        action(frame, frame_cmd::template_bar)->trigger();
+        frame->Bar(frame_bar::symbol)->setFloating(true);
+        frame->Bar(frame_bar::symbol)->move(260, 410);
+        action(frame, frame_cmd::palette_list_200)->trigger();
+        EXPECT_EQ(frame->Palettes()->Scale(), 200);
+        EXPECT_TRUE(action(frame, frame_cmd::palette_list_200)->isChecked());
+        ASSERT_TRUE(close_frame(*m_app));
+    }
+    EXPECT_EQ(stored_int(k_section_settings, "PaletteIconList"), 200);
+    CMainFrame* frame = begin();
+    CFloatDialogBar* greek = detached(frame).Palette(index_of(k_palette_kind_symbol, group_ugreek));
+    ASSERT_NE(greek, nullptr);
+    EXPECT_EQ(greek->pos(), greek_at);
+    EXPECT_FALSE(frame->Bar(frame_bar::template_bar)->isVisible());
+    EXPECT_FALSE(action(frame, frame_cmd::template_bar)->isChecked());
+    EXPECT_TRUE(frame->Bar(frame_bar::symbol)->isFloating());
+    EXPECT_EQ(frame->Bar(frame_bar::symbol)->pos(), QPoint(260, 410));
+    EXPECT_EQ(frame->Palettes()->Scale(), 200);
+    EXPECT_EQ(frame->Palettes()->SymbolBar()->Palette()->Scale(), 200);
+}
+
+constexpr const char* k_restart_step = "QV_BARS_RESTART_STEP";
+
+// The program itself started twice on one settings folder: what the first run leaves, the second finds.
+TEST_F(Bars, TornOffGridsAndBarsSurviveARestartOfTheProgram) {
+    const QByteArray step = qgetenv(k_restart_step);
+    if (step.isEmpty()) {
+        const QString config = QString::fromStdString((m_folder / "config").string());
+        for (const char* s : {"close", "start again"}) {
+            QProcess inner;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(k_restart_step, s);
+            qv::test::without_test_sharding(env);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("XDG_CONFIG_HOME", config);
+            env.remove("QV_TESTING");
+            inner.setProcessEnvironment(env);
+            inner.setProcessChannelMode(QProcess::MergedChannels);
+            inner.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=Bars.TornOffGridsAndBarsSurviveARestartOfTheProgram"});
+            ASSERT_TRUE(inner.waitForFinished(120000)) << s;
+            const QString output = QString::fromUtf8(inner.readAll());
+            EXPECT_EQ(inner.exitCode(), 0) << s << output.toStdString();
+            EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << s << output.toStdString();
+        }
+        return;
+    }
+    auto o = options();
+    o.make_profile = [](std::string root) { return qv::platform::make_user_profile(std::move(root)); };
+    m_app = &start({}, start_result::run, o);
+    CMainFrame* frame = m_app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const int greek = index_of(k_palette_kind_symbol, group_ugreek);
+    if (step == "close") {
+        tear_off(frame, k_palette_kind_symbol, group_ugreek);
+        ASSERT_NE(detached(frame).Palette(greek), nullptr);
+        detached(frame).Palette(greek)->move(333, 222);
+        frame->Bar(frame_bar::template_bar)->setFloating(true);
+        frame->Bar(frame_bar::template_bar)->move(250, 420);
+        action(frame, frame_cmd::user_item_bar)->trigger();
+        action(frame, frame_cmd::palette_window_200)->trigger();
+        ASSERT_TRUE(close_frame(*m_app));
+        return;
+    }
+    CFloatDialogBar* bar = detached(frame).Palette(greek);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPoint(333, 222));
+    EXPECT_EQ(bar->Grid()->size(), QSize(246, 426));
+    EXPECT_EQ(detached(frame).MadeCount(), 1);
+    EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
+    EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(250, 420));
+    EXPECT_FALSE(frame->Bar(frame_bar::user_item)->isVisible());
+}
+
+// ------------------------------------------------------------------------------ style bar
+
+class StyleBar : public Bars {
+protected:
+    void SetUp() override {
+        Bars::SetUp();
+        m_frame = begin();
+        m_doc = qv::app::get_active_document();
+        ASSERT_NE(m_doc, nullptr);
+        m_view = m_app->FrameOf(m_doc)->View();
+        m_view->setFocus();
+    }
+    CMainFrame* m_frame = nullptr;
+    qv::app::CQuorvelixDoc* m_doc = nullptr;
+    CQuorvelixView* m_view = nullptr;
+};
+
+TEST_F(StyleBar, AnOtherZoomFillsTheTenthEntryAndAPresetLeavesIt) {
+    QComboBox* zoom = m_frame->ZoomBox();
+    m_frame->SetZoomCombo(250);
+    EXPECT_EQ(zoom->count(), 10);
+    EXPECT_EQ(zoom->currentIndex(), 9);
+    EXPECT_EQ(zoom->itemText(9), "250%");
+    m_frame->SetZoomCombo(300);
+    EXPECT_EQ(zoom->currentIndex(), 3);
+    EXPECT_EQ(zoom->itemText(9), "250%");
+    m_frame->SetZoomCombo(1600);
+    EXPECT_EQ(zoom->currentIndex(), 7);
+    // The view's own zoom reaches the box the same way.
+    m_view->RunCommand(cmd::zoom_plus_10);
+    EXPECT_EQ(zoom->currentIndex(), 9);
+    EXPECT_EQ(zoom->itemText(9), QString("%1%").arg(m_view->Zoom()));
+}
+
+TEST_F(StyleBar, ThePaneAndTheStyleBoxFollowTheCaretAndApplyToTheSelection) {
+    QTest::keyClicks(m_view, "ab");
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(m_frame->StylePane()->text(), "Variable");
+    // "b" alone in Function: the whole equation then mixes two styles.
+    QTest::keyClick(m_view, Qt::Key_Left, Qt::ShiftModifier);
+    QComboBox* style = m_frame->EditBar()->StyleBox();
+    style->setCurrentIndex(1);
+    Q_EMIT style->activated(1);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(m_frame->StylePane()->text(), "Function");
+    m_view->RunCommand(cmd::select_all);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(m_frame->StylePane()->text(), "Multi Styles");
+
+    // Styles apply to the selection through the box.
+    Q_EMIT style->activated(5);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(m_frame->StylePane()->text(), "Text");
+}
+
+TEST_F(StyleBar, TheSizeBoxListsAndShowsSizesInTheDocumentsUnit) {
+    QTest::keyClicks(m_view, "x");
+    m_view->RunCommand(cmd::select_all);
+    CFlatComboBox* size = m_frame->EditBar()->SizeBox();
+    m_doc->size_unit = cunit::unit_pica;
+    m_frame->UpdateStyleBar();
+    size->showPopup();
+    size->hidePopup();
+    ASSERT_EQ(size->count(), 10);
+    EXPECT_EQ(size->itemText(0), "0p6");
+    EXPECT_EQ(size->itemText(9), "2p0");
+    // 12 pt is one pica: its entry is selected.
+    EXPECT_EQ(m_doc->typing_point_size, 12.0f);
+    EXPECT_EQ(size->currentIndex(), 6);
+    EXPECT_EQ(size->currentText(), "1p0");
+
+    // Choosing 1p6 makes the selection 18 pt.
+    Q_EMIT size->activated(8);
+    m_doc->update_typing_attributes();
+    EXPECT_FLOAT_EQ(m_doc->typing_point_size, 18.0f);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(size->currentText(), "1p6");
+
+    // A typed size with Enter, in the document's unit.
+    m_doc->size_unit = cunit::unit_point;
+    size->setEditText("9.5");
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    m_doc->update_typing_attributes();
+    EXPECT_FLOAT_EQ(m_doc->typing_point_size, 9.5f);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(size->currentText(), "9.5 pt");
+}
+
+TEST_F(StyleBar, TheStyleSetListHoldsOnlyItsFixedEntriesWhenClosed) {
+    std::string folder;
+    ASSERT_TRUE(qv::platform::get_stylesets_folder(folder) || !folder.empty());
+    std::filesystem::create_directories(folder);
+    std::ofstream(std::filesystem::path(folder) / "Journal.qvs") << "x";
+    CFlatComboBox* sets = m_frame->EditBar()->StyleSetBox();
+    sets->showPopup();
+    EXPECT_EQ(sets->count(), 6);
+    EXPECT_EQ(sets->itemText(5), "Journal");
+    sets->hidePopup();
+    EXPECT_EQ(sets->count(), 5);
+    EXPECT_EQ(sets->currentIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame in which another program's request opens one equation.
+class SingleWindow : public Bars {};
+
+TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
+    qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+    auto doc = std::make_unique<qv::app::CQuorvelixDoc>();
+    int updates = 0;
+    main_frame_hooks hooks;
+    hooks.update_container = [&updates](qv::app::CQuorvelixDoc&) { ++updates; };
+    auto frame = std::make_unique<CMainFrame>(store, false, hooks, nullptr, frame_kind::single_window);
+    frame->ActivateFrame();
+    // Where neither frame kept a placement.
+    EXPECT_EQ(frame->geometry(), QRect(10, 10, 790, 590));
+    CChildFrame* child = frame->AddChild(doc.get(), 100, {});
+    doc->SetTitle("Equation");
+    EXPECT_TRUE(child->isMaximized());
+    EXPECT_TRUE(frame->windowTitle().endsWith(QString(" - ") + k_main_frame_title));
+    for (QAction* a : frame->menuBar()->actions()) {
+        if (a->menu() == nullptr) continue;
+        for (QAction* item : a->menu()->actions()) EXPECT_NE(item->text(), "&Cascade");
+    }
+
+    QTest::keyClicks(child->View(), "x");
+    child->View()->RunCommand(cmd::select_all);
+    doc->size_unit = cunit::unit_pica;
+    Q_EMIT frame->EditBar()->SizeBox()->activated(8);
+    doc->update_typing_attributes();
+    ASSERT_FLOAT_EQ(doc->typing_point_size, 18.0f);
+    // Picas show as a decimal number here, so no list entry (1p6) is selected.
+    frame->UpdateStyleBar();
+    EXPECT_EQ(frame->EditBar()->SizeBox()->currentText(), "1.5 pc");
+
+    EXPECT_TRUE(doc->IsModified());
+    frame->setGeometry(40, 50, 600, 400);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_FALSE(doc->IsModified());
+    // The changes went back to the program that asked for the equation, once.
+    EXPECT_EQ(updates, 1);
+    // Whichever frame closed last places the next one.
+    EXPECT_EQ(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_profile_root),
+              "0040 0050 0640 0450");
+}
+
+}  // namespace

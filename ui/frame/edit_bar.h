@@ -1,0 +1,46 @@
+// The main tool bar with the four boxes of the style bar: font name, size, style and style set.
+// The boxes show the active equation's typing attributes; choosing in them applies to the
+// selection (the frame connects them). Showing a value never applies it.
+#pragma once
+
+#include <QComboBox>
+#include <QToolBar>
+#include <functional>
+
+namespace qv::ui {
+
+// A box that tells when its list opens and closes (the size box fills its list then, the
+// style-set box lists the style-set files only while open).
+class CFlatComboBox final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CFlatComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    void showPopup() override;
+    void hidePopup() override;
+    std::function<void()> dropped_down;
+    std::function<void()> closed_up;
+
+private:
+    bool m_open = false;
+};
+
+class CEditBar final : public QToolBar {
+    Q_OBJECT
+public:
+    explicit CEditBar(QWidget* parent = nullptr);
+
+    CFlatComboBox* FontBox() const { return m_font; }
+    CFlatComboBox* SizeBox() const { return m_size; }
+    CFlatComboBox* StyleBox() const { return m_style; }
+    CFlatComboBox* StyleSetBox() const { return m_style_set; }
+    // Adds the four boxes after the buttons already there.
+    void AddBoxes();
+
+private:
+    CFlatComboBox* m_font;
+    CFlatComboBox* m_size;
+    CFlatComboBox* m_style;
+    CFlatComboBox* m_style_set;
+};
+
+}  // namespace qv::ui

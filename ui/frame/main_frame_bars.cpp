@@ -1,0 +1,317 @@
+// The main frame's bar commands (the Window menu, the palette sizes, the detached palettes) and its
+// style and status bars, which follow the active equation and apply what the user picks in them.
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/commands/command_ids.h"
+#include "app/commands/frame_commands.h"
+#include "app/commands/style_bar.h"
+#include "app/commands/style_commands.h"
+#include "app/commands/view_commands.h"
+#include "app/values/value_helpers.h"
+#include "core/base/cunit.h"
+#include "platform/system/system.h"
+#include "ui/frame/main_frame.h"
+#include "ui/palettes/palette_bars.h"
+
+namespace qv::ui {
+
+namespace {
+
+using qv::app::frame_bar;
+namespace frame_cmd = qv::app::frame_cmd;
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ frame commands
+
+void CMainFrame::BuildFrameMenus(QMenu* window) {
+    auto add = [this](QMenu* menu, int id, const char* text) {
+        QAction* action = menu->addAction(tr(text));
+        action->setObjectName(QString("frame_command_%1").arg(id));
+        connect(action, &QAction::triggered, this, [this, id] { RunFrameCommand(id); });
+        m_frame_actions[id] = action;
+        return action;
+    };
+    window->addSeparator();
+    for (const qv::app::window_menu_item& item : qv::app::window_menu_items()) {
+        if (item.id == 0) {
+            window->addSeparator();
+        } else {
+            add(window, item.id, item.text);
+        }
+    }
+    connect(window, &QMenu::aboutToShow, this, &CMainFrame::UpdateFrameCommandStates);
+
+    QMenu* view = nullptr;
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu() != nullptr && top->text() == tr("&View")) view = top->menu();
+    }
+    if (view == nullptr) return;
+    view->addSeparator();
+    QMenu* sizes = view->addMenu(tr(qv::app::k_palette_size_menu));
+    for (const qv::app::palette_size_item& item : qv::app::palette_size_items()) {
+        if (item.id == frame_cmd::palette_window_100) sizes->addSeparator();
+        add(sizes, item.id, item.text);
+    }
+    connect(sizes, &QMenu::aboutToShow, this, &CMainFrame::UpdateFrameCommandStates);
+}
+
+QAction* CMainFrame::FrameAction(int id) const {
+    const auto it = m_frame_actions.find(id);
+    return it != m_frame_actions.end() ? it->second : nullptr;
+}
+
+void CMainFrame::RunFrameCommand(int id) {
+    detached_palettes& detached = m_palettes->Detached();
+    for (const qv::app::window_menu_item& item : qv::app::window_menu_items()) {
+        if (item.id != id || !item.bar) continue;
+        QDockWidget* dock = Bar(*item.bar);
+        dock->setVisible(dock->isHidden());
+        UpdateFrameCommandStates();
+        return;
+    }
+    for (const qv::app::palette_size_item& item : qv::app::palette_size_items()) {
+        if (item.id != id) continue;
+        if (item.window) {
+            detached.ChangeScale(item.percent);
+        } else {
+            m_palettes->SetScale(item.percent);
+        }
+        update();
+        UpdateFrameCommandStates();
+        return;
+    }
+    switch (id) {
+        case frame_cmd::reset_bar_locations:
+            OnResetBarLocations();
+            break;
+        case frame_cmd::hide_detached_palettes:
+            if (detached.HideEnabled()) detached.ToggleHidden();
+            break;
+        case frame_cmd::close_detached_palettes:
+            if (detached.CloseEnabled()) detached.CloseAll();
+            break;
+        case frame_cmd::status_bar:
+            statusBar()->setVisible(statusBar()->isHidden());
+            break;
+        case frame_cmd::tab_bar:
+            m_tab_bar->setVisible(m_tab_bar->isHidden());
+            break;
+        default:
+            break;
+    }
+    UpdateFrameCommandStates();
+}
+
+void CMainFrame::UpdateFrameCommandStates() {
+    if (m_palettes == nullptr) return;
+    const detached_palettes& detached = m_palettes->Detached();
+    auto set = [this](int id, bool enabled, bool checkable, bool checked) {
+        QAction* action = FrameAction(id);
+        if (action == nullptr) return;
+        action->setEnabled(enabled);
+        action->setCheckable(checkable);
+        if (checkable) action->setChecked(checked);
+    };
+    for (const qv::app::window_menu_item& item : qv::app::window_menu_items()) {
+        if (item.bar) set(item.id, true, true, !Bar(*item.bar)->isHidden());
+    }
+    set(frame_cmd::status_bar, true, true, !statusBar()->isHidden());
+    set(frame_cmd::reset_bar_locations, true, false, false);
+    set(frame_cmd::hide_detached_palettes, detached.HideEnabled(), true, detached.HiddenFlag());
+    set(frame_cmd::close_detached_palettes, detached.CloseEnabled(), false, false);
+    for (const qv::app::palette_size_item& item : qv::app::palette_size_items()) {
+        const int scale = item.window ? detached.Scale() : m_palettes->Scale();
+        set(item.id, true, true, scale == item.percent);
+    }
+}
+
+void CMainFrame::OnResetBarLocations() {
+    // Floating bars come back to where a first start puts them; docked ones stay docked.
+    for (const qv::app::bar_reset_position& p : qv::app::bar_reset_positions()) {
+        QDockWidget* dock = Bar(p.bar);
+        if (p.only_while_floating && !dock->isFloating()) continue;
+        const bool shown = !dock->isHidden();
+        dock->setFloating(true);
+        dock->move(p.x, p.y);
+        dock->setVisible(shown);
+    }
+}
+
+// ------------------------------------------------------------------------- style and status bars
+
+qv::app::CQuorvelixDoc* CMainFrame::ActiveDocument() const {
+    CQuorvelixView* view = ActiveView();
+    return view != nullptr ? view->GetDocument() : nullptr;
+}
+
+void CMainFrame::FocusView() {
+    if (CQuorvelixView* view = ActiveView()) view->setFocus();
+}
+
+void CMainFrame::ConnectStyleBar() {
+    CEditBar* bar = m_edit_bar;
+    connect(bar->StyleBox(), &QComboBox::activated, this, &CMainFrame::OnStyleBoxChange);
+    connect(bar->FontBox(), &QComboBox::activated, this, &CMainFrame::OnFontBoxChange);
+    connect(bar->SizeBox(), &QComboBox::activated, this, &CMainFrame::OnSizeBoxChange);
+    bar->SizeBox()->dropped_down = [this] { OnSizeBoxDropDown(); };
+    if (QLineEdit* edit = bar->SizeBox()->lineEdit())
+        connect(edit, &QLineEdit::returnPressed, this, &CMainFrame::OnSizeBoxEnter);
+    bar->StyleSetBox()->dropped_down = [this] { OnStyleSetDropDown(); };
+    bar->StyleSetBox()->closed_up = [this] { OnStyleSetCloseUp(); };
+}
+
+void CMainFrame::UpdateStyleBar() {
+    if (m_edit_bar == nullptr) return;
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    // The single window shows the typing attributes as they stand.
+    const qv::app::style_bar_values v = qv::app::style_bar_values_of(*doc, m_kind == frame_kind::single_window);
+    if (v.style_code) ShowStyleName(*v.style_code);
+    if (v.style_box_entry) m_edit_bar->StyleBox()->setCurrentIndex(*v.style_box_entry);
+    ShowPointSize(v.point_size);
+    SelectFontName(v.font_name);
+    if (CQuorvelixView* view = ActiveView()) ShowZoom(view->Zoom());
+}
+
+void CMainFrame::SetZoomCombo(int percent) {
+    ShowZoom(percent);
+    if (m_kind == frame_kind::multiple_documents) FocusView();
+}
+
+void CMainFrame::ShowStyleName(int code) {
+    if (const char* text = qv::app::style_pane_text(code)) m_style_pane->setText(QString::fromUtf8(text).trimmed());
+}
+
+void CMainFrame::SelectFontName(const std::string& name) {
+    const QString wanted = QString::fromStdString(name.empty() ? std::string("  ") : name);
+    QComboBox* box = m_edit_bar->FontBox();
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+    // A font this system does not have is named, but no other font's entry is selected for it.
+    box->setPlaceholderText(wanted.trimmed());
+    box->setCurrentIndex(-1);
+}
+
+void CMainFrame::ShowPointSize(float points) {
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    QComboBox* box = m_edit_bar->SizeBox();
+    const QString text = QString::fromStdString(
+        qv::app::point_size_text(points, doc->size_unit, doc->base_size_pt(), m_kind == frame_kind::single_window));
+    const int entry = text.isEmpty() ? -1 : box->findText(text, Qt::MatchStartsWith);
+    box->setCurrentIndex(entry);
+    box->setEditText(text);
+}
+
+void CMainFrame::OnStyleBoxChange(int index) {
+    CQuorvelixView* view = ActiveView();
+    if (view == nullptr || view->GetDocument() == nullptr) return;
+    view->RunCommand(qv::app::style_box_command(index));
+    FocusView();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnFontBoxChange(int index) {
+    const QString name = m_edit_bar->FontBox()->itemText(index);
+    FocusView();
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    qv::app::ApplyFontName(*doc, name.toStdString());
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSizeBoxDropDown() {
+    QComboBox* box = m_edit_bar->SizeBox();
+    box->clear();
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) {
+        box->addItem(" ");
+        return;
+    }
+    for (const std::string& entry : qv::app::size_box_entries(doc->size_unit))
+        box->addItem(QString::fromStdString(entry));
+    doc->update_typing_attributes();
+    ShowPointSize(doc->typing_point_size);
+}
+
+void CMainFrame::OnSizeBoxChange(int index) {
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    const int unit = doc->size_unit;
+    const float points = cunit(unit, qv::app::size_box_value(index, unit)).to_points(0.0f);
+    qv::app::ApplyPointSize(*doc, points, false);
+    FocusView();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSizeBoxEnter() {
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    const std::string text = m_edit_bar->SizeBox()->currentText().toStdString();
+    const auto value = static_cast<float>(qv::app::parse_length_text(text));
+    const float points = cunit(doc->size_unit, value).to_points(0.0f);
+    qv::app::ApplyPointSize(*doc, points, false);
+    FocusView();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStyleSetDropDown() {
+    std::string folder;
+    if (!qv::platform::get_stylesets_folder(folder)) return;
+    QComboBox* box = m_edit_bar->StyleSetBox();
+    const int fixed = static_cast<int>(qv::app::k_style_set_entries.size());
+    while (box->count() > fixed) box->removeItem(fixed);
+    const QStringList names =
+        QDir(QString::fromStdString(folder)).entryList({QString("*") + qv::app::k_style_set_extension}, QDir::Files);
+    for (const QString& name : names) box->addItem(name.left(name.size() - 4));
+}
+
+void CMainFrame::OnStyleSetCloseUp() {
+    ApplyStyleSetEntry();
+    std::string folder;
+    if (!qv::platform::get_stylesets_folder(folder)) return;
+    QComboBox* box = m_edit_bar->StyleSetBox();
+    const int fixed = static_cast<int>(qv::app::k_style_set_entries.size());
+    const int chosen = box->currentIndex();
+    while (box->count() > fixed) box->removeItem(fixed);
+    if (chosen >= fixed) box->setCurrentIndex(0);
+}
+
+void CMainFrame::ApplyStyleSetEntry() {
+    CQuorvelixView* view = ActiveView();
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    QComboBox* box = m_edit_bar->StyleSetBox();
+    const int index = box->currentIndex();
+    const QString text = box->currentText();
+    const auto& fixed = qv::app::k_style_set_entries;
+    if (index <= 0 || text == fixed[0]) return;
+    if (text == fixed[4]) {
+        box->setCurrentIndex(0);
+        return;
+    }
+    if (index == qv::app::k_style_set_dialog_entry) {
+        view->RunCommand(qv::app::cmd::style_set);
+        box->setCurrentIndex(0);
+        return;
+    }
+    if (text == fixed[2]) {
+        doc->set_builtin_defaults();
+        view->RunCommand(qv::app::cmd::refresh);
+    } else {
+        // Style-set files are read by the style-set command, which says what it can do.
+        view->RunCommand(qv::app::cmd::style_set);
+        if (text != fixed[1]) box->setCurrentIndex(0);
+    }
+    UpdateCommandStates();
+}
+
+}  // namespace qv::ui
