@@ -111,6 +111,30 @@ std::optional<std::string> converted_text(const std::string& original, const imp
     return std::nullopt;
 }
 
+// TeX typed into the equation, converted as LaTeX. A display segment, which the LaTeX converter
+// leaves to the Plain TeX reader, is tried again as an inline one with its outer dollars blanked.
+// What LaTeX does not take would go to the Plain TeX reader, which the program does not have yet.
+std::optional<std::string> typed_tex_source(std::string text, const impexp_options_t& options) {
+    const cml_import_settings_t settings = import_settings(options, import_notation::latex, 1);
+    while (true) {
+        std::string qvf;
+        bool plain = false;
+        std::string display;
+        if (cml_latex_to_qvf(text, qvf, settings, plain, display)) return qvf;
+        if (!plain) {
+            report_import_failure("TeX");
+            return std::nullopt;
+        }
+        // Each round blanks a dollar at least, so the rounds end.
+        const std::size_t first = display.find('$');
+        if (first == std::string::npos) return std::nullopt;
+        display[first] = ' ';
+        const std::size_t second = display.find('$', first + 2);
+        if (second != std::string::npos) display[second] = ' ';
+        text = std::move(display);
+    }
+}
+
 }  // namespace
 
 std::optional<std::string_view> png_native_block(std::string_view png) {
@@ -156,6 +180,12 @@ ceqn_paste_source find_paste_source(const clipboard& board, const ceqn_paste_inp
                                     const impexp_options_t& options) {
     // 1. A dropped equation object, already translated.
     if (inputs.native_text != nullptr) return insert(*inputs.native_text);
+    // Typed TeX from the selection; the clipboard is not looked at.
+    if (inputs.tex_text != nullptr) {
+        if (auto converted = typed_tex_source(*inputs.tex_text, options)) return insert(*converted);
+        qv::platform::ui().beep(qv::platform::message_icon::error);
+        return refuse();
+    }
 
     // 2. Text that is to be typed as it stands.
     std::optional<std::string> text =

@@ -1,5 +1,5 @@
-// The edit commands: undo and redo, delete and select all, and the enabling of the clipboard
-// commands. Copy, cut, paste, the copy-as notations, clips, TeX conversion and Save Copy As are
+// The edit commands: undo and redo, delete and select all, TeX conversion and the enabling of the
+// clipboard commands. Copy, cut, paste, the copy-as notations, clips and Save Copy As are
 // brought by the clipboard and save-by-type work; until then their handlers tell the user so.
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
@@ -49,44 +49,18 @@ void cut_not_available_yet(command_context&) { report_not_available("Cut"); }
 void paste_not_available_yet(command_context&) { report_not_available("Paste"); }
 void paste_as_text_not_available_yet(command_context&) { report_not_available("Paste as Text"); }
 void copy_as_not_available_yet(command_context&) { report_not_available("Copy As"); }
-void convert_tex_not_available_yet(command_context&) { report_not_available("Convert TeX to equation"); }
 void make_clip_not_available_yet(command_context&) { report_not_available("Make a Clip"); }
 void save_copy_as_not_available_yet(command_context&) { report_not_available("Save Copy As"); }
 void preferences_not_available_yet(command_context&) { report_not_available("Preferences"); }
 void style_set_not_available_yet(command_context&) { report_not_available("StyleSet"); }
 
-// The characters that start typed TeX, and the two that make the node before them its start.
-bool starts_tex(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_char && (n->code == '$' || n->code == '\\' || n->code == '{');
-}
-bool script_mark(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_char && (n->code == '^' || n->code == '_');
-}
-bool typed(const ceq* n) { return n != nullptr && (n->kind == ceq_kind_char || n->kind == ceq_kind_space); }
-
-// Enabled where converting would find typed TeX: walking left from the caret (without a
-// selection) or right from the selection's start over characters and spaces meets one of the five.
+// Enabled where converting would find typed TeX: before the caret, or at the selection's start.
 void update_convert_tex(command_context& c, command_ui& ui) {
-    const CQuorvelixDoc& d = c.doc;
-    ui.enabled = false;
-    if (d.selection_active != 0) {
-        const ceq* box = d.selection_start_box;
-        const ceq* n = d.selection_start_node != nullptr ? d.selection_start_node->next
-                                                         : (box != nullptr ? box->first_child : nullptr);
-        for (; typed(n); n = n->next) {
-            if (starts_tex(n) || script_mark(n)) {
-                ui.enabled = true;
-                return;
-            }
-        }
-        return;
-    }
-    for (const ceq* n = d.caret_after; typed(n); n = n->previous) {
-        if (starts_tex(n) || script_mark(n)) {
-            ui.enabled = true;
-            return;
-        }
-    }
+    ui.enabled =
+        c.doc.selection_active != 0 ? c.doc.selection_starts_typed_tex() : c.doc.typed_tex_before_caret(nullptr);
+}
+void on_convert_tex(command_context& c) {
+    if (c.doc.cmd_convert_tex()) finish(c);
 }
 
 void on_print(command_context& c) { c.services.print(); }
@@ -112,7 +86,7 @@ constexpr command_entry k_edit_commands[] = {
     {cmd::copy_as_google_docs, "Copy As &Google Docs equation", copy_as_not_available_yet, update_selection},
     {cmd::copy_as_zoho, "Copy As &Zoho equation", copy_as_not_available_yet, update_selection},
     {cmd::copy_as_wolfram, "Copy As &Wolfram Alpha", copy_as_not_available_yet, update_selection},
-    {cmd::convert_tex, "Con&vert TeX to equation\tShift+return", convert_tex_not_available_yet, update_convert_tex},
+    {cmd::convert_tex, "Con&vert TeX to equation\tShift+return", on_convert_tex, update_convert_tex},
     {cmd::make_clip, "&Make a Clip\tCtrl+M", make_clip_not_available_yet, update_selection},
     {cmd::preferences, "P&references...\tCtrl+;", preferences_not_available_yet, nullptr},
     {cmd::style_set, "St&yleSet...\tCtrl+E", style_set_not_available_yet, nullptr},

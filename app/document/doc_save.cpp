@@ -10,6 +10,7 @@
 #include "app/document/quorvelix_doc.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
+#include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/eps/eps_dos.h"
@@ -17,7 +18,9 @@
 #include "export/eps/eps_writer_state.h"
 #include "export/pdf/eps_to_pdf.h"
 #include "export/svg/svg_writer.h"
+#include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
+#include "platform/system/system.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace qv::app {
@@ -115,11 +118,19 @@ bool write_notation(CQuorvelixDoc& doc, text_notation notation, const std::files
     return put_bytes(temporary, text, reason);
 }
 
+// A metafile is drawn from the equation itself; the raster pictures from what RenderForExport drew.
 template <picture_format F>
 bool write_picture(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
+    const picture_options options = get_picture_options(qv::platform::profile(), false);
     std::string bytes;
-    if (!write_equation_picture(doc, F, get_picture_options(qv::platform::profile(), false), bytes, reason))
-        return false;
+    if constexpr (F == picture_format::wmf || F == picture_format::emf) {
+        if (!write_equation_picture(doc, F, options, bytes, reason)) return false;
+    } else {
+        qv::platform::bitmap picture;
+        if (!doc.RenderForExport(picture, reason) || !write_drawn_picture(doc, picture, F, options, bytes, reason)) {
+            return false;
+        }
+    }
     return put_bytes(temporary, bytes, reason);
 }
 
@@ -356,6 +367,43 @@ bool CQuorvelixDoc::SaveCopyAs(std::string path, int filter_index) {
         format = save_native;
     }
     return WriteSaveFormat(format, path);
+}
+
+bool CQuorvelixDoc::RenderForExport(qv::platform::bitmap& picture, std::string& reason) {
+    if (GetFirstView() == nullptr) {
+        reason = "the equation has no window to draw it from";
+        return false;
+    }
+    const int view_rate = static_cast<int>(scale);
+    render_refusal why = render_refusal::none;
+    const bool drawn = render_equation(*this, get_export_rate(qv::platform::profile()), picture, &why);
+    // The view's layout comes back whatever the drawing did.
+    if (!cmd_viewrate(view_rate)) scale = static_cast<std::uint32_t>(view_rate);
+    if (root != nullptr) {
+        invalidate_node_forced(root);
+        mark_changed_recursive(root);
+    }
+    if (!drawn) reason = render_refusal_text(why);
+    return drawn;
+}
+
+bool save_default_settings(CQuorvelixDoc& doc) {
+    std::string folder;
+    if (!qv::platform::get_stylesets_folder(folder, ceqn_program().styleset_user_folder)) {
+        qv::platform::message_box("Cannot save the default settings: there is no style-set folder.", std::string());
+        return false;
+    }
+    mystring text;
+    if (!ceqn_export_mgr::write_settings_only(&doc, &text)) {
+        qv::platform::message_box("Cannot save the default settings: they cannot be written as QVF text.",
+                                  std::string());
+        return false;
+    }
+    const qv::platform::file_write_result written =
+        qv::platform::replace_file(folder + ceqn_default_settings_file,
+                                   std::string_view(text.data() != nullptr ? text.data() : "", text.length()));
+    if (!written) qv::platform::message_box(written.message, std::string());
+    return written.ok;
 }
 
 bool CQuorvelixDoc::ExportLaTeXFile(const std::string& path, int flavour) {

@@ -77,6 +77,11 @@ public:
 void set_save_prompter(save_prompter* prompter);
 save_prompter* get_save_prompter();
 
+// Make Default: the document's header and settings, without content, written as
+// "DefaultSetting7.5.qvd" in the style-set folder, which new equations start from. False, with the
+// user told and an old file kept, when it cannot be written.
+bool save_default_settings(CQuorvelixDoc& doc);
+
 inline constexpr const char* k_max_width_question =
     "The width of this equation exceeds the Maximum Width specified in the Define Spacing dialog. \n\nDo you "
     "still want to save?";

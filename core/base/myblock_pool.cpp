@@ -110,6 +110,9 @@ myblock_pool::slab* myblock_pool::new_slab() {
 
 void myblock_pool::drop_slab(slab* s) {
     --slabs_;
+    // The sanitizer's marks outlive the mapping: unmarked first, or whatever the system maps at
+    // these addresses next (a font file, another library's memory) reads as freed blocks.
+    unpoison(s, slab_bytes);
     munmap(s, slab_bytes);
 }
 

@@ -29,6 +29,7 @@ ceq* ceqn_element::read_char(ceqn_import_mgr*, int, int) const { return nullptr;
 ceq* ceqn_element::write_run(ceqn* eqn, mystring* out, ceq* node, ceq*) const { return write(eqn, out, node); }
 void ceqn_element::visit_extra_children(ceq*, const ceq_extra_visitor&) const {}
 const ceq* ceqn_element::edge_element(const ceq* node, bool) const { return node; }
+ceqn_row_gap_traits ceqn_element::row_gap_traits(const ceq*) const { return {}; }
 void ceqn_element::draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
 void ceqn_element::draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
 

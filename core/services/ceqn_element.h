@@ -52,6 +52,14 @@ private:
     void (*call_)(void*, ceq*, ceq_extra_role);
 };
 
+// What is particular to a template where it meets its neighbours in a row, beyond its spacing
+// classes and its scripts: the row spacing asks it instead of testing codes.
+struct ceqn_row_gap_traits {
+    bool prime_after = false;     // an accent after its content (a prime): what follows keeps "Prime After gap"
+    bool plain_frame = false;     // framed by plain lines, which meet another such frame with no gap
+    bool curved_closing = false;  // closes with a curved fence: scripts after it keep the curved gaps
+};
+
 // Every operation that takes a node does nothing (answering 0 or null) for a null node. The
 // bodies given here are the shared trivial ones that a class keeps when it has nothing to do in
 // that slot; each element class overrides what its own behaviour needs.
@@ -96,6 +104,8 @@ public:
     // that side: the node itself by default. A template that shows its first box's content at an
     // edge answers the first (last) visible element of that content, or null when it shows none.
     virtual const ceq* edge_element(const ceq* node, bool right_edge) const;
+    // How the node meets its row neighbours (nothing particular by default).
+    virtual ceqn_row_gap_traits row_gap_traits(const ceq* node) const;
     // Paints what lies under a node's children (a background) before the painter draws them, and
     // what lies over them afterwards. Nothing by default; called only for a node with children.
     virtual void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const;

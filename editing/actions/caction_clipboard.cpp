@@ -121,7 +121,19 @@ bool caction_paste::execute(const ceqn_paste_inputs& inputs) {
         (e->caret_after->parent->kind == ceq_kind_template || e->caret_after->parent->kind == ceq_kind_char)) {
         return false;
     }
-    const ceqn_paste_source source = g_service->paste_source(inputs);
+    ceqn_paste_inputs asked = inputs;
+    std::string tex;
+    if (inputs.tex_mode) {
+        // Typed TeX is converted from the selection alone; one without characters has nothing to
+        // convert.
+        if (e->selection_active != 0) tex = e->selection_tex_text();
+        if (tex.empty()) {
+            qv::platform::ui().beep(qv::platform::message_icon::error);
+            return false;
+        }
+        asked.tex_text = &tex;
+    }
+    const ceqn_paste_source source = g_service->paste_source(asked);
     switch (source.what) {
         case ceqn_paste_source::kind::refuse:
             return false;

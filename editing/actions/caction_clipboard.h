@@ -15,6 +15,10 @@ struct ceqn_paste_inputs {
     const std::string* native_text = nullptr;  // QVF text of a dropped equation object
     const std::string* drop_text = nullptr;    // dropped text, used instead of the clipboard's text
     bool as_text = false;                      // Paste as Text
+    // Convert the selected characters as TeX: the clipboard is not read. Paste fills tex_text
+    // from the selection before it asks the clipboard service.
+    bool tex_mode = false;
+    const std::string* tex_text = nullptr;
 };
 
 // What Paste does with what it found.

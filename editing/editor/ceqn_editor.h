@@ -238,6 +238,19 @@ public:
     bool cmd_copy_as(std::int32_t kind, int variant = 0);
     bool cmd_copy_bits(std::uint32_t bits);
     bool cmd_paste(const ceqn_paste_inputs& inputs);
+    // --- Typed TeX (ceqn_editor_typed_tex.cpp) ---
+    // The run of characters and fixed spaces in the caret's box that ends at the caret node, from
+    // its furthest "$", "\", "{", "^" or "_" (from the node before a "^" or "_"): the node that
+    // run starts after goes to `after` (null: the box's start). False when the run has none.
+    bool typed_tex_before_caret(ceq** after) const;
+    // Whether the run of characters and spaces that starts the selection holds one of those marks.
+    bool selection_starts_typed_tex() const;
+    // The selected characters and spaces as TeX text between dollars (none added where the
+    // selection starts or ends with one); empty when the selection holds no character.
+    std::string selection_tex_text() const;
+    // Convert TeX: the selection, or else the typed TeX before the caret, selected and pasted in
+    // TeX mode. False, changing nothing, when there is no typed TeX.
+    bool cmd_convert_tex();
     bool handle_palette_key(int key, unsigned flags);
 
     // The end of every undoable command: a run that did something clears the redo stack and goes

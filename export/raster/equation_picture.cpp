@@ -106,38 +106,36 @@ bool export_png(const qv::platform::bitmap& picture, std::string_view data, cons
     return carried(embed_native_png(plain, data, out), error, "the native data cannot be placed in the PNG picture");
 }
 
-bool write_equation_picture(ceqn& eqn, picture_format format, const picture_options& options, std::string& bytes,
-                            std::string& error) {
-    bytes.clear();
-    error.clear();
+namespace {
+
+// The equation's QVF text packed for a picture to carry; nullopt with the reason.
+std::optional<std::string> packed_equation(ceqn& eqn, std::string& error) {
     mystring text;
     if (!ceqn_export_mgr::write_equation(&eqn, &text)) {
         error = "the equation cannot be written as QVF text";
-        return false;
+        return std::nullopt;
     }
-    const std::optional<std::string> packed =
+    std::optional<std::string> packed =
         pack_native_text(std::string_view(text.data() != nullptr ? text.data() : "", text.length()));
-    if (!packed) {
-        error = "the equation's QVF text cannot be packed";
-        return false;
-    }
-    if (format == picture_format::emf || format == picture_format::wmf) {
-        return write_native_metafile(eqn, options.zoom,
-                                     format == picture_format::emf ? metafile_kind::enhanced : metafile_kind::windows,
-                                     *packed, bytes, error);
-    }
-    const std::string wrapped = encode_native_block(packed->data(), packed->size());
+    if (!packed) error = "the equation's QVF text cannot be packed";
+    return packed;
+}
 
-    const std::uint32_t old_scale = eqn.scale;
-    qv::platform::bitmap picture;
-    render_refusal why = render_refusal::none;
-    const bool drawn = render_equation(eqn, options.zoom, picture, &why);
-    eqn.scale = old_scale;
-    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
-    if (!drawn) {
-        error = render_refusal_text(why);
+bool is_metafile(picture_format format) { return format == picture_format::emf || format == picture_format::wmf; }
+
+}  // namespace
+
+bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture_format format,
+                         const picture_options& options, std::string& bytes, std::string& error) {
+    bytes.clear();
+    error.clear();
+    if (is_metafile(format)) {
+        error = "a metafile is drawn from the equation, not from a picture";
         return false;
     }
+    const std::optional<std::string> packed = packed_equation(eqn, error);
+    if (!packed) return false;
+    const std::string wrapped = encode_native_block(packed->data(), packed->size());
     switch (format) {
         case picture_format::bmp:
             return export_bmp(picture, wrapped, bytes, error);
@@ -157,6 +155,30 @@ bool write_equation_picture(ceqn& eqn, picture_format format, const picture_opti
     }
     error = "unknown picture format";
     return false;
+}
+
+bool write_equation_picture(ceqn& eqn, picture_format format, const picture_options& options, std::string& bytes,
+                            std::string& error) {
+    bytes.clear();
+    error.clear();
+    if (is_metafile(format)) {
+        const std::optional<std::string> packed = packed_equation(eqn, error);
+        if (!packed) return false;
+        return write_native_metafile(eqn, options.zoom,
+                                     format == picture_format::emf ? metafile_kind::enhanced : metafile_kind::windows,
+                                     *packed, bytes, error);
+    }
+    const std::uint32_t old_scale = eqn.scale;
+    qv::platform::bitmap picture;
+    render_refusal why = render_refusal::none;
+    const bool drawn = render_equation(eqn, options.zoom, picture, &why);
+    eqn.scale = old_scale;
+    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
+    if (!drawn) {
+        error = render_refusal_text(why);
+        return false;
+    }
+    return write_drawn_picture(eqn, picture, format, options, bytes, error);
 }
 
 qv::platform::file_write_result write_equation_picture_file(ceqn& eqn, picture_format format,

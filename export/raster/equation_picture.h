@@ -51,3 +51,7 @@ bool write_equation_picture(ceqn& eqn, picture_format format, const picture_opti
 qv::platform::file_write_result write_equation_picture_file(ceqn& eqn, picture_format format,
                                                             const picture_options& options,
                                                             const std::filesystem::path& path);
+// A raster picture of the equation already drawn into `picture`, with the equation's native data
+// (a metafile is drawn from the equation itself: write_equation_picture).
+bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture_format format,
+                         const picture_options& options, std::string& bytes, std::string& error);

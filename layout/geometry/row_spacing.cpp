@@ -27,9 +27,6 @@ constexpr int code_comma = 44;
 constexpr int accent_before = 0;
 constexpr int accent_after = 1;
 
-// Box templates whose frames are plain lines touch their neighbours.
-constexpr int frame_type_last_plain = 6;
-
 bool is_script_level(int level) { return ceq_is_script_size(level) || ceq_is_script_script_size(level); }
 
 bool is_char_of(const ceq* n, int char_class) {
@@ -44,7 +41,6 @@ bool is_function(const ceq* n) { return n->style == ceqn_style_function; }
 bool in_ordinary_group(int c) {
     return c == spacing_class_ordinary || c == spacing_class_alphabet || c == spacing_class_numeric;
 }
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 bool has_accent_at(const ceq* n, int position) {
     const cinfo_char* info = ceq_char_info(n);
@@ -70,6 +66,15 @@ int template_right(const ceq* t) {
 bool is_plus_or_minus(const ceq* n) { return n->code == ceqn_symbol_plus || n->code == ceqn_symbol_minus; }
 
 bool is_script(int code) { return ctempl_in_family(code, ctempl_family_script); }
+// A script template with a subscript (superscript) alone after its base.
+bool is_lone_subscript(int code) {
+    const ctempl_script_sides s = ctempl_scripts_of(code);
+    return s.lower && !s.upper && !s.before;
+}
+bool is_lone_superscript(int code) {
+    const ctempl_script_sides s = ctempl_scripts_of(code);
+    return s.upper && !s.lower && !s.before;
+}
 
 // A script template keeps the gap of its superscript (`up`) or of its subscript (`down`) from its
 // neighbour, the larger of the two when it has both.
@@ -142,21 +147,10 @@ int offset_inside(const ceq* inner, const ceq* t) {
     return s;
 }
 
-bool is_curved_closing_fence(const ceq* t) {
-    if (!is_template(t) || (t->subkind != ctempl_code_left_right && t->subkind != ctempl_code_right)) return false;
-    const ceq* closing = nullptr;
-    for (const ceq* c = t->first_child; c != nullptr; c = c->next) {
-        if (c->kind == ceq_kind_stretchy) closing = c;
-    }
-    return closing != nullptr &&
-           (closing->subkind == cvariable_code_rparen || closing->subkind == cvariable_code_rbrace ||
-            closing->subkind == cvariable_code_rangle);
-}
-
-int frame_type(const ceq* box_template) {
-    const ceq* frame = box_template->first_child != nullptr ? box_template->first_child->next : nullptr;
-    const auto* style = frame != nullptr ? dynamic_cast<const cinfo_boxstyle*>(frame->info) : nullptr;
-    return style != nullptr ? style->frame_type : -1;
+// What is particular to a template where it meets its row neighbours (none for a code without class).
+ceqn_row_gap_traits gap_traits(const ceq* t) {
+    const ceqn_element* e = template_element_for_code(t->subkind);
+    return e != nullptr ? e->row_gap_traits(t) : ceqn_row_gap_traits{};
 }
 
 // What every rule of one row reads: the row's font size and the conversions at it.
@@ -428,14 +422,14 @@ int pair_rules::inner_left_answer(const ceq* inner) {
     const int a = ceqn_pair_advance(eqn_, inner, r_);
     const int s = offset_inside(inner, l_);
     int d = 0;
-    if (l_->subkind == ctempl_code_right_accent && is_typed(r_))
+    if (gap_traits(l_).prime_after && is_typed(r_))
         d = static_cast<std::int16_t>(t_.spacing(spacing_prime_after) + r_->cell.origin_x);
     return width(l_->box) - s < a ? s + d + a : d + width(l_->box);
 }
 
 // A subscript after a primed character keeps clear of the prime.
 int pair_rules::script_after_correction(const ceq* t) const {
-    if (t->subkind != ctempl_code_subscript) return 0;
+    if (!is_lone_subscript(t->subkind)) return 0;
     const ceq* base = t->previous;
     if (base == nullptr || base->kind != ceq_kind_char || !has_accent_at(base, accent_after)) return 0;
     const int amount = static_cast<std::int16_t>(width(base->box) - ceqn_pair_advance(eqn_, base, t) - width(t->box));
@@ -467,7 +461,7 @@ int pair_rules::template_char() {
         } else {
             const int kind = t_.function_gap(t_.gap(right, cr, level), r_, r_->size_index());
             z = std::max(t_.gap_length(kind), r_->extent.left);
-            if (code == ctempl_code_right_accent) z += t_.spacing(spacing_prime_after);
+            if (gap_traits(l_).prime_after) z += t_.spacing(spacing_prime_after);
         }
         z += script_after_correction(l_);
     } else if (is_wide(r_)) {
@@ -488,9 +482,10 @@ int pair_rules::template_template() {
     const int a_code = l_->subkind;
     const int b_code = r_->subkind;
     const int w = width(l_->box);
-    if (a_code == ctempl_code_box && b_code == ctempl_code_box && in_range(frame_type(l_), 0, frame_type_last_plain) &&
-        in_range(frame_type(r_), 0, frame_type_last_plain))
-        return w;
+    const ceqn_row_gap_traits left = gap_traits(l_);
+    if (left.plain_frame && gap_traits(r_).plain_frame) return w;
+    // After a prime the right neighbour keeps "Prime After gap", unless it is a lone subscript.
+    const bool prime_gap = left.prime_after && !is_lone_subscript(b_code);
     const int p = t_.spacing(spacing_prime_after);
     const ceq* inner = edge_element(l_, true);
     const ceq* partner = r_;
@@ -498,10 +493,10 @@ int pair_rules::template_template() {
     if (inner != nullptr && partner != nullptr && (inner != l_ || partner != r_)) {
         const int a = ceqn_pair_advance(eqn_, inner, partner);
         const int s = inner == l_ ? 0 : offset_inside(inner, l_);
-        const int d = a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript ? p : 0;
+        const int d = prime_gap ? p : 0;
         return w - s < a ? s + d + a : d + w;
     }
-    if (a_code == ctempl_code_subscript && b_code == ctempl_code_superscript) {
+    if (is_lone_subscript(a_code) && is_lone_superscript(b_code)) {
         const int e = t_.spacing(spacing_sub_sup);
         return w + e < 1 ? 0 : w + e;
     }
@@ -510,12 +505,12 @@ int pair_rules::template_template() {
     int e = t_.unscaled_gap_length(t_.gap(template_right(l_), template_left(r_), l_->size_index()));
     if (const ctempl_script_sides scripts = ctempl_scripts_of(a_code); scripts.any() && !scripts.before)
         e += script_gap(scripts, supa, suba);
-    const bool curved = is_curved_closing_fence(l_);
+    const bool curved = left.curved_closing;
     const int sup_before = t_.spacing(curved ? spacing_sup_before_curved : spacing_sup_before_template);
     const int sub_before = t_.spacing(curved ? spacing_sub_before_curved : spacing_sub_before_template);
     if (const ctempl_script_sides scripts = ctempl_scripts_of(b_code); scripts.any())
         e = script_gap(scripts, sup_before, sub_before);
-    if (a_code == ctempl_code_right_accent && b_code != ctempl_code_subscript) e += p;
+    if (prime_gap) e += p;
     e += script_after_correction(l_);
     if (template_right(l_) != spacing_class_ordinary && t_.scaled()) return w + t_.scale_row(e);
     return w + e;

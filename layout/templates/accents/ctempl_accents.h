@@ -27,6 +27,10 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     bool has_align_record() const override { return false; }
     int layout(ceqn* eqn, ceq* node) const override;
+    // An accent after the content (a prime) sets what follows off by the "Prime After gap".
+    ceqn_row_gap_traits row_gap_traits(const ceq*) const override {
+        return {.prime_after = accent_position == caccent_after};
+    }
 
     static const ctempl_accent instance;
 };

@@ -145,6 +145,12 @@ void centre_down(ceq* a, ceq* b) {
 
 const ctempl_box ctempl_box::instance;
 
+ceqn_row_gap_traits ctempl_box::row_gap_traits(const ceq* node) const {
+    const ceq* frame = node != nullptr && node->first_child != nullptr ? node->first_child->next : nullptr;
+    const frame_kind* kind = frame != nullptr ? frame_kind_of(frame_type_of(frame)) : nullptr;
+    return {.plain_frame = kind != nullptr && kind->figure == frame_figure::sides};
+}
+
 ceq* ctempl_box::new_node(std::int32_t frame_type) {
     if (frame_kind_of(frame_type) == nullptr) return nullptr;
     return with_children(ctempl_new_node(code), celem_box::new_node(0, 0), cvariable_box::new_node(frame_type));

@@ -23,6 +23,8 @@ public:
     int layout(ceqn* eqn, ceq* node) const override;
     // The frame's background lies under the content.
     void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    // A frame of plain lines meets its neighbour's plain frame with no gap.
+    ceqn_row_gap_traits row_gap_traits(const ceq* node) const override;
 };
 
 // The stretchy codes a negation strikes with: the slash, backslash and cross, the vertical and

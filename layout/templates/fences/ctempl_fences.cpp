@@ -187,6 +187,20 @@ int ctempl_delimited_fence<Code>::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
+template <ctempl_code Code>
+ceqn_row_gap_traits ctempl_delimited_fence<Code>::row_gap_traits(const ceq* node) const {
+    // Only a fence that closes on its right has a closing delimiter: its last stretchy child.
+    if (node == nullptr || ctempl_traits_of(Code)->right != spacing_class_closing) return {};
+    const ceq* closing = nullptr;
+    for (const ceq* c = node->first_child; c != nullptr; c = c->next) {
+        if (c->kind == ceq_kind_stretchy) closing = c;
+    }
+    const bool curved =
+        closing != nullptr && (closing->subkind == cvariable_code_rparen || closing->subkind == cvariable_code_rbrace ||
+                               closing->subkind == cvariable_code_rangle);
+    return {.curved_closing = curved};
+}
+
 template class ctempl_delimited_fence<ctempl_code_left_right>;
 template class ctempl_delimited_fence<ctempl_code_left>;
 template class ctempl_delimited_fence<ctempl_code_right>;

@@ -21,6 +21,8 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     std::uint32_t required_parameters() const override { return 2; }
     int layout(ceqn* eqn, ceq* node) const override;
+    // A closing parenthesis, brace or angle: scripts after the fence keep the curved gaps.
+    ceqn_row_gap_traits row_gap_traits(const ceq* node) const override;
 };
 
 class ctempl_left_right : public ctempl_delimited_fence<ctempl_code_left_right> {

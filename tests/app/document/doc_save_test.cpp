@@ -9,6 +9,7 @@
 #include "app/document/quorvelix_doc.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "doc_test_support.h"
+#include "export/raster/dib_image.h"
 
 namespace {
 
@@ -200,6 +201,46 @@ TEST_F(SaveByType, SaveACopyByEveryFilter) {
 }
 
 // Save As by extension with the native filter, and by filter over a name's extension.
+// The raster pictures are drawn at the export zoom, and the view keeps its own.
+TEST_F(SaveByType, RasterPicturesAreDrawnAtTheExportRateAndTheViewKeepsItsZoom) {
+    qv::platform::scoped_profile profile(qv::platform::make_memory_profile());
+    ASSERT_TRUE(doc_->cmd_viewrate(150));
+    const std::string before = qv::test::qvf_text_of(*doc_);
+    int widths[2] = {};
+    const int rates[2] = {100, 300};
+    for (int i = 0; i < 2; ++i) {
+        qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", rates[i]);
+        qv::platform::bitmap picture;
+        std::string reason;
+        ASSERT_TRUE(doc_->RenderForExport(picture, reason)) << reason;
+        widths[i] = picture.width();
+        EXPECT_EQ(doc_->scale, 150u);
+    }
+    // Three times the zoom, about three times the ink (the margin stays).
+    const double ink_100 = widths[0] - 2 * k_render_margin;
+    const double ink_300 = widths[1] - 2 * k_render_margin;
+    EXPECT_NEAR(ink_300, 3 * ink_100, 0.1 * 3 * ink_100);
+    // Saving a PNG draws the same picture.
+    ASSERT_TRUE(doc_->SaveCopyAs(path("r.png"), save_png));
+    CDibImage saved;
+    ASSERT_TRUE(dib_read_png(saved, qv::test::read_bytes(path("r.png"))));
+    EXPECT_EQ(saved.Width(), widths[1]);
+    EXPECT_EQ(doc_->scale, 150u);
+    EXPECT_EQ(qv::test::qvf_text_of(*doc_), before);
+}
+
+TEST_F(SaveByType, WithoutAViewNothingIsDrawnOrSaved) {
+    doc_->AttachView(nullptr);
+    qv::platform::bitmap picture;
+    std::string reason;
+    EXPECT_FALSE(doc_->RenderForExport(picture, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(doc_->SaveCopyAs(path("v.png"), save_png));
+    EXPECT_EQ(only_file(), "");
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_NE(ui_.messages().back().request.text.find("no window"), std::string::npos);
+}
+
 TEST_F(SaveByType, SaveAsTakesTheFilterOverTheExtensionFromIndexTwo) {
     struct row {
         int filter;

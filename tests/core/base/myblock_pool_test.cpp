@@ -1,6 +1,7 @@
 #include "core/base/myblock_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,17 @@
 #include <random>
 #include <set>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ASAN 1
+#endif
+#endif
+#ifdef QV_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -132,6 +144,29 @@ TEST(BlockPool, SizeClassesServeEverySize) {
         EXPECT_TRUE(holds(b, size, static_cast<unsigned char>(size))) << size;
         mypool_release(b, size);
     }
+}
+
+// A slab given back to the system carries no marks of its freed blocks: the sanitizer would take
+// whatever is mapped at those addresses next (a font file, a library's memory) for freed blocks.
+TEST(BlockPool, SlabsGoBackToTheSystemUnmarked) {
+#ifndef QV_ASAN
+    GTEST_SKIP() << "only the address sanitizer marks freed blocks";
+#else
+    void* slab_start = nullptr;
+    {
+        myblock_pool pool(64);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 100; ++i) blocks.push_back(pool.allocate());
+        slab_start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(blocks[0]) &
+                                             ~(std::uintptr_t{myblock_pool::slab_bytes} - 1));
+        for (void* b : blocks) pool.release(b);
+    }
+    void* again = mmap(slab_start, myblock_pool::slab_bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (again == MAP_FAILED) GTEST_SKIP() << "the addresses were taken again";
+    EXPECT_EQ(__asan_region_is_poisoned(again, myblock_pool::slab_bytes), nullptr);
+    munmap(again, myblock_pool::slab_bytes);
+#endif
 }
 
 }  // namespace
