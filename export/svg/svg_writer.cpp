@@ -95,7 +95,12 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     out.push_back('>');
     if (w.indent) out.append("\n  ");
     // The wrapped block's characters never hold "--" or "<", so the comment holds it as it is.
-    out.append("<!--").append(k_svg_native_prefix).append(native_block(*eqn)).append("-->");
+    out.append("<!--").append(k_svg_native_prefix);
+    if (context.native_block != nullptr)
+        out.append(*context.native_block);
+    else
+        out.append(native_block(*eqn));
+    out.append("-->");
     if (w.options.SVGExportEmbedQVFonts != 0) {
         std::string defs;
         svg_writer_state d(*eqn, defs, w.options);

@@ -12,9 +12,11 @@
 
 class ceqn;
 
-// What only the caller knows: the "ExportRate" setting (percent).
+// What only the caller knows: the "ExportRate" setting (percent) and, when it has made it already
+// (a save that writes several pictures of one equation), the wrapped native block of the equation.
 struct svg_write_context {
     int export_rate = 200;
+    const std::string* native_block = nullptr;
 };
 
 // Writes the whole SVG document of the equation into `out` (cleared first). The equation is laid out
