@@ -38,8 +38,9 @@ std::string_view name_of(const mystring& s) {
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
 // The element's start up to its text: "<text" and the attributes of font, position, face and colour.
+// A glyph drawn from its outline keeps its text, transparent, for searching and copying.
 void open_text(svg_writer_state& w, double x_pt, double y_pt, std::string_view font_name, double size_pt, int face,
-               std::int32_t color) {
+               std::int32_t color, bool transparent) {
     w.open("text", 1);
     w.attr_number("font-size", size_pt);
     w.attr("font-family", font_name);
@@ -48,6 +49,31 @@ void open_text(svg_writer_state& w, double x_pt, double y_pt, std::string_view f
     if ((face & myfont_bold) != 0) w.attr("font-weight", "bold");
     if ((face & myfont_italic) != 0) w.attr("font-style", "italic");
     w.attr_color("fill", color);
+    if (transparent) w.attr("fill-opacity", "0");
+}
+
+// With the glyph definitions on, a glyph of a product face is drawn from its outline: a "use" of its
+// definition scaled by (sx, sy) thousandths of an em to the point and moved to (x, y), points. False
+// when the glyph is left to the viewer's fonts.
+bool place_outline(svg_writer_state& w, std::string_view font_name, int face, unsigned code, double sx, double sy,
+                   double x_pt, double y_pt, std::int32_t color) {
+    if (!w.embed_glyphs || code > 0xFFFF) return false;
+    const svg_glyph_outline* g = w.use_glyph(font_name, face, static_cast<std::uint16_t>(code));
+    if (g == nullptr) return false;
+    if (g->d.empty()) return true;  // nothing to draw
+    w.open("use", 1);
+    w.out.append(" xlink:href=\"#").append(g->id).append("\" transform=\"matrix(");
+    svg_append_number(w.out, sx);
+    w.out.append(" 0 0 ");
+    svg_append_number(w.out, sy);
+    w.out.push_back(' ');
+    svg_append_number(w.out, x_pt);
+    w.out.push_back(' ');
+    svg_append_number(w.out, y_pt);
+    w.out.append(")\"");
+    w.attr_color("fill", color);
+    w.end_empty();
+    return true;
 }
 
 void write_char(svg_writer_state& w, std::string_view font_name, unsigned code) {
@@ -81,11 +107,13 @@ unsigned svg_char_value(std::string_view font_name, unsigned code) {
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color) {
-    open_text(w, x * svg_writer_state::k_points, y * svg_writer_state::k_points, font_name, size_pt, face, color);
+    const double x_pt = x * svg_writer_state::k_points, y_pt = y * svg_writer_state::k_points;
+    const double em = size_pt / k_svg_glyph_units_per_em;
+    const bool drawn = place_outline(w, font_name, face, code, em, em, x_pt, y_pt, color);
+    open_text(w, x_pt, y_pt, font_name, size_pt, face, color, drawn);
     w.end_start();
     write_char(w, font_name, code);
     w.out.append("</text>");
-    w.note_used_glyph(font_name, face, static_cast<std::uint16_t>(code));
 }
 
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
@@ -102,23 +130,23 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     const double gw = at_least(g.width()), gh = at_least(g.height());
     const double sx = bw / gw, sy = bh / gh;
     // The ink starts at the box's left edge and ends one unit below its bottom edge.
-    const double x = std::min(box.left, box.right) - c.origin_x * sx;
-    const double y = g.top * sy + std::max(box.top, box.bottom) + 1;
-    open_text(w, 0, 0, font_name, c.size, face, color);
-    std::string transform = "matrix(";
-    svg_append_number(transform, sx);
-    transform += " 0 0 ";
-    svg_append_number(transform, sy);
-    transform.push_back(' ');
-    svg_append_number(transform, x * svg_writer_state::k_points);
-    transform.push_back(' ');
-    svg_append_number(transform, y * svg_writer_state::k_points);
-    transform.push_back(')');
-    w.attr("transform", transform);
+    const double x_pt = (std::min(box.left, box.right) - c.origin_x * sx) * svg_writer_state::k_points;
+    const double y_pt = (g.top * sy + std::max(box.top, box.bottom) + 1) * svg_writer_state::k_points;
+    const double em = c.size / k_svg_glyph_units_per_em;
+    const bool drawn = place_outline(w, font_name, face, code, sx * em, sy * em, x_pt, y_pt, color);
+    open_text(w, 0, 0, font_name, c.size, face, color, drawn);
+    w.out.append(" transform=\"matrix(");
+    svg_append_number(w.out, sx);
+    w.out.append(" 0 0 ");
+    svg_append_number(w.out, sy);
+    w.out.push_back(' ');
+    svg_append_number(w.out, x_pt);
+    w.out.push_back(' ');
+    svg_append_number(w.out, y_pt);
+    w.out.append(")\"");
     w.end_start();
     write_char(w, font_name, code);
     w.out.append("</text>");
-    w.note_used_glyph(font_name, face, code);
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
@@ -156,7 +184,7 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
         open_text(w, x * svg_writer_state::k_points, y * svg_writer_state::k_points, font,
-                  w.eqn.font_size_pt_for_node(&n), face, n.color);
+                  w.eqn.font_size_pt_for_node(&n), face, n.color, false);
         w.end_start();
         if (code >= k_first_xml_char && code <= k_last_ascii) {
             const char c = static_cast<char>(code);
@@ -165,7 +193,6 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
             w.char_ref(code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD : code);
         }
         w.out.append("</text>");
-        w.note_used_glyph(font, face, static_cast<std::uint16_t>(code));
     });
 }
 

@@ -1,7 +1,7 @@
 // The state of one SVG export, which every part of the drawing writes through: the equation (laid
 // out at the export scale), the document text, the options read at the start, the clip ids handed
-// out and the fonts and characters the text elements used (for the glyph definitions). One object
-// per export.
+// out and the glyphs of the product's fonts the drawing placed (for the glyph definitions). One
+// object per export.
 //
 // The document is written as text, element by element, in the order the drawing makes them: an
 // element's attributes are escaped as they are appended, so that no name or text of the equation can
@@ -15,16 +15,10 @@
 
 #include "export/body/picture_records.h"
 #include "export/options/impexp_options.h"
+#include "export/svg/svg_glyph_defs.h"
 
 class ceq;
 class ceqn;
-
-// A font the text elements used, with the style suffixes ("-bold", then "-italic"), and its
-// character codes in order of first use.
-struct svg_used_font {
-    std::string name;
-    std::vector<std::uint16_t> codes;
-};
 
 class svg_writer_state {
 public:
@@ -54,8 +48,10 @@ public:
     bool has_color(std::int32_t color_id) const;
     // "clip%d" with the next number, from 0.
     std::string clip_id();
-    // Records a character written in a font (the name with its style suffixes).
-    void note_used_glyph(std::string_view font_name, int face, std::uint16_t code);
+    // With the glyph definitions on, the outline of a glyph of a product face (face bits 1 bold,
+    // 2 italic), listed for "defs" when the drawing first uses it; null when the glyph is left to the
+    // viewer's fonts.
+    const svg_glyph_outline* use_glyph(std::string_view font_name, int face, std::uint16_t code);
 
     static constexpr double k_points = 0.03125;
 
@@ -64,8 +60,16 @@ public:
     impexp_options_t options;
     bool gray = false;
     bool indent = true;
+    bool embed_glyphs = false;
     int clip_counter = 0;
-    std::vector<svg_used_font> used_fonts;
+    svg_glyph_source glyph_source;
+    // The glyphs with ink the drawing placed, in order of first use.
+    std::vector<const svg_glyph_outline*> used_glyphs;
+
+private:
+    std::string color_memo_;
+    std::int32_t color_memo_id_ = 0;
+    bool color_memo_valid_ = false;
 };
 
 // A drawer of one entry of the collection: it draws every record of the chain from `first`.
