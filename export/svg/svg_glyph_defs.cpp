@@ -145,7 +145,13 @@ std::optional<svg_glyph_outline> read_outline(const face_outlines& f, std::uint1
 }  // namespace
 
 bool svg_is_product_family(std::string_view family) {
-    return std::find(k_product_families.begin(), k_product_families.end(), family) != k_product_families.end();
+    // Asked for every glyph written.
+    static const auto sorted = [] {
+        auto names = k_product_families;
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), family);
 }
 
 const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int face, std::uint16_t code) {

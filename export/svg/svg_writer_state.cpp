@@ -142,6 +142,26 @@ void svg_append_number(std::string& out, double value) {
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
+    // A multiple of 1/32 has five decimals at most: rounded to three with integers, a tie to even as
+    // printf rounds the exact value.
+    const double scaled = value * 32;
+    if (std::fabs(scaled) < 1e9 && scaled == std::trunc(scaled)) {
+        const auto n = static_cast<std::int64_t>(scaled);
+        std::uint64_t v = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
+        std::uint64_t q = v / 100;
+        const std::uint64_t rest = v % 100;
+        if (rest > 50 || (rest == 50 && (q & 1) != 0)) ++q;
+        if (n < 0 && q != 0) out.push_back('-');
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, q / 1000);
+        out.append(digits, r.ptr);
+        const auto thousandths = static_cast<unsigned>(q % 1000);
+        const char tail[4] = {'.', static_cast<char>('0' + thousandths / 100),
+                              static_cast<char>('0' + thousandths / 10 % 10),
+                              static_cast<char>('0' + thousandths % 10)};
+        out.append(tail, 4);
+        return;
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, k_path_decimals);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -175,6 +195,14 @@ void svg_writer_state::attr(std::string_view name, std::string_view value) {
         out.append(value);
     else
         append_escaped(out, value, true);
+    out.push_back('"');
+}
+
+void svg_writer_state::attr_plain(std::string_view name, std::string_view value) {
+    out.push_back(' ');
+    out.append(name);
+    out.append("=\"");
+    out.append(value);
     out.push_back('"');
 }
 
@@ -238,6 +266,24 @@ std::string svg_writer_state::color_text(std::int32_t color_id) const {
 }
 
 std::string svg_writer_state::clip_id() { return "clip" + std::to_string(clip_counter++); }
+
+std::string_view svg_writer_state::size_text(double size_pt) {
+    if (size_pt != size_memo_value_) {
+        size_memo_.clear();
+        svg_append_number(size_memo_, size_pt);
+        size_memo_value_ = size_pt;
+    }
+    return size_memo_;
+}
+
+std::string_view svg_writer_state::em_text(double size_pt) {
+    if (size_pt != em_memo_size_) {
+        em_memo_.clear();
+        svg_append_number(em_memo_, size_pt / k_svg_glyph_units_per_em);
+        em_memo_size_ = size_pt;
+    }
+    return em_memo_;
+}
 
 const svg_glyph_outline* svg_writer_state::use_glyph(std::string_view font_name, int face, std::uint16_t code) {
     if (!embed_glyphs) return nullptr;

@@ -28,6 +28,8 @@ public:
     // then end_empty(), or end_start() and, after the children, close().
     void open(std::string_view name, int depth);
     void attr(std::string_view name, std::string_view value);
+    // A value that needs no escaping (a number, a keyword).
+    void attr_plain(std::string_view name, std::string_view value);
     // A length or coordinate in points with the six significant digits of "%g".
     void attr_number(std::string_view name, double value);
     // The same for a value in layout units.
@@ -48,6 +50,11 @@ public:
     bool has_color(std::int32_t color_id) const;
     // "clip%d" with the next number, from 0.
     std::string clip_id();
+    // "%g" of a glyph's size in points, made once for a run of one size.
+    std::string_view size_text(double size_pt);
+    // "%g" of a glyph's size in points over the thousand units of its outline's em (glyphs come in
+    // runs of one size: the text is made once for the run).
+    std::string_view em_text(double size_pt);
     // With the glyph definitions on, the outline of a glyph of a product face (face bits 1 bold,
     // 2 italic), listed for "defs" when the drawing first uses it; null when the glyph is left to the
     // viewer's fonts.
@@ -67,6 +74,10 @@ public:
     std::vector<const svg_glyph_outline*> used_glyphs;
 
 private:
+    std::string size_memo_;
+    double size_memo_value_ = -1;
+    std::string em_memo_;
+    double em_memo_size_ = -1;
     std::string color_memo_;
     std::int32_t color_memo_id_ = 0;
     bool color_memo_valid_ = false;

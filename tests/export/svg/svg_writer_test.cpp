@@ -154,7 +154,7 @@ TEST(SvgCharacters, ProductFacesKeepTheirCodesOtherFacesTakeTheCodePagesCharacte
     }
 }
 
-TEST(SvgNumbers, NumbersAreWhatPrintfGWrites) {
+TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
     // Layout units become multiples of 1/32 point, which are written without a detour through the
     // general conversion; ties (12.03125 has six significant digits and a 5 after them) round to even.
     std::vector<double> values;
@@ -171,6 +171,12 @@ TEST(SvgNumbers, NumbersAreWhatPrintfGWrites) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%g", v);
         ASSERT_EQ(ours, expected) << v;
+        // Path data: three decimals (no "-0.000").
+        std::string fixed;
+        svg_append_fixed(fixed, v);
+        std::snprintf(expected, sizeof expected, "%.3f", v);
+        const std::string want = std::string(expected) == "-0.000" ? "0.000" : expected;
+        ASSERT_EQ(fixed, want) << v;
     }
 }
 
