@@ -2,7 +2,8 @@
 // the export scale and written as SVG with its native block and the glyph definitions of the
 // product's fonts, in turn, as equations per second on one core. Target: at least 20,000 a second.
 // The SVG of an equation already read is measured on its own as well, and the same without the
-// glyph definitions.
+// glyph definitions; and the writer's own part: equations laid out at the export scale already,
+// their native blocks made beforehand, so that only the drawing records and the document are timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "export/body/export_layout.h"
+#include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
 #include "export/svg/svg_writer.h"
 #include "layout/paint/equation_render.h"
@@ -83,5 +87,34 @@ BENCHMARK(BM_SvgOfReadEquations)->Unit(benchmark::kMicrosecond);
 
 void BM_SvgOfReadEquationsWithoutGlyphDefinitions(benchmark::State& state) { svg_of_read_equations(state, false); }
 BENCHMARK(BM_SvgOfReadEquationsWithoutGlyphDefinitions)->Unit(benchmark::kMicrosecond);
+
+void BM_SvgWriterOwnPart(benchmark::State& state) {
+    std::vector<std::unique_ptr<ceqn>> equations;
+    std::vector<std::string> blocks;
+    for (const std::string& text : examples()) {
+        auto eqn = std::make_unique<ceqn>();
+        std::uint32_t failure = 0;
+        if (!read_equation_text(text.data(), text.size(), *eqn, failure)) state.SkipWithError("unreadable example");
+        eqn->scale = k_export_scale;
+        eqn->invalidate_node_forced(eqn->root);
+        mystring qvf;
+        ceqn_export_mgr::write_equation(eqn.get(), &qvf);
+        const auto packed = pack_native_text(std::string_view(qvf.data(), qvf.length()));
+        blocks.push_back(packed ? encode_native_block(packed->data(), packed->size()) : std::string());
+        equations.push_back(std::move(eqn));
+    }
+    std::string svg;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < equations.size(); ++i) {
+            svg_write_context context;
+            context.native_block = &blocks[i];
+            svg_write(equations[i].get(), svg, context);
+            benchmark::DoNotOptimize(svg.data());
+        }
+    }
+    state.counters["equations_per_second"] =
+        benchmark::Counter(double(equations.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SvgWriterOwnPart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
+#include <unordered_map>
 
 #include "core/base/myvm.h"
-#include "export/svg/svg_text.h"
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/fonts.h"
 
@@ -31,45 +32,74 @@ constexpr std::array<std::string_view, 64> k_product_families = {
     "QVa VariableF",    "QVa Fermat",       "DOr Ududor",      "ZIv Evuzoza",
 };
 
-// Outlines are read at one pixel per unit of a 1000-unit em.
-constexpr int k_units_per_em = 1000;
+constexpr int k_bold = 1;
+constexpr int k_italic = 2;
 
-struct font_style {
+// The glyphs read so far of one face (a family in one style).
+struct face_outlines {
     std::string family;
-    bool bold = false;
-    bool italic = false;
+    int face = 0;
+    std::string id_prefix;
+    // Nothing for a code the fonts give no outline of.
+    std::unordered_map<std::uint16_t, std::optional<svg_glyph_outline>> glyphs;
 };
 
-// The family and style of a used-font name ("family", "-bold", "-italic" appended in that order).
-font_style style_of(std::string_view name) {
-    font_style s;
-    if (name.ends_with("-italic")) {
-        s.italic = true;
-        name.remove_suffix(7);
+// Faces by family and style, found without making a string.
+struct face_less {
+    using is_transparent = void;
+    using view = std::pair<std::string_view, int>;
+    static view of(const view& v) { return v; }
+    static view of(const std::pair<std::string, int>& k) { return {k.first, k.second}; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        return of(a) < of(b);
     }
-    if (name.ends_with("-bold")) {
-        s.bold = true;
-        name.remove_suffix(5);
-    }
-    s.family = std::string(name);
-    return s;
+};
+
+// Outlines do not change while a display context measures: the cache is emptied when another one is
+// installed (tests measure with made-up fonts, then with the real ones).
+struct outline_cache {
+    std::mutex lock;
+    bool filled = false;
+    std::uint32_t generation = 0;
+    std::map<std::pair<std::string, int>, face_outlines, face_less> faces;
+};
+
+outline_cache& cache() {
+    static outline_cache c;
+    return c;
 }
 
-// An XML name from a font name: letters, digits, '-' and '.' kept, everything else '_'.
-std::string id_of(std::string_view name) {
-    std::string id = "font_";
-    for (const char c : name) {
+// An XML name from a font name and style: letters, digits, '-' and '.' kept, everything else '_'.
+std::string id_prefix_of(std::string_view family, int face) {
+    std::string id;
+    if (family.empty() || !((family[0] >= 'a' && family[0] <= 'z') || (family[0] >= 'A' && family[0] <= 'Z')))
+        id.push_back('_');
+    for (const char c : family) {
         const bool keep =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
         id.push_back(keep ? c : '_');
     }
+    if ((face & k_bold) != 0) id += "-bold";
+    if ((face & k_italic) != 0) id += "-italic";
+    id.push_back('.');
     return id;
 }
 
-void append_int(std::string& d, double v) { svg_append_number(d, static_cast<double>(static_cast<long>(v))); }
+void append_int(std::string& d, long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    d.append(buf, r.ptr);
+}
 
-// The outline in font units with y up, as SVG fonts have it.
-std::string outline_data(const qv::platform::glyph_outline& outline) {
+// A point of the outline (pixels of a 1000-pixel em, y up) in whole units with y down.
+void append_point(std::string& d, const double (&p)[2]) {
+    append_int(d, std::lround(p[0]));
+    d.push_back(' ');
+    append_int(d, -std::lround(p[1]));
+}
+
+std::string path_data(const qv::platform::glyph_outline& outline) {
     using step = qv::platform::glyph_outline::step;
     std::string d;
     for (const auto& s : outline.segments) {
@@ -77,17 +107,13 @@ std::string outline_data(const qv::platform::glyph_outline& outline) {
             case step::move:
             case step::line:
                 d.push_back(s.kind == step::move ? 'M' : 'L');
-                append_int(d, s.p[0][0]);
-                d.push_back(' ');
-                append_int(d, s.p[0][1]);
+                append_point(d, s.p[0]);
                 break;
             case step::cubic:
                 d.push_back('C');
                 for (int i = 0; i < 3; ++i) {
                     if (i > 0) d.push_back(' ');
-                    append_int(d, s.p[i][0]);
-                    d.push_back(' ');
-                    append_int(d, s.p[i][1]);
+                    append_point(d, s.p[i]);
                 }
                 break;
             case step::close:
@@ -98,104 +124,80 @@ std::string outline_data(const qv::platform::glyph_outline& outline) {
     return d;
 }
 
+std::optional<svg_glyph_outline> read_outline(const face_outlines& f, std::uint16_t code) {
+    qv::platform::display_dc* dc = the_vm.display_dc();
+    if (dc == nullptr) return std::nullopt;
+    qv::platform::logical_font lf;
+    lf.face_name = qv::platform::cut_face_name(f.family);
+    lf.height = -k_svg_glyph_units_per_em;
+    lf.weight = (f.face & k_bold) != 0 ? qv::platform::font_weight_bold : qv::platform::font_weight_normal;
+    lf.italic = (f.face & k_italic) != 0;
+    const qv::platform::scoped_font_selection selection(*dc, lf);
+    const auto outline = dc->get_glyph_outline(code);
+    if (!outline) return std::nullopt;
+    svg_glyph_outline g;
+    g.id = f.id_prefix;
+    append_int(g.id, code);
+    g.d = path_data(*outline);
+    return g;
+}
+
 }  // namespace
 
 bool svg_is_product_family(std::string_view family) {
-    return std::find(k_product_families.begin(), k_product_families.end(), family) != k_product_families.end();
+    // Asked for every glyph written.
+    static const auto sorted = [] {
+        auto names = k_product_families;
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), family);
 }
 
-namespace {
-
-// What a font's definitions are made of, read once per process: the metrics of the font element and
-// the "glyph" element of each code (outlines do not change while the program runs).
-struct font_definition {
-    int ascent = 0, descent = 0, average = 0;
-    std::map<std::uint16_t, std::string> glyphs;
-};
-
-std::mutex& definitions_lock() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, font_definition>& definitions() {
-    static std::map<std::string, font_definition> d;
-    return d;
-}
-
-qv::platform::logical_font request_of(const font_style& style) {
-    qv::platform::logical_font lf;
-    lf.face_name = qv::platform::cut_face_name(style.family);
-    lf.height = -k_units_per_em;
-    lf.weight = style.bold ? qv::platform::font_weight_bold : qv::platform::font_weight_normal;
-    lf.italic = style.italic;
-    return lf;
-}
-
-const std::string& glyph_element(qv::platform::display_dc& dc, const font_style& style, font_definition& def,
-                                 std::uint16_t code) {
-    const auto found = def.glyphs.find(code);
-    if (found != def.glyphs.end()) return found->second;
-    const qv::platform::scoped_font_selection selection(dc, request_of(style));
-    const auto metrics = dc.get_glyph_outline_metrics(code);
-    const auto outline = dc.get_glyph_outline(code);
-    std::string e = "<glyph unicode=\"&#";
-    e += std::to_string(svg_char_value(style.family, code));
-    e += ";\" horiz-adv-x=\"";
-    e += std::to_string(metrics ? metrics->cell_inc_x : def.average);
-    e += '"';
-    if (outline && !outline->segments.empty()) {
-        e += " d=\"";
-        e += outline_data(*outline);
-        e += '"';
+const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int face, std::uint16_t code) {
+    face &= k_bold | k_italic;
+    outline_cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.lock);
+    const std::uint32_t generation = the_vm.display_dc_generation();
+    if (!c.filled || c.generation != generation) {
+        c.faces.clear();
+        c.filled = true;
+        c.generation = generation;
     }
-    e += "/>";
-    return def.glyphs.emplace(code, std::move(e)).first->second;
+    if (generation_ != generation || face_ != face || family_ != family) {
+        generation_ = generation;
+        face_ = face;
+        family_.assign(family);
+        outlines_ = nullptr;
+        if (svg_is_product_family(family)) {
+            auto found = c.faces.find(face_less::view(family, face));
+            if (found == c.faces.end()) {
+                face_outlines f;
+                f.family = std::string(family);
+                f.face = face;
+                f.id_prefix = id_prefix_of(family, face);
+                found = c.faces.emplace(std::pair<std::string, int>(f.family, face), std::move(f)).first;
+            }
+            outlines_ = &found->second;
+        }
+    }
+    if (outlines_ == nullptr) return nullptr;
+    auto& f = *static_cast<face_outlines*>(outlines_);
+    auto found = f.glyphs.find(code);
+    if (found == f.glyphs.end()) found = f.glyphs.emplace(code, read_outline(f, code)).first;
+    return found->second ? &*found->second : nullptr;
 }
 
-}  // namespace
-
-void svg_append_glyph_defs(svg_writer_state& w) {
-    qv::platform::display_dc* dc = the_vm.display_dc();
-    if (dc == nullptr) return;
-    const std::lock_guard<std::mutex> lock(definitions_lock());
-    bool opened = false;
-    for (const svg_used_font& used : w.used_fonts) {
-        const font_style style = style_of(used.name);
-        if (!svg_is_product_family(style.family)) continue;
-        auto [it, fresh] = definitions().try_emplace(used.name);
-        font_definition& def = it->second;
-        if (fresh) {
-            const qv::platform::scoped_font_selection selection(*dc, request_of(style));
-            const qv::platform::text_metrics tm = dc->get_text_metrics();
-            def.ascent = tm.ascent;
-            def.descent = tm.descent;
-            def.average = tm.ave_char_width;
-        }
-        if (!opened) {
-            w.open("defs", 1);
-            w.end_start();
-            opened = true;
-        }
-        w.open("font", 2);
-        w.attr("id", id_of(used.name));
-        w.attr_number("horiz-adv-x", def.average);
-        w.end_start();
-        w.open("font-face", 3);
-        w.attr("font-family", style.family);
-        w.attr("font-weight", style.bold ? "bold" : "normal");
-        w.attr("font-style", style.italic ? "italic" : "normal");
-        w.attr_number("units-per-em", k_units_per_em);
-        w.attr_number("ascent", def.ascent);
-        w.attr_number("descent", -def.descent);
-        w.end_empty();
-        w.open("missing-glyph", 3);
-        w.attr_number("horiz-adv-x", def.average);
-        w.end_empty();
-        for (const std::uint16_t code : used.codes) {
-            if (w.indent) w.out.append("\n      ");
-            w.out.append(glyph_element(*dc, style, def, code));
-        }
-        w.close("font", 2);
+void svg_append_glyph_defs(std::string& out, const std::vector<const svg_glyph_outline*>& glyphs, bool indent) {
+    if (glyphs.empty()) return;
+    out.append(indent ? "\n  <defs>" : "<defs>");
+    for (const svg_glyph_outline* g : glyphs) {
+        // Ids and path data are made of letters, digits and punctuation that need no escaping.
+        out.append(indent ? "\n    <path id=\"" : "<path id=\"");
+        out.append(g->id);
+        out.append("\" d=\"");
+        out.append(g->d);
+        out.append("\"/>");
     }
-    if (opened) w.close("defs", 1);
+    out.append(indent ? "\n  </defs>" : "</defs>");
 }

@@ -1,18 +1,45 @@
-// Glyph definitions of the product's own fonts: an SVG "font" element per font and style the text
-// elements used, holding the outlines of the characters used (from the very fonts the editor lays
-// out and paints with), so that a viewer that knows SVG fonts shows the right glyphs on a machine
-// without the product's fonts. Fonts of the system (Times New Roman and the like) are left to the
-// viewer.
+// Glyph definitions of the product's own fonts. Viewers draw paths everywhere but fonts only where
+// they are installed (SVG fonts are read by next to none), so with "SVGExportEmbedQVFonts" on each
+// glyph of a product face that the drawing uses becomes one "path" in "defs": its outline in
+// thousandths of an em, y down, from the very fonts the editor lays out and paints with. The drawing
+// places it with "use", scaled to the glyph's size and colour. Fonts of the system (Times New Roman
+// and the like) are left to the viewer as text.
+//
+// A glyph's id is its font and code ("QVa_Extra-bold.181"), so that pictures put side by side in one
+// page that define the same id define the same glyph.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "export/svg/svg_writer_state.h"
+#include <vector>
 
 // Whether a family is one of the product's own faces.
 bool svg_is_product_family(std::string_view family);
 
-// "defs" with the definitions of every used product font whose outlines can be read, at depth 1;
-// nothing when no used font is a product font.
-void svg_append_glyph_defs(svg_writer_state& w);
+struct svg_glyph_outline {
+    std::string id;
+    std::string d;  // empty for a glyph without ink
+};
+
+// Thousandths of an em: the unit of the outlines.
+inline constexpr int k_svg_glyph_units_per_em = 1000;
+
+// The outlines a writer places: read once per process (and display context) for each face and code,
+// the face last asked for remembered, since glyphs come in runs of one font.
+class svg_glyph_source {
+public:
+    // The outline of a code of a product face (face bits 1 bold, 2 italic); null when the family is
+    // not a product face or the fonts give no outlines.
+    const svg_glyph_outline* find(std::string_view family, int face, std::uint16_t code);
+
+private:
+    std::string family_;
+    int face_ = -1;
+    std::uint32_t generation_ = 0;
+    void* outlines_ = nullptr;  // the cache's record of the face; null for a family without outlines
+};
+
+// "defs" with a "path" for each glyph in `glyphs` (at depth 1, indented when `indent`); nothing for
+// none.
+void svg_append_glyph_defs(std::string& out, const std::vector<const svg_glyph_outline*>& glyphs, bool indent);

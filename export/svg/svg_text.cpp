@@ -37,17 +37,53 @@ std::string_view name_of(const mystring& s) {
 
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
+// A number as "%g" writes it, made once for the glyph's "use" and its text.
+std::string number_of(double value) {
+    std::string s;  // short enough to stay in the string itself
+    svg_append_number(s, value);
+    return s;
+}
+
 // The element's start up to its text: "<text" and the attributes of font, position, face and colour.
-void open_text(svg_writer_state& w, double x_pt, double y_pt, std::string_view font_name, double size_pt, int face,
-               std::int32_t color) {
+// A glyph drawn from its outline keeps its text, transparent, for searching and copying.
+void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std::string_view font_name, double size_pt,
+               int face, std::int32_t color, bool transparent) {
     w.open("text", 1);
-    w.attr_number("font-size", size_pt);
+    w.attr_plain("font-size", w.size_text(size_pt));
     w.attr("font-family", font_name);
-    w.attr_number("x", x_pt);
-    w.attr_number("y", y_pt);
-    if ((face & myfont_bold) != 0) w.attr("font-weight", "bold");
-    if ((face & myfont_italic) != 0) w.attr("font-style", "italic");
+    w.attr_plain("x", x);
+    w.attr_plain("y", y);
+    if ((face & myfont_bold) != 0) w.attr_plain("font-weight", "bold");
+    if ((face & myfont_italic) != 0) w.attr_plain("font-style", "italic");
     w.attr_color("fill", color);
+    if (transparent) w.attr_plain("fill-opacity", "0");
+}
+
+// The transformation of a glyph: scales sx and sy, then the origin (x, y).
+void append_matrix(std::string& out, std::string_view sx, std::string_view sy, std::string_view x, std::string_view y) {
+    out.append(" transform=\"matrix(").append(sx).append(" 0 0 ").append(sy);
+    out.push_back(' ');
+    out.append(x);
+    out.push_back(' ');
+    out.append(y);
+    out.append(")\"");
+}
+
+// With the glyph definitions on, a glyph of a product face is drawn from its outline: a "use" of its
+// definition scaled by (sx, sy) thousandths of an em to the point and moved to (x, y), points. False
+// when the glyph is left to the viewer's fonts.
+bool place_outline(svg_writer_state& w, std::string_view font_name, int face, unsigned code, std::string_view sx,
+                   std::string_view sy, std::string_view x, std::string_view y, std::int32_t color) {
+    if (!w.embed_glyphs || code > 0xFFFF) return false;
+    const svg_glyph_outline* g = w.use_glyph(font_name, face, static_cast<std::uint16_t>(code));
+    if (g == nullptr) return false;
+    if (g->d.empty()) return true;  // nothing to draw
+    w.open("use", 1);
+    w.out.append(" xlink:href=\"#").append(g->id).push_back('"');
+    append_matrix(w.out, sx, sy, x, y);
+    w.attr_color("fill", color);
+    w.end_empty();
+    return true;
 }
 
 void write_char(svg_writer_state& w, std::string_view font_name, unsigned code) {
@@ -72,6 +108,7 @@ void node_glyph(svg_writer_state& w, const ceq& n, double x, double y, unsigned 
 }  // namespace
 
 unsigned svg_char_value(std::string_view font_name, unsigned code) {
+    if (code >= k_first_xml_char && code <= k_last_ascii) return code;  // the same in every face
     if (svg_is_product_family(font_name)) return code < k_first_xml_char ? k_symbol_area + code : code;
     if (code < k_first_xml_char) return k_symbol_area + code;
     const int mapped = qv::platform::map_c1_char(static_cast<int>(code));
@@ -81,11 +118,16 @@ unsigned svg_char_value(std::string_view font_name, unsigned code) {
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color) {
-    open_text(w, x * svg_writer_state::k_points, y * svg_writer_state::k_points, font_name, size_pt, face, color);
+    const std::string xs = number_of(x * svg_writer_state::k_points), ys = number_of(y * svg_writer_state::k_points);
+    bool drawn = false;
+    if (w.embed_glyphs) {
+        const std::string_view em = w.em_text(size_pt);
+        drawn = place_outline(w, font_name, face, code, em, em, xs, ys, color);
+    }
+    open_text(w, xs, ys, font_name, size_pt, face, color, drawn);
     w.end_start();
     write_char(w, font_name, code);
     w.out.append("</text>");
-    w.note_used_glyph(font_name, face, static_cast<std::uint16_t>(code));
 }
 
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
@@ -102,23 +144,16 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     const double gw = at_least(g.width()), gh = at_least(g.height());
     const double sx = bw / gw, sy = bh / gh;
     // The ink starts at the box's left edge and ends one unit below its bottom edge.
-    const double x = std::min(box.left, box.right) - c.origin_x * sx;
-    const double y = g.top * sy + std::max(box.top, box.bottom) + 1;
-    open_text(w, 0, 0, font_name, c.size, face, color);
-    std::string transform = "matrix(";
-    svg_append_number(transform, sx);
-    transform += " 0 0 ";
-    svg_append_number(transform, sy);
-    transform.push_back(' ');
-    svg_append_number(transform, x * svg_writer_state::k_points);
-    transform.push_back(' ');
-    svg_append_number(transform, y * svg_writer_state::k_points);
-    transform.push_back(')');
-    w.attr("transform", transform);
+    const std::string xs = number_of((std::min(box.left, box.right) - c.origin_x * sx) * svg_writer_state::k_points);
+    const std::string ys = number_of((g.top * sy + std::max(box.top, box.bottom) + 1) * svg_writer_state::k_points);
+    const double em = c.size / k_svg_glyph_units_per_em;
+    const bool drawn = w.embed_glyphs &&
+                       place_outline(w, font_name, face, code, number_of(sx * em), number_of(sy * em), xs, ys, color);
+    open_text(w, "0", "0", font_name, c.size, face, color, drawn);
+    append_matrix(w.out, number_of(sx), number_of(sy), xs, ys);
     w.end_start();
     write_char(w, font_name, code);
     w.out.append("</text>");
-    w.note_used_glyph(font_name, face, code);
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
@@ -155,8 +190,8 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const unsigned code = static_cast<std::uint16_t>(n.code);
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
-        open_text(w, x * svg_writer_state::k_points, y * svg_writer_state::k_points, font,
-                  w.eqn.font_size_pt_for_node(&n), face, n.color);
+        open_text(w, number_of(x * svg_writer_state::k_points), number_of(y * svg_writer_state::k_points), font,
+                  w.eqn.font_size_pt_for_node(&n), face, n.color, false);
         w.end_start();
         if (code >= k_first_xml_char && code <= k_last_ascii) {
             const char c = static_cast<char>(code);
@@ -165,7 +200,6 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
             w.char_ref(code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD : code);
         }
         w.out.append("</text>");
-        w.note_used_glyph(font, face, static_cast<std::uint16_t>(code));
     });
 }
 

@@ -23,6 +23,10 @@ namespace {
 constexpr int k_box_slack = 3;
 constexpr int k_background_slack = 6;
 constexpr double k_percent = 100.0;
+// Room the document takes besides the native block and the drawing, and what a drawing record takes
+// at most, for sizing the text once.
+constexpr std::size_t k_document_frame = 1024;
+constexpr std::size_t k_bytes_per_record = 320;
 
 std::string_view text_of(const mystring& s) {
     return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
@@ -61,13 +65,33 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     picture_records records(*eqn);
     if (!records.collect()) return false;
 
-    std::string body;
-    body.reserve(4096);
-    svg_writer_state w(*eqn, body, impexp_options().GetOptions());
+    const std::string made_block = context.native_block != nullptr ? std::string() : native_block(*eqn);
+    const std::string& block = context.native_block != nullptr ? *context.native_block : made_block;
+    // Sized once: a record becomes a few hundred bytes at most (a glyph's "use" and its text).
+    out.reserve(k_document_frame + block.size() + k_bytes_per_record * records.record_count());
+
+    svg_writer_state w(*eqn, out, impexp_options().GetOptions());
     constexpr double k = k_points_per_unit;
     const picture_bounds bounds = picture_bounds_of(*eqn);
     const picture_margins m = picture_margins_of(*eqn);
     const myrect& u = bounds.all;
+    const double x0 = (u.left - k_box_slack) * k - m.left;
+    const double y0 = (u.top - k_box_slack) * k - m.top;
+    const double x1 = (u.right + k_box_slack) * k + m.right;
+    const double y1 = (u.bottom + k_box_slack) * k + m.bottom;
+    const double rate = context.export_rate / k_percent;
+
+    if (w.options.SVGExportXMLHeader != 0) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out.append("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+    append_fixed_attr(out, "viewBox", {x0, y0, x1 - x0, y1 - y0});
+    append_fixed_attr(out, "width", {rate * (x1 - x0)}, "pt");
+    append_fixed_attr(out, "height", {rate * (y1 - y0)}, "pt");
+    out.push_back('>');
+    if (w.indent) out.append("\n  ");
+    // The wrapped block's characters never hold "--" or "<", so the comment holds it as it is.
+    out.append("<!--").append(k_svg_native_prefix).append(block).append("-->");
+    // The glyph definitions go here, once the drawing has told which glyphs it uses.
+    const std::size_t definitions_at = out.size();
 
     // The equation's background goes under the drawing.
     if (static_cast<std::uint32_t>(eqn->background_color) > 1 && w.has_color(eqn->background_color)) {
@@ -79,32 +103,13 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
         svg_fill_rect(w, left, top, right, bottom, eqn->background_color);
     }
     svg_write_body(w, records);
-
-    const double x0 = (u.left - k_box_slack) * k - m.left;
-    const double y0 = (u.top - k_box_slack) * k - m.top;
-    const double x1 = (u.right + k_box_slack) * k + m.right;
-    const double y1 = (u.bottom + k_box_slack) * k + m.bottom;
-    const double rate = context.export_rate / k_percent;
-
-    out.reserve(body.size() + 1024);
-    if (w.options.SVGExportXMLHeader != 0) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out.append("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
-    append_fixed_attr(out, "viewBox", {x0, y0, x1 - x0, y1 - y0});
-    append_fixed_attr(out, "width", {rate * (x1 - x0)}, "pt");
-    append_fixed_attr(out, "height", {rate * (y1 - y0)}, "pt");
-    out.push_back('>');
-    if (w.indent) out.append("\n  ");
-    // The wrapped block's characters never hold "--" or "<", so the comment holds it as it is.
-    out.append("<!--").append(k_svg_native_prefix).append(native_block(*eqn)).append("-->");
-    if (w.options.SVGExportEmbedQVFonts != 0) {
-        std::string defs;
-        svg_writer_state d(*eqn, defs, w.options);
-        d.used_fonts = w.used_fonts;
-        svg_append_glyph_defs(d);
-        out.append(defs);
-    }
-    out.append(body);
     out.append(w.indent ? "\n</svg>\n" : "</svg>");
+
+    if (!w.used_glyphs.empty()) {
+        std::string definitions;
+        svg_append_glyph_defs(definitions, w.used_glyphs, w.indent);
+        out.insert(definitions_at, definitions);
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The SVG writer: one laid-out equation as an SVG document that also carries the equation itself.
 // The drawing is in points (layout units of the scale 3200 layout times 0.03125), y downward; the
 // root's width and height are the drawing's size times the export rate. Every glyph is a "text"
-// element naming the editor's font; with "SVGExportEmbedQVFonts" on, the outlines of the product's
-// own fonts the picture uses go into "defs". The packed native block is the comment "QVFDATA..."
+// element naming the editor's font; with "SVGExportEmbedQVFonts" on, a glyph of the product's own
+// fonts is drawn from its outline, defined once in "defs" and placed with "use", and its text stays
+// transparent for searching and copying. The packed native block is the comment "QVFDATA..."
 // directly under the root, from which the picture opens again as an editable equation.
 //
 // The text is ASCII: characters outside it are written as decimal character references.
@@ -12,9 +13,11 @@
 
 class ceqn;
 
-// What only the caller knows: the "ExportRate" setting (percent).
+// What only the caller knows: the "ExportRate" setting (percent) and, when it has made it already
+// (a save that writes several pictures of one equation), the wrapped native block of the equation.
 struct svg_write_context {
     int export_rate = 200;
+    const std::string* native_block = nullptr;
 };
 
 // Writes the whole SVG document of the equation into `out` (cleared first). The equation is laid out

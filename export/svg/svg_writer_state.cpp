@@ -60,9 +60,81 @@ void append_escaped(std::string& out, std::string_view chars, bool in_attribute)
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t k_powers_of_ten[] = {1,           10,           100,          1000,      10000,
+                                             100000,      1000000,      10000000,     100000000, 1000000000,
+                                             10000000000, 100000000000, 1000000000000};
+constexpr int k_decimals_of_32nds = 5;  // 1/32 = 0.03125
+
+int digits_of(std::uint64_t v) {
+    int n = 1;
+    while (n < 13 && v >= k_powers_of_ten[n]) ++n;
+    return n;
+}
+
+// "%g" of a multiple of 1/32 (what layout units become in points), made with integers: the value
+// times 10^5 is a whole number, so its digits are exact and a tie rounds to even as printf rounds the
+// exact binary value. False for what it does not cover (exponent notation, very large values).
+bool append_32nds(std::string& out, double value) {
+    const double scaled = value * 32;
+    if (!(std::fabs(scaled) < 1e9) || scaled != std::trunc(scaled)) return false;
+    const auto n = static_cast<std::int64_t>(scaled);
+    if (n == 0) {
+        out.push_back('0');
+        return true;
+    }
+    std::uint64_t q = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
+    int dropped = 0;
+    if (const int d = digits_of(q); d > k_significant_digits) {
+        dropped = d - k_significant_digits;
+        const std::uint64_t unit = k_powers_of_ten[dropped];
+        const std::uint64_t rest = q % unit, half = unit / 2;
+        q /= unit;
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        if (q == k_powers_of_ten[k_significant_digits]) {
+            q /= 10;
+            ++dropped;
+        }
+    }
+    const int exponent = digits_of(q) - 1 + dropped - k_decimals_of_32nds;
+    if (exponent < -4 || exponent >= k_significant_digits) return false;
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, q);
+    std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));
+    if (n < 0) out.push_back('-');
+    const int fraction = k_decimals_of_32nds - dropped;
+    if (fraction <= 0) {
+        out.append(s);
+        out.append(static_cast<std::size_t>(-fraction), '0');
+        return true;
+    }
+    std::string_view whole, decimals;
+    std::size_t leading_zeros = 0;
+    if (s.size() > static_cast<std::size_t>(fraction)) {
+        whole = s.substr(0, s.size() - fraction);
+        decimals = s.substr(s.size() - fraction);
+    } else {
+        whole = "0";
+        leading_zeros = static_cast<std::size_t>(fraction) - s.size();
+        decimals = s;
+    }
+    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+    out.append(whole);
+    if (!decimals.empty()) {
+        out.push_back('.');
+        out.append(leading_zeros, '0');
+        out.append(decimals);
+    }
+    return true;
+}
+
+}  // namespace
+
 void svg_append_number(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
     if (value == 0) value = 0;  // no "-0"
+    if (append_32nds(out, value)) return;
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, k_significant_digits);
     out.append(buf, r.ptr);
@@ -70,6 +142,26 @@ void svg_append_number(std::string& out, double value) {
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
+    // A multiple of 1/32 has five decimals at most: rounded to three with integers, a tie to even as
+    // printf rounds the exact value.
+    const double scaled = value * 32;
+    if (std::fabs(scaled) < 1e9 && scaled == std::trunc(scaled)) {
+        const auto n = static_cast<std::int64_t>(scaled);
+        std::uint64_t v = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
+        std::uint64_t q = v / 100;
+        const std::uint64_t rest = v % 100;
+        if (rest > 50 || (rest == 50 && (q & 1) != 0)) ++q;
+        if (n < 0 && q != 0) out.push_back('-');
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, q / 1000);
+        out.append(digits, r.ptr);
+        const auto thousandths = static_cast<unsigned>(q % 1000);
+        const char tail[4] = {'.', static_cast<char>('0' + thousandths / 100),
+                              static_cast<char>('0' + thousandths / 10 % 10),
+                              static_cast<char>('0' + thousandths % 10)};
+        out.append(tail, 4);
+        return;
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, k_path_decimals);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -82,7 +174,8 @@ svg_writer_state::svg_writer_state(ceqn& eqn_, std::string& out_, const impexp_o
       out(out_),
       options(options_),
       gray(ceqn_program().color_in_gray != 0),
-      indent(options_.MathMLImpIndentOutput != 0) {}
+      indent(options_.MathMLImpIndentOutput != 0),
+      embed_glyphs(options_.SVGExportEmbedQVFonts != 0) {}
 
 void svg_writer_state::open(std::string_view name, int depth) {
     if (indent) append_indent(out, depth);
@@ -94,7 +187,22 @@ void svg_writer_state::attr(std::string_view name, std::string_view value) {
     out.push_back(' ');
     out.append(name);
     out.append("=\"");
-    append_escaped(out, value, true);
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+    });
+    if (plain)
+        out.append(value);
+    else
+        append_escaped(out, value, true);
+    out.push_back('"');
+}
+
+void svg_writer_state::attr_plain(std::string_view name, std::string_view value) {
+    out.push_back(' ');
+    out.append(name);
+    out.append("=\"");
+    out.append(value);
     out.push_back('"');
 }
 
@@ -107,10 +215,16 @@ void svg_writer_state::attr_number(std::string_view name, double value) {
 }
 
 void svg_writer_state::attr_color(std::string_view name, std::int32_t color_id) {
+    // Runs of one colour are the rule: its text is made once for the run.
+    if (!color_memo_valid_ || color_memo_id_ != color_id) {
+        color_memo_ = color_text(color_id);
+        color_memo_id_ = color_id;
+        color_memo_valid_ = true;
+    }
     out.push_back(' ');
     out.append(name);
     out.append("=\"");
-    out.append(color_text(color_id));
+    out.append(color_memo_);
     out.push_back('"');
 }
 
@@ -153,15 +267,28 @@ std::string svg_writer_state::color_text(std::int32_t color_id) const {
 
 std::string svg_writer_state::clip_id() { return "clip" + std::to_string(clip_counter++); }
 
-void svg_writer_state::note_used_glyph(std::string_view font_name, int face, std::uint16_t code) {
-    std::string name(font_name);
-    if ((face & 1) != 0) name += "-bold";
-    if ((face & 2) != 0) name += "-italic";
-    const auto found =
-        std::find_if(used_fonts.begin(), used_fonts.end(), [&](const svg_used_font& f) { return f.name == name; });
-    if (found == used_fonts.end()) {
-        used_fonts.push_back({std::move(name), {code}});
-        return;
+std::string_view svg_writer_state::size_text(double size_pt) {
+    if (size_pt != size_memo_value_) {
+        size_memo_.clear();
+        svg_append_number(size_memo_, size_pt);
+        size_memo_value_ = size_pt;
     }
-    if (std::find(found->codes.begin(), found->codes.end(), code) == found->codes.end()) found->codes.push_back(code);
+    return size_memo_;
+}
+
+std::string_view svg_writer_state::em_text(double size_pt) {
+    if (size_pt != em_memo_size_) {
+        em_memo_.clear();
+        svg_append_number(em_memo_, size_pt / k_svg_glyph_units_per_em);
+        em_memo_size_ = size_pt;
+    }
+    return em_memo_;
+}
+
+const svg_glyph_outline* svg_writer_state::use_glyph(std::string_view font_name, int face, std::uint16_t code) {
+    if (!embed_glyphs) return nullptr;
+    const svg_glyph_outline* g = glyph_source.find(font_name, face, code);
+    if (g != nullptr && !g->d.empty() && std::find(used_glyphs.begin(), used_glyphs.end(), g) == used_glyphs.end())
+        used_glyphs.push_back(g);
+    return g;
 }

@@ -1,7 +1,7 @@
 // The state of one SVG export, which every part of the drawing writes through: the equation (laid
 // out at the export scale), the document text, the options read at the start, the clip ids handed
-// out and the fonts and characters the text elements used (for the glyph definitions). One object
-// per export.
+// out and the glyphs of the product's fonts the drawing placed (for the glyph definitions). One
+// object per export.
 //
 // The document is written as text, element by element, in the order the drawing makes them: an
 // element's attributes are escaped as they are appended, so that no name or text of the equation can
@@ -15,16 +15,10 @@
 
 #include "export/body/picture_records.h"
 #include "export/options/impexp_options.h"
+#include "export/svg/svg_glyph_defs.h"
 
 class ceq;
 class ceqn;
-
-// A font the text elements used, with the style suffixes ("-bold", then "-italic"), and its
-// character codes in order of first use.
-struct svg_used_font {
-    std::string name;
-    std::vector<std::uint16_t> codes;
-};
 
 class svg_writer_state {
 public:
@@ -34,6 +28,8 @@ public:
     // then end_empty(), or end_start() and, after the children, close().
     void open(std::string_view name, int depth);
     void attr(std::string_view name, std::string_view value);
+    // A value that needs no escaping (a number, a keyword).
+    void attr_plain(std::string_view name, std::string_view value);
     // A length or coordinate in points with the six significant digits of "%g".
     void attr_number(std::string_view name, double value);
     // The same for a value in layout units.
@@ -54,8 +50,15 @@ public:
     bool has_color(std::int32_t color_id) const;
     // "clip%d" with the next number, from 0.
     std::string clip_id();
-    // Records a character written in a font (the name with its style suffixes).
-    void note_used_glyph(std::string_view font_name, int face, std::uint16_t code);
+    // "%g" of a glyph's size in points, made once for a run of one size.
+    std::string_view size_text(double size_pt);
+    // "%g" of a glyph's size in points over the thousand units of its outline's em (glyphs come in
+    // runs of one size: the text is made once for the run).
+    std::string_view em_text(double size_pt);
+    // With the glyph definitions on, the outline of a glyph of a product face (face bits 1 bold,
+    // 2 italic), listed for "defs" when the drawing first uses it; null when the glyph is left to the
+    // viewer's fonts.
+    const svg_glyph_outline* use_glyph(std::string_view font_name, int face, std::uint16_t code);
 
     static constexpr double k_points = 0.03125;
 
@@ -64,8 +67,20 @@ public:
     impexp_options_t options;
     bool gray = false;
     bool indent = true;
+    bool embed_glyphs = false;
     int clip_counter = 0;
-    std::vector<svg_used_font> used_fonts;
+    svg_glyph_source glyph_source;
+    // The glyphs with ink the drawing placed, in order of first use.
+    std::vector<const svg_glyph_outline*> used_glyphs;
+
+private:
+    std::string size_memo_;
+    double size_memo_value_ = -1;
+    std::string em_memo_;
+    double em_memo_size_ = -1;
+    std::string color_memo_;
+    std::int32_t color_memo_id_ = 0;
+    bool color_memo_valid_ = false;
 };
 
 // A drawer of one entry of the collection: it draws every record of the chain from `first`.

@@ -1,8 +1,8 @@
 // The SVG golden files, tests/data/svg/*.test: each case's equation ("<<< qvf") is written as SVG
 // with the options of its "<<< options" section (lines "Name=value": import/export options, the
 // display setting SColorInGray and ExportRate) and compared with its ">>> svg". Glyphs are measured
-// with the made-up fonts of support/formula_fonts.h, so the numbers do not depend on the machine's
-// fonts. QV_UPDATE_GOLDEN=1 writes the outputs into the files for a reviewer to read.
+// with the made-up fonts of support/formula_fonts.h (outlined as their ink boxes), so the numbers do
+// not depend on the machine's fonts. QV_UPDATE_GOLDEN=1 writes the outputs into the files for a reviewer to read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,7 +24,7 @@ class SvgGolden : public svg_test {
 protected:
     void SetUp() override {
         svg_test::SetUp();
-        install_formula_fonts();
+        install_outlined_formula_fonts();
     }
     void TearDown() override {
         the_vm.set_display_dc(nullptr);

@@ -1,8 +1,9 @@
 // xmllint and rsvg-convert are the consumers of the SVG: every example, the table of every template
 // code, a file of every stretchy code and one of every frame style (every second one filled) are
-// written as SVG, checked by xmllint, rendered by rsvg-convert with the product's fonts (the build's
-// fonts.conf) and compared with the program's own screen render of the same layout, both at 400 %
-// and at 100 %, within the render tests' tolerance.
+// written as SVG, checked by xmllint, rendered by rsvg-convert on a machine without the product's
+// fonts (fontconfig sees the system's fonts only, with a home of its own) and compared with the
+// program's own screen render of the same layout, both at 400 % and at 100 %, within the render
+// tests' tolerance: the glyphs of the product's faces come from the picture's own definitions.
 //
 // The vertical arrows, which the pictures do not draw, are expected differences: their boxes, grown
 // by two points, are left out of the comparison in both pictures.
@@ -73,17 +74,35 @@ protected:
         if (const char* keep = std::getenv("QV_SVG_PICTURES")) keep_ = keep;
         rsvg_ = find_program("rsvg-convert");
         xmllint_ = find_program("xmllint");
-        if (rsvg_.empty() || xmllint_.empty()) {
+        fc_list_ = find_program("fc-list");
+        fs::create_directories(dir_ / "home");
+        if (rsvg_.empty() || xmllint_.empty() || fc_list_.empty()) {
             const char* ci = std::getenv("CI");
             if (ci != nullptr && std::string(ci) == "true")
-                ADD_FAILURE() << "rsvg-convert or xmllint is missing (see scripts/packages.txt)";
+                ADD_FAILURE() << "rsvg-convert, xmllint or fc-list is missing (see scripts/packages.txt)";
         }
     }
     void TearDown() override {
         fs::remove_all(dir_);
         svg_test::TearDown();
     }
-    bool consumers_missing() const { return rsvg_.empty() || xmllint_.empty(); }
+    bool consumers_missing() const { return rsvg_.empty() || xmllint_.empty() || fc_list_.empty(); }
+
+    // A program run with the system's fontconfig set-up and an empty home, so that neither the
+    // build's fonts.conf nor a user's font folder brings the product's fonts in.
+    gs_result run_without_product_fonts(std::vector<std::string> argv) const {
+        const std::string home = (dir_ / "home").string();
+        std::vector<std::string> command = {"/usr/bin/env",
+                                            "-u",
+                                            "FONTCONFIG_PATH",
+                                            "FONTCONFIG_FILE=/etc/fonts/fonts.conf",
+                                            "HOME=" + home,
+                                            "XDG_DATA_HOME=" + home + "/data",
+                                            "XDG_CONFIG_HOME=" + home + "/config",
+                                            "XDG_CACHE_HOME=" + home + "/cache"};
+        command.insert(command.end(), argv.begin(), argv.end());
+        return run_program(std::move(command));
+    }
 
     // Renders the SVG file with its top-left corner `left`, `top` points right of and below the
     // frame's, over the frame at 400 % (each pixel the average of the supersample's).
@@ -92,26 +111,11 @@ protected:
         constexpr int s = k_screen_supersample;
         const double dpi = 72.0 * k_screen_pixels_per_point * s;
         const fs::path png = svg.string() + ".png";
-        const gs_result r = run_program({"/usr/bin/env",
-                                         "FONTCONFIG_FILE=" + (qv::platform::font_dir() / "fonts.conf").string(),
-                                         rsvg_,
-                                         "-d",
-                                         std::to_string(dpi),
-                                         "-p",
-                                         std::to_string(dpi),
-                                         "--left=" + points(left),
-                                         "--top=" + points(top),
-                                         "--page-width",
-                                         points(f.width / double(k_screen_pixels_per_point)),
-                                         "--page-height",
-                                         points(f.height / double(k_screen_pixels_per_point)),
-                                         "-b",
-                                         "white",
-                                         "-f",
-                                         "png",
-                                         "-o",
-                                         png.string(),
-                                         svg.string()});
+        const gs_result r = run_without_product_fonts(
+            {rsvg_, "-d", std::to_string(dpi), "-p", std::to_string(dpi), "--left=" + points(left),
+             "--top=" + points(top), "--page-width", points(f.width / double(k_screen_pixels_per_point)),
+             "--page-height", points(f.height / double(k_screen_pixels_per_point)), "-b", "white", "-f", "png", "-o",
+             png.string(), svg.string()});
         log = r.out;
         if (r.status != 0) return std::nullopt;
         auto full = read_png(png.string());
@@ -180,7 +184,7 @@ protected:
 
     fs::path dir_;
     std::string keep_;
-    std::string rsvg_, xmllint_;
+    std::string rsvg_, xmllint_, fc_list_;
 };
 
 fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples"; }
@@ -189,6 +193,17 @@ fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "exa
     if (consumers_missing())                                                   \
     GTEST_SKIP() << "rsvg-convert or xmllint is not installed (librsvg2-bin, " \
                     "libxml2-utils): the SVG is not checked"
+
+TEST_F(SvgConsumers, TheRendererSeesNoneOfTheProductsFonts) {
+    QV_REQUIRE_SVG_CONSUMERS();
+    const gs_result r = run_without_product_fonts({fc_list_, "--format", "%{family}\t%{file}\n"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Liberation Serif"), std::string::npos) << "the system's fonts are missing:\n" << r.out;
+    const std::string product_dir = fs::weakly_canonical(qv::platform::font_dir()).string();
+    for (const char* family : {"REVizeruvOdi", "QVExtra", "QVa Extra", "QVArrow", "QVVariable"})
+        EXPECT_EQ(r.out.find(family), std::string::npos) << family;
+    EXPECT_EQ(r.out.find(product_dir), std::string::npos) << r.out;
+}
 
 TEST_F(SvgConsumers, EveryExampleAndEveryTemplateCodeDrawsAsTheScreenDoes) {
     QV_REQUIRE_SVG_CONSUMERS();

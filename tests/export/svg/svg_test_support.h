@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/myvm.h"
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -15,6 +16,7 @@
 #include "layout/paint/equation_render.h"
 #include "platform/fonts/display_dc.h"
 #include "support/environment.h"
+#include "support/formula_fonts.h"
 
 namespace qv::test {
 
@@ -28,6 +30,31 @@ inline std::unique_ptr<ceqn> svg_read_qvf(const std::string& text) {
     std::uint32_t failure = 0;
     EXPECT_TRUE(read_equation_text(text.data(), text.size(), *eqn, failure)) << "failure " << failure;
     return eqn;
+}
+
+// The made-up fonts of support/formula_fonts.h with outlines: each glyph's ink box as a rectangle,
+// so that the SVG tests see glyphs drawn from their definitions.
+class outlined_formula_fonts : public formula_fonts {
+public:
+    std::optional<qv::platform::glyph_outline> outline_glyph(const qv::platform::logical_font& f,
+                                                             std::uint16_t code) override {
+        const auto g = measure_glyph(f, code);
+        if (!g) return std::nullopt;
+        qv::platform::glyph_outline o;
+        if (g->is_blank()) return o;
+        using step = qv::platform::glyph_outline::step;
+        const double l = g->origin_x, r = l + g->black_box_x, t = g->origin_y, b = t - g->black_box_y;
+        o.segments = {{step::move, {{l, b}}},
+                      {step::line, {{r, b}}},
+                      {step::line, {{r, t}}},
+                      {step::line, {{l, t}}},
+                      {step::close, {}}};
+        return o;
+    }
+};
+
+inline void install_outlined_formula_fonts() {
+    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<outlined_formula_fonts>()));
 }
 
 // Sets an import/export option or display setting by name; false for a name it does not know.

@@ -1,6 +1,7 @@
 // The SVG document: its root, view box and size, the native data that reads back to the same QVF
 // text, text elements and their characters, colours, options, glyph definitions and the file
-// written in one piece. Glyphs are measured with the made-up fonts of support/formula_fonts.h.
+// written in one piece. Glyphs are measured with the made-up fonts of support/formula_fonts.h, whose
+// outlines are their ink boxes.
 #include "export/svg/svg_writer.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "convert/xml/ml_xml.h"
 #include "core/base/myvm.h"
 #include "export/native/native_block.h"
 #include "export/svg/svg_native.h"
 #include "export/svg/svg_text.h"
+#include "export/svg/svg_writer_state.h"
 #include "support/formula_fonts.h"
 #include "svg_test_support.h"
 
@@ -28,7 +32,7 @@ class SvgWriter : public svg_test {
 protected:
     void SetUp() override {
         svg_test::SetUp();
-        install_formula_fonts();
+        install_outlined_formula_fonts();
     }
     void TearDown() override {
         the_vm.set_display_dc(nullptr);
@@ -150,25 +154,111 @@ TEST(SvgCharacters, ProductFacesKeepTheirCodesOtherFacesTakeTheCodePagesCharacte
     }
 }
 
-TEST_F(SvgWriter, BoldItalicTextNamesWeightThenStyleAndItsDefinitionsTheStyledFont) {
+TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
+    // Layout units become multiples of 1/32 point, which are written without a detour through the
+    // general conversion; ties (12.03125 has six significant digits and a 5 after them) round to even.
+    std::vector<double> values;
+    for (long k = -40000; k <= 40000; ++k) values.push_back(k / 32.0);
+    for (long k = 1; k < 40000000L; k = k * 3 + 7) {
+        values.push_back(k / 32.0);
+        values.push_back(-k / 32.0);
+    }
+    for (const double v : {0.012, 0.0072, 1e-7, 123456789.0, 3.3333333, -0.000123, 31999999.96875, 999999.5})
+        values.push_back(v);
+    for (const double v : values) {
+        std::string ours;
+        svg_append_number(ours, v);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", v);
+        ASSERT_EQ(ours, expected) << v;
+        // Path data: three decimals (no "-0.000").
+        std::string fixed;
+        svg_append_fixed(fixed, v);
+        std::snprintf(expected, sizeof expected, "%.3f", v);
+        const std::string want = std::string(expected) == "-0.000" ? "0.000" : expected;
+        ASSERT_EQ(fixed, want) << v;
+    }
+}
+
+TEST_F(SvgWriter, BoldItalicTextNamesWeightThenStyleAndItsDefinitionTheStyledFont) {
     const std::string svg = write(svg_qvf_of_content("\\C[,,,,,,,6](x)"));
     const std::regex text_element(
         "<text font-size=\"[0-9.]+\" font-family=\"[^\"]+\" x=\"[-0-9.e]+\" y=\"[-0-9.e]+\" font-weight=\"bold\" "
-        "font-style=\"italic\" fill=\"#000000\">x</text>");
+        "font-style=\"italic\" fill=\"#000000\" fill-opacity=\"0\">x</text>");
     EXPECT_TRUE(std::regex_search(svg, text_element)) << svg;
-    EXPECT_NE(svg.find("-bold-italic\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<font-face font-family="), std::string::npos);
-    EXPECT_NE(svg.find("<glyph unicode=\"&#120;\""), std::string::npos);
-    // The definitions come after the native data and before the drawing.
+    std::smatch definition;
+    ASSERT_TRUE(std::regex_search(svg, definition, std::regex("<path id=\"([A-Za-z_]+-bold-italic\\.120)\" d=\"M")))
+        << svg;
+    EXPECT_NE(svg.find("<use xlink:href=\"#" + definition[1].str() + "\""), std::string::npos) << svg;
+    // The definitions come after the native data and before the drawing; the outline is drawn under
+    // the transparent text, which is what a reader selects.
     EXPECT_LT(svg.find("<!--QVFDATA"), svg.find("<defs>"));
-    EXPECT_LT(svg.find("<defs>"), svg.find("<text"));
+    EXPECT_LT(svg.find("</defs>"), svg.find("<use"));
+    EXPECT_LT(svg.find("<use"), svg.find("<text"));
 }
 
-TEST_F(SvgWriter, WithoutTheEmbedOptionThereAreNoDefinitions) {
+// A "use" element's transformation: scale x, scale y, x and y.
+struct placement {
+    double sx = 0, sy = 0, x = 0, y = 0;
+};
+std::vector<std::pair<std::string, placement>> uses_of(const std::string& svg) {
+    std::vector<std::pair<std::string, placement>> found;
+    const std::regex use(
+        "<use xlink:href=\"#([^\"]+)\" transform=\"matrix\\(([-0-9.e]+) 0 0 ([-0-9.e]+) ([-0-9.e]+) "
+        "([-0-9.e]+)\\)\" fill=\"#[0-9a-f]{6}\"/>");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), use), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        found.push_back({m[1].str(), {std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])}});
+    }
+    return found;
+}
+
+TEST_F(SvgWriter, AGlyphIsDefinedOnceAndPlacedAtItsTextsOriginScaledToItsSize) {
+    const std::string svg = write(svg_qvf_of_content("\\C(aba)"));
+    EXPECT_EQ(count(svg, "<path id="), 2) << svg;
+    const auto uses = uses_of(svg);
+    ASSERT_EQ(uses.size(), 3u) << svg;
+    EXPECT_EQ(uses[0].first, uses[2].first);
+    EXPECT_NE(uses[0].first, uses[1].first);
+    const std::regex text("<text font-size=\"([0-9.]+)\" font-family=\"[^\"]+\" x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"");
+    std::vector<placement> texts;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it) {
+        const double size = std::stod((*it)[1]);
+        texts.push_back({size / 1000, size / 1000, std::stod((*it)[2]), std::stod((*it)[3])});
+    }
+    ASSERT_EQ(texts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(uses[i].second.sx, texts[i].sx);
+        EXPECT_DOUBLE_EQ(uses[i].second.sy, texts[i].sy);
+        EXPECT_DOUBLE_EQ(uses[i].second.x, texts[i].x);
+        EXPECT_DOUBLE_EQ(uses[i].second.y, texts[i].y);
+    }
+    // Every reference has its definition.
+    for (const auto& [id, at] : uses) EXPECT_NE(svg.find("<path id=\"" + id + "\""), std::string::npos) << id;
+}
+
+TEST_F(SvgWriter, SystemFontsAndTheEmbedOptionOffLeaveGlyphsToTheViewersFonts) {
+    // The text style's font is a system font.
+    const std::string system = write(svg_qvf_of_content("\\C[,,,7](x)"));
+    EXPECT_NE(system.find("font-family=\"Times New Roman\""), std::string::npos) << system;
+    EXPECT_EQ(system.find("<use"), std::string::npos) << system;
+    EXPECT_EQ(system.find("<defs"), std::string::npos) << system;
+    EXPECT_EQ(system.find("fill-opacity"), std::string::npos) << system;
+
     options().SVGExportEmbedQVFonts = 0;
     const std::string svg = write(svg_qvf_of_content("\\C(x)"));
     EXPECT_EQ(svg.find("<defs"), std::string::npos);
-    EXPECT_EQ(svg.find("<font"), std::string::npos);
+    EXPECT_EQ(svg.find("<use"), std::string::npos);
+    EXPECT_EQ(svg.find("fill-opacity"), std::string::npos);
+    EXPECT_NE(svg.find("fill=\"#000000\">x</text>"), std::string::npos) << svg;
+}
+
+TEST_F(SvgWriter, GlyphsOfFontsWithoutOutlinesStayVisibleText) {
+    install_formula_fonts();
+    const std::string svg = write(svg_qvf_of_content("\\C(x)"));
+    EXPECT_EQ(svg.find("<defs"), std::string::npos);
+    EXPECT_EQ(svg.find("fill-opacity"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("fill=\"#000000\">x</text>"), std::string::npos) << svg;
 }
 
 TEST_F(SvgWriter, ColoursAreHexadecimalAndGreyWithTheGreySetting) {
