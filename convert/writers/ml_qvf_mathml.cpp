@@ -108,7 +108,7 @@ bool CMlQvf::OutputMathML(std::string& out) {
         if (!document.WriteMathElement(math_element, first_annotation, options_.indent != 0, math)) return false;
     }
     if (options_.indent != 0) math = WithoutOuterMargin(math);
-    out = Assemble(math);
+    out = Assemble(std::move(math));
     return true;
 }
 
@@ -142,9 +142,9 @@ std::string CMlQvf::ExtractMathElement(std::string text) const {
     return text;
 }
 
-std::string CMlQvf::Assemble(const std::string& math) const {
+std::string CMlQvf::Assemble(std::string math) const {
     const std::string comment = comment_text_.empty() ? std::string() : "<!-- " + comment_text_ + " -->\n";
-    if (options_.html_page == 0) return comment + math;
+    if (options_.html_page == 0) return comment.empty() ? std::move(math) : comment + math;
     std::string page =
         std::string("<!DOCTYPE html PUBLIC \"") + kCmlXhtmlMathPublicId + "\"  \"" + kCmlXhtmlMathSystemId + "\">\n";
     // The page is XHTML: its elements are in the XHTML namespace, and the prefix, when the math element uses

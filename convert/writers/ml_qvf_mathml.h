@@ -51,7 +51,7 @@ public:
 private:
     bool IsPrefixed() const { return options_.namespace_form == kPrefixed; }
     // The page around the math element, as the options ask.
-    std::string Assemble(const std::string& math) const;
+    std::string Assemble(std::string math) const;
 
     mathml_export_options_t options_;
     std::string comment_text_;

@@ -11,6 +11,9 @@ constexpr int kMathMLParseErrorCode = 2;
 const char kCtxWriteTooDeep[] = "CMlXMLDocument::GetXML Elements nested too deeply";
 const char kCtxWriteBadChar[] = "CMlXMLDocument::GetXML Character not allowed in XML";
 
+constexpr std::size_t kTypicalPoolBytes = 1024;
+constexpr std::size_t kTypicalNodes = 64;
+
 constexpr char kEscapedAmpersandText[] = "&amp;";
 constexpr std::size_t kEscapedAmpersandSize = sizeof kEscapedAmpersandText - 1;
 
@@ -209,6 +212,10 @@ bool CMlMathMLDocument::CreateByRoot(const std::string& root_name) {
     pool_.clear();
     nodes_.clear();
     attributes_.clear();
+    // Room for a typical equation, so that building one seldom moves the buffers.
+    pool_.reserve(kTypicalPoolBytes);
+    nodes_.reserve(kTypicalNodes);
+    attributes_.reserve(kTypicalNodes / 2);
     root_ = AddNode(Kind::kElement, root_name, false);
     return true;
 }

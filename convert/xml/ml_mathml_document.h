@@ -86,8 +86,7 @@ public:
     // character and entity references into them as text, and "&amp;" in comments and entity references
     // stands for a bare ampersand, as the serialiser's "&amp;" turned back would. False (with a parse error)
     // in the cases where GetXML is empty.
-    bool WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty,
-                          std::string& out);
+    bool WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
 
 private:
     friend class CMlMathMLNode;

@@ -28,8 +28,8 @@ struct Input {
 
 std::vector<Input> Inputs() {
     std::vector<Input> inputs;
-    const std::filesystem::path examples = std::filesystem::path(QV_TEST_DATA_DIR).parent_path().parent_path() /
-                                           "examples";
+    const std::filesystem::path examples =
+        std::filesystem::path(QV_TEST_DATA_DIR).parent_path().parent_path() / "examples";
     for (const auto& entry : std::filesystem::directory_iterator(examples)) {
         if (entry.path().extension() != ".qvf") continue;
         std::ifstream in(entry.path(), std::ios::binary);
@@ -150,8 +150,8 @@ TEST(MathMLDomAgreement, EveryExampleAndGoldenInputWritesAsTheDomWrote) {
             ASSERT_EQ(texts.own, texts.dom);
             // And the writer itself gives that text.
             std::string written;
-            ASSERT_TRUE(cml_qvf_to_mathml(input.qvf, written, options, "", annotated ? native : "",
-                                          annotated ? tex : ""));
+            ASSERT_TRUE(
+                cml_qvf_to_mathml(input.qvf, written, options, "", annotated ? native : "", annotated ? tex : ""));
             ASSERT_EQ(written, texts.own);
             ++compared;
         }

@@ -28,10 +28,29 @@ struct Step {
 
 // Texts that the escaping, the UTF-8 reading and the pretty printing treat apart.
 const std::vector<std::string> kTexts = {
-    "x",         "",         " ",        "\n  ",         "\n",           "\r",         "\t",
-    " \r\n   ",  "a\nb",     "a&b",      "&amp;",        "&#x41;",       "<x>",        "\"q' ",
-    "]]>",       "\xC3\xA9", "\xE9",     "\xF0\x9D\x90\x80", "\xE2\x81\xA2", "a\xC3",   "\xED\xA0\x80",
-    "mo--x",     "\x7F\xC2\x85",
+    "x",
+    "",
+    " ",
+    "\n  ",
+    "\n",
+    "\r",
+    "\t",
+    " \r\n   ",
+    "a\nb",
+    "a&b",
+    "&amp;",
+    "&#x41;",
+    "<x>",
+    "\"q' ",
+    "]]>",
+    "\xC3\xA9",
+    "\xE9",
+    "\xF0\x9D\x90\x80",
+    "\xE2\x81\xA2",
+    "a\xC3",
+    "\xED\xA0\x80",
+    "mo--x",
+    "\x7F\xC2\x85",
 };
 const std::vector<std::string> kElementNames = {"mi", "mrow", "m:mo", "annotation", "mspace"};
 const std::vector<std::string> kAttributeNames = {"zeta", "a", "B", "a-b", "xmlns", "xmlns:m", "mathvariant"};
@@ -160,20 +179,20 @@ TEST_F(MathMLDocumentTest, WritesWhatTheLibrarySerialiserWritesForRandomDocument
 TEST_F(MathMLDocumentTest, PrettyPrintsAsTheLibrary) {
     // Node numbers in the comments; 0 is the document element.
     const std::vector<Step> steps = {
-        {Step::kElement, "a", "", 0, 0},       {Step::kAppend, "", "", 1, 0},   // 1: a in the document element
-        {Step::kElement, "b", "", 0, 0},       {Step::kAppend, "", "", 2, 1},   // 2: b in a
-        {Step::kComment, "", "c1", 0, 0},      {Step::kAppend, "", "", 3, 2},   // 3: a comment beside elements
-        {Step::kElement, "e", "", 0, 0},       {Step::kAppend, "", "", 4, 2},   // 4
-        {Step::kText, "", "\n   ", 0, 0},      {Step::kAppend, "", "", 5, 2},   // 5: a blank text with a line feed
-        {Step::kElement, "f", "", 0, 0},       {Step::kAppend, "", "", 6, 2},   // 6: an element after it
-        {Step::kElement, "g", "", 0, 0},       {Step::kAppend, "", "", 7, 1},   // 7: texts only
-        {Step::kText, "", "x\ny", 0, 0},       {Step::kAppend, "", "", 8, 7},   // 8
-        {Step::kComment, "", "alone", 0, 0},   {Step::kAppend, "", "", 9, 7},   // 9: a comment among texts
-        {Step::kElement, "h", "", 0, 0},       {Step::kAppend, "", "", 10, 1},  // 10: an empty text
-        {Step::kText, "", "", 0, 0},           {Step::kAppend, "", "", 11, 10}, // 11
-        {Step::kElement, "i", "", 0, 0},       {Step::kAppend, "", "", 12, 0},  // 12: a second child
-        {Step::kText, "", "\r", 0, 0},         {Step::kAppend, "", "", 13, 12}, // 13: a carriage return
-        {Step::kElement, "j", "", 0, 0},       {Step::kAppend, "", "", 14, 12}, // 14
+        {Step::kElement, "a", "", 0, 0},       {Step::kAppend, "", "", 1, 0},    // 1: a in the document element
+        {Step::kElement, "b", "", 0, 0},       {Step::kAppend, "", "", 2, 1},    // 2: b in a
+        {Step::kComment, "", "c1", 0, 0},      {Step::kAppend, "", "", 3, 2},    // 3: a comment beside elements
+        {Step::kElement, "e", "", 0, 0},       {Step::kAppend, "", "", 4, 2},    // 4
+        {Step::kText, "", "\n   ", 0, 0},      {Step::kAppend, "", "", 5, 2},    // 5: a blank text with a line feed
+        {Step::kElement, "f", "", 0, 0},       {Step::kAppend, "", "", 6, 2},    // 6: an element after it
+        {Step::kElement, "g", "", 0, 0},       {Step::kAppend, "", "", 7, 1},    // 7: texts only
+        {Step::kText, "", "x\ny", 0, 0},       {Step::kAppend, "", "", 8, 7},    // 8
+        {Step::kComment, "", "alone", 0, 0},   {Step::kAppend, "", "", 9, 7},    // 9: a comment among texts
+        {Step::kElement, "h", "", 0, 0},       {Step::kAppend, "", "", 10, 1},   // 10: an empty text
+        {Step::kText, "", "", 0, 0},           {Step::kAppend, "", "", 11, 10},  // 11
+        {Step::kElement, "i", "", 0, 0},       {Step::kAppend, "", "", 12, 0},   // 12: a second child
+        {Step::kText, "", "\r", 0, 0},         {Step::kAppend, "", "", 13, 12},  // 13: a carriage return
+        {Step::kElement, "j", "", 0, 0},       {Step::kAppend, "", "", 14, 12},  // 14
         {Step::kAttribute, "zeta", "1", 0, 1}, {Step::kAttribute, "a", "\t&<>\"'", 0, 1},
     };
     for (const bool pretty : {false, true}) EXPECT_EQ(WithOwn(steps, pretty), WithLibrary(steps, pretty));
