@@ -8,8 +8,8 @@
 namespace {
 
 constexpr int kMathMLParseErrorCode = 2;
-const char kCtxWriteTooDeep[] = "CMlXMLDocument::GetXML Elements nested too deeply";
-const char kCtxWriteBadChar[] = "CMlXMLDocument::GetXML Character not allowed in XML";
+const char kCtxWriteTooDeep[] = "CMlMathMLDocument::Write Elements nested too deeply";
+const char kCtxWriteBadChar[] = "CMlMathMLDocument::Write Character not allowed in XML";
 
 constexpr std::size_t kTypicalPoolBytes = 1024;
 constexpr std::size_t kTypicalNodes = 64;
@@ -526,7 +526,7 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
 
 std::string CMlMathMLDocument::GetXML(bool pretty) {
     if (root_ == kNone) {
-        cml_report_error(kMathMLParseErrorCode, "CMlXMLDocument::GetXML");
+        cml_report_error(kMathMLParseErrorCode, "CMlMathMLDocument::GetXML");
         return {};
     }
     std::string out;

@@ -218,6 +218,8 @@ TEST_F(MathMLDocumentTest, RefusesWhatTheLibraryRefuses) {
             EXPECT_EQ(own, WithLibrary(steps, false)) << testing::PrintToString(text);
             if (text.find('\0') == std::string::npos) {
                 EXPECT_TRUE(own.empty()) << testing::PrintToString(text);
+                EXPECT_EQ(CMlError::GetInstance().GetMessage(),
+                          "CMlMathMLDocument::Write Character not allowed in XML");
             }
         }
     }
@@ -240,6 +242,7 @@ TEST_F(MathMLDocumentTest, RefusesElementsNestedDeeperThanTheXmlLayerWrites) {
         if (depth > kCmlMaxXmlElementDepth) {
             EXPECT_TRUE(text.empty());
             EXPECT_EQ(CMlError::GetInstance().GetCode(), 2);
+            EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlMathMLDocument::Write Elements nested too deeply");
         } else {
             EXPECT_NE(text.find("<mrow/>"), std::string::npos);
         }
