@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "convert/tree/ml_error.h"
+#include "convert/writers/ml_qvf_mathml.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -129,5 +131,30 @@ void BM_QvfToMathML(benchmark::State& state) {
     if (peer_same == 0) state.SetLabel("KaTeX did not run (node and tests/js/node_modules, scripts/setup)");
 }
 BENCHMARK(BM_QvfToMathML)->MinTime(2.0);
+
+// The reading step alone (the writer's QVF parser and its font-size pass), on the same formulas: the share of the
+// whole that is left to the MathML output is the difference.
+void BM_QvfReadForMathML(benchmark::State& state) {
+    static const std::vector<formula> formulas = corpus();
+    if (formulas.empty()) {
+        state.SkipWithError("no equations found");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const formula& f = formulas[next];
+        next = next + 1 == formulas.size() ? 0 : next + 1;
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+        CMlQvf writer(f.options, "", "", "");
+        if (!writer.ReadQvf(f.qvf)) {
+            state.SkipWithError("an equation did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(writer.GetParser().GetRoot());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QvfReadForMathML)->MinTime(2.0);
 
 }  // namespace

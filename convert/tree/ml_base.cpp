@@ -86,7 +86,7 @@ const CMlLatexSizeSource* cml_get_latex_size_source() { return g_latex_size_sour
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: defaults of the output and apply operations
 
-bool CMlBase::GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&) {
+bool CMlBase::GenerateMathML(CMlMathMLDocument&, CMlMathMLElement, bool, bool, const mathml_export_options_t&) {
     return true;
 }
 
@@ -155,25 +155,27 @@ bool CMlBase::HasSiblingOfKind(int sibling_kind) const { return parent && parent
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: MathML helpers
 
-CMlXMLElement CMlBase::OpenMathMLTarget(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const {
+CMlMathMLElement CMlBase::OpenMathMLTarget(bool content, CMlMathMLDocument& document,
+                                           CMlMathMLElement parent_element) const {
     if (!content) return parent_element;
-    CMlXMLElement semantics = document.CreateElement("semantics");
+    CMlMathMLElement semantics = document.CreateElement("semantics");
     parent_element.AppendChild(semantics);
     semantics.AppendChild(document.CreateElement("apply"));
-    CMlXMLElement presentation = document.CreateElement("annotation-xml");
+    CMlMathMLElement presentation = document.CreateElement("annotation-xml");
     presentation.SetAttribute("encoding", "MathML-Presentation");
     semantics.AppendChild(presentation);
     return presentation;
 }
 
-CMlXMLElement CMlBase::OpenStyledMathML(bool content, CMlXMLDocument& document, CMlXMLElement parent_element) const {
-    CMlXMLElement target = OpenMathMLTarget(content, document, parent_element);
+CMlMathMLElement CMlBase::OpenStyledMathML(bool content, CMlMathMLDocument& document,
+                                           CMlMathMLElement parent_element) const {
+    CMlMathMLElement target = OpenMathMLTarget(content, document, parent_element);
     bool color_differs = false;
     bool size_differs = false;
     bool style_differs = false;
     CompareWithInherited(color_differs, size_differs, style_differs, false);
     if (!color_differs && !size_differs) return target;
-    CMlXMLElement style = document.CreateElement("mstyle");
+    CMlMathMLElement style = document.CreateElement("mstyle");
     if (color_differs && attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());
     if (size_differs) style.SetAttribute("mathsize", GetMathSize());
     const std::string variant = GetMathVariant();
@@ -199,7 +201,7 @@ std::string CMlBase::GetMathVariant() const {
     return {};
 }
 
-void CMlBase::AppendEntity(const std::string& name, CMlXMLDocument& document, CMlXMLElement parent_element) {
+void CMlBase::AppendEntity(const std::string& name, CMlMathMLDocument& document, CMlMathMLElement parent_element) {
     // Numeric references go in as text; the MathML writer turns the escaped ampersand back afterwards.
     if (name == "?")
         parent_element.AppendChild(document.CreateTextNode("?"));
@@ -209,8 +211,8 @@ void CMlBase::AppendEntity(const std::string& name, CMlXMLDocument& document, CM
         parent_element.AppendChild(document.CreateEntityReference(name));
 }
 
-void CMlBase::AppendNotice(const std::string& text, int number, CMlXMLDocument& document,
-                           CMlXMLElement parent_element) {
+void CMlBase::AppendNotice(const std::string& text, int number, CMlMathMLDocument& document,
+                           CMlMathMLElement parent_element) {
     parent_element.AppendChild(document.CreateComment(text + " : " + std::to_string(number)));
 }
 
@@ -466,13 +468,13 @@ bool CMlTemplate::HasChildOfKind(int child_kind) const {
     return false;
 }
 
-bool CMlTemplate::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool row,
+bool CMlTemplate::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool row,
                                  const mathml_export_options_t& settings) {
     if (children_.empty()) {
         OpenMathMLTarget(content, document, parent_element).AppendChild(document.CreateElement("mspace"));
         return true;
     }
-    CMlXMLElement output = parent_element;
+    CMlMathMLElement output = parent_element;
     if (row && children_.size() >= 2) {
         output = document.CreateElement(content ? "apply" : "mrow");
         parent_element.AppendChild(output);

@@ -4,7 +4,7 @@
 
 #include "convert/tree/ml_attribute.h"
 #include "convert/tree/ml_settings.h"
-#include "convert/xml/ml_xml.h"
+#include "convert/xml/ml_mathml_document.h"
 
 #include <array>
 #include <cstdint>
@@ -72,7 +72,7 @@ public:
     CMlBase& operator=(const CMlBase&) = delete;
 
     // Output and apply operations, answered per node kind.
-    virtual bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    virtual bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                                 const mathml_export_options_t& settings);
     virtual std::string GenerateQvf(const cml_import_settings_t& settings);
     virtual void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
@@ -93,13 +93,13 @@ public:
                               bool with_style_number) const;
     bool HasSiblingOfKind(int kind) const;
 
-    CMlXMLElement OpenMathMLTarget(bool content, CMlXMLDocument& document, CMlXMLElement parent) const;
-    CMlXMLElement OpenStyledMathML(bool content, CMlXMLDocument& document, CMlXMLElement parent) const;
+    CMlMathMLElement OpenMathMLTarget(bool content, CMlMathMLDocument& document, CMlMathMLElement parent) const;
+    CMlMathMLElement OpenStyledMathML(bool content, CMlMathMLDocument& document, CMlMathMLElement parent) const;
     std::string GetMathColor() const;
     std::string GetMathSize() const;
     std::string GetMathVariant() const;
-    static void AppendEntity(const std::string& name, CMlXMLDocument& document, CMlXMLElement parent);
-    static void AppendNotice(const std::string& text, int number, CMlXMLDocument& document, CMlXMLElement parent);
+    static void AppendEntity(const std::string& name, CMlMathMLDocument& document, CMlMathMLElement parent);
+    static void AppendNotice(const std::string& text, int number, CMlMathMLDocument& document, CMlMathMLElement parent);
 
     std::string GetQvfAttributes(const cml_import_settings_t& settings, int form, bool with_size) const;
     std::string GetQvfAttributesOf(const cml_import_settings_t& settings, const CMlAttribute& attribute, int form,
@@ -145,7 +145,7 @@ public:
     // output, and a scan would make a row's output quadratic in its length.
     bool HasChildOfKind(int kind) const;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,

@@ -4,7 +4,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
-#include "convert/xml/ml_xml.h"
+#include "convert/xml/ml_mathml_document.h"
 
 #include <utility>
 
@@ -78,35 +78,37 @@ bool CMlQvf::OutputMathML(std::string& out) {
         return false;
     }
     CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
-    std::string text;
+    std::string math;
     {
-        // The document lives for the serialisation only.
-        CMlXMLDocument document;
+        // The document lives for the writing only.
+        CMlMathMLDocument document;
         if (IsPrefixed()) document.SetElementPrefix("m");
-        if (!document.CreateByRoot("root", "")) return false;
-        CMlXMLElement math = document.CreateElement("math");
-        document.GetRootElement().AppendChild(math);
-        if (options_.namespace_form == kDefaultNamespace) math.SetAttribute("xmlns", kCmlMathMLNamespace);
-        if (IsPrefixed()) math.SetAttribute("xmlns:m", kCmlMathMLNamespace);
-        CMlXMLElement semantics = document.CreateElement("semantics");
-        math.AppendChild(semantics);
+        if (!document.CreateByRoot("root")) return false;
+        CMlMathMLElement math_element = document.CreateElement("math");
+        document.GetRootElement().AppendChild(math_element);
+        if (options_.namespace_form == kDefaultNamespace) math_element.SetAttribute("xmlns", kCmlMathMLNamespace);
+        if (IsPrefixed()) math_element.SetAttribute("xmlns:m", kCmlMathMLNamespace);
+        CMlMathMLElement semantics = document.CreateElement("semantics");
+        math_element.AppendChild(semantics);
         if (!root->GenerateMathML(document, semantics, false, false, options_)) return false;
+        // The tree's texts hold its references as they are to stand; the annotations' texts are the caller's
+        // and are escaped whole.
+        CMlMathMLElement first_annotation;
         const auto annotate = [&](const char* encoding, const std::string& annotation) {
             if (annotation.empty()) return;
-            CMlXMLElement element = document.CreateElement("annotation");
+            CMlMathMLElement element = document.CreateElement("annotation");
             semantics.AppendChild(element);
             element.SetAttribute("encoding", encoding);
             element.AppendChild(document.CreateTextNode(annotation));
+            if (first_annotation.IsNull()) first_annotation = element;
         };
         annotate("Quorvelix", native_annotation_);
         annotate("TeX", tex_annotation_);
-        text = document.GetXML(options_.indent != 0);
+        // The writer has reported why: output without the equation would be no MathML at all.
+        if (!document.WriteMathElement(math_element, first_annotation, options_.indent != 0, math)) return false;
     }
-    // The serialiser has reported why: output without the equation would be no MathML at all.
-    if (text.empty()) return false;
-    std::string math = ExtractMathElement(UnescapeEntities(std::move(text)));
     if (options_.indent != 0) math = WithoutOuterMargin(math);
-    out = Assemble(math);
+    out = Assemble(std::move(math));
     return true;
 }
 
@@ -140,9 +142,9 @@ std::string CMlQvf::ExtractMathElement(std::string text) const {
     return text;
 }
 
-std::string CMlQvf::Assemble(const std::string& math) const {
+std::string CMlQvf::Assemble(std::string math) const {
     const std::string comment = comment_text_.empty() ? std::string() : "<!-- " + comment_text_ + " -->\n";
-    if (options_.html_page == 0) return comment + math;
+    if (options_.html_page == 0) return comment.empty() ? std::move(math) : comment + math;
     std::string page =
         std::string("<!DOCTYPE html PUBLIC \"") + kCmlXhtmlMathPublicId + "\"  \"" + kCmlXhtmlMathSystemId + "\">\n";
     // The page is XHTML: its elements are in the XHTML namespace, and the prefix, when the math element uses

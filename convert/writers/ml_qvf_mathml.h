@@ -38,9 +38,12 @@ public:
     // Replaces out with the MathML text; out stays as it was when the output fails.
     bool OutputMathML(std::string& out);
 
-    // The tree's nodes write character and entity references into their texts as they stand, and a literal
-    // ampersand as "&amp;"; the serialiser escapes every ampersand again. This gives the references back in the
-    // serialised equation, before its annotations, whose texts stay as the serialiser wrote them.
+    // The text of a DOM serialisation of the writer's document, turned into the writer's output: the tree's
+    // nodes write character and entity references into their texts as they stand, and a literal ampersand as
+    // "&amp;", and a serialiser escapes every ampersand again; this gives the references back in the serialised
+    // equation, before its annotations, whose texts stay as the serialiser wrote them. The writer's own document
+    // writes that text directly (CMlMathMLDocument::WriteMathElement); these two steps remain the reference it
+    // is held to.
     std::string UnescapeEntities(std::string text) const;
     // The math element of the serialised document, start tag to end tag; an end without its tag stays.
     std::string ExtractMathElement(std::string text) const;
@@ -51,7 +54,7 @@ public:
 private:
     bool IsPrefixed() const { return options_.namespace_form == kPrefixed; }
     // The page around the math element, as the options ask.
-    std::string Assemble(const std::string& math) const;
+    std::string Assemble(std::string math) const;
 
     mathml_export_options_t options_;
     std::string comment_text_;

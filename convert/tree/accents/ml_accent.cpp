@@ -123,7 +123,7 @@ std::string CMlAccent::GenerateQvf(const cml_import_settings_t& settings) {
            "}";
 }
 
-bool CMlAccent::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlAccent::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
     if (!IsKnownKind()) {
         Warn(kAccentMessage);
@@ -135,16 +135,16 @@ bool CMlAccent::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, b
         if (settings.warning_comments == 1) AppendNotice(kNotSupported, accent_code, document, parent);
         cml_add_warning_number(kNotSupported, accent_code);
     }
-    CMlXMLElement styled = OpenStyledMathML(content, document, parent);
+    CMlMathMLElement styled = OpenStyledMathML(content, document, parent);
     const char* name = accent_kind == kUpper ? "mover" : accent_kind == kRight ? "msup" : "mmultiscripts";
-    CMlXMLElement accented = document.CreateElement(name);
+    CMlMathMLElement accented = document.CreateElement(name);
     styled.AppendChild(accented);
     if (!box->GenerateMathML(document, accented, false, true, settings)) return false;
     if (accent_kind == kLeft) {
         accented.AppendChild(document.CreateElement("mprescripts"));
         accented.AppendChild(document.CreateElement("none"));
     }
-    CMlXMLElement mark = document.CreateElement("mo");
+    CMlMathMLElement mark = document.CreateElement("mo");
     mark.SetAttribute("accent", "true");
     mark.AppendChild(document.CreateTextNode("&" + entity + ";"));
     accented.AppendChild(mark);

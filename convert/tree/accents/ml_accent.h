@@ -19,7 +19,7 @@ public:
     // The accent code is an embellishment code; a template code of 0 or less is the bare accent element.
     CMlAccent(int accent_kind, int accent_code, int template_code);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The bare element writes the box's content without the box around it.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;

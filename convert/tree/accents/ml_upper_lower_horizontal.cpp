@@ -49,7 +49,7 @@ std::string CMlUpperLowerHorizontal::GenerateQvf(const cml_import_settings_t& se
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_code) + ")}";
 }
 
-bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlUpperLowerHorizontal::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                              const mathml_export_options_t& settings) {
     const std::string entity = cml_variable_entity(symbol_code, settings.entity_form);
     if (entity == "?") {
@@ -57,12 +57,12 @@ bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& document, CMlXMLEle
         return false;
     }
     const char* name = IsUpper() ? "mover" : "munder";
-    CMlXMLElement outer = document.CreateElement(name);
+    CMlMathMLElement outer = document.CreateElement(name);
     OpenStyledMathML(content, document, parent).AppendChild(outer);
-    CMlXMLElement inner = document.CreateElement(name);
+    CMlMathMLElement inner = document.CreateElement(name);
     outer.AppendChild(inner);
     if (!base_box->GenerateMathML(document, inner, false, true, settings)) return false;
-    CMlXMLElement symbol = document.CreateElement("mo");
+    CMlMathMLElement symbol = document.CreateElement("mo");
     inner.AppendChild(symbol);
     AppendEntity(entity, document, symbol);
     return label_box->GenerateMathML(document, outer, false, true, settings);

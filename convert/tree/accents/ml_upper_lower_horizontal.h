@@ -16,7 +16,7 @@ public:
     CMlUpperLowerHorizontal(int placement, int symbol_code);
 
     // A symbol without a character fails the conversion (error 3).
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // Only the braces have LaTeX.

@@ -39,16 +39,16 @@ std::string CMlWide::GenerateQvf(const cml_import_settings_t& settings) {
            std::to_string(symbol_id) + ")}";
 }
 
-bool CMlWide::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlWide::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                              const mathml_export_options_t& settings) {
     const std::string entity = cml_symbol_entity(symbol_id, settings.entity_form);
-    CMlXMLElement over = document.CreateElement("mover");
+    CMlMathMLElement over = document.CreateElement("mover");
     OpenStyledMathML(content, document, parent).AppendChild(over);
     if (!box->GenerateMathML(document, over, false, true, settings)) return false;
-    CMlXMLElement style = document.CreateElement("mstyle");
+    CMlMathMLElement style = document.CreateElement("mstyle");
     style.SetAttribute("thickmathspace", "100%");
     over.AppendChild(style);
-    CMlXMLElement mark = document.CreateElement("mo");
+    CMlMathMLElement mark = document.CreateElement("mo");
     mark.SetAttribute("accent", "true");
     mark.SetAttribute("lspace", "thickmathspace");
     mark.SetAttribute("rspace", "thickmathspace");

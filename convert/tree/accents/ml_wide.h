@@ -13,7 +13,7 @@ public:
     explicit CMlWide(int symbol_id);
 
     // A symbol without a character is written as "?".
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The symbol is a symbol-table reference ("\VS"), not a stretchy-symbol code.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;

@@ -30,16 +30,16 @@ std::string NotConverted() {
     return {};
 }
 
-CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
-    CMlXMLElement element = document.CreateElement(name);
+CMlMathMLElement Append(CMlMathMLDocument& document, CMlMathMLElement parent, const char* name) {
+    CMlMathMLElement element = document.CreateElement(name);
     parent.AppendChild(element);
     return element;
 }
 
 // One arrow of a stacked pair, at the script level given.
-void AppendStackedArrow(CMlXMLDocument& document, CMlXMLElement stack, const char* script_level, int unicode,
+void AppendStackedArrow(CMlMathMLDocument& document, CMlMathMLElement stack, const char* script_level, int unicode,
                         const mathml_export_options_t& settings) {
-    CMlXMLElement style = Append(document, stack, "mstyle");
+    CMlMathMLElement style = Append(document, stack, "mstyle");
     style.SetAttribute("scriptlevel", script_level);
     CMlBase::AppendEntity(cml_entity_use_entity(unicode, settings.entity_form), document,
                           Append(document, style, "mo"));
@@ -47,7 +47,7 @@ void AppendStackedArrow(CMlXMLDocument& document, CMlXMLElement stack, const cha
 
 // The arrow: an "mo" holding the name, or, for the pairs of a long and a short arrow, the two stacked with the
 // short one a script level smaller.
-void AppendArrow(CMlXMLDocument& document, CMlXMLElement parent, int symbol, const std::string& name,
+void AppendArrow(CMlMathMLDocument& document, CMlMathMLElement parent, int symbol, const std::string& name,
                  const mathml_export_options_t& settings) {
     const bool harpoons =
         symbol == cvariable_code_sright_lleft_harpoons || symbol == cvariable_code_lright_sleft_harpoons;
@@ -58,14 +58,14 @@ void AppendArrow(CMlXMLDocument& document, CMlXMLElement parent, int symbol, con
     }
     const bool short_right =
         symbol == cvariable_code_sright_lleft_arrows || symbol == cvariable_code_sright_lleft_harpoons;
-    CMlXMLElement stack = Append(document, parent, "munder");
+    CMlMathMLElement stack = Append(document, parent, "munder");
     AppendStackedArrow(document, stack, short_right ? "+1" : "-1", harpoons ? 0x21C0 : 0x2192, settings);
     AppendStackedArrow(document, stack, short_right ? "-1" : "+1", harpoons ? 0x21BD : 0x2190, settings);
 }
 
-bool AppendHalfSizeBox(CMlXMLDocument& document, CMlXMLElement parent, CMlBox* box,
+bool AppendHalfSizeBox(CMlMathMLDocument& document, CMlMathMLElement parent, CMlBox* box,
                        const mathml_export_options_t& settings) {
-    CMlXMLElement style = Append(document, parent, "mstyle");
+    CMlMathMLElement style = Append(document, parent, "mstyle");
     style.SetAttribute("mathsize", "50%");
     return box->GenerateMathML(document, style, false, true, settings);
 }
@@ -93,7 +93,7 @@ std::string CMlLongArrow::GenerateQvf(const cml_import_settings_t& settings) {
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(arrow_symbol) + ")}";
 }
 
-bool CMlLongArrow::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlLongArrow::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                                   const mathml_export_options_t& settings) {
     const std::string name = cml_variable_entity(arrow_symbol, settings.entity_form);
     if (name == "?") {
@@ -108,7 +108,7 @@ bool CMlLongArrow::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
     const char* placement = arrow_code == ctempl_code_arrow_under_over_box ? "munderover"
                             : arrow_code == ctempl_code_arrow_under_box    ? "munder"
                                                                            : "mover";
-    CMlXMLElement stack = Append(document, OpenStyledMathML(content, document, parent_element), placement);
+    CMlMathMLElement stack = Append(document, OpenStyledMathML(content, document, parent_element), placement);
     AppendArrow(document, stack, arrow_symbol, name, settings);
     if (HasUnder() && !AppendHalfSizeBox(document, stack, under, settings)) return false;
     return !HasOver() || AppendHalfSizeBox(document, stack, over, settings);

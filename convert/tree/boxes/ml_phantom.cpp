@@ -1,8 +1,8 @@
 #include "convert/tree/boxes/ml_phantom.h"
 
-bool CMlPhantom::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+bool CMlPhantom::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                                 const mathml_export_options_t& settings) {
-    CMlXMLElement phantom = document.CreateElement("mphantom");
+    CMlMathMLElement phantom = document.CreateElement("mphantom");
     OpenStyledMathML(content, document, parent).AppendChild(phantom);
     return CMlTemplate::GenerateMathML(document, phantom, content, row, settings);
 }

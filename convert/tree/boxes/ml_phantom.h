@@ -7,7 +7,7 @@ class CMlPhantom : public CMlTemplate {
 public:
     CMlPhantom() = default;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     // AsciiMath cannot hide content: nothing is written.

@@ -4,9 +4,9 @@
 
 CMlSlot::CMlSlot(int template_code) : template_code(template_code), box(AddChild(std::make_unique<CMlBox>())) {}
 
-bool CMlSlot::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlSlot::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                              const mathml_export_options_t& settings) {
-    CMlXMLElement style = document.CreateElement("mstyle");
+    CMlMathMLElement style = document.CreateElement("mstyle");
     if (template_code == kLargeSlotCode) style.SetAttribute("mathsize", "145%");
     OpenMathMLTarget(content, document, parent).AppendChild(style);
     return box->GenerateMathML(document, style, false, false, settings);

@@ -10,7 +10,7 @@ public:
 
     explicit CMlSlot(int template_code);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // A large slot gives its content box the inherited formatting at 1.4 times the size first.
     std::string GenerateLatex(const latex_export_options_t& options) override;

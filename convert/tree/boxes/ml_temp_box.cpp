@@ -45,9 +45,9 @@ std::string FrameWarning() {
 
 CMlTempBox::CMlTempBox(int frame_code) : frame_code(frame_code), box(AddChild(std::make_unique<CMlBox>())) {}
 
-bool CMlTempBox::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlTempBox::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
-    CMlXMLElement enclose = document.CreateElement("menclose");
+    CMlMathMLElement enclose = document.CreateElement("menclose");
     enclose.SetAttribute("notation", Notation(frame_code));
     OpenStyledMathML(content, document, parent).AppendChild(enclose);
     return box->GenerateMathML(document, enclose, false, true, settings);

@@ -70,11 +70,11 @@ std::string CMlThrough::StrikeWarning(const latex_export_options_t* options) con
     return {};
 }
 
-bool CMlThrough::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlThrough::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
     const Strike* strike = FindStrike(strike_code);
     if (!strike) return true;
-    CMlXMLElement enclose = document.CreateElement("menclose");
+    CMlMathMLElement enclose = document.CreateElement("menclose");
     enclose.SetAttribute("notation", strike->notation);
     OpenStyledMathML(content, document, parent).AppendChild(enclose);
     return box->GenerateMathML(document, enclose, false, true, settings);

@@ -19,7 +19,7 @@ public:
     CMlThrough(int strike_code, int variation);
 
     // A code outside the strike codes writes nothing.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;

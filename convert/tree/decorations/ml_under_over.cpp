@@ -145,7 +145,7 @@ std::string CMlUnderOver::GenerateQvf(const cml_import_settings_t& settings) {
            std::to_string(symbol_code) + ")}";
 }
 
-bool CMlUnderOver::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlUnderOver::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                   const mathml_export_options_t& settings) {
     const std::string entity = cml_variable_entity(symbol_code, settings.entity_form);
     if (entity == "?") {
@@ -157,11 +157,11 @@ bool CMlUnderOver::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
         NotConverted(kUnhandled);
         return true;
     }
-    CMlXMLElement stack = document.CreateElement(IsUnder() ? "munder" : "mover");
+    CMlMathMLElement stack = document.CreateElement(IsUnder() ? "munder" : "mover");
     stack.SetAttribute("accent", "true");
     OpenStyledMathML(content, document, parent).AppendChild(stack);
     if (!content_box->GenerateMathML(document, stack, false, true, settings)) return false;
-    CMlXMLElement decoration = document.CreateElement("mo");
+    CMlMathMLElement decoration = document.CreateElement("mo");
     stack.AppendChild(decoration);
     AppendEntity(entity, document, decoration);
     return true;

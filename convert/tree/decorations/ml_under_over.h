@@ -17,7 +17,7 @@ public:
     CMlBox* GetContent() const { return content_box; }
 
     // A decoration without a character fails the conversion (error 3).
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;

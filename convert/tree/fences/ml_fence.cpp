@@ -166,7 +166,7 @@ std::string CMlFence::GetSpeechFenceText(int code) {
 // ---------------------------------------------------------------------------------------------------------------
 // Output
 
-bool CMlFence::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlFence::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                               const mathml_export_options_t& settings) {
     const std::string left = HasLeft() ? GetMathMLFenceText(left_code, settings.entity_form) : "";
     const std::string right = HasRight() ? GetMathMLFenceText(right_code, settings.entity_form) : "";
@@ -174,7 +174,7 @@ bool CMlFence::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_ele
         cml_report_error(kIllegalQvf, "CMlFence::GenerateMathML");
         return false;
     }
-    CMlXMLElement fenced = document.CreateElement("mfenced");
+    CMlMathMLElement fenced = document.CreateElement("mfenced");
     fenced.SetAttribute("open", left);
     fenced.SetAttribute("close", right);
     OpenStyledMathML(content, document, parent_element).AppendChild(fenced);

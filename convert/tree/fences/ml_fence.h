@@ -50,7 +50,7 @@ public:
 
     // A fence that a notation cannot show makes the node a warning and no text. In MathML a fence code without
     // a character is malformed input (error 3).
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;

@@ -20,7 +20,7 @@ CMlMid::CMlMid(int separator_code)
       left_box(AddChild(std::make_unique<CMlBox>())),
       right_box(AddChild(std::make_unique<CMlBox>())) {}
 
-bool CMlMid::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlMid::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                             const mathml_export_options_t& settings) {
     // Written as "&;" the reference would make the whole MathML text malformed.
     const std::string entity = cml_variable_entity(separator_code, settings.entity_form);
@@ -28,7 +28,7 @@ bool CMlMid::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_eleme
         cml_report_error(kIllegalQvf, "CMlMid::GenerateMathML");
         return false;
     }
-    CMlXMLElement fenced = document.CreateElement("mfenced");
+    CMlMathMLElement fenced = document.CreateElement("mfenced");
     fenced.SetAttribute("open", "");
     fenced.SetAttribute("close", "");
     fenced.SetAttribute("separators", "&" + entity + ";");

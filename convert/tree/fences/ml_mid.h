@@ -17,7 +17,7 @@ public:
     explicit CMlMid(int separator_code);
 
     // A separator code without a character is malformed input (error 3).
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // LaTeX and AsciiMath show the bars they have a command for; a bar left out is a warning.

@@ -36,29 +36,29 @@ std::string NotConverted() {
     return {};
 }
 
-CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
-    CMlXMLElement element = document.CreateElement(name);
+CMlMathMLElement Append(CMlMathMLDocument& document, CMlMathMLElement parent, const char* name) {
+    CMlMathMLElement element = document.CreateElement(name);
     parent.AppendChild(element);
     return element;
 }
 
-CMlXMLElement AppendText(CMlXMLDocument& document, CMlXMLElement parent, const char* name, const char* text) {
-    CMlXMLElement element = Append(document, parent, name);
+CMlMathMLElement AppendText(CMlMathMLDocument& document, CMlMathMLElement parent, const char* name, const char* text) {
+    CMlMathMLElement element = Append(document, parent, name);
     element.AppendChild(document.CreateTextNode(text));
     return element;
 }
 
 // An menclose with notation "bottom" around a row that opens with the sign.
-CMlXMLElement AppendBottomEnclosure(CMlXMLDocument& document, CMlXMLElement parent, const char* sign) {
-    CMlXMLElement enclose = Append(document, parent, "menclose");
+CMlMathMLElement AppendBottomEnclosure(CMlMathMLDocument& document, CMlMathMLElement parent, const char* sign) {
+    CMlMathMLElement enclose = Append(document, parent, "menclose");
     enclose.SetAttribute("notation", "bottom");
-    CMlXMLElement row = Append(document, enclose, "mrow");
+    CMlMathMLElement row = Append(document, enclose, "mrow");
     AppendText(document, row, "mi", sign);
     return row;
 }
 
-CMlXMLElement AppendRightCell(CMlXMLDocument& document, CMlXMLElement table) {
-    CMlXMLElement cell = Append(document, Append(document, table, "mtr"), "mtd");
+CMlMathMLElement AppendRightCell(CMlMathMLDocument& document, CMlMathMLElement table) {
+    CMlMathMLElement cell = Append(document, Append(document, table, "mtr"), "mtd");
     cell.SetAttribute("columnalign", "right");
     return cell;
 }
@@ -120,9 +120,9 @@ std::string CMlFraction::GenerateQvf(const cml_import_settings_t& settings) {
     return head + (first_first ? first + second : second + first) + tail;
 }
 
-bool CMlFraction::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlFraction::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                  const mathml_export_options_t& settings) {
-    const auto write = [&](CMlBox* box, CMlXMLElement into, bool row = true) {
+    const auto write = [&](CMlBox* box, CMlMathMLElement into, bool row = true) {
         return box->GenerateMathML(document, into, false, row, settings);
     };
     const int kind = fraction_kind;
@@ -134,23 +134,23 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent,
         NotConverted();
         return true;
     }
-    CMlXMLElement styled = OpenStyledMathML(content, document, parent);
+    CMlMathMLElement styled = OpenStyledMathML(content, document, parent);
 
     if (kind == ctempl_code_vertical_fraction &&
         (bar_code == cvariable_code_horizontal_double_line || bar_code == cvariable_code_horizontal_triple_line)) {
         // Read from MathML as a relation sign with the boxes under and over it, and written back so.
-        CMlXMLElement stack = Append(document, styled, "munderover");
+        CMlMathMLElement stack = Append(document, styled, "munderover");
         AppendText(document, stack, "mi", bar_code == cvariable_code_horizontal_double_line ? "=" : "&#x2261;");
         return write(second_box, stack) && write(first_box, stack);
     }
     if (IsVertical(kind) || IsDiagonalOrSlash(kind) || kind == ctempl_code_buildrel) {
-        CMlXMLElement fraction = Append(document, styled, "mfrac");
+        CMlMathMLElement fraction = Append(document, styled, "mfrac");
         if (IsDiagonalOrSlash(kind)) fraction.SetAttribute("bevelled", "true");
         if (kind == ctempl_code_buildrel) fraction.SetAttribute("linethickness", "0");
         return write(first_box, fraction) && write(second_box, fraction);
     }
     if (kind == ctempl_code_division) {
-        CMlXMLElement enclose = Append(document, styled, "menclose");
+        CMlMathMLElement enclose = Append(document, styled, "menclose");
         enclose.SetAttribute("notation", "longdiv");
         return write(first_box, enclose);
     }
@@ -158,13 +158,13 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent,
         return write(first_box, AppendBottomEnclosure(document, styled, kind == ctempl_code_rdivision ? ")" : "/"));
 
     // Divisions with a quotient: a right-aligned table of two rows.
-    CMlXMLElement table = Append(document, styled, "mtable");
+    CMlMathMLElement table = Append(document, styled, "mtable");
     table.SetAttribute("columnspacing", "0pt");
     table.SetAttribute("rowspacing", "0pt");
-    CMlXMLElement upper = AppendRightCell(document, table);
+    CMlMathMLElement upper = AppendRightCell(document, table);
     if (kind == ctempl_code_division_quotient) {
         if (!write(first_box, upper)) return false;
-        CMlXMLElement enclose = Append(document, AppendRightCell(document, table), "menclose");
+        CMlMathMLElement enclose = Append(document, AppendRightCell(document, table), "menclose");
         enclose.SetAttribute("notation", "longdiv");
         return write(second_box, enclose);
     }

@@ -25,7 +25,7 @@ public:
     // The bar's stretchy-symbol code: the one given, or the kind's default; -1 for none.
     int GetCode() const;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // The script-size kinds give their boxes script sizes.

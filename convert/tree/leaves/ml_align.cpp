@@ -2,7 +2,7 @@
 
 #include "convert/tree/ml_text.h"
 
-bool CMlAlign::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlAlign::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                               const mathml_export_options_t&) {
     OpenMathMLTarget(content, document, parent).AppendChild(document.CreateElement("malignmark"));
     return true;

@@ -9,7 +9,7 @@ class CMlAlign : public CMlBase {
 public:
     CMlAlign() = default;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // LaTeX has no alignment mark of its own: nothing, or a comment saying so.

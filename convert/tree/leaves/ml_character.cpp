@@ -15,17 +15,17 @@ constexpr int kVariantLeadingSpace = 6;
 // The token element of a letter-style character or of a whole text, with the formatting that differs from the
 // inherited one. Returns the element that receives the content: in content mode an inner presentation element
 // when the formatting needs one.
-CMlXMLElement OpenToken(CMlXMLDocument& document, CMlXMLElement parent, bool content, const std::string& outer,
-                        const std::string& inner, bool inner_needed) {
-    CMlXMLElement token = document.CreateElement(outer);
+CMlMathMLElement OpenToken(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, const std::string& outer,
+                           const std::string& inner, bool inner_needed) {
+    CMlMathMLElement token = document.CreateElement(outer);
     parent.AppendChild(token);
     if (!content || !inner_needed) return token;
-    CMlXMLElement presentation = document.CreateElement(inner);
+    CMlMathMLElement presentation = document.CreateElement(inner);
     token.AppendChild(presentation);
     return presentation;
 }
 
-void SetFormatting(const CMlBase& node, CMlXMLElement element, bool variant_wanted, bool size_differs,
+void SetFormatting(const CMlBase& node, CMlMathMLElement element, bool variant_wanted, bool size_differs,
                    bool color_differs) {
     const std::string variant = node.GetMathVariant();
     if (variant_wanted && node.attribute.face != 0 && !variant.empty()) element.SetAttribute("mathvariant", variant);
@@ -57,11 +57,11 @@ std::string RemoveBlanks(std::string text) {
 
 }  // namespace
 
-CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlXMLDocument& document,
-                                     CMlXMLElement parent) {
+CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlMathMLDocument& document,
+                                        CMlMathMLElement parent) {
     if (variant != kVariantHalfSpace && variant != kVariantDoubleWidth && variant != kVariantLeadingSpace)
         return parent;
-    CMlXMLElement padded = document.CreateElement("mpadded");
+    CMlMathMLElement padded = document.CreateElement("mpadded");
     if (variant == kVariantHalfSpace) {
         padded.SetAttribute("lspace", ".5 width");
         padded.SetAttribute("width", "2 width");
@@ -114,9 +114,9 @@ std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
     return "\\C" + attributes + "(" + EscapeEach(text, "\\,(){}[]") + ")";
 }
 
-bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                   const mathml_export_options_t& settings) {
-    CMlXMLElement target = cml_open_padded_mathml(variant, content, *this, document, parent);
+    CMlMathMLElement target = cml_open_padded_mathml(variant, content, *this, document, parent);
     bool color_differs = false;
     bool size_differs = false;
     bool face_differs = false;
@@ -144,8 +144,8 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
             }
             const bool found = entity != "?";
             CompareWithInherited(color_differs, size_differs, face_differs, false);
-            CMlXMLElement token = OpenToken(document, target, content, content ? "ci" : (found ? "mo" : "mi"), "mi",
-                                            color_differs || size_differs);
+            CMlMathMLElement token = OpenToken(document, target, content, content ? "ci" : (found ? "mo" : "mi"), "mi",
+                                               color_differs || size_differs);
             SetFormatting(*this, token, !found || face_differs, size_differs, color_differs);
             if (found)
                 AppendEntity(entity, document, token);
@@ -163,8 +163,8 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent
     else
         outer = number ? "mn" : (IsOperatorChar(first) ? "mo" : "mi");
     CompareWithInherited(color_differs, size_differs, face_differs, false);
-    CMlXMLElement token = OpenToken(document, target, content, outer, number ? "mn" : "mi",
-                                    color_differs || size_differs || face_differs);
+    CMlMathMLElement token = OpenToken(document, target, content, outer, number ? "mn" : "mi",
+                                       color_differs || size_differs || face_differs);
     SetFormatting(*this, token, face_differs, size_differs, color_differs);
     // The MathML writer turns the escaped ampersands back into references once the document is written.
     token.AppendChild(document.CreateTextNode(ReplaceAll(text, "&", "&amp;")));

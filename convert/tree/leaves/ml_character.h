@@ -14,7 +14,7 @@ public:
 
     CMlCharacter(std::string text, std::uint8_t char_class, int variant);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
@@ -36,5 +36,5 @@ private:
 
 // The "mpadded" that the variants 4, 5 and 6 of characters and symbols put around their token in MathML;
 // the parent itself for any other variant.
-CMlXMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlXMLDocument& document,
-                                     CMlXMLElement parent);
+CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlMathMLDocument& document,
+                                        CMlMathMLElement parent);

@@ -22,7 +22,7 @@ std::string LegalCommentText(const std::string& text) {
 
 CMlComment::CMlComment(std::string text) : text(std::move(text)) {}
 
-bool CMlComment::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
+bool CMlComment::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool, bool,
                                 const mathml_export_options_t&) {
     parent.AppendChild(document.CreateComment(LegalCommentText(text)));
     return true;

@@ -10,7 +10,7 @@ public:
     explicit CMlComment(std::string text);
 
     // A blank breaks up "--" and follows a final "-", which an XML comment cannot hold.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // A comment line; each line break of the text starts another comment line, so that no part of the text
     // becomes LaTeX input.

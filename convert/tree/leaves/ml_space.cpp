@@ -6,14 +6,14 @@
 
 CMlSpace::CMlSpace(int code) : CMlBase(CML_KIND_SPACE), code(code), width(cml_space_width(code)) {}
 
-bool CMlSpace::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlSpace::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                               const mathml_export_options_t&) {
     constexpr int kMalformed = 3;
     if (width.empty()) {
         cml_report_error(kMalformed, "CMlSpace::GenerateMathML");
         return false;
     }
-    CMlXMLElement space = document.CreateElement("mspace");
+    CMlMathMLElement space = document.CreateElement("mspace");
     space.SetAttribute("width", width);
     OpenMathMLTarget(content, document, parent).AppendChild(space);
     return true;

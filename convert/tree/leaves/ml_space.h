@@ -10,7 +10,7 @@ public:
     explicit CMlSpace(int code);
 
     // Fails (code 3) for a code the space table does not have.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;

@@ -18,22 +18,22 @@ constexpr int kDialectMediaWiki = 2;
 }  // namespace
 
 void cml_write_character_token(CMlBase& node, int variant, std::string entity, const std::string& notice, int number,
-                               CMlXMLDocument& document, CMlXMLElement parent, bool content,
+                               CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
                                const mathml_export_options_t& settings) {
     if (entity == "?") {
         if (settings.warning_comments == 1) CMlBase::AppendNotice(notice, number, document, parent);
         cml_add_warning_number(notice, number);
         entity = kQuestionMark;
     }
-    CMlXMLElement target = cml_open_padded_mathml(variant, content, node, document, parent);
-    CMlXMLElement token = document.CreateElement(content ? "ci" : "mo");
+    CMlMathMLElement target = cml_open_padded_mathml(variant, content, node, document, parent);
+    CMlMathMLElement token = document.CreateElement(content ? "ci" : "mo");
     target.AppendChild(token);
     bool color_differs = false;
     bool size_differs = false;
     bool face_differs = false;
     node.CompareWithInherited(color_differs, size_differs, face_differs, false);
     if (content && (color_differs || size_differs || face_differs)) {
-        CMlXMLElement presentation = document.CreateElement("mi");
+        CMlMathMLElement presentation = document.CreateElement("mi");
         token.AppendChild(presentation);
         token = presentation;
     }
@@ -59,7 +59,7 @@ std::string cml_latex_not_converted(const std::string& subject, const std::strin
 
 CMlSymbol::CMlSymbol(int symbol_id, int variant) : CMlBase(CML_KIND_SYMBOL), symbol_id(symbol_id), variant(variant) {}
 
-bool CMlSymbol::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlSymbol::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
     cml_write_character_token(*this, variant, cml_symbol_entity(symbol_id, settings.entity_form), kNotSupported,
                               symbol_id, document, parent, content, settings);

@@ -11,7 +11,7 @@ class CMlSymbol : public CMlBase {
 public:
     CMlSymbol(int symbol_id, int variant);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // A symbol that the target version does not hold is written as a "?" character in the marking colour.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
@@ -30,7 +30,7 @@ public:
 // that differs from the inherited one. An entity "?" is reported with the notice (as a comment too when the
 // settings ask for comments) and written as a question mark.
 void cml_write_character_token(CMlBase& node, int variant, std::string entity, const std::string& notice, int number,
-                               CMlXMLDocument& document, CMlXMLElement parent, bool content,
+                               CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
                                const mathml_export_options_t& settings);
 
 // A table's LaTeX text when the options enable a package that provides it (or it needs none), else "?".

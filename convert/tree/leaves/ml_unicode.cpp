@@ -14,7 +14,7 @@ constexpr int kDialectAms = 1;
 
 CMlUnicode::CMlUnicode(std::uint16_t code, int variant) : code(code), variant(variant) {}
 
-bool CMlUnicode::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
     cml_write_character_token(*this, variant, cml_char_entity(code, settings.entity_form), kNotSupported, code,
                               document, parent, content, settings);

@@ -11,7 +11,7 @@ class CMlUnicode : public CMlBase {
 public:
     CMlUnicode(std::uint16_t code, int variant);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // Only AMS LaTeX has the text-mode commands of the character table; elsewhere the character is reported.

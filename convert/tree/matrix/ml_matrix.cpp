@@ -26,7 +26,7 @@ std::string Number(int value) { return std::to_string(value); }
 
 }  // namespace
 
-void cml_set_cell_alignment(CMlXMLElement cell, int horizontal, int vertical) {
+void cml_set_cell_alignment(CMlMathMLElement cell, int horizontal, int vertical) {
     if (horizontal == kLeft)
         cell.SetAttribute("columnalign", "left");
     else if (horizontal == kRight)
@@ -83,7 +83,7 @@ bool CMlMatrix::RuleRight(int column) const {
     return false;
 }
 
-bool CMlMatrix::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlMatrix::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
     // One entry per inner boundary, and one even when there is none.
     std::vector<std::string> row_lines;
@@ -91,15 +91,15 @@ bool CMlMatrix::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, b
     std::vector<std::string> column_lines;
     for (int c = 0; c == 0 || c <= columns - 2; ++c) column_lines.push_back(RuleRight(c) ? "solid" : "none");
 
-    CMlXMLElement table = document.CreateElement("mtable");
+    CMlMathMLElement table = document.CreateElement("mtable");
     table.SetAttribute("rowlines", Join(row_lines, " "));
     table.SetAttribute("columnlines", Join(column_lines, " "));
     OpenMathMLTarget(content, document, parent).AppendChild(table);
     for (int r = 0; r < rows; ++r) {
-        CMlXMLElement table_row = document.CreateElement("mtr");
+        CMlMathMLElement table_row = document.CreateElement("mtr");
         table.AppendChild(table_row);
         for (int c = 0; c < columns; ++c) {
-            CMlXMLElement cell = document.CreateElement("mtd");
+            CMlMathMLElement cell = document.CreateElement("mtd");
             const CellFormat* format = GetCellFormat(r, c);
             cml_set_cell_alignment(cell, format->horizontal, format->vertical);
             table_row.AppendChild(cell);

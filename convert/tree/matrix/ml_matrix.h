@@ -25,7 +25,7 @@ public:
                        std::uint8_t line_right);
     const CellFormat* GetCellFormat(int row, int column) const;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // Each run of rules under a row is written as a rule of its own, and a rule right of a column is written
     // when any row has it.
@@ -50,4 +50,4 @@ private:
 };
 
 // MathML alignment attributes of a table cell: columnalign for horizontal 0 and 2, rowalign for vertical 1 and 2.
-void cml_set_cell_alignment(CMlXMLElement cell, int horizontal, int vertical);
+void cml_set_cell_alignment(CMlMathMLElement cell, int horizontal, int vertical);

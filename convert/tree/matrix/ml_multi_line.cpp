@@ -70,13 +70,13 @@ CMlBase* CMlMultiLine::GetLine(int index) const {
 
 bool CMlMultiLine::AtTop() const { return parent && parent->kind == CML_KIND_TOP_EQUATION; }
 
-bool CMlMultiLine::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlMultiLine::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                                   const mathml_export_options_t& settings) {
-    CMlXMLElement table = document.CreateElement("mtable");
+    CMlMathMLElement table = document.CreateElement("mtable");
     OpenMathMLTarget(content, document, parent_element).AppendChild(table);
     for (CMlBase* line : lines_) {
-        CMlXMLElement table_row = document.CreateElement("mtr");
-        CMlXMLElement cell = document.CreateElement("mtd");
+        CMlMathMLElement table_row = document.CreateElement("mtr");
+        CMlMathMLElement cell = document.CreateElement("mtd");
         cml_set_cell_alignment(cell, horizontal, vertical);
         table.AppendChild(table_row);
         table_row.AppendChild(cell);

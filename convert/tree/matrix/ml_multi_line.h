@@ -15,7 +15,7 @@ public:
     int GetLineCount() const { return line_count_; }
     CMlBase* GetLine(int index) const;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // With alignment marks each line is cut into columns at its alignment points: an "&" outside every group

@@ -50,8 +50,8 @@ std::string ForeignSign() {
     return NotConverted(kIntegral);
 }
 
-CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
-    CMlXMLElement element = document.CreateElement(name);
+CMlMathMLElement Append(CMlMathMLDocument& document, CMlMathMLElement parent, const char* name) {
+    CMlMathMLElement element = document.CreateElement(name);
     parent.AppendChild(element);
     return element;
 }
@@ -111,7 +111,7 @@ std::string CMlIntegral::GenerateQvf(const cml_import_settings_t& settings) {
            std::to_string(sign_kind) + "," + std::to_string(sign_count) + ")}";
 }
 
-bool CMlIntegral::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlIntegral::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                                  const mathml_export_options_t& settings) {
     if (IsForeign()) {
         cml_report_error(kUnknownSign, kMathMLContext);
@@ -127,7 +127,7 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_
     else if (sign_count >= 1 && sign_count <= 3)
         sign = (Shape() == kPlain ? 0x222B : 0x222E) + sign_count - 1;
 
-    CMlXMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
+    CMlMathMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
     if (IsKnownCode(integral_code)) {
         const char* placement = nullptr;
         switch (integral_code) {
@@ -146,8 +146,8 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_
             default:
                 break;
         }
-        CMlXMLElement sign_parent = placement ? Append(document, row, placement) : row;
-        CMlXMLElement mo = Append(document, sign_parent, "mo");
+        CMlMathMLElement sign_parent = placement ? Append(document, row, placement) : row;
+        CMlMathMLElement mo = Append(document, sign_parent, "mo");
         if (sign != 0) AppendEntity(cml_entity_use_entity(sign, settings.entity_form), document, mo);
         if (HasLower() && !lower->GenerateMathML(document, sign_parent, false, true, settings)) return false;
         if (HasUpper() && !upper->GenerateMathML(document, sign_parent, false, true, settings)) return false;

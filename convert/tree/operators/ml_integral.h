@@ -20,7 +20,7 @@ public:
     // Makes the integrand, upper and lower boxes, the node's children in that order; every code has all three.
     CMlIntegral(int integral_code, bool sign_form, int sign_kind, int sign_count);
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // The limits are a script level smaller than the integrand.

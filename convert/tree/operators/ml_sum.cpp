@@ -80,8 +80,8 @@ const char* NameOrRefusal(const char* name) {
     return name;
 }
 
-CMlXMLElement Append(CMlXMLDocument& document, CMlXMLElement parent, const char* name) {
-    CMlXMLElement element = document.CreateElement(name);
+CMlMathMLElement Append(CMlMathMLDocument& document, CMlMathMLElement parent, const char* name) {
+    CMlMathMLElement element = document.CreateElement(name);
     parent.AppendChild(element);
     return element;
 }
@@ -111,11 +111,11 @@ std::string CMlSum::GenerateQvf(const cml_import_settings_t& settings) {
     return text + "\\L" + GetQvfAttributes(settings, kOperatorForm, false) + "(" + std::to_string(symbol_id) + ",1)}";
 }
 
-bool CMlSum::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlSum::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                             const mathml_export_options_t& settings) {
     const OperatorNames& names = NamesOf(symbol_id);
     if (settings.content_markup != 0 && names.content != nullptr) {
-        CMlXMLElement apply = Append(document, parent_element, "apply");
+        CMlMathMLElement apply = Append(document, parent_element, "apply");
         Append(document, apply, names.content);
         if (!IsKnownCode(operator_code)) return true;
         if (HasLower() && !lower->GenerateMathML(document, Append(document, apply, "lowlimit"), true, false, settings))
@@ -130,7 +130,7 @@ bool CMlSum::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_eleme
         cml_report_error(kUnknownEntity, kMathMLContext);
         return false;
     }
-    CMlXMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
+    CMlMathMLElement row = Append(document, OpenStyledMathML(content, document, parent_element), "mrow");
     if (!IsKnownCode(operator_code)) {
         NotConverted(kLargeOperator);
         return true;
@@ -152,7 +152,7 @@ bool CMlSum::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_eleme
         default:
             break;
     }
-    CMlXMLElement sign_parent = placement ? Append(document, row, placement) : row;
+    CMlMathMLElement sign_parent = placement ? Append(document, row, placement) : row;
     AppendEntity(entity, document, Append(document, sign_parent, "mo"));
     if (HasLower() && !lower->GenerateMathML(document, sign_parent, false, true, settings)) return false;
     if (HasUpper() && !upper->GenerateMathML(document, sign_parent, false, true, settings)) return false;

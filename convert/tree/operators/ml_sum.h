@@ -14,7 +14,7 @@ public:
 
     // Content markup only for the operators that content MathML has an element for (sum and product); the
     // others are written as presentation markup whatever the settings say.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // The limits are a script level smaller than the operand.

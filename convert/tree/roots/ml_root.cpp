@@ -20,28 +20,28 @@ CMlRoot::CMlRoot(int root_kind)
       radicand(AddChild(std::make_unique<CMlBox>())),
       index(AddChild(std::make_unique<CMlBox>())) {}
 
-bool CMlRoot::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent_element, bool content, bool,
+bool CMlRoot::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                              const mathml_export_options_t& settings) {
     if (settings.content_markup != 0) {
-        CMlXMLElement apply = document.CreateElement("apply");
+        CMlMathMLElement apply = document.CreateElement("apply");
         parent_element.AppendChild(apply);
         apply.AppendChild(document.CreateElement("root"));
         if (HasIndex()) {
-            CMlXMLElement degree = document.CreateElement("degree");
+            CMlMathMLElement degree = document.CreateElement("degree");
             apply.AppendChild(degree);
             if (!index->GenerateMathML(document, degree, true, true, settings)) return false;
         }
         return radicand->GenerateMathML(document, apply, true, true, settings);
     }
     if (!IsSquareRoot() && !HasIndex()) return true;
-    CMlXMLElement target = OpenStyledMathML(content, document, parent_element);
+    CMlMathMLElement target = OpenStyledMathML(content, document, parent_element);
     if (IsMirrored()) {
-        CMlXMLElement row = document.CreateElement("mrow");
+        CMlMathMLElement row = document.CreateElement("mrow");
         row.SetAttribute("dir", "rtl");
         target.AppendChild(row);
         target = row;
     }
-    CMlXMLElement sign = document.CreateElement(HasIndex() ? "mroot" : "msqrt");
+    CMlMathMLElement sign = document.CreateElement(HasIndex() ? "mroot" : "msqrt");
     target.AppendChild(sign);
     if (!radicand->GenerateMathML(document, sign, false, true, settings)) return false;
     return !HasIndex() || index->GenerateMathML(document, sign, false, true, settings);

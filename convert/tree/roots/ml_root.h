@@ -18,7 +18,7 @@ public:
     explicit CMlRoot(int root_kind);
 
     // Content MathML (the settings' flag decides) has no formatting wrapper and no mirrored form.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The index is written only for the kinds that show it.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;

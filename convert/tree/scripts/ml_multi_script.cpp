@@ -75,30 +75,30 @@ std::string CMlMultiScript::GenerateQvf(const cml_import_settings_t& settings) {
     return text;
 }
 
-bool CMlMultiScript::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlMultiScript::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                     const mathml_export_options_t& settings) {
-    const auto write = [&](CMlBox* box, CMlXMLElement into) {
+    const auto write = [&](CMlBox* box, CMlMathMLElement into) {
         return box->GenerateMathML(document, into, false, true, settings);
     };
-    const auto append = [&](CMlXMLElement into, const char* name) {
-        CMlXMLElement element = document.CreateElement(name);
+    const auto append = [&](CMlMathMLElement into, const char* name) {
+        CMlMathMLElement element = document.CreateElement(name);
         into.AppendChild(element);
         return element;
     };
-    CMlXMLElement target = OpenMathMLTarget(content, document, parent);
+    CMlMathMLElement target = OpenMathMLTarget(content, document, parent);
     if (pre_count == 0 && post_count == 1) {
         switch (PairOf(post_codes[0], false)) {
             case Pair::sub_super: {
-                CMlXMLElement element = append(target, "msubsup");
+                CMlMathMLElement element = append(target, "msubsup");
                 return write(base_box, element) && write(post_subscripts[0], element) &&
                        write(post_superscripts[0], element);
             }
             case Pair::sub: {
-                CMlXMLElement element = append(target, "msub");
+                CMlMathMLElement element = append(target, "msub");
                 return write(base_box, element) && write(post_subscripts[0], element);
             }
             case Pair::super: {
-                CMlXMLElement element = append(target, "msup");
+                CMlMathMLElement element = append(target, "msup");
                 return write(base_box, element) && write(post_superscripts[0], element);
             }
             case Pair::none:
@@ -107,7 +107,7 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& document, CMlXMLElement pare
                 return write(base_box, target);
         }
     }
-    CMlXMLElement element = append(target, "mmultiscripts");
+    CMlMathMLElement element = append(target, "mmultiscripts");
     if (!write(base_box, element)) return false;
     const auto pairs = [&](bool pre, const std::vector<int>& codes, const std::vector<CMlBox*>& subs,
                            const std::vector<CMlBox*>& supers) {

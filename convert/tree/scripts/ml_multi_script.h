@@ -20,7 +20,7 @@ public:
     // A base that reads exactly " log " in Mathematica with one subscript after it and nothing else.
     bool IsLogWithBase(const asciimath_options_t& settings) override;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The pairs as script templates around the base's content.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;

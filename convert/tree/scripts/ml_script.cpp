@@ -82,7 +82,7 @@ std::string CMlScript::GenerateQvf(const cml_import_settings_t& settings) {
            (UsesUpper() ? upper_box->GenerateQvf(settings) : std::string()) + "}";
 }
 
-bool CMlScript::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool,
+bool CMlScript::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
     const Shape shape = ShapeOf(script_code);
     if (shape == Shape::none) {
@@ -110,12 +110,12 @@ bool CMlScript::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, b
             name = "msup";
             break;
     }
-    CMlXMLElement element = document.CreateElement(name);
+    CMlMathMLElement element = document.CreateElement(name);
     OpenMathMLTarget(content, document, parent).AppendChild(element);
-    const auto write = [&](CMlBox* box, CMlXMLElement into) {
+    const auto write = [&](CMlBox* box, CMlMathMLElement into) {
         return box->GenerateMathML(document, into, false, true, settings);
     };
-    CMlXMLElement base_parent = element;
+    CMlMathMLElement base_parent = element;
     if (IsOperator(script_code)) {
         // The operator is written large, in display style.
         base_parent = document.CreateElement("mstyle");

@@ -21,7 +21,7 @@ public:
     // An under-script whose base reads exactly " lim " in Mathematica: the lower box is its variable.
     bool IsLimit(const asciimath_options_t& settings, std::string& variable) override;
 
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // The limits take the next size mode.

@@ -1,8 +1,8 @@
 #include "convert/tree/top/ml_top_equation.h"
 
-bool CMlTopEquation::GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
+bool CMlTopEquation::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool, bool,
                                     const mathml_export_options_t& settings) {
-    CMlXMLElement style = document.CreateElement("mstyle");
+    CMlMathMLElement style = document.CreateElement("mstyle");
     parent.AppendChild(style);
     const std::string variant = GetMathVariant();
     if (attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);

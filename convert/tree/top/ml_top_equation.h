@@ -9,7 +9,7 @@ public:
     CMlTopEquation() : CMlTemplate(CML_KIND_TOP_EQUATION) {}
 
     // An "mstyle" with the equation's face, size and colour around the content.
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool content, bool row,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The "\CONTENT" block.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;

@@ -15,8 +15,8 @@ std::ostream& operator<<(std::ostream& out, const MlNotations& n) {
 }
 
 std::string ml_mathml_of(CMlBase& node, const mathml_export_options_t& settings, bool content) {
-    CMlXMLDocument document;
-    if (!document.CreateByRoot("p", "")) return "NO DOCUMENT";
+    CMlMathMLDocument document;
+    if (!document.CreateByRoot("p")) return "NO DOCUMENT";
     if (!node.GenerateMathML(document, document.GetRootElement(), content, true, settings)) return "FAILED";
     std::string xml = document.GetXML(false);
     if (xml == "<p/>") return {};

@@ -18,10 +18,10 @@ public:
     ~TestLeaf() override {
         if (destroyed_) ++*destroyed_;
     }
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool, bool,
                         const mathml_export_options_t&) override {
         if (text_ == "fail") return false;
-        CMlXMLElement mi = document.CreateElement("mi");
+        CMlMathMLElement mi = document.CreateElement("mi");
         mi.AppendChild(document.CreateTextNode(text_));
         parent.AppendChild(mi);
         return true;
@@ -62,8 +62,8 @@ std::unique_ptr<CMlTemplate> Row(std::initializer_list<const char*> texts, int k
 }
 
 std::string MathML(CMlBase& node, bool content, bool row, bool* ok = nullptr) {
-    CMlXMLDocument document;
-    EXPECT_TRUE(document.CreateByRoot("root", ""));
+    CMlMathMLDocument document;
+    EXPECT_TRUE(document.CreateByRoot("root"));
     const bool result =
         node.GenerateMathML(document, document.GetRootElement(), content, row, mathml_export_options_t{});
     if (ok) *ok = result;
@@ -322,9 +322,9 @@ TEST_F(NodeTest, InheritedFormattingSkipsAncestorsWithoutTheirOwn) {
     EXPECT_TRUE(color && size && style);
     EXPECT_EQ(MathML(*leaf, false, false), "<root><mi>x</mi></root>");
 
-    CMlXMLDocument document;
-    ASSERT_TRUE(document.CreateByRoot("root", ""));
-    CMlXMLElement target = leaf->OpenStyledMathML(false, document, document.GetRootElement());
+    CMlMathMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("root"));
+    CMlMathMLElement target = leaf->OpenStyledMathML(false, document, document.GetRootElement());
     target.AppendChild(document.CreateElement("mi"));
     EXPECT_EQ(document.GetXML(false),
               "<root><mstyle mathcolor=\"#ff0000\" mathsize=\"14.0pt\" mathvariant=\"bold-italic\"><mi/></mstyle>"
@@ -333,8 +333,8 @@ TEST_F(NodeTest, InheritedFormattingSkipsAncestorsWithoutTheirOwn) {
     // A face change alone opens no mstyle.
     leaf->attribute = root.attribute;
     leaf->attribute.face = 2;
-    CMlXMLDocument plain;
-    ASSERT_TRUE(plain.CreateByRoot("root", ""));
+    CMlMathMLDocument plain;
+    ASSERT_TRUE(plain.CreateByRoot("root"));
     EXPECT_EQ(leaf->OpenStyledMathML(false, plain, plain.GetRootElement()).GetNodeName(), "root");
 }
 
@@ -363,9 +363,9 @@ TEST_F(NodeTest, MathMLValueTexts) {
 }
 
 TEST_F(NodeTest, EntitiesAndNotices) {
-    CMlXMLDocument document;
-    ASSERT_TRUE(document.CreateByRoot("mi", ""));
-    CMlXMLElement mi = document.GetRootElement();
+    CMlMathMLDocument document;
+    ASSERT_TRUE(document.CreateByRoot("mi"));
+    CMlMathMLElement mi = document.GetRootElement();
     CMlBase::AppendEntity("?", document, mi);
     CMlBase::AppendEntity("#x3B1", document, mi);
     CMlBase::AppendEntity("alpha", document, mi);

@@ -372,7 +372,7 @@ TEST_F(FractionTest, BoxesAndKindChanges) {
 TEST_F(FractionTest, AFailingBoxFailsTheMathML) {
     class FailingLeaf : public CMlBase {
     public:
-        bool GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&) override {
+        bool GenerateMathML(CMlMathMLDocument&, CMlMathMLElement, bool, bool, const mathml_export_options_t&) override {
             return false;
         }
     };

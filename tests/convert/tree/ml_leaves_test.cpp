@@ -12,6 +12,7 @@
 #include "convert/tree/ml_context.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_preference.h"
+#include "convert/xml/ml_xml.h"
 
 #include <gtest/gtest.h>
 

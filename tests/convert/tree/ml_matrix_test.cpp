@@ -19,10 +19,10 @@ namespace {
 class Text : public CMlBase {
 public:
     explicit Text(std::string text) : text_(std::move(text)) {}
-    bool GenerateMathML(CMlXMLDocument& document, CMlXMLElement parent, bool, bool,
+    bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool, bool,
                         const mathml_export_options_t&) override {
         if (text_ == "fail") return false;
-        CMlXMLElement mi = document.CreateElement("mi");
+        CMlMathMLElement mi = document.CreateElement("mi");
         mi.AppendChild(document.CreateTextNode(text_));
         parent.AppendChild(mi);
         return true;

@@ -432,7 +432,7 @@ TEST_F(ScriptsTest, TheBaseContentStandsBetweenTheTemplates) {
 TEST_F(ScriptsTest, AFailingBoxFailsTheMathML) {
     class FailingLeaf : public CMlBase {
     public:
-        bool GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&) override {
+        bool GenerateMathML(CMlMathMLDocument&, CMlMathMLElement, bool, bool, const mathml_export_options_t&) override {
             return false;
         }
     };

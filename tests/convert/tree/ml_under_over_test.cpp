@@ -270,7 +270,7 @@ TEST_F(UnderOverTest, LongContentAndEndClauses) {
 TEST_F(UnderOverTest, AFailingContentFailsTheMathML) {
     class FailingLeaf : public CMlBase {
     public:
-        bool GenerateMathML(CMlXMLDocument&, CMlXMLElement, bool, bool, const mathml_export_options_t&) override {
+        bool GenerateMathML(CMlMathMLDocument&, CMlMathMLElement, bool, bool, const mathml_export_options_t&) override {
             return false;
         }
     };

@@ -1,0 +1,546 @@
+#include "convert/xml/ml_mathml_document.h"
+
+#include "convert/tree/ml_error.h"
+#include "convert/xml/ml_xml.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMathMLParseErrorCode = 2;
+const char kCtxWriteTooDeep[] = "CMlMathMLDocument::Write Elements nested too deeply";
+const char kCtxWriteBadChar[] = "CMlMathMLDocument::Write Character not allowed in XML";
+
+constexpr std::size_t kTypicalPoolBytes = 1024;
+constexpr std::size_t kTypicalNodes = 64;
+
+constexpr char kEscapedAmpersandText[] = "&amp;";
+constexpr std::size_t kEscapedAmpersandSize = sizeof kEscapedAmpersandText - 1;
+
+// Length of a well-formed UTF-8 sequence at i and its code point, or 0 when the bytes there are not one (as the
+// XML layer reads its strings).
+std::size_t MathMLDecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned int min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Characters XML 1.0 allows (tested one 16-bit unit at a time, as the serialiser does: a character above U+FFFF
+// is a pair of surrogates, which pass).
+bool IsXmlChar(unsigned int cp) {
+    if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
+    return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Text content: the serialiser escapes "&", "<", ">" and a carriage return; raw keeps "&".
+void AppendCharData(std::string& out, std::string_view text, bool raw) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escape;
+        switch (text[i]) {
+            case '&':
+                if (raw) continue;
+                escape = "&amp;";
+                break;
+            case '<':
+                escape = "&lt;";
+                break;
+            case '>':
+                escape = "&gt;";
+                break;
+            case '\r':
+                escape = "&#xD;";
+                break;
+            default:
+                continue;
+        }
+        out.append(text, from, i - from);
+        out += escape;
+        from = i + 1;
+    }
+    out.append(text, from, std::string_view::npos);
+}
+
+// An attribute value in double quotation marks: "&", "<", the quotation mark and the three blanks other than
+// the space are escaped; raw keeps "&".
+void AppendAttributeValue(std::string& out, std::string_view text, bool raw) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escape;
+        switch (text[i]) {
+            case '&':
+                if (raw) continue;
+                escape = "&amp;";
+                break;
+            case '<':
+                escape = "&lt;";
+                break;
+            case '"':
+                escape = "&quot;";
+                break;
+            case '\t':
+                escape = "&#x9;";
+                break;
+            case '\n':
+                escape = "&#xA;";
+                break;
+            case '\r':
+                escape = "&#xD;";
+                break;
+            default:
+                continue;
+        }
+        out.append(text, from, i - from);
+        out += escape;
+        from = i + 1;
+    }
+    out.append(text, from, std::string_view::npos);
+}
+
+// Markup written as it stands, except that in raw mode each "&amp;" (left to right) is a bare ampersand.
+void AppendMarkup(std::string& out, std::string_view text, bool raw) {
+    if (!raw) {
+        out.append(text);
+        return;
+    }
+    std::size_t from = 0;
+    for (std::size_t at = text.find(kEscapedAmpersandText); at != std::string_view::npos;
+         at = text.find(kEscapedAmpersandText, from)) {
+        out.append(text, from, at - from);
+        out += '&';
+        from = at + kEscapedAmpersandSize;
+    }
+    out.append(text, from, std::string_view::npos);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Handles
+
+std::string CMlMathMLNode::GetNodeName() const {
+    if (!document_) return {};
+    const auto& node = document_->nodes_[index_];
+    switch (node.kind) {
+        case CMlMathMLDocument::Kind::kText:
+            return "#text";
+        case CMlMathMLDocument::Kind::kComment:
+            return "#comment";
+        default:
+            return std::string(document_->View(node.text));
+    }
+}
+
+int CMlMathMLNode::GetNodeType() const {
+    if (!document_) return 0;
+    switch (document_->nodes_[index_].kind) {
+        case CMlMathMLDocument::Kind::kElement:
+            return 1;
+        case CMlMathMLDocument::Kind::kText:
+            return 3;
+        case CMlMathMLDocument::Kind::kEntityReference:
+            return 5;
+        default:
+            return 8;
+    }
+}
+
+std::string CMlMathMLNode::GetNodeValue() const {
+    const int type = GetNodeType();
+    if (type != 3 && type != 8) return {};
+    return std::string(document_->View(document_->nodes_[index_].text));
+}
+
+CMlMathMLNode CMlMathMLNode::GetFirstChild() const {
+    if (!document_ || document_->nodes_[index_].first_child == CMlMathMLDocument::kNone) return {};
+    return CMlMathMLNode(document_, document_->nodes_[index_].first_child);
+}
+
+CMlMathMLNode CMlMathMLNode::GetNextSibling() const {
+    if (!document_ || document_->nodes_[index_].next_sibling == CMlMathMLDocument::kNone) return {};
+    return CMlMathMLNode(document_, document_->nodes_[index_].next_sibling);
+}
+
+void CMlMathMLNode::AppendChild(const CMlMathMLNode& child) {
+    if (document_ && child.document_ == document_) document_->Append(index_, child.index_);
+}
+
+void CMlMathMLElement::SetAttribute(const std::string& name, const std::string& value) {
+    if (document_) document_->SetAttribute(index_, name, value);
+}
+
+std::vector<std::pair<std::string, std::string>> CMlMathMLElement::GetAttributes() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    if (!document_) return list;
+    for (std::uint32_t at = document_->nodes_[index_].first_attribute; at != CMlMathMLDocument::kNone;
+         at = document_->attributes_[at].next) {
+        const auto& attribute = document_->attributes_[at];
+        list.emplace_back(document_->View(attribute.name), document_->View(attribute.value));
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building
+
+bool CMlMathMLDocument::CreateByRoot(const std::string& root_name) {
+    pool_.clear();
+    nodes_.clear();
+    attributes_.clear();
+    // Room for a typical equation, so that building one seldom moves the buffers.
+    pool_.reserve(kTypicalPoolBytes);
+    nodes_.reserve(kTypicalNodes);
+    attributes_.reserve(kTypicalNodes / 2);
+    root_ = AddNode(Kind::kElement, root_name, false);
+    return true;
+}
+
+CMlMathMLElement CMlMathMLDocument::GetRootElement() {
+    if (root_ == kNone) return {};
+    return CMlMathMLElement(this, root_);
+}
+
+void CMlMathMLDocument::SetElementPrefix(const std::string& prefix) { element_prefix_ = prefix + ":"; }
+
+CMlMathMLElement CMlMathMLDocument::CreateElement(const std::string& name) {
+    return CMlMathMLElement(this, AddNode(Kind::kElement, name, true));
+}
+
+CMlMathMLNode CMlMathMLDocument::CreateTextNode(const std::string& text) {
+    return CMlMathMLNode(this, AddNode(Kind::kText, text, false));
+}
+
+CMlMathMLNode CMlMathMLDocument::CreateEntityReference(const std::string& name) {
+    return CMlMathMLNode(this, AddNode(Kind::kEntityReference, name, false));
+}
+
+CMlMathMLNode CMlMathMLDocument::CreateComment(const std::string& text) {
+    return CMlMathMLNode(this, AddNode(Kind::kComment, text, false));
+}
+
+std::uint32_t CMlMathMLDocument::AddNode(Kind kind, const std::string& text, bool with_prefix) {
+    Node node;
+    node.kind = kind;
+    if (with_prefix && !element_prefix_.empty()) {
+        node.valid = Store(element_prefix_ + text, node.text);
+    } else {
+        node.valid = Store(text, node.text);
+    }
+    // Only texts and comments are checked when written; names come from the program, never from input.
+    if (kind == Kind::kElement || kind == Kind::kEntityReference) node.valid = true;
+    nodes_.push_back(node);
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
+}
+
+bool CMlMathMLDocument::Store(const std::string& text, Span& span) {
+    span.at = static_cast<std::uint32_t>(pool_.size());
+    bool valid = true;
+    // The library's strings end at a NUL character.
+    const std::size_t end = std::min(text.size(), text.find('\0'));
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < end;) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 && !IsXmlChar(byte)) valid = false;
+            ++i;
+            continue;
+        }
+        unsigned int cp = 0;
+        const std::size_t length = MathMLDecodeUtf8(text, i, cp);
+        if (length != 0) {
+            if (!IsXmlChar(cp)) valid = false;
+            i += length;
+            continue;
+        }
+        // Not UTF-8: the byte stands for the Latin-1 character of its value.
+        pool_.append(text, from, i - from);
+        pool_ += static_cast<char>(0xC0 | (byte >> 6));
+        pool_ += static_cast<char>(0x80 | (byte & 0x3F));
+        from = ++i;
+    }
+    pool_.append(text, from, end - from);
+    span.size = static_cast<std::uint32_t>(pool_.size() - span.at);
+    return valid;
+}
+
+void CMlMathMLDocument::Detach(std::uint32_t child) {
+    const std::uint32_t parent = nodes_[child].parent;
+    if (parent == kNone) return;
+    Node& p = nodes_[parent];
+    std::uint32_t previous = kNone;
+    for (std::uint32_t at = p.first_child; at != child; at = nodes_[at].next_sibling) previous = at;
+    if (previous == kNone)
+        p.first_child = nodes_[child].next_sibling;
+    else
+        nodes_[previous].next_sibling = nodes_[child].next_sibling;
+    if (p.last_child == child) p.last_child = previous;
+    nodes_[child].parent = kNone;
+    nodes_[child].next_sibling = kNone;
+}
+
+void CMlMathMLDocument::Append(std::uint32_t parent, std::uint32_t child) {
+    if (nodes_[parent].kind != Kind::kElement || parent == child) return;
+    // Only a node with children can hold the parent; the walk up is needed for those alone.
+    if (nodes_[child].first_child != kNone) {
+        for (std::uint32_t at = nodes_[parent].parent; at != kNone; at = nodes_[at].parent)
+            if (at == child) return;
+    }
+    Detach(child);
+    Node& p = nodes_[parent];
+    if (p.last_child == kNone)
+        p.first_child = child;
+    else
+        nodes_[p.last_child].next_sibling = child;
+    p.last_child = child;
+    nodes_[child].parent = parent;
+}
+
+void CMlMathMLDocument::SetAttribute(std::uint32_t element, const std::string& name, const std::string& value) {
+    if (nodes_[element].kind != Kind::kElement) return;
+    // Kept in the order of their names, as the library's attribute map keeps them.
+    std::uint32_t previous = kNone;
+    std::uint32_t at = nodes_[element].first_attribute;
+    for (; at != kNone; previous = at, at = attributes_[at].next) {
+        const int order = View(attributes_[at].name).compare(name);
+        if (order == 0) {
+            attributes_[at].valid = Store(value, attributes_[at].value);
+            return;
+        }
+        if (order > 0) break;
+    }
+    Attribute attribute;
+    Store(name, attribute.name);
+    attribute.valid = Store(value, attribute.value);
+    attribute.next = at;
+    attributes_.push_back(attribute);
+    const auto index = static_cast<std::uint32_t>(attributes_.size() - 1);
+    if (previous == kNone)
+        nodes_[element].first_attribute = index;
+    else
+        attributes_[previous].next = index;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+
+// The serialiser's pretty printing, state for state: a newline and indentation before each element, before a
+// comment beside elements, and before an end tag whose element took more than one line; a whitespace text with
+// a line feed stands in for the next newline and takes its own spaces off the next indentation; the children
+// of the document element stand a blank line apart.
+class CMlMathMLDocument::Writer {
+public:
+    Writer(bool pretty, std::string& out) : pretty_(pretty), out_(out) {}
+
+    void NewLine() {
+        if (!pretty_) return;
+        ++line_;
+        out_ += '\n';
+    }
+
+    void Indent(int level) {
+        if (!pretty_) return;
+        if (last_blank_ != 0) {
+            const int taken = static_cast<int>(last_blank_ / 2);
+            last_blank_ = 0;
+            level = taken < level ? level - taken : 0;
+        }
+        out_.append(static_cast<std::size_t>(level) * 2, ' ');
+    }
+
+    // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
+    void BeforeElement(int level, bool skip_lead) {
+        if (skip_lead) return;
+        if (!line_feed_in_text_) {
+            if (level == 1) NewLine();
+            NewLine();
+        } else {
+            line_feed_in_text_ = false;
+        }
+        Indent(level);
+    }
+
+    void BeforeEndTag(int level, int start_line) {
+        if (start_line == line_) return;
+        if (!line_feed_in_text_)
+            NewLine();
+        else
+            line_feed_in_text_ = false;
+        if (level == 0) NewLine();
+        Indent(level);
+    }
+
+    void Text(std::string_view text) {
+        if (!pretty_) return;
+        line_feed_in_text_ = false;
+        last_blank_ = 0;
+        for (const char c : text)
+            if (!IsXmlBlank(c)) return;
+        std::size_t at = text.rfind('\n');
+        if (at == std::string_view::npos) at = text.rfind('\r');
+        if (at != std::string_view::npos) {
+            line_feed_in_text_ = true;
+            last_blank_ = static_cast<unsigned int>(text.size() - at);
+        }
+    }
+
+    void BeforeComment(int level, bool beside_elements) {
+        if (!beside_elements && level != 0) return;
+        if (level == 1) NewLine();
+        NewLine();
+        Indent(level);
+    }
+
+    int Line() const { return line_; }
+
+private:
+    const bool pretty_;
+    std::string& out_;
+    int line_ = 0;
+    bool line_feed_in_text_ = false;
+    unsigned int last_blank_ = 0;
+};
+
+bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw,
+                              bool pretty, std::string& out) const {
+    // The XML layer writes nothing whose elements nest deeper than it reads, counting from the document element.
+    int depth_above = 0;
+    for (std::uint32_t at = nodes_[top].parent; at != kNone; at = nodes_[at].parent) ++depth_above;
+    Writer writer(pretty, out);
+    struct Open {
+        std::uint32_t node;
+        int start_line;
+    };
+    std::vector<Open> open;
+    std::uint32_t node = top;
+    // Depth first without recursion: visit node, then its first child, else its next sibling, else the next
+    // sibling of the nearest open element, closing elements on the way up.
+    while (true) {
+        const Node& n = nodes_[node];
+        const int node_level = level + static_cast<int>(open.size());
+        if (n.kind == Kind::kElement) {
+            if (node == raw_end) raw = false;
+            if (depth_above + static_cast<int>(open.size()) + 1 > kCmlMaxXmlElementDepth) {
+                cml_report_error(kMathMLParseErrorCode, kCtxWriteTooDeep);
+                return false;
+            }
+            writer.BeforeElement(node_level, skip_lead && node == top);
+            const int start_line = writer.Line();
+            out += '<';
+            out.append(View(n.text));
+            for (std::uint32_t a = n.first_attribute; a != kNone; a = attributes_[a].next) {
+                const Attribute& attribute = attributes_[a];
+                if (!attribute.valid) {
+                    cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
+                    return false;
+                }
+                out += ' ';
+                out.append(View(attribute.name));
+                out += "=\"";
+                AppendAttributeValue(out, View(attribute.value), raw);
+                out += '"';
+            }
+            if (n.first_child != kNone) {
+                out += '>';
+                open.push_back({node, start_line});
+                node = n.first_child;
+                continue;
+            }
+            out += "/>";
+        } else {
+            if (!n.valid) {
+                cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
+                return false;
+            }
+            const std::string_view text = View(n.text);
+            switch (n.kind) {
+                case Kind::kText:
+                    writer.Text(text);
+                    AppendCharData(out, text, raw);
+                    break;
+                case Kind::kComment: {
+                    bool beside_elements = false;
+                    if (n.parent != kNone) {
+                        for (std::uint32_t at = nodes_[n.parent].first_child; at != kNone && !beside_elements;
+                             at = nodes_[at].next_sibling)
+                            beside_elements = nodes_[at].kind == Kind::kElement;
+                    }
+                    writer.BeforeComment(node_level, beside_elements);
+                    out += "<!--";
+                    AppendMarkup(out, text, raw);
+                    out += "-->";
+                    break;
+                }
+                default:
+                    // "&amp;" turned back is the bare ampersand; no other name holds one.
+                    if (raw && text == "amp") {
+                        out += '&';
+                    } else {
+                        out += '&';
+                        out.append(text);
+                        out += ';';
+                    }
+                    break;
+            }
+        }
+        // On to the next node: a sibling, or up through the elements this one ends.
+        if (node == top) return true;
+        while (nodes_[node].next_sibling == kNone) {
+            const Open closing = open.back();
+            open.pop_back();
+            const int closing_level = level + static_cast<int>(open.size());
+            writer.BeforeEndTag(closing_level, closing.start_line);
+            out += "</";
+            out.append(View(nodes_[closing.node].text));
+            out += '>';
+            if (closing.node == top) return true;
+            node = closing.node;
+        }
+        node = nodes_[node].next_sibling;
+    }
+}
+
+std::string CMlMathMLDocument::GetXML(bool pretty) {
+    if (root_ == kNone) {
+        cml_report_error(kMathMLParseErrorCode, "CMlMathMLDocument::GetXML");
+        return {};
+    }
+    std::string out;
+    if (!Write(root_, 0, false, kNone, false, pretty, out)) return {};
+    return out;
+}
+
+bool CMlMathMLDocument::WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty,
+                                         std::string& out) {
+    if (element.document_ != this) return false;
+    const std::uint32_t end = raw_end.document_ == this ? raw_end.index_ : kNone;
+    std::string text;
+    text.reserve(pool_.size() * 2 + nodes_.size() * 16);
+    if (!Write(element.index_, 1, true, end, true, pretty, text)) return false;
+    out = std::move(text);
+    return true;
+}

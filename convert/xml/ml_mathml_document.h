@@ -1,0 +1,137 @@
+// The document the MathML output is built in: the converter tree appends its elements, attributes, texts,
+// comments and entity references here, and the document writes them as XML text in one pass, as the library's
+// DOM serialiser writes the same nodes (its escaping, its attribute order and its pretty printing, character
+// for character). The nodes live in one flat buffer: building and writing an equation costs a few allocations
+// however many nodes it has, where a DOM costs several per node and a second copy of every text.
+//
+// The tree does not build in document order (it fills an element before it appends it, and sets attributes
+// after children), so the nodes are kept until the text is asked for rather than written as they come.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class CMlMathMLDocument;
+
+// A node of a CMlMathMLDocument; valid while its document lives. A null handle ignores every change.
+class CMlMathMLNode {
+public:
+    CMlMathMLNode() = default;
+
+    bool IsNull() const { return document_ == nullptr; }
+    // The DOM's numbers: 1 element, 3 text, 5 entity reference, 8 comment; 0 for a null handle.
+    int GetNodeType() const;
+    // The element's or entity reference's name, "#text" or "#comment".
+    std::string GetNodeName() const;
+    // A text's or comment's value as it will be written (before escaping); empty for other nodes.
+    std::string GetNodeValue() const;
+    CMlMathMLNode GetFirstChild() const;
+    CMlMathMLNode GetNextSibling() const;
+    // Appends child as the last child of this element, taking it from where it stood before. Appending to
+    // anything but an element, or an element to itself or into its own subtree, changes nothing.
+    void AppendChild(const CMlMathMLNode& child);
+
+protected:
+    friend class CMlMathMLDocument;
+    CMlMathMLNode(CMlMathMLDocument* document, std::uint32_t index) : document_(document), index_(index) {}
+
+    CMlMathMLDocument* document_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
+class CMlMathMLElement : public CMlMathMLNode {
+public:
+    CMlMathMLElement() = default;
+
+    // Sets or replaces the attribute's value; the value keeps its place among the element's attributes,
+    // which are written in the order of their names.
+    void SetAttribute(const std::string& name, const std::string& value);
+    // Names and values, in the order they are written.
+    std::vector<std::pair<std::string, std::string>> GetAttributes() const;
+
+private:
+    friend class CMlMathMLDocument;
+    CMlMathMLElement(CMlMathMLDocument* document, std::uint32_t index) : CMlMathMLNode(document, index) {}
+};
+
+class CMlMathMLDocument {
+public:
+    CMlMathMLDocument() = default;
+    CMlMathMLDocument(const CMlMathMLDocument&) = delete;
+    CMlMathMLDocument& operator=(const CMlMathMLDocument&) = delete;
+
+    // Starts the document afresh with a document element of that name (no namespace, no prefix).
+    bool CreateByRoot(const std::string& root_name);
+    // Null before CreateByRoot.
+    CMlMathMLElement GetRootElement();
+
+    // Stores the prefix followed by ":", put before the name of every element created from now on.
+    void SetElementPrefix(const std::string& prefix);
+    CMlMathMLElement CreateElement(const std::string& name);
+    CMlMathMLNode CreateTextNode(const std::string& text);
+    CMlMathMLNode CreateEntityReference(const std::string& name);
+    CMlMathMLNode CreateComment(const std::string& text);
+
+    // The document element written as UTF-8, without an XML declaration, as the XML layer's GetXML writes
+    // it; empty (with a parse error) when elements nest deeper than the XML layer writes or a text holds a
+    // character XML does not allow.
+    std::string GetXML(bool pretty);
+
+    // The MathML writer's text of one element, written as it stands one level below the document element
+    // but starting at its start tag. Up to the element raw_end (or everywhere when raw_end is null or not
+    // inside element), texts and attribute values keep their ampersands unescaped, for the tree writes
+    // character and entity references into them as text, and "&amp;" in comments and entity references
+    // stands for a bare ampersand, as the serialiser's "&amp;" turned back would. False (with a parse error)
+    // in the cases where GetXML is empty.
+    bool WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
+
+private:
+    friend class CMlMathMLNode;
+    friend class CMlMathMLElement;
+
+    enum class Kind : std::uint8_t { kElement, kText, kComment, kEntityReference };
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    // A slice of pool_.
+    struct Span {
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
+    };
+    struct Node {
+        Kind kind = Kind::kElement;
+        bool valid = true;  // the text holds only characters XML allows
+        std::uint32_t parent = kNone;
+        std::uint32_t first_child = kNone;
+        std::uint32_t last_child = kNone;
+        std::uint32_t next_sibling = kNone;
+        std::uint32_t first_attribute = kNone;
+        Span text;  // an element's or reference's name, a text's or comment's value
+    };
+    struct Attribute {
+        Span name;
+        Span value;
+        bool valid = true;
+        std::uint32_t next = kNone;
+    };
+    class Writer;
+
+    std::uint32_t AddNode(Kind kind, const std::string& text, bool with_prefix);
+    // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
+    // itself as Latin-1. Returns whether every character is one XML allows.
+    bool Store(const std::string& text, Span& span);
+    std::string_view View(Span span) const { return std::string_view(pool_).substr(span.at, span.size); }
+    void Append(std::uint32_t parent, std::uint32_t child);
+    void Detach(std::uint32_t child);
+    void SetAttribute(std::uint32_t element, const std::string& name, const std::string& value);
+    bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty,
+               std::string& out) const;
+
+    std::string pool_;
+    std::vector<Node> nodes_;
+    std::vector<Attribute> attributes_;
+    std::string element_prefix_;
+    std::uint32_t root_ = kNone;
+};
