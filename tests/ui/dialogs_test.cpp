@@ -21,6 +21,7 @@
 #include "core/base/cunit.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "editing/palette/palette_groups.h"
 #include "platform/system/system.h"
 #include "support/key_script.h"
 #include "ui/dialogs/adjust_dialogs.h"
@@ -230,6 +231,31 @@ TEST_F(Dialogs, TheMatrixPaletteCellAsksForTheSize) {
     app_->MainFrame()->CommandAction(cmd::matrix_add)->trigger();
     EXPECT_TRUE(asked);
     EXPECT_NE(content().find("\\T(47,3,2,"), std::string::npos) << content();
+}
+
+TEST_F(Dialogs, TheFrameCellAsksForTheFrameType) {
+    open("\\B{}");
+    step("goto /:0");
+    constexpr int k_frame_cell = 9;
+    auto answer = [&](bool accept, int type) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<CFrameCornerDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            // Outside a frame the current frame cannot be changed.
+            EXPECT_FALSE(d->ChangeCurrentBox()->isEnabled());
+            d->SetFrameType(type);
+            accept ? d->accept() : d->reject();
+        });
+    };
+    const std::string before = content();
+    answer(false, 3);
+    EXPECT_FALSE(doc_->cmd_template(group_box, k_frame_cell));
+    EXPECT_EQ(content(), before);
+    answer(true, 3);
+    EXPECT_TRUE(doc_->cmd_template(group_box, k_frame_cell));
+    ceqn_editor expected;
+    expected.cmd_template(group_box, 4);  // the cell of frame type 3
+    EXPECT_EQ(content(), qv::test::content_text(expected));
 }
 
 TEST_F(Dialogs, TheFenceHeightDialogShowsTheStepAndAppliesIt) {
