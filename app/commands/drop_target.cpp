@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/commands/command_map.h"
+#include "editing/actions/caction_clipboard.h"
 
 namespace qv::app {
 
@@ -12,12 +13,6 @@ std::int32_t read_le32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return static_cast<std::int32_t>(v);
-}
-
-// Text dropped on a view goes through the editor's paste, which the clipboard work brings.
-drop_result dropped_text_not_available_yet(const std::string&) {
-    report_not_available("Dropping text on an equation");
-    return drop_result::not_available;
 }
 
 }  // namespace
@@ -41,8 +36,12 @@ drop_result drop_on_document(CQuorvelixDoc& doc, const dropped_data& data) {
         return done ? drop_result::inserted : drop_result::nothing_inserted;
     }
     if (data.text) {
+        // The dropped text, not the clipboard's, goes through Paste: read as an equation where a
+        // reader takes it, else typed.
         const std::string text = data.text->substr(0, k_drop_text_bytes);
-        return dropped_text_not_available_yet(text);
+        ceqn_paste_inputs inputs;
+        inputs.drop_text = &text;
+        return doc.cmd_paste(inputs) ? drop_result::inserted : drop_result::nothing_inserted;
     }
     return drop_result::nothing_inserted;
 }

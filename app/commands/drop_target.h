@@ -19,7 +19,6 @@ struct dropped_data {
 enum class drop_result {
     inserted,          // the equation changed
     nothing_inserted,  // the data was read and held nothing to insert
-    not_available,     // this kind of drop is not offered yet (the user was told)
 };
 
 // The palette cell record's size and its kinds.

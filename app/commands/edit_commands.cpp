@@ -1,9 +1,11 @@
-// The edit commands: undo and redo, delete and select all, TeX conversion and the enabling of the
-// clipboard commands. Copy, cut, paste, the copy-as notations, clips and Save Copy As are
-// brought by the clipboard and save-by-type work; until then their handlers tell the user so.
+// The edit commands: undo and redo, the clipboard's copy, cut, paste and copy-as notations, delete
+// and select all, TeX conversion, Save Copy As, and the preferences and style-set dialogs. Clips are brought by the
+// clips bar; until then their handler tells the user so.
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
+#include "app/commands/document_dialogs.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "editing/actions/caction_clipboard.h"
 
 namespace qv::app {
 
@@ -43,16 +45,44 @@ void update_paste(command_context& c, command_ui& ui) {
 }
 void update_paste_as_text(command_context& c, command_ui& ui) { ui.enabled = c.services.clipboard_has_text(); }
 
-// Waiting for the clipboard and save-by-type work: named so that the merge wires each one.
-void copy_not_available_yet(command_context&) { report_not_available("Copy"); }
-void cut_not_available_yet(command_context&) { report_not_available("Cut"); }
-void paste_not_available_yet(command_context&) { report_not_available("Paste"); }
-void paste_as_text_not_available_yet(command_context&) { report_not_available("Paste as Text"); }
-void copy_as_not_available_yet(command_context&) { report_not_available("Copy As"); }
+// Copy and the copy-as notations leave the equation and the window as they were.
+void on_copy(command_context& c) { c.doc.cmd_copy(); }
+template <std::int32_t Kind, int Variant>
+void on_copy_as(command_context& c) {
+    if (selection_active(c.doc)) c.doc.cmd_copy_as(Kind, Variant);
+}
+void on_copy_as_png(command_context& c) {
+    if (selection_active(c.doc)) c.doc.cmd_copy_bits(copy_as_bits::png);
+}
+void on_cut(command_context& c) {
+    if (c.doc.cmd_cut()) finish(c);
+}
+void paste(command_context& c, bool as_text) {
+    ceqn_paste_inputs inputs;
+    inputs.as_text = as_text;
+    if (c.doc.cmd_paste(inputs)) finish(c);
+}
+void on_paste(command_context& c) { paste(c, false); }
+void on_paste_as_text(command_context& c) { paste(c, true); }
+void on_save_copy_as(command_context& c) { c.doc.OnFileSaveCopy(); }
+
+void on_preferences(command_context&) {
+    if (document_dialogs* d = get_document_dialogs()) {
+        d->edit_preferences();
+    } else {
+        report_not_available("Preferences");
+    }
+}
+void on_style_set(command_context& c) {
+    if (document_dialogs* d = get_document_dialogs()) {
+        d->choose_style_set(c.doc);
+    } else {
+        report_not_available("StyleSet");
+    }
+}
+
+// Waiting for the clips bar: named so that the merge wires it.
 void make_clip_not_available_yet(command_context&) { report_not_available("Make a Clip"); }
-void save_copy_as_not_available_yet(command_context&) { report_not_available("Save Copy As"); }
-void preferences_not_available_yet(command_context&) { report_not_available("Preferences"); }
-void style_set_not_available_yet(command_context&) { report_not_available("StyleSet"); }
 
 // Enabled where converting would find typed TeX: before the caret, or at the selection's start.
 void update_convert_tex(command_context& c, command_ui& ui) {
@@ -69,29 +99,29 @@ void on_close(command_context& c) { c.services.close_window(); }
 constexpr command_entry k_edit_commands[] = {
     {cmd::undo, "&Undo\tCtrl+Z", on_undo, update_undo},
     {cmd::redo, "&Redo\tCtrl+Shift+Z", on_redo, update_redo},
-    {cmd::cut, "Cu&t\tCtrl+X", cut_not_available_yet, update_selection},
-    {cmd::copy, "&Copy\tCtrl+C", copy_not_available_yet, update_selection},
-    {cmd::paste, "&Paste\tCtrl+V", paste_not_available_yet, update_paste},
-    {cmd::paste_as_text, "&Paste as Text\tCtrl+shift+V", paste_as_text_not_available_yet, update_paste_as_text},
+    {cmd::cut, "Cu&t\tCtrl+X", on_cut, update_selection},
+    {cmd::copy, "&Copy\tCtrl+C", on_copy, update_selection},
+    {cmd::paste, "&Paste\tCtrl+V", on_paste, update_paste},
+    {cmd::paste_as_text, "&Paste as Text\tCtrl+shift+V", on_paste_as_text, update_paste_as_text},
     {cmd::delete_selection, "&Delete\tDel", on_delete, update_selection},
     {cmd::select_all, "Select &All\tCtrl+A", on_select_all, update_select_all},
-    {cmd::copy_as_png, "Copy As PN&G", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_mathml, "Copy As &MathML\tCtrl+Alt+C", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_ams_latex, "Copy As &AMS LaTeX\tCtrl+Alt+Shift+C", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_latex, "Copy As &LaTeX", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_plain_tex, "Copy As Plain Te&X\tCtrl+Shift+C", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_mediawiki, "Copy As Media&Wiki (TeXvc)", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_asciimath, "Copy As Asc&iiMath", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_speech_text, "Copy As Sp&eech Text", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_google_docs, "Copy As &Google Docs equation", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_zoho, "Copy As &Zoho equation", copy_as_not_available_yet, update_selection},
-    {cmd::copy_as_wolfram, "Copy As &Wolfram Alpha", copy_as_not_available_yet, update_selection},
+    {cmd::copy_as_png, "Copy As PN&G", on_copy_as_png, update_selection},
+    {cmd::copy_as_mathml, "Copy As &MathML\tCtrl+Alt+C", on_copy_as<kind_copyAsMathML, 0>, update_selection},
+    {cmd::copy_as_ams_latex, "Copy As &AMS LaTeX\tCtrl+Alt+Shift+C", on_copy_as<kind_copyAsLaTeX, 1>, update_selection},
+    {cmd::copy_as_latex, "Copy As &LaTeX", on_copy_as<kind_copyAsLaTeX, 0>, update_selection},
+    {cmd::copy_as_plain_tex, "Copy As Plain Te&X\tCtrl+Shift+C", on_copy_as<kind_copyAsTeX, 0>, update_selection},
+    {cmd::copy_as_mediawiki, "Copy As Media&Wiki (TeXvc)", on_copy_as<kind_copyAsLaTeX, 2>, update_selection},
+    {cmd::copy_as_asciimath, "Copy As Asc&iiMath", on_copy_as<kind_copyAsAsciiMath, 0>, update_selection},
+    {cmd::copy_as_speech_text, "Copy As Sp&eech Text", on_copy_as<kind_copyAsMathSpeech, 0>, update_selection},
+    {cmd::copy_as_google_docs, "Copy As &Google Docs equation", on_copy_as<kind_copyAsTeX, 1>, update_selection},
+    {cmd::copy_as_zoho, "Copy As &Zoho equation", on_copy_as<kind_copyAsLaTeX, 8>, update_selection},
+    {cmd::copy_as_wolfram, "Copy As &Wolfram Alpha", on_copy_as<kind_copyAsWolframAlpha, 0>, update_selection},
     {cmd::convert_tex, "Con&vert TeX to equation\tShift+return", on_convert_tex, update_convert_tex},
     {cmd::make_clip, "&Make a Clip\tCtrl+M", make_clip_not_available_yet, update_selection},
-    {cmd::preferences, "P&references...\tCtrl+;", preferences_not_available_yet, nullptr},
-    {cmd::style_set, "St&yleSet...\tCtrl+E", style_set_not_available_yet, nullptr},
+    {cmd::preferences, "P&references...\tCtrl+;", on_preferences, nullptr},
+    {cmd::style_set, "St&yleSet...\tCtrl+E", on_style_set, nullptr},
     {cmd::close, "&Close\tCtrl+W", on_close, nullptr},
-    {cmd::save_copy_as, "Save Copy &As...", save_copy_as_not_available_yet, nullptr},
+    {cmd::save_copy_as, "Save Copy &As...", on_save_copy_as, nullptr},
     {cmd::print, "&Print...\tCtrl+P", on_print, nullptr},
 };
 

@@ -10,8 +10,11 @@
 #include <iterator>
 
 #include "app/commands/command_ids.h"
+#include "app/commands/document_dialogs.h"
+#include "core/model/ceq_tree.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "editing/editor/ceqn_template_families.h"
+#include "layout/templates/matrix/ctempl_matrix.h"
 
 namespace qv::app {
 
@@ -292,15 +295,111 @@ void update_nudge_reset(command_context& c, command_ui& ui) {
     ui.enabled = c.doc.selection_active != 0 && !(c.doc.selection_nudge(nudge) && nudge.x == 0 && nudge.y == 0);
 }
 
-// --- The dialogs of the palettes' subsystem ---
+// --- The dialogs ---
 
-void fence_dialog_not_available_yet(command_context&) { report_not_available("The fence alignment dialog"); }
-void fence_height_dialog_not_available_yet(command_context&) { report_not_available("The fence height dialog"); }
-void script_dialog_not_available_yet(command_context&) { report_not_available("The script alignment dialog"); }
-void template_dialog_not_available_yet(command_context&) { report_not_available("The template alignment dialog"); }
-void largeop_dialog_not_available_yet(command_context&) { report_not_available("The large operator dialog"); }
-void matrix_dialog_not_available_yet(command_context&) { report_not_available("The matrix dialog"); }
-void line_spacing_dialog_not_available_yet(command_context&) { report_not_available("The line spacing dialog"); }
+// The dialogs of the window, or the message that there are none.
+document_dialogs* dialogs_or_tell(const char* what) {
+    document_dialogs* d = get_document_dialogs();
+    if (d == nullptr) report_not_available(what);
+    return d;
+}
+
+// Opens a radio dialog on the option of the template around the caret; its preview and OK apply
+// through `apply`, Cancel puts the option it opened with back.
+void run_option_dialog(command_context& c, option_dialog which, int initial, bool (*apply)(CQuorvelixDoc&, int),
+                       const char* what) {
+    document_dialogs* d = dialogs_or_tell(what);
+    if (d == nullptr) return;
+    CQuorvelixDoc& doc = c.doc;
+    bool previewed = false;
+    const std::optional<int> chosen = d->choose_option(
+        which, initial, [&doc, &previewed, apply](int option) { previewed = apply(doc, option) || previewed; });
+    if (chosen) {
+        apply(doc, *chosen);
+    } else if (previewed) {
+        apply(doc, initial);
+    }
+    report_change(doc);
+}
+
+void on_fence_dialog(command_context& c) {
+    const cinfo_align* a = align_of(template_at_caret(c.doc, is_fence));
+    if (a == nullptr) return;
+    run_option_dialog(c, option_dialog::fence, a->mode, ApplyFenceAlign, "The fence alignment dialog");
+}
+void on_template_dialog(command_context& c) {
+    const cinfo_align* a = align_of(template_at_caret(c.doc, is_aligned));
+    if (a == nullptr) return;
+    run_option_dialog(c, option_dialog::template_align, a->position, ApplyTemplateAlign,
+                      "The template alignment dialog");
+}
+void on_largeop_dialog(command_context& c) {
+    const cinfo_align* a = align_of(template_at_caret(c.doc, is_largeop));
+    if (a == nullptr) return;
+    run_option_dialog(c, option_dialog::large_operator, a->position, ApplyLargeOpAlign, "The large operator dialog");
+}
+
+// The script box level of the caret's size: sub-subscript sizes are level 1 and 2.
+int script_box_level(int size_level) { return size_level == 2 ? 1 : size_level == 10 ? 2 : 0; }
+
+void on_script_dialog(command_context& c) {
+    const cinfo_align* a = align_of(template_at_caret(c.doc, is_script));
+    if (a == nullptr) return;
+    document_dialogs* d = dialogs_or_tell("The script alignment dialog");
+    if (d == nullptr) return;
+    CQuorvelixDoc& doc = c.doc;
+    doc.update_typing_attributes();
+    const int initial_mode = a->mode, initial_shift = a->value;
+    int mode = initial_mode, shift = initial_shift;
+    bool previewed = false;
+    const bool ok = d->choose_script_alignment(script_box_level(doc.typing_size_level), mode, shift,
+                                               [&doc, &previewed](int m, int v) {
+                                                   previewed = doc.cmd_scriptbox_align(m, v) || previewed;
+                                                   view_refresh(doc);
+                                               });
+    if (ok) {
+        doc.cmd_scriptbox_align(mode, shift);
+    } else if (previewed) {
+        doc.cmd_scriptbox_align(initial_mode, initial_shift);
+    }
+    finish(doc);
+}
+
+ceq* matrix_at_caret(const CQuorvelixDoc& d) {
+    for (ceq* n = d.caret_after != nullptr ? d.caret_after : d.caret_box; n != nullptr; n = n->parent)
+        if (n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix) return n;
+    return nullptr;
+}
+
+void on_matrix_dialog(command_context& c) {
+    if (!caret_in_matrix_cell(c.doc)) return;
+    ceq* matrix = matrix_at_caret(c.doc);
+    const cinfo_matrix* record = ctempl_matrix::record_of(matrix);
+    if (record == nullptr) return;
+    document_dialogs* d = dialogs_or_tell("The matrix dialog");
+    if (d == nullptr) return;
+    ceqn_matrix_choice layout{record->columns, record->rows, record->column_align, record->row_align};
+    if (d->choose_matrix_layout(layout)) {
+        ceq* replacement = matrix_with_layout(*record, layout);
+        if (replacement != nullptr && !c.doc.cmd_matrix_change(matrix, replacement)) ceq_free_tree(replacement);
+    }
+    finish(c.doc);
+}
+
+void on_fence_height_dialog(command_context& c) {
+    ceq* fence = template_at_caret(c.doc, is_fence);
+    const cinfo_align* a = align_of(fence);
+    if (a == nullptr) return;
+    if (document_dialogs* d = dialogs_or_tell("The fence height dialog"))
+        d->adjust_fence_height(c.doc, fence, a->value);
+    finish(c.doc);
+}
+
+void on_line_spacing_dialog(command_context& c) {
+    if (c.doc.caret_box == nullptr || c.doc.caret_box->kind != ceq_kind_box) return;
+    if (document_dialogs* d = dialogs_or_tell("The line spacing dialog")) d->adjust_line_spacing(c.doc);
+    finish(c.doc);
+}
 void update_line_spacing(command_context& c, command_ui& ui) {
     ui.enabled = c.doc.caret_box != nullptr && c.doc.caret_box->kind == ceq_kind_box;
 }
@@ -321,7 +420,7 @@ constexpr command_entry k_structure_commands[] = {
     QV_ROW(cmd::row_align_top, "Align &Top"),
     QV_ROW(cmd::row_align_base, "Align &Base"),
     QV_ROW(cmd::row_align_bottom, "Align Botto&m"),
-    {cmd::line_spacing, "Line Spacing for this Line...", line_spacing_dialog_not_available_yet, update_line_spacing},
+    {cmd::line_spacing, "Line Spacing for this Line...", on_line_spacing_dialog, update_line_spacing},
     {cmd::nudge_left, "Nudge &Left \tCtrl+Alt+Left", on_nudge<&ceqn_editor::cmd_nudgeleft>, update_nudge},
     {cmd::nudge_right, "Nudge &Right \tCtrl+Alt+Right", on_nudge<&ceqn_editor::cmd_nudgeright>, update_nudge},
     {cmd::nudge_up, "Nudge &Up \tCtrl+Alt+Up", on_nudge<&ceqn_editor::cmd_nudgeup>, update_nudge},
@@ -338,27 +437,26 @@ constexpr command_entry k_structure_commands[] = {
     {cmd::line_below_max, "   &Max. Box Wide", on_line_width<false, k_line_max_wide>,
      update_line_width<false, k_line_max_wide>},
     {cmd::matrix_add, "Add &Matrix...\tCtrl+Shift+M", on_matrix_add_dialog, update_matrix_add_dialog},
-    {cmd::matrix_change, "&Change Matrix...\tCtrl+Alt+M", matrix_dialog_not_available_yet, update_matrix_cell},
+    {cmd::matrix_change, "&Change Matrix...\tCtrl+Alt+M", on_matrix_dialog, update_matrix_cell},
     {cmd::row_above, "Add Row &Above", on_matrix_add<1, 1>, update_matrix_cell},
     {cmd::row_below, "Add Row &Below", on_matrix_add<1, 0>, update_matrix_cell},
     {cmd::column_left, "Add Column &Left", on_matrix_add<2, 1>, update_matrix_cell},
     {cmd::column_right, "Add Column &Right", on_matrix_add<2, 0>, update_matrix_cell},
     {cmd::row_delete, "&Delete Row", on_matrix_delete<1>, update_matrix_cell},
     {cmd::column_delete, "D&elete Column", on_matrix_delete<2>, update_matrix_cell},
-    {cmd::fence_align, "&Fence Alignment...\tCtrl+6", fence_dialog_not_available_yet, update_family<is_fence>},
+    {cmd::fence_align, "&Fence Alignment...\tCtrl+6", on_fence_dialog, update_family<is_fence>},
     {cmd::fence_align_rotate, "F&ence Alignment Rotate\tCtrl+Shift+6", on_fence_rotate, update_family<is_fence>},
     {cmd::fence_higher, "&Increase Fence Height\tCtrl+Alt+6", on_fence_step<1>, update_fence_higher},
     {cmd::fence_lower, "&Decrease Fence Height\tCtrl+Alt+Shift+6", on_fence_step<-1>, update_fence_lower},
     {cmd::fence_reset, "&Reset Fence Height", on_fence_step<0>, update_fence_reset},
-    {cmd::fence_adjust, "&Adjust Fence Height...", fence_height_dialog_not_available_yet, update_family<is_fence>},
-    {cmd::script_align, "S&uper/Subscript Alignment...\tCtrl+7", script_dialog_not_available_yet,
-     update_family<is_script>},
+    {cmd::fence_adjust, "&Adjust Fence Height...", on_fence_height_dialog, update_family<is_fence>},
+    {cmd::script_align, "S&uper/Subscript Alignment...\tCtrl+7", on_script_dialog, update_family<is_script>},
     {cmd::script_align_rotate, "Su&per/Subscript Alignment Rotate\tCtrl+Shift+7", on_script_rotate,
      update_family<is_script>},
-    {cmd::template_align, "&Template Alignment...", template_dialog_not_available_yet, update_family<is_aligned>},
+    {cmd::template_align, "&Template Alignment...", on_template_dialog, update_family<is_aligned>},
     {cmd::template_align_rotate, "Te&mplate Alignment Rotate\tCtrl+Alt+7", on_template_rotate,
      update_family<is_aligned>},
-    {cmd::largeop_align, "Large &Operator Alignment...", largeop_dialog_not_available_yet, update_family<is_largeop>},
+    {cmd::largeop_align, "Large &Operator Alignment...", on_largeop_dialog, update_family<is_largeop>},
     {cmd::largeop_align_rotate, "Larg&e Operator Alignment Rotate\tCtrl+Alt+Shift+7", on_largeop_rotate,
      update_family<is_largeop>},
     {cmd::integral_height, "Change Integral Height", on_integral_height, update_integral_height},
@@ -369,6 +467,62 @@ constexpr command_entry k_structure_commands[] = {
 #undef QV_ROW
 
 }  // namespace
+
+namespace {
+
+// The alignment operations act on the template around the caret, never on a selection.
+template <family F>
+bool apply_to_family(CQuorvelixDoc& doc, bool (ceqn_editor::*command)(int), int option) {
+    if (template_at_caret(doc, F) == nullptr) return false;
+    const bool changed = (doc.*command)(option);
+    finish(doc);
+    return changed;
+}
+
+}  // namespace
+
+bool ApplyFenceAlign(CQuorvelixDoc& doc, int option) {
+    return apply_to_family<is_fence>(doc, &ceqn_editor::cmd_fence_align, option);
+}
+bool ApplyTemplateAlign(CQuorvelixDoc& doc, int option) {
+    return apply_to_family<is_aligned>(doc, &ceqn_editor::cmd_root_align, option);
+}
+bool ApplyLargeOpAlign(CQuorvelixDoc& doc, int option) {
+    return apply_to_family<is_largeop>(doc, &ceqn_editor::cmd_largeop_align, option);
+}
+bool ApplyFenceHeight(CQuorvelixDoc& doc, int step) {
+    ceq* fence = template_at_caret(doc, is_fence);
+    if (fence == nullptr || step < k_fence_step_least || step > k_fence_step_most) return false;
+    const bool changed = doc.cmd_fence_height(fence, step);
+    finish(doc);
+    return changed;
+}
+bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int trailing_unit, float trailing) {
+    const bool changed = doc.cmd_line_spacing(leading_unit, leading, trailing_unit, trailing);
+    finish(doc);
+    return changed;
+}
+
+ceq* matrix_with_layout(const cinfo_matrix& record, const ceqn_matrix_choice& layout) {
+    ceq* matrix = ctempl_matrix::new_node(layout.columns, layout.rows, layout.column_align, layout.row_align);
+    if (matrix == nullptr) return nullptr;
+    cinfo_matrix* made = ctempl_matrix::record_of(matrix);
+    if (made != nullptr) {
+        made->same_width = record.same_width;
+        made->second_flag = record.second_flag;
+    }
+    // The rules that still lie inside the grid stay, with their spans.
+    for (int i = 0; i < k_matrix_rule_count; ++i) {
+        std::int32_t from = 0, to = 0;
+        ceq* line = nullptr;
+        record.hline(i, &from, &to, &line);
+        if (line != nullptr && i < layout.rows - 1) ctempl_matrix::add_rule(matrix, true, i, from, to);
+        line = nullptr;
+        record.vline(i, &from, &to, &line);
+        if (line != nullptr && i < layout.columns - 1) ctempl_matrix::add_rule(matrix, false, i, from, to);
+    }
+    return matrix;
+}
 
 int next_fence_option(int option) { return option >= 5 ? 0 : option + 1; }
 int next_script_option(int option) { return option >= 1 && option <= 4 ? option + 1 : option == 5 ? 0 : 1; }

@@ -1,7 +1,11 @@
-// The option steps of the structure commands' rotate items, as the tests read them.
+// The option steps of the structure commands' rotate items, as the tests read them, and the apply
+// operations the alignment, fence height and line spacing dialogs preview through.
 #pragma once
 
 #include "app/commands/command_map.h"
+#include "editing/palette/palette_handlers.h"
+
+class cinfo_matrix;
 
 namespace qv::app {
 
@@ -17,5 +21,19 @@ int next_largeop_option(int option);
 // The fence heights the steps stay within.
 inline constexpr int k_fence_step_least = -10;
 inline constexpr int k_fence_step_most = 10;
+
+// Each acts on the template of its family around the caret (nothing without one, or while a
+// selection is active), runs the editor's command and re-displays; true when the equation changed.
+bool ApplyFenceAlign(CQuorvelixDoc& doc, int option);
+bool ApplyTemplateAlign(CQuorvelixDoc& doc, int option);
+bool ApplyLargeOpAlign(CQuorvelixDoc& doc, int option);
+// Steps outside -10 to 10 are ignored.
+bool ApplyFenceHeight(CQuorvelixDoc& doc, int step);
+// The caret line's leading and trailing space, as the editor's line spacing command takes them.
+bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int trailing_unit, float trailing);
+
+// A new matrix (in no tree) of the layout, keeping the flags of `record` and those of its rules
+// that lie inside the new grid.
+ceq* matrix_with_layout(const cinfo_matrix& record, const ceqn_matrix_choice& layout);
 
 }  // namespace qv::app

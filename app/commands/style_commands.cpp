@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "app/commands/command_ids.h"
+#include "app/commands/document_dialogs.h"
 #include "app/program_settings.h"
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
@@ -270,11 +272,47 @@ void update_size_step(command_context& c, command_ui& ui) {
 
 // --- Dialogs of the preferences and fonts, and the Auto Apply Style switches ---
 
-void font_dialog_not_available_yet(command_context&) { report_not_available("The font dialog"); }
-void other_size_not_available_yet(command_context& c) {
-    if (selection_or_tell(c.doc)) report_not_available("The size dialog");
+document_dialogs* dialogs_or_tell(const char* what) {
+    document_dialogs* d = get_document_dialogs();
+    if (d == nullptr) report_not_available(what);
+    return d;
 }
-void size_unit_not_available_yet(command_context&) { report_not_available("The size unit dialog"); }
+
+// The font dialog opens on what the selection (or the typing) has in common; only the parts the
+// user changed are applied.
+void on_font_dialog(command_context& c) {
+    document_dialogs* d = dialogs_or_tell("The font dialog");
+    if (d == nullptr) return;
+    CQuorvelixDoc& doc = c.doc;
+    doc.update_typing_attributes();
+    font_choice choice;
+    if (doc.typing_mask & typing_mask_face) choice.face = doc.typing_face & (k_face_bold | k_face_italic);
+    if (doc.typing_mask & typing_mask_font) choice.name = doc.typing_font_name.c_str();
+    if (doc.typing_mask & typing_mask_point_size) choice.points = doc.typing_point_size;
+    if (!d->choose_font(choice)) return;
+    if (!choice.name_changed && !choice.face_changed && !choice.size_changed) return;
+    // The face chosen is the face the text gets: its bits are put on, the others taken off.
+    const int on = choice.face_changed ? choice.face & (k_face_bold | k_face_italic) : 0;
+    const int off = choice.face_changed ? (k_face_bold | k_face_italic) & ~on : 0;
+    doc.cmd_fontdlg(mystring(choice.name.c_str()), choice.name_changed, on, on != 0, choice.points, choice.size_changed,
+                    true, false);
+    if (off != 0) doc.cmd_face(off, false);
+    view_refresh(doc);
+    report_change(doc);
+}
+void on_other_size(command_context& c) {
+    if (!selection_or_tell(c.doc)) return;
+    document_dialogs* d = dialogs_or_tell("The size dialog");
+    if (d == nullptr) return;
+    if (const std::optional<float> points = d->choose_other_size(c.doc)) ApplyPointSize(c.doc, *points, false);
+}
+void on_size_unit(command_context& c) {
+    document_dialogs* d = dialogs_or_tell("The size unit dialog");
+    if (d != nullptr && d->choose_size_unit(c.doc)) {
+        redisplay_after_edit(c.doc);
+        report_change(c.doc);
+    }
+}
 void preferences_sheet_not_available_yet(command_context&) { report_not_available("Equation Preferences"); }
 
 struct auto_style {
@@ -320,7 +358,7 @@ void update_auto_style(command_context&, command_ui& ui) {
     { id, text, on_auto_style<id>, update_auto_style<id> }
 
 constexpr command_entry k_style_commands[] = {
-    {cmd::font_dialog, "&Font...", font_dialog_not_available_yet, nullptr},
+    {cmd::font_dialog, "&Font...", on_font_dialog, nullptr},
     QV_STYLE(cmd::style_math_default, "&Math Default\tCtrl+Shift+D"),
     QV_STYLE(cmd::style_function, "F&unction"),
     QV_STYLE(cmd::style_variable, "&Variable"),
@@ -361,13 +399,13 @@ constexpr command_entry k_style_commands[] = {
     QV_POINTS(7),
     QV_POINTS(8),
     QV_POINTS(9),
-    {cmd::other_size, "&Other Size...\tCtrl+Shift+O", other_size_not_available_yet, nullptr},
+    {cmd::other_size, "&Other Size...\tCtrl+Shift+O", on_other_size, nullptr},
     QV_STEP(cmd::size_plus_1, "+ 1 pt\tCtrl+."),
     QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt\tCtrl+Shift+."),
     QV_STEP(cmd::size_minus_1, "- 1 pt\tCtrl+,"),
     QV_STEP(cmd::size_minus_tenth, "- 0.1 pt\tCtrl+Shift+,"),
     {cmd::define_size, "&Define Size...\tCtrl+Alt+5", preferences_sheet_not_available_yet, nullptr},
-    {cmd::size_unit, "Change Si&ze Unit...", size_unit_not_available_yet, nullptr},
+    {cmd::size_unit, "Change Si&ze Unit...", on_size_unit, nullptr},
     {cmd::define_spacing, "Define &Spacing...\tCtrl+5", preferences_sheet_not_available_yet, nullptr},
 };
 

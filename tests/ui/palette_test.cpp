@@ -15,6 +15,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/palette/palette_groups.h"
+#include "editing/palette/palette_handlers.h"
 #include "ui/palettes/palette_bars.h"
 #include "ui/palettes/palette_pictures.h"
 #include "ui_fixture.h"
@@ -45,11 +46,28 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
+// The dialogs of the frame and matrix cells answer at once with what they were opened with, so
+// that pressing those cells inserts without a window waiting for the user.
+class answering_dialogs final : public ceqn_palette_dialogs {
+public:
+    bool choose_frame(int initial_type, bool, ceqn_frame_choice& choice) override {
+        choice = {initial_type, false};
+        return true;
+    }
+    bool choose_matrix(int columns, int rows, ceqn_matrix_choice& choice) override {
+        choice = {columns, rows, 1, 0};
+        return true;
+    }
+    void open_shape_preferences() override {}
+};
+
 class Palettes : public qv::test::ui_test {
 protected:
     void SetUp() override {
         ui_test::SetUp();
         m_app = &start({});
+        m_window_dialogs = palette_dialogs();
+        set_palette_dialogs(&m_answers);
         m_frame = m_app->MainFrame();
         ASSERT_NE(m_frame, nullptr);
         m_bars = m_frame->Palettes();
@@ -71,6 +89,13 @@ protected:
         return p->Popup();
     }
 
+    void TearDown() override {
+        set_palette_dialogs(m_window_dialogs);
+        ui_test::TearDown();
+    }
+
+    answering_dialogs m_answers;
+    ceqn_palette_dialogs* m_window_dialogs = nullptr;
     qv::ui::CQuorvelixApp* m_app = nullptr;
     CMainFrame* m_frame = nullptr;
     palette_bars* m_bars = nullptr;

@@ -80,6 +80,11 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         if (m_hooks.file_open) m_hooks.file_open();
     });
     file->addAction(tr("&Close"), QKeySequence::Close, m_mdi, &QMdiArea::closeActiveSubWindow);
+    // Each window asks its own save question; a Cancel stops the closing there.
+    QAction* close_all = file->addAction(tr("C&lose All"), this, [this] {
+        if (m_hooks.close_all_documents) m_hooks.close_all_documents();
+    });
+    close_all->setObjectName("CloseAll");
     QAction* file_end = file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* window = new QMenu(tr("&Window"), this);

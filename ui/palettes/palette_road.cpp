@@ -4,6 +4,7 @@
 
 #include "app/document/active_document.h"
 #include "ui/palettes/user_item_palette.h"
+#include "ui/view/equation_view.h"
 
 namespace qv::ui {
 
@@ -69,6 +70,8 @@ bool insert_palette_cell(int kind, int button, int cell) {
     view->repaint();
     view->show_on_window();
     get_frame_bar(k_frame_bar_all);
+    // Typing goes on in the equation, not in the palette that was pressed.
+    if (auto* bridge = dynamic_cast<view_bridge*>(view)) bridge->take_focus();
     return inserted;
 }
 

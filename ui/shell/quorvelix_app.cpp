@@ -60,6 +60,23 @@ CQuorvelixApp::~CQuorvelixApp() {
     m_manager.reset();
     m_template.reset();
     if (m_handover != nullptr) m_handover->close();
+    if (m_installed_clipboard != nullptr) {
+        qv::app::set_save_prompter(m_previous_save_prompter);
+        qv::app::set_document_dialogs(m_previous_dialogs);
+        set_palette_dialogs(m_previous_palette_dialogs);
+    }
+}
+
+void CQuorvelixApp::InstallWindowServices() {
+    if (m_installed_clipboard != nullptr) return;
+    m_installed_clipboard = std::make_unique<qv::app::scoped_clipboard>(m_clipboard);
+    m_previous_save_prompter = qv::app::get_save_prompter();
+    qv::app::set_save_prompter(&m_save_prompter);
+    m_dialogs = std::make_unique<qt_document_dialogs>(m_settings);
+    m_previous_dialogs = qv::app::get_document_dialogs();
+    qv::app::set_document_dialogs(m_dialogs.get());
+    m_previous_palette_dialogs = palette_dialogs();
+    set_palette_dialogs(m_dialogs.get());
 }
 
 void CQuorvelixApp::InstallProfile(std::string_view root) {
@@ -208,6 +225,7 @@ void CQuorvelixApp::AcceptHandover() {
 }
 
 void CQuorvelixApp::CreateMainFrame(bool host_mode) {
+    InstallWindowServices();
     main_frame_hooks hooks;
     hooks.file_new = [this] { OpenDocumentFile(nullptr); };
     hooks.file_open = [this] {

@@ -20,7 +20,10 @@
 #include "app/shell/command_line.h"
 #include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
+#include "ui/dialogs/qt_document_dialogs.h"
+#include "ui/dialogs/save_dialog.h"
 #include "ui/frame/main_frame.h"
+#include "ui/platform/qt_clipboard.h"
 
 namespace qv::ui {
 
@@ -92,6 +95,8 @@ private:
     void InstallProfile(std::string_view root);
     void LoadSettings();
     void CreateMainFrame(bool host_mode);
+    // The desktop's clipboard and the window's dialogs, for the commands of every document.
+    void InstallWindowServices();
     child_frame_hooks ChildHooks();
     void AcceptHandover();
     void RecoverAutoSavedDocuments();
@@ -102,6 +107,13 @@ private:
     std::unique_ptr<qv::platform::ui_services> m_services;
     std::unique_ptr<qv::platform::scoped_ui_services> m_installed_services;
     std::unique_ptr<qv::platform::scoped_profile> m_installed_profile;
+    qt_clipboard m_clipboard;
+    std::unique_ptr<qv::app::scoped_clipboard> m_installed_clipboard;
+    qt_save_prompter m_save_prompter;
+    qv::app::save_prompter* m_previous_save_prompter = nullptr;
+    std::unique_ptr<qt_document_dialogs> m_dialogs;
+    qv::app::document_dialogs* m_previous_dialogs = nullptr;
+    ceqn_palette_dialogs* m_previous_palette_dialogs = nullptr;
     qv::app::application_settings m_settings;
     std::unique_ptr<qv::app::CQuorvelixDocTemplate> m_template;
     std::unique_ptr<qv::app::CMyDocManager> m_manager;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/clipboard/clipboard.h"
 #include "app/commands/command_ids.h"
 #include "app/commands/drop_target.h"
 #include "app/commands/menu_layout.h"
@@ -188,14 +189,11 @@ bool view_command_services::open_web_address(const std::string& address) {
 
 bool view_command_services::speak(const std::string& text) { return qv::platform::speak_text_aloud(text); }
 
-bool view_command_services::clipboard_has_text() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasText();
-}
+bool view_command_services::clipboard_has_text() { return qv::app::active_clipboard().has(qv::app::k_mime_text); }
 
 bool view_command_services::clipboard_has_equation() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && (data->hasFormat(k_mime_equation) || data->hasFormat("image/png"));
+    const qv::app::clipboard& board = qv::app::active_clipboard();
+    return board.has(qv::app::k_mime_qvf) || board.has(qv::app::k_mime_png);
 }
 
 void view_command_services::print() {
@@ -974,6 +972,10 @@ void view_bridge::set_scroll_position(int x, int y) {
 
 void view_bridge::repaint() {
     if (m_view != nullptr) m_view->Repaint();
+}
+
+void view_bridge::take_focus() {
+    if (m_view != nullptr) m_view->setFocus(Qt::OtherFocusReason);
 }
 
 bool view_bridge::show_on_window() {

@@ -151,6 +151,8 @@ public:
     void set_scroll_position(int x, int y) override;
     void repaint() override;
     bool show_on_window() override;
+    // The keyboard goes back to the view (after a palette cell was pressed).
+    void take_focus();
 
 private:
     QPointer<CQuorvelixView> m_view;

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/clipboard/clipboard.h"
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
+#include "app/commands/document_dialogs.h"
 #include "app/commands/drop_target.h"
 #include "app/commands/menu_layout.h"
 #include "app/commands/speech_commands.h"
@@ -19,10 +24,12 @@
 #include "app/commands/style_commands.h"
 #include "app/commands/view_activation.h"
 #include "app/commands/view_commands.h"
+#include "app/document/active_document.h"
 #include "app/document/quorvelix_doc.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "editing/editor/ceqn_template_families.h"
 #include "export/options/impexp_options.h"
 #include "platform/settings/settings.h"
 #include "support/environment.h"
@@ -58,6 +65,44 @@ struct recording_services final : qv::app::command_services {
     bool equation_on_clipboard = false;
     int prints = 0;
     int closes = 0;
+};
+
+// The dialogs the commands open, answering as the test says; every preview is run at once.
+struct scripted_dialogs final : qv::app::document_dialogs {
+    std::optional<int> choose_option(qv::app::option_dialog which, int initial,
+                                     const std::function<void(int)>& preview) override {
+        opened.push_back(static_cast<int>(which));
+        initials.push_back(initial);
+        if (preview_option >= 0) preview(preview_option);
+        return answer;
+    }
+    bool choose_script_alignment(int, int&, int&, const std::function<void(int, int)>&) override { return false; }
+    bool choose_matrix_layout(ceqn_matrix_choice& layout) override {
+        if (!matrix) return false;
+        layout = *matrix;
+        return true;
+    }
+    void adjust_fence_height(qv::app::CQuorvelixDoc&, ceq*, int) override {}
+    void adjust_line_spacing(qv::app::CQuorvelixDoc&) override {}
+    std::optional<float> choose_other_size(qv::app::CQuorvelixDoc&) override { return size; }
+    bool choose_size_unit(qv::app::CQuorvelixDoc&) override { return false; }
+    void edit_preferences() override {}
+    bool choose_font(qv::app::font_choice& choice) override {
+        font_start = choice;
+        if (!font) return false;
+        choice = *font;
+        return true;
+    }
+    void choose_style_set(qv::app::CQuorvelixDoc&) override {}
+
+    int preview_option = -1;
+    std::optional<int> answer;
+    std::optional<ceqn_matrix_choice> matrix;
+    std::optional<float> size;
+    std::optional<qv::app::font_choice> font;
+    qv::app::font_choice font_start;
+    std::vector<int> opened;
+    std::vector<int> initials;
 };
 
 struct counting_view final : qv::app::document_view {
@@ -176,18 +221,42 @@ TEST_F(Commands, PasteFollowsTheClipboardsOffer) {
     EXPECT_TRUE(ui(cmd::paste_as_text).enabled);
 }
 
-TEST_F(Commands, WaitingCommandsSayTheyAreNotAvailableAndChangeNothing) {
+TEST_F(Commands, ClipboardCommandsGoThroughTheClipboardWithUndo) {
+    qv::app::memory_clipboard board;
+    qv::app::scoped_clipboard installed_board(board);
+    qv::app::scoped_active_document active(&doc);
     load("\\B{\\C(abc)}");
     step("select /:0 /:2");
     const std::string before = content();
-    for (const int id : {cmd::copy, cmd::cut, cmd::paste, cmd::copy_as_latex, cmd::save_copy_as}) {
-        const std::size_t shown = ui_services.messages().size();
-        EXPECT_TRUE(run(id));
-        ASSERT_EQ(ui_services.messages().size(), shown + 1) << id;
-        EXPECT_NE(ui_services.messages().back().request.text.find("not available yet"), std::string::npos);
-    }
+    EXPECT_TRUE(run(cmd::copy));
+    ASSERT_TRUE(board.has(qv::app::k_mime_qvf));
+    EXPECT_NE(board.get(qv::app::k_mime_qvf)->find("\\C(ab)"), std::string::npos);
     EXPECT_EQ(content(), before);
     EXPECT_FALSE(doc.IsModified());
+
+    // Copy As replaces the clipboard with the notation's text beside the native format.
+    EXPECT_TRUE(run(cmd::copy_as_latex));
+    ASSERT_TRUE(board.has(qv::app::k_mime_text));
+    EXPECT_NE(board.get(qv::app::k_mime_text)->find("ab"), std::string::npos);
+    EXPECT_TRUE(board.has(qv::app::k_mime_qvf));
+
+    EXPECT_TRUE(run(cmd::cut));
+    EXPECT_EQ(content(), "{\\B{\\C(c)}}");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(run(cmd::undo));
+    EXPECT_EQ(content(), before);
+
+    step("goto /:3");
+    EXPECT_TRUE(run(cmd::paste));
+    EXPECT_EQ(content(), "{\\B{\\C(abcab)}}");
+    EXPECT_TRUE(run(cmd::undo));
+    EXPECT_EQ(content(), before);
+
+    // Paste as Text types the clipboard's text as it stands.
+    board.set({{std::string(qv::app::k_mime_text), "xy"}});
+    step("goto /:0");
+    EXPECT_TRUE(run(cmd::paste_as_text));
+    EXPECT_EQ(content(), "{\\B{\\C(xyabc)}}");
 }
 
 // --- Zoom ---
@@ -417,6 +486,115 @@ TEST_F(Commands, MatrixRowsAndColumnsFromTheMenu) {
     EXPECT_EQ(content(), before);
 }
 
+class DialogCommands : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        qv::app::set_document_dialogs(&dialogs);
+    }
+    void TearDown() override {
+        qv::app::set_document_dialogs(nullptr);
+        Commands::TearDown();
+    }
+    scripted_dialogs dialogs;
+};
+
+TEST_F(DialogCommands, AnAlignmentDialogAppliesItsChoiceAndCancelPutsThePreviewBack) {
+    load("\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}");
+    step("goto /0/0:1");
+    const std::string before = content();
+    run(cmd::fence_align_rotate);
+    const std::string rotated = content();
+    run(cmd::undo);
+    ASSERT_EQ(content(), before);
+    const int option = qv::app::next_fence_option(
+        dynamic_cast<const cinfo_align*>(ceqn_template_at_caret(doc, ceqn_is_fence_code)->info)->mode);
+
+    dialogs.preview_option = option;
+    dialogs.answer.reset();
+    run(cmd::fence_align);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0], static_cast<int>(qv::app::option_dialog::fence));
+    EXPECT_EQ(content(), before) << "Cancel after a preview";
+
+    dialogs.preview_option = -1;
+    dialogs.answer = option;
+    run(cmd::fence_align);
+    EXPECT_EQ(content(), rotated);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DialogCommands, WithoutDialogsTheCommandsSaySo) {
+    qv::app::set_document_dialogs(nullptr);
+    load("\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}");
+    step("goto /0/0:1");
+    const std::string before = content();
+    for (const int id : {cmd::fence_align, cmd::fence_adjust, cmd::font_dialog, cmd::preferences, cmd::size_unit}) {
+        const std::size_t shown = ui_services.messages().size();
+        EXPECT_TRUE(run(id));
+        ASSERT_EQ(ui_services.messages().size(), shown + 1) << id;
+        EXPECT_NE(ui_services.messages().back().request.text.find("not available yet"), std::string::npos) << id;
+    }
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(DialogCommands, TheMatrixDialogsLayoutReplacesTheMatrixKeepingItsCells) {
+    load("\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}");
+    step("goto /0/0/0:1");
+    const std::string before = content();
+    run(cmd::matrix_change);
+    EXPECT_EQ(content(), before) << "cancelled";
+    dialogs.matrix = ceqn_matrix_choice{3, 1, 2, 0};
+    run(cmd::matrix_change);
+    const std::string changed = content();
+    EXPECT_NE(changed.find("\\T(47,1,3,0,2)"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\\C(a)"), std::string::npos);
+    EXPECT_NE(changed.find("\\C(b)"), std::string::npos);
+    run(cmd::undo);
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(DialogCommands, TheFontDialogOpensOnWhatIsCommonAndAppliesWhatChanged) {
+    load("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    const std::string before = content();
+    run(cmd::font_dialog);
+    EXPECT_GE(dialogs.font_start.face, 0) << "one face for both letters";
+    EXPECT_GT(dialogs.font_start.points, 0);
+    EXPECT_EQ(content(), before) << "cancelled";
+    qv::app::font_choice bold = dialogs.font_start;
+    bold.face = 1;
+    bold.face_changed = true;
+    bold.name = "Nonesuch";  // not marked changed: not applied
+    dialogs.font = bold;
+    run(cmd::font_dialog);
+    doc.update_typing_attributes();
+    EXPECT_EQ(doc.typing_face & 3, 1);
+    EXPECT_EQ(std::string(doc.typing_font_name.c_str()), dialogs.font_start.name);
+    // Italic chosen alone takes bold off.
+    qv::app::font_choice italic = dialogs.font_start;
+    italic.face = 2;
+    italic.face_changed = true;
+    dialogs.font = italic;
+    run(cmd::font_dialog);
+    doc.update_typing_attributes();
+    EXPECT_EQ(doc.typing_face & 3, 2);
+}
+
+TEST_F(DialogCommands, OtherSizeNeedsASelectionAndAppliesThePoints) {
+    load("\\B{\\C(ab)}");
+    step("goto /:1");
+    dialogs.size = 20.0f;
+    const std::size_t shown = ui_services.messages().size();
+    run(cmd::other_size);
+    ASSERT_EQ(ui_services.messages().size(), shown + 1);
+    EXPECT_EQ(ui_services.messages().back().request.text, qv::app::k_select_first_message);
+    step("select /:0 /:2");
+    run(cmd::other_size);
+    doc.update_typing_attributes();
+    EXPECT_FLOAT_EQ(doc.typing_point_size, 20.0f);
+}
+
 // --- Speech and the web query ---
 
 TEST_F(Commands, PercentEncodingAndWebAddresses) {
@@ -520,9 +698,25 @@ TEST_F(Commands, DropsInsertWhatTheDragCarries) {
     EXPECT_EQ(qv::app::drop_on_document(doc, superscript), qv::app::drop_result::inserted);
     EXPECT_NE(content(), before);
 
+    // Dropped text goes through Paste, the clipboard left out: read as an equation when a reader
+    // takes it, typed otherwise; a long text is cut to its first 20480 bytes.
+    qv::app::memory_clipboard board;
+    qv::app::scoped_clipboard installed_board(board);
+    board.set({{std::string(qv::app::k_mime_text), "zzz"}});
+    const std::string typed_before = content();
     qv::app::dropped_data text;
+    text.text = "pq";
+    EXPECT_EQ(qv::app::drop_on_document(doc, text), qv::app::drop_result::inserted);
+    const std::string after_typing = content();
+    EXPECT_NE(after_typing.find("pq"), std::string::npos);
+    EXPECT_EQ(after_typing.find('z'), std::string::npos);
     text.text = std::string(30000, 'x');
-    EXPECT_EQ(qv::app::drop_on_document(doc, text), qv::app::drop_result::not_available);
+    if (qv::app::drop_on_document(doc, text) == qv::app::drop_result::inserted) {
+        const std::string after = content();
+        EXPECT_EQ(std::count(after.begin(), after.end(), 'x'),
+                  std::count(after_typing.begin(), after_typing.end(), 'x') + 20480);
+    }
+    EXPECT_NE(typed_before, after_typing);
 }
 
 // --- Saving when the view is deactivated ---

@@ -1,0 +1,421 @@
+// The document's dialogs opened from the menus on Qt's offscreen platform: each one's main path
+// (a value set, OK, the equation or the settings change) and Cancel, which changes nothing.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+#include "app/commands/command_ids.h"
+#include "app/commands/style_sets.h"
+#include "app/shell/preferences.h"
+#include "core/base/cunit.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/tables/ceqn_vocabulary.h"
+#include "editing/palette/palette_groups.h"
+#include "platform/system/system.h"
+#include "support/key_script.h"
+#include "ui/dialogs/adjust_dialogs.h"
+#include "ui/dialogs/alignment_dialogs.h"
+#include "ui/dialogs/font_dialog.h"
+#include "ui/dialogs/matrix_dialog.h"
+#include "ui/dialogs/preference_dialog.h"
+#include "ui/dialogs/size_dialogs.h"
+#include "ui/dialogs/style_set_dialog.h"
+#include "ui/view/equation_view.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+namespace cmd = qv::app::cmd;
+
+constexpr const char* k_fence = "\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}";
+constexpr const char* k_matrix =
+    "\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}";
+
+class Dialogs : public qv::test::ui_test {
+protected:
+    void SetUp() override {
+        ui_test::SetUp();
+        saved_program_ = ceqn_program();
+    }
+    void TearDown() override {
+        ceqn_program() = saved_program_;
+        ui_test::TearDown();
+    }
+    void open(const std::string& content) {
+        app_ = &start({});
+        ASSERT_EQ(app_->Template().Documents().size(), 1u);
+        doc_ = app_->Template().Documents()[0];
+        view_ = app_->FrameOf(doc_)->View();
+        load(content);
+    }
+    // Another equation in the same window, with a fresh history.
+    void load(const std::string& content) {
+        std::string error;
+        ASSERT_TRUE(qv::test::load_editor_text(*doc_, "\\INFORMATION{}\\SETTING{}\\CONTENT{" + content + "}", error))
+            << error;
+        doc_->mark_changed_recursive(doc_->root);
+        view_->UpdateScrollSizes();
+    }
+    void step(const std::string& line) {
+        std::string error;
+        qv::test::run_key_step(*doc_, line, error);
+        ASSERT_EQ(error, "") << line;
+    }
+    std::string content() { return qv::test::content_text(*doc_); }
+
+    // Chooses a menu item whose dialog `act` then works; `act` ends the dialog (accept or reject).
+    // A dialog of another class is cancelled and the test fails.
+    template <class D>
+    void run_dialog(int id, std::function<void(D&)> act) {
+        bool seen = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) {
+                if (std::chrono::steady_clock::now() > deadline) poll->stop();
+                return;
+            }
+            poll->stop();
+            seen = true;
+            if (auto* dialog = qobject_cast<D*>(modal)) {
+                act(*dialog);
+            } else {
+                ADD_FAILURE() << "another dialog opened: " << modal->objectName().toStdString();
+            }
+            if (auto* open = qobject_cast<QDialog*>(modal); open != nullptr && open->isVisible()) open->reject();
+        });
+        poll->start(10);
+        app_->MainFrame()->UpdateCommandStates();
+        QAction* action = app_->MainFrame()->CommandAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        delete poll;
+        EXPECT_TRUE(seen) << "no dialog opened for " << id;
+    }
+
+    ceqn_program_values saved_program_;
+    CQuorvelixApp* app_ = nullptr;
+    qv::app::CQuorvelixDoc* doc_ = nullptr;
+    CQuorvelixView* view_ = nullptr;
+};
+
+TEST_F(Dialogs, TheAlignmentDialogsApplyOnOkAndPutTheOptionBackOnCancel) {
+    struct option_case {
+        const char* content;
+        const char* caret;
+        int id;
+        int option;
+    };
+    const option_case cases[] = {
+        {k_fence, "goto /0/0:1", cmd::fence_align, 4},
+        {"\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}", "goto /0/0:1", cmd::template_align, 2},
+        {"\\B{\\T(35){\\B{\\C(x)}\\L(450,1)}}", "goto /0/0:1", cmd::largeop_align, 1},
+    };
+    open("\\B{}");
+    for (const option_case& c : cases) {
+        load(c.content);
+        step(c.caret);
+        const std::string before = content();
+        // Preview shows the option at once; Cancel puts the one the dialog opened with back.
+        std::string previewed;
+        run_dialog<COptionDlg>(c.id, [&](COptionDlg& d) {
+            d.SetValue(c.option);
+            d.Preview();
+            previewed = content();
+            d.reject();
+        });
+        EXPECT_NE(previewed, before) << c.id;
+        EXPECT_EQ(content(), before) << c.id;
+        run_dialog<COptionDlg>(c.id, [&](COptionDlg& d) {
+            d.SetValue(c.option);
+            d.accept();
+        });
+        EXPECT_EQ(content(), previewed) << c.id;
+        EXPECT_TRUE(doc_->IsModified()) << c.id;
+    }
+}
+
+TEST_F(Dialogs, MakeDefaultStoresTheFenceOptionNewFencesTake) {
+    open(k_fence);
+    step("goto /0/0:1");
+    run_dialog<COptionDlg>(cmd::fence_align, [&](COptionDlg& d) {
+        d.SetValue(-1);
+        d.MakeDefault();  // none checked: the factory option
+        EXPECT_EQ(stored_int(qv::platform::k_section_settings, "valign"), 2);
+        d.SetValue(5);
+        d.MakeDefault();
+        d.FactorySetting();
+        EXPECT_EQ(d.Value(), 2);
+        d.UseDefault();
+        EXPECT_EQ(d.Value(), 5);
+        d.reject();
+    });
+    EXPECT_EQ(stored_int(qv::platform::k_section_settings, "valign"), 5);
+}
+
+TEST_F(Dialogs, TheScriptAlignmentDialogAppliesModeAndShift) {
+    open("\\B{\\C(x)\\T(17){\\B{\\C(2)}}}");
+    step("goto /1/0:1");
+    const std::string before = content();
+    run_dialog<CScriptBoxAlignment>(cmd::script_align, [&](CScriptBoxAlignment& d) {
+        d.SetMode(5);
+        d.SetShift(20);
+        d.Preview();
+        d.reject();
+    });
+    EXPECT_EQ(content(), before);
+    run_dialog<CScriptBoxAlignment>(cmd::script_align, [&](CScriptBoxAlignment& d) {
+        EXPECT_FALSE(d.findChild<QSpinBox*>("shift")->isEnabled());
+        d.SetMode(5);
+        EXPECT_TRUE(d.findChild<QSpinBox*>("shift")->isEnabled());
+        d.SetShift(20);
+        d.accept();
+    });
+    EXPECT_NE(content(), before);
+    EXPECT_NE(content().find("5,20"), std::string::npos) << content();
+}
+
+TEST_F(Dialogs, TheMatrixDialogChangesTheMatrixAndKeepsItsCells) {
+    open(k_matrix);
+    step("goto /0/0/0:1");
+    const std::string before = content();
+    run_dialog<CMatrixDialog>(cmd::matrix_change, [&](CMatrixDialog& d) {
+        EXPECT_EQ(d.Columns()->value(), 2);
+        EXPECT_EQ(d.Rows()->value(), 2);
+        d.Columns()->setValue(3);
+        d.reject();
+    });
+    EXPECT_EQ(content(), before);
+    run_dialog<CMatrixDialog>(cmd::matrix_change, [&](CMatrixDialog& d) {
+        d.Columns()->setValue(3);
+        d.ColumnAlign()->button(2)->setChecked(true);
+        d.accept();
+    });
+    const std::string changed = content();
+    EXPECT_NE(changed.find("\\T(47,2,3,0,2)"), std::string::npos) << changed;
+    for (const char* cell : {"\\C(a)", "\\C(b)", "\\C(c)", "\\C(d)"})
+        EXPECT_NE(changed.find(cell), std::string::npos) << cell;
+    ASSERT_TRUE(app_->MainFrame()->CommandAction(cmd::undo)->isEnabled());
+    app_->MainFrame()->CommandAction(cmd::undo)->trigger();
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(Dialogs, TheMatrixPaletteCellAsksForTheSize) {
+    open("\\B{}");
+    step("goto /:0");
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CMatrixDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        asked = true;
+        d->Columns()->setValue(2);
+        d->Rows()->setValue(3);
+        d->accept();
+    });
+    ASSERT_TRUE(app_->MainFrame()->CommandAction(cmd::matrix_add) != nullptr);
+    app_->MainFrame()->UpdateCommandStates();
+    app_->MainFrame()->CommandAction(cmd::matrix_add)->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_NE(content().find("\\T(47,3,2,"), std::string::npos) << content();
+}
+
+TEST_F(Dialogs, TheFrameCellAsksForTheFrameType) {
+    open("\\B{}");
+    step("goto /:0");
+    constexpr int k_frame_cell = 9;
+    auto answer = [&](bool accept, int type) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<CFrameCornerDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            // Outside a frame the current frame cannot be changed.
+            EXPECT_FALSE(d->ChangeCurrentBox()->isEnabled());
+            d->SetFrameType(type);
+            accept ? d->accept() : d->reject();
+        });
+    };
+    const std::string before = content();
+    answer(false, 3);
+    EXPECT_FALSE(doc_->cmd_template(group_box, k_frame_cell));
+    EXPECT_EQ(content(), before);
+    answer(true, 3);
+    EXPECT_TRUE(doc_->cmd_template(group_box, k_frame_cell));
+    ceqn_editor expected;
+    expected.cmd_template(group_box, 4);  // the cell of frame type 3
+    EXPECT_EQ(content(), qv::test::content_text(expected));
+}
+
+TEST_F(Dialogs, TheFenceHeightDialogShowsTheStepAndAppliesIt) {
+    open(k_fence);
+    step("goto /0/0:1");
+    const std::string before = content();
+    doc_->spacing_unit(spacing_fence_height_increment)->unit = cunit::unit_point;
+    doc_->spacing_unit(spacing_fence_height_increment)->value = 2;
+    run_dialog<CAdjustFenceHeight>(cmd::fence_adjust, [&](CAdjustFenceHeight& d) {
+        EXPECT_EQ(d.Steps()->currentText(), "0");
+        d.Steps()->setCurrentText("+3");
+        d.ReadoutUnit()->setCurrentIndex(1);  // pt
+        EXPECT_EQ(d.EachEnd()->text(), "3");
+        EXPECT_TRUE(d.Total()->text().endsWith("pt"));
+        d.Preview();
+        d.reject();
+    });
+    EXPECT_EQ(content(), before);
+    run_dialog<CAdjustFenceHeight>(cmd::fence_adjust, [&](CAdjustFenceHeight& d) {
+        d.Steps()->setCurrentText("-2");
+        d.accept();
+    });
+    app_->MainFrame()->UpdateCommandStates();
+    EXPECT_EQ(app_->MainFrame()->CommandAction(cmd::fence_reset)->text(), "Reset Fence Height [-2]");
+}
+
+TEST_F(Dialogs, TheLineSpacingDialogSetsTheLinesSpaces) {
+    open("\\B{\\C(a)}");
+    step("goto /:1");
+    const std::string before = content();
+    run_dialog<CAdjustLineSpacing>(cmd::line_spacing, [&](CAdjustLineSpacing& d) {
+        d.Leading()->setText("6");
+        d.Preview();
+        d.reject();
+    });
+    EXPECT_EQ(content(), before);
+    run_dialog<CAdjustLineSpacing>(cmd::line_spacing, [&](CAdjustLineSpacing& d) {
+        d.Leading()->setText("12");
+        // Another unit shows the same length.
+        d.LeadingUnit()->setCurrentIndex(1);  // q
+        d.LeadingUnit()->setCurrentIndex(0);  // pt again
+        EXPECT_EQ(d.Leading()->text(), "12");
+        d.accept();
+    });
+    const auto* record = dynamic_cast<const cinfo_box*>(doc_->caret_box->info);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->space_before.unit, cunit::unit_point);
+    EXPECT_FLOAT_EQ(record->space_before.value, 12.0f);
+    EXPECT_NE(content(), before);
+}
+
+TEST_F(Dialogs, TheSizeDialogsSetTheUnitAndTheSelectionsSize) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    doc_->size_unit = cunit::unit_point;
+    run_dialog<CSizeUnitDlg>(cmd::size_unit, [&](CSizeUnitDlg& d) {
+        d.Units()->setCurrentIndex(2);  // mm
+        d.reject();
+    });
+    EXPECT_EQ(doc_->size_unit, cunit::unit_point);
+    run_dialog<CSizeUnitDlg>(cmd::size_unit, [&](CSizeUnitDlg& d) {
+        d.Units()->setCurrentIndex(2);
+        d.accept();
+    });
+    EXPECT_EQ(doc_->size_unit, cunit::unit_mm);
+    EXPECT_EQ(stored_int(qv::platform::k_section_settings, "SizeUnit"), -1) << "only Make Default stores it";
+
+    const std::string before = content();
+    run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+        d.Units()->setCurrentIndex(0);
+        d.Value()->setText("72");
+        d.Units()->setCurrentIndex(3);  // inch
+        EXPECT_EQ(d.Value()->text(), "1");
+        d.Units()->setCurrentIndex(0);
+        QTest::keyClicks(d.Value(), "0");  // 720 pt is out of range
+        EXPECT_EQ(d.Value()->text(), "12");
+        d.Value()->setText("20");
+        d.accept();
+    });
+    EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
+    EXPECT_NE(content(), before);
+    doc_->update_typing_attributes();
+    EXPECT_FLOAT_EQ(doc_->typing_point_size, 20.0f);
+}
+
+TEST_F(Dialogs, TheFontDialogAppliesOnlyWhatWasChanged) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    doc_->update_typing_attributes();
+    const std::string font_before = doc_->typing_font_name.c_str();
+    run_dialog<CFontDlg1>(cmd::font_dialog, [&](CFontDlg1& d) {
+        d.Bold()->click();
+        d.reject();
+    });
+    doc_->update_typing_attributes();
+    EXPECT_EQ(doc_->typing_face & 1, 0);
+    const int italic = doc_->typing_face & 2;
+    run_dialog<CFontDlg1>(cmd::font_dialog, [&](CFontDlg1& d) {
+        ASSERT_FALSE(d.Bold()->isChecked());
+        d.Bold()->click();
+        d.accept();
+    });
+    doc_->update_typing_attributes();
+    EXPECT_EQ(doc_->typing_face & 3, 1 | italic);
+    EXPECT_EQ(std::string(doc_->typing_font_name.c_str()), font_before);
+}
+
+TEST_F(Dialogs, PreferencesAreWrittenOnOkAndLeftOnCancel) {
+    open("\\B{}");
+    run_dialog<CPreferenceDlg>(cmd::preferences, [&](CPreferenceDlg& d) {
+        d.Zoom()->setCurrentIndex(0);
+        d.Check("keep_selection")->setChecked(false);
+        d.reject();
+    });
+    EXPECT_EQ(stored_int(qv::platform::k_section_settings, "Zoom"), -1);
+    run_dialog<CPreferenceDlg>(cmd::preferences, [&](CPreferenceDlg& d) {
+        d.Zoom()->setCurrentIndex(0);  // 100%
+        d.Check("keep_selection")->setChecked(false);
+        d.findChild<QRadioButton*>("eastern")->setChecked(true);
+        d.accept();
+    });
+    EXPECT_EQ(stored_int(qv::platform::k_section_settings, "Zoom"), 100);
+    EXPECT_EQ(stored_int(qv::platform::k_section_settings, "KeepSelection"), 0);
+    EXPECT_EQ(ceqn_program().keep_selection, 0);
+    EXPECT_EQ(ceqn_program().western, 0);
+    // Factory Setting puts the factory values in the controls only.
+    run_dialog<CPreferenceDlg>(cmd::preferences, [&](CPreferenceDlg& d) {
+        EXPECT_EQ(d.Zoom()->currentText(), "100%");
+        d.FactorySetting();
+        EXPECT_EQ(d.Shown(), qv::app::factory_preferences());
+        d.reject();
+    });
+    EXPECT_EQ(ceqn_program().western, 0);
+}
+
+TEST_F(Dialogs, TheStyleSetDialogAppliesASetAndCancelPutsTheSettingsBack) {
+    open("\\B{\\C(x)}");
+    std::string folder;
+    ASSERT_TRUE(qv::platform::get_stylesets_folder(folder));
+    {
+        qv::app::CQuorvelixDoc other;
+        other.sizes[0] = cunit(cunit::unit_point, 24.0f);
+        ASSERT_TRUE(qv::app::write_style_set(other, qv::app::style_set_file(folder, "Big")));
+    }
+    const float before = doc_->sizes[0].value;
+    ASSERT_NE(before, 24.0f);
+    run_dialog<CStyleSetDlg>(cmd::style_set, [&](CStyleSetDlg& d) {
+        ASSERT_EQ(d.List()->count(), 1);
+        d.List()->setCurrentRow(0);
+        d.Preview();
+        EXPECT_FLOAT_EQ(doc_->sizes[0].value, 24.0f);
+        d.reject();
+    });
+    EXPECT_FLOAT_EQ(doc_->sizes[0].value, before);
+    run_dialog<CStyleSetDlg>(cmd::style_set, [&](CStyleSetDlg& d) {
+        d.List()->setCurrentRow(0);
+        d.accept();
+    });
+    EXPECT_FLOAT_EQ(doc_->sizes[0].value, 24.0f);
+    EXPECT_TRUE(doc_->IsModified());
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "ui/dialogs/size_dialogs.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/document/quorvelix_doc.h"
+#include "app/values/value_helpers.h"
+#include "core/model/ceqn_program_values.h"
+#include "platform/settings/settings.h"
+#include "platform/ui_services/ui_services.h"
+
+namespace qv::ui {
+
+namespace {
+
+QComboBox* unit_list() {
+    auto* units = new QComboBox;
+    units->setObjectName("units");
+    for (const char* u : k_size_units) units->addItem(u);
+    return units;
+}
+
+QDialogButtonBox* ok_cancel(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+int index_of_unit(int unit) {
+    const int index = unit - k_first_size_unit;
+    return index >= 0 && index < static_cast<int>(std::size(k_size_units)) ? index : 0;
+}
+
+constexpr int k_other_size_decimals = 4;
+constexpr int k_other_size_text_most = 9;
+
+}  // namespace
+
+CSizeUnitDlg::CSizeUnitDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_units(unit_list()) {
+    setWindowTitle(tr("Change Size Unit"));
+    setObjectName("CSizeUnitDlg");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Measurement unit for Font size: "), m_units);
+    layout->addLayout(form);
+    layout->addWidget(
+        new QLabel(tr("This will be applied to the Size menu for the front window. To make it as a "
+                      "Default unit for all upcoming windows, click 'Make Default' button.")));
+    QDialogButtonBox* buttons = ok_cancel(this);
+    connect(buttons->addButton(tr("&Make Default"), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
+            &CSizeUnitDlg::MakeDefault);
+    layout->addWidget(buttons);
+    m_units->setCurrentIndex(index_of_unit(doc.size_unit));
+}
+
+void CSizeUnitDlg::accept() {
+    m_doc.size_unit = m_units->currentIndex() + k_first_size_unit;
+    QDialog::accept();
+}
+
+void CSizeUnitDlg::MakeDefault() {
+    const int unit = m_units->currentIndex() + k_first_size_unit;
+    m_doc.size_unit = unit;
+    ceqn_program().size_unit = unit;
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "SizeUnit", unit);
+}
+
+COtherSizeDlg::COtherSizeDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
+    : QDialog(parent), m_value(new QLineEdit), m_units(unit_list()) {
+    setWindowTitle(tr("Other Size"));
+    setObjectName("COtherSizeDlg");
+    m_value->setObjectName("value");
+    m_value->setMaxLength(k_other_size_text_most);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(m_value, m_units);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(tr("(1.0 ~ 127.0 pt)")));
+    layout->addWidget(ok_cancel(this));
+    doc.update_typing_attributes();
+    m_points = doc.typing_point_size;
+    m_value->setText(QString::fromStdString(qv::app::format_decimal(m_points, k_other_size_decimals)));
+    connect(m_value, &QLineEdit::textEdited, this, &COtherSizeDlg::ValueEdited);
+    connect(m_units, &QComboBox::currentIndexChanged, this, &COtherSizeDlg::UnitChanged);
+}
+
+int COtherSizeDlg::Unit() const { return m_units->currentIndex() + k_first_size_unit; }
+
+void COtherSizeDlg::ValueEdited() {
+    m_text_unit = Unit();
+    m_points =
+        qv::app::unit_to_points(Unit(), static_cast<float>(qv::app::parse_length_text(m_value->text().toStdString())));
+    if (m_points > k_other_size_most || m_points < 0) {
+        qv::platform::message_box(k_other_size_range_message, "Quorvelix");
+        m_points = k_other_size_fallback;
+        m_value->setText(QString::fromStdString(qv::app::format_length(Unit(), m_points)));
+    }
+}
+
+void COtherSizeDlg::UnitChanged() {
+    // The same length, written in the new unit.
+    const std::string text = m_value->text().toStdString();
+    m_points = qv::app::unit_to_points(m_text_unit, static_cast<float>(qv::app::parse_length_text(text)));
+    m_text_unit = Unit();
+    m_value->setText(QString::fromStdString(qv::app::format_length(Unit(), m_points)));
+}
+
+void COtherSizeDlg::accept() {
+    m_points =
+        qv::app::unit_to_points(Unit(), static_cast<float>(qv::app::parse_length_text(m_value->text().toStdString())));
+    QDialog::accept();
+}
+
+}  // namespace qv::ui

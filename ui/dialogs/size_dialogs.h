@@ -1,0 +1,58 @@
+// The dialogs of the Size menu: the unit the menu's sizes are shown in, and another point size
+// for the selection. Units are the length units 2 pt, 3 Q, 4 mm, 5 inch and 6 pica.
+#pragma once
+
+#include <QDialog>
+
+namespace qv::app {
+class CQuorvelixDoc;
+}
+
+class QComboBox;
+class QLineEdit;
+
+namespace qv::ui {
+
+// The unit list of the size dialogs: entry n is unit n + 2.
+inline constexpr const char* k_size_units[] = {"pt", "q", "mm", "inch", "pica"};
+inline constexpr int k_first_size_unit = 2;
+
+class CSizeUnitDlg final : public QDialog {
+    Q_OBJECT
+public:
+    CSizeUnitDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent = nullptr);
+    QComboBox* Units() const { return m_units; }
+    // The chosen unit becomes the document's; "Make Default" also stores it for new windows.
+    void accept() override;
+    void MakeDefault();
+
+private:
+    qv::app::CQuorvelixDoc& m_doc;
+    QComboBox* m_units;
+};
+
+inline constexpr float k_other_size_most = 127.0f;
+inline constexpr float k_other_size_fallback = 12.0f;
+inline constexpr const char* k_other_size_range_message = "Please enter a value between 0~127";
+
+class COtherSizeDlg final : public QDialog {
+    Q_OBJECT
+public:
+    COtherSizeDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent = nullptr);
+    QLineEdit* Value() const { return m_value; }
+    QComboBox* Units() const { return m_units; }
+    // The size in points.
+    float Points() const { return m_points; }
+    void accept() override;
+
+private:
+    int Unit() const;
+    void ValueEdited();
+    void UnitChanged();
+    QLineEdit* m_value;
+    QComboBox* m_units;
+    int m_text_unit = k_first_size_unit;
+    float m_points = 0;
+};
+
+}  // namespace qv::ui

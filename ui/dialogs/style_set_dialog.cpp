@@ -1,0 +1,189 @@
+#include "ui/dialogs/style_set_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/commands/style_sets.h"
+#include "platform/ui_services/ui_services.h"
+
+namespace qv::ui {
+
+namespace {
+
+constexpr const char* k_title = "StyleSet";
+
+void tell(const char* text) { qv::platform::message_box(text, k_title); }
+
+}  // namespace
+
+CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path folder, QWidget* parent)
+    : QDialog(parent),
+      m_doc(doc),
+      m_folder(std::move(folder)),
+      m_opened_with(qv::app::style_set_text(doc)),
+      m_list(new QListWidget) {
+    setWindowTitle(tr(k_title));
+    setObjectName("CStyleSetDlg");
+    m_list->setObjectName("list");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(
+        tr("Before creating a 'New' StyleSet or 'Reassign' settings to an existing list, please make sure that you "
+           "have the desired settings in the current topmost editor window correctly.")));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_list);
+    auto* side = new QVBoxLayout;
+    struct button_row {
+        const char* text;
+        void (CStyleSetDlg::*run)();
+    };
+    const button_row rows[] = {
+        {"&New", &CStyleSetDlg::New},
+        {"&Reassign", &CStyleSetDlg::Reassign},
+        {"Rename", &CStyleSetDlg::Rename},
+        {"&Delete", &CStyleSetDlg::Delete},
+        {"&Make Default", &CStyleSetDlg::MakeDefault},
+        {"&Preview", &CStyleSetDlg::Preview},
+    };
+    int needs = 0;
+    for (const button_row& r : rows) {
+        auto* button = new QPushButton(tr(r.text));
+        connect(button, &QPushButton::clicked, this, r.run);
+        side->addWidget(button);
+        // Reassign, Rename, Delete and Make Default wait for a chosen set.
+        if (r.run != &CStyleSetDlg::New && r.run != &CStyleSetDlg::Preview) {
+            button->setEnabled(false);
+            m_needs_selection[needs++] = button;
+        }
+    }
+    side->addStretch();
+    row->addLayout(side);
+    layout->addLayout(row);
+    layout->addWidget(
+        new QLabel(tr("'Make Default' applies the selected StyleSet item to all upcomming new equation "
+                      "windows.")));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row_index) {
+        if (row_index < 0) return;
+        for (QPushButton* b : m_needs_selection) b->setEnabled(true);
+    });
+    Reload({});
+}
+
+std::vector<std::string> CStyleSetDlg::Names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < m_list->count(); ++i) names.push_back(m_list->item(i)->text().toStdString());
+    return names;
+}
+
+std::string CStyleSetDlg::Selected() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+void CStyleSetDlg::Reload(const std::string& select) {
+    m_list->clear();
+    for (const std::string& name : qv::app::list_style_sets(m_folder)) {
+        m_list->addItem(QString::fromStdString(name));
+        if (name == select) m_list->setCurrentRow(m_list->count() - 1);
+    }
+}
+
+std::optional<std::string> CStyleSetDlg::AskName(const char* caption, const char* label, const std::string& start) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, tr(caption), tr(label), QLineEdit::Normal, QString::fromStdString(start), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+void CStyleSetDlg::New() {
+    std::string typed;
+    for (;;) {
+        const std::optional<std::string> asked = AskName("StyleSet Name", "Enter a StyleSet Name:", typed);
+        if (!asked) return;
+        // Asked again, the dialog shows the name as it was typed.
+        typed = *asked;
+        const std::string name = QString::fromStdString(typed).trimmed().toStdString();
+        const std::string problem = qv::app::style_set_name_problem(name, Names());
+        if (problem.empty()) {
+            if (!qv::app::write_style_set(m_doc, qv::app::style_set_file(m_folder, name)))
+                tell("The StyleSet could not be written.");
+            Reload(name);
+            return;
+        }
+        tell(problem.c_str());
+    }
+}
+
+void CStyleSetDlg::Reassign() {
+    const std::string name = Selected();
+    if (name.empty()) return tell(qv::app::k_style_set_select_item);
+    const std::filesystem::path file = qv::app::style_set_file(m_folder, name);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !qv::app::write_style_set(m_doc, file))
+        tell("The StyleSet could not be written.");
+}
+
+void CStyleSetDlg::Rename() {
+    const std::string old_name = Selected();
+    if (old_name.empty()) return tell(qv::app::k_style_set_select_item);
+    std::string typed = old_name;
+    for (;;) {
+        const std::optional<std::string> asked = AskName("New StyleSet Name", "Enter a New StyleSet Name:", typed);
+        if (!asked) return;
+        typed = QString::fromStdString(*asked).trimmed().toStdString();
+        const std::string problem = qv::app::style_set_name_problem(typed, Names(), m_list->currentRow());
+        if (problem.empty()) break;
+        tell(problem.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::rename(qv::app::style_set_file(m_folder, old_name), qv::app::style_set_file(m_folder, typed), ec);
+    if (ec) tell("The StyleSet could not be renamed.");
+    Reload(ec ? old_name : typed);
+}
+
+void CStyleSetDlg::Delete() {
+    const std::string name = Selected();
+    if (name.empty()) return tell(qv::app::k_style_set_select_item);
+    if (qv::platform::message_box(qv::app::k_style_set_delete_question, k_title,
+                                  qv::platform::message_buttons::ok_cancel,
+                                  qv::platform::message_icon::question) != qv::platform::message_answer::ok)
+        return;
+    std::error_code ec;
+    std::filesystem::remove(qv::app::style_set_file(m_folder, name), ec);
+    Reload({});
+}
+
+void CStyleSetDlg::MakeDefault() {
+    const std::string name = Selected();
+    if (name.empty()) return tell(qv::app::k_style_set_select_item);
+    if (!qv::app::make_default_style_set(m_folder, name)) tell("The StyleSet could not be made the default.");
+}
+
+void CStyleSetDlg::Preview() {
+    const std::string name = Selected();
+    if (name.empty()) return;
+    if (qv::app::apply_style_set_file(m_doc, qv::app::style_set_file(m_folder, name))) m_changed = true;
+}
+
+void CStyleSetDlg::accept() {
+    Preview();
+    QDialog::accept();
+}
+
+void CStyleSetDlg::reject() {
+    if (m_changed) qv::app::apply_style_set_text(m_doc, m_opened_with);
+    QDialog::reject();
+}
+
+}  // namespace qv::ui
