@@ -13,6 +13,7 @@ constexpr int kInfixFraction = 54;
 constexpr int kFenceKind = 19;
 constexpr int kArrayKind = 20;
 constexpr int kBuildrelKind = 22;
+constexpr int kSizedDelimiterKind = 57;
 
 constexpr char kBackslash = '\\';
 
@@ -181,6 +182,13 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         token.kind = row.handler;
         token.text = row.name;
         pos = start + row.name.size();
+        if (row.handler == kSizedDelimiterKind) {
+            // "\big(": the delimiter is the command's only operand.
+            std::string fence;
+            if (!GetFenceCharacter(text, pos, fence)) return false;
+            token.options.push_back(fence);
+            return true;
+        }
         const int read = read_arguments(row, true);
         if (read < 0) return false;
         if (read == 1) return true;
