@@ -274,6 +274,8 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         pos += length;
         return true;
     };
+    // Every style command begins with a backslash.
+    if (pos >= text.size() || text[pos] != '\\') return text.substr(start);
     bool read = true;
     double size = 0;
     const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
