@@ -169,7 +169,11 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     }
     const int saved_style = math_style_;
     int style = math_style_;
-    const std::string rest = ReadStyleCommand(text, pos, a, style);
+    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy.
+    std::string styled;
+    const bool may_be_styled = pos < text.size() && text[pos] == '\\';
+    if (may_be_styled) styled = ReadStyleCommand(text, pos, a, style);
+    const std::string& rest = may_be_styled ? styled : text;
     math_style_ = style;
     token_error_ = false;
     const std::vector<latex_token> tokens = Tokenize(rest);
