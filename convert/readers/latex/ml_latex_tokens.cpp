@@ -263,6 +263,12 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         if (row.kind == kFenceKind) {
             if (!GetFenceCharacter(text, pos, fence)) return false;
             token.options.push_back(fence);
+            if (row.opening != "\\left" && text.find(row.closing, pos) == std::string::npos) {
+                // "\bigl(" without its "\bigr": a delimiter of a fixed size on its own, as "\big(" is.
+                token.kind = kSizedDelimiterKind;
+                token.closing.clear();
+                return true;
+            }
         }
         std::string body;
         if (!GetInsideEnclose(text, row.opening, row.closing, body, pos)) return false;
