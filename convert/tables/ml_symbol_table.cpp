@@ -64,8 +64,15 @@ CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column
 // asks for every command it meets, and the table has thousands of rows.
 struct latex_index_t {
     std::unordered_map<std::string_view, std::size_t> first_row;
+    // The lengths of the names other than control words (a backslash and letters only): a control word can
+    // match only the whole control word in the text, the others any length.
     std::vector<std::size_t> lengths;
 };
+
+bool is_control_word(std::string_view name) {
+    if (name.size() < 2 || name[0] != '\\') return false;
+    return std::all_of(name.begin() + 1, name.end(), [](char c) { return is_ascii_letter(c); });
+}
 
 const latex_index_t& latex_index() {
     static const latex_index_t index = [] {
@@ -74,7 +81,7 @@ const latex_index_t& latex_index() {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (!has_text(rows[i].latex)) continue;
             const std::string_view name = rows[i].latex;
-            if (built.first_row.emplace(name, i).second &&
+            if (built.first_row.emplace(name, i).second && !is_control_word(name) &&
                 std::find(built.lengths.begin(), built.lengths.end(), name.size()) == built.lengths.end())
                 built.lengths.push_back(name.size());
         }
@@ -160,6 +167,15 @@ std::string cml_match_symbol_latex(const std::string& text, std::size_t& positio
     const latex_index_t& index = latex_index();
     const std::string_view rest = std::string_view(text).substr(position);
     std::size_t best = SIZE_MAX;
+    std::size_t word = 0;
+    if (!rest.empty() && rest[0] == '\\') {
+        word = 1;
+        while (word < rest.size() && is_ascii_letter(rest[word])) ++word;
+    }
+    if (word > 1) {
+        const auto found = index.first_row.find(rest.substr(0, word));
+        if (found != index.first_row.end()) best = found->second;
+    }
     for (const std::size_t len : index.lengths) {
         if (len > rest.size() || (len < rest.size() && is_ascii_letter(rest[len]))) continue;
         const auto found = index.first_row.find(rest.substr(0, len));

@@ -115,10 +115,19 @@ private:
         const latex_token* superscript = nullptr;
         void Take(const latex_token& token) { (token.kind == kSubscript ? subscript : superscript) = &token; }
     };
+    // The element after a big operator or integral, which becomes its operand: the token at index, with the
+    // scripts after it; an operand that is itself a big operator takes the element after it in turn
+    // ("\sum_i \sum_j a_{ij}"). last: the index of the last token the operand took.
+    struct Operand {
+        const std::vector<latex_token>* tokens = nullptr;
+        std::size_t index = 0;
+        std::size_t last = 0;
+    };
 
     bool ReadCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
-                     bool& alone, bool& operator_name, std::size_t token_count, int& pending_space,
-                     const latex_token* next, bool& consumed);
+                     bool& alone, bool& operator_name, std::size_t token_count, int& pending_space, Operand* next,
+                     bool& consumed);
+    bool ReadOperand(Operand& operand, const CMlAttribute& attribute, CMlTemplate* box, int mode);
     std::string ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style);
     bool ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
 
@@ -127,7 +136,7 @@ private:
     CMlAttribute GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
     bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
-                    const latex_token* next, bool& consumed);
+                    Operand* next, bool& consumed);
     bool ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadColor(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     // Three numbers separated by commas: reals from 0 to 1, or (integers) values from 0 to 255.
@@ -139,11 +148,9 @@ private:
     bool ReadKern(const latex_token& token, int& pending_space);
 
     // Scripts, limits and decorations.
-    // A big operator or integral takes `next` as its operand, with `next_scripts` (the operand's own
-    // scripts, when it has any) on it.
+    // A big operator or integral takes `next` as its operand.
     bool ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
-                    CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed,
-                    const ScriptParts* next_scripts = nullptr);
+                    CMlTemplate* parent, int mode, bool operator_name, Operand* next, bool& consumed);
     // Scripts before a base ("{}_{n}^{k}C") and, when given, after it.
     bool ReadScriptsAround(const latex_token& base, const ScriptParts& pre, const ScriptParts& post,
                            const CMlAttribute& attribute, CMlTemplate* parent, int mode);

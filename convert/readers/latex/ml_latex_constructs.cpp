@@ -82,8 +82,7 @@ std::string Unbraced(const std::string& text) {
 }  // namespace
 
 bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, const CMlAttribute& attribute,
-                          CMlTemplate* parent, int mode, bool operator_name, const latex_token* next, bool& consumed,
-                          const ScriptParts* next_scripts) {
+                          CMlTemplate* parent, int mode, bool operator_name, Operand* next, bool& consumed) {
     consumed = false;
     const latex_token* sub = scripts.subscript;
     const latex_token* sup = scripts.superscript;
@@ -103,14 +102,7 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
     const auto read_body = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
         consumed = true;
-        bool alone = false;
-        bool op = false;
-        int space = 0;
-        bool inner = false;
-        // "\sum_i x_i^2": the operand keeps its scripts, which belong to it and not to the sum.
-        if (next_scripts != nullptr)
-            return ReadScript(*next, *next_scripts, attribute, box, mode, false, nullptr, inner);
-        return ReadCommand(*next, attribute, box, mode, alone, op, 1, space, nullptr, inner);
+        return ReadOperand(*next, attribute, box, mode);
     };
     const auto read_base = [&](CMlTemplate* box) {
         bool alone = false;
@@ -120,21 +112,24 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         return ReadCommand(base, attribute, box, mode, alone, op, 1, space, nullptr, inner);
     };
     const int both = (sub != nullptr && sup != nullptr) ? 1 : 0;
-    if (templates && sub != nullptr) {
+    // A big operator or integral with an upper limit alone ("\sum^n x") is still the operator with its limits,
+    // the lower one empty, so that it takes its operand.
+    const int limit_pair = sup != nullptr ? 1 : 0;
+    if (templates && (sub != nullptr || sup != nullptr)) {
         if (const auto row = cml_integral_by_latex(head, Platform(), Version())) {
-            auto node = std::make_unique<CMlIntegral>(kIntegralLower + both + (limits ? 2 : 0), row->primary == 1,
+            auto node = std::make_unique<CMlIntegral>(kIntegralLower + limit_pair + (limits ? 2 : 0), row->primary == 1,
                                                       row->kind, row->signs);
             node->attribute = attribute;
             CMlIntegral* added = parent->AddChild(std::move(node));
-            return ReadArgument(sub_text, attribute, added->lower, mode) &&
+            return (sub == nullptr || ReadArgument(sub_text, attribute, added->lower, mode)) &&
                    (sup == nullptr || ReadArgument(sup_text, attribute, added->upper, mode)) &&
                    read_body(added->integrand);
         }
         if (const auto row = cml_bigop_by_latex(head, Platform(), Version())) {
-            auto node = std::make_unique<CMlSum>(kSumLower + both + (limits ? 2 : 0), row->id);
+            auto node = std::make_unique<CMlSum>(kSumLower + limit_pair + (limits ? 2 : 0), row->id);
             node->attribute = attribute;
             CMlSum* added = parent->AddChild(std::move(node));
-            return ReadArgument(sub_text, attribute, added->lower, mode) &&
+            return (sub == nullptr || ReadArgument(sub_text, attribute, added->lower, mode)) &&
                    (sup == nullptr || ReadArgument(sup_text, attribute, added->upper, mode)) &&
                    read_body(added->operand);
         }

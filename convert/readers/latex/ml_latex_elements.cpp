@@ -84,6 +84,9 @@ enum Handler : int {
     kUnderOverSet = 52,
     kText = 53,
     kInfix = 54,
+    kFill = 56,
+    kSizedDelimiter = 57,
+    kCharacterCommand = 58,
 };
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -166,7 +169,11 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     }
     const int saved_style = math_style_;
     int style = math_style_;
-    const std::string rest = ReadStyleCommand(text, pos, a, style);
+    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy.
+    std::string styled;
+    const bool may_be_styled = pos < text.size() && text[pos] == '\\';
+    if (may_be_styled) styled = ReadStyleCommand(text, pos, a, style);
+    const std::string& rest = may_be_styled ? styled : text;
     math_style_ = style;
     token_error_ = false;
     const std::vector<latex_token> tokens = Tokenize(rest);
@@ -221,19 +228,12 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
             std::size_t k = j + 1;
             parts.Take(tokens[k++]);
             if (is_script(k) && tokens[k].kind != tokens[k - 1].kind) parts.Take(tokens[k++]);
-            // The element after the scripts, with its own scripts: a big operator's operand.
-            ScriptParts next_scripts;
-            std::size_t last = k;
-            if (k < count && !is_script(k) && is_script(k + 1)) {
-                next_scripts.Take(tokens[++last]);
-                if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind)
-                    next_scripts.Take(tokens[++last]);
-            }
+            // The element after the scripts: a big operator's operand.
+            Operand next{&tokens, k, k};
             bool consumed = false;
-            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &tokens[k] : nullptr, consumed,
-                            last > k ? &next_scripts : nullptr))
+            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &next : nullptr, consumed))
                 return false;
-            j = consumed ? last : k - 1;
+            j = consumed ? next.last : k - 1;
             operator_name = false;
             continue;
         }
@@ -253,9 +253,11 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
         }
         bool consumed = false;
         int space = 0;
-        const latex_token* next = (token.kind == kCommand && j + 1 < count) ? &tokens[j + 1] : nullptr;
-        if (!ReadCommand(token, a, parent, mode, alone, operator_name, count, space, next, consumed)) return false;
-        if (consumed) ++j;
+        Operand next{&tokens, j + 1, j + 1};
+        if (!ReadCommand(token, a, parent, mode, alone, operator_name, count, space,
+                         (token.kind == kCommand && j + 1 < count) ? &next : nullptr, consumed))
+            return false;
+        if (consumed) j = next.last;
         // Consecutive spaces add up.
         pending = space != 0 ? space + a.nudge_x : 0;
     }
@@ -276,6 +278,8 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         pos += length;
         return true;
     };
+    // Every style command begins with a backslash.
+    if (pos >= text.size() || text[pos] != '\\') return text.substr(start);
     bool read = true;
     double size = 0;
     const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
@@ -323,9 +327,46 @@ bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribu
     return ReadElements(text, attribute, box, mode, true, false);
 }
 
+bool CMlLatex::ReadOperand(Operand& operand, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
+    if (depth_ >= kMaxDepth) {
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadOperand: nested deeper than " + std::to_string(kMaxDepth));
+        return false;
+    }
+    ++depth_;
+    const std::vector<latex_token>& tokens = *operand.tokens;
+    const std::size_t count = tokens.size();
+    const auto is_script = [&](std::size_t j) {
+        return j < count && (tokens[j].kind == kSubscript || tokens[j].kind == kSuperscript);
+    };
+    const std::size_t k = operand.index;
+    // "\sum_i x_i^2": the operand keeps its scripts, which belong to it and not to the sum.
+    ScriptParts scripts;
+    std::size_t last = k;
+    if (!is_script(k) && is_script(k + 1)) {
+        scripts.Take(tokens[++last]);
+        if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind) scripts.Take(tokens[++last]);
+    }
+    Operand after{&tokens, last + 1, last + 1};
+    Operand* next = last + 1 < count && !is_script(last + 1) ? &after : nullptr;
+    bool consumed = false;
+    bool read = false;
+    if (last > k) {
+        read = ReadScript(tokens[k], scripts, attribute, box, mode, false, next, consumed);
+    } else {
+        bool alone = false;
+        bool operator_name = false;
+        int space = 0;
+        read = ReadCommand(tokens[k], attribute, box, mode, alone, operator_name, 1, space,
+                           tokens[k].kind == kCommand ? next : nullptr, consumed);
+    }
+    --depth_;
+    operand.last = consumed ? after.last : last;
+    return read;
+}
+
 bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
-                           bool& alone, bool& operator_name, std::size_t token_count, int& pending_space,
-                           const latex_token* next, bool& consumed) {
+                           bool& alone, bool& operator_name, std::size_t token_count, int& pending_space, Operand* next,
+                           bool& consumed) {
     pending_space = 0;
     consumed = false;
     const auto first = [&]() -> std::string { return token.arguments.empty() ? std::string() : token.arguments[0]; };
@@ -429,6 +470,15 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
             return ReadOver(token, attribute, parent, mode);
         case kRowList:
             return ReadArrayCR(token, attribute, parent, mode, array_alone());
+        case kSizedDelimiter: {
+            // The equation's fences size themselves: the delimiter stays, its fixed size goes. "\bigr." has none.
+            const std::string fence = token.options.empty() ? std::string() : token.options[0];
+            if (fence.empty() || fence == ".") return true;
+            return ReadElements(fence, attribute, parent, mode, false, false);
+        }
+        case kCharacterCommand:
+            return CreateCharacter(cml_latex_character_by_name(token.text), attribute, parent, mode);
+        case kFill:
         default:
             Warn(token.text);
             return true;
@@ -571,17 +621,13 @@ bool CMlLatex::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* 
 }
 
 bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
-                          const latex_token* next, bool& consumed) {
+                          Operand* next, bool& consumed) {
     consumed = false;
     const std::string& name = token.text;
     const auto read_next = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
         consumed = true;
-        bool alone = false;
-        bool operator_name = false;
-        int space = 0;
-        bool inner_consumed = false;
-        return ReadCommand(*next, attribute, box, mode, alone, operator_name, 1, space, nullptr, inner_consumed);
+        return ReadOperand(*next, attribute, box, mode);
     };
     if (const auto row = cml_integral_by_latex(name, Platform(), Version())) {
         auto integral = std::make_unique<CMlIntegral>(30, row->primary == 1, row->kind, row->signs);

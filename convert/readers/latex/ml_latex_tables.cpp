@@ -16,6 +16,7 @@ struct Tables {
     std::vector<CMlLatexCodeRow> accents;
     std::vector<CMlLatexCodeRow> decorations;
     std::vector<CMlLatexCodeRow> arrows;
+    std::map<std::string, std::string> characters;
 };
 
 std::vector<std::string> SplitFields(std::string_view line) {
@@ -64,6 +65,9 @@ Tables Parse(std::string_view text) {
         } else if (table == "colours") {
             need(2);
             tables.colours.push_back({f[0], 0, static_cast<int>(std::strtol(f[1].c_str(), nullptr, 16))});
+        } else if (table == "characters") {
+            need(2);
+            tables.characters.emplace(f[0], f[1]);
         } else if (table == "decorations") {
             need(3);
             tables.decorations.push_back({f[0], Number(f[1]), Number(f[2])});
@@ -121,6 +125,12 @@ bool cml_latex_decoration(const std::string& name, int& kind, int& code) {
     kind = row->kind;
     code = row->code;
     return true;
+}
+
+std::string cml_latex_character_by_name(const std::string& name) {
+    const auto& characters = All().characters;
+    const auto found = characters.find(name);
+    return found == characters.end() ? std::string() : found->second;
 }
 
 int cml_latex_arrow_code(const std::string& name) {

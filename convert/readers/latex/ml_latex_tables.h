@@ -44,6 +44,8 @@ int cml_latex_fence_code(const std::string& fence);
 int cml_latex_accent_code(const std::string& name);
 // The template kind and code of a decoration or over/under arrow; false when the name has none.
 bool cml_latex_decoration(const std::string& name, int& kind, int& code);
+// The character a command spells ("\slash" is "/"), or empty.
+std::string cml_latex_character_by_name(const std::string& name);
 // The arrow code of a long arrow command, or -1.
 int cml_latex_arrow_code(const std::string& name);
 // Space units (1/220 em) in one unit of a length; 1 for a unit the table lacks (also the empty unit).

@@ -6,6 +6,11 @@
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/ml_error.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr int kIllegalLatex = 8;
@@ -13,11 +18,12 @@ constexpr int kInfixFraction = 54;
 constexpr int kFenceKind = 19;
 constexpr int kArrayKind = 20;
 constexpr int kBuildrelKind = 22;
+constexpr int kSizedDelimiterKind = 57;
 
 constexpr char kBackslash = '\\';
 
-const std::vector<CMlLatexCommandRow> kNoRows;
-const std::vector<CMlLatexEnvironmentRow> kNoEnvironments;
+const std::vector<const CMlLatexCommandRow*> kNoRows;
+const std::vector<const CMlLatexEnvironmentRow*> kNoEnvironments;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
@@ -35,6 +41,54 @@ bool NameAt(const std::string& text, std::size_t pos, const std::string& name) {
     if (!StartsAt(text, pos, name)) return false;
     const std::size_t after = pos + name.size();
     return name.empty() || !IsLetter(name.back()) || after >= text.size() || !IsLetter(text[after]);
+}
+
+// The rows of a table that can match at a position, by the character after its first one, in table order: a
+// command is looked for among the few rows that share its second character, not among all of them. A name of
+// one character can match whatever follows it and stands in every list.
+template <typename Row>
+class RowsBySecondCharacter {
+public:
+    RowsBySecondCharacter(const std::vector<Row>& rows, const std::string Row::*name) {
+        for (std::size_t c = 0; c < 256; ++c) {
+            for (const Row& row : rows) {
+                const std::string& text = row.*name;
+                if (text.size() < 2 || static_cast<unsigned char>(text[1]) == c) lists_[c].push_back(&row);
+            }
+        }
+    }
+    const std::vector<const Row*>& At(const std::string& text, std::size_t pos) const {
+        return lists_[pos + 1 < text.size() ? static_cast<unsigned char>(text[pos + 1]) : 0];
+    }
+
+private:
+    std::vector<const Row*> lists_[256];
+};
+
+const RowsBySecondCharacter<CMlLatexCommandRow>& SpacingRows() {
+    static const RowsBySecondCharacter<CMlLatexCommandRow> rows(cml_latex_spacing_table(), &CMlLatexCommandRow::name);
+    return rows;
+}
+
+const RowsBySecondCharacter<CMlLatexCommandRow>& CommandRows() {
+    static const RowsBySecondCharacter<CMlLatexCommandRow> rows(cml_latex_command_table(), &CMlLatexCommandRow::name);
+    return rows;
+}
+
+const RowsBySecondCharacter<CMlLatexEnvironmentRow>& EnvironmentRows() {
+    static const RowsBySecondCharacter<CMlLatexEnvironmentRow> rows(cml_latex_environment_table(),
+                                                                    &CMlLatexEnvironmentRow::opening);
+    return rows;
+}
+
+// Whether a symbol's LaTeX name is also the name of a command ("\bar", "\dot").
+bool IsCommandName(const std::string& name) {
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> all;
+        for (const CMlLatexCommandRow& row : cml_latex_command_table()) all.insert(row.name);
+        return all;
+    }();
+    return names.count(name) != 0;
 }
 
 // A bracket counts unless a single backslash escapes it ("\{" does not count, "\\{" does).
@@ -64,6 +118,8 @@ std::string CMlLatex::TrimBlanks(const std::string& text) {
 
 std::vector<latex_token> CMlLatex::Tokenize(const std::string& text) {
     std::vector<latex_token> tokens;
+    // About one token in two characters, so that growing the list seldom moves the tokens read.
+    tokens.reserve(std::min<std::size_t>(text.size() / 2 + 2, 64));
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t start = pos;
@@ -135,8 +191,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         std::size_t after = pos;
         std::string name = cml_match_symbol_latex(text, after);
         // A name that is also a command ("\bar", "\dot") is the command: its argument makes it an accent.
-        for (const CMlLatexCommandRow& row : cml_latex_command_table())
-            if (!name.empty() && row.name == name) name.clear();
+        if (!name.empty() && IsCommandName(name)) name.clear();
         if (!name.empty()) {
             token.kind = kCommand;
             token.text = std::move(name);
@@ -164,7 +219,8 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     // Every table row begins with a backslash, "^", "_" or "~": a character that begins none is looked up in none.
     const char lead = text[pos];
     const bool in_tables = lead == kBackslash || lead == '^' || lead == '_' || lead == '~';
-    for (const CMlLatexCommandRow& row : in_tables ? cml_latex_spacing_table() : kNoRows) {
+    for (const CMlLatexCommandRow* spacing : in_tables ? SpacingRows().At(text, pos) : kNoRows) {
+        const CMlLatexCommandRow& row = *spacing;
         if (!NameAt(text, pos, row.name)) continue;
         token.kind = row.handler;
         token.text = row.name;
@@ -175,19 +231,29 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         token.options = {number, unit};
         return read_arguments(row, false) == 1;
     }
-    for (const CMlLatexCommandRow& row : in_tables ? cml_latex_command_table() : kNoRows) {
+    for (const CMlLatexCommandRow* command : in_tables ? CommandRows().At(text, pos) : kNoRows) {
+        const CMlLatexCommandRow& row = *command;
         if (!NameAt(text, pos, row.name)) continue;
         token = latex_token{};
         token.kind = row.handler;
         token.text = row.name;
         pos = start + row.name.size();
+        if (row.handler == kSizedDelimiterKind) {
+            // "\big(": the delimiter is the command's only operand.
+            std::string fence;
+            if (!GetFenceCharacter(text, pos, fence)) return false;
+            token.options.push_back(fence);
+            return true;
+        }
         const int read = read_arguments(row, true);
         if (read < 0) return false;
         if (read == 1) return true;
         pos = start;
     }
     token = latex_token{};
-    for (const CMlLatexEnvironmentRow& row : lead == kBackslash ? cml_latex_environment_table() : kNoEnvironments) {
+    for (const CMlLatexEnvironmentRow* environment :
+         lead == kBackslash ? EnvironmentRows().At(text, pos) : kNoEnvironments) {
+        const CMlLatexEnvironmentRow& row = *environment;
         if (!NameAt(text, pos, row.opening)) continue;
         token.kind = row.kind;
         token.text = row.opening;
@@ -197,6 +263,12 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         if (row.kind == kFenceKind) {
             if (!GetFenceCharacter(text, pos, fence)) return false;
             token.options.push_back(fence);
+            if (row.opening != "\\left" && text.find(row.closing, pos) == std::string::npos) {
+                // "\bigl(" without its "\bigr": a delimiter of a fixed size on its own, as "\big(" is.
+                token.kind = kSizedDelimiterKind;
+                token.closing.clear();
+                return true;
+            }
         }
         std::string body;
         if (!GetInsideEnclose(text, row.opening, row.closing, body, pos)) return false;
@@ -434,7 +506,8 @@ std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t 
             }
             bool skipped = false;
             const bool begins = c == kBackslash && text.compare(i, 7, "\\begin{") == 0;
-            for (const CMlLatexEnvironmentRow& row : begins ? cml_latex_environment_table() : kNoEnvironments) {
+            for (const CMlLatexEnvironmentRow* environment : begins ? EnvironmentRows().At(text, i) : kNoEnvironments) {
+                const CMlLatexEnvironmentRow& row = *environment;
                 if (!cml_latex_is_array_kind(row.kind) || !StartsAt(text, i, row.opening)) continue;
                 std::size_t after = i + row.opening.size();
                 std::string inner;

@@ -257,10 +257,10 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
     if (name == "mfenced") return ReadMFenced(element, attribute, parent);
     if (name == "menclose") return ReadMEnclose(element, attribute, parent);
     if (name == "msub") return ReadMScript(element, attribute, parent, true, false, lookahead);
-    if (name == "msup") return ReadMScript(element, attribute, parent, false, true, none);
+    if (name == "msup") return ReadMScript(element, attribute, parent, false, true, lookahead);
     if (name == "msubsup") return ReadMScript(element, attribute, parent, true, true, lookahead);
     if (name == "munder") return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
-    if (name == "mover") return ReadMUnderOver(element, attribute, parent, false, true, none);
+    if (name == "mover") return ReadMUnderOver(element, attribute, parent, false, true, lookahead);
     if (name == "munderover") return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
     if (name == "mmultiscripts") return ReadMMultiScript(element, attribute, parent);
     if (name == "mtable") return ReadMTable(element, attribute, parent);

@@ -106,10 +106,12 @@ private:
     // Tokens.
     bool ReadToken(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent,
                    const Lookahead& lookahead);
+    // operator: the text of an "mo", whose characters are operators: one the symbol table knows is that symbol,
+    // also where the code page has it ("<mo>&#xB1;</mo>" is the plus-minus operator, not a text character).
     bool ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
-                      const Lookahead& lookahead, const std::string& mathvariant);
+                      const Lookahead& lookahead, const std::string& mathvariant, bool operator_text);
     bool ReadHighCharacter(unsigned int code, const std::string& text, const CMlAttribute& attribute,
-                           CMlTemplate* parent, const Lookahead& lookahead);
+                           CMlTemplate* parent, const Lookahead& lookahead, bool operator_text);
     bool TakeBody(CMlBox* body, const CMlAttribute& attribute, const Lookahead& lookahead);
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
     bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);

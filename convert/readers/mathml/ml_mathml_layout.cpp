@@ -127,9 +127,16 @@ bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attri
 
     const int count = static_cast<int>(elements.size());
     const int bracket_count = static_cast<int>(brackets.size());
+    // The elements from position from to position to, with the lookahead a row has inside that range: an
+    // integral or large operator takes the element after it as its body, within its fence.
     const auto read_range = [&](CMlTemplate* into, int from, int to) {
         for (int p = from; p <= to; ++p) {
-            if (!ReadElement(elements[static_cast<std::size_t>(p - 1)], attribute, into, Lookahead{}, 0)) return false;
+            const CMlXMLElement& node = elements[static_cast<std::size_t>(p - 1)];
+            bool consumed = false;
+            const Lookahead lookahead =
+                p < to ? Lookahead{elements[static_cast<std::size_t>(p)], &consumed} : Lookahead{};
+            if (!ReadElement(node, attribute, into, lookahead, 0)) return false;
+            if (consumed) ++p;
         }
         return true;
     };

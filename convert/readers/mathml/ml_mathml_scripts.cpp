@@ -94,12 +94,14 @@ bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& at
                    ReadChildNode(children, styled, script->upper_box, 3, 0);
         return ReadChildNode(children, styled, sub ? script->lower_box : script->upper_box, 2, 0);
     }
+    // An integral or large operator with limits takes the next element as its body. With a superscript alone
+    // ("\sum^n x") the lower limit stays empty: the sign is no base of a script.
     const auto limits = [&](CMlBox* body, CMlBox* upper, CMlBox* lower) {
-        if (!ReadChildNode(children, styled, lower, 2, 0)) return false;
-        if (super && !ReadChildNode(children, styled, upper, 3, 0)) return false;
+        if (sub && !ReadChildNode(children, styled, lower, 2, 0)) return false;
+        if (super && !ReadChildNode(children, styled, upper, sub ? 3 : 2, 0)) return false;
         return TakeBody(body, styled, lookahead);
     };
-    if (b.count <= 1 && sub) {
+    if (b.count <= 1) {
         const auto unicode = static_cast<int32_t>(b.code);
         if (const auto row = cml_integral_by_unicode(unicode, Platform(), Version())) {
             CMlIntegral* integral = parent->AddChild(std::make_unique<CMlIntegral>(
@@ -157,14 +159,13 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute&
     if (GetNthElement(children, 2, 0, script)) GetText(script, s.text, s.code, s.count);
     const auto cb = static_cast<int32_t>(b.code);
     const auto cs = static_cast<int32_t>(s.code);
-    const bool accent_attribute = element.GetAttribute("accent") == "true";
     const auto read = [&](CMlTemplate* box, int n, const CMlAttribute& with) {
         return ReadChildNode(children, with, box, n, 0);
     };
     // An integral or large operator: limits from elements 2 and 3, the next element as its body.
     const auto operator_limits = [&](CMlBox* body, CMlBox* upper, CMlBox* lower) {
-        if (!read(lower, 2, styled)) return false;
-        if (under && over && !read(upper, 3, styled)) return false;
+        if (under && !read(lower, 2, styled)) return false;
+        if (over && !read(upper, under ? 3 : 2, styled)) return false;
         return TakeBody(body, styled, lookahead);
     };
     const auto integral_or_operator = [&](int integral_code, int operator_code, bool& done) {
@@ -210,13 +211,9 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute&
                 node->attribute = styled;
                 return read(node->content_box, 1, attribute);
             }
+            // An arrow under a base is drawn under it, as MathML draws it, accent or not: the base is no label
+            // of a long arrow (that arrow is the base, with its label as the script).
             const int arrow = cml_arrow_kind_by_char(cs, platform, version);
-            const int long_arrow = cml_long_arrow_kind_by_char(cs, platform, version);
-            if (!accent_attribute && long_arrow >= 0) {
-                CMlLongArrow* node = parent->AddChild(std::make_unique<CMlLongArrow>(kArrowTextOver, long_arrow));
-                node->attribute = styled;
-                return read(node->over, 1, styled);
-            }
             if (arrow >= 0) {
                 CMlUnderOver* node = parent->AddChild(std::make_unique<CMlUnderOver>(kArrowUnder, arrow));
                 node->attribute = styled;
@@ -241,13 +238,9 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute&
                 node->attribute = styled;
                 return read(node->content_box, 1, attribute);
             }
+            // "<mover><mi>v</mi><mo>&#x2192;</mo></mover>" is v with an arrow over it (an arrow is an accent in
+            // MathML's operator dictionary), not a long arrow labelled v.
             const int arrow = cml_over_arrow_kind_by_char(cs, platform, version);
-            const int long_arrow = cml_long_arrow_kind_by_char(cs, platform, version);
-            if (!accent_attribute && long_arrow >= 0) {
-                CMlLongArrow* node = parent->AddChild(std::make_unique<CMlLongArrow>(kArrowTextUnder, long_arrow));
-                node->attribute = styled;
-                return read(node->under, 1, styled);
-            }
             if (arrow >= 0) {
                 CMlUnderOver* node = parent->AddChild(std::make_unique<CMlUnderOver>(kArrowOver, arrow));
                 node->attribute = styled;
@@ -265,6 +258,10 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute&
             CMlLongArrow* node = parent->AddChild(std::make_unique<CMlLongArrow>(kArrowTextOver, arrow));
             node->attribute = styled;
             return read(node->over, 2, styled);
+        }
+        if (b.count == 1) {
+            const bool result = integral_or_operator(kIntegralUnderOver, kOperatorUnderOver, done);
+            if (done) return result;
         }
         const int accent =
             s.count == 1 && (b.count <= 1 || MacCondition()) ? cml_embell_by_char(cs, platform, version) : -1;

@@ -117,12 +117,13 @@ bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attr
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
     const std::string mathvariant = element.GetAttribute("mathvariant");
+    const bool operator_text = element.GetNodeName() == "mo";
     const CMlChildNodes children = ChildNodes(element);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const CMlXMLNode child = children[i];
         const int type = child.GetNodeType();
         if (type == CMlXMLNode::kText || type == CMlXMLNode::kCData) {
-            if (!ReadTextNode(child, styled, parent, lookahead, mathvariant)) return false;
+            if (!ReadTextNode(child, styled, parent, lookahead, mathvariant, operator_text)) return false;
         } else if (type == CMlXMLNode::kEntityReference) {
             const int id = cml_symbol_id_by_entity(child.GetNodeName());
             // A name the symbol table lacks keeps its place as a character the reader can see.
@@ -133,7 +134,7 @@ bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attr
 }
 
 bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
-                             const Lookahead& lookahead, const std::string& mathvariant) {
+                             const Lookahead& lookahead, const std::string& mathvariant, bool operator_text) {
     if (!node.HasNonAsciiValue()) {
         const std::string text = TrimBlanks(node.GetNodeValue());
         if (text.empty()) return true;
@@ -161,7 +162,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
             break;
         }
         if (lettered) continue;
-        if (!ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead)) return false;
+        if (!ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead, operator_text)) return false;
     }
 }
 
@@ -172,7 +173,7 @@ bool CMlMathML::TakeBody(CMlBox* body, const CMlAttribute& attribute, const Look
 }
 
 bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, const CMlAttribute& attribute,
-                                  CMlTemplate* parent, const Lookahead& lookahead) {
+                                  CMlTemplate* parent, const Lookahead& lookahead, bool operator_text) {
     const auto unicode = static_cast<int32_t>(code);
     if (const auto row = cml_integral_by_unicode(unicode, Platform(), Version())) {
         CMlIntegral* integral =
@@ -185,13 +186,15 @@ bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, co
         sum->attribute = attribute;
         return TakeBody(sum->operand, attribute, lookahead);
     }
+    const int symbol = cml_symbol_id_by_unicode(unicode);
+    if (operator_text && symbol >= 0) return CreateSymbol(symbol, attribute, parent);
     if (code <= 0xFFFF && cml_codepage_byte(unicode, Platform(), Version()) != 0) {
         CMlUnicode* character = parent->AddChild(std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0));
         character->attribute = frame_.GetStyleSlot(kSlotCodePage);
         frame_.GetPreference()->SetTextFont();
         return true;
     }
-    if (const int id = cml_symbol_id_by_unicode(unicode); id >= 0) return CreateSymbol(id, attribute, parent);
+    if (symbol >= 0) return CreateSymbol(symbol, attribute, parent);
     if (const int space = cml_space_code_by_char(unicode, Platform(), Version()); space >= 0) {
         parent->AddChild(std::make_unique<CMlSpace>(space));
         return true;
