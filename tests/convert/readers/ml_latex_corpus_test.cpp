@@ -108,7 +108,7 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
     std::fflush(stdout);
     EXPECT_GE(read * 10, static_cast<int>(formulas.size()) * 9);
 
-    const std::string pdflatex = ml_find_program("pdflatex");
+    const std::string pdflatex = qv::test::find_program("pdflatex");
     if (pdflatex.empty()) return;
     const auto document = [](const std::string& body) {
         return "\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{color}\n"

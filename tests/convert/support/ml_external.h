@@ -7,21 +7,14 @@
 #include <string>
 #include <vector>
 
-// The program's path on PATH, or empty.
-std::string ml_find_program(const std::string& name);
-
-struct MlRunResult {
-    bool ran = false;    // started and ended by itself
-    int status = -1;     // its exit status
-    std::string output;  // what it wrote to standard output and standard error
-};
+#include "support/external_program.h"
 
 // Runs the program with the arguments in a new temporary folder holding the files given (name, content), the
 // input on standard input; the folder is removed afterwards unless keep names a file to copy out of it first
 // (its content then goes to kept).
-MlRunResult ml_run_program(const std::string& program, const std::vector<std::string>& arguments,
+qv::test::program_result ml_run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& input, const std::vector<std::pair<std::string, std::string>>& files = {},
-                           const std::string& keep = {}, std::string* kept = nullptr);
+                                        const std::string& keep = {}, std::string* kept = nullptr);
 
 // pdflatex on the document: true when it ends without an error and writes the PDF; log holds the end of what it
 // printed. pdf receives the PDF when asked for.
@@ -34,7 +27,7 @@ bool ml_is_ascii(const std::string& text);
 
 // The program, or the reason it is missing: a failure in CI, a skip elsewhere.
 #define QV_REQUIRE_PROGRAM(variable, name, package)                                              \
-    const std::string variable = ml_find_program(name);                                          \
+    const std::string variable = qv::test::find_program(name);                                   \
     if (variable.empty()) {                                                                      \
         const char* ci = std::getenv("CI");                                                      \
         if (ci != nullptr && std::string(ci) == "true")                                          \

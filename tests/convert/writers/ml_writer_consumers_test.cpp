@@ -99,9 +99,9 @@ fs::path ConsumerFolder() { return fs::path(QV_TEST_DATA_DIR) / ".." / "js"; }
 std::vector<std::string> MathJaxVerdicts(const std::string& node, const std::vector<std::string>& texts) {
     std::string input;
     for (const std::string& t : texts) input += t + "\n";
-    const MlRunResult run = ml_run_program(node, {(ConsumerFolder() / "asciimath_check.js").string()}, input);
+    const qv::test::program_result run = ml_run_program(node, {(ConsumerFolder() / "asciimath_check.js").string()}, input);
     std::vector<std::string> verdicts;
-    std::istringstream lines(run.output);
+    std::istringstream lines(run.out);
     std::string line;
     while (std::getline(lines, line)) verdicts.push_back(line);
     return verdicts;
@@ -168,9 +168,9 @@ std::vector<std::string> MathMLVerdicts(const std::string& node, const std::vect
     std::string input = "[";
     for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + JsonString(t);
     input += "]";
-    const MlRunResult run = ml_run_program(node, {(ConsumerFolder() / "mathml_check.js").string()}, input);
+    const qv::test::program_result run = ml_run_program(node, {(ConsumerFolder() / "mathml_check.js").string()}, input);
     std::vector<std::string> verdicts;
-    std::istringstream lines(run.output);
+    std::istringstream lines(run.out);
     std::string line;
     while (std::getline(lines, line)) verdicts.push_back(line);
     return verdicts;
@@ -185,9 +185,9 @@ std::string XmllintComplaints(const std::string& xmllint, const std::vector<std:
         files.push_back({"equation" + std::to_string(i) + ".xml", texts[i]});
         arguments.push_back(files.back().first);
     }
-    const MlRunResult run = ml_run_program(xmllint, arguments, "", files);
+    const qv::test::program_result run = ml_run_program(xmllint, arguments, "", files);
     if (!run.ran) return "xmllint did not run";
-    return run.status == 0 ? run.output : "status " + std::to_string(run.status) + "\n" + run.output;
+    return run.status == 0 ? run.out : "status " + std::to_string(run.status) + "\n" + run.out;
 }
 
 // The annotations of each MathML text as Python's XML parser reads them: for each text, its annotations' texts in
@@ -208,9 +208,9 @@ std::vector<std::vector<std::string>> ParsedAnnotations(const std::string& pytho
         files.push_back({"equation" + std::to_string(i) + ".xml", texts[i]});
         arguments.push_back(files.back().first);
     }
-    const MlRunResult run = ml_run_program(python, arguments, "", files);
+    const qv::test::program_result run = ml_run_program(python, arguments, "", files);
     std::vector<std::vector<std::string>> annotations;
-    std::istringstream lines(run.output);
+    std::istringstream lines(run.out);
     std::string line;
     while (std::getline(lines, line)) {
         std::vector<std::string> found;
@@ -297,7 +297,7 @@ TEST_F(WriterConsumers, TheMathMLPageIsWellFormedXhtml) {
         // xmllint ends what it prints with a line break.
         const auto ask = [&](const std::string& path) {
             std::string answer =
-                ml_run_program(xmllint, {"--nonet", "--xpath", path, "page.xml"}, "", {{"page.xml", page}}).output;
+                ml_run_program(xmllint, {"--nonet", "--xpath", path, "page.xml"}, "", {{"page.xml", page}}).out;
             if (!answer.empty() && answer.back() == '\n') answer.pop_back();
             return answer;
         };
@@ -369,8 +369,8 @@ TEST_F(WriterConsumers, EspeakSpeaksEverySpokenText) {
             continue;
         }
         std::string wav;
-        const MlRunResult run = ml_run_program(espeak, {"-w", "spoken.wav", "--stdin"}, w.text, {}, "spoken.wav", &wav);
-        ASSERT_TRUE(run.ran && run.status == 0) << run.output;
+        const qv::test::program_result run = ml_run_program(espeak, {"-w", "spoken.wav", "--stdin"}, w.text, {}, "spoken.wav", &wav);
+        ASSERT_TRUE(run.ran && run.status == 0) << run.out;
         int loudest = 0;
         std::size_t samples = 0;
         WavLoudness(wav, loudest, samples);

@@ -208,7 +208,7 @@ print(preview.format, preview.size[0], preview.size[1], sum(x != y for x, y in z
         const fs::path dos_path = write("dos.eps", *dos);
         const fs::path tiff_path = write("preview.tif", dos->substr(tiff_at, tiff_length));
 
-        const gs_result info = run_program({tiffinfo, tiff_path.string()});
+        const program_result info = run_program({tiffinfo, tiff_path.string()});
         EXPECT_EQ(info.status, 0) << info.out;
         EXPECT_EQ(info.out.find("rror"), std::string::npos) << info.out;
 
@@ -221,7 +221,7 @@ print(preview.format, preview.size[0], preview.size[1], sum(x != y for x, y in z
         eqn->invalidate_node_forced(eqn->root);
         const fs::path render_path = dir_ / "render.png";
         ASSERT_TRUE(render.write_png(render_path));
-        const gs_result seen =
+        const program_result seen =
             run_program({python, "-c", compare, tiff_path.string(), render_path.string(),
                          std::to_string(frame.left - box.left * 2), std::to_string(frame.top - box.top * 2)});
         ASSERT_EQ(seen.status, 0) << seen.out;

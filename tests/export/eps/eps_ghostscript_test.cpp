@@ -303,9 +303,9 @@ protected:
         const fs::path pdf_path = dir_ / (name + ".pdf");
         ceps2pdf pdf(eps, body);
         ASSERT_TRUE(pdf.run(pdf_path.string())) << eps2pdf_error_text(pdf.error());
-        const gs_result checked = run_program({qpdf_, "--check", pdf_path.string()});
+        const program_result checked = run_program({qpdf_, "--check", pdf_path.string()});
         EXPECT_EQ(checked.status, 0) << checked.out;
-        const gs_result fonts = run_program({pdffonts_, pdf_path.string()});
+        const program_result fonts = run_program({pdffonts_, pdf_path.string()});
         ASSERT_EQ(fonts.status, 0) << fonts.out;
         // pdffonts: a heading, a line of dashes, then one line per font whose "emb" column says yes.
         std::istringstream lines(fonts.out);

@@ -1,7 +1,6 @@
 #include "export/eps/ghostscript.h"
 
 #include <cairo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,53 +18,17 @@ namespace qv::test {
 
 namespace fs = std::filesystem;
 
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
 std::string find_ghostscript() { return find_program("gs"); }
 
-gs_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args) {
+program_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args) {
     std::vector<std::string> all = {gs,        "-q",      "-dNOPAUSE",
                                     "-dBATCH", "-dSAFER", "-sFONTPATH=" + qv::platform::font_dir().string()};
     all.insert(all.end(), args.begin(), args.end());
     return run_program(all);
 }
 
-gs_result run_program(std::vector<std::string> all) {
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char log_template[] = "/tmp/qv_gs_log_XXXXXX";
-    const int log_fd = mkstemp(log_template);
-    gs_result r;
-    if (log_fd < 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(log_fd, 1);
-        dup2(log_fd, 2);
-        if (std::freopen("/dev/null", "r", stdin) == nullptr) _exit(92);
-        execv(argv[0], argv.data());
-        _exit(93);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    ::close(log_fd);
-    std::ifstream in(log_template, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(log_template);
-    return r;
-}
-
 std::optional<ink_box> ghostscript_ink_box(const std::string& gs, const std::string& eps_path, std::string& log) {
-    const gs_result r = run_ghostscript(gs, {"-sDEVICE=bbox", eps_path, "-c", "showpage"});
+    const program_result r = run_ghostscript(gs, {"-sDEVICE=bbox", eps_path, "-c", "showpage"});
     log = r.out;
     if (r.status != 0) return std::nullopt;
     const std::size_t at = r.out.find("%%HiResBoundingBox:");
@@ -115,7 +78,7 @@ std::optional<qv::platform::bitmap> pdf_picture(const std::string& pdftoppm, con
         if (fd < 0) return std::nullopt;
         ::close(fd);
         const std::string base = std::string(png_template) + "_page";
-        const gs_result r =
+        const program_result r =
             run_program({pdftoppm, "-png", "-singlefile", "-r", std::to_string(72 * pixels_per_point * supersample),
                          "-x", std::to_string(x0), "-y", std::to_string(y0), "-W", std::to_string(w), "-H",
                          std::to_string(h), pdf_path, base});
@@ -157,7 +120,7 @@ std::optional<qv::platform::bitmap> ghostscript_picture(const std::string& gs, c
     if (fd < 0) return std::nullopt;
     ::close(fd);
     const int dpi = 72 * pixels_per_point * supersample;
-    const gs_result r = run_ghostscript(
+    const program_result r = run_ghostscript(
         gs, {"-sDEVICE=png16m", "-r" + std::to_string(dpi), "-dDownScaleFactor=" + std::to_string(supersample),
              "-dDEVICEWIDTHPOINTS=" + std::to_string(static_cast<double>(width) / pixels_per_point),
              "-dDEVICEHEIGHTPOINTS=" + std::to_string(static_cast<double>(height) / pixels_per_point), "-dFIXEDMEDIA",

@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "platform/draw/bitmap.h"
+#include "support/external_program.h"
 
 namespace qv::test {
 
-// A program on PATH; empty when there is none.
-std::string find_program(const std::string& name);
 // The gs program on PATH; empty when there is none.
 std::string find_ghostscript();
 
-struct gs_result {
-    int status = -1;
-    std::string out;  // stdout and stderr
-};
-// Runs a program (argv[0] a path) with standard input from /dev/null.
-gs_result run_program(std::vector<std::string> argv);
 // Runs gs with the arguments (after -q -dNOPAUSE -dBATCH -dSAFER and the product's FONTPATH).
-gs_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args);
+program_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args);
 
 // The %%HiResBoundingBox gs's bbox device finds for the ink of an EPS file (points).
 struct ink_box {

@@ -89,13 +89,13 @@ protected:
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         argv.insert(argv.end(), {picture.string(), "-o", svg.string()});
-        const gs_result converted = run_program(argv);
+        const program_result converted = run_program(argv);
         EXPECT_EQ(converted.status, 0) << converted.out;
         if (converted.status != 0) return std::nullopt;
         if (c.format == picture_format::wmf && !place_wmf_drawing(read_bytes(picture), svg, width, height))
             return std::nullopt;
         const fs::path png = svg.string() + ".png";
-        const gs_result drawn = run_program({rsvg_, "-b", "white", "-f", "png", "-o", png.string(), svg.string()});
+        const program_result drawn = run_program({rsvg_, "-b", "white", "-f", "png", "-o", png.string(), svg.string()});
         EXPECT_EQ(drawn.status, 0) << drawn.out;
         if (drawn.status != 0) return std::nullopt;
         auto full = read_png(png.string());

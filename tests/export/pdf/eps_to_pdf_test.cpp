@@ -117,7 +117,7 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
-    const gs_result text = run_program({pdftotext, "-q", pdf.string(), "-"});
+    const program_result text = run_program({pdftotext, "-q", pdf.string(), "-"});
     ASSERT_EQ(text.status, 0) << text.out;
     std::string letters;
     for (char c : text.out)

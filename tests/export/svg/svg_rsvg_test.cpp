@@ -90,7 +90,7 @@ protected:
 
     // A program run with the system's fontconfig set-up and an empty home, so that neither the
     // build's fonts.conf nor a user's font folder brings the product's fonts in.
-    gs_result run_without_product_fonts(std::vector<std::string> argv) const {
+    program_result run_without_product_fonts(std::vector<std::string> argv) const {
         const std::string home = (dir_ / "home").string();
         std::vector<std::string> command = {"/usr/bin/env",
                                             "-u",
@@ -111,7 +111,7 @@ protected:
         constexpr int s = k_screen_supersample;
         const double dpi = 72.0 * k_screen_pixels_per_point * s;
         const fs::path png = svg.string() + ".png";
-        const gs_result r = run_without_product_fonts(
+        const program_result r = run_without_product_fonts(
             {rsvg_, "-d", std::to_string(dpi), "-p", std::to_string(dpi), "--left=" + points(left),
              "--top=" + points(top), "--page-width", points(f.width / double(k_screen_pixels_per_point)),
              "--page-height", points(f.height / double(k_screen_pixels_per_point)), "-b", "white", "-f", "png", "-o",
@@ -139,7 +139,7 @@ protected:
         const fs::path path = dir_ / (name + ".svg");
         std::ofstream(path, std::ios::binary) << svg;
 
-        const gs_result lint = run_program({xmllint_, "--noout", "--nonet", path.string()});
+        const program_result lint = run_program({xmllint_, "--noout", "--nonet", path.string()});
         EXPECT_EQ(lint.status, 0) << lint.out;
         EXPECT_TRUE(lint.out.empty()) << lint.out;
 
@@ -196,7 +196,7 @@ fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "exa
 
 TEST_F(SvgConsumers, TheRendererSeesNoneOfTheProductsFonts) {
     QV_REQUIRE_SVG_CONSUMERS();
-    const gs_result r = run_without_product_fonts({fc_list_, "--format", "%{family}\t%{file}\n"});
+    const program_result r = run_without_product_fonts({fc_list_, "--format", "%{family}\t%{file}\n"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Liberation Serif"), std::string::npos) << "the system's fonts are missing:\n" << r.out;
     const std::string product_dir = fs::weakly_canonical(qv::platform::font_dir()).string();

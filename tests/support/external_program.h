@@ -1,0 +1,27 @@
+// Programs nobody here wrote, which the tests hand our outputs to (Ghostscript, qpdf, rsvg-convert, pdflatex,
+// Pillow, ...): found on PATH and run as a child with its output kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// The program's path on PATH; empty when there is none.
+std::string find_program(const std::string& name);
+
+struct program_result {
+    bool ran = false;  // started and ended by itself
+    int status = -1;   // its exit status
+    std::string out;   // what it wrote to standard output and standard error
+};
+
+struct program_setting {
+    std::string input = "/dev/null";  // the file read as standard input
+    std::string folder;               // the folder it runs in; empty: ours
+};
+
+// Runs argv (argv[0] a path) and waits for it.
+program_result run_program(std::vector<std::string> argv, const program_setting& setting = {});
+
+}  // namespace qv::test
