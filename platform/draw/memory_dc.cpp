@@ -356,7 +356,9 @@ void add_glyph_path(cairo_t* cr, const glyph_outline& outline, Place place) {
 
 }  // namespace
 
-namespace {
+// Named rather than anonymous: the cache below is declared in the header, and a member of a type with
+// internal linkage in it is a warning wherever this file is compiled as part of a larger unit.
+namespace glyph_cache_parts {
 
 // One glyph rasterized at the pen position (0, 0): its mask and where the mask's top-left corner lies.
 struct glyph_raster {
@@ -386,7 +388,8 @@ constexpr std::size_t max_cached_rasters = 4096;
 // Rasters are kept for glyphs up to this size; bigger ones are filled from their outlines each time.
 constexpr unsigned max_cached_side = 512;
 
-}  // namespace
+}  // namespace glyph_cache_parts
+using namespace glyph_cache_parts;
 
 struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;

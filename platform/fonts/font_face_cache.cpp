@@ -21,7 +21,9 @@
 
 namespace qv::platform {
 
-namespace {
+// Named rather than anonymous: the cache below is declared in the header, and a member of a type with
+// internal linkage in it is a warning wherever this file is compiled as part of a larger unit.
+namespace face_cache_parts {
 
 // Faces the editor names that a Linux system carries under metric-compatible names.
 struct face_alias {
@@ -218,7 +220,8 @@ bool parse_index_row(const std::array<std::string_view, face_index_columns>& col
     return true;
 }
 
-}  // namespace
+}  // namespace face_cache_parts
+using namespace face_cache_parts;
 
 struct font_face_cache::impl {
     FT_Library library = nullptr;
