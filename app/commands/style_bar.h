@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/style_sets.h"
 #include "app/document/quorvelix_doc.h"
 
 namespace qv::app {

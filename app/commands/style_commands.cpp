@@ -103,7 +103,8 @@ void on_bold_italic(command_context& c) {
 }
 void on_plain(command_context& c) {
     c.doc.cmd_face(k_face_bold, false);
-    c.doc.cmd_face(k_face_italic, false);
+    // Without a selection the first call has already said what is missing.
+    if (c.doc.selection_active != 0) c.doc.cmd_face(k_face_italic, false);
     finish(c.doc);
 }
 template <int Bits>

@@ -130,12 +130,6 @@ void for_each_selected(const ceqn_selection_range& r, Fn fn) {
     if (r.end_node != nullptr) run(r.end_box->first_child, r.end_node);
 }
 
-template <class Fn>
-void for_each_char_in(ceq* node, Fn& fn) {
-    if (node->kind == ceq_kind_char) fn(node);
-    for (ceq* c = node->first_child; c != nullptr; c = c->next) for_each_char_in(c, fn);
-}
-
 }  // namespace
 
 ceqn_editor::ceqn_editor() {
@@ -296,57 +290,51 @@ void ceqn_editor::read_typing_from_caret() {
 }
 
 void ceqn_editor::read_typing_from_selection() {
-    ceqn_selection_range range;
-    uniform_value<std::string> font;
-    uniform_value<int> face;
-    uniform_value<float> point_size;
-    uniform_value<int> style;
-    uniform_value<int> size;
-    uniform_value<int> color;
-    uniform_value<int> align1;
-    uniform_value<int> align2;
-    auto read_char = [&](ceq* c) {
-        mystring name;
-        font_name_for_node(c, name);
-        font.take(std::string(view_of(name)));
-        face.take(face_for_node(c));
-        point_size.take(font_size_pt_for_node(c));
-        style.take(c->style);
-        size.take(c->size_index());
-        color.take(c->color);
-    };
-    const bool sub_object =
-        caret_after != nullptr && caret_after->parent != nullptr &&
-        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
-    if (selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
-        for_each_char_in(selection_start_box, read_char);
-        if (!sub_object) collect_alignments(selection_start_box, align1, align2);
-    } else if (get_selection_range(&range)) {
-        for_each_selected(range, [&](ceq* n) {
-            for_each_char_in(n, read_char);
-            if (!sub_object) collect_alignments(n, align1, align2);
-        });
-    }
+    // Each attribute is the value the selection has in common, as the attribute commands' readers
+    // give it: a selected sub-object reads its own value, and a font, face, point size or style counts
+    // only when every selected node is a character or a symbol.
     int mask = 0;
-    if (font.found()) {
-        typing_font_name = mystring(font.value.c_str());
+    mystring font;
+    if (selection_font(font)) {
+        typing_font_name = font;
         mask |= typing_mask_font;
     } else {
         typing_font_name = mystring();
     }
-    typing_face = face.found() ? face.value : 0;
-    if (face.found()) mask |= typing_mask_face;
-    if (point_size.found()) {
-        set_typing_point_size(point_size.value, false);
+    int face = 0;
+    const bool face_found = selection_face(face);
+    typing_face = face_found ? face : 0;
+    if (face_found) mask |= typing_mask_face;
+    float point_size = 0.0f;
+    if (selection_point_size(point_size)) {
+        set_typing_point_size(point_size, false);
         mask |= typing_mask_point_size;
     }
-    typing_style = style.found() ? style.value : 0;
-    if (style.found()) mask |= typing_mask_style;
-    typing_size_level = size.found() ? size.value : 0;
-    if (size.found()) mask |= typing_mask_size_index;
-    if (color.found()) {
-        typing_color = color.value;
+    int style = 0;
+    const bool style_found = selection_style(style);
+    typing_style = style_found ? style : 0;
+    if (style_found) mask |= typing_mask_style;
+    int size = 0;
+    const bool size_found = selection_size_index(size);
+    typing_size_level = size_found ? size : 0;
+    if (size_found) mask |= typing_mask_size_index;
+    int color = 0;
+    if (selection_color(color)) {
+        typing_color = color;
         mask |= typing_mask_color;
+    }
+    uniform_value<int> align1;
+    uniform_value<int> align2;
+    const bool sub_object =
+        caret_after != nullptr && caret_after->parent != nullptr &&
+        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
+    ceqn_selection_range range;
+    if (sub_object) {
+        // A sub-object has no alignments of its own to show.
+    } else if (selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
+        collect_alignments(selection_start_box, align1, align2);
+    } else if (get_selection_range(&range)) {
+        for_each_selected(range, [&](ceq* n) { collect_alignments(n, align1, align2); });
     }
     typing_line_align = align1.found() ? align1.value : 0;
     typing_line_align2 = align2.found() ? align2.value : 0;

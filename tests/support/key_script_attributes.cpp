@@ -39,6 +39,13 @@ void add_attribute_key_steps(std::map<std::string, key_script_step>& t) {
         const auto v = numbers<int>(arg, 2, "face needs BITS ON");
         return e.cmd_face(v[0], v[1] != 0);
     };
+    t["typing-face"] = [](ceqn_editor& e, const std::string& arg) {
+        // Read as the view reads them after a step: only attributes marked stale are read again.
+        e.update_typing_attributes();
+        const bool uniform = (e.typing_mask & typing_mask_face) != 0;
+        if (arg == "mixed") return !uniform && e.typing_face == 0;
+        return uniform && e.typing_face == one_int(arg, "typing-face needs BITS or mixed");
+    };
     t["size"] = [](ceqn_editor& e, const std::string& arg) { return e.cmd_eqsize(one_int(arg, "size needs LEVEL")); };
     t["style"] = [](ceqn_editor& e, const std::string& arg) { return e.cmd_eqstyle(one_int(arg, "style needs N")); };
     t["color"] = [](ceqn_editor& e, const std::string& arg) { return e.cmd_color(one_int(arg, "color needs ID")); };

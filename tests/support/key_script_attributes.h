@@ -1,6 +1,8 @@
 #pragma once
 // The key-script steps of the attribute, nudge, alignment and matrix commands (see key_script.h):
 //   face BITS ON             Bold (1), Italic (2) on (1) or off (0)
+//   typing-face BITS | typing-face mixed   whether the face that typing takes is BITS (uniform over a
+//                            selection), or the selection's faces differ (face 0, not uniform)
 //   size LEVEL | style N | color ID | math-default
 //   backcolor ID [PATH]      the background of the box (or frame) at PATH, else of the equation
 //   font NAME | point-size PT | point-step PT      the font dialog's name, an absolute or relative size

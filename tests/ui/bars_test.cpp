@@ -373,6 +373,26 @@ TEST_F(StyleBar, ThePaneAndTheStyleBoxFollowTheCaretAndApplyToTheSelection) {
     EXPECT_EQ(m_frame->StylePane()->text(), "Text");
 }
 
+TEST_F(StyleBar, TheStyleBoxShowsTheFaceOfTheSelectionAndOfTheTextAtTheCaret) {
+    QTest::keyClicks(m_view, "ab");
+    QComboBox* style = m_frame->EditBar()->StyleBox();
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(style->currentText(), "Italic");
+    QTest::keyClick(m_view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(m_view, Qt::Key_Left, Qt::ShiftModifier);
+    // Bold through the box itself: the variables become bold italic, and the box says so.
+    Q_EMIT style->activated(9);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(style->currentText(), "Bold Italic");
+    // The caret moved into the bold letters reads their face.
+    QTest::keyClick(m_view, Qt::Key_Right);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(style->currentText(), "Bold Italic");
+    QTest::keyClick(m_view, Qt::Key_Home);
+    m_frame->UpdateStyleBar();
+    EXPECT_EQ(style->currentText(), "Bold Italic");
+}
+
 TEST_F(StyleBar, TheSizeBoxListsAndShowsSizesInTheDocumentsUnit) {
     QTest::keyClicks(m_view, "x");
     m_view->RunCommand(cmd::select_all);

@@ -369,6 +369,21 @@ TEST_F(Commands, BoldTogglesAndPointSizesNeedASelection) {
     EXPECT_FALSE(ui(cmd::face_bold).checked);
 }
 
+TEST_F(Commands, PlainAsksOnceWithoutASelectionAndTakesBothFacesOffWithOne) {
+    load("\\B{\\C(ab)}");
+    run(cmd::face_plain);
+    ASSERT_EQ(ui_services.messages().size(), 1u);
+    EXPECT_EQ(ui_services.messages()[0].request.text, qv::app::k_select_first_message);
+    step("select /:0 /:2");
+    run(cmd::face_bold);
+    EXPECT_TRUE(ui(cmd::face_italic).checked) << "the variables are italic";
+    run(cmd::face_plain);
+    EXPECT_EQ(ui_services.messages().size(), 1u);
+    EXPECT_TRUE(ui(cmd::face_plain).checked);
+    EXPECT_FALSE(ui(cmd::face_bold).checked);
+    EXPECT_FALSE(ui(cmd::face_italic).checked);
+}
+
 struct unit_case {
     int unit;
     int item;
