@@ -210,7 +210,7 @@ void* mypool_allocate(std::size_t size) {
 
 void mypool_set_kept_slabs(std::size_t count) { myblock_pool::set_kept_slabs(count); }
 
-void mypool_release(void* block, std::size_t size) {
+void mypool_release(void* block, [[maybe_unused]] std::size_t size) {
     if (block == nullptr) return;
 #ifndef QV_POOL_ASAN
     if (size > 0 && size <= mypool_largest_block) return pool_for(size).release(block);
