@@ -20,7 +20,9 @@
 #include "platform/fonts/fonts.h"
 #include "platform/system/replace_file.h"
 
-namespace {
+// Named rather than anonymous: the converter's state below is declared in the header, and a member of a type
+// with internal linkage in it is a warning wherever this file is compiled as part of a larger unit.
+namespace eps_to_pdf_parts {
 
 namespace fs = std::filesystem;
 
@@ -180,7 +182,8 @@ struct path_segment {
     double p[6];
 };
 
-}  // namespace
+}  // namespace eps_to_pdf_parts
+using namespace eps_to_pdf_parts;
 
 std::string eps2pdf_error_text(int code) {
     switch (code) {

@@ -296,7 +296,9 @@ TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
         ++cases;
         std::string qvf;
         // Markup without content (a template the writer leaves out) is no equation: refused without an error.
-        if (!cml_mathml_to_qvf(written.text, qvf, ReaderSettings())) EXPECT_EQ(ErrorText(), "0 ") << c.name;
+        if (!cml_mathml_to_qvf(written.text, qvf, ReaderSettings())) {
+            EXPECT_EQ(ErrorText(), "0 ") << c.name;
+        }
         const MlWriterResult annotated = ml_write_mathml(c.qvf, 2, true, 0, c.qvf);
         ASSERT_TRUE(annotated.converted) << c.name;
         std::string comment, native, tex;

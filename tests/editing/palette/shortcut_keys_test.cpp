@@ -38,7 +38,9 @@ protected:
         qv::test::scripted_ui_services ui;
         ui.set_key_down(qv::platform::modifier_key::shift, (flags & ceqn_key_shift) != 0);
         qv::platform::scoped_ui_services use(ui);
-        if (prefix != 0) EXPECT_TRUE(editor->handle_shortcut_key(prefix, ceqn_key_ctrl));
+        if (prefix != 0) {
+            EXPECT_TRUE(editor->handle_shortcut_key(prefix, ceqn_key_ctrl));
+        }
         const unsigned key_flags = prefix != 0 ? flags : flags | ceqn_key_ctrl;
         const bool done = editor->handle_shortcut_key(key, key_flags);
         EXPECT_EQ(editor->shortcut_prefix, k_prefix_none);
