@@ -19,8 +19,6 @@ inline constexpr int k_style_box_face_first = 8;  // "Plain"; faces 0-3 select 8
 inline constexpr std::array<const char*, 5> k_style_set_entries = {
     "User Setting", "Default Setting", "Factory Setting", "StyleSet dialog...", "-----------------------------"};
 inline constexpr int k_style_set_dialog_entry = 3;
-inline constexpr const char* k_default_style_set_file = "DefaultSetting7.5.qvd";
-inline constexpr const char* k_style_set_extension = ".qvs";
 
 inline constexpr std::array<int, 9> k_zoom_presets = {100, 150, 200, 300, 400, 600, 800, 1600, 3200};
 inline constexpr int k_zoom_free_entry = 9;  // the zoom box's entry for any other zoom

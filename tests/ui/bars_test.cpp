@@ -14,6 +14,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/commands/frame_commands.h"
+#include "app/commands/style_sets.h"
 #include "app/document/active_document.h"
 #include "core/base/cunit.h"
 #include "core/base/mystring.h"
@@ -417,6 +418,34 @@ TEST_F(StyleBar, TheStyleSetListHoldsOnlyItsFixedEntriesWhenClosed) {
     sets->hidePopup();
     EXPECT_EQ(sets->count(), 5);
     EXPECT_EQ(sets->currentIndex(), 0);
+}
+
+TEST_F(StyleBar, ChoosingASetAppliesItAndOnlyTheDefaultSettingStaysShown) {
+    std::string folder;
+    ASSERT_TRUE(qv::platform::get_stylesets_folder(folder) || !folder.empty());
+    std::filesystem::create_directories(folder);
+    qv::app::CQuorvelixDoc big;
+    big.sizes[0] = cunit(cunit::unit_point, 18.0f);
+    ASSERT_TRUE(qv::app::write_style_set(big, qv::app::style_set_file(folder, "Big")));
+    qv::app::CQuorvelixDoc small;
+    small.sizes[0] = cunit(cunit::unit_point, 9.0f);
+    ASSERT_TRUE(qv::app::write_style_set(small, std::filesystem::path(folder) / ceqn_default_settings_file));
+
+    CFlatComboBox* sets = m_frame->EditBar()->StyleSetBox();
+    sets->showPopup();
+    const int big_entry = sets->findText("Big");
+    ASSERT_GE(big_entry, 5);
+    sets->setCurrentIndex(big_entry);
+    sets->hidePopup();
+    EXPECT_FLOAT_EQ(m_doc->sizes[0].value, 18.0f);
+    EXPECT_EQ(sets->currentIndex(), 0);
+    EXPECT_TRUE(m_doc->IsModified());
+
+    sets->showPopup();
+    sets->setCurrentIndex(1);
+    sets->hidePopup();
+    EXPECT_FLOAT_EQ(m_doc->sizes[0].value, 9.0f);
+    EXPECT_EQ(sets->currentText(), "Default Setting");
 }
 
 }  // namespace

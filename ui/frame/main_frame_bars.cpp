@@ -1,14 +1,15 @@
 // The main frame's bar commands (the Window menu, the palette sizes, the detached palettes) and its
 // style and status bars, which follow the active equation and apply what the user picks in them.
-#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <filesystem>
 
 #include "app/commands/command_ids.h"
 #include "app/commands/frame_commands.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/style_commands.h"
+#include "app/commands/style_sets.h"
 #include "app/commands/view_commands.h"
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
@@ -269,9 +270,7 @@ void CMainFrame::OnStyleSetDropDown() {
     QComboBox* box = m_edit_bar->StyleSetBox();
     const int fixed = static_cast<int>(qv::app::k_style_set_entries.size());
     while (box->count() > fixed) box->removeItem(fixed);
-    const QStringList names =
-        QDir(QString::fromStdString(folder)).entryList({QString("*") + qv::app::k_style_set_extension}, QDir::Files);
-    for (const QString& name : names) box->addItem(name.left(name.size() - 4));
+    for (const std::string& name : qv::app::list_style_sets(folder)) box->addItem(QString::fromStdString(name));
 }
 
 void CMainFrame::OnStyleSetCloseUp() {
@@ -307,8 +306,14 @@ void CMainFrame::ApplyStyleSetEntry() {
         doc->set_builtin_defaults();
         view->RunCommand(qv::app::cmd::refresh);
     } else {
-        // Style-set files are read by the style-set command, which says what it can do.
-        view->RunCommand(qv::app::cmd::style_set);
+        // "Default Setting" stays shown; a named set is applied once and the box goes back to the user's own.
+        std::string folder;
+        if (qv::platform::get_stylesets_folder(folder)) {
+            const std::filesystem::path file = text == fixed[1]
+                                                   ? std::filesystem::path(folder) / ceqn_default_settings_file
+                                                   : qv::app::style_set_file(folder, text.toStdString());
+            if (qv::app::apply_style_set_file(*doc, file)) view->RunCommand(qv::app::cmd::refresh);
+        }
         if (text != fixed[1]) box->setCurrentIndex(0);
     }
     UpdateCommandStates();

@@ -18,8 +18,9 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 qv::test::program_result ml_run_program(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& input, const std::vector<std::pair<std::string, std::string>>& files,
-                           const std::string& keep, std::string* kept) {
+                                        const std::string& input,
+                                        const std::vector<std::pair<std::string, std::string>>& files,
+                                        const std::string& keep, std::string* kept) {
     qv::test::program_result result;
     char folder_template[] = "/tmp/qv_consumer_XXXXXX";
     const char* folder = mkdtemp(folder_template);

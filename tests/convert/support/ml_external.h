@@ -13,7 +13,8 @@
 // input on standard input; the folder is removed afterwards unless keep names a file to copy out of it first
 // (its content then goes to kept).
 qv::test::program_result ml_run_program(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& input, const std::vector<std::pair<std::string, std::string>>& files = {},
+                                        const std::string& input,
+                                        const std::vector<std::pair<std::string, std::string>>& files = {},
                                         const std::string& keep = {}, std::string* kept = nullptr);
 
 // pdflatex on the document: true when it ends without an error and writes the PDF; log holds the end of what it

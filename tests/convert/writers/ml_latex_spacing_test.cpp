@@ -33,8 +33,8 @@ std::string Drawn(const std::string& pdflatex, const std::string& pdftoppm, cons
     std::string pdf;
     if (!ml_pdflatex_compiles(pdflatex, Page(math), log, &pdf)) return {};
     std::string pgm;
-    const qv::test::program_result run = ml_run_program(pdftoppm, {"-r", "300", "-gray", "-singlefile", "page.pdf", "page"}, "",
-                                           {{"page.pdf", pdf}}, "page.pgm", &pgm);
+    const qv::test::program_result run = ml_run_program(
+        pdftoppm, {"-r", "300", "-gray", "-singlefile", "page.pdf", "page"}, "", {{"page.pdf", pdf}}, "page.pgm", &pgm);
     if (!run.ran || run.status != 0) log = run.out;
     return pgm;
 }

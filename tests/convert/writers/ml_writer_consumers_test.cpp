@@ -99,7 +99,8 @@ fs::path ConsumerFolder() { return fs::path(QV_TEST_DATA_DIR) / ".." / "js"; }
 std::vector<std::string> MathJaxVerdicts(const std::string& node, const std::vector<std::string>& texts) {
     std::string input;
     for (const std::string& t : texts) input += t + "\n";
-    const qv::test::program_result run = ml_run_program(node, {(ConsumerFolder() / "asciimath_check.js").string()}, input);
+    const qv::test::program_result run =
+        ml_run_program(node, {(ConsumerFolder() / "asciimath_check.js").string()}, input);
     std::vector<std::string> verdicts;
     std::istringstream lines(run.out);
     std::string line;
@@ -369,7 +370,8 @@ TEST_F(WriterConsumers, EspeakSpeaksEverySpokenText) {
             continue;
         }
         std::string wav;
-        const qv::test::program_result run = ml_run_program(espeak, {"-w", "spoken.wav", "--stdin"}, w.text, {}, "spoken.wav", &wav);
+        const qv::test::program_result run =
+            ml_run_program(espeak, {"-w", "spoken.wav", "--stdin"}, w.text, {}, "spoken.wav", &wav);
         ASSERT_TRUE(run.ran && run.status == 0) << run.out;
         int loudest = 0;
         std::size_t samples = 0;
