@@ -287,17 +287,19 @@ bool CMlMathML::ReadChildren(const CMlChildNodes& list, const CMlAttribute& attr
     for (std::size_t i = start; i < length; ++i) {
         const CMlXMLNode node = list[i];
         if (!IsElement(node)) continue;
-        std::size_t next = i + 1;
-        while (next < length && !IsElement(list[next])) ++next;
-        if (next >= length) {
-            if (!ReadElement(node, attribute, parent, Lookahead{}, extra)) return false;
-            continue;
-        }
-        bool consumed = false;
-        if (!ReadElement(node, attribute, parent, Lookahead{list[next], &consumed}, extra)) return false;
-        if (consumed) i = next;
+        std::size_t last = i;
+        if (!ReadElement(node, attribute, parent, LookaheadFrom(list, i + 1, length, &last), extra)) return false;
+        i = last;
     }
     return true;
+}
+
+CMlMathML::Lookahead CMlMathML::LookaheadFrom(const CMlChildNodes& walk, std::size_t from, std::size_t end,
+                                              std::size_t* last) {
+    for (std::size_t next = from; next < end; ++next) {
+        if (IsElement(walk[next])) return Lookahead{&walk, next, end, last};
+    }
+    return {};
 }
 
 bool CMlMathML::ReadChildNode(const CMlChildNodes& list, const CMlAttribute& attribute, CMlTemplate* box, int n,

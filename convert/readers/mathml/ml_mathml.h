@@ -61,11 +61,21 @@ public:
     static int GetFenceCode(const std::string& text, unsigned int code);
 
 private:
-    // The lookahead of a child walk: the element after the one being read, and whether the reader took it.
+    // The lookahead of a child walk: the nodes after the one being read, from position `next` (an element) up to
+    // `end`. An integral or large operator takes the next element as its body; a body that is itself such a sign
+    // takes the element after it in turn, from the same walk. `last` is where the reader that takes elements
+    // writes the position of the last one it took; the walk goes on after it.
     struct Lookahead {
-        CMlXMLNode next;
-        bool* consumed = nullptr;
+        const CMlChildNodes* walk = nullptr;
+        std::size_t next = 0;
+        std::size_t end = 0;
+        std::size_t* last = nullptr;
+
+        // The next element, when the walk has one that nobody has taken yet.
+        bool Available() const { return walk != nullptr && last != nullptr && next < end && *last < next; }
     };
+    // The lookahead from position `from` of a walk on: its first element before `end`, or none.
+    static Lookahead LookaheadFrom(const CMlChildNodes& walk, std::size_t from, std::size_t end, std::size_t* last);
 
     bool Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const;
     bool FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, std::string& name, int wanted, int& counter);
@@ -91,6 +101,8 @@ private:
 
     // Rows, fences and tables.
     bool ReadMRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    // The element children of an element as one row: brackets pair into fences as in "mrow".
+    bool ReadRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, int extra);
     CMlFence* CreateFence(const std::string& open, const std::string& close, unsigned int open_code,
                           unsigned int close_code, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMFenced(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);

@@ -111,6 +111,10 @@ int CMlMathML::GetFenceCode(const std::string& text, unsigned int code) {
 // Rows and fences
 
 bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    return ReadRow(element, attribute, parent, element.GetAttribute("dir") == "rtl");
+}
+
+bool CMlMathML::ReadRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, int extra) {
     const std::vector<CMlXMLElement> elements = ElementChildren(element);
     // Brackets by their position among the element children (1-based) and their text.
     std::vector<std::pair<int, std::string>> brackets;
@@ -122,21 +126,19 @@ bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attri
         GetText(elements[i], text, code, count);
         if (IsOpening(text) || IsClosing(text)) brackets.emplace_back(static_cast<int>(i) + 1, text);
     }
-    if (brackets.empty())
-        return ReadChildren(ChildNodes(element), attribute, parent, 0, element.GetAttribute("dir") == "rtl");
+    if (brackets.empty()) return ReadChildren(ChildNodes(element), attribute, parent, 0, extra);
 
     const int count = static_cast<int>(elements.size());
     const int bracket_count = static_cast<int>(brackets.size());
     // The elements from position from to position to, with the lookahead a row has inside that range: an
     // integral or large operator takes the element after it as its body, within its fence.
+    const CMlChildNodes nodes(elements.begin(), elements.end());
     const auto read_range = [&](CMlTemplate* into, int from, int to) {
         for (int p = from; p <= to; ++p) {
-            const CMlXMLElement& node = elements[static_cast<std::size_t>(p - 1)];
-            bool consumed = false;
-            const Lookahead lookahead =
-                p < to ? Lookahead{elements[static_cast<std::size_t>(p)], &consumed} : Lookahead{};
-            if (!ReadElement(node, attribute, into, lookahead, 0)) return false;
-            if (consumed) ++p;
+            std::size_t last = static_cast<std::size_t>(p - 1);
+            const Lookahead lookahead = LookaheadFrom(nodes, last + 1, static_cast<std::size_t>(to), &last);
+            if (!ReadElement(nodes[last], attribute, into, lookahead, 0)) return false;
+            p = static_cast<int>(last) + 1;
         }
         return true;
     };
@@ -391,6 +393,10 @@ bool CMlMathML::ReadMRoot(const CMlXMLElement& element, const CMlAttribute& attr
     CMlRoot* root = parent->AddChild(std::make_unique<CMlRoot>(kind));
     root->attribute = styled;
     const CMlChildNodes children = ChildNodes(element);
+    if (square && CountElements(children, 0) > 0) {
+        // The children of a square root are its radicand, one row of them all: "b^2 - 4ac" needs no "mrow".
+        return ReadRow(element, styled, root->radicand, 0);
+    }
     if (!ReadChildNode(children, styled, root->radicand, 1, 0)) return false;
     return square || ReadChildNode(children, styled, root->index, 2, 0);
 }

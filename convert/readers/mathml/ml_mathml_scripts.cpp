@@ -70,7 +70,6 @@ struct Peek {
 
 bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool sub,
                             bool super, const Lookahead& lookahead) {
-    if (lookahead.consumed != nullptr) *lookahead.consumed = false;
     const CMlChildNodes children = ChildNodes(element);
     CMlXMLElement base;
     // Without a base there is nothing to attach the scripts to.
@@ -145,7 +144,6 @@ bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& at
 
 bool CMlMathML::ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent,
                                bool under, bool over, const Lookahead& lookahead) {
-    if (lookahead.consumed != nullptr) *lookahead.consumed = false;
     const CMlChildNodes children = ChildNodes(element);
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);

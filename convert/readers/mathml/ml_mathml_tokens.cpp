@@ -167,9 +167,12 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
 }
 
 bool CMlMathML::TakeBody(CMlBox* body, const CMlAttribute& attribute, const Lookahead& lookahead) {
-    if (lookahead.next.IsNull() || lookahead.consumed == nullptr) return true;
-    *lookahead.consumed = true;
-    return ReadElement(lookahead.next, attribute, body, Lookahead{}, 0);
+    if (!lookahead.Available()) return true;
+    const CMlChildNodes& walk = *lookahead.walk;
+    *lookahead.last = lookahead.next;
+    // "∑ ∑ a": the inner sign is read with the rest of the walk after it, so that it takes its own body.
+    return ReadElement(walk[lookahead.next], attribute, body,
+                       LookaheadFrom(walk, lookahead.next + 1, lookahead.end, lookahead.last), 0);
 }
 
 bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, const CMlAttribute& attribute,

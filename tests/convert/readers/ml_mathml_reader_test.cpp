@@ -200,6 +200,9 @@ TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
     for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) deep += "<mrow>";
     deep += "<mi>x</mi>";
     for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) deep += "</mrow>";
+    // Each sign of a row of sums is the body of the one before it: the row nests as deep as it is long.
+    std::string signs;
+    for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) signs += "<mo>&#x2211;</mo>";
     const std::vector<Case> cases = {
         {"not well-formed", "<math><mi>x</mo></math>", "2 CMlXMLDocument::CreateByXML"},
         {"no math element", "<p>text</p>", "5 CMlMathML::ReadMathML"},
@@ -212,6 +215,7 @@ TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
         {"fraction of one child", "<math><mfrac><mi>a</mi></mfrac></math>", "5 CMlMathML::ReadChildNode"},
         {"script without base", "<math><msup/></math>", "5 CMlMathML::ReadChildNode"},
         {"nesting too deep", "<math>" + deep + "</math>", "5 CMlMathML::ReadElement"},
+        {"sums in a row nesting too deep", "<math>" + signs + "<mi>x</mi></math>", "5 CMlMathML::ReadElement"},
         {"empty equation", "<math><mrow/></math>", "0 "},
         {"fence of two unknown brackets", "<math><mfenced open=\"x\" close=\"y\"><mi>a</mi></mfenced></math>",
          "5 CMlMathML::CreateFence"},
