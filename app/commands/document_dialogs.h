@@ -9,7 +9,7 @@
 
 #include "editing/palette/palette_handlers.h"
 
-struct ceq;
+class ceq;
 
 namespace qv::app {
 

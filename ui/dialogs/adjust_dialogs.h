@@ -11,7 +11,7 @@
 namespace qv::app {
 class CQuorvelixDoc;
 }
-struct ceq;
+class ceq;
 class QCheckBox;
 class QComboBox;
 class QLabel;

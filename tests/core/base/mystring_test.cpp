@@ -146,7 +146,8 @@ TEST(MystringCStr, EmbeddedZeroCutsTheLength) {
 
 TEST(MystringAssign, AssignmentsCopyClearAndSurviveAliasing) {
     mystring s("hello");
-    s = s;
+    mystring& same = s;  // through a reference, as aliasing reaches it in real code
+    s = same;
     EXPECT_EQ(bytes_of(s), "hello");
 
     s.assign(s.data() + 1, 3);  // source inside the string being replaced
