@@ -17,37 +17,6 @@ constexpr std::size_t kTypicalNodes = 64;
 constexpr char kEscapedAmpersandText[] = "&amp;";
 constexpr std::size_t kEscapedAmpersandSize = sizeof kEscapedAmpersandText - 1;
 
-// Length of a well-formed UTF-8 sequence at i and its code point, or 0 when the bytes there are not one (as the
-// XML layer reads its strings).
-std::size_t MathMLDecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned int min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 // Characters XML 1.0 allows (tested one 16-bit unit at a time, as the serialiser does: a character above U+FFFF
 // is a pair of surrogates, which pass).
 bool IsXmlChar(unsigned int cp) {
@@ -271,7 +240,7 @@ bool CMlMathMLDocument::Store(const std::string& text, Span& span) {
             continue;
         }
         unsigned int cp = 0;
-        const std::size_t length = MathMLDecodeUtf8(text, i, cp);
+        const std::size_t length = cml_decode_utf8(text, i, cp);
         if (length != 0) {
             if (!IsXmlChar(cp)) valid = false;
             i += length;

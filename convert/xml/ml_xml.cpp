@@ -86,42 +86,12 @@ unsigned int NextCodePoint(const XMLCh* text, XMLSize_t length, XMLSize_t& i) {
     return c;
 }
 
-// Length of a well-formed UTF-8 sequence at i and its code point, or 0 when the bytes there are not one.
-std::size_t DecodeUtf8(const std::string& s, std::size_t i, unsigned int& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned int min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 std::basic_string<XMLCh> Widen(const std::string& text) {
     std::basic_string<XMLCh> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         unsigned int cp = static_cast<unsigned char>(text[i]);
-        std::size_t length = cp < 0x80 ? 1 : DecodeUtf8(text, i, cp);
+        std::size_t length = cp < 0x80 ? 1 : cml_decode_utf8(text, i, cp);
         if (length == 0) {
             // Not UTF-8: the byte stands for itself.
             cp = static_cast<unsigned char>(text[i]);
@@ -341,6 +311,35 @@ struct SerializerRelease {
 };
 
 }  // namespace
+
+std::size_t cml_decode_utf8(const std::string& s, std::size_t i, unsigned int& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned int min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Strings
