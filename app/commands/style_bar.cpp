@@ -34,21 +34,6 @@ constexpr int k_first_alphabet_code = 20;
 // Per unit pt, Q, mm, in, pc: the size an index outside the list takes.
 constexpr float k_size_box_fallback[5] = {12, 14, 5, 0.2f, 1};
 
-int unit_column(int unit) {
-    switch (unit) {
-        case cunit::unit_q:
-            return 1;
-        case cunit::unit_mm:
-            return 2;
-        case cunit::unit_inch:
-            return 3;
-        case cunit::unit_pica:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 // "%.3f" without trailing zeros, and without a trailing point.
 std::string three_decimals(float value) {
     char text[64];
@@ -122,7 +107,7 @@ std::array<std::string, 10> size_box_entries(int unit) {
 }
 
 float size_box_value(int index, int unit) {
-    if (index < 0 || index > 9) return k_size_box_fallback[unit_column(unit)];
+    if (index < 0 || index > 9) return k_size_box_fallback[size_unit_column(unit)];
     return point_size_item_value(index, unit);
 }
 

@@ -156,20 +156,6 @@ constexpr float k_point_items[10][5] = {
     {12, 14, 5, 0.225f, 1},      {14, 15, 6, 0.25f, 14.0f / 12},  {18, 16, 7, 0.3f, 1.5f},
     {24, 24, 8, 0.35f, 2},
 };
-int unit_column(int unit) {
-    switch (unit) {
-        case cunit::unit_q:
-            return 1;
-        case cunit::unit_mm:
-            return 2;
-        case cunit::unit_inch:
-            return 3;
-        case cunit::unit_pica:
-            return 4;
-        default:
-            return 0;
-    }
-}
 bool known_unit(int unit) { return unit >= cunit::unit_point && unit <= cunit::unit_pica; }
 
 std::string point_item_label(float value, int unit) {
@@ -418,7 +404,24 @@ constexpr command_entry k_style_commands[] = {
 
 }  // namespace
 
-float point_size_item_value(int index, int unit) { return k_point_items[std::clamp(index, 0, 9)][unit_column(unit)]; }
+int size_unit_column(int unit) {
+    switch (unit) {
+        case cunit::unit_q:
+            return 1;
+        case cunit::unit_mm:
+            return 2;
+        case cunit::unit_inch:
+            return 3;
+        case cunit::unit_pica:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+float point_size_item_value(int index, int unit) {
+    return k_point_items[std::clamp(index, 0, 9)][size_unit_column(unit)];
+}
 
 std::string point_size_item_text(int index, int unit) {
     return point_item_label(point_size_item_value(index, unit), unit);
@@ -429,7 +432,7 @@ float size_unit_to_points(float value, int unit) {
     return cunit(unit, value).to_points(0.0f);
 }
 
-float size_step_value(int id, int unit) { return step_of(id).by_unit[unit_column(unit)]; }
+float size_step_value(int id, int unit) { return step_of(id).by_unit[size_unit_column(unit)]; }
 
 bool ApplyPointSize(CQuorvelixDoc& doc, double points, bool relative) {
     if (!doc.cmd_fontdlg(mystring(), false, 0, false, static_cast<float>(points), true, false, relative)) return false;

@@ -7,6 +7,8 @@
 
 namespace qv::app {
 
+// The column of the size tables for a size unit: 0 points (and any other unit), 1 Q, 2 mm, 3 inches, 4 picas.
+int size_unit_column(int unit);
 // The value of point-size item `index` (0-9, 6 pt to 24 pt) in a size unit (cunit's numbers; any
 // other unit takes points).
 float point_size_item_value(int index, int unit);
