@@ -107,29 +107,6 @@ void collect_alignments(const ceq* node, uniform_value<int>& first, uniform_valu
     }
 }
 
-// Calls fn for every top-level node of the selection, in document order (a whole multi-line box
-// gives its lines' nodes).
-template <class Fn>
-void for_each_selected(const ceqn_selection_range& r, Fn fn) {
-    if (r.start_box == nullptr || r.end_box == nullptr) return;
-    auto run = [&](ceq* from, ceq* to) {
-        for (ceq* n = from; n != nullptr; n = n->next) {
-            fn(n);
-            if (n == to) break;
-        }
-    };
-    ceq* first = r.start_node != nullptr ? r.start_node->next : r.start_box->first_child;
-    if (r.start_box == r.end_box) {
-        if (r.end_node != nullptr) run(first, r.end_node);
-        return;
-    }
-    run(first, nullptr);
-    for (ceq* line = r.start_box->next; line != nullptr && line != r.end_box; line = line->next) {
-        run(line->first_child, nullptr);
-    }
-    if (r.end_node != nullptr) run(r.end_box->first_child, r.end_node);
-}
-
 }  // namespace
 
 ceqn_editor::ceqn_editor() {
@@ -334,7 +311,7 @@ void ceqn_editor::read_typing_from_selection() {
     } else if (selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
         collect_alignments(selection_start_box, align1, align2);
     } else if (get_selection_range(&range)) {
-        for_each_selected(range, [&](ceq* n) { collect_alignments(n, align1, align2); });
+        ceqn_for_each_in_range(range, [&](ceq* n) { collect_alignments(n, align1, align2); });
     }
     typing_line_align = align1.found() ? align1.value : 0;
     typing_line_align2 = align2.found() ? align2.value : 0;

@@ -53,6 +53,29 @@ struct ceqn_selection_range {
     ceq* end_node = nullptr;
 };
 
+// Calls fn for every top-level node of a range, in document order (a range across lines gives each
+// line's nodes).
+template <class Fn>
+void ceqn_for_each_in_range(const ceqn_selection_range& r, Fn fn) {
+    if (r.start_box == nullptr || r.end_box == nullptr) return;
+    const auto run = [&](ceq* from, const ceq* to) {
+        for (ceq* n = from; n != nullptr; n = n->next) {
+            fn(n);
+            if (n == to) break;
+        }
+    };
+    ceq* first = r.start_node != nullptr ? r.start_node->next : r.start_box->first_child;
+    if (r.start_box == r.end_box) {
+        if (r.end_node != nullptr) run(first, r.end_node);
+        return;
+    }
+    run(first, nullptr);
+    for (ceq* line = r.start_box->next; line != nullptr && line != r.end_box; line = line->next) {
+        run(line->first_child, nullptr);
+    }
+    if (r.end_node != nullptr) run(r.end_box->first_child, r.end_node);
+}
+
 // How many siblings come before a node (0 for the first and for null).
 int ceq_sibling_index(const ceq* node);
 

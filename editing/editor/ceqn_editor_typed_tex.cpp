@@ -39,28 +39,6 @@ std::string symbol_tex(int index) {
     return symbol != nullptr && symbol->name != nullptr ? symbol->name : std::string();
 }
 
-// Calls fn for the top-level nodes of a range in document order, line by line.
-template <class Fn>
-void for_each_in_range(const ceqn_selection_range& r, Fn fn) {
-    if (r.start_box == nullptr || r.end_box == nullptr) return;
-    const auto run = [&](ceq* from, const ceq* to) {
-        for (ceq* n = from; n != nullptr; n = n->next) {
-            fn(n);
-            if (n == to) break;
-        }
-    };
-    ceq* first = r.start_node != nullptr ? r.start_node->next : r.start_box->first_child;
-    if (r.start_box == r.end_box) {
-        if (r.end_node != nullptr) run(first, r.end_node);
-        return;
-    }
-    run(first, nullptr);
-    for (ceq* line = r.start_box->next; line != nullptr && line != r.end_box; line = line->next) {
-        run(line->first_child, nullptr);
-    }
-    if (r.end_node != nullptr) run(r.end_box->first_child, r.end_node);
-}
-
 }  // namespace
 
 bool ceqn_editor::typed_tex_before_caret(ceq** after) const {
@@ -92,7 +70,7 @@ std::string ceqn_editor::selection_tex_text() const {
     std::string body;
     const ceq* first_char = nullptr;
     const ceq* last_char = nullptr;
-    for_each_in_range(range, [&](const ceq* n) {
+    ceqn_for_each_in_range(range, [&](const ceq* n) {
         if (n->kind == ceq_kind_space) {
             body += ' ';
             return;
