@@ -19,22 +19,13 @@
 #include "layout/paint/equation_render.h"
 #include "platform/ui_services/ui_services.h"
 
+#include "qvf_corpus.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> examples() {
-    std::vector<fs::path> paths;
-    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "examples"))
-        if (e.path().extension() == ".qvf") paths.push_back(e.path());
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::string> texts;
-    for (const fs::path& p : paths) {
-        std::ifstream in(p, std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return texts;
-}
+std::vector<std::string> examples() { return qv_bench_example_texts(); }
 
 qv::platform::headless_ui_services quiet;
 

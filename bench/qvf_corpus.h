@@ -3,6 +3,7 @@
 // under an example's settings), as QVF texts.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,18 @@
 inline std::string qv_bench_read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The examples' QVF texts, in the order of their file names.
+inline std::vector<std::string> qv_bench_example_texts() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "examples"))
+        if (e.path().extension() == ".qvf") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> texts;
+    for (const fs::path& p : paths) texts.push_back(qv_bench_read_file(p));
+    return texts;
 }
 
 inline std::vector<std::string> qv_bench_qvf_corpus() {

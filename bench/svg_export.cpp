@@ -22,22 +22,11 @@
 #include "export/svg/svg_writer.h"
 #include "layout/paint/equation_render.h"
 
+#include "qvf_corpus.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> examples() {
-    std::vector<fs::path> paths;
-    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "examples"))
-        if (e.path().extension() == ".qvf") paths.push_back(e.path());
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::string> texts;
-    for (const fs::path& p : paths) {
-        std::ifstream in(p, std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return texts;
-}
+std::vector<std::string> examples() { return qv_bench_example_texts(); }
 
 void BM_QvfTextToSvg(benchmark::State& state) {
     const std::vector<std::string> texts = examples();
