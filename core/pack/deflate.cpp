@@ -171,7 +171,10 @@ void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
 // them, each call stores its positions offset by a base above every value an earlier call stored.
 struct deflate_tables {
     uint32_t head[hash_size] = {};  // base + position; below base: no entry
-    uint16_t prev[window_size];
+    // The previous position with the same hash, by position modulo the window. Whole positions rather
+    // than steps back: the walk down a chain is one dependent load per entry, and its speed bounds the
+    // encoder's.
+    uint32_t prev[window_size];
     uint16_t sym_distance[symbol_buffer_size];
     uint8_t sym_length_or_literal[symbol_buffer_size];
     unsigned char stage[deflate_stage_size + stage_slack];
@@ -238,21 +241,35 @@ public:
           sym_length_or_literal_(tables.sym_length_or_literal),
           stage_(tables.stage) {}
 
-    void run();
+    void run() {
+        // Within one window a position is its own chain slot: the walk saves the masking.
+        if (length_ <= window_size)
+            run<false>();
+        else
+            run<true>();
+    }
 
 private:
+    template <bool Wraps>
+    static size_t slot(size_t pos) {
+        return Wraps ? pos & window_mask : pos;
+    }
+
+    template <bool Wraps>
     uint32_t insert(size_t pos) {
         const unsigned h =
             ((unsigned(data_[pos]) << (2 * hash_shift)) ^ (unsigned(data_[pos + 1]) << hash_shift) ^ data_[pos + 2]) &
             hash_mask;
         const uint32_t stored = head_[h];
         const uint32_t old = stored >= base_ ? stored - base_ : no_position;
-        const size_t step = pos - old;  // old is no_position (0) when the chain is empty: the step leaves the window
-        prev_[pos & window_mask] = static_cast<uint16_t>(std::min<size_t>(step, UINT16_MAX));
+        prev_[slot<Wraps>(pos)] = old;
         head_[h] = base_ + static_cast<uint32_t>(pos);
         return old;
     }
 
+    template <bool Wraps>
+    void run();
+    template <bool Wraps>
     unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
 
     void tally_literal(uint8_t c) {
@@ -302,7 +319,7 @@ private:
     mydeflate_sink& sink_;
     const uint32_t base_;
     uint32_t* const head_;
-    uint16_t* const prev_;
+    uint32_t* const prev_;
     uint16_t* const sym_distance_;
     uint8_t* const sym_length_or_literal_;
     unsigned sym_count_ = 0;
@@ -315,6 +332,7 @@ private:
     unsigned bit_count_ = 0;
 };
 
+template <bool Wraps>
 unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const {
     const size_t lookahead = length_ - pos;
     const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, lookahead));
@@ -324,7 +342,7 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
     const unsigned nice = std::min(nice_length, max_len);
     const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
     const uint8_t* const base = data_;
-    const uint16_t* const prev = prev_;
+    const uint32_t* const prev = prev_;
     const uint8_t* const scan = base + pos;
     // A candidate must agree on the first two bytes and on the two ending one past the best length.
     const uint16_t scan_start = load16(scan);
@@ -354,16 +372,17 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
                 scan_end = load16(scan + best_len - 1);
             }
         }
-        // Links hold the step back to the previous position with the same hash; a step that leaves the
-        // window (or the saturated step of a cut link) ends the chain.
-        const uint32_t step = prev[cur & window_mask];
-        if (step >= cur - limit || --chain == 0) break;
-        cur -= step;
+        // A link that leaves the window ends the chain; so does no_position, never above the limit.
+        // Entries above the limit are younger than a window: their slots still hold their own links.
+        const uint32_t next = prev[slot<Wraps>(cur)];
+        if (next <= limit || --chain == 0) break;
+        cur = next;
     }
     match_start = best_start;
     return best_len;
 }
 
+template <bool Wraps>
 void mydeflate::run() {
     size_t pos = 0;
     size_t match_start = 0;
@@ -372,12 +391,12 @@ void mydeflate::run() {
     const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
     while (pos < length_) {
         uint32_t hash_head = no_position;
-        if (length_ - pos >= min_match) hash_head = insert(pos);
+        if (length_ - pos >= min_match) hash_head = insert<Wraps>(pos);
         const unsigned prev_length = match_length;
         const size_t prev_match = match_start;
         match_length = min_match - 1;
         if (hash_head != no_position && prev_length < lazy_limit && pos - hash_head <= max_distance) {
-            match_length = longest_match(pos, hash_head, prev_length, match_start);
+            match_length = longest_match<Wraps>(pos, hash_head, prev_length, match_start);
             if (match_length == min_match && pos - match_start > too_far) match_length = min_match - 1;
         }
         if (prev_length >= min_match && match_length <= prev_length) {
@@ -385,7 +404,7 @@ void mydeflate::run() {
             tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
             const size_t end = pos - 1 + prev_length;
             for (size_t p = pos + 1; p < end; ++p)
-                if (p <= max_insert) insert(p);
+                if (p <= max_insert) insert<Wraps>(p);
             pos = end;
             match_available = false;
             match_length = min_match - 1;
