@@ -175,6 +175,9 @@ struct deflate_tables {
     // than steps back: the walk down a chain is one dependent load per entry, and its speed bounds the
     // encoder's.
     uint32_t prev[window_size];
+    // The entry after that (prev of prev), noted when the position is inserted. With it the walk
+    // follows the odd and the even entries of a chain as two independent series of loads.
+    uint32_t prev2[window_size];
     uint16_t sym_distance[symbol_buffer_size];
     uint8_t sym_length_or_literal[symbol_buffer_size];
     unsigned char stage[deflate_stage_size + stage_slack];
@@ -237,6 +240,7 @@ public:
           base_(tables.base),
           head_(tables.head),
           prev_(tables.prev),
+          prev2_(tables.prev2),
           sym_distance_(tables.sym_distance),
           sym_length_or_literal_(tables.sym_length_or_literal),
           stage_(tables.stage) {}
@@ -263,6 +267,8 @@ private:
         const uint32_t stored = head_[h];
         const uint32_t old = stored >= base_ ? stored - base_ : no_position;
         prev_[slot<Wraps>(pos)] = old;
+        // Read only while old is inside the window, when old's slot still holds old's link.
+        prev2_[slot<Wraps>(pos)] = prev_[slot<Wraps>(old)];
         head_[h] = base_ + static_cast<uint32_t>(pos);
         return old;
     }
@@ -320,6 +326,7 @@ private:
     const uint32_t base_;
     uint32_t* const head_;
     uint32_t* const prev_;
+    uint32_t* const prev2_;
     uint16_t* const sym_distance_;
     uint8_t* const sym_length_or_literal_;
     unsigned sym_count_ = 0;
@@ -343,40 +350,52 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
     const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
     const uint8_t* const base = data_;
     const uint32_t* const prev = prev_;
+    const uint32_t* const prev2 = prev2_;
     const uint8_t* const scan = base + pos;
     // A candidate must agree on the first two bytes and on the two ending one past the best length.
     const uint16_t scan_start = load16(scan);
     uint16_t scan_end = load16(scan + best_len - 1);
-    uint32_t cur = candidate;
     size_t best_start = match_start;
-    for (;;) {
+    // Measures one candidate; true once the match is long enough to end the search.
+    auto try_candidate = [&](uint32_t cur) {
         const uint8_t* match = base + cur;
-        if (load16(match + best_len - 1) == scan_end && load16(match) == scan_start) {
-            unsigned len = 2;
-            for (;;) {
-                if (len + 8 > max_len) {
-                    while (len < max_len && scan[len] == match[len]) ++len;
-                    break;
-                }
-                const uint64_t diff = load64(scan + len) ^ load64(match + len);
-                if (diff) {
-                    len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
-                    break;
-                }
-                len += 8;
+        if (load16(match + best_len - 1) != scan_end || load16(match) != scan_start) return false;
+        unsigned len = 2;
+        for (;;) {
+            if (len + 8 > max_len) {
+                while (len < max_len && scan[len] == match[len]) ++len;
+                break;
             }
-            if (len > best_len) {
-                best_start = cur;
-                best_len = len;
-                if (len >= nice) break;
-                scan_end = load16(scan + best_len - 1);
+            const uint64_t diff = load64(scan + len) ^ load64(match + len);
+            if (diff) {
+                len += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
+                break;
             }
+            len += 8;
         }
-        // A link that leaves the window ends the chain; so does no_position, never above the limit.
-        // Entries above the limit are younger than a window: their slots still hold their own links.
-        const uint32_t next = prev[slot<Wraps>(cur)];
-        if (next <= limit || --chain == 0) break;
-        cur = next;
+        if (len <= best_len) return false;
+        best_start = cur;
+        best_len = len;
+        if (len >= nice) return true;
+        scan_end = load16(scan + best_len - 1);
+        return false;
+    };
+    // The chain's entries in order are a, b, then prev2 of a, prev2 of b, and so on. The first entry is
+    // always tried; after it, an entry at or below the limit (which no_position always is) ends the
+    // chain, as does the chain budget. Links are read only from entries inside the window.
+    uint32_t a = candidate;
+    uint32_t b = prev[slot<Wraps>(a)];
+    if (!try_candidate(a)) {
+        for (;;) {
+            if (b <= limit || --chain == 0) break;
+            const uint32_t after_b = prev2[slot<Wraps>(a)];
+            if (try_candidate(b)) break;
+            if (after_b <= limit || --chain == 0) break;
+            const uint32_t after_next = prev2[slot<Wraps>(b)];
+            if (try_candidate(after_b)) break;
+            a = after_b;
+            b = after_next;
+        }
     }
     match_start = best_start;
     return best_len;
