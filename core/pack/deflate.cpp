@@ -161,7 +161,7 @@ void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
         const unsigned len = bits[s];
         if (!len) continue;
         const unsigned v = next_code[len]++;
-        code[s] = static_cast<uint16_t>(reverse_bits(v, len));
+        code[s] = static_cast<uint16_t>(reverse_code(v, len));
     }
 }
 
@@ -259,11 +259,15 @@ private:
         return Wraps ? pos & window_mask : pos;
     }
 
+    // Every position that has three bytes is inserted, in order, each exactly once: the hash rolls
+    // from one position to the next, taking in the third byte.
+    void start_hash() {
+        if (length_ >= min_match) hash_ = ((unsigned(data_[0]) << hash_shift) ^ data_[1]) & hash_mask;
+    }
     template <bool Wraps>
     uint32_t insert(size_t pos) {
-        const unsigned h =
-            ((unsigned(data_[pos]) << (2 * hash_shift)) ^ (unsigned(data_[pos + 1]) << hash_shift) ^ data_[pos + 2]) &
-            hash_mask;
+        hash_ = ((hash_ << hash_shift) ^ data_[pos + 2]) & hash_mask;
+        const unsigned h = hash_;
         const uint32_t stored = head_[h];
         const uint32_t old = stored >= base_ ? stored - base_ : no_position;
         prev_[slot<Wraps>(pos)] = old;
@@ -329,6 +333,7 @@ private:
     uint32_t* const prev2_;
     uint16_t* const sym_distance_;
     uint8_t* const sym_length_or_literal_;
+    unsigned hash_ = 0;
     unsigned sym_count_ = 0;
     uint32_t literal_freq_[fixed_literal_length_symbols] = {};
     uint32_t distance_freq_[fixed_distance_symbols] = {};
@@ -408,6 +413,7 @@ void mydeflate::run() {
     unsigned match_length = min_match - 1;
     bool match_available = false;
     const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
+    start_hash();
     while (pos < length_) {
         uint32_t hash_head = no_position;
         if (length_ - pos >= min_match) hash_head = insert<Wraps>(pos);
@@ -422,8 +428,8 @@ void mydeflate::run() {
             // The match found one byte back is at least as good: take it.
             tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
             const size_t end = pos - 1 + prev_length;
-            for (size_t p = pos + 1; p < end; ++p)
-                if (p <= max_insert) insert<Wraps>(p);
+            const size_t insert_end = std::min(end, max_insert + 1);
+            for (size_t p = pos + 1; p < insert_end; ++p) insert<Wraps>(p);
             pos = end;
             match_available = false;
             match_length = min_match - 1;
@@ -445,22 +451,44 @@ void mydeflate::run() {
 
 template <unsigned NL, unsigned ND>
 void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>& dist) {
+    // The bit buffer and the stage's fill live in registers here: the sink's virtual call would
+    // otherwise make every symbol go through memory.
+    uint64_t buffer = bit_buffer_;
+    unsigned count = bit_count_;
+    unsigned char* out = stage_ + staged_;
+    unsigned char* const full = stage_ + (deflate_stage_size - stage_slack);
+    auto add = [&](uint64_t bits, unsigned n) {
+        buffer |= bits << count;
+        count += n;
+    };
     for (unsigned i = 0; i < sym_count_; ++i) {
         const unsigned d = sym_distance_[i];
         const unsigned lc = sym_length_or_literal_[i];
         if (d == 0) {
-            put(lit.code[lc], lit.bits[lc]);
+            add(lit.code[lc], lit.bits[lc]);
         } else {
             const unsigned code = code_maps.length_code[lc];
             const unsigned s = first_length_symbol + code;
-            put(lit.code[s], lit.bits[s]);
-            put(lc - (length_base[code] - min_match), length_extra[code]);
+            add(lit.code[s], lit.bits[s]);
+            add(lc - (length_base[code] - min_match), length_extra[code]);
             const unsigned dc = distance_code_of(d - 1);
-            put(dist.code[dc], dist.bits[dc]);
-            put(d - distance_base[dc], distance_extra[dc]);
+            add(dist.code[dc], dist.bits[dc]);
+            add(d - distance_base[dc], distance_extra[dc]);
         }
-        drain();
+        // At most 7 + 15 + 5 + 15 + 13 bits are pending: one 8-byte store takes every whole byte.
+        std::memcpy(out, &buffer, sizeof buffer);
+        out += count >> 3;
+        buffer >>= count & ~7u;
+        count &= 7;
+        if (out >= full) {
+            staged_ = static_cast<size_t>(out - stage_);
+            flush_stage();
+            out = stage_;
+        }
     }
+    staged_ = static_cast<size_t>(out - stage_);
+    bit_buffer_ = buffer;
+    bit_count_ = count;
     put(lit.code[end_of_block], lit.bits[end_of_block]);
     drain();
 }

@@ -1,6 +1,7 @@
 // Constants of the raw deflate format (RFC 1951) shared by the encoder and the decoder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace deflate_format {
@@ -67,6 +68,18 @@ constexpr unsigned reverse_bits(unsigned v, unsigned len) {
     unsigned r = 0;
     for (unsigned i = 0; i < len; ++i, v >>= 1) r = (r << 1) | (v & 1);
     return r;
+}
+
+constexpr std::array<uint8_t, 256> make_byte_reversals() {
+    std::array<uint8_t, 256> r{};
+    for (unsigned v = 0; v < 256; ++v) r[v] = static_cast<uint8_t>(reverse_bits(v, 8));
+    return r;
+}
+inline constexpr std::array<uint8_t, 256> byte_reversals = make_byte_reversals();
+
+// reverse_bits for codes of at most 16 bits, a byte at a time.
+constexpr unsigned reverse_code(unsigned v, unsigned len) {
+    return ((unsigned{byte_reversals[v & 0xFF]} << 8) | byte_reversals[(v >> 8) & 0xFF]) >> (16 - len);
 }
 
 // The first code of each length of the canonical code that has count[len] codes of length len

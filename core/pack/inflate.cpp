@@ -67,18 +67,6 @@ uint32_t code_length_entry(unsigned s) { return make_entry(op_literal, s); }
 
 enum class code_kind { code_lengths, symbols };
 
-constexpr std::array<uint8_t, 256> make_byte_reversals() {
-    std::array<uint8_t, 256> r{};
-    for (unsigned v = 0; v < 256; ++v) r[v] = static_cast<uint8_t>(reverse_bits(v, 8));
-    return r;
-}
-constexpr std::array<uint8_t, 256> byte_reversals = make_byte_reversals();
-
-// reverse_bits for the codes of a table (at most 15 bits), two bytes at a time.
-inline unsigned reverse_code(unsigned v, unsigned len) {
-    return ((unsigned{byte_reversals[v & 0xFF]} << 8) | byte_reversals[(v >> 8) & 0xFF]) >> (16 - len);
-}
-
 // Builds a decoding table from code lengths. Refuses over-subscribed codes, and incomplete codes
 // except a lone one-bit code of the symbol alphabets (the format allows one distance code); a code
 // with no lengths at all decodes nothing and fails when used.
