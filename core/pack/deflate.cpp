@@ -231,14 +231,50 @@ private:
     deflate_tables* tables_ = nullptr;
 };
 
+// A position's slot in the chain links: its own index while the input fits one window.
+template <bool Wraps>
+size_t slot(size_t pos) {
+    return Wraps ? pos & window_mask : pos;
+}
+
+// Inserts positions into the hash chains. The encoder copies one into a local of its main loop, where
+// the stores into the tables cannot make the compiler reload the fields.
+template <bool Wraps>
+struct chain_inserter {
+    const uint8_t* data;
+    uint32_t* head;
+    uint32_t* prev;
+    uint32_t* prev2;
+    uint32_t base;
+    unsigned hash = 0;
+
+    // Every position that has three bytes is inserted, in order, each exactly once: the hash rolls
+    // from one position to the next, taking in the third byte.
+    chain_inserter(const uint8_t* d, size_t length, deflate_tables& t)
+        : data(d), head(t.head), prev(t.prev), prev2(t.prev2), base(t.base) {
+        if (length >= min_match) hash = ((unsigned(d[0]) << hash_shift) ^ d[1]) & hash_mask;
+    }
+
+    // Returns the previous position with the same hash, or no_position.
+    uint32_t insert(size_t pos) {
+        hash = ((hash << hash_shift) ^ data[pos + 2]) & hash_mask;
+        const uint32_t stored = head[hash];
+        const uint32_t old = stored >= base ? stored - base : no_position;
+        prev[slot<Wraps>(pos)] = old;
+        // Read only while old is inside the window, when old's slot still holds old's link.
+        prev2[slot<Wraps>(pos)] = prev[slot<Wraps>(old)];
+        head[hash] = base + static_cast<uint32_t>(pos);
+        return old;
+    }
+};
+
 class mydeflate {
 public:
     mydeflate(const uint8_t* data, size_t length, mydeflate_sink& sink, deflate_tables& tables)
         : data_(data),
           length_(length),
           sink_(sink),
-          base_(tables.base),
-          head_(tables.head),
+          tables_(tables),
           prev_(tables.prev),
           prev2_(tables.prev2),
           sym_distance_(tables.sym_distance),
@@ -254,29 +290,6 @@ public:
     }
 
 private:
-    template <bool Wraps>
-    static size_t slot(size_t pos) {
-        return Wraps ? pos & window_mask : pos;
-    }
-
-    // Every position that has three bytes is inserted, in order, each exactly once: the hash rolls
-    // from one position to the next, taking in the third byte.
-    void start_hash() {
-        if (length_ >= min_match) hash_ = ((unsigned(data_[0]) << hash_shift) ^ data_[1]) & hash_mask;
-    }
-    template <bool Wraps>
-    uint32_t insert(size_t pos) {
-        hash_ = ((hash_ << hash_shift) ^ data_[pos + 2]) & hash_mask;
-        const unsigned h = hash_;
-        const uint32_t stored = head_[h];
-        const uint32_t old = stored >= base_ ? stored - base_ : no_position;
-        prev_[slot<Wraps>(pos)] = old;
-        // Read only while old is inside the window, when old's slot still holds old's link.
-        prev2_[slot<Wraps>(pos)] = prev_[slot<Wraps>(old)];
-        head_[h] = base_ + static_cast<uint32_t>(pos);
-        return old;
-    }
-
     template <bool Wraps>
     void run();
     template <bool Wraps>
@@ -327,13 +340,11 @@ private:
     const uint8_t* data_;
     size_t length_;
     mydeflate_sink& sink_;
-    const uint32_t base_;
-    uint32_t* const head_;
+    deflate_tables& tables_;
     uint32_t* const prev_;
     uint32_t* const prev2_;
     uint16_t* const sym_distance_;
     uint8_t* const sym_length_or_literal_;
-    unsigned hash_ = 0;
     unsigned sym_count_ = 0;
     uint32_t literal_freq_[fixed_literal_length_symbols] = {};
     uint32_t distance_freq_[fixed_distance_symbols] = {};
@@ -413,10 +424,10 @@ void mydeflate::run() {
     unsigned match_length = min_match - 1;
     bool match_available = false;
     const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
-    start_hash();
+    chain_inserter<Wraps> chains(data_, length_, tables_);
     while (pos < length_) {
         uint32_t hash_head = no_position;
-        if (length_ - pos >= min_match) hash_head = insert<Wraps>(pos);
+        if (length_ - pos >= min_match) hash_head = chains.insert(pos);
         const unsigned prev_length = match_length;
         const size_t prev_match = match_start;
         match_length = min_match - 1;
@@ -429,7 +440,7 @@ void mydeflate::run() {
             tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
             const size_t end = pos - 1 + prev_length;
             const size_t insert_end = std::min(end, max_insert + 1);
-            for (size_t p = pos + 1; p < insert_end; ++p) insert<Wraps>(p);
+            for (size_t p = pos + 1; p < insert_end; ++p) chains.insert(p);
             pos = end;
             match_available = false;
             match_length = min_match - 1;
