@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "support/codec_samples.h"
 
@@ -27,6 +31,179 @@ bytes deflate_bytes(const bytes& in) {
     return sink.out;
 }
 
+// What a deflate stream says, decoded independently of core/pack: the blocks with their types and the
+// literals and matches inside them. Two encoders that agree on this differ at most in the Huffman codes
+// they chose for their dynamic blocks.
+struct stream_event {
+    enum kind_t : uint8_t { block, literal, match, stored_bytes } kind;
+    uint32_t a = 0, b = 0;  // block: type and final flag; literal: byte; match: length, distance; stored: count
+    bool operator==(const stream_event&) const = default;
+};
+
+class token_reader {
+public:
+    token_reader(const bytes& in) : in_(in) {}
+
+    // False when the stream is malformed or ends early.
+    bool read(std::vector<stream_event>& events) {
+        bool last = false;
+        while (!last) {
+            if (!bits(1, last_bit) || !bits(2, type_)) return false;
+            last = last_bit != 0;
+            events.push_back({stream_event::block, type_, last_bit});
+            if (type_ == 0) {
+                pos_ = (pos_ + 7) & ~size_t{7};
+                uint32_t len = 0, nlen = 0;
+                if (!bits(16, len) || !bits(16, nlen) || (len ^ 0xFFFF) != nlen) return false;
+                if (pos_ / 8 + len > in_.size()) return false;
+                pos_ += size_t{len} * 8;
+                events.push_back({stream_event::stored_bytes, len, 0});
+            } else if (type_ == 1 || type_ == 2) {
+                uint8_t lengths[320] = {};
+                unsigned nlit = 288, ndist = 32;
+                if (type_ == 1) {
+                    for (unsigned s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+                    for (unsigned s = 0; s < 32; ++s) lengths[288 + s] = 5;
+                } else if (!read_dynamic_lengths(lengths, nlit, ndist)) {
+                    return false;
+                }
+                const code lit(lengths, nlit), dist(lengths + nlit, ndist);
+                if (!read_symbols(lit, dist, events)) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Canonical code decoded a bit at a time, as the format defines it.
+    struct code {
+        uint16_t count[16] = {};
+        uint16_t symbols[320] = {};
+        code(const uint8_t* lengths, unsigned n) {
+            for (unsigned s = 0; s < n; ++s) count[lengths[s]]++;
+            count[0] = 0;
+            uint16_t offset[16] = {};
+            for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + count[len];
+            for (unsigned s = 0; s < n; ++s)
+                if (lengths[s]) symbols[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+        }
+    };
+
+    bool bits(unsigned n, uint32_t& v) {
+        v = 0;
+        for (unsigned i = 0; i < n; ++i, ++pos_) {
+            if (pos_ / 8 >= in_.size()) return false;
+            v |= uint32_t((in_[pos_ / 8] >> (pos_ % 8)) & 1) << i;
+        }
+        return true;
+    }
+
+    bool decode(const code& c, unsigned& symbol) {
+        int value = 0, first = 0, index = 0;
+        for (unsigned len = 1; len <= 15; ++len) {
+            uint32_t bit = 0;
+            if (!bits(1, bit)) return false;
+            value |= static_cast<int>(bit);
+            const int count = c.count[len];
+            if (value - first < count) {
+                symbol = c.symbols[index + value - first];
+                return true;
+            }
+            index += count;
+            first = (first + count) << 1;
+            value <<= 1;
+        }
+        return false;
+    }
+
+    bool read_dynamic_lengths(uint8_t* lengths, unsigned& nlit, unsigned& ndist) {
+        static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        uint32_t hlit = 0, hdist = 0, hclen = 0;
+        if (!bits(5, hlit) || !bits(5, hdist) || !bits(4, hclen)) return false;
+        nlit = hlit + 257;
+        ndist = hdist + 1;
+        uint8_t cl_lengths[19] = {};
+        for (unsigned i = 0; i < hclen + 4; ++i) {
+            uint32_t v = 0;
+            if (!bits(3, v)) return false;
+            cl_lengths[order[i]] = static_cast<uint8_t>(v);
+        }
+        const code cl(cl_lengths, 19);
+        for (unsigned i = 0; i < nlit + ndist;) {
+            unsigned s = 0;
+            if (!decode(cl, s)) return false;
+            if (s < 16) {
+                lengths[i++] = static_cast<uint8_t>(s);
+                continue;
+            }
+            uint32_t extra = 0;
+            unsigned repeat = 0;
+            uint8_t value = 0;
+            if (s == 16) {
+                if (i == 0 || !bits(2, extra)) return false;
+                value = lengths[i - 1];
+                repeat = 3 + extra;
+            } else if (s == 17) {
+                if (!bits(3, extra)) return false;
+                repeat = 3 + extra;
+            } else {
+                if (!bits(7, extra)) return false;
+                repeat = 11 + extra;
+            }
+            if (i + repeat > nlit + ndist) return false;
+            while (repeat--) lengths[i++] = value;
+        }
+        // The distance lengths follow the literal/length ones directly in `lengths`.
+        return true;
+    }
+
+    bool read_symbols(const code& lit, const code& dist, std::vector<stream_event>& events) {
+        static const uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const uint16_t distance_base[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                   33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        for (;;) {
+            unsigned s = 0;
+            if (!decode(lit, s)) return false;
+            if (s < 256) {
+                events.push_back({stream_event::literal, s, 0});
+                continue;
+            }
+            if (s == 256) return true;
+            s -= 257;
+            uint32_t extra = 0, dextra = 0;
+            unsigned d = 0;
+            if (s >= 29 || !bits(length_extra[s], extra) || !decode(dist, d) || d >= 30 ||
+                !bits(distance_extra[d], dextra))
+                return false;
+            events.push_back({stream_event::match, length_base[s] + extra, distance_base[d] + dextra});
+        }
+    }
+
+    const bytes& in_;
+    size_t pos_ = 0;
+    uint32_t last_bit = 0, type_ = 0;
+};
+
+std::vector<stream_event> stream_events(const bytes& stream) {
+    std::vector<stream_event> events;
+    token_reader reader(stream);
+    EXPECT_TRUE(reader.read(events));
+    return events;
+}
+
+bool builds_a_tree(const std::vector<stream_event>& events) {
+    return std::any_of(events.begin(), events.end(),
+                       [](const stream_event& e) { return e.kind == stream_event::block && e.a == 2; });
+}
+
 TEST(Deflate, ZlibInflatesEverySampleBackAndUsesTheWholeStream) {
     for (const auto& s : samples()) {
         const bytes stream = deflate_bytes(s.data);
@@ -35,6 +212,67 @@ TEST(Deflate, ZlibInflatesEverySampleBackAndUsesTheWholeStream) {
         ASSERT_TRUE(zlib_inflate_raw(stream.data(), stream.size(), back, &used)) << s.name;
         EXPECT_EQ(back, s.data) << s.name;
         EXPECT_EQ(used, stream.size()) << s.name;
+    }
+}
+
+// Inputs at the edges the encoder's loops and tables have: the window (and the largest match
+// distance inside it), the symbol buffer that ends a block, lengths too short to hash, the longest
+// match, and 3-byte matches just inside and just beyond the too-far distance.
+std::vector<sample> edge_inputs() {
+    std::vector<sample> v = samples();
+    const bytes text = qvf_text(140000, 31);
+    for (const size_t n : {4u, 4700u, 32505u, 32506u, 32507u, 32767u, 32768u, 32769u, 65535u, 65536u, 65537u, 98305u})
+        v.push_back({"qvf_text_prefix", bytes(text.begin(), text.begin() + n)});
+    // Random bytes are one literal each: the first block ends after exactly 16383 of them.
+    for (const size_t n : {16382u, 16383u, 16384u, 16385u, 32766u, 32767u})
+        v.push_back({"random", random_bytes(n, 32)});
+    for (const size_t n : {2u, 3u, 4u, 258u, 259u, 260u, 261u, 33100u}) v.push_back({"one_byte_run", bytes(n, 'a')});
+    // A 16-letter alphabet compresses, so its blocks are dynamic; marker trigrams outside it recur
+    // exactly 4096 and 4097 bytes later, and a marker 4-byte string 4097 bytes later.
+    bytes letters = random_bytes(20000, 33);
+    for (auto& c : letters) c = static_cast<unsigned char>('a' + (c & 15));
+    const unsigned char near_marker[3] = {0xF0, 0xF1, 0xF2}, far_marker[3] = {0xE0, 0xE1, 0xE2};
+    const unsigned char long_marker[4] = {0xD0, 0xD1, 0xD2, 0xD3};
+    for (size_t at : {1000u, 9000u}) {
+        std::copy_n(near_marker, 3, letters.begin() + at);
+        std::copy_n(near_marker, 3, letters.begin() + at + 4096);
+        std::copy_n(far_marker, 3, letters.begin() + at + 50);
+        std::copy_n(far_marker, 3, letters.begin() + at + 50 + 4097);
+        std::copy_n(long_marker, 4, letters.begin() + at + 100);
+        std::copy_n(long_marker, 4, letters.begin() + at + 100 + 4097);
+    }
+    v.push_back({"matches_4096_and_4097_back", letters});
+    bytes records;
+    std::mt19937 rng(34);
+    while (records.size() < 200000) {
+        const uint32_t r = rng();
+        const unsigned char record[8] = {static_cast<unsigned char>(r & 7),
+                                         0,
+                                         static_cast<unsigned char>(r >> 8),
+                                         1,
+                                         static_cast<unsigned char>((r >> 16) & 3),
+                                         0,
+                                         0,
+                                         0};
+        records.insert(records.end(), record, record + sizeof record);
+    }
+    v.push_back({"binary_records", records});
+    return v;
+}
+
+// The level-6 decisions (where blocks end, their types, every literal and match) match zlib's on
+// every input; where zlib builds no Huffman tree the streams are the same bytes.
+TEST(Deflate, SameBlocksLiteralsAndMatchesAsZlibLevelSix) {
+    for (const auto& s : edge_inputs()) {
+        const bytes ours = deflate_bytes(s.data), theirs = zlib_deflate_raw(s.data, 6);
+        const std::vector<stream_event> our_events = stream_events(ours), their_events = stream_events(theirs);
+        EXPECT_EQ(our_events.size(), their_events.size()) << s.name << " " << s.data.size();
+        const auto diff = std::mismatch(our_events.begin(), our_events.end(), their_events.begin(), their_events.end());
+        EXPECT_TRUE(diff.first == our_events.end() && diff.second == their_events.end())
+            << s.name << " " << s.data.size() << ": first difference at event " << (diff.first - our_events.begin());
+        if (!builds_a_tree(their_events)) {
+            EXPECT_EQ(ours, theirs) << s.name << " " << s.data.size();
+        }
     }
 }
 
