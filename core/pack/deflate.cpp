@@ -90,21 +90,22 @@ struct huffman_code {
 // Code lengths of an optimal prefix code limited to `limit` bits. At least two symbols always get a
 // code, so the code is complete (decoders refuse incomplete code-length codes).
 void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits) {
+    // A leaf is its frequency above its symbol in one integer: sorting the integers orders the leaves
+    // by frequency, then by symbol.
     struct leaf_t {
-        uint32_t freq;
-        uint16_t symbol;
+        uint64_t key;
+        uint32_t freq() const { return static_cast<uint32_t>(key >> 16); }
+        unsigned symbol() const { return static_cast<unsigned>(key & 0xFFFF); }
     };
     constexpr unsigned max_symbols = fixed_literal_length_symbols;
     leaf_t leaves[max_symbols];
     unsigned count = 0;
     std::fill(bits, bits + n, uint8_t{0});
     for (unsigned s = 0; s < n; ++s)
-        if (freq[s]) leaves[count++] = {freq[s], static_cast<uint16_t>(s)};
+        if (freq[s]) leaves[count++] = {uint64_t{freq[s]} << 16 | s};
     for (unsigned s = 0; count < 2 && s < n; ++s)
-        if (!freq[s]) leaves[count++] = {1, static_cast<uint16_t>(s)};
-    std::sort(leaves, leaves + count, [](const leaf_t& a, const leaf_t& b) {
-        return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
-    });
+        if (!freq[s]) leaves[count++] = {uint64_t{1} << 16 | s};
+    std::sort(leaves, leaves + count, [](const leaf_t& a, const leaf_t& b) { return a.key < b.key; });
 
     // Two-queue construction: leaves in weight order, internal nodes are made in weight order too.
     uint64_t weight[max_symbols];
@@ -114,8 +115,8 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
     for (unsigned made = 0; made + 1 < count; ++made) {
         uint64_t sum = 0;
         for (int k = 0; k < 2; ++k) {
-            if (next_leaf < count && (next_node >= made || leaves[next_leaf].freq <= weight[next_node])) {
-                sum += leaves[next_leaf].freq;
+            if (next_leaf < count && (next_node >= made || leaves[next_leaf].freq() <= weight[next_node])) {
+                sum += leaves[next_leaf].freq();
                 leaf_parent[next_leaf++] = static_cast<uint16_t>(made);
             } else {
                 sum += weight[next_node];
@@ -148,7 +149,7 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
     // Rarest symbols get the longest codes.
     unsigned next = 0;
     for (unsigned len = limit; len > 0; --len)
-        for (unsigned k = 0; k < length_count[len]; ++k) bits[leaves[next++].symbol] = static_cast<uint8_t>(len);
+        for (unsigned k = 0; k < length_count[len]; ++k) bits[leaves[next++].symbol()] = static_cast<uint8_t>(len);
 }
 
 // Canonical codes for the given lengths, bit-reversed for output.
