@@ -42,7 +42,7 @@ struct stream_event {
 
 class token_reader {
 public:
-    token_reader(const bytes& in) : in_(in) {}
+    explicit token_reader(const bytes& in) : in_(in) {}
 
     // False when the stream is malformed or ends early.
     bool read(std::vector<stream_event>& events) {
