@@ -211,7 +211,8 @@ public:
         if (kept && !kept->busy) {
             tables_ = kept.get();
         } else {
-            own_ = std::make_unique<deflate_tables>();
+            // Only the heads start zeroed: a first call touches no more of the other tables than it uses.
+            own_ = std::make_unique_for_overwrite<deflate_tables>();
             tables_ = own_.get();
             if (!kept) kept = std::move(own_);
         }
