@@ -4,6 +4,7 @@
 // 100 %, and the count of pixels that differ beyond the render tolerance (a pixel differs when a
 // channel is off by more than 64; at most 2 in 1000 may differ).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ qv::platform::bitmap screen_picture(ceqn& eqn, const screen_frame& f);
 std::vector<myrect> stretchy_boxes(const ceqn& eqn, const std::vector<int>& codes);
 // Paints the boxes white in a picture of the frame.
 void blank(qv::platform::bitmap& b, const screen_frame& f, const std::vector<myrect>& rects);
+
+// A PNG file a consumer drew, as a bitmap; nothing when it cannot be read.
+std::optional<qv::platform::bitmap> read_png_picture(const std::string& path);
+// A white picture of the size with `from` put at (x, y) in it; what falls outside is cut off.
+qv::platform::bitmap placed_on_white(const qv::platform::bitmap& from, int width, int height, int x = 0, int y = 0);
 
 // Every block of factor x factor pixels averaged into one.
 qv::platform::bitmap shrink(const qv::platform::bitmap& b, int factor);

@@ -19,20 +19,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/model/ceq.h"
-#include "core/model/ceq_tree.h"
-#include "core/services/ceq_walk.h"
+#include "../screen_picture.h"
 #include "eps_test_support.h"
 #include "export/body/picture_bounds.h"
 #include "export/pdf/eps_to_pdf.h"
 #include "ghostscript.h"
-#include "layout/paint/ceqn_draw.h"
-#include "platform/draw/memory_dc.h"
 
 namespace {
 
@@ -41,166 +36,16 @@ using namespace qv::test;
 using qv::platform::bitmap;
 using qv::platform::rgb_color;
 
-constexpr int k_units_per_point = 32;
-constexpr int k_pixels_per_point = 4;  // 400 %
-constexpr int k_supersample = k_units_per_point / k_pixels_per_point;
-constexpr int k_margin_pixels = 8;
-constexpr int k_band_rows = 256;  // rows of the full-resolution render painted at once
-constexpr int k_channel_tolerance = 64;
-constexpr int k_max_differing_permille = 2;
-// How far the box of a construct not drawn yet is grown before it is left out (layout units).
-constexpr int k_left_out_growth = 2 * k_units_per_point;
+constexpr int k_units_per_point = k_screen_units_per_point;
+constexpr int k_pixels_per_point = k_screen_pixels_per_point;  // 400 %
+constexpr int k_supersample = k_screen_supersample;
 
 // Stretchy codes the EPS does not draw: the vertical arrows.
-const std::set<int> k_undrawn_stretchy = {26, 27, 28};
+const std::vector<int> k_undrawn_stretchy = {26, 27, 28};
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool close(rgb_color a, rgb_color b) {
-    return std::abs(a.red - b.red) <= k_channel_tolerance && std::abs(a.green - b.green) <= k_channel_tolerance &&
-           std::abs(a.blue - b.blue) <= k_channel_tolerance;
-}
-
-// The rectangle (layout units, absolute) the comparison looks at, with the picture's origin.
-struct frame {
-    int left = 0, top = 0;      // layout units at pixel (0, 0)
-    int width = 0, height = 0;  // pixels at 400 %
-};
-
-frame frame_of(const ceqn& eqn) {
-    const picture_bounds b = picture_bounds_of(eqn);
-    const int margin = k_margin_pixels * k_supersample;
-    auto down = [](int v) {
-        return v >= 0 ? v / k_supersample * k_supersample : -((-v + k_supersample - 1) / k_supersample) * k_supersample;
-    };
-    frame f;
-    f.left = down(b.all.left) - margin;
-    f.top = down(b.all.top) - margin;
-    f.width = (b.all.right + margin - f.left + k_supersample - 1) / k_supersample;
-    f.height = (b.all.bottom + margin - f.top + k_supersample - 1) / k_supersample;
-    return f;
-}
-
-// Our screen render of the export layout, painted band by band at one pixel per layout unit and
-// averaged down to the frame's pixels.
-bitmap our_picture(ceqn& eqn, const frame& f) {
-    bitmap out(f.width, f.height);
-    const int full_width = f.width * k_supersample;
-    std::vector<long> sums(static_cast<std::size_t>(f.width) * 3);
-    for (int band = 0; band < f.height * k_supersample; band += k_band_rows) {
-        bitmap picture(full_width, k_band_rows);
-        picture.fill(qv::platform::rgb_white);
-        qv::platform::memory_dc dc;
-        dc.select_bitmap(&picture);
-        ceqn_draw painter;
-        painter.eqn = &eqn;
-        myrect origin;
-        origin.set(-f.left, -f.top - band, -f.left + full_width, -f.top - band + k_band_rows);
-        myrect clip;
-        clip.set(0, 0, full_width, k_band_rows);
-        painter.draw_equation_plain(&dc, origin, &clip);
-        dc.select_bitmap(nullptr);
-        for (int row = 0; row < k_band_rows; row += k_supersample) {
-            std::fill(sums.begin(), sums.end(), 0);
-            for (int dy = 0; dy < k_supersample; ++dy)
-                for (int x = 0; x < full_width; ++x) {
-                    const rgb_color c = picture.pixel(x, row + dy);
-                    long* s = &sums[static_cast<std::size_t>(x / k_supersample) * 3];
-                    s[0] += c.red;
-                    s[1] += c.green;
-                    s[2] += c.blue;
-                }
-            const int y = (band + row) / k_supersample;
-            if (y >= f.height) break;
-            constexpr long n = k_supersample * k_supersample;
-            for (int x = 0; x < f.width; ++x) {
-                const long* s = &sums[static_cast<std::size_t>(x) * 3];
-                out.set_pixel(x, y,
-                              rgb_color{static_cast<std::uint8_t>((s[0] + n / 2) / n),
-                                        static_cast<std::uint8_t>((s[1] + n / 2) / n),
-                                        static_cast<std::uint8_t>((s[2] + n / 2) / n)});
-            }
-        }
-    }
-    return out;
-}
-
-// The boxes (absolute layout units) of what the EPS does not draw yet.
-void collect_left_out(const ceqn& eqn, const ceq* node, int x, int y, std::vector<myrect>& out) {
-    myrect at = node->box;
-    at.offset(x + nudge_to_layout(node->nudge.x, eqn.scale), y + nudge_to_layout(node->nudge.y, eqn.scale));
-    const bool stretchy_not_drawn = node->kind == ceq_kind_stretchy && k_undrawn_stretchy.count(node->subkind) != 0;
-    if (stretchy_not_drawn) {
-        myrect r = at;
-        r.set(r.left - k_left_out_growth, r.top - k_left_out_growth, r.right + k_left_out_growth,
-              r.bottom + k_left_out_growth);
-        out.push_back(r);
-    }
-    ceq_for_each_child(node, ceq_walk::painted,
-                       [&](const ceq* child) { collect_left_out(eqn, child, at.left, at.top, out); });
-}
-
-void blank(bitmap& b, const frame& f, const std::vector<myrect>& rects) {
-    for (const myrect& r : rects) {
-        const int x0 = std::max(0, (r.left - f.left) / k_supersample),
-                  x1 = std::min(b.width(), (r.right - f.left) / k_supersample + 1);
-        const int y0 = std::max(0, (r.top - f.top) / k_supersample),
-                  y1 = std::min(b.height(), (r.bottom - f.top) / k_supersample + 1);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) b.set_pixel(x, y, qv::platform::rgb_white);
-    }
-}
-
-// Every block of factor x factor pixels averaged into one.
-bitmap shrink(const bitmap& b, int factor) {
-    bitmap out(b.width() / factor, b.height() / factor);
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) {
-            long r = 0, g = 0, bl = 0;
-            for (int dy = 0; dy < factor; ++dy)
-                for (int dx = 0; dx < factor; ++dx) {
-                    const rgb_color c = b.pixel(x * factor + dx, y * factor + dy);
-                    r += c.red;
-                    g += c.green;
-                    bl += c.blue;
-                }
-            const long n = static_cast<long>(factor) * factor;
-            out.set_pixel(
-                x, y,
-                rgb_color{static_cast<std::uint8_t>((r + n / 2) / n), static_cast<std::uint8_t>((g + n / 2) / n),
-                          static_cast<std::uint8_t>((bl + n / 2) / n)});
-        }
-    return out;
-}
-
-struct comparison {
-    int differing = 0;
-    int inked_ours = 0;
-    int inked_theirs = 0;
-    int pixels = 0;
-};
-
-comparison compare(const bitmap& ours, const bitmap& theirs, bitmap* difference) {
-    comparison c;
-    c.pixels = ours.width() * ours.height();
-    if (difference != nullptr) *difference = bitmap(ours.width(), ours.height());
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x) {
-            const rgb_color a = ours.pixel(x, y), b = theirs.pixel(x, y);
-            const bool differs = !close(a, b);
-            c.differing += differs;
-            c.inked_ours += a != qv::platform::rgb_white;
-            c.inked_theirs += b != qv::platform::rgb_white;
-            if (difference != nullptr)
-                difference->set_pixel(
-                    x, y,
-                    differs ? rgb_color{255, 0, 0}
-                            : (a != qv::platform::rgb_white ? rgb_color{160, 160, 160} : qv::platform::rgb_white));
-        }
-    return c;
 }
 
 class EpsGhostscript : public eps_test {
@@ -237,7 +82,7 @@ protected:
         // The layout the EPS was drawn from.
         eqn->scale = 3200;
         eqn->invalidate_node_forced(eqn->root);
-        const frame f = frame_of(*eqn);
+        const screen_frame f = screen_frame_of(*eqn);
         const picture_bounds b = picture_bounds_of(*eqn);
 
         // gs draws the EPS on a page whose top-left corner is the frame's: the EPS puts a body point
@@ -253,10 +98,9 @@ protected:
         EXPECT_EQ(log.find("Error"), std::string::npos) << log;
         ASSERT_EQ(theirs->width(), f.width);
         ASSERT_EQ(theirs->height(), f.height);
-        bitmap ours = our_picture(*eqn, f);
+        bitmap ours = screen_picture(*eqn, f);
 
-        std::vector<myrect> left_out;
-        collect_left_out(*eqn, eqn->root, 0, 0, left_out);
+        const std::vector<myrect> left_out = stretchy_boxes(*eqn, k_undrawn_stretchy);
         blank(ours, f, left_out);
         blank(*theirs, f, left_out);
 
@@ -278,10 +122,11 @@ protected:
     // Both pictures at 400 % and at 100 % within the tolerance.
     void expect_alike(const std::string& name, const std::string& consumer, const bitmap& ours, const bitmap& theirs) {
         for (const int factor : {1, k_pixels_per_point}) {
-            const bitmap a = factor == 1 ? copy(ours) : shrink(ours, factor);
-            const bitmap t = factor == 1 ? copy(theirs) : shrink(theirs, factor);
+            const bitmap a = factor == 1 ? placed_on_white(ours, ours.width(), ours.height()) : shrink(ours, factor);
+            const bitmap t =
+                factor == 1 ? placed_on_white(theirs, theirs.width(), theirs.height()) : shrink(theirs, factor);
             bitmap difference;
-            const comparison c = compare(a, t, &difference);
+            const picture_comparison c = compare_pictures(a, t, &difference);
             const int percent = 400 / factor;
             if (!keep_.empty()) {
                 fs::create_directories(keep_);
@@ -291,14 +136,14 @@ protected:
                 difference.write_png((fs::path(keep_) / (name + "_" + consumer + "_diff" + p)).string());
             }
             EXPECT_GT(c.inked_theirs, 0) << percent << " %: " << consumer << " drew nothing";
-            EXPECT_LE(c.differing * 1000, k_max_differing_permille * c.pixels)
+            EXPECT_TRUE(c.within_tolerance())
                 << consumer << " at " << percent << " %: " << c.differing << " of " << c.pixels << " pixels differ";
         }
     }
 
     // The PDF made from the EPS: qpdf finds its structure sound, every font is embedded, and
     // pdftoppm draws what the screen does.
-    void check_pdf(const std::string& name, const std::string& eps, const std::string& body, const frame& f,
+    void check_pdf(const std::string& name, const std::string& eps, const std::string& body, const screen_frame& f,
                    const std::vector<myrect>& left_out, const bitmap& ours) {
         const fs::path pdf_path = dir_ / (name + ".pdf");
         ceps2pdf pdf(eps, body);
@@ -342,13 +187,6 @@ protected:
         ASSERT_TRUE(theirs.has_value()) << log;
         blank(*theirs, f, left_out);
         expect_alike(name, "pdf", ours, *theirs);
-    }
-
-    static bitmap copy(const bitmap& b) {
-        bitmap c(b.width(), b.height());
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x) c.set_pixel(x, y, b.pixel(x, y));
-        return c;
     }
 
     fs::path dir_;

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <cairo.h>
-
 #include "../screen_picture.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/eps/eps_test_support.h"
@@ -41,27 +39,6 @@ constexpr int k_zoom = 400;
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::optional<bitmap> read_png(const std::string& path) {
-    std::optional<bitmap> picture;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(s);
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        bitmap bm(w, h);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t p = 0;
-                std::memcpy(&p, data + y * stride + 4 * x, sizeof p);
-                bm.set_pixel(x, y, qv::platform::rgb_color::from_pixel(p));
-            }
-        picture = std::move(bm);
-    }
-    cairo_surface_destroy(s);
-    return picture;
 }
 
 struct converter {
@@ -98,13 +75,9 @@ protected:
         const program_result drawn = run_program({rsvg_, "-b", "white", "-f", "png", "-o", png.string(), svg.string()});
         EXPECT_EQ(drawn.status, 0) << drawn.out;
         if (drawn.status != 0) return std::nullopt;
-        auto full = read_png(png.string());
+        auto full = read_png_picture(png.string());
         if (!full) return std::nullopt;
-        bitmap sized(width, height);
-        sized.fill(qv::platform::rgb_white);
-        for (int y = 0; y < std::min(height, full->height()); ++y)
-            for (int x = 0; x < std::min(width, full->width()); ++x) sized.set_pixel(x, y, full->pixel(x, y));
-        return sized;
+        return placed_on_white(*full, width, height);
     }
 
     // wmf2svg draws the box of what the metafile draws over its page, not the picture's frame: the

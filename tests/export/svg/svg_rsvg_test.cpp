@@ -10,8 +10,6 @@
 // QV_SVG_PICTURES=<folder> keeps the pictures (ours, rsvg's and their differences) for looking at.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -39,27 +37,6 @@ const std::vector<int> k_undrawn_stretchy = {26, 27, 28};
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::optional<bitmap> read_png(const std::string& path) {
-    std::optional<bitmap> picture;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(s);
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        bitmap bm(w, h);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t p = 0;
-                std::memcpy(&p, data + y * stride + 4 * x, sizeof p);
-                bm.set_pixel(x, y, qv::platform::rgb_color::from_pixel(p));
-            }
-        picture = std::move(bm);
-    }
-    cairo_surface_destroy(s);
-    return picture;
 }
 
 std::string points(double v) { return std::to_string(v) + "pt"; }
@@ -118,14 +95,10 @@ protected:
              png.string(), svg.string()});
         log = r.out;
         if (r.status != 0) return std::nullopt;
-        auto full = read_png(png.string());
+        auto full = read_png_picture(png.string());
         if (!full) return std::nullopt;
         // The page may come out a pixel larger or smaller than asked; the frame's part is what counts.
-        bitmap sized(f.width * s, f.height * s);
-        sized.fill(qv::platform::rgb_white);
-        for (int y = 0; y < std::min(sized.height(), full->height()); ++y)
-            for (int x = 0; x < std::min(sized.width(), full->width()); ++x) sized.set_pixel(x, y, full->pixel(x, y));
-        return shrink(sized, s);
+        return shrink(placed_on_white(*full, f.width * s, f.height * s), s);
     }
 
     void check(const std::string& name, const std::string& qvf) {
