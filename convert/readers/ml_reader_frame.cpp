@@ -114,7 +114,12 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
         if (empty_code_ != 0) cml_report_error(empty_code_, Context("OutputQvf"));
         return false;
     }
-    out =
-        information_->WriteInformation() + preference_->WriteSetting(settings_.platform != kPlatformWindows) + content;
+    const std::string information = information_->WriteInformation();
+    const std::string setting = preference_->WriteSetting(settings_.platform != kPlatformWindows);
+    out.clear();
+    out.reserve(information.size() + setting.size() + content.size());
+    out += information;
+    out += setting;
+    out += content;
     return true;
 }
