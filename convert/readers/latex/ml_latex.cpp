@@ -32,15 +32,12 @@ const CMlLatex::Delimiter kDelimiters[] = {
 };
 constexpr std::size_t kDelimiterCount = std::size(kDelimiters);
 
-// A search for segment after segment through one text. Each delimiter's next opening is remembered, so that a
-// text of many segments is searched once for each delimiter, not once per segment.
+// A search for segment after segment through one text: where the last segment found ended.
 struct SegmentSearch {
-    explicit SegmentSearch(std::string_view searched) : text(searched) { next_opening.fill(kUnknown); }
+    explicit SegmentSearch(std::string_view searched) : text(searched) {}
 
-    static constexpr std::size_t kUnknown = std::string_view::npos - 1;
     std::string_view text;
     std::size_t pos = 0;
-    std::array<std::size_t, kDelimiterCount> next_opening;
 };
 
 // A brace counts unless a single backslash escapes it: "\{" does not count, "\\{" does. Only the segment's own
@@ -93,16 +90,24 @@ namespace {
 // One segment from the search's position on; the position moves past its closing delimiter.
 bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, int& kind) {
     const std::string_view text = search.text;
+    // The earliest opening wins; at one position the earlier row ("$$" before "$"). One pass from where the last
+    // segment ended finds it, looking only at the characters an opening can start with.
     std::size_t opening = std::string_view::npos;
     std::size_t row = kDelimiterCount;
-    for (std::size_t r = 0; r < kDelimiterCount; ++r) {
-        std::size_t& next = search.next_opening[r];
-        if (next == SegmentSearch::kUnknown || (next != std::string_view::npos && next < search.pos))
-            next = text.find(kDelimiters[r].opening, search.pos);
-        // The earliest opening wins; at one position the earlier row ("$$" before "$").
-        if (next < opening) {
-            opening = next;
+    static const std::array<bool, 256> starts_opening = [] {
+        std::array<bool, 256> starts{};
+        for (const CMlLatex::Delimiter& delimiter : kDelimiters)
+            starts[static_cast<unsigned char>(delimiter.opening[0])] = true;
+        return starts;
+    }();
+    for (std::size_t at = search.pos; at < text.size() && row == kDelimiterCount; ++at) {
+        const char c = text[at];
+        if (!starts_opening[static_cast<unsigned char>(c)]) continue;
+        for (std::size_t r = 0; r < kDelimiterCount; ++r) {
+            if (kDelimiters[r].opening[0] != c || !text.substr(at).starts_with(kDelimiters[r].opening)) continue;
+            opening = at;
             row = r;
+            break;
         }
     }
     if (row == kDelimiterCount) {

@@ -128,7 +128,10 @@ private:
                      bool& alone, bool& operator_name, std::size_t token_count, int& pending_space, Operand* next,
                      bool& consumed);
     bool ReadOperand(Operand& operand, const CMlAttribute& attribute, CMlTemplate* box, int mode);
-    std::string ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style);
+    // A style command ("\bf", "\displaystyle", "\large") at pos: true, with the attribute and math style it
+    // gives and the text it applies to in rest. False, pos unchanged, when there is none.
+    bool ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                          std::string& rest);
     bool ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
 
     // Leaves: characters, symbols, fonts and colours.

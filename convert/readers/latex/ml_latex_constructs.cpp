@@ -116,7 +116,7 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
     // the lower one empty, so that it takes its operand.
     const int limit_pair = sup != nullptr ? 1 : 0;
     if (templates && (sub != nullptr || sup != nullptr)) {
-        if (const auto row = cml_integral_by_latex(head, Platform(), Version())) {
+        if (const auto row = cml_latex_integral(head, Platform(), Version())) {
             auto node = std::make_unique<CMlIntegral>(kIntegralLower + limit_pair + (limits ? 2 : 0), row->primary == 1,
                                                       row->kind, row->signs);
             node->attribute = attribute;
@@ -125,7 +125,7 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
                    (sup == nullptr || ReadArgument(sup_text, attribute, added->upper, mode)) &&
                    read_body(added->integrand);
         }
-        if (const auto row = cml_bigop_by_latex(head, Platform(), Version())) {
+        if (const auto row = cml_latex_bigop(head, Platform(), Version())) {
             auto node = std::make_unique<CMlSum>(kSumLower + limit_pair + (limits ? 2 : 0), row->id);
             node->attribute = attribute;
             CMlSum* added = parent->AddChild(std::move(node));

@@ -169,11 +169,16 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     }
     const int saved_style = math_style_;
     int style = math_style_;
-    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy.
+    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy. A
+    // text that begins with a backslash but no style command loses its leading blanks, and only then is copied.
     std::string styled;
     const bool may_be_styled = pos < text.size() && text[pos] == '\\';
-    if (may_be_styled) styled = ReadStyleCommand(text, pos, a, style);
-    const std::string& rest = may_be_styled ? styled : text;
+    bool restyled = may_be_styled && ReadStyleCommand(text, pos, a, style, styled);
+    if (may_be_styled && !restyled && pos != 0) {
+        styled = text.substr(pos);
+        restyled = true;
+    }
+    const std::string& rest = restyled ? styled : text;
     math_style_ = style;
     token_error_ = false;
     const std::vector<latex_token> tokens = Tokenize(rest);
@@ -265,8 +270,8 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     return true;
 }
 
-std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute,
-                                       int& math_style) {
+bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                                std::string& rest) {
     math_style = math_style_;
     skip_blank_chars(text, pos);
     const std::size_t start = pos;
@@ -279,7 +284,7 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         return true;
     };
     // Every style command begins with a backslash.
-    if (pos >= text.size() || text[pos] != '\\') return text.substr(start);
+    if (pos >= text.size() || text[pos] != '\\') return false;
     bool read = true;
     double size = 0;
     const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
@@ -309,7 +314,10 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
     } else {
         read = false;
     }
-    if (!read) return text.substr(start);
+    if (!read) {
+        pos = start;
+        return false;
+    }
     skip_blank_chars(text, pos);
     attribute.present = true;
     if (pos < text.size() && text[pos] == '{') {
@@ -317,10 +325,11 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         // of the text is lost.
         const std::size_t group = pos;
         std::string inner = ReadBracketGroup(2, text, pos);
-        if (pos >= text.size()) return inner;
-        return text.substr(group);
+        rest = pos >= text.size() ? std::move(inner) : text.substr(group);
+        return true;
     }
-    return text.substr(pos);
+    rest = text.substr(pos);
+    return true;
 }
 
 bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
@@ -629,13 +638,13 @@ bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribut
         consumed = true;
         return ReadOperand(*next, attribute, box, mode);
     };
-    if (const auto row = cml_integral_by_latex(name, Platform(), Version())) {
+    if (const auto row = cml_latex_integral(name, Platform(), Version())) {
         auto integral = std::make_unique<CMlIntegral>(30, row->primary == 1, row->kind, row->signs);
         integral->attribute = attribute;
         CMlIntegral* added = parent->AddChild(std::move(integral));
         return read_next(added->integrand);
     }
-    if (const auto row = cml_bigop_by_latex(name, Platform(), Version())) {
+    if (const auto row = cml_latex_bigop(name, Platform(), Version())) {
         auto sum = std::make_unique<CMlSum>(35, row->id);
         sum->attribute = attribute;
         CMlSum* added = parent->AddChild(std::move(sum));
@@ -723,7 +732,7 @@ bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute
 bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     (void)mode;
     const std::string whole = token.text + (token.arguments.empty() ? std::string() : token.arguments[0]);
-    const int32_t code = cml_char_by_latex(whole, Platform(), Version());
+    const int32_t code = cml_latex_character_code(whole, Platform(), Version());
     if (code > 0 && code <= 0xFFFF) {
         auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
         node->attribute = frame_.GetStyleSlot(kSlotText);
