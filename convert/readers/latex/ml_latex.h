@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,8 +89,12 @@ public:
 
     // The tokenizer: cuts a text into elements; it builds no nodes.
     std::vector<latex_token> Tokenize(const std::string& text);
+    // The same into a list of the caller's, whose room is kept from one text to the next.
+    void TokenizeInto(const std::string& text, std::vector<latex_token>& tokens);
     bool GetNextElement(const std::string& text, std::size_t& pos, latex_token& token);
     bool GetCommand(const std::string& text, std::size_t& pos, latex_token& token);
+    // Moves pos past the element GetNextElement would read, without keeping what it reads.
+    bool SkipElement(const std::string& text, std::size_t& pos);
     static std::string ReadBracketGroup(int bracket, const std::string& text, std::size_t& pos);
     static bool ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out);
     bool GetInsideEnclose(const std::string& text, const std::string& opening, const std::string& closing,
@@ -201,6 +206,9 @@ private:
     CMlReaderFrame frame_;
     int math_style_ = kInline;
     int depth_ = 0;
+    // The token lists of the texts being read, one for each depth of ReadElements: a text read inside another
+    // is always one depth further in, so that no list is reused while the text it holds is still being read.
+    std::vector<std::unique_ptr<std::vector<latex_token>>> token_lists_;
     int token_depth_ = 0;  // commands whose arguments are being cut, one inside the other
     std::string failed_text_;
     std::size_t failed_at_ = 0;

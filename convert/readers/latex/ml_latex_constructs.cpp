@@ -65,8 +65,9 @@ constexpr int kStrikeHorizontal = 23;
 constexpr int kSpaceThin = 5;
 constexpr int kSpaceFunction = 9;
 
-std::string Argument(const latex_token& token, std::size_t i) {
-    return i < token.arguments.size() ? token.arguments[i] : std::string();
+const std::string& Argument(const latex_token& token, std::size_t i) {
+    static const std::string kMissing;
+    return i < token.arguments.size() ? token.arguments[i] : kMissing;
 }
 
 // A text in braces without them.

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -125,6 +126,17 @@ double LeadingNumber(const std::string& text) {
     return (end == begin || !std::isfinite(value)) ? 0 : value;
 }
 
+// The control words ReadStyleCommand reads: LaTeX's size commands, the math styles and the old font switches.
+bool IsStyleWord(std::string_view word) {
+    static constexpr std::string_view kWords[] = {
+        "\\tiny",        "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",        "\\large",
+        "\\Large",       "\\LARGE",      "\\huge",         "\\Huge",  "\\displaystyle",      "\\textstyle",
+        "\\scriptstyle", "\\boldmath",   "\\bf",           "\\it",    "\\scriptscriptstyle", "\\rm",
+        "\\sf",          "\\tt",         "\\sl",           "\\em",
+    };
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
 int Channel(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, 255L)); }
 
 }  // namespace
@@ -181,7 +193,12 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     const std::string& rest = restyled ? styled : text;
     math_style_ = style;
     token_error_ = false;
-    const std::vector<latex_token> tokens = Tokenize(rest);
+    // Each depth of reading has a token list of its own, whose room serves every text read at that depth.
+    const auto level = static_cast<std::size_t>(depth_);
+    if (token_lists_.size() <= level) token_lists_.resize(level + 1);
+    if (!token_lists_[level]) token_lists_[level] = std::make_unique<std::vector<latex_token>>();
+    std::vector<latex_token>& tokens = *token_lists_[level];
+    TokenizeInto(rest, tokens);
     // A text the tokenizer could not read to its end is refused, not read in part.
     if (token_error_) return false;
     bool operator_name = false;
@@ -285,6 +302,10 @@ bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAt
     };
     // Every style command begins with a backslash.
     if (pos >= text.size() || text[pos] != '\\') return false;
+    // Each is a whole control word: a text that starts with another is passed over without trying them one by one.
+    std::size_t word_end = pos + 1;
+    while (word_end < text.size() && IsLetter(static_cast<unsigned char>(text[word_end]))) ++word_end;
+    if (!IsStyleWord(std::string_view(text).substr(pos, word_end - pos))) return false;
     bool read = true;
     double size = 0;
     const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
@@ -333,6 +354,22 @@ bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAt
 }
 
 bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
+    // An argument that is one group ("{x+1}") is read as ReadElements reads the group it cuts the text into: its
+    // contents one depth further in, with the same formatting. Here without cutting the text into a list of one.
+    std::size_t pos = 0;
+    skip_blank_chars(text, pos);
+    if (depth_ < kMaxDepth && pos < text.size() && text[pos] == '{') {
+        std::string contents = ReadBracketGroup(2, text, pos);
+        skip_blank_chars(text, pos);
+        if (pos >= text.size()) {
+            struct Depth {
+                int& depth;
+                explicit Depth(int& d) : depth(d) { ++depth; }
+                ~Depth() { --depth; }
+            } depth_guard(depth_);
+            return ReadElements(contents, attribute, box, mode, true, false);
+        }
+    }
     return ReadElements(text, attribute, box, mode, true, false);
 }
 
