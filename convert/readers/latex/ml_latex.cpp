@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,12 @@ const CMlLatex::Delimiter kDelimiters[] = {
     {"<math>", "</math>", CMlLatex::kMathTag},
 };
 constexpr std::size_t kDelimiterCount = std::size(kDelimiters);
+// The openings with their lengths, looked for at every character that can start one.
+const std::array<std::string_view, kDelimiterCount> kOpenings = [] {
+    std::array<std::string_view, kDelimiterCount> openings;
+    for (std::size_t r = 0; r < kDelimiterCount; ++r) openings[r] = kDelimiters[r].opening;
+    return openings;
+}();
 
 // A search for segment after segment through one text: where the last segment found ended.
 struct SegmentSearch {
@@ -83,7 +90,34 @@ const CMlLatex::Delimiter* cml_latex_math_delimiters(std::size_t& count) {
     return kDelimiters;
 }
 
-CMlLatex::CMlLatex(const cml_import_settings_t& settings) : frame_(settings, "CMlLatex", kIllegalLatex) {}
+namespace {
+
+using TokenLists = std::vector<std::unique_ptr<std::vector<latex_token>>>;
+
+// The token lists a reader on this thread had when it ended, for the next reader to read into: a reader made for
+// each formula then finds its lists' room already there. A reader inside another finds none and makes its own.
+TokenLists& SpareTokenLists() {
+    thread_local TokenLists spare;
+    return spare;
+}
+
+// Lists longer than this are not kept for the next reader, so that one long text holds no memory afterwards.
+constexpr std::size_t kKeptTokenRoom = 256;
+
+}  // namespace
+
+CMlLatex::CMlLatex(const cml_import_settings_t& settings)
+    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {}
+
+CMlLatex::~CMlLatex() {
+    for (std::unique_ptr<std::vector<latex_token>>& list : token_lists_) {
+        if (!list) continue;
+        list->clear();
+        if (list->capacity() > kKeptTokenRoom) list.reset();
+    }
+    TokenLists& spare = SpareTokenLists();
+    if (token_lists_.size() > spare.size()) spare = std::move(token_lists_);
+}
 
 namespace {
 
@@ -104,7 +138,8 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
         const char c = text[at];
         if (!starts_opening[static_cast<unsigned char>(c)]) continue;
         for (std::size_t r = 0; r < kDelimiterCount; ++r) {
-            if (kDelimiters[r].opening[0] != c || !text.substr(at).starts_with(kDelimiters[r].opening)) continue;
+            const std::string_view candidate = kOpenings[r];
+            if (candidate[0] != c || text.compare(at, candidate.size(), candidate) != 0) continue;
             opening = at;
             row = r;
             break;

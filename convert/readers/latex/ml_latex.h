@@ -43,7 +43,7 @@ public:
     };
 
     explicit CMlLatex(const cml_import_settings_t& settings);
-    virtual ~CMlLatex() = default;
+    virtual ~CMlLatex();
     CMlLatex(const CMlLatex&) = delete;
     CMlLatex& operator=(const CMlLatex&) = delete;
 

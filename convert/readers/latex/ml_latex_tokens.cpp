@@ -232,6 +232,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     // Arguments of a table row; a one-character argument refuses the row, except for the scripts (so that
     // "\barx" is no "\bar" while "\bar x" is).
     const auto read_arguments = [&](const CMlLatexCommandRow& row, bool may_refuse) -> int {
+        if (row.required > 0) token.arguments.reserve(token.arguments.size() + static_cast<std::size_t>(row.required));
         for (int i = 0; i < row.optional; ++i) {
             std::string option;
             ReadOptionalArgument(text, pos, option);
