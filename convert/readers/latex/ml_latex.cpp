@@ -54,18 +54,24 @@ bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     return at - 1 > begin && text[at - 2] == kBackslash;
 }
 
-// The segment without line ends and without comments: an unescaped "%" and the rest of its line go.
+// The segment without line ends and without comments: an unescaped "%" and the rest of its line go. The text
+// between them is kept a stretch at a time.
 std::string WithoutComments(std::string_view math) {
     std::string kept;
     kept.reserve(math.size());
-    for (std::size_t i = 0; i < math.size(); ++i) {
-        const char c = math[i];
-        if (c == '\r' || c == '\n') continue;
-        if (c == kComment && (i == 0 || math[i - 1] != kBackslash)) {
-            while (i + 1 < math.size() && math[i + 1] != '\r' && math[i + 1] != '\n') ++i;
-            continue;
+    std::size_t i = 0;
+    while (i < math.size()) {
+        std::size_t stop = i;
+        while (stop < math.size() && math[stop] != '\r' && math[stop] != '\n' && math[stop] != kComment) ++stop;
+        kept.append(math, i, stop - i);
+        if (stop == math.size()) break;
+        if (math[stop] == kComment && (stop == 0 || math[stop - 1] != kBackslash)) {
+            // The line end after the comment goes as every line end does.
+            while (stop + 1 < math.size() && math[stop + 1] != '\r' && math[stop + 1] != '\n') ++stop;
+        } else if (math[stop] == kComment) {
+            kept += kComment;
         }
-        kept += c;
+        i = stop + 1;
     }
     return kept;
 }

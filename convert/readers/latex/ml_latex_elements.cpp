@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -124,6 +125,17 @@ double LeadingNumber(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
     return (end == begin || !std::isfinite(value)) ? 0 : value;
+}
+
+// The symbol of a character, remembered on this thread: the symbol table is searched row by row, and a text
+// uses few characters beyond ASCII, each many times.
+int SymbolOfCharacter(char32_t code) {
+    thread_local std::unordered_map<char32_t, int> known;
+    const auto found = known.find(code);
+    if (found != known.end()) return found->second;
+    const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(code));
+    known.emplace(code, id);
+    return id;
 }
 
 // The control words ReadStyleCommand reads: LaTeX's size commands, the math styles and the old font switches.
@@ -602,7 +614,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
             continue;
         }
         // A character beyond ASCII: a symbol of the table, or the character itself.
-        const int id = code <= 0xFFFF ? cml_symbol_id_by_unicode(static_cast<int32_t>(code)) : -1;
+        const int id = code <= 0xFFFF ? SymbolOfCharacter(code) : -1;
         if (id != -1) {
             if (!CreateSymbol(id, attribute, parent)) return false;
             continue;

@@ -33,6 +33,8 @@ bool StartsAt(const std::string& text, std::size_t pos, const std::string& name)
     // Every command is looked for in tables of hundreds of names, most of which differ from the text by their
     // second character: those are passed over without a comparison.
     if (name.size() >= 2 && text[pos + 1] != name[1]) return false;
+    // Those that share it mostly differ in their last character: another cheap test before the comparison.
+    if (!name.empty() && text[pos + name.size() - 1] != name.back()) return false;
     return text.compare(pos, name.size(), name) == 0;
 }
 
