@@ -18,6 +18,7 @@
 #include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/roots/ml_root.h"
@@ -92,13 +93,17 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         limits = operator_name && math_style_ != kInline;
     else
         limits = (sub != nullptr && sub->text == "\\limits_") || (sup != nullptr && sup->text == "\\limits^");
-    const std::string sub_text = sub != nullptr ? Argument(*sub, 0) : std::string();
-    const std::string sup_text = sup != nullptr ? Argument(*sup, 0) : std::string();
+    static const std::string kNoScript;
+    const std::string& sub_text = sub != nullptr ? Argument(*sub, 0) : kNoScript;
+    const std::string& sup_text = sup != nullptr ? Argument(*sup, 0) : kNoScript;
 
-    const std::vector<latex_token> base_tokens = Tokenize(base.text);
+    // A letter or digit as the base is no text to cut: its count and head are its own.
+    const bool letter_base = base.kind == kCharacter && base.text.size() == 1 &&
+                             (cml_is_ascii_letter(base.text[0]) || cml_is_ascii_digit(base.text[0]));
+    const std::vector<latex_token> base_tokens = letter_base ? std::vector<latex_token>() : Tokenize(base.text);
     std::size_t n = base_tokens.size();
     if (base.kind == kCommand || base.kind == kCharacter) n = std::max<std::size_t>(base.text.size(), 1);
-    const std::string head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
+    const std::string& head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
     const bool templates = Version() >= kScriptTemplatesVersion && n >= 1;
     const auto read_body = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
