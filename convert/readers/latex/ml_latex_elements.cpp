@@ -15,6 +15,7 @@
 #include "convert/tree/top/ml_preference.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -125,6 +126,17 @@ double LeadingNumber(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
     return (end == begin || !std::isfinite(value)) ? 0 : value;
+}
+
+// The symbol of an ASCII character that is an operator ("+", "="), else -1: the table is asked once for each.
+int OperatorSymbol(unsigned char c) {
+    static const std::array<int, 128> kSymbols = [] {
+        std::array<int, 128> symbols{};
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            symbols[i] = cml_symbol_id_by_operator(std::string(1, static_cast<char>(i)));
+        return symbols;
+    }();
+    return c < kSymbols.size() ? kSymbols[c] : -1;
 }
 
 // The symbol of a character, remembered on this thread: the symbol table is searched row by row, and a text
@@ -584,7 +596,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     (void)mode;
     bool plain = true;
     for (unsigned char c : text)
-        if (c >= 0x80 || cml_symbol_id_by_operator(std::string(1, static_cast<char>(c))) != -1) plain = false;
+        if (c >= 0x80 || OperatorSymbol(c) != -1) plain = false;
     if (plain) {
         if (text.empty()) return true;
         auto node = std::make_unique<CMlCharacter>(text, 0, 0);
@@ -599,7 +611,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
         const std::string one = text.substr(pos, length);
         pos += length;
         if (code < 0x80) {
-            const int id = cml_symbol_id_by_operator(one);
+            const int id = OperatorSymbol(static_cast<unsigned char>(code));
             if (id != -1) {
                 auto symbol = std::make_unique<CMlSymbol>(id, 0);
                 CMlAttribute a = frame_.GetStyleSlot(kSlotDefault);
