@@ -29,6 +29,21 @@ constexpr WindowsLocale kWindowsLocales[] = {
     {"ko_KR", "Korean_Korea.949"},
 };
 
+// The built-in settings of the target a reader on this thread last set up for, and the style slots they give:
+// readers set up for one formula after another copy them rather than build them again.
+struct BuiltinSettings {
+    bool valid = false;
+    int platform = 0;
+    int version = 0;
+    CMlPreference preference;
+    std::array<CMlAttribute, CMlReaderFrame::kStyleSlotCount> style_slots;
+};
+
+BuiltinSettings& LastBuiltinSettings() {
+    thread_local BuiltinSettings last;
+    return last;
+}
+
 }  // namespace
 
 void skip_blank_chars(std::string_view text, std::size_t& pos) {
@@ -70,15 +85,27 @@ bool CMlReaderFrame::SetUp(const char* entry) {
         cml_report_error(kVersionUnsupported, Context(entry));
         return false;
     }
-    preference_->SetBuiltinDefaults(settings_.platform, settings_.version);
     const std::string locale = cml_user_locale_name();
     default_font_ =
         settings_.platform == kPlatformWindows ? cml_locale_windows_font(locale) : cml_locale_mac_font(locale);
-    double size = 0;
-    std::string unit;
-    // A missing size has reported itself.
-    if (!preference_->GetFontSize(kBaseSizeId, size, unit)) return false;
-    FillStyleSlots(size, unit, preference_->GetColor(kBaseColorId, settings_.platform != kPlatformWindows));
+    BuiltinSettings& last = LastBuiltinSettings();
+    if (last.valid && last.platform == settings_.platform && last.version == settings_.version) {
+        *preference_ = last.preference;
+        style_slots_ = last.style_slots;
+    } else {
+        preference_->SetBuiltinDefaults(settings_.platform, settings_.version);
+        double size = 0;
+        std::string unit;
+        // A missing size has reported itself.
+        if (!preference_->GetFontSize(kBaseSizeId, size, unit)) return false;
+        FillStyleSlots(size, unit, preference_->GetColor(kBaseColorId, settings_.platform != kPlatformWindows));
+        last.valid = false;
+        last.preference = *preference_;
+        last.style_slots = style_slots_;
+        last.platform = settings_.platform;
+        last.version = settings_.version;
+        last.valid = true;
+    }
     scope_.emplace(*preference_, information_->GetVersionCode(), kMarkingColor);
     return true;
 }
@@ -114,7 +141,12 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
         if (empty_code_ != 0) cml_report_error(empty_code_, Context("OutputQvf"));
         return false;
     }
-    out =
-        information_->WriteInformation() + preference_->WriteSetting(settings_.platform != kPlatformWindows) + content;
+    const std::string information = information_->WriteInformation();
+    const std::string setting = preference_->WriteSetting(settings_.platform != kPlatformWindows);
+    out.clear();
+    out.reserve(information.size() + setting.size() + content.size());
+    out += information;
+    out += setting;
+    out += content;
     return true;
 }

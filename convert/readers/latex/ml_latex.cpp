@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -31,16 +32,19 @@ const CMlLatex::Delimiter kDelimiters[] = {
     {"<math>", "</math>", CMlLatex::kMathTag},
 };
 constexpr std::size_t kDelimiterCount = std::size(kDelimiters);
+// The openings with their lengths, looked for at every character that can start one.
+const std::array<std::string_view, kDelimiterCount> kOpenings = [] {
+    std::array<std::string_view, kDelimiterCount> openings;
+    for (std::size_t r = 0; r < kDelimiterCount; ++r) openings[r] = kDelimiters[r].opening;
+    return openings;
+}();
 
-// A search for segment after segment through one text. Each delimiter's next opening is remembered, so that a
-// text of many segments is searched once for each delimiter, not once per segment.
+// A search for segment after segment through one text: where the last segment found ended.
 struct SegmentSearch {
-    explicit SegmentSearch(std::string_view searched) : text(searched) { next_opening.fill(kUnknown); }
+    explicit SegmentSearch(std::string_view searched) : text(searched) {}
 
-    static constexpr std::size_t kUnknown = std::string_view::npos - 1;
     std::string_view text;
     std::size_t pos = 0;
-    std::array<std::size_t, kDelimiterCount> next_opening;
 };
 
 // A brace counts unless a single backslash escapes it: "\{" does not count, "\\{" does. Only the segment's own
@@ -50,18 +54,24 @@ bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     return at - 1 > begin && text[at - 2] == kBackslash;
 }
 
-// The segment without line ends and without comments: an unescaped "%" and the rest of its line go.
+// The segment without line ends and without comments: an unescaped "%" and the rest of its line go. The text
+// between them is kept a stretch at a time.
 std::string WithoutComments(std::string_view math) {
     std::string kept;
     kept.reserve(math.size());
-    for (std::size_t i = 0; i < math.size(); ++i) {
-        const char c = math[i];
-        if (c == '\r' || c == '\n') continue;
-        if (c == kComment && (i == 0 || math[i - 1] != kBackslash)) {
-            while (i + 1 < math.size() && math[i + 1] != '\r' && math[i + 1] != '\n') ++i;
-            continue;
+    std::size_t i = 0;
+    while (i < math.size()) {
+        std::size_t stop = i;
+        while (stop < math.size() && math[stop] != '\r' && math[stop] != '\n' && math[stop] != kComment) ++stop;
+        kept.append(math, i, stop - i);
+        if (stop == math.size()) break;
+        if (math[stop] == kComment && (stop == 0 || math[stop - 1] != kBackslash)) {
+            // The line end after the comment goes as every line end does.
+            while (stop + 1 < math.size() && math[stop + 1] != '\r' && math[stop + 1] != '\n') ++stop;
+        } else if (math[stop] == kComment) {
+            kept += kComment;
         }
-        kept += c;
+        i = stop + 1;
     }
     return kept;
 }
@@ -86,23 +96,59 @@ const CMlLatex::Delimiter* cml_latex_math_delimiters(std::size_t& count) {
     return kDelimiters;
 }
 
-CMlLatex::CMlLatex(const cml_import_settings_t& settings) : frame_(settings, "CMlLatex", kIllegalLatex) {}
+namespace {
+
+using TokenLists = std::vector<std::unique_ptr<std::vector<latex_token>>>;
+
+// The token lists a reader on this thread had when it ended, for the next reader to read into: a reader made for
+// each formula then finds its lists' room already there. A reader inside another finds none and makes its own.
+TokenLists& SpareTokenLists() {
+    thread_local TokenLists spare;
+    return spare;
+}
+
+// Lists longer than this are not kept for the next reader, so that one long text holds no memory afterwards.
+constexpr std::size_t kKeptTokenRoom = 256;
+
+}  // namespace
+
+CMlLatex::CMlLatex(const cml_import_settings_t& settings)
+    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {}
+
+CMlLatex::~CMlLatex() {
+    for (std::unique_ptr<std::vector<latex_token>>& list : token_lists_) {
+        if (!list) continue;
+        list->clear();
+        if (list->capacity() > kKeptTokenRoom) list.reset();
+    }
+    TokenLists& spare = SpareTokenLists();
+    if (token_lists_.size() > spare.size()) spare = std::move(token_lists_);
+}
 
 namespace {
 
 // One segment from the search's position on; the position moves past its closing delimiter.
 bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, int& kind) {
     const std::string_view text = search.text;
+    // The earliest opening wins; at one position the earlier row ("$$" before "$"). One pass from where the last
+    // segment ended finds it, looking only at the characters an opening can start with.
     std::size_t opening = std::string_view::npos;
     std::size_t row = kDelimiterCount;
-    for (std::size_t r = 0; r < kDelimiterCount; ++r) {
-        std::size_t& next = search.next_opening[r];
-        if (next == SegmentSearch::kUnknown || (next != std::string_view::npos && next < search.pos))
-            next = text.find(kDelimiters[r].opening, search.pos);
-        // The earliest opening wins; at one position the earlier row ("$$" before "$").
-        if (next < opening) {
-            opening = next;
+    static const std::array<bool, 256> starts_opening = [] {
+        std::array<bool, 256> starts{};
+        for (const CMlLatex::Delimiter& delimiter : kDelimiters)
+            starts[static_cast<unsigned char>(delimiter.opening[0])] = true;
+        return starts;
+    }();
+    for (std::size_t at = search.pos; at < text.size() && row == kDelimiterCount; ++at) {
+        const char c = text[at];
+        if (!starts_opening[static_cast<unsigned char>(c)]) continue;
+        for (std::size_t r = 0; r < kDelimiterCount; ++r) {
+            const std::string_view candidate = kOpenings[r];
+            if (candidate[0] != c || text.compare(at, candidate.size(), candidate) != 0) continue;
+            opening = at;
             row = r;
+            break;
         }
     }
     if (row == kDelimiterCount) {

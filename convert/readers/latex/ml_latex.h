@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     };
 
     explicit CMlLatex(const cml_import_settings_t& settings);
-    virtual ~CMlLatex() = default;
+    virtual ~CMlLatex();
     CMlLatex(const CMlLatex&) = delete;
     CMlLatex& operator=(const CMlLatex&) = delete;
 
@@ -88,8 +89,12 @@ public:
 
     // The tokenizer: cuts a text into elements; it builds no nodes.
     std::vector<latex_token> Tokenize(const std::string& text);
+    // The same into a list of the caller's, whose room is kept from one text to the next.
+    void TokenizeInto(const std::string& text, std::vector<latex_token>& tokens);
     bool GetNextElement(const std::string& text, std::size_t& pos, latex_token& token);
     bool GetCommand(const std::string& text, std::size_t& pos, latex_token& token);
+    // Moves pos past the element GetNextElement would read, without keeping what it reads.
+    bool SkipElement(const std::string& text, std::size_t& pos);
     static std::string ReadBracketGroup(int bracket, const std::string& text, std::size_t& pos);
     static bool ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out);
     bool GetInsideEnclose(const std::string& text, const std::string& opening, const std::string& closing,
@@ -128,7 +133,10 @@ private:
                      bool& alone, bool& operator_name, std::size_t token_count, int& pending_space, Operand* next,
                      bool& consumed);
     bool ReadOperand(Operand& operand, const CMlAttribute& attribute, CMlTemplate* box, int mode);
-    std::string ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style);
+    // A style command ("\bf", "\displaystyle", "\large") at pos: true, with the attribute and math style it
+    // gives and the text it applies to in rest. False, pos unchanged, when there is none.
+    bool ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                          std::string& rest);
     bool ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
 
     // Leaves: characters, symbols, fonts and colours.
@@ -198,6 +206,9 @@ private:
     CMlReaderFrame frame_;
     int math_style_ = kInline;
     int depth_ = 0;
+    // The token lists of the texts being read, one for each depth of ReadElements: a text read inside another
+    // is always one depth further in, so that no list is reused while the text it holds is still being read.
+    std::vector<std::unique_ptr<std::vector<latex_token>>> token_lists_;
     int token_depth_ = 0;  // commands whose arguments are being cut, one inside the other
     std::string failed_text_;
     std::size_t failed_at_ = 0;

@@ -18,6 +18,7 @@
 #include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/roots/ml_root.h"
@@ -65,8 +66,9 @@ constexpr int kStrikeHorizontal = 23;
 constexpr int kSpaceThin = 5;
 constexpr int kSpaceFunction = 9;
 
-std::string Argument(const latex_token& token, std::size_t i) {
-    return i < token.arguments.size() ? token.arguments[i] : std::string();
+const std::string& Argument(const latex_token& token, std::size_t i) {
+    static const std::string kMissing;
+    return i < token.arguments.size() ? token.arguments[i] : kMissing;
 }
 
 // A text in braces without them.
@@ -91,13 +93,17 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         limits = operator_name && math_style_ != kInline;
     else
         limits = (sub != nullptr && sub->text == "\\limits_") || (sup != nullptr && sup->text == "\\limits^");
-    const std::string sub_text = sub != nullptr ? Argument(*sub, 0) : std::string();
-    const std::string sup_text = sup != nullptr ? Argument(*sup, 0) : std::string();
+    static const std::string kNoScript;
+    const std::string& sub_text = sub != nullptr ? Argument(*sub, 0) : kNoScript;
+    const std::string& sup_text = sup != nullptr ? Argument(*sup, 0) : kNoScript;
 
-    const std::vector<latex_token> base_tokens = Tokenize(base.text);
+    // A letter or digit as the base is no text to cut: its count and head are its own.
+    const bool letter_base = base.kind == kCharacter && base.text.size() == 1 &&
+                             (cml_is_ascii_letter(base.text[0]) || cml_is_ascii_digit(base.text[0]));
+    const std::vector<latex_token> base_tokens = letter_base ? std::vector<latex_token>() : Tokenize(base.text);
     std::size_t n = base_tokens.size();
     if (base.kind == kCommand || base.kind == kCharacter) n = std::max<std::size_t>(base.text.size(), 1);
-    const std::string head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
+    const std::string& head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
     const bool templates = Version() >= kScriptTemplatesVersion && n >= 1;
     const auto read_body = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
@@ -116,7 +122,7 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
     // the lower one empty, so that it takes its operand.
     const int limit_pair = sup != nullptr ? 1 : 0;
     if (templates && (sub != nullptr || sup != nullptr)) {
-        if (const auto row = cml_integral_by_latex(head, Platform(), Version())) {
+        if (const auto row = cml_latex_integral(head, Platform(), Version())) {
             auto node = std::make_unique<CMlIntegral>(kIntegralLower + limit_pair + (limits ? 2 : 0), row->primary == 1,
                                                       row->kind, row->signs);
             node->attribute = attribute;
@@ -125,7 +131,7 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
                    (sup == nullptr || ReadArgument(sup_text, attribute, added->upper, mode)) &&
                    read_body(added->integrand);
         }
-        if (const auto row = cml_bigop_by_latex(head, Platform(), Version())) {
+        if (const auto row = cml_latex_bigop(head, Platform(), Version())) {
             auto node = std::make_unique<CMlSum>(kSumLower + limit_pair + (limits ? 2 : 0), row->id);
             node->attribute = attribute;
             CMlSum* added = parent->AddChild(std::move(node));

@@ -15,9 +15,12 @@
 #include "convert/tree/top/ml_preference.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -125,6 +128,39 @@ double LeadingNumber(const std::string& text) {
     return (end == begin || !std::isfinite(value)) ? 0 : value;
 }
 
+// The symbol of an ASCII character that is an operator ("+", "="), else -1: the table is asked once for each.
+int OperatorSymbol(unsigned char c) {
+    static const std::array<int, 128> kSymbols = [] {
+        std::array<int, 128> symbols{};
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            symbols[i] = cml_symbol_id_by_operator(std::string(1, static_cast<char>(i)));
+        return symbols;
+    }();
+    return c < kSymbols.size() ? kSymbols[c] : -1;
+}
+
+// The symbol of a character, remembered on this thread: the symbol table is searched row by row, and a text
+// uses few characters beyond ASCII, each many times.
+int SymbolOfCharacter(char32_t code) {
+    thread_local std::unordered_map<char32_t, int> known;
+    const auto found = known.find(code);
+    if (found != known.end()) return found->second;
+    const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(code));
+    known.emplace(code, id);
+    return id;
+}
+
+// The control words ReadStyleCommand reads: LaTeX's size commands, the math styles and the old font switches.
+bool IsStyleWord(std::string_view word) {
+    static constexpr std::string_view kWords[] = {
+        "\\tiny",        "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",        "\\large",
+        "\\Large",       "\\LARGE",      "\\huge",         "\\Huge",  "\\displaystyle",      "\\textstyle",
+        "\\scriptstyle", "\\boldmath",   "\\bf",           "\\it",    "\\scriptscriptstyle", "\\rm",
+        "\\sf",          "\\tt",         "\\sl",           "\\em",
+    };
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
 int Channel(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, 255L)); }
 
 }  // namespace
@@ -169,14 +205,24 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     }
     const int saved_style = math_style_;
     int style = math_style_;
-    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy.
+    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy. A
+    // text that begins with a backslash but no style command loses its leading blanks, and only then is copied.
     std::string styled;
     const bool may_be_styled = pos < text.size() && text[pos] == '\\';
-    if (may_be_styled) styled = ReadStyleCommand(text, pos, a, style);
-    const std::string& rest = may_be_styled ? styled : text;
+    bool restyled = may_be_styled && ReadStyleCommand(text, pos, a, style, styled);
+    if (may_be_styled && !restyled && pos != 0) {
+        styled = text.substr(pos);
+        restyled = true;
+    }
+    const std::string& rest = restyled ? styled : text;
     math_style_ = style;
     token_error_ = false;
-    const std::vector<latex_token> tokens = Tokenize(rest);
+    // Each depth of reading has a token list of its own, whose room serves every text read at that depth.
+    const auto level = static_cast<std::size_t>(depth_);
+    if (token_lists_.size() <= level) token_lists_.resize(level + 1);
+    if (!token_lists_[level]) token_lists_[level] = std::make_unique<std::vector<latex_token>>();
+    std::vector<latex_token>& tokens = *token_lists_[level];
+    TokenizeInto(rest, tokens);
     // A text the tokenizer could not read to its end is refused, not read in part.
     if (token_error_) return false;
     bool operator_name = false;
@@ -265,8 +311,8 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     return true;
 }
 
-std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute,
-                                       int& math_style) {
+bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                                std::string& rest) {
     math_style = math_style_;
     skip_blank_chars(text, pos);
     const std::size_t start = pos;
@@ -279,7 +325,11 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         return true;
     };
     // Every style command begins with a backslash.
-    if (pos >= text.size() || text[pos] != '\\') return text.substr(start);
+    if (pos >= text.size() || text[pos] != '\\') return false;
+    // Each is a whole control word: a text that starts with another is passed over without trying them one by one.
+    std::size_t word_end = pos + 1;
+    while (word_end < text.size() && IsLetter(static_cast<unsigned char>(text[word_end]))) ++word_end;
+    if (!IsStyleWord(std::string_view(text).substr(pos, word_end - pos))) return false;
     bool read = true;
     double size = 0;
     const std::size_t size_length = frame_.GetPreference()->ParseLatexSizeCommand(text, pos, size);
@@ -309,7 +359,10 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
     } else {
         read = false;
     }
-    if (!read) return text.substr(start);
+    if (!read) {
+        pos = start;
+        return false;
+    }
     skip_blank_chars(text, pos);
     attribute.present = true;
     if (pos < text.size() && text[pos] == '{') {
@@ -317,13 +370,30 @@ std::string CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos
         // of the text is lost.
         const std::size_t group = pos;
         std::string inner = ReadBracketGroup(2, text, pos);
-        if (pos >= text.size()) return inner;
-        return text.substr(group);
+        rest = pos >= text.size() ? std::move(inner) : text.substr(group);
+        return true;
     }
-    return text.substr(pos);
+    rest = text.substr(pos);
+    return true;
 }
 
 bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
+    // An argument that is one group ("{x+1}") is read as ReadElements reads the group it cuts the text into: its
+    // contents one depth further in, with the same formatting. Here without cutting the text into a list of one.
+    std::size_t pos = 0;
+    skip_blank_chars(text, pos);
+    if (depth_ < kMaxDepth && pos < text.size() && text[pos] == '{') {
+        std::string contents = ReadBracketGroup(2, text, pos);
+        skip_blank_chars(text, pos);
+        if (pos >= text.size()) {
+            struct Depth {
+                int& depth;
+                explicit Depth(int& d) : depth(d) { ++depth; }
+                ~Depth() { --depth; }
+            } depth_guard(depth_);
+            return ReadElements(contents, attribute, box, mode, true, false);
+        }
+    }
     return ReadElements(text, attribute, box, mode, true, false);
 }
 
@@ -526,7 +596,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     (void)mode;
     bool plain = true;
     for (unsigned char c : text)
-        if (c >= 0x80 || cml_symbol_id_by_operator(std::string(1, static_cast<char>(c))) != -1) plain = false;
+        if (c >= 0x80 || OperatorSymbol(c) != -1) plain = false;
     if (plain) {
         if (text.empty()) return true;
         auto node = std::make_unique<CMlCharacter>(text, 0, 0);
@@ -541,7 +611,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
         const std::string one = text.substr(pos, length);
         pos += length;
         if (code < 0x80) {
-            const int id = cml_symbol_id_by_operator(one);
+            const int id = OperatorSymbol(static_cast<unsigned char>(code));
             if (id != -1) {
                 auto symbol = std::make_unique<CMlSymbol>(id, 0);
                 CMlAttribute a = frame_.GetStyleSlot(kSlotDefault);
@@ -556,7 +626,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
             continue;
         }
         // A character beyond ASCII: a symbol of the table, or the character itself.
-        const int id = code <= 0xFFFF ? cml_symbol_id_by_unicode(static_cast<int32_t>(code)) : -1;
+        const int id = code <= 0xFFFF ? SymbolOfCharacter(code) : -1;
         if (id != -1) {
             if (!CreateSymbol(id, attribute, parent)) return false;
             continue;
@@ -629,13 +699,13 @@ bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribut
         consumed = true;
         return ReadOperand(*next, attribute, box, mode);
     };
-    if (const auto row = cml_integral_by_latex(name, Platform(), Version())) {
+    if (const auto row = cml_latex_integral(name, Platform(), Version())) {
         auto integral = std::make_unique<CMlIntegral>(30, row->primary == 1, row->kind, row->signs);
         integral->attribute = attribute;
         CMlIntegral* added = parent->AddChild(std::move(integral));
         return read_next(added->integrand);
     }
-    if (const auto row = cml_bigop_by_latex(name, Platform(), Version())) {
+    if (const auto row = cml_latex_bigop(name, Platform(), Version())) {
         auto sum = std::make_unique<CMlSum>(35, row->id);
         sum->attribute = attribute;
         CMlSum* added = parent->AddChild(std::move(sum));
@@ -723,7 +793,7 @@ bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute
 bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     (void)mode;
     const std::string whole = token.text + (token.arguments.empty() ? std::string() : token.arguments[0]);
-    const int32_t code = cml_char_by_latex(whole, Platform(), Version());
+    const int32_t code = cml_latex_character_code(whole, Platform(), Version());
     if (code > 0 && code <= 0xFFFF) {
         auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
         node->attribute = frame_.GetStyleSlot(kSlotText);

@@ -1,8 +1,12 @@
 #include "convert/readers/latex/ml_latex_tables.h"
 
+#include "convert/tables/ml_char_table.h"
+
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -148,4 +152,53 @@ bool cml_latex_is_array_kind(int kind) {
     for (int k : kArrayKinds)
         if (k == kind) return true;
     return false;
+}
+
+namespace {
+
+// Every LaTeX name a converter table gives a row for, whatever the target: a name outside the set is in no row,
+// and is refused without the row-by-row scan of the table.
+using NameSet = std::unordered_set<std::string_view>;
+
+void AddName(NameSet& names, const char* name) {
+    if (name != nullptr) names.insert(name);
+}
+
+const NameSet& OperatorNames() {
+    static const NameSet names = [] {
+        NameSet all;
+        for (const CMlIntegralRow& row : cml_integral_table()) {
+            AddName(all, row.latex);
+            AddName(all, row.latex2);
+        }
+        for (const CMlBigopRow& row : cml_bigop_table()) AddName(all, row.latex);
+        return all;
+    }();
+    return names;
+}
+
+const NameSet& CharacterNames() {
+    static const NameSet names = [] {
+        NameSet all;
+        for (const CMlCharacterRow& row : cml_character_table()) AddName(all, row.latex);
+        return all;
+    }();
+    return names;
+}
+
+}  // namespace
+
+std::optional<CMlIntegralRow> cml_latex_integral(const std::string& name, int platform, int version) {
+    if (OperatorNames().count(name) == 0) return std::nullopt;
+    return cml_integral_by_latex(name, platform, version);
+}
+
+std::optional<CMlBigopRow> cml_latex_bigop(const std::string& name, int platform, int version) {
+    if (OperatorNames().count(name) == 0) return std::nullopt;
+    return cml_bigop_by_latex(name, platform, version);
+}
+
+int32_t cml_latex_character_code(const std::string& text, int platform, int version) {
+    if (CharacterNames().count(text) == 0) return -1;
+    return cml_char_by_latex(text, platform, version);
 }

@@ -3,6 +3,10 @@
 // units.
 #pragma once
 
+#include "convert/tables/ml_form_table.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +54,12 @@ std::string cml_latex_character_by_name(const std::string& name);
 int cml_latex_arrow_code(const std::string& name);
 // Space units (1/220 em) in one unit of a length; 1 for a unit the table lacks (also the empty unit).
 double cml_latex_unit_factor(const std::string& unit);
+
+// The converter tables' integral, big operator and character of a LaTeX name for the target, as
+// cml_integral_by_latex, cml_bigop_by_latex and cml_char_by_latex give them; a name no row has is refused at once.
+std::optional<CMlIntegralRow> cml_latex_integral(const std::string& name, int platform, int version);
+std::optional<CMlBigopRow> cml_latex_bigop(const std::string& name, int platform, int version);
+int32_t cml_latex_character_code(const std::string& text, int platform, int version);
 
 // Whether an array environment opens with this row (array, gathered, aligned, align, cases, matrices).
 bool cml_latex_is_array_kind(int kind);

@@ -33,6 +33,8 @@ bool StartsAt(const std::string& text, std::size_t pos, const std::string& name)
     // Every command is looked for in tables of hundreds of names, most of which differ from the text by their
     // second character: those are passed over without a comparison.
     if (name.size() >= 2 && text[pos + 1] != name[1]) return false;
+    // Those that share it mostly differ in their last character: another cheap test before the comparison.
+    if (!name.empty() && text[pos + name.size() - 1] != name.back()) return false;
     return text.compare(pos, name.size(), name) == 0;
 }
 
@@ -106,6 +108,31 @@ std::size_t CharacterLength(const std::string& text, std::size_t pos) {
     return n;
 }
 
+// The part of a text from begin to end without the blanks at either end, cut out once.
+std::string TrimmedPart(const std::string& text, std::size_t begin, std::size_t end) {
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// The bracket that closes a group whose contents start at begin; the text's size when none does.
+std::size_t GroupClose(const std::string& text, std::size_t begin, char opening, char closing) {
+    int depth = 0;
+    for (std::size_t i = begin; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != opening && c != closing) continue;
+        if (!BracketCounts(text, i, begin)) continue;
+        if (c == opening) {
+            ++depth;
+        } else if (depth == 0) {
+            return i;
+        } else {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
 std::string CMlLatex::TrimBlanks(const std::string& text) {
@@ -118,6 +145,12 @@ std::string CMlLatex::TrimBlanks(const std::string& text) {
 
 std::vector<latex_token> CMlLatex::Tokenize(const std::string& text) {
     std::vector<latex_token> tokens;
+    TokenizeInto(text, tokens);
+    return tokens;
+}
+
+void CMlLatex::TokenizeInto(const std::string& text, std::vector<latex_token>& tokens) {
+    tokens.clear();
     // About one token in two characters, so that growing the list seldom moves the tokens read.
     tokens.reserve(std::min<std::size_t>(text.size() / 2 + 2, 64));
     std::size_t pos = 0;
@@ -143,7 +176,7 @@ std::vector<latex_token> CMlLatex::Tokenize(const std::string& text) {
             // "a \over b": the whole text is the fraction.
             token.arguments = {text.substr(0, start), text.substr(pos)};
             tokens.assign(1, std::move(token));
-            return tokens;
+            return;
         }
         tokens.push_back(std::move(token));
     }
@@ -156,7 +189,6 @@ std::vector<latex_token> CMlLatex::Tokenize(const std::string& text) {
         for (std::size_t i = 0; i < tokens.size(); i += 2) list.arguments.push_back(tokens[i].text);
         tokens.assign(1, std::move(list));
     }
-    return tokens;
 }
 
 bool CMlLatex::GetNextElement(const std::string& text, std::size_t& pos, latex_token& token) {
@@ -202,6 +234,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     // Arguments of a table row; a one-character argument refuses the row, except for the scripts (so that
     // "\barx" is no "\bar" while "\bar x" is).
     const auto read_arguments = [&](const CMlLatexCommandRow& row, bool may_refuse) -> int {
+        if (row.required > 0) token.arguments.reserve(token.arguments.size() + static_cast<std::size_t>(row.required));
         for (int i = 0; i < row.optional; ++i) {
             std::string option;
             ReadOptionalArgument(text, pos, option);
@@ -209,10 +242,9 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         }
         for (int i = 0; i < row.required; ++i) {
             const std::size_t from = pos;
-            latex_token scratch;
-            if (!GetNextElement(text, pos, scratch)) return -1;
+            if (!SkipElement(text, pos)) return -1;
             (void)may_refuse;
-            token.arguments.push_back(TrimBlanks(text.substr(from, pos - from)));
+            token.arguments.push_back(TrimmedPart(text, from, pos));
         }
         return 1;
     };
@@ -365,24 +397,23 @@ std::string CMlLatex::ReadBracketGroup(int bracket, const std::string& text, std
     while (at < text.size() && text[at] == ' ') ++at;
     if (at >= text.size() || text[at] != opening) return {};
     const std::size_t begin = at + 1;
-    int depth = 0;
-    std::size_t i = begin;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != opening && c != closing) continue;
-        if (!BracketCounts(text, i, begin)) continue;
-        if (c == opening) {
-            ++depth;
-        } else if (depth == 0) {
-            pos = i + 1;
-            return TrimBlanks(text.substr(begin, i - begin));
-        } else {
-            --depth;
-        }
-    }
+    const std::size_t close = GroupClose(text, begin, opening, closing);
     // Unclosed: the group takes the rest of the text.
-    pos = text.size();
-    return TrimBlanks(text.substr(begin));
+    pos = close < text.size() ? close + 1 : text.size();
+    return TrimmedPart(text, begin, close);
+}
+
+bool CMlLatex::SkipElement(const std::string& text, std::size_t& pos) {
+    std::size_t at = pos;
+    skip_blank_chars(text, at);
+    if (at < text.size() && text[at] == '{') {
+        // A group, as GetNextElement reads it, without its text.
+        const std::size_t close = GroupClose(text, at + 1, '{', '}');
+        pos = close < text.size() ? close + 1 : text.size();
+        return true;
+    }
+    latex_token scratch;
+    return GetNextElement(text, pos, scratch);
 }
 
 bool CMlLatex::ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out) {
@@ -396,12 +427,15 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
                                 std::string& inner, std::size_t& pos) {
     int depth = 0;
     std::size_t at = pos;
+    // Only a character that starts one of the two delimiters is compared with them.
+    const bool by_first = !opening.empty() && !closing.empty();
     for (; at < text.size(); ++at) {
         if (text.size() - at < closing.size()) {
             cml_report_error(kIllegalLatex, "CMlLatex::GetInsideEnclose: " + opening + " without its " + closing);
             NoteFailure(text, pos);
             return false;
         }
+        if (by_first && text[at] != closing[0] && text[at] != opening[0]) continue;
         if (NameAt(text, at, closing) && !(closing == "|" && at > 0 && text[at - 1] == kBackslash)) {
             if (depth == 0) break;
             --depth;

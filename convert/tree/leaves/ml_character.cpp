@@ -4,6 +4,7 @@
 #include "convert/tables/ml_word_table.h"
 #include "convert/tree/ml_text.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -33,9 +34,13 @@ void SetFormatting(const CMlBase& node, CMlMathMLElement element, bool variant_w
     if (color_differs && node.attribute.color != 0) element.SetAttribute("mathcolor", node.GetMathColor());
 }
 
-std::string EscapeEach(std::string text, const char* characters) {
-    for (const char* c = characters; *c; ++c) text = CMlCharacter::EscapeChar(text, *c);
-    return text;
+// Each of the characters QVF text gives a meaning to takes a backslash before it, in one pass over the text.
+void AppendEscaped(std::string& out, const std::string& text) {
+    constexpr std::string_view kSpecial = "\\,(){}[]";
+    for (char c : text) {
+        if (kSpecial.find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -109,9 +114,17 @@ bool CMlCharacter::IsOperatorChar(char character) {
 std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
-    if (char_class == kClassWord) return "\\W" + attributes + "(" + text + ")";
-    // The backslash goes first, so that the backslashes the later steps add are not escaped again.
-    return "\\C" + attributes + "(" + EscapeEach(text, "\\,(){}[]") + ")";
+    std::string out;
+    out.reserve(attributes.size() + 2 * text.size() + 4);
+    out += char_class == kClassWord ? "\\W" : "\\C";
+    out += attributes;
+    out += '(';
+    if (char_class == kClassWord)
+        out += text;
+    else
+        AppendEscaped(out, text);
+    out += ')';
+    return out;
 }
 
 bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

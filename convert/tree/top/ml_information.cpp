@@ -4,7 +4,7 @@
 #include "convert/tables/ml_version_table.h"
 #include "convert/tree/top/ml_line_string.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -61,18 +61,36 @@ std::string CMlInformation::WriteInformation() const {
 }
 
 std::string CMlInformation::WriteInformation(const std::tm& when) const {
-    char date[64];
-    std::snprintf(date, sizeof date, "%d, %d, %d, %02d:%02d:%02d", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900,
-                  when.tm_hour, when.tm_min, when.tm_sec);
+    // "month, day, year, hh:mm:ss", as printf's "%d, %d, %d, %02d:%02d:%02d" writes it.
+    std::string date;
+    const auto add = [&date](int value, bool two_digits) {
+        if (two_digits && value >= 0 && value < 10) date += '0';
+        char digits[16];
+        date.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    add(when.tm_mon + 1, false);
+    date += ", ";
+    add(when.tm_mday, false);
+    date += ", ";
+    add(when.tm_year + 1900, false);
+    date += ", ";
+    add(when.tm_hour, true);
+    date += ':';
+    add(when.tm_min, true);
+    date += ':';
+    add(when.tm_sec, true);
     const bool mac = platform_ == kMlPlatformMac;
+    constexpr std::size_t kBlockBytes = 160;
     CMlLineString lines("\n");
+    lines.Reserve(kBlockBytes);
     lines.AddLine("\\INFORMATION");
     lines.AddLine("{");
-    lines.AddCommand("\\CREATOR",
-                     std::string("Quorvelix QVF converter ") + (mac ? "Mac" : "Win") + " v" + version_text_);
+    std::string creator = mac ? "Quorvelix QVF converter Mac v" : "Quorvelix QVF converter Win v";
+    creator += version_text_;
+    lines.AddCommand("\\CREATOR", creator);
     lines.AddCommand("\\DATE", date);
     if (mac) lines.AddCommand("\\WINLOC", "100,100,600,800");
     lines.AddCommand("\\EXPLAIN", "");
     lines.AddLine("}");
-    return lines.GetText();
+    return lines.TakeText();
 }

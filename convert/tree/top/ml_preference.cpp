@@ -5,6 +5,7 @@
 #include "convert/tree/top/ml_line_string.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,13 @@ const char* UnitText(int unit) {
         default:
             return nullptr;
     }
+}
+
+// The decimal text of an integer, as std::to_string writes it, appended without a string of its own.
+void AppendInteger(std::string& out, long value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
 }
 
 template <class Record>
@@ -281,23 +289,41 @@ void CMlPreference::SetBaseFontSize() {
 }
 
 std::string CMlPreference::WriteSetting(bool sixteen_bit) const {
+    constexpr std::size_t kBlockBytes = 256;
     CMlLineString lines("\n");
+    lines.Reserve(kBlockBytes);
     lines.AddLine("\\SETTING");
     lines.AddLine("{");
     for (const std::string& name : setting_names_) lines.AddCommand("\\SSNAME", name);
+    std::string argument;
     for (const Color& color : colors_) {
-        lines.AddCommand("\\CLR", std::to_string(color.id) + "," + color.name + ",1,1," +
-                                      std::to_string(Component16(color.red, sixteen_bit)) + "," +
-                                      std::to_string(Component16(color.green, sixteen_bit)) + "," +
-                                      std::to_string(Component16(color.blue, sixteen_bit)) + ",0," +
-                                      cml_format_number(color.fourth, 'f', 1));
+        argument.clear();
+        AppendInteger(argument, color.id);
+        argument += ',';
+        argument += color.name;
+        argument += ",1,1,";
+        AppendInteger(argument, Component16(color.red, sixteen_bit));
+        argument += ',';
+        AppendInteger(argument, Component16(color.green, sixteen_bit));
+        argument += ',';
+        AppendInteger(argument, Component16(color.blue, sixteen_bit));
+        argument += ",0,";
+        argument += cml_format_number(color.fourth, 'f', 1);
+        lines.AddCommand("\\CLR", argument);
     }
-    for (int value : background_colors_) lines.AddCommand("\\BKCLR", std::to_string(value));
-    for (int value : sum_choices_) lines.AddCommand("\\SUM", std::to_string(value));
-    for (int value : int_choices_) lines.AddCommand("\\INT", std::to_string(value));
-    for (int value : show_base_) lines.AddCommand("\\SHOWBASE", std::to_string(value));
+    const auto add_values = [&lines, &argument](std::string_view keyword, const std::vector<int>& values) {
+        for (int value : values) {
+            argument.clear();
+            AppendInteger(argument, value);
+            lines.AddCommand(keyword, argument);
+        }
+    };
+    add_values("\\BKCLR", background_colors_);
+    add_values("\\SUM", sum_choices_);
+    add_values("\\INT", int_choices_);
+    add_values("\\SHOWBASE", show_base_);
     lines.AddLine("}");
-    return lines.GetText();
+    return lines.TakeText();
 }
 
 namespace {

@@ -12,12 +12,14 @@ bool CMlTopEquation::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElemen
 }
 
 std::string CMlTopEquation::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string body;
-    for (std::size_t i = 0; i < GetChildCount(); ++i) body += GetChild(i)->GenerateQvf(settings);
     const CMlBase* first = GetChild(0);
     const bool single_box = GetChildCount() == 1 && first->kind == CML_KIND_BOX;
-    if (first && first->kind != CML_KIND_PILE && !single_box) body = "\\B{" + body + "}";
-    return "\\CONTENT\n{\n" + body + "\n}\n";
+    const bool boxed = first && first->kind != CML_KIND_PILE && !single_box;
+    std::string text = boxed ? "\\CONTENT\n{\n\\B{" : "\\CONTENT\n{\n";
+    for (std::size_t i = 0; i < GetChildCount(); ++i) text += GetChild(i)->GenerateQvf(settings);
+    if (boxed) text += '}';
+    text += "\n}\n";
+    return text;
 }
 
 std::string CMlTopEquation::GenerateMathSpeech(const speech_options_t& settings) {

@@ -235,4 +235,26 @@ TEST(LatexReaderLimits, DeepBracesEndInACleanError) {
     Reset();
 }
 
+// Each fraction in a numerator is two depths of reading (the argument and its group): 59 fit under the limit,
+// the 60th is refused at the innermost text, whose place the message names.
+TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
+    const auto nested = [](int count) {
+        std::string tex;
+        for (int i = 0; i < count; ++i) tex += "\\frac{";
+        tex += "x";
+        for (int i = 0; i < count; ++i) tex += "}{y}";
+        return tex;
+    };
+    bool plain = false;
+    std::string plain_text;
+    Reset();
+    CMlLatex within(Settings());
+    EXPECT_TRUE(within.ReadLatex(nested(59), plain, plain_text)) << ErrorText();
+    Reset();
+    CMlLatex beyond(Settings());
+    EXPECT_FALSE(beyond.ReadLatex(nested(60), plain, plain_text));
+    EXPECT_EQ(ErrorText(), "8 CMlLatex::ReadElements: nested deeper than 120 at character 361 of the formula");
+    Reset();
+}
+
 }  // namespace

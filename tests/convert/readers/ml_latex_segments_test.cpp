@@ -62,6 +62,8 @@ TEST_F(LatexSegmentsTest, FindMath) {
         {"an escaped percent stays", "$a\\%b$", 1, true, "a\\%b", 2},
         {"a comment at the start", "$%x\n1$", 1, true, "1", 2},
         {"without stripping everything stays", "$a% note\n+b$", 1, false, "a% note\n+b", 2},
+        {"a comment ends at a carriage return", "$a%x\r+b%y$", 1, true, "a+b", 2},
+        {"characters that start no opening are passed", "\\alpha<b \\(c\\)", 1, false, "c", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
