@@ -559,6 +559,12 @@ const XMLCh* AttributeValue(const DOMElement* element, const std::string& name) 
 
 }  // namespace
 
+bool CMlXMLElement::HasAttributes() const {
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    return attributes && attributes->getLength() != 0;
+}
+
 bool CMlXMLElement::HasAttribute(const std::string& name) const {
     return AttributeValue(AsElement(node_), name) != nullptr;
 }
