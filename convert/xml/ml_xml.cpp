@@ -18,9 +18,12 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDGrammar.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -126,15 +129,31 @@ struct CMlXMLRefusal {
 // keeps its own reference on the XML platform for as long as the grammar lives (to the end of the process).
 class CMlEntityGrammar {
 public:
-    static XMLGrammarPool* Pool() {
+    static const CMlEntityGrammar& Get() {
         static CMlEntityGrammar instance;
-        return instance.pool_;
+        return instance;
+    }
+    static XMLGrammarPool* Pool() { return Get().pool_; }
+
+    // Whether every named reference in the text is one the set declares (or one of XML's own five). Text that
+    // may hold another goes to the validating parse, which alone tells an undeclared name from a declared one.
+    bool DeclaresAllReferencesIn(const std::string& text) const {
+        for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+            if (at + 1 < text.size() && text[at + 1] == '#') continue;
+            const std::size_t end = text.find(';', at + 1);
+            if (end == std::string::npos || end - at - 1 > kLongestName) return false;
+            const std::string_view name(text.data() + at + 1, end - at - 1);
+            if (!std::binary_search(names_.begin(), names_.end(), name, std::less<>())) return false;
+        }
+        return true;
     }
 
     CMlEntityGrammar(const CMlEntityGrammar&) = delete;
     CMlEntityGrammar& operator=(const CMlEntityGrammar&) = delete;
 
 private:
+    static constexpr std::size_t kLongestName = 64;
+
     CMlEntityGrammar() {
         XMLPlatformUtils::Initialize();
         pool_ = new XMLGrammarPoolImpl(XMLPlatformUtils::fgMemoryManager);
@@ -144,8 +163,14 @@ private:
             const std::string_view set = cml_mathml_entity_set();
             MemBufInputSource source(reinterpret_cast<const XMLByte*>(set.data()), set.size(), kBundledEntitySetId,
                                      false);
-            loader.loadGrammar(source, Grammar::DTDGrammarType, true);
+            Grammar* grammar = loader.loadGrammar(source, Grammar::DTDGrammarType, true);
+            if (grammar && grammar->getGrammarType() == Grammar::DTDGrammarType) {
+                NameIdPoolEnumerator<DTDEntityDecl> entities = static_cast<DTDGrammar*>(grammar)->getEntityEnumerator();
+                while (entities.hasMoreElements()) names_.push_back(cml_xml_to_utf8(entities.nextElement().getName()));
+            }
         }
+        for (const char* predefined : {"amp", "lt", "gt", "quot", "apos"}) names_.emplace_back(predefined);
+        std::sort(names_.begin(), names_.end());
         pool_->lockPool();
     }
 
@@ -155,26 +180,42 @@ private:
     }
 
     XMLGrammarPool* pool_ = nullptr;
+    std::vector<std::string> names_;
 };
 
 // The DOM parser for outside text. Named entities come only from the bundled entity set, which stands in for
 // whatever external DTD the document names; nothing named by the text is ever opened.
+//
+// Validating, the library finds no declaration for any element or attribute (the set declares entities only)
+// and formats a message for each of them, which costs about as much as building the document. Its one finding
+// that matters is a reference to an entity the set does not declare; text whose every reference the set
+// declares reads into the same document without validation.
 class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
 public:
-    explicit CMlSafeDOMParser(const CMlXMLParseLimits& limits)
-        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()), limits_(limits) {
-        setValidationScheme(Val_Always);
+    explicit CMlSafeDOMParser(bool validate)
+        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()) {
+        setValidationScheme(validate ? Val_Always : Val_Never);
         setDoNamespaces(true);
-        setDoSchema(true);
+        // No reader asks for an XML Schema, and none is ever loaded; looking for one costs a grammar search per
+        // element.
+        setDoSchema(false);
         setLoadSchema(false);
         setCreateEntityReferenceNodes(false);
         setIncludeIgnorableWhitespace(true);
         useCachedGrammarInParse(true);
         setXMLEntityResolver(this);
         setDisableDefaultEntityResolution(true);
+        setErrorHandler(&quiet_);
+    }
+
+    // Readies the parser for one more document under the given limits.
+    void Prepare(const CMlXMLParseLimits& limits) {
+        limits_ = limits;
+        depth_ = 0;
+        nodes_ = 0;
+        fatal_ = undeclared_entity_ = expansion_limit_ = false;
         security_.setEntityExpansionLimit(static_cast<XMLSize_t>(limits.max_entity_expansions));
         setSecurityManager(&security_);
-        setErrorHandler(&quiet_);
     }
 
     bool Failed() const { return fatal_ || undeclared_entity_; }
@@ -268,7 +309,7 @@ private:
         return cdata || !current || current->getNodeType() != DOMNode::TEXT_NODE;
     }
 
-    const CMlXMLParseLimits limits_;
+    CMlXMLParseLimits limits_;
     SecurityManager security_;
     CMlQuietErrorHandler quiet_;
     int depth_ = 0;
@@ -276,6 +317,45 @@ private:
     bool fatal_ = false;
     bool undeclared_entity_ = false;
     bool expansion_limit_ = false;
+};
+
+// The parser of a parse. Setting a parser up costs as much as reading a small formula, so each thread keeps the
+// non-validating one for its next document; a parse that fails or is refused (an exception thrown through the
+// library's scanner) leaves the parser behind, and the next document gets a new one. The validating parser,
+// needed only for text that names an entity the bundled set may lack, is made for its one document.
+class CMlParserLease {
+public:
+    explicit CMlParserLease(bool validate) {
+        if (validate) {
+            own_ = std::make_unique<CMlSafeDOMParser>(true);
+            parser_ = own_.get();
+            return;
+        }
+        std::unique_ptr<CMlSafeDOMParser>& kept = Kept();
+        own_ = kept ? std::move(kept) : std::make_unique<CMlSafeDOMParser>(false);
+        parser_ = own_.get();
+        reusable_ = true;
+    }
+    ~CMlParserLease() {
+        if (reusable_ && keep_) Kept() = std::move(own_);
+    }
+    CMlParserLease(const CMlParserLease&) = delete;
+    CMlParserLease& operator=(const CMlParserLease&) = delete;
+
+    CMlSafeDOMParser& Parser() { return *parser_; }
+    // The parse went cleanly and its document has been adopted: the parser may serve the next document.
+    void Keep() { keep_ = true; }
+
+private:
+    static std::unique_ptr<CMlSafeDOMParser>& Kept() {
+        thread_local std::unique_ptr<CMlSafeDOMParser> kept;
+        return kept;
+    }
+
+    std::unique_ptr<CMlSafeDOMParser> own_;
+    CMlSafeDOMParser* parser_ = nullptr;
+    bool reusable_ = false;
+    bool keep_ = false;
 };
 
 DOMElement* AsElement(DOMNode* node) {
@@ -441,20 +521,61 @@ void CMlXMLElement::SetAttribute(const std::string& name, const std::string& val
         element->setAttribute(xmlch_string(name).get(), xmlch_string(value).get());
 }
 
+namespace {
+
+// Whether a library name equals a UTF-8 name; bytes that are not UTF-8 stand for themselves, as in xmlch_string.
+bool NameEquals(const XMLCh* wide, const std::string& name) {
+    std::size_t i = 0;
+    for (; i < name.size(); ++wide) {
+        unsigned int cp = static_cast<unsigned char>(name[i]);
+        std::size_t length = cp < 0x80 ? 1 : cml_decode_utf8(name, i, cp);
+        if (length == 0) {
+            cp = static_cast<unsigned char>(name[i]);
+            length = 1;
+        }
+        i += length;
+        if (cp >= 0x10000) {
+            if (wide[0] != 0xD800 + ((cp - 0x10000) >> 10) || wide[1] != 0xDC00 + ((cp - 0x10000) & 0x3FF))
+                return false;
+            ++wide;
+        } else if (*wide != cp || cp == 0) {
+            return false;
+        }
+    }
+    return *wide == 0;
+}
+
+// The value of the element's attribute of that name, or null when it has none. Readers ask every element for a
+// dozen attributes that it mostly lacks: a walk over the few it has spares a wide copy of each name.
+const XMLCh* AttributeValue(const DOMElement* element, const std::string& name) {
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    const XMLSize_t count = attributes ? attributes->getLength() : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        if (NameEquals(attribute->getNodeName(), name)) return attribute->getNodeValue();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CMlXMLElement::HasAttributes() const {
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    return attributes && attributes->getLength() != 0;
+}
+
 bool CMlXMLElement::HasAttribute(const std::string& name) const {
-    DOMElement* element = AsElement(node_);
-    return element && element->hasAttribute(xmlch_string(name).get());
+    return AttributeValue(AsElement(node_), name) != nullptr;
 }
 
 std::string CMlXMLElement::GetAttribute(const std::string& name) const {
-    DOMElement* element = AsElement(node_);
-    return element ? cml_xml_to_utf8(element->getAttribute(xmlch_string(name).get())) : std::string();
+    return cml_xml_to_utf8(AttributeValue(AsElement(node_), name));
 }
 
 unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
-    DOMElement* element = AsElement(node_);
-    if (!element || !element->hasAttribute(xmlch_string(name).get())) return 0;
-    return element->getAttribute(xmlch_string(name).get())[0];
+    const XMLCh* value = AttributeValue(AsElement(node_), name);
+    return value ? value[0] : 0;
 }
 
 std::size_t CMlXMLNodeList::GetLength() const { return list_ ? list_->getLength() : 0; }
@@ -526,7 +647,10 @@ bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits
     }
     try {
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), kMemoryBufferId, false);
-        CMlSafeDOMParser parser(limits);
+        const bool validate = !CMlEntityGrammar::Get().DeclaresAllReferencesIn(xml);
+        CMlParserLease lease(validate);
+        CMlSafeDOMParser& parser = lease.Parser();
+        parser.Prepare(limits);
         parser.parse(source);
         if (parser.ExpansionLimitHit()) {
             cml_report_error(kParseErrorCode, kCtxExpansion);
@@ -537,6 +661,7 @@ bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits
             return false;
         }
         document_ = parser.adoptDocument();
+        lease.Keep();
     } catch (const CMlXMLRefusal& refusal) {
         cml_report_error(kParseErrorCode, refusal.context);
         return false;

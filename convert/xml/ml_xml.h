@@ -124,6 +124,8 @@ public:
     explicit CMlXMLElement(xercesc::DOMNode* element) : CMlXMLNode(element) {}
 
     void SetAttribute(const std::string& name, const std::string& value);
+    // Whether the element carries any attribute at all.
+    bool HasAttributes() const;
     bool HasAttribute(const std::string& name) const;
     std::string GetAttribute(const std::string& name) const;
     // The first 16-bit character of the value, 0 when the attribute is absent or empty.

@@ -400,6 +400,8 @@ bool CMlMathML::ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& a
 // Style attributes
 
 void CMlMathML::ReadMathVariant(const CMlXMLElement& element, CMlAttribute& attribute) {
+    // Most elements carry no attribute: nothing to look up.
+    if (!element.HasAttributes()) return;
     const std::string variant = element.GetAttribute("mathvariant");
     if (variant == "bold-italic" || variant == "sans-serif-bold-italic") {
         attribute.face = CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;

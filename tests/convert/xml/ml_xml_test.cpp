@@ -304,6 +304,94 @@ TEST_F(XmlTest, MalformedTextFailsWithAParseError) {
     }
 }
 
+// Documents parsed one after another, refused ones among them, each start from nothing: no count, limit or
+// finding of one parse reaches the next.
+TEST_F(XmlTest, EachParseStartsAfresh) {
+    const std::string nine_nodes = kDoctype + "<math><mi a=\"1\">x&alpha;</mi><!--c--><mo>+</mo><mn>2</mn></math>";
+    std::string deep;
+    for (int i = 0; i <= kCmlMaxXmlElementDepth; ++i) deep += "<mrow>";
+    for (int i = 0; i <= kCmlMaxXmlElementDepth; ++i) deep += "</mrow>";
+    struct Step {
+        std::string text;
+        std::size_t max_nodes;
+        const char* error;  // null: the parse succeeds
+    };
+    const Step steps[] = {
+        {nine_nodes, 9, nullptr},
+        {nine_nodes, 9, nullptr},
+        {nine_nodes, 8, "CMlXMLDocument::CreateByXML Too many nodes"},
+        {nine_nodes, 9, nullptr},
+        {deep, kCmlMaxXmlNodes, "CMlXMLDocument::CreateByXML Elements nested too deeply"},
+        {nine_nodes, 9, nullptr},
+        {kDoctype + "<math><mi>&undefinedname;</mi></math>", kCmlMaxXmlNodes,
+         "CMlXMLDocument::CreateByXML XML Exception"},
+        {nine_nodes, 9, nullptr},
+        {"<math><mi>x</mo></math>", kCmlMaxXmlNodes, "CMlXMLDocument::CreateByXML XML Exception"},
+        {nine_nodes, 9, nullptr},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        CMlError::GetInstance().Reset();
+        CMlXMLDocument document;
+        CMlXMLParseLimits limits;
+        limits.max_nodes = step.max_nodes;
+        const bool parsed = document.CreateByXML(step.text, limits);
+        EXPECT_EQ(parsed, step.error == nullptr) << "step " << index << ": " << Message();
+        if (step.error) {
+            EXPECT_EQ(Message(), step.error) << "step " << index;
+        } else {
+            EXPECT_EQ(FirstLeafText(document), "x\xCE\xB1") << "step " << index;
+        }
+        ++index;
+    }
+}
+
+// Names the bundled set lacks, where the text holds no reference to them, parse: only references count.
+TEST_F(XmlTest, UndeclaredNamesOutsideReferencesParse) {
+    const std::string texts[] = {
+        kDoctype + "<math><!-- &nosuchname; --><mi>x</mi></math>",
+        kDoctype + "<math><mi><![CDATA[&nosuchname;]]></mi></math>",
+        kDoctype + "<math><mi>a &amp; b &#x3B1; &alpha;</mi></math>",
+    };
+    for (const std::string& text : texts) {
+        CMlXMLDocument document;
+        EXPECT_TRUE(document.CreateByXML(text)) << text << ": " << Message();
+    }
+    CMlXMLDocument in_attribute;
+    EXPECT_FALSE(in_attribute.CreateByXML(kDoctype + "<math><mi title=\"&nosuchname;\">x</mi></math>"));
+    EXPECT_EQ(Code(), 2);
+    CMlXMLDocument declared_in_attribute;
+    ASSERT_TRUE(declared_in_attribute.CreateByXML(kDoctype + "<math><mi title=\"&alpha;\">x</mi></math>"));
+    CMlXMLElement mi(declared_in_attribute.GetRootElement().GetChildNodes().Item(0).GetDOMNode());
+    EXPECT_EQ(mi.GetAttribute("title"), "\xCE\xB1");
+}
+
+// An attribute is found by its whole name, prefix included, whatever characters it holds.
+TEST_F(XmlTest, AttributesAreFoundByTheirWholeName) {
+    CMlXMLDocument document;
+    ASSERT_TRUE(document.CreateByXML(
+        "<math xmlns:xlink=\"http://www.w3.org/1999/xlink\"><mi mathcolor=\"red\" xlink:href=\"#a\" "
+        "gr\xC3\xB6\xC3\x9F"
+        "e=\"3\">x</mi><mo>+</mo></math>"))
+        << Message();
+    const CMlXMLNodeList children = document.GetRootElement().GetChildNodes();
+    const CMlXMLElement mi(children.Item(0).GetDOMNode());
+    const CMlXMLElement mo(children.Item(1).GetDOMNode());
+    EXPECT_TRUE(mi.HasAttributes());
+    EXPECT_FALSE(mo.HasAttributes());
+    EXPECT_EQ(mi.GetAttribute("mathcolor"), "red");
+    for (const char* near_miss : {"mathcolo", "mathcolorx", "Mathcolor", "href", ""}) {
+        EXPECT_FALSE(mi.HasAttribute(near_miss)) << near_miss;
+        EXPECT_EQ(mi.GetAttribute(near_miss), "") << near_miss;
+    }
+    EXPECT_EQ(mi.GetAttribute("xlink:href"), "#a");
+    EXPECT_EQ(mi.GetAttribute("gr\xC3\xB6\xC3\x9F"
+                              "e"),
+              "3");
+    EXPECT_FALSE(mi.HasAttribute("gr\xC3\xB6\xC3\x9F"));
+    EXPECT_EQ(mi.GetAttributeChar("mathcolor"), static_cast<unsigned int>('r'));
+}
+
 TEST_F(XmlTest, NestingDepthIsLimited) {
     auto nested = [](int depth) {
         std::string text;
