@@ -84,6 +84,8 @@ public:
     // unit "pt" when its unit code is unknown.
     bool GetFontSize(int id, double& value, std::string& unit) const;
     bool GetStyle(int id, Style& style) const;
+    // The style row of that id where it stands, without a copy of its name; null when there is none.
+    const Style* FindStyle(int id) const;
     bool FindColor(int id, Color& color) const;
     // The colour as 0xRRGGBB; the built-in "Normal Text" when there is no such colour.
     int GetColor(int id, bool sixteen_bit) const;
