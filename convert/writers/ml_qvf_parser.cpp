@@ -295,10 +295,9 @@ std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text)
 }
 
 std::vector<std::string_view> CMlQvfParser::Commands(std::string_view text) const {
-    return SplitCommandsWith(text, [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin,
-                                          std::size_t& end, std::size_t& after) {
-        return Group(kind, in, pos, begin, end, after);
-    });
+    return SplitCommandsWith(
+        text, [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
+                     std::size_t& after) { return Group(kind, in, pos, begin, end, after); });
 }
 
 void CMlQvfParser::IndexGroups(std::string_view text) {
@@ -331,7 +330,8 @@ bool CMlQvfParser::Group(int kind, std::string_view text, std::size_t pos, std::
     while (at < text.size() && text[at] == kBlank) ++at;
     // The index answers for a group that opens past the first byte of a text lying inside the indexed one:
     // from the second byte on, whether a bracket counts reads the same in both.
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(indexed_);
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(indexed_);
     if (indexed_size_ == 0 || at == 0 || at >= text.size() || offset > indexed_size_ ||
         text.size() > indexed_size_ - offset || text[at] != Opening(kind))
         return FindGroup(kind, text, pos, begin, end, after);
