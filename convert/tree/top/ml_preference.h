@@ -62,6 +62,12 @@ public:
 
     CMlPreference() = default;
     ~CMlPreference() override = default;
+    // Moved as well as copied: a settings block holds hundreds of rows, and a list of them (the parser's
+    // headers) moves them as it reorders.
+    CMlPreference(const CMlPreference&) = default;
+    CMlPreference& operator=(const CMlPreference&) = default;
+    CMlPreference(CMlPreference&&) noexcept = default;
+    CMlPreference& operator=(CMlPreference&&) noexcept = default;
 
     // The face (CMlAttribute's bit values 2 bold, 4 italic) of a style row's value (bit values 1 bold, 2 italic).
     static int FaceOfStyleRow(int value);
