@@ -448,6 +448,11 @@ CMlTemplate::~CMlTemplate() {
 
 void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child) {
     if (!child) return;
+    // Rows are short: room for a few children at once rather than growing one by one. Made before the child
+    // is taken, so that a failure leaves it with its owner.
+    constexpr std::size_t kUsualChildren = 4;
+    if (children_.size() == children_.capacity())
+        children_.reserve(children_.empty() ? kUsualChildren : children_.size() * 2);
     child->parent = this;
     CountChild(*child, 1);
     children_.push_back(child.release());

@@ -328,12 +328,16 @@ bool CMlQvfParser::Group(int kind, std::string_view text, std::size_t pos, std::
                          std::size_t& after) const {
     std::size_t at = pos;
     while (at < text.size() && text[at] == kBlank) ++at;
+    // Most asks find no group of the kind: answered here, as FindGroup answers them.
+    if (at >= text.size() || text[at] != Opening(kind)) {
+        after = at;
+        return false;
+    }
     // The index answers for a group that opens past the first byte of a text lying inside the indexed one:
     // from the second byte on, whether a bracket counts reads the same in both.
     const std::uintptr_t offset =
         reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(indexed_);
-    if (indexed_size_ == 0 || at == 0 || at >= text.size() || offset > indexed_size_ ||
-        text.size() > indexed_size_ - offset || text[at] != Opening(kind))
+    if (indexed_size_ == 0 || at == 0 || offset > indexed_size_ || text.size() > indexed_size_ - offset)
         return FindGroup(kind, text, pos, begin, end, after);
     const std::uint32_t close = group_ends_[offset + at];
     if (close == kNotIndexed) return FindGroup(kind, text, pos, begin, end, after);
