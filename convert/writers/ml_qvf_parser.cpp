@@ -77,6 +77,15 @@ constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1
 constexpr int kAccentThrough = 4;
 constexpr int kMatrixParameterCount = 5;
 
+// The top bit of every byte of word that is zero, exactly (no borrow between bytes).
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
+// The top bit of every CR or LF byte of word.
+constexpr std::uint64_t LineEndBytes(std::uint64_t word) {
+    return ZeroBytes(word ^ (kEveryByte * '\r')) | ZeroBytes(word ^ (kEveryByte * '\n'));
+}
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
@@ -482,14 +491,10 @@ void CMlQvfParser::RemoveLineEnds(std::string& text) {
     // Eight bytes at a time, in place: a word without line ends moves whole, a word with one moves without it
     // (the usual case: one CR per settings row); only a word with two or more goes byte by byte.
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-        constexpr std::uint64_t kEvery = 0x0101010101010101ULL;
-        // The top bit of every byte of word that is zero, exactly (no borrow between bytes).
-        const auto zero_bytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
         while (from + sizeof(std::uint64_t) <= size) {
             std::uint64_t word;
             std::memcpy(&word, data + from, sizeof word);
-            const std::uint64_t ends = zero_bytes(word ^ (kEvery * '\r')) | zero_bytes(word ^ (kEvery * '\n'));
+            const std::uint64_t ends = LineEndBytes(word);
             from += sizeof word;
             if ((ends & (ends - 1)) != 0) {
                 for (std::size_t at = from - sizeof word; at < from; ++at) {
@@ -813,9 +818,26 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) cons
     // A content keyword inside the header would be found there whatever followed: such a header is not kept.
     if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
     // Where the header ends in the raw text: after as many bytes that are not line ends.
+    // Counted a word at a time: each step takes as many bytes as are still wanted, so the last one holds no line
+    // end and the header ends right after it.
+    const auto line_ends = [](const char* data, std::size_t size) {
+        std::size_t count = 0;
+        std::size_t at = 0;
+        for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            count += static_cast<std::size_t>(std::popcount(LineEndBytes(word)));
+        }
+        for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
+        return count;
+    };
     std::size_t kept = 0;
     std::size_t at = 0;
-    for (; at < raw.size() && kept < header_end; ++at) kept += raw[at] != '\r' && raw[at] != '\n';
+    while (at < raw.size() && kept < header_end) {
+        const std::size_t take = std::min(header_end - kept, raw.size() - at);
+        kept += take - line_ends(raw.data() + at, take);
+        at += take;
+    }
     if (kept != header_end) return;
     std::vector<KnownHeader>& headers = KnownHeaders();
     if (headers.size() == kKnownHeaders) headers.pop_back();
