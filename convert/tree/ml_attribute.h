@@ -24,6 +24,10 @@ public:
     CMlAttribute() = default;
     CMlAttribute(const CMlAttribute&) = default;
     CMlAttribute& operator=(const CMlAttribute&) = default;
+    // Moved as well as copied: attributes are handed on by value all through the tree, and a copy costs its
+    // names.
+    CMlAttribute(CMlAttribute&&) noexcept = default;
+    CMlAttribute& operator=(CMlAttribute&&) noexcept = default;
     virtual ~CMlAttribute() = default;
 
     // Whether two formattings read as the same (an italic face of a font equals that font's " Italic" family).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -44,7 +45,14 @@ std::string FormatNumber(double value, char conversion, int precision) {
 
 // C++ streams' default: six significant digits.
 std::string FormatDefault(double value) { return FormatNumber(value, 'g', kDefaultSignificantDigits); }
-std::string FormatFixed1(double value) { return FormatNumber(value, 'f', 1); }
+std::string FormatFixed1(double value) {
+    // Whole sizes are the rule (every token of a sized equation asks): written without the general formatter,
+    // as it writes them. Negative zero keeps its sign there.
+    constexpr double kWholeLimit = 1e9;
+    if (value > 0 && value < kWholeLimit && value == std::floor(value))
+        return std::to_string(static_cast<long long>(value)) + ".0";
+    return FormatNumber(value, 'f', 1);
+}
 
 // The options' line end: up to the first zero, or the whole field when it has none.
 std::string LineEnd(const latex_export_options_t& options) {
@@ -143,7 +151,11 @@ void CMlBase::CompareWithInherited(bool& color_differs, bool& size_differs, bool
                                    bool with_style_number) const {
     color_differs = size_differs = style_differs = false;
     if (!attribute.present) return;
-    const CMlAttribute inherited = GetInheritedAttribute();
+    // Compared where it stands: every token of the output asks, and a copy costs the attribute's names.
+    static const CMlAttribute kNothingInherited;
+    const CMlBase* node = parent;
+    while (node && !node->attribute.present && node->parent) node = node->parent;
+    const CMlAttribute& inherited = node ? node->attribute : kNothingInherited;
     color_differs = attribute.color != inherited.color;
     size_differs = attribute.size != CMlAttribute::kUnsetSize &&
                    (attribute.size != inherited.size || attribute.size_unit != inherited.size_unit);
@@ -436,6 +448,11 @@ CMlTemplate::~CMlTemplate() {
 
 void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child) {
     if (!child) return;
+    // Rows are short: room for a few children at once rather than growing one by one. Made before the child
+    // is taken, so that a failure leaves it with its owner.
+    constexpr std::size_t kUsualChildren = 4;
+    if (children_.size() == children_.capacity())
+        children_.reserve(children_.empty() ? kUsualChildren : children_.size() * 2);
     child->parent = this;
     CountChild(*child, 1);
     children_.push_back(child.release());

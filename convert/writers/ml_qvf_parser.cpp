@@ -77,6 +77,15 @@ constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1
 constexpr int kAccentThrough = 4;
 constexpr int kMatrixParameterCount = 5;
 
+// The top bit of every byte of word that is zero, exactly (no borrow between bytes).
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
+// The top bit of every CR or LF byte of word.
+constexpr std::uint64_t LineEndBytes(std::uint64_t word) {
+    return ZeroBytes(word ^ (kEveryByte * '\r')) | ZeroBytes(word ^ (kEveryByte * '\n'));
+}
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
@@ -87,6 +96,19 @@ char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind 
 bool IsBracketAt(std::string_view text, std::size_t at) {
     if (at == 0 || text[at - 1] != kBackslash) return true;
     return at >= 2 && text[at - 2] == kBackslash;
+}
+
+// The parameters of a group as SplitParameters cuts them, handed to visit one by one without a list: most
+// groups hold one or two, and a list for each costs more than reading them.
+template <class Visit>
+void ForEachParameter(std::string_view text, Visit&& visit) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t at = start;
+        while (at < text.size() && !(text[at] == ',' && (at == 0 || text[at - 1] != kBackslash))) ++at;
+        visit(text.substr(start, at - start));
+        start = at + 1;
+    }
 }
 
 bool IsScriptAfter(int n) {
@@ -220,18 +242,33 @@ std::string_view CMlQvfParser::ReadGroup(int kind, std::string_view text, std::s
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
+namespace {
+
+// The commands of a text, with find locating each group as FindGroup does.
+template <class Find>
+std::vector<std::string_view> SplitCommandsWith(std::string_view text, Find&& find) {
     std::vector<std::string_view> commands;
+    // Room for a row of a usual equation at once, rather than growing it step by step.
+    constexpr std::size_t kUsualCommands = 8;
+    if (!text.empty()) commands.reserve(kUsualCommands);
+    const auto skip = [&](int kind, std::size_t& pos) {
+        if (pos >= text.size()) return;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t after = 0;
+        find(kind, text, pos, begin, end, after);
+        pos = after;
+    };
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
         if (c == kBackslash) {
             const std::size_t start = pos;
             ++pos;
-            SkipLetters(text, pos);
-            SkipGroup(kBrackets, text, pos);
-            SkipGroup(kParentheses, text, pos);
-            SkipGroup(kBraces, text, pos);
+            CMlQvfParser::SkipLetters(text, pos);
+            skip(CMlQvfParser::kBrackets, pos);
+            skip(CMlQvfParser::kParentheses, pos);
+            skip(CMlQvfParser::kBraces, pos);
             commands.push_back(text.substr(start, pos - start));
         } else {
             if (c == '&' || c == '#' || c == '|') commands.push_back(text.substr(pos, 1));
@@ -239,6 +276,89 @@ std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text)
         }
     }
     return commands;
+}
+
+constexpr std::uint32_t kNotIndexed = UINT32_MAX;
+constexpr std::uint32_t kUnclosed = UINT32_MAX - 1;
+
+int KindOfBracket(char c) {
+    switch (c) {
+        case '(':
+        case ')':
+            return CMlQvfParser::kParentheses;
+        case '{':
+        case '}':
+            return CMlQvfParser::kBraces;
+        case '[':
+        case ']':
+            return CMlQvfParser::kBrackets;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
+    return SplitCommandsWith(text, FindGroup);
+}
+
+std::vector<std::string_view> CMlQvfParser::Commands(std::string_view text) const {
+    return SplitCommandsWith(
+        text, [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
+                     std::size_t& after) { return Group(kind, in, pos, begin, end, after); });
+}
+
+void CMlQvfParser::IndexGroups(std::string_view text) {
+    indexed_size_ = 0;
+    if (text.size() >= kUnclosed) return;
+    group_ends_.assign(text.size(), kNotIndexed);
+    for (auto& open : open_groups_) open.clear();
+    const char* const data = text.data();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = data[at];
+        const int kind = KindOfBracket(c);
+        if (kind == 0 || !IsBracketAt(text, at)) continue;
+        std::vector<std::uint32_t>& open = open_groups_[static_cast<std::size_t>(kind - 1)];
+        if (c == Opening(kind)) {
+            open.push_back(static_cast<std::uint32_t>(at));
+        } else if (!open.empty()) {
+            group_ends_[open.back()] = static_cast<std::uint32_t>(at);
+            open.pop_back();
+        }
+    }
+    for (const auto& open : open_groups_)
+        for (const std::uint32_t at : open) group_ends_[at] = kUnclosed;
+    indexed_ = data;
+    indexed_size_ = text.size();
+}
+
+bool CMlQvfParser::Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
+                         std::size_t& after) const {
+    std::size_t at = pos;
+    while (at < text.size() && text[at] == kBlank) ++at;
+    // Most asks find no group of the kind: answered here, as FindGroup answers them.
+    if (at >= text.size() || text[at] != Opening(kind)) {
+        after = at;
+        return false;
+    }
+    // The index answers for a group that opens past the first byte of a text lying inside the indexed one:
+    // from the second byte on, whether a bracket counts reads the same in both.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(indexed_);
+    if (indexed_size_ == 0 || at == 0 || offset > indexed_size_ || text.size() > indexed_size_ - offset)
+        return FindGroup(kind, text, pos, begin, end, after);
+    const std::uint32_t close = group_ends_[offset + at];
+    if (close == kNotIndexed) return FindGroup(kind, text, pos, begin, end, after);
+    begin = at + 1;
+    if (close == kUnclosed || close - offset >= text.size()) {
+        end = text.size();
+        after = text.size();
+    } else {
+        end = close - offset;
+        after = end + 1;
+    }
+    return true;
 }
 
 std::vector<std::string_view> CMlQvfParser::SplitParameters(std::string_view text) {
@@ -316,9 +436,19 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
         std::size_t pos = 1;
         SkipLetters(text, pos);
         info.keyword = text.substr(0, pos);
-        info.option = ReadGroup(kBrackets, text, pos);
-        info.parameters = ReadGroup(kParentheses, text, pos);
-        info.content = ReadGroup(kBraces, text, pos);
+        // As ReadGroup reads them, through the group index.
+        const auto read = [&](int kind) -> std::string_view {
+            if (pos >= text.size()) return {};
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            std::size_t after = 0;
+            if (!Group(kind, text, pos, begin, end, after)) return {};
+            pos = after;
+            return text.substr(begin, end - begin);
+        };
+        info.option = read(kBrackets);
+        info.parameters = read(kParentheses);
+        info.content = read(kBraces);
         // The lists are cut into pieces and numbers: the editor's reader takes none longer than this.
         if (info.option.size() > kMaxGroupBytes || info.parameters.size() > kMaxGroupBytes)
             return Fail(kNoMemory, "GetCommandInfo");
@@ -361,14 +491,10 @@ void CMlQvfParser::RemoveLineEnds(std::string& text) {
     // Eight bytes at a time, in place: a word without line ends moves whole, a word with one moves without it
     // (the usual case: one CR per settings row); only a word with two or more goes byte by byte.
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-        constexpr std::uint64_t kEvery = 0x0101010101010101ULL;
-        // The top bit of every byte of word that is zero, exactly (no borrow between bytes).
-        const auto zero_bytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
         while (from + sizeof(std::uint64_t) <= size) {
             std::uint64_t word;
             std::memcpy(&word, data + from, sizeof word);
-            const std::uint64_t ends = zero_bytes(word ^ (kEvery * '\r')) | zero_bytes(word ^ (kEvery * '\n'));
+            const std::uint64_t ends = LineEndBytes(word);
             from += sizeof word;
             if ((ends & (ends - 1)) != 0) {
                 for (std::size_t at = from - sizeof word; at < from; ++at) {
@@ -482,7 +608,10 @@ bool CMlQvfParser::ReadBody(std::size_t search_from) {
     top.font_number = CMlAttribute::kUnset;
     root_->attribute = top;
 
-    if (!ReadContent(content, root_.get())) return false;
+    IndexGroups(content);
+    const bool read = ReadContent(content, root_.get());
+    ClearGroupIndex();
+    if (!read) return false;
     double size = 0;
     std::string unit;
     return preference_->GetFontSize(1, size, unit) && preference_->GetFontSize(2, size, unit);
@@ -689,9 +818,26 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) cons
     // A content keyword inside the header would be found there whatever followed: such a header is not kept.
     if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
     // Where the header ends in the raw text: after as many bytes that are not line ends.
+    // Counted a word at a time: each step takes as many bytes as are still wanted, so the last one holds no line
+    // end and the header ends right after it.
+    const auto line_ends = [](const char* data, std::size_t size) {
+        std::size_t count = 0;
+        std::size_t at = 0;
+        for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            count += static_cast<std::size_t>(std::popcount(LineEndBytes(word)));
+        }
+        for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
+        return count;
+    };
     std::size_t kept = 0;
     std::size_t at = 0;
-    for (; at < raw.size() && kept < header_end; ++at) kept += raw[at] != '\r' && raw[at] != '\n';
+    while (at < raw.size() && kept < header_end) {
+        const std::size_t take = std::min(header_end - kept, raw.size() - at);
+        kept += take - line_ends(raw.data() + at, take);
+        at += take;
+    }
     if (kept != header_end) return;
     std::vector<KnownHeader>& headers = KnownHeaders();
     if (headers.size() == kKnownHeaders) headers.pop_back();
@@ -702,20 +848,21 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) cons
 void CMlQvfParser::FillStyleSlots(int base_color) {
     for (int k = 0; k < kStyleSlotCount; ++k) {
         CMlAttribute& slot = style_slots_[static_cast<std::size_t>(k)];
-        CMlPreference::Style style;
-        if (!preference_->GetStyle(k, style)) {
+        // Read where it stands: every equation fills the slots, and a copy of each row costs its name.
+        const CMlPreference::Style* style = preference_->FindStyle(k);
+        if (style == nullptr) {
             slot.present = false;
             continue;
         }
-        int face = CMlPreference::FaceOfStyleRow(style.face);
-        if (EndsWith(style.font_name, " Bold Italic")) face |= CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
-        if (EndsWith(style.font_name, " Italic")) face |= CMlAttribute::kFaceItalic;
-        if (EndsWith(style.font_name, " Bold")) face |= CMlAttribute::kFaceBold;
+        int face = CMlPreference::FaceOfStyleRow(style->face);
+        if (EndsWith(style->font_name, " Bold Italic")) face |= CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic;
+        if (EndsWith(style->font_name, " Italic")) face |= CMlAttribute::kFaceItalic;
+        if (EndsWith(style->font_name, " Bold")) face |= CMlAttribute::kFaceBold;
         slot = CMlAttribute();
         slot.present = true;
         slot.color = base_color;
         slot.face = face;
-        slot.font_name = style.font_name;
+        slot.font_name = style->font_name;
         slot.font_number = CMlAttribute::kUnset;
         slot.style = CMlAttribute::kUnset;
     }
@@ -727,7 +874,7 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
 bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
     // The items of this text stand one level deeper than the command that holds them, as in the editor's
     // reader; a text without items nests nothing.
-    const std::vector<std::string_view> commands = SplitCommands(text);
+    const std::vector<std::string_view> commands = Commands(text);
     if (commands.empty()) return true;
     if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
     ++depth_;
@@ -770,9 +917,9 @@ bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, C
 }
 
 bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
-    const std::vector<std::string_view> p = SplitParameters(info.parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadContent");
-    number = ParameterInt(p[0]);
+    // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
+    if (info.parameters.empty()) return Fail(kIllegalFormat, "ReadContent");
+    number = ParameterInt(info.parameters);
     return true;
 }
 
@@ -799,8 +946,8 @@ bool CMlQvfParser::GatherScripts(const std::vector<std::string_view>& commands, 
         std::size_t begin = 0;
         std::size_t end = 0;
         std::size_t after = 0;
-        if (pos < command.size() && FindGroup(kBrackets, command, pos, begin, end, after)) pos = after;
-        if (pos >= command.size() || !FindGroup(kParentheses, command, pos, begin, end, after) || end == begin)
+        if (pos < command.size() && Group(kBrackets, command, pos, begin, end, after)) pos = after;
+        if (pos >= command.size() || !Group(kParentheses, command, pos, begin, end, after) || end == begin)
             return Fail(kIllegalFormat, "ReadContent");
         // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
         n = ParameterInt(command.substr(begin, end - begin));
@@ -861,7 +1008,7 @@ bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent
             if (!GetCommandInfo(scripts[i], info)) return false;
             const int code = ParameterInt(info.parameters);
             codes[i] = code;
-            const std::vector<std::string_view> body = SplitCommands(info.content);
+            const std::vector<std::string_view> body = Commands(info.content);
             const std::size_t needed = code == pair_code ? 2 : 1;
             if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
             if (code == pair_code) {
@@ -929,9 +1076,8 @@ bool CMlQvfParser::ReadUnknownKeyword(std::string_view keyword, CMlTemplate* par
 
 bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view option, std::string_view content,
                                 CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, TemplateContext());
-    int n = ParameterInt(p[0]);
+    if (parameters.empty()) return Fail(kIllegalFormat, TemplateContext());
+    int n = ParameterInt(parameters);
     if (!mathml_) {
         // Notations without these forms write them as the plain ones.
         if (n == ctempl_code_angle_division) n = ctempl_code_rdivision;
@@ -968,10 +1114,12 @@ bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view op
         case ctempl_code_rsqrt:
         case ctempl_code_rroot_of:
             return ReadRoot(n, option, content, parent);
-        case ctempl_code_matrix:
+        case ctempl_code_matrix: {
+            const std::vector<std::string_view> p = SplitParameters(parameters);
             if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, MatrixContext());
             return ReadMatrix(option, content, parent, ParameterInt(p[1]), ParameterInt(p[2]), ParameterInt(p[3]),
                               ParameterInt(p[4]));
+        }
         case ctempl_code_left_accent:
         case ctempl_code_upper_accent:
         case ctempl_code_right_accent:
@@ -1023,7 +1171,7 @@ bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
 bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent) {
     const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
-    const std::vector<std::string_view> lines = SplitCommands(content);
+    const std::vector<std::string_view> lines = Commands(content);
     // The editor writes the line alignment first and its value second.
     auto pile = NewNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
     if (!pile) return Fail(kNoMemory, "ReadMultiBox");
@@ -1036,7 +1184,7 @@ bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view co
 }
 
 bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    const std::vector<std::string_view> commands = SplitCommands(content);
+    const std::vector<std::string_view> commands = Commands(content);
     if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
     auto slot = NewNode<CMlSlot>(code);
     if (!slot) return Fail(kNoMemory, "ReadSlot");
@@ -1055,9 +1203,16 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
     attribute = style_slots_[kDefaultSlot];
     attribute.face = 0;
     int color_id = 0;
-    const std::vector<std::string_view> p = SplitParameters(text);
+    // Only the first fields are read; the rest are not cut.
+    constexpr std::size_t kFieldsRead = kPosColor + 1;
+    std::array<std::string_view, kFieldsRead> p;
+    std::size_t count = 0;
+    ForEachParameter(text, [&](std::string_view field) {
+        if (count < kFieldsRead) p[count] = field;
+        ++count;
+    });
     const auto given = [&](std::size_t i) {
-        const bool set = i < p.size() && !p[i].empty();
+        const bool set = i < count && !p[i].empty();
         if (set) attribute.present = true;
         return set;
     };
@@ -1128,117 +1283,133 @@ int CharacterClass(char c) {
 }  // namespace
 
 bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadCharacter");
+    if (parameters.empty()) return Fail(kIllegalFormat, "ReadCharacter");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
 
     // The characters in order: a backslash stands for the character after it, and one that ends its parameter
-    // for an empty character.
-    struct Char {
-        char c;
-        bool empty;
-        int char_class;
-    };
-    std::vector<Char> chars;
-    for (const std::string_view parameter : p) {
-        for (std::size_t at = 0; at < parameter.size(); ++at) {
-            if (parameter[at] == kBackslash) {
-                if (at + 1 == parameter.size()) {
-                    chars.push_back({0, true, kClassOther});
-                    continue;
+    // for an empty character. They are walked twice, to class them and to make them, rather than listed.
+    const auto each_char = [parameters](auto&& visit) {
+        ForEachParameter(parameters, [&](std::string_view parameter) {
+            for (std::size_t at = 0; at < parameter.size(); ++at) {
+                if (parameter[at] == kBackslash) {
+                    if (at + 1 == parameter.size()) {
+                        visit('\0', true, kClassOther);
+                        continue;
+                    }
+                    ++at;
                 }
-                ++at;
+                visit(parameter[at], false, CharacterClass(parameter[at]));
             }
-            chars.push_back({parameter[at], false, CharacterClass(parameter[at])});
-        }
-    }
-    if (chars.empty()) return true;  // nothing but empty parameters: no character to make
-
+        });
+    };
+    std::size_t count = 0;
+    int first_class = kClassOther;
     bool one_class = true;
-    for (const Char& c : chars) one_class = one_class && c.char_class == chars.front().char_class;
+    each_char([&](char, bool, int char_class) {
+        if (count++ == 0)
+            first_class = char_class;
+        else
+            one_class = one_class && char_class == first_class;
+    });
+    if (count == 0) return true;  // nothing but empty parameters: no character to make
+
     if (one_class) {
         std::string text;
-        for (const Char& c : chars) {
-            if (!c.empty) text += c.c;
-        }
-        auto node = NewNode<CMlCharacter>(text, 0, strut);
+        each_char([&](char c, bool empty, int) {
+            if (!empty) text += c;
+        });
+        auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, chars.front().char_class);
-        if (!parsed.present && cml_is_latex_function_name(text)) added->attribute.face = 0;
+        added->attribute = ElementAttribute(parsed, first_class);
+        if (!parsed.present && cml_is_latex_function_name(added->text)) added->attribute.face = 0;
         return true;
     }
-    for (const Char& c : chars) {
-        auto node = NewNode<CMlCharacter>(c.empty ? std::string() : std::string(1, c.c), 0, strut);
-        if (!node) return Fail(kNoMemory, "ReadCharacter");
+    bool made = true;
+    each_char([&](char c, bool empty, int char_class) {
+        if (!made) return;
+        auto node = NewNode<CMlCharacter>(empty ? std::string() : std::string(1, c), 0, strut);
+        if (!node) {
+            made = Fail(kNoMemory, "ReadCharacter");
+            return;
+        }
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, c.char_class);
-    }
-    return true;
+        added->attribute = ElementAttribute(parsed, char_class);
+    });
+    return made;
 }
 
 bool CMlQvfParser::ReadWord(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return true;
+    if (parameters.empty()) return true;
     CMlAttribute unused;
     ReadAttribute(option, unused);
-    for (const std::string_view parameter : p) {
-        for (std::size_t at = 0; at < parameter.size(); at += 2) {
+    bool made = true;
+    ForEachParameter(parameters, [&](std::string_view parameter) {
+        for (std::size_t at = 0; made && at < parameter.size(); at += 2) {
             auto node = NewNode<CMlCharacter>(std::string(parameter.substr(at, 2)), CMlCharacter::kClassWord, strut);
-            if (!node) return Fail(kNoMemory, "ReadCharacter");
+            if (!node) {
+                made = Fail(kNoMemory, "ReadCharacter");
+                return;
+            }
             parent->AddChild(std::move(node));
         }
-    }
-    return true;
+    });
+    return made;
 }
 
 bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadSymbol");
+    if (parameters.empty()) return Fail(kIllegalFormat, "ReadSymbol");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
-    for (const std::string_view parameter : p) {
+    bool made = true;
+    ForEachParameter(parameters, [&](std::string_view parameter) {
+        if (!made) return;
         const int id = ParameterInt(parameter);
         auto node = NewNode<CMlSymbol>(id, strut);
-        if (!node) return Fail(kNoMemory, "ReadSymbol");
+        if (!node) {
+            made = Fail(kNoMemory, "ReadSymbol");
+            return;
+        }
         CMlSymbol* added = parent->AddChild(std::move(node));
         const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
                       : cml_is_lower_greek(id) ? kClassSmallGreek
                                                : kClassOther;
         const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
-        CMlAttribute a = parsed.present ? parsed : slot;
+        CMlAttribute& a = added->attribute;
+        a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;
         // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
         // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
         if (!mathml_ && a.present && c == kClassSmallGreek && a.face == 0)
             a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
-        added->attribute = a;
-    }
-    return true;
+    });
+    return made;
 }
 
 bool CMlQvfParser::ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadUnicode");
+    if (parameters.empty()) return Fail(kIllegalFormat, "ReadUnicode");
     CMlAttribute parsed;
     ReadAttribute(option, parsed);
-    for (const std::string_view parameter : p) {
+    bool made = true;
+    ForEachParameter(parameters, [&](std::string_view parameter) {
+        if (!made) return;
         auto node = NewNode<CMlUnicode>(static_cast<std::uint16_t>(ParameterInt(parameter)), strut);
         if (!node) {
             cml_report_error(kNoMemory, "CMlQvf::ReadUnicode");
-            return false;
+            made = false;
+            return;
         }
         CMlUnicode* added = parent->AddChild(std::move(node));
         added->attribute = parsed;
-    }
-    return true;
+    });
+    return made;
 }
 
 bool CMlQvfParser::ReadSpace(std::string_view parameters, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
-    if (p.empty()) return Fail(kIllegalFormat, "ReadSpace");
-    auto node = NewNode<CMlSpace>(ParameterInt(p[0]));
+    if (parameters.empty()) return Fail(kIllegalFormat, "ReadSpace");
+    // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
+    auto node = NewNode<CMlSpace>(ParameterInt(parameters));
     if (!node) return Fail(kNoMemory, "ReadSpace");
     parent->AddChild(std::move(node));
     return true;
@@ -1248,7 +1419,7 @@ bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view paramete
                               CMlTemplate* parent) {
     const std::vector<std::string_view> p = SplitParameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
-    const std::vector<std::string_view> commands = SplitCommands(content);
+    const std::vector<std::string_view> commands = Commands(content);
     const int code = ParameterInt(p[0]);
     const int second = ParameterInt(p[1]);
     CMlBox* box = nullptr;

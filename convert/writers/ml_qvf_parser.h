@@ -180,6 +180,16 @@ private:
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
     bool ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent);
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
+    // The groups of the equation's content, matched once before it is read: each level of an equation is cut
+    // from the level around it, and finding a group's end by scanning it again at every level would cost its
+    // length times its depth. IndexGroups matches every bracket of the text; Group finds a group as FindGroup
+    // does, from the index where the text lies inside the indexed one, and Commands cuts a text as
+    // SplitCommands does, through Group.
+    void IndexGroups(std::string_view text);
+    void ClearGroupIndex() { indexed_size_ = 0; }
+    bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
+               std::size_t& after) const;
+    std::vector<std::string_view> Commands(std::string_view text) const;
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -225,4 +235,9 @@ private:
     bool comments_ = false;  // with mathml_: a comment node for each skipped command
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
+    // The group index: for each byte of the indexed text that opens a group, where the group closes.
+    const char* indexed_ = nullptr;
+    std::size_t indexed_size_ = 0;
+    std::vector<std::uint32_t> group_ends_;
+    std::array<std::vector<std::uint32_t>, 3> open_groups_;  // brackets still open while indexing, per kind
 };

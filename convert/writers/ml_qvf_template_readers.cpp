@@ -58,7 +58,7 @@ constexpr std::size_t kFractionBarCommand = 2;
 
 bool CMlQvfParser::TemplateCommands(std::string_view content, std::size_t needed, const char* method,
                                     std::vector<std::string_view>& commands) const {
-    commands = SplitCommands(content);
+    commands = Commands(content);
     return commands.size() >= needed || Fail(kIllegalFormat, method);
 }
 
@@ -304,7 +304,7 @@ bool CMlQvfParser::SetMatrixLine(int line_kind, std::string_view parameters) {
 bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content, CMlTemplate* parent, int rows,
                               int columns, int row_alignment, int column_alignment) {
     ClearMatrixLines();
-    const std::vector<std::string_view> commands = SplitCommands(content);
+    const std::vector<std::string_view> commands = Commands(content);
     // Compared unsigned: a negative column count is refused here.
     if (commands.size() < static_cast<std::size_t>(static_cast<unsigned>(columns)))
         return Fail(kIllegalFormat, "ReadMatrix");
@@ -340,7 +340,7 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
         if (info.keyword != kColumn) return Fail(kIllegalFormat, "ReadMatrix");
         const std::vector<std::string_view> q = SplitParameters(info.parameters);
         if (q.size() < 2) return Fail(kIllegalFormat, "ReadMatrix");
-        Column column{SplitCommands(info.content), ParameterInt(q[swapped ? 1 : 0]), ParameterInt(q[swapped ? 0 : 1])};
+        Column column{Commands(info.content), ParameterInt(q[swapped ? 1 : 0]), ParameterInt(q[swapped ? 0 : 1])};
         if (column.cells.size() < static_cast<std::size_t>(static_cast<unsigned>(rows)))
             return Fail(kIllegalFormat, "ReadMatrix");
         read_columns.push_back(std::move(column));

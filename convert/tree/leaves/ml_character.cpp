@@ -28,8 +28,10 @@ CMlMathMLElement OpenToken(CMlMathMLDocument& document, CMlMathMLElement parent,
 
 void SetFormatting(const CMlBase& node, CMlMathMLElement element, bool variant_wanted, bool size_differs,
                    bool color_differs) {
-    const std::string variant = node.GetMathVariant();
-    if (variant_wanted && node.attribute.face != 0 && !variant.empty()) element.SetAttribute("mathvariant", variant);
+    if (variant_wanted && node.attribute.face != 0) {
+        const std::string variant = node.GetMathVariant();
+        if (!variant.empty()) element.SetAttribute("mathvariant", variant);
+    }
     if (size_differs) element.SetAttribute("mathsize", node.GetMathSize());
     if (color_differs && node.attribute.color != 0) element.SetAttribute("mathcolor", node.GetMathColor());
 }
@@ -180,7 +182,10 @@ bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
                                        color_differs || size_differs || face_differs);
     SetFormatting(*this, token, face_differs, size_differs, color_differs);
     // The MathML writer turns the escaped ampersands back into references once the document is written.
-    token.AppendChild(document.CreateTextNode(ReplaceAll(text, "&", "&amp;")));
+    if (text.find('&') == std::string::npos)
+        token.AppendChild(document.CreateTextNode(text));
+    else
+        token.AppendChild(document.CreateTextNode(ReplaceAll(text, "&", "&amp;")));
     return true;
 }
 

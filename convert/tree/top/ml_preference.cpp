@@ -214,6 +214,8 @@ bool CMlPreference::GetFontSize(int id, double& value, std::string& unit) const 
     return text != nullptr;
 }
 
+const CMlPreference::Style* CMlPreference::FindStyle(int id) const { return FindById(styles_, id); }
+
 bool CMlPreference::GetStyle(int id, Style& style) const {
     const Style* found = FindById(styles_, id);
     if (found) style = *found;

@@ -62,6 +62,12 @@ public:
 
     CMlPreference() = default;
     ~CMlPreference() override = default;
+    // Moved as well as copied: a settings block holds hundreds of rows, and a list of them (the parser's
+    // headers) moves them as it reorders.
+    CMlPreference(const CMlPreference&) = default;
+    CMlPreference& operator=(const CMlPreference&) = default;
+    CMlPreference(CMlPreference&&) noexcept = default;
+    CMlPreference& operator=(CMlPreference&&) noexcept = default;
 
     // The face (CMlAttribute's bit values 2 bold, 4 italic) of a style row's value (bit values 1 bold, 2 italic).
     static int FaceOfStyleRow(int value);
@@ -84,6 +90,8 @@ public:
     // unit "pt" when its unit code is unknown.
     bool GetFontSize(int id, double& value, std::string& unit) const;
     bool GetStyle(int id, Style& style) const;
+    // The style row of that id where it stands, without a copy of its name; null when there is none.
+    const Style* FindStyle(int id) const;
     bool FindColor(int id, Color& color) const;
     // The colour as 0xRRGGBB; the built-in "Normal Text" when there is no such colour.
     int GetColor(int id, bool sixteen_bit) const;

@@ -639,6 +639,33 @@ TEST_F(QvfParserTest, UnknownKeywordsAreSkippedWithAWarning) {
     EXPECT_EQ(WarningSubjects(), (Strings{"\\HF", "\\L"}));
 }
 
+// The content's groups are matched once before it is read; every level must still end its groups where the
+// lexer would end them in that level's text alone.
+TEST_F(QvfParserTest, GroupsEndWhereTheLevelsTextEndsThem) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"escaped braces do not open or close a box", "\\B{\\C(\\{)}\\C(\\})\\B{\\C(\\})}",
+         "  CMlBox\n    CMlCharacter \"{\" {face=0}\n  CMlCharacter \"}\" {face=0}\n  CMlBox\n"
+         "    CMlCharacter \"}\" {face=0}\n"},
+        {"brackets of another kind do not end a group", "\\B{\\C[](])\\S[](1)}",
+         "  CMlBox\n    CMlCharacter \"]\" {face=0}\n    CMlSymbol 1 {face=0}\n"},
+        // The character's parenthesis closes only after the box has ended: inside the box it runs to the box's end.
+        {"a group left open runs to the end of its level", "\\B{\\C(x}\\C(y)",
+         "  CMlBox\n    CMlCharacter \"x\" {face=4}\n  CMlCharacter \"y\" {face=4}\n"},
+        {"an escaped backslash does not escape the bracket", "\\B{\\C(a\\\\)\\C(b)}",
+         "  CMlBox\n    CMlCharacter \"a\" {face=4}\n    CMlCharacter \"\\\\\" {face=0}\n"
+         "    CMlCharacter \"b\" {face=4}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read(c.content), c.tree);
+    }
+}
+
 // Nesting is limited as the editor's own reader limits it; deeper text is refused, not read until the stack
 // runs out.
 TEST_F(QvfParserTest, NestingIsLimited) {
