@@ -218,6 +218,8 @@ int ceqn_draw::paint() {
     const myrect a = moved(eqn->bounds, -origin.x, -origin.y);
     const myrect b = moved(eqn->bounds, -painted.x, -painted.y);
     copies_allowed_ = picture_allows_copies(eqn->scale, painted_scale_, painted_bounds_, eqn->bounds);
+    const ceqn_program_values& show = flags();
+    marks_over_nodes_ = show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0;
     // Only what changed since the last paint is brought over to the previous picture: what was
     // drawn on the work picture between paints, what is erased now and what is drawn now. Before
     // this paint the two pictures agreed everywhere else.

@@ -141,6 +141,9 @@ private:
     mypoint painted_origin_;
     // Whether this paint may take pixels from the previous picture at all.
     bool copies_allowed_ = false;
+    // Whether this paint draws marks over every node (bounds, baselines, centre lines): nodes copied
+    // are then drawn over too.
+    bool marks_over_nodes_ = false;
     // Rectangles of the work picture (device pixels) that may hold pixels other than white; the
     // rest is still white from an earlier erase, so erasing there again would change nothing.
     std::vector<qv::platform::pixel_rect> work_ink_;

@@ -110,10 +110,15 @@ bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
     }
     if (child != walk_run_.next || !walk_run_.copied) return false;
     // Marks are drawn over every node, copied or not.
-    const ceqn_program_values& show = ceqn_program();
-    if (show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0) return false;
-    note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
-    save_painted_box(child, child->nudge);
+    if (marks_over_nodes_) return false;
+    // The member's record, found when the plan was made.
+    const reuse_runs::member& m = plan_.runs().member_of(*walk_run_.run, walk_run_.member);
+    painted_node* record = m.node == child ? m.record : nullptr;
+    if (walk_run_.run->claimed)
+        walk_run_next(child, true);
+    else
+        note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
+    save_painted_box(child, child->nudge, {}, record);
     return true;
 }
 

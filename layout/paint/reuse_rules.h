@@ -14,9 +14,19 @@
 
 namespace reuse_rules {
 
+// A coordinate moved as myrect::offset moves it (held at the ends of the range), with the test
+// for the rare overflow kept off the common path: the walks move every box they pass.
+inline std::int32_t moved_coordinate(std::int32_t v, std::int32_t d) {
+    std::int32_t sum = 0;
+    if (__builtin_add_overflow(v, d, &sum)) [[unlikely]]
+        return d > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
+}
+
 inline myrect moved(const myrect& r, int dx, int dy) {
-    myrect m = r;
-    m.offset(dx, dy);
+    myrect m;
+    m.set(moved_coordinate(r.left, dx), moved_coordinate(r.top, dy), moved_coordinate(r.right, dx),
+          moved_coordinate(r.bottom, dy));
     return m;
 }
 

@@ -13,18 +13,21 @@
 
 #include "core/model/ceq.h"
 #include "layout/paint/ink_map.h"
+#include "layout/paint/paint_cache.h"
 #include "platform/draw/pixel_rect.h"
 
 class reuse_runs {
 public:
     // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
-    // pieces, and the pixels it and the nodes after it take (known once the runs are finished).
+    // pieces, and the pixels it and the nodes after it take (known once the runs are finished); and
+    // the painter's record of it, which the walk updates without looking it up again.
     struct member {
         ceq* node;
         qv::platform::pixel_rect reach;
         std::size_t pieces_begin;
         std::size_t pieces_end;
         qv::platform::pixel_rect reach_from_here;
+        painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
     // nodes [members_begin, members_end) in the list of members, whether it is copied before the
