@@ -451,7 +451,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             // The siblings kept with it are passed over.
             if (const reuse_runs::kept_run* run = plan_.runs().kept_at(node);
                 run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
-                walk_kept_ = {node->next, run->last};
+                walk_kept_ = {node->next, run->last, plan_.runs().records_of(*run)};
             return node->next;
         }
     }
@@ -571,7 +571,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
             next_ink_.push_back(seen);
         pixel_rect reach = own_ink;
-        if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, record.ink, box)));
+        if (node->first_child == nullptr) reach = reach.united(pixel_reach_of(node, record.ink, box));
         const pixel_shift* redrawn = plan_.redrawn(node);
         if (redrawn != nullptr)
             note_walk_ink(reach, *redrawn, true);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/base/myfont.h"
@@ -192,10 +193,12 @@ private:
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
     void copy_runs_ahead();
-    // The run kept the walk passes over: the nodes after `next` up to `last`.
+    // The run kept the walk passes over: the nodes from `next` up to `last`, and the plan's records
+    // of those still ahead, in order.
     struct walk_kept {
         const ceq* next = nullptr;
         const ceq* last = nullptr;
+        std::span<const reuse_runs::kept_record> records;
     };
     walk_kept walk_kept_;
     // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or

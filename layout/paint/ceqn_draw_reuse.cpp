@@ -24,7 +24,7 @@ bool ceqn_draw::save_kept_pixels(dc_t* dc, const ceq* node, const myrect& box) {
     const pixel_shift shift = *redrawn;
     // A leaf's pixels, or what a container draws itself.
     const myrect& ink = painted_.peek(node).ink;
-    pixel_rect reach = node->first_child == nullptr ? to_pixel_rect(pixels_of(node, ink, box)) : pixel_rect{};
+    pixel_rect reach = node->first_child == nullptr ? pixel_reach_of(node, ink, box) : pixel_rect{};
     if (has_ink(ink)) reach = reach.united(to_pixel_rect(moved(ink, box.left, box.top)));
     if (reach.is_empty()) return false;
     if (shift == pixel_shift{})
@@ -105,7 +105,12 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
 bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
     if (child == walk_kept_.next) {
         walk_kept_.next = child == walk_kept_.last ? nullptr : child->next;
-        painted_.of(child).nudge = child->nudge;
+        painted_node* record = nullptr;
+        if (!walk_kept_.records.empty()) {
+            if (walk_kept_.records.front().node == child) record = walk_kept_.records.front().record;
+            walk_kept_.records = walk_kept_.records.subspan(1);
+        }
+        (record != nullptr ? *record : painted_.of(child)).nudge = child->nudge;
         return true;
     }
     if (child != walk_run_.next || !walk_run_.copied) return false;

@@ -55,7 +55,7 @@ pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& pai
         info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(ink) && touches(painted, at_.painted_bounds))
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
-        return to_pixel_rect(pixels_of(node, ink, painted));
+        return pixel_reach_of(node, ink, painted);
     }
     pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
     for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
@@ -313,7 +313,10 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
                                          candidates_.begin() + static_cast<std::ptrdiff_t>(end),
                                          [](const candidate& c) { return !c.stays; });
-        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge);
+        kept_records_.clear();
+        for (std::size_t i = begin + 1; i < end; ++i)
+            kept_records_.push_back({candidates_[i].node, candidates_[i].record});
+        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge, kept_records_);
     }
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {

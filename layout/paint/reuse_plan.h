@@ -192,6 +192,7 @@ private:
     std::vector<candidate> candidates_;
     std::vector<qv::platform::pixel_rect> places_;
     std::vector<reuse_runs::member> run_members_;
+    std::vector<reuse_runs::kept_record> kept_records_;
     struct run_span {
         std::size_t begin, end;
         qv::platform::pixel_rect reach;
