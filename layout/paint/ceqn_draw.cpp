@@ -218,6 +218,8 @@ int ceqn_draw::paint() {
     const myrect a = moved(eqn->bounds, -origin.x, -origin.y);
     const myrect b = moved(eqn->bounds, -painted.x, -painted.y);
     copies_allowed_ = picture_allows_copies(eqn->scale, painted_scale_, painted_bounds_, eqn->bounds);
+    const ceqn_program_values& show = flags();
+    marks_over_nodes_ = show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0;
     // Only what changed since the last paint is brought over to the previous picture: what was
     // drawn on the work picture between paints, what is erased now and what is drawn now. Before
     // this paint the two pictures agreed everywhere else.
@@ -449,7 +451,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             // The siblings kept with it are passed over.
             if (const reuse_runs::kept_run* run = plan_.runs().kept_at(node);
                 run != nullptr && !(run->on_edge && drawn_between_paints(dc)))
-                walk_kept_ = {node->next, run->last};
+                walk_kept_ = {node->next, run->last, plan_.runs().records_of(*run)};
             return node->next;
         }
     }
@@ -569,7 +571,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
             next_ink_.push_back(seen);
         pixel_rect reach = own_ink;
-        if (node->first_child == nullptr) reach = reach.united(to_pixel_rect(pixels_of(node, record.ink, box)));
+        if (node->first_child == nullptr) reach = reach.united(pixel_reach_of(node, record.ink, box));
         const pixel_shift* redrawn = plan_.redrawn(node);
         if (redrawn != nullptr)
             note_walk_ink(reach, *redrawn, true);

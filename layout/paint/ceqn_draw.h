@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/base/myfont.h"
@@ -141,6 +142,9 @@ private:
     mypoint painted_origin_;
     // Whether this paint may take pixels from the previous picture at all.
     bool copies_allowed_ = false;
+    // Whether this paint draws marks over every node (bounds, baselines, centre lines): nodes copied
+    // are then drawn over too.
+    bool marks_over_nodes_ = false;
     // Rectangles of the work picture (device pixels) that may hold pixels other than white; the
     // rest is still white from an earlier erase, so erasing there again would change nothing.
     std::vector<qv::platform::pixel_rect> work_ink_;
@@ -189,10 +193,12 @@ private:
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
     void copy_runs_ahead();
-    // The run kept the walk passes over: the nodes after `next` up to `last`.
+    // The run kept the walk passes over: the nodes from `next` up to `last`, and the plan's records
+    // of those still ahead, in order.
     struct walk_kept {
         const ceq* next = nullptr;
         const ceq* last = nullptr;
+        std::span<const reuse_runs::kept_record> records;
     };
     walk_kept walk_kept_;
     // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or

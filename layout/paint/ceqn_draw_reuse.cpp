@@ -24,7 +24,7 @@ bool ceqn_draw::save_kept_pixels(dc_t* dc, const ceq* node, const myrect& box) {
     const pixel_shift shift = *redrawn;
     // A leaf's pixels, or what a container draws itself.
     const myrect& ink = painted_.peek(node).ink;
-    pixel_rect reach = node->first_child == nullptr ? to_pixel_rect(pixels_of(node, ink, box)) : pixel_rect{};
+    pixel_rect reach = node->first_child == nullptr ? pixel_reach_of(node, ink, box) : pixel_rect{};
     if (has_ink(ink)) reach = reach.united(to_pixel_rect(moved(ink, box.left, box.top)));
     if (reach.is_empty()) return false;
     if (shift == pixel_shift{})
@@ -105,15 +105,25 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
 bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
     if (child == walk_kept_.next) {
         walk_kept_.next = child == walk_kept_.last ? nullptr : child->next;
-        painted_.of(child).nudge = child->nudge;
+        painted_node* record = nullptr;
+        if (!walk_kept_.records.empty()) {
+            if (walk_kept_.records.front().node == child) record = walk_kept_.records.front().record;
+            walk_kept_.records = walk_kept_.records.subspan(1);
+        }
+        (record != nullptr ? *record : painted_.of(child)).nudge = child->nudge;
         return true;
     }
     if (child != walk_run_.next || !walk_run_.copied) return false;
     // Marks are drawn over every node, copied or not.
-    const ceqn_program_values& show = ceqn_program();
-    if (show.show_bounds != 0 || show.show_baseline != 0 || show.show_center_line != 0) return false;
-    note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
-    save_painted_box(child, child->nudge);
+    if (marks_over_nodes_) return false;
+    // The member's record, found when the plan was made.
+    const reuse_runs::member& m = plan_.runs().member_of(*walk_run_.run, walk_run_.member);
+    painted_node* record = m.node == child ? m.record : nullptr;
+    if (walk_run_.run->claimed)
+        walk_run_next(child, true);
+    else
+        note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
+    save_painted_box(child, child->nudge, {}, record);
     return true;
 }
 

@@ -7,9 +7,23 @@ using qv::platform::pixel_rect;
 
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
     std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
-    // A paint lists its pieces in the order it drew them, mostly from left to right already.
-    if (!std::is_sorted(pieces.begin(), pieces.end(), corner_order))
+    // A paint lists its pieces in the order it drew them or took them along: a few stretches, each
+    // from left to right already (the runs copied ahead, then the walk's). A few are merged, more sorted.
+    constexpr std::size_t k_most_merged = 8;
+    std::size_t stretch_ends[k_most_merged];
+    std::size_t stretches = 0;
+    for (auto from = pieces.begin(); from != pieces.end() && stretches <= k_most_merged;) {
+        from = std::is_sorted_until(from, pieces.end(), corner_order);
+        if (stretches < k_most_merged) stretch_ends[stretches] = static_cast<std::size_t>(from - pieces.begin());
+        ++stretches;
+    }
+    if (stretches > k_most_merged) {
         std::sort(pieces.begin(), pieces.end(), corner_order);
+    } else {
+        for (std::size_t i = 1; i < stretches; ++i)
+            std::inplace_merge(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i - 1]),
+                               pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i]), corner_order);
+    }
     pieces_.clear();
     next_ = 0;
     pieces_.reserve(pieces.size());

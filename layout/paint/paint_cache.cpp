@@ -42,7 +42,7 @@ painted_node& paint_cache::of(const ceq* node) {
 void paint_cache::set_holds(const ceq* node, bool good) {
     if (!good) {
         // A node without a record holds nothing already.
-        if (const painted_node* p = find(node->id)) const_cast<painted_node*>(p)->good = false;
+        if (painted_node* p = find(node->id)) p->good = false;
         return;
     }
     painted_node& p = of(node);

@@ -38,6 +38,8 @@ public:
         const painted_node* p = find(node->id);
         return p != nullptr ? *p : never_painted_;
     }
+    // The record of a node, where it has one (null: never painted), to be written through.
+    painted_node* find_record(const ceq* node) const { return find(node->id); }
     // Whether the node's pixels on the picture are still good.
     bool holds(const ceq* node) const { return peek(node).holds(node); }
     void set_holds(const ceq* node, bool good);
@@ -56,7 +58,7 @@ private:
         std::int32_t id = 0;
         std::uint32_t record = k_empty;
     };
-    const painted_node* find(std::int32_t id) const {
+    painted_node* find(std::int32_t id) const {
         if (slots_.empty()) return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = home_of(id, mask);; i = (i + 1) & mask) {

@@ -55,7 +55,7 @@ pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& pai
         info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
         if (has_ink(ink) && touches(painted, at_.painted_bounds))
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
-        return to_pixel_rect(pixels_of(node, ink, painted));
+        return pixel_reach_of(node, ink, painted);
     }
     pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
     for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
@@ -67,9 +67,9 @@ pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& pai
 
 void reuse_plan::find_candidates(ceq* node, const myrect& origin, const myrect& painted_origin,
                                  const claimed_with* ancestor) {
-    const painted_node& record = painted_.peek(node);
+    painted_node* record = painted_.find_record(node);
     const myrect box = moved(node->box, origin.left, origin.top);
-    const myrect painted = moved(record.box, painted_origin.left, painted_origin.top);
+    const myrect painted = moved(record != nullptr ? record->box : myrect(), painted_origin.left, painted_origin.top);
     if (!settles(node, record, box, painted, ancestor)) walk_into(node, box, painted, ancestor);
 }
 
@@ -79,15 +79,15 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     // very ink it drew before, moved as the part moved.
     if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
     ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
-        const painted_node& record = painted_.peek(child);
+        painted_node* record = painted_.find_record(child);
         const myrect child_box = moved(child->box, box.left, box.top);
-        const myrect child_painted = moved(record.box, painted.left, painted.top);
+        const myrect child_painted = moved(record != nullptr ? record->box : myrect(), painted.left, painted.top);
         if (!settles(child, record, child_box, child_painted, ancestor))
             walk_into(child, child_box, child_painted, ancestor);
     });
 }
 
-inline bool reuse_plan::settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box, const myrect& painted,
                                 const claimed_with* ancestor) {
     // A nudged part is drawn afresh with everything inside it.
     if (!node->nudge.is_zero()) {
@@ -95,6 +95,9 @@ inline bool reuse_plan::settles(ceq* node, const painted_node& record, const myr
         return true;
     }
     if (!touches(box, at_.bounds)) return true;
+    // A node never painted has nothing to reuse.
+    if (found == nullptr) return false;
+    const painted_node& record = *found;
     const bool holds = record.holds(node);
     const bool stays = stays_in_place(holds, box, painted, at_.painted_bounds);
     if (!stays && !(at_.copies_allowed && node_may_move(holds, record.nudge, box, painted, at_.painted_bounds)))
@@ -104,7 +107,7 @@ inline bool reuse_plan::settles(ceq* node, const painted_node& record, const myr
     std::vector<candidate>& out = candidates_;
     const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
                        out.back().claimed_itself == (ancestor == nullptr);
-    candidate& c = out.emplace_back(node, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
+    candidate& c = out.emplace_back(node, found, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
                                     ancestor == nullptr, stays, joins);
     if (c.claimed_itself) {
         c.reach = claim_ink(node, record.ink, painted, shift);
@@ -195,10 +198,13 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
         runs_.finish();
         return;
     }
+    // Most places lie far from everything drawn: the box of all the estimates answers for them.
+    pixel_rect drawn_box;
+    for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
     runs_.finish([&](const reuse_runs::member& m, pixel_shift shift) {
         const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-        return std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                            [&](const pixel_rect& r) { return r.meets(place); });
+        return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                                                       [&](const pixel_rect& r) { return r.meets(place); });
     });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
@@ -281,7 +287,7 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         members.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const candidate& c = candidates_[i];
-            members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}});
+            members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
         }
         runs_.add_copy(first.shift, first.claimed_itself, members);
         return true;
@@ -307,7 +313,10 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
                                          candidates_.begin() + static_cast<std::ptrdiff_t>(end),
                                          [](const candidate& c) { return !c.stays; });
-        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge);
+        kept_records_.clear();
+        for (std::size_t i = begin + 1; i < end; ++i)
+            kept_records_.push_back({candidates_[i].node, candidates_[i].record});
+        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge, kept_records_);
     }
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {

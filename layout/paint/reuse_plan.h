@@ -101,6 +101,7 @@ private:
     // A node whose pixels the plan means to reuse, with its box now and as painted (absolute).
     struct candidate {
         ceq* node;
+        painted_node* record;
         myrect box;
         myrect painted;
         pixel_shift shift;  // how far it moved: copied to another place, or none (its pixels stay)
@@ -127,7 +128,7 @@ private:
     void walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
     // Settles a node that is a candidate (noted), or out of sight or nudged (left alone): false when
     // it is to be walked into instead.
-    bool settles(ceq* node, const painted_node& record, const myrect& box, const myrect& painted,
+    bool settles(ceq* node, painted_node* record, const myrect& box, const myrect& painted,
                  const claimed_with* ancestor);
     void note_redrawn(const ceq* node, pixel_shift shift);
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
@@ -191,6 +192,7 @@ private:
     std::vector<candidate> candidates_;
     std::vector<qv::platform::pixel_rect> places_;
     std::vector<reuse_runs::member> run_members_;
+    std::vector<reuse_runs::kept_record> kept_records_;
     struct run_span {
         std::size_t begin, end;
         qv::platform::pixel_rect reach;

@@ -11,12 +11,23 @@
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
 #include "layout/paint/ink_map.h"
+#include "platform/draw/pixel_rect.h"
 
 namespace reuse_rules {
 
+// A coordinate moved as myrect::offset moves it (held at the ends of the range), with the test
+// for the rare overflow kept off the common path: the walks move every box they pass.
+inline std::int32_t moved_coordinate(std::int32_t v, std::int32_t d) {
+    std::int32_t sum = 0;
+    if (__builtin_add_overflow(v, d, &sum)) [[unlikely]]
+        return d > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
+}
+
 inline myrect moved(const myrect& r, int dx, int dy) {
-    myrect m = r;
-    m.offset(dx, dy);
+    myrect m;
+    m.set(moved_coordinate(r.left, dx), moved_coordinate(r.top, dy), moved_coordinate(r.right, dx),
+          moved_coordinate(r.bottom, dy));
     return m;
 }
 
@@ -45,16 +56,29 @@ inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.t
 // Keeping, copying and the test for ink drawn earlier all use this one rectangle, so a copy brings
 // every pixel the keep would have left in place. `ink` is what the node's drawing touched, relative
 // to its box.
-inline myrect pixels_of(const ceq* node, const myrect& ink, const myrect& box) {
-    myrect r = node->kind == ceq_kind_box && node->first_child == nullptr
-                   ? grown_by_one(box)
-                   : grown_by_one(moved(node->extent, box.left, box.top));
+// The walks ask it of every node they pass: it is worked out in pixels, as they use it.
+inline qv::platform::pixel_rect pixel_reach_of(const ceq* node, const myrect& ink, const myrect& box) {
+    qv::platform::pixel_rect r;
+    if (node->kind == ceq_kind_box && node->first_child == nullptr) {
+        r = {box.left, box.top, box.right + 1, box.bottom + 1};
+    } else {
+        const myrect& e = node->extent;
+        r = {moved_coordinate(e.left, box.left), moved_coordinate(e.top, box.top),
+             moved_coordinate(e.right, box.left) + 1, moved_coordinate(e.bottom, box.top) + 1};
+    }
     if (has_ink(ink)) {
         r.left = std::min(r.left, box.left + ink.left);
         r.top = std::min(r.top, box.top + ink.top);
         r.right = std::max(r.right, box.left + ink.right);
         r.bottom = std::max(r.bottom, box.top + ink.bottom);
     }
+    return r;
+}
+
+inline myrect pixels_of(const ceq* node, const myrect& ink, const myrect& box) {
+    const qv::platform::pixel_rect p = pixel_reach_of(node, ink, box);
+    myrect r;
+    r.set(p.left, p.top, p.right, p.bottom);
     return r;
 }
 

@@ -4,6 +4,7 @@ void reuse_runs::clear() {
     copies_.clear();
     members_.clear();
     kept_.clear();
+    kept_records_.clear();
 }
 
 void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const member> members) {
@@ -13,7 +14,11 @@ void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const membe
     copies_[members.front().node] = {shift, claimed, begin, members_.size()};
 }
 
-void reuse_runs::add_kept(const ceq* first, const ceq* last, bool on_edge) { kept_[first] = {last, on_edge}; }
+void reuse_runs::add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records) {
+    const std::size_t begin = kept_records_.size();
+    kept_records_.insert(kept_records_.end(), records.begin(), records.end());
+    kept_[first] = {last, on_edge, begin, kept_records_.size()};
+}
 
 const reuse_runs::copy_run* reuse_runs::copy_at(const ceq* first) const {
     if (copies_.empty()) return nullptr;

@@ -13,18 +13,21 @@
 
 #include "core/model/ceq.h"
 #include "layout/paint/ink_map.h"
+#include "layout/paint/paint_cache.h"
 #include "platform/draw/pixel_rect.h"
 
 class reuse_runs {
 public:
     // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
-    // pieces, and the pixels it and the nodes after it take (known once the runs are finished).
+    // pieces, and the pixels it and the nodes after it take (known once the runs are finished); and
+    // the painter's record of it, which the walk updates without looking it up again.
     struct member {
         ceq* node;
         qv::platform::pixel_rect reach;
         std::size_t pieces_begin;
         std::size_t pieces_end;
         qv::platform::pixel_rect reach_from_here;
+        painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
     // nodes [members_begin, members_end) in the list of members, whether it is copied before the
@@ -37,16 +40,24 @@ public:
         bool ahead = false;
         mutable bool reached = false;
     };
-    // A run kept: its last node, and whether one of its nodes is on the picture's edge.
+    // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
+    // records of its nodes after the first, [records_begin, records_end) in the list of kept records
+    // (none when not given), which the walk passing over them updates without looking them up.
     struct kept_run {
         const ceq* last;
         bool on_edge;
+        std::size_t records_begin = 0;
+        std::size_t records_end = 0;
+    };
+    struct kept_record {
+        const ceq* node;
+        painted_node* record;
     };
 
     void clear();
     // A run copied, from its nodes in order.
     void add_copy(pixel_shift shift, bool claimed, std::span<const member> members);
-    void add_kept(const ceq* first, const ceq* last, bool on_edge);
+    void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
     // each node takes with those after it.
@@ -60,6 +71,11 @@ public:
     const copy_run* copy_at(const ceq* first) const;
     const kept_run* kept_at(const ceq* first) const;
     const member& member_of(const copy_run& run, std::size_t i) const { return members_[run.members_begin + i]; }
+    // The records of a kept run's nodes after its first, in order.
+    std::span<const kept_record> records_of(const kept_run& run) const {
+        return std::span<const kept_record>(kept_records_)
+            .subspan(run.records_begin, run.records_end - run.records_begin);
+    }
     std::size_t size_of(const copy_run& run) const { return run.members_end - run.members_begin; }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
@@ -84,6 +100,7 @@ private:
     std::vector<char> ahead_;
     std::vector<member> members_;
     std::unordered_map<const ceq*, kept_run> kept_;
+    std::vector<kept_record> kept_records_;
 };
 
 template <typename Fn>

@@ -224,6 +224,39 @@ TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
     }
 }
 
+// A palette cell inserted where the caret is, then undone: a fraction or a root makes its row
+// taller, so every node of the row moves (those after the caret sideways too) and runs of them are
+// copied.
+const char* const k_caret_places[] = {"home", "home\nright", "end", "end\nleft\nleft"};
+const char* const k_palette_cells[] = {"palette fraction 0", "palette root 0", "palette fence 0", "palette lgreek 0"};
+
+class IncrementalPaintAfterPaletteCells
+    : public IncrementalPaint,
+      public ::testing::WithParamInterface<std::tuple<const char*, const char*, const char*>> {};
+
+TEST_P(IncrementalPaintAfterPaletteCells, EqualsAFullRepaintAfterInsertingAndUndoing) {
+    const auto [content_text, place, cell] = GetParam();
+    start(content_text);
+    const auto step_and_compare = [&](const char* step) {
+        qv::test::run_key_script(*editor, step);
+        ASSERT_NE(painter.paint(), 0);
+        const bitmap incremental = copy_of(*painter.work_bitmap);
+        ASSERT_EQ(picture_difference(incremental, full_repaint(*editor)), "") << "after " << step;
+        ASSERT_EQ(picture_difference(*painter.previous_bitmap, incremental), "") << "previous picture, after " << step;
+    };
+    step_and_compare(place);
+    const std::string before = content();
+    step_and_compare(cell);
+    EXPECT_NE(content(), before) << "the cell inserted";
+    step_and_compare("undo");
+    EXPECT_EQ(content(), before) << "the insertion undone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalPaintAfterPaletteCells,
+                         ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::ValuesIn(k_caret_places),
+                                            ::testing::ValuesIn(k_palette_cells)),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalPaintAfterRandomEdits,
                          ::testing::Combine(::testing::ValuesIn(k_seed_contents), ::testing::Range(1, 7)),
                          [](const auto& info) {
