@@ -31,10 +31,11 @@ void place_vertically(ceq* child, int baseline) { child->box.offset(0, baseline 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
 // Places the children (again): horizontally from the advances (worked out anew only where they
-// can have changed when `incremental`), vertically on baseline t where `moved` says so; the box's
-// size, baseline and extent follow. The box's own marks stay until its parent has placed it: the
-// parent's row must know that the box changed.
-void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved) {
+// can have changed when `incremental`), every one vertically on baseline t; the box's size, baseline
+// and extent follow. The box's own baseline does not say where its children stand: a fence or bar
+// around the row moves it to the row's middle after the row was placed. The box's own marks stay until its parent has
+// placed it: the parent's row must know that the box changed.
+void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
     int x = 0;
     int height = 0;
     myrect ink;
@@ -54,7 +55,7 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental, bool baseline_moved
         // However many children there are, the row ends at the coordinate limit.
         x = ceqn_clamp_coordinate(std::int64_t{x} +
                                   (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
-        if (!incremental || baseline_moved || dirty) place_vertically(c, t);
+        place_vertically(c, t);
         height = std::max(height, c->box.bottom);
         ceq_add_child_extent(c, ink, any);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
@@ -96,17 +97,13 @@ void ceqn_layout_row(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
     const int default_baseline = trunc_to_int(metrics_of(eqn, box).ascent);
     const int t = largest_baseline(box, default_baseline);
-    if (box->has_flag(CEQ_LAID_OUT)) {
-        place_row(eqn, box, t, true, t != box->baseline);
-    } else {
-        place_row(eqn, box, t, false, true);
-    }
+    place_row(eqn, box, t, box->has_flag(CEQ_LAID_OUT));
 }
 
 void ceqn_layout_row_afresh(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
     const int t = largest_baseline(box, trunc_to_int(metrics_of(eqn, box).ascent));
-    place_row(eqn, box, t, false, true);
+    place_row(eqn, box, t, false);
 }
 
 void ceqn_layout_box(ceqn* eqn, ceq* box) {

@@ -135,6 +135,17 @@ TEST_P(IncrementalPaintAfterKeys, EqualsAFullRepaintAfterEveryKey) {
     }
 }
 
+// A centred fence moves its content row's baseline to the row's middle once the row is placed. A
+// minus typed at the end of that row stands higher on its baseline than the letters: the letters
+// must come down to the row's new baseline, as a layout from scratch puts them.
+TEST_F(IncrementalPaint, LettersFollowATallerSignIntoACentredFence) {
+    start("\\B{\\C(a)\\T(6){\\B{\\C(2)}\\B{\\C(n)\\T(0,2){\\B{\\C(caa)}\\V(3)\\V(4)}}\\V(23)}}");
+    qv::test::run_key_script(*editor, "goto /1/1/1/0:3\ntype -");
+    ASSERT_NE(painter.paint(), 0);
+    const auto [incremental, afresh] = layout_and_layout_afresh();
+    EXPECT_EQ(incremental, afresh);
+}
+
 const edit_case k_edits_back[] = {
     // A selection replaced by a Return, brought back by Undo.
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\nreturn\nundo"},
