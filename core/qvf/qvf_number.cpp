@@ -19,6 +19,10 @@ namespace {
 
 // Most padding the formatting below writes into its own buffer; a wider field takes the string.
 constexpr int k_buffered_width = 64;
+// Whole numbers below 10^precision, for precisions up to this, are written by the integer path.
+constexpr int k_exact_digits = 15;
+constexpr double k_powers[k_exact_digits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // printf's conversion of v into text (room for k_number_buffer + k_buffered_width bytes) when
 // width <= k_buffered_width; answers the length.
@@ -29,7 +33,18 @@ std::size_t format_number(char* text, double v, char conversion, int precision, 
     // printf's %g with precision 0 means precision 1.
     if (format == std::chars_format::general && precision == 0) precision = 1;
     char* digits = text + k_buffered_width;
-    const auto result = std::to_chars(digits, digits + k_number_buffer, v, format, precision);
+    std::to_chars_result result{};
+    if (format == std::chars_format::general && precision <= k_exact_digits && std::fabs(v) < k_powers[precision] &&
+        v == std::trunc(v)) {
+        // A whole number with fewer digits than the precision: "%g" writes its digits alone (most
+        // settings values are such), which the integer conversion does at a fraction of the cost.
+        char* at = digits;
+        if (std::signbit(v)) *at++ = '-';
+        const auto whole = static_cast<std::int64_t>(std::fabs(v));
+        result = std::to_chars(at, digits + k_number_buffer, whole);
+    } else {
+        result = std::to_chars(digits, digits + k_number_buffer, v, format, precision);
+    }
     const auto length = result.ec == std::errc() ? static_cast<int>(result.ptr - digits) : 0;
     int pad = width - length;
     if (pad <= 0) {
