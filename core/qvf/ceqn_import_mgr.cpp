@@ -1,5 +1,6 @@
 #include "core/qvf/ceqn_import_mgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -635,11 +636,12 @@ std::uint32_t ceqn_import_mgr::read_setting_arguments(setting_arguments& list) {
             const char* end = from;
             const char* last = window_end();
             while (end != last && *end != ')' && *end != ',' && *end != '\\') ++end;
-            const auto plain = static_cast<std::size_t>(end - from);
-            if (list.bytes.size() - start + plain <= max_text_bytes) {
-                list.bytes.append(from, plain);
-                window_move_to(end);
-            }
+            // Up to the bound at most: the byte beyond it then fails below, where it always did.
+            const std::size_t held = list.bytes.size() - start;
+            const std::size_t room = held < max_text_bytes ? max_text_bytes - held : 0;
+            const std::size_t plain = std::min(static_cast<std::size_t>(end - from), room);
+            list.bytes.append(from, plain);
+            window_move_to(from + plain);
         }
         const char c = next_byte();
         if (c == ')' || c == ',') {

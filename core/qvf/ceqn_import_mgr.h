@@ -284,11 +284,12 @@ std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& e
             const char* end = from;
             const char* last = window_end();
             while (end != last && *end != close && *end != ',' && *end != '\\') ++end;
-            const auto plain = static_cast<std::uint32_t>(end - from);
-            if (current.length() + plain <= max_text_bytes) {
-                current.append(from, plain);
-                window_move_to(end);
-            }
+            // Up to the bound at most: the byte beyond it then fails below, where it always did.
+            const std::uint32_t room = current.length() < max_text_bytes ? max_text_bytes - current.length() : 0;
+            const auto plain =
+                static_cast<std::uint32_t>(end - from) < room ? static_cast<std::uint32_t>(end - from) : room;
+            current.append(from, plain);
+            window_move_to(from + plain);
         }
         const char c = next_byte();
         if (c == close || c == ',') {

@@ -153,6 +153,28 @@ TEST_F(TokenizerTest, TheStreamPositionFollowsTheReader) {
     EXPECT_THROW(reader_.skip_blanks(), std::uint32_t);
 }
 
+// An argument longer than the bound fails at the byte beyond it, as when it was read byte by byte,
+// and at once however long the rest of the text is (each step once looked at the whole rest).
+TEST_F(TokenizerTest, AnArgumentBeyondTheBoundFailsAtTheByteBeyondIt) {
+    const auto fails_at = [this](const std::string& text, std::uint32_t bound) {
+        open(text);
+        reader_.max_text_bytes = bound;
+        myclassarray<mystring> list;
+        try {
+            reader_.read_arguments('(', ')', list);
+            ADD_FAILURE() << "read past the bound";
+        } catch (std::uint32_t code) {
+            EXPECT_EQ(code, fail_out_of_memory);
+        }
+        return in_->position();
+    };
+    EXPECT_EQ(fails_at("(abcdefgh)", 4), 6u);  // "(", four bytes kept, the fifth taken and refused
+    EXPECT_EQ(fails_at("(ab,cdefgh)", 4), 9u);
+    const std::uint32_t bound = 1u << 16;
+    EXPECT_EQ(fails_at("(" + std::string(1u << 22, 'a') + ")", bound), bound + 2);
+    reader_.max_text_bytes = ceqn_qvf_max_text_bytes;
+}
+
 TEST_F(TokenizerTest, GroupsNestBracesAndKeepDoubleByteTrailBytes) {
     mystring out;
     open("(a{)}\\)b)z");
