@@ -45,6 +45,10 @@ public:
     void skip(std::uint32_t n) override;
 
     std::uint32_t position() const { return position_; }
+    // For a reader that walks the bytes itself: the caller's bytes (null when there is no buffer)
+    // and the position, which the reader moves as it takes bytes, never past size().
+    const char* data() const { return buffer_; }
+    std::uint32_t& reader_position() { return position_; }
     std::uint32_t size() const { return size_; }
 
 private:

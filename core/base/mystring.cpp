@@ -95,6 +95,14 @@ bool mystring::assign(const char* buffer, std::uint32_t n) {
         clear();
         return true;
     }
+    if (data_ != nullptr && n <= capacity_) {
+        // The buffer there is holds it: strings take each other's places in tables all the time,
+        // and a fresh block for each cost more than the copy. memmove: buffer may point into it.
+        std::memmove(data_, buffer, n);
+        length_ = n;
+        hash_valid_ = false;
+        return true;
+    }
     // Built aside first: buffer may point into this string.
     mystring fresh;
     if (!fresh.append(buffer, n)) return false;

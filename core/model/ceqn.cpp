@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -184,10 +185,10 @@ void ceqn::merge_colors(ceqn_color_table& source, ceq* subtree) {
 }
 
 void ceqn_fix_variable_font_name(mystring& name, int slot) {
-    int pos = -1;
-    if (!name.find(k_variable_marker, static_cast<std::uint32_t>(std::strlen(k_variable_marker)), pos) || pos < 0) {
-        return;
-    }
+    // Every slot name of every read passes here: a plain search, no pattern table.
+    const std::string_view text(name.data() != nullptr ? name.data() : "", name.length());
+    const std::size_t pos = text.find(k_variable_marker);
+    if (pos == std::string_view::npos) return;
     for (int set = 0; set < ceqn_font_slot_count / ceqn_font_class_count; ++set) {
         const int first = set * ceqn_font_class_count + k_variable_font_first_slot;
         if (slot >= first && slot < first + k_variable_font_count) {

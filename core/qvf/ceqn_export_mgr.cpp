@@ -1,5 +1,6 @@
 #include "core/qvf/ceqn_export_mgr.h"
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ constexpr char k_cr = '\r';
 // Background colour ids 0 and 1 mean none.
 constexpr std::int32_t k_no_back_color = 1;
 constexpr int k_face_bits = 0x1F;
+// Room for the header and settings of a usual text, and for its content.
+constexpr std::uint32_t k_usual_text_bytes = 8192;
+constexpr std::uint32_t k_usual_content_bytes = 1024;
 
 struct font_table {
     myarray<ceqn_export_mgr::font_t*> buckets;
@@ -47,6 +51,55 @@ void line(mystring* out, const char* text) {
 }
 
 void append_int(mystring* out, int v) { out->append_int(v); }
+
+// One settings line gathered on the stack and appended whole: the settings block is most of the
+// text, and each small append to it went through the string's growth check.
+class setting_line {
+public:
+    explicit setting_line(const char* key) { add(key); }
+    void add(const char* text) {
+        const std::size_t n = std::strlen(text);
+        if (fits(n)) {
+            std::memcpy(end_, text, n);
+            end_ += n;
+        }
+    }
+    void add(char c) {
+        if (fits(1)) *end_++ = c;
+    }
+    void add_int(int v) {
+        if (fits(k_int_room)) end_ = std::to_chars(end_, end_ + k_int_room, v).ptr;
+    }
+    void add_g_plain(double v) {
+        if (fits(qvf_number_room)) end_ += qvf_format_g_plain(end_, v);
+    }
+    void add_escaped(const char* text, std::uint32_t length) {
+        for (std::uint32_t i = 0; i < length && fits(2); ++i) {
+            if (ceqn_export_mgr::is_reserved(text[i])) *end_++ = '\\';
+            *end_++ = text[i];
+        }
+    }
+    // The line with its closing parenthesis and line end, or false when it did not fit the
+    // buffer (the caller then writes it piece by piece).
+    bool end_into(mystring* out) {
+        add(')');
+        add(k_cr);
+        if (overflow_) return false;
+        out->append(text_, static_cast<std::uint32_t>(end_ - text_));
+        return true;
+    }
+
+private:
+    static constexpr std::size_t k_int_room = 12;
+    static constexpr std::size_t k_room = 1024;
+    bool fits(std::size_t n) {
+        if (static_cast<std::size_t>(text_ + k_room - end_) < n) overflow_ = true;
+        return !overflow_;
+    }
+    char text_[k_room];
+    char* end_ = text_;
+    bool overflow_ = false;
+};
 
 // The settings keyword in its compact or long form.
 const char* keyword(bool compact, const char* short_form, const char* long_form) {
@@ -171,10 +224,15 @@ int ceqn_style_file_index(int memory_index) {
 }
 
 void ceqn_export_mgr::append_escaped(mystring* out, const char* text, std::uint32_t length) {
+    // Runs between reserved characters go in whole.
+    std::uint32_t from = 0;
     for (std::uint32_t i = 0; i < length; ++i) {
-        if (is_reserved(text[i])) out->append('\\');
-        out->append(text[i]);
+        if (!is_reserved(text[i])) continue;
+        out->append(text + from, i - from);
+        out->append('\\');
+        from = i;
     }
+    out->append(text + from, length - from);
 }
 
 void ceqn_export_mgr::append_escaped(mystring* out, const mystring& text) {
@@ -251,6 +309,13 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     line(out, ")");
     for (int i = 0; i < ceqn_style_count; ++i) {
         const ceqn_style& s = eqn->styles[ceqn_style_memory_index(i)];
+        setting_line l(keyword(compact, "\\st(", "\\STYLE("));
+        l.add_int(i);
+        l.add(',');
+        l.add_escaped(s.name.data(), s.name.length());
+        l.add(", ");
+        l.add_int(s.value);
+        if (l.end_into(out)) continue;
         out->append(keyword(compact, "\\st(", "\\STYLE("));
         append_int(out, i);
         out->append(',');
@@ -261,6 +326,13 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     }
     for (int i = 0; i < ceqn_size_count; ++i) {
         const cunit* u = eqn->size_unit_raw(i);
+        setting_line l(keyword(compact, "\\sz(", "\\SIZE("));
+        l.add_int(i);
+        l.add(',');
+        l.add_int(u->unit);
+        l.add(',');
+        l.add_g_plain(u->value);
+        if (l.end_into(out)) continue;
         out->append(keyword(compact, "\\sz(", "\\SIZE("));
         append_int(out, i);
         out->append(',');
@@ -271,6 +343,13 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     }
     for (int i = 0; i < ceqn_spacing_count; ++i) {
         const cunit& u = eqn->spacings[i];
+        setting_line l(keyword(compact, "\\sp(", "\\SPACING("));
+        l.add_int(i);
+        l.add(',');
+        l.add_int(u.unit);
+        l.add(',');
+        l.add_g_plain(u.value);
+        if (l.end_into(out)) continue;
         out->append(keyword(compact, "\\sp(", "\\SPACING("));
         append_int(out, i);
         out->append(',');
@@ -280,6 +359,13 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
         line(out, ")");
     }
     for (int r = 0; r < ceqn_gap_rows; ++r) {
+        setting_line l("\\GAP(");
+        l.add_int(r);
+        for (int c = 0; c < ceqn_gap_columns; ++c) {
+            l.add(',');
+            l.add_int(eqn->gap[r][c]);
+        }
+        if (l.end_into(out)) continue;
         out->append("\\GAP(");
         append_int(out, r);
         for (int c = 0; c < ceqn_gap_columns; ++c) {
@@ -296,6 +382,12 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     line(out, ")");
     for (int i = 0; i < ceqn_font_slot_count; ++i) {
         const mystring& name = eqn->font_names[i];
+        const std::uint32_t shown = name.length() < ceqn_max_slot_name_bytes ? name.length() : ceqn_max_slot_name_bytes;
+        setting_line l(keyword(compact, "\\mf(", "\\QVFONTS("));
+        l.add_int(i);
+        l.add(',');
+        l.add_escaped(name.data(), shown);
+        if (l.end_into(out)) continue;
         out->append(keyword(compact, "\\mf(", "\\QVFONTS("));
         append_int(out, i);
         out->append(',');
@@ -345,9 +437,13 @@ bool ceqn_export_mgr::write_content(ceqn* eqn, mystring* out) {
 bool ceqn_export_mgr::write_equation(ceqn* eqn, mystring* out) {
     if (eqn == nullptr || out == nullptr) return false;
     reset_fonts();
-    out->clear();
+    // An empty string keeps the room a caller made for it; either way the text gets room for a
+    // usual equation at once instead of growing a few bytes at a time through its first kilobytes.
+    if (!out->empty()) out->clear();
+    out->reserve(k_usual_text_bytes);
     write_header(eqn, out);
     mystring content;
+    content.reserve(k_usual_content_bytes);
     write_content(eqn, &content);
     write_settings(eqn, out);
     out->append(content);

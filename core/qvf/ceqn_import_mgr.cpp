@@ -1,5 +1,6 @@
 #include "core/qvf/ceqn_import_mgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -223,30 +224,54 @@ void ceqn_import_mgr::free_fonts() {
 // ---- tokenizer ----
 
 void ceqn_import_mgr::attach(myinputstream* in) {
+    window_ = nullptr;
+    window_size_ = 0;
+    no_window_at_ = 0;
+    at_ = &no_window_at_;
     stream = in;
     pending_.clear();
+    if (auto* buffer = dynamic_cast<mybufferinputstream*>(in); buffer != nullptr && buffer->data() != nullptr) {
+        window_ = buffer->data();
+        window_size_ = buffer->size();
+        at_ = &buffer->reader_position();
+    }
 }
 
-bool ceqn_import_mgr::at_end() const { return pending_.empty() && (stream == nullptr || stream->available() == 0); }
+bool ceqn_import_mgr::at_end() const {
+    if (!pending_.empty()) return false;
+    if (windowed()) return *at_ >= window_size_;
+    return stream == nullptr || stream->available() == 0;
+}
 
-char ceqn_import_mgr::peek() {
+char ceqn_import_mgr::peek_slow() {
     if (!pending_.empty()) return pending_.back();
-    if (stream == nullptr) throw fail_end_of_data;
+    if (windowed() || stream == nullptr) throw fail_end_of_data;
     return stream->peek_byte();
 }
 
-char ceqn_import_mgr::next_byte() {
+char ceqn_import_mgr::next_byte_slow() {
     if (!pending_.empty()) {
         const char c = pending_.back();
         pending_.pop_back();
         return c;
     }
-    if (stream == nullptr) throw fail_end_of_data;
+    if (windowed() || stream == nullptr) throw fail_end_of_data;
     return stream->read_byte();
 }
 
 std::uint32_t ceqn_import_mgr::skip_blanks() {
     if (stream == nullptr) throw fail_end_of_data;
+    if (pending_.empty() && windowed()) {
+        const char* from = window_cursor();
+        const char* end = window_end();
+        const char* p = from;
+        while (p != end && is_blank_byte(*p)) ++p;
+        window_move_to(p);
+        const auto count = static_cast<std::uint32_t>(p - from);
+        // As below: at the end of data only when no blank was there to skip.
+        if (count == 0 && p == end) throw fail_end_of_data;
+        return count;
+    }
     std::uint32_t count = 0;
     for (;;) {
         if (at_end() && count > 0) return count;
@@ -306,7 +331,41 @@ void ceqn_import_mgr::read_keyword(mystring& out) {
     if (at_end()) return;
     require(peek() == '\\');
     out.append(next_byte());
+    if (pending_.empty()) {
+        // The letters in one piece, as long as they stay within the bound (beyond it the loop
+        // below fails at the same byte as ever).
+        const char* from = window_cursor();
+        const char* end = from;
+        const char* last = window_end();
+        while (end != last && is_letter(*end)) ++end;
+        const auto letters = static_cast<std::uint32_t>(end - from);
+        if (out.length() + letters <= max_text_bytes) {
+            out.append(from, letters);
+            window_move_to(end);
+        }
+    }
     while (!at_end() && is_letter(peek())) append_bounded(out, next_byte());
+}
+
+std::string_view ceqn_import_mgr::read_keyword_view() {
+    skip_blanks();
+    if (at_end()) return {};
+    require(peek() == '\\');
+    if (pending_.empty() && windowed()) {
+        // peek() found the backslash in the window.
+        const char* from = window_cursor();
+        const char* end = from + 1;
+        const char* last = window_end();
+        while (end != last && is_letter(*end)) ++end;
+        const auto length = static_cast<std::uint32_t>(end - from);
+        // Within the bound (beyond it read_keyword fails at the same byte as ever).
+        if (length == 1 || length <= max_text_bytes) {
+            window_move_to(end);
+            return std::string_view(from, length);
+        }
+    }
+    read_keyword(keyword_);
+    return keyword_.data() != nullptr ? std::string_view(keyword_.data(), keyword_.length()) : std::string_view();
 }
 
 void ceqn_import_mgr::skip_group(char open, char close) {
@@ -466,8 +525,58 @@ std::string_view view_of(const mystring& text) {
     return text.data() != nullptr ? std::string_view(text.data(), text.length()) : std::string_view();
 }
 
+// Most numbers of a text are written as plain digits after an optional minus; these are read
+// straight from the text. Anything else (blanks, a point, a long number) takes the general way.
+constexpr std::size_t k_plain_int_digits = 9;  // any nine digits fit an int
+bool plain_int(std::string_view text, std::int32_t& value) {
+    if (text.empty() || text.size() > k_plain_int_digits) return false;
+    const bool minus = text[0] == '-';
+    if (minus && text.size() == 1) return false;
+    std::int32_t v = 0;
+    for (std::size_t i = minus ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = minus ? -v : v;
+    return true;
+}
+
+// Up to 15 significant digits with a point: the digits as a whole number are exact in a double,
+// and so is the power of ten that divides them, so the one division is rounded once, exactly as a
+// full decimal conversion rounds.
+constexpr std::size_t k_plain_float_digits = 15;
+constexpr double k_powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+bool plain_float(std::string_view text, float& value) {
+    if (text.empty() || text.size() > k_plain_float_digits + 2) return false;
+    std::size_t i = 0;
+    const bool minus = text[0] == '-';
+    if (minus) ++i;
+    std::int64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digits = digits * 10 + (c - '0');
+        ++count;
+        if (point) ++decimals;
+    }
+    if (count == 0 || count > k_plain_float_digits) return false;
+    const double v = static_cast<double>(digits) / k_powers_of_ten[decimals];
+    value = static_cast<float>(minus ? -v : v);
+    return true;
+}
+
 // parse_int and parse_float of a text.
 std::int32_t int_of(std::string_view text) {
+    if (std::int32_t value = 0; plain_int(text, value)) return value;
     char buffer[k_short_number];
     mystring clean;
     const char* p = buffer;
@@ -484,6 +593,7 @@ std::int32_t int_of(std::string_view text) {
 }
 
 float float_of(std::string_view text) {
+    if (float value = 0.0f; plain_float(text, value)) return value;
     char buffer[k_short_number];
     mystring clean;
     const char* p = buffer;
@@ -520,6 +630,19 @@ std::uint32_t ceqn_import_mgr::read_setting_arguments(setting_arguments& list) {
         list.bytes.push_back(c);
     };
     for (;;) {
+        if (pending_.empty()) {
+            // Plain bytes in one piece while they stay within the bound.
+            const char* from = window_cursor();
+            const char* end = from;
+            const char* last = window_end();
+            while (end != last && *end != ')' && *end != ',' && *end != '\\') ++end;
+            // Up to the bound at most: the byte beyond it then fails below, where it always did.
+            const std::size_t held = list.bytes.size() - start;
+            const std::size_t room = held < max_text_bytes ? max_text_bytes - held : 0;
+            const std::size_t plain = std::min(static_cast<std::size_t>(end - from), room);
+            list.bytes.append(from, plain);
+            window_move_to(from + plain);
+        }
         const char c = next_byte();
         if (c == ')' || c == ',') {
             // The whole list is held at once: its bytes together stay within max_text_bytes.
@@ -651,44 +774,42 @@ ceqn_import_mgr::nesting_guard::~nesting_guard() { --reader_.depth; }
 // ---- header and settings ----
 
 void ceqn_import_mgr::open_block(const char* keyword) {
-    mystring key;
-    read_keyword(key);
-    require(mystring_equal_cstr(key, keyword));
+    require(read_keyword_view() == keyword);
     skip_blanks();
     require(next_byte() == '{');
 }
 
-bool ceqn_import_mgr::next_in_block(mystring& key) {
+bool ceqn_import_mgr::next_in_block(std::string_view& key) {
     skip_blanks();
     if (peek() == '}') {
         next_byte();
         return false;
     }
-    read_keyword(key);
+    key = read_keyword_view();
     return true;
 }
 
 void ceqn_import_mgr::read_header() {
     while (!at_end() && peek() != '\\') next_byte();
     open_block("\\INFORMATION");
-    mystring key;
+    std::string_view key;
     while (next_in_block(key)) {
-        if (mystring_equal_cstr(key, "\\CREATOR")) {
+        if (key == "\\CREATOR") {
             read_group('(', ')', creator);
             created_on_mac = contains(creator, "Mac") ? 1 : 0;
-        } else if (mystring_equal_cstr(key, "\\TITLE")) {
+        } else if (key == "\\TITLE") {
             read_group('(', ')', title);
-        } else if (mystring_equal_cstr(key, "\\VERSION")) {
+        } else if (key == "\\VERSION") {
             myclassarray<mystring> list;
             require(read_arguments('(', ')', list) >= 3);
             version_major = int_arg(list, 0);
             version_minor = int_arg(list, 1);
             version_release = int_arg(list, 2);
-        } else if (mystring_equal_cstr(key, "\\DATE")) {
+        } else if (key == "\\DATE") {
             myclassarray<mystring> list;
             require(read_arguments('(', ')', list) >= 3);
             for (std::uint32_t i = 0; i < 3; ++i) int_arg(list, i);
-        } else if (mystring_equal_cstr(key, "\\EXPLAIN")) {
+        } else if (key == "\\EXPLAIN") {
             mystring ignored;
             read_group('(', ')', ignored);
         } else {
@@ -714,10 +835,9 @@ void ceqn_import_mgr::version_alert() {
 
 void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
-    mystring key;
+    std::string_view key;
     while (next_in_block(key)) {
-        const std::string_view k(key.data() != nullptr ? key.data() : "", key.length());
-        if (k == "\\SPACING" || k == "\\sp") {
+        if (key == "\\SPACING" || key == "\\sp") {
             // A spacing line that cannot be read is passed over.
             try {
                 read_setting_line(key);
@@ -729,9 +849,8 @@ void ceqn_import_mgr::read_setting_block() {
     if (colors.count() == 0) colors.add_default_color();
 }
 
-void ceqn_import_mgr::read_setting_line(const mystring& key) {
+void ceqn_import_mgr::read_setting_line(std::string_view k) {
     // Keys are compared as views: the lines of a settings block are the bulk of most texts.
-    const std::string_view k(key.data() != nullptr ? key.data() : "", key.length());
     const auto is = [&](std::string_view a, std::string_view b = {}) { return k == a || (!b.empty() && k == b); };
     setting_arguments& list = setting_args_;
     const auto int_arg = [&](std::uint32_t i) { return int_of(list[i]); };
@@ -747,14 +866,19 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         const std::int32_t index = int_arg(0);
         require(index >= 0);
         if (index >= ceqn_style_count) return;
-        mystring name = text_arg(1);
+        const std::string_view written = list[1];
         std::int32_t value = int_arg(2);
-        if (created_on_mac != 0 && contains(name, "QVa ")) mac_style_name(name, value);
         // Each line is moved to its own entry as it is read, so that entries the text leaves out
         // (or that damage cuts off) keep their built-in values in their own places.
         const bool file_order = version_value() >= ceqn_qvf_style_order_version;
         ceqn_style& style = styles[file_order ? ceqn_style_memory_index(index) : index];
-        style.name = name;
+        if (created_on_mac != 0 && written.find("QVa ") != std::string_view::npos) {
+            mystring name = text_arg(1);
+            mac_style_name(name, value);
+            style.name = name;
+        } else {
+            style.name.assign(written.data(), static_cast<std::uint32_t>(written.size()));
+        }
         style.value = value;
     } else if (is("\\SIZE", "\\sz") || is("\\SPACING", "\\sp")) {
         const bool size = is("\\SIZE", "\\sz");
@@ -812,7 +936,8 @@ void ceqn_import_mgr::read_setting_line(const mystring& key) {
         const std::int32_t slot = int_arg(0);
         require(slot >= 0);
         if (slot >= ceqn_font_slot_count) return;
-        font_names[slot] = text_arg(1);
+        const std::string_view name = list[1];
+        font_names[slot].assign(name.data(), static_cast<std::uint32_t>(name.size()));
         ceqn_fix_variable_font_name(font_names[slot], slot);
     } else if (is("\\CLR")) {
         const std::uint32_t n = read_setting_arguments(list);
@@ -1007,10 +1132,9 @@ ceq* ceqn_import_mgr::read_element(int level) {
         next_byte();
         return nullptr;
     }
-    mystring key;
-    read_keyword(key);
+    const std::string_view key = read_keyword_view();
     for (const keyword_entry& k : k_keywords) {
-        if (!mystring_equal_cstr(key, k.keyword)) continue;
+        if (key != k.keyword) continue;
         switch (k.reader) {
             case item_reader::box:
                 return read_box(0, level);

@@ -113,6 +113,9 @@ public:
     static bool is_blank(const char* text);
     static bool is_blank(const mystring& text);
     void read_keyword(mystring& out);
+    // read_keyword's keyword as a view, valid until the next byte is read: into the text itself
+    // where the reader walks a buffer, else into a buffer of the reader's own.
+    std::string_view read_keyword_view();
     void skip_group(char open, char close);
     void read_group(char open, char close, mystring& out);
     std::uint32_t read_arguments(char open, char close, myclassarray<mystring>& list);
@@ -138,8 +141,8 @@ public:
     // item's reader chose by the mask what its list may give.
     void apply_attributes(ceq* node, const ceq_attrib& attrib, int level);
     // The next byte without taking it; failure 4 at the end of data.
-    char peek();
-    char next_byte();
+    char peek() { return pending_.empty() && *at_ < window_size_ ? window_[*at_] : peek_slow(); }
+    char next_byte() { return pending_.empty() && *at_ < window_size_ ? window_[(*at_)++] : next_byte_slow(); }
     bool at_end() const;
 
     // Content.
@@ -211,8 +214,8 @@ private:
     // The block keyword and its "{"; then, one item at a time, whether another keyword follows
     // before the closing "}" (which it consumes) and which.
     void open_block(const char* keyword);
-    bool next_in_block(mystring& key);
-    void read_setting_line(const mystring& key);
+    bool next_in_block(std::string_view& key);
+    void read_setting_line(std::string_view key);
     void free_fonts();
     // Adds a face to the missing-fonts list when it is not installed; each name is asked once a read.
     void check_font(const mystring& name);
@@ -229,6 +232,22 @@ private:
     bool header_goes_on();
     // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
     std::string pending_;
+    // A stream over a buffer in memory is read straight from its bytes, moving the stream's own
+    // position (at_) as it goes: a call through the stream for every byte cost more than the rest
+    // of the tokenizer. Other streams are read through their calls (an empty window then).
+    const char* window_ = nullptr;
+    std::uint32_t window_size_ = 0;
+    std::uint32_t no_window_at_ = 0;
+    std::uint32_t* at_ = &no_window_at_;
+    bool windowed() const { return at_ != &no_window_at_; }
+    // The window from the position on: [window_cursor(), window_end()).
+    const char* window_cursor() const { return window_ + *at_; }
+    const char* window_end() const { return window_ + window_size_; }
+    void window_move_to(const char* p) { *at_ = static_cast<std::uint32_t>(p - window_); }
+    char peek_slow();
+    char next_byte_slow();
+    // Where read_keyword_view keeps a keyword it could not view in the text.
+    mystring keyword_;
     // The record of each font number (the last "\FONT(" line of the number wins), so that a
     // character's font is found without walking a bucket.
     std::unordered_map<std::int32_t, font_t*> font_by_number_;
@@ -259,6 +278,19 @@ std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& e
     mystring current;
     std::uint32_t count = 0;
     for (;;) {
+        if (pending_.empty()) {
+            // Plain bytes in one piece while they stay within the bound.
+            const char* from = window_cursor();
+            const char* end = from;
+            const char* last = window_end();
+            while (end != last && *end != close && *end != ',' && *end != '\\') ++end;
+            // Up to the bound at most: the byte beyond it then fails below, where it always did.
+            const std::uint32_t room = current.length() < max_text_bytes ? max_text_bytes - current.length() : 0;
+            const auto plain =
+                static_cast<std::uint32_t>(end - from) < room ? static_cast<std::uint32_t>(end - from) : room;
+            current.append(from, plain);
+            window_move_to(from + plain);
+        }
         const char c = next_byte();
         if (c == close || c == ',') {
             each(static_cast<const mystring&>(current), count);

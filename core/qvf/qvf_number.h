@@ -3,6 +3,7 @@
 // "%g", "%.4g", "%f", "%2.1f" and "%03.3g" give the bytes C printf gives in the "C" locale, and
 // the parsers read a '.' as the decimal point.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/mystring.h"
@@ -17,6 +18,10 @@ inline void qvf_append_g(mystring& out, double v, int precision = 6) { qvf_appen
 // a finite value printf would write with an exponent (which no QVF reader takes) is written in plain
 // decimals, rounded to the same number of significant digits.
 void qvf_append_g_plain(mystring& out, double v, int precision = 6, int width = 0, bool zero_pad = false);
+// Bytes qvf_format_g_plain may write.
+inline constexpr std::size_t qvf_number_room = 464;
+// qvf_append_g_plain into text (qvf_number_room bytes), for a width up to 64; answers the length.
+std::size_t qvf_format_g_plain(char* text, double v, int precision = 6, int width = 0, bool zero_pad = false);
 // "%f".
 inline void qvf_append_f(mystring& out, double v) { qvf_append_number(out, v, 'f', 6); }
 

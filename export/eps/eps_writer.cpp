@@ -37,10 +37,13 @@ std::string_view text_of(const mystring& s) {
 
 // "%%<begin>", lines of "%% " and 100 characters, "%%<end>".
 void append_comment_block(std::string& out, std::string_view begin, std::string_view end, std::string_view chars) {
+    constexpr std::string_view k_line_start = "\r%% ";
+    const std::size_t lines = (chars.size() + k_native_line_characters - 1) / k_native_line_characters;
+    out.reserve(out.size() + begin.size() + chars.size() + lines * k_line_start.size() + end.size() + 2);
     out.append(begin);
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        if (i % k_native_line_characters == 0) out.append("\r%% ");
-        out.push_back(chars[i]);
+    for (std::size_t i = 0; i < chars.size(); i += k_native_line_characters) {
+        out.append(k_line_start);
+        out.append(chars.substr(i, k_native_line_characters));
     }
     out.push_back('\r');
     out.append(end);

@@ -21,8 +21,14 @@ struct format_case {
 };
 
 constexpr format_case k_formats[] = {
-    {"%g", 'g', 6, 0, false},    {"%.4g", 'g', 4, 0, false},  {"%f", 'f', 6, 0, false},
-    {"%2.1f", 'f', 1, 2, false}, {"%03.3g", 'g', 3, 3, true},
+    {"%g", 'g', 6, 0, false},
+    {"%.4g", 'g', 4, 0, false},
+    {"%f", 'f', 6, 0, false},
+    {"%2.1f", 'f', 1, 2, false},
+    {"%03.3g", 'g', 3, 3, true},
+    // Fields wider than the formatting buffer pads on its own.
+    {"%70.3f", 'f', 3, 70, false},
+    {"%080.3g", 'g', 3, 80, true},
 };
 
 const double k_values[] = {0.0,
@@ -122,6 +128,19 @@ TEST(QvfNumber, WriterGeneralFormNeverHasAnExponent) {
         mystring out;
         qvf_append_g_plain(out, c.value, c.precision, c.width, c.zero_pad);
         EXPECT_EQ(std::string(out.data(), out.length()), c.text) << c.value;
+    }
+}
+
+// The writer's settings lines format into a buffer of their own: the same text as the string form.
+TEST(QvfNumber, WriterGeneralFormIntoABufferIsTheStringForm) {
+    for (const double v : k_values) {
+        for (const int width : {0, 3, 64}) {
+            mystring out;
+            qvf_append_g_plain(out, v, 6, width, width == 3);
+            char text[qvf_number_room];
+            const std::size_t length = qvf_format_g_plain(text, v, 6, width, width == 3);
+            EXPECT_EQ(std::string(text, length), std::string(out.data(), out.length())) << v << " width " << width;
+        }
     }
 }
 

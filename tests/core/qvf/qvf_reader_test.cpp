@@ -74,6 +74,18 @@ TEST_F(TokenizerTest, NumbersReadTheSameWhateverTheirLength) {
         {".5", true, 0, 0.5f},
         {"-.5", true, 0, -0.5f},
         {"3-", true, 3, 3.0f},
+        // The forms writers use, read straight from the text: the same values as the general way.
+        {"0.35", true, 0, 0.35f},
+        {"-10", true, -10, -10.0f},
+        {"7.5", true, 7, 7.5f},
+        {"5.", true, 5, 5.0f},
+        {"-0", true, 0, -0.0f},
+        {"007", true, 7, 7.0f},
+        {"999999999", true, 999999999, 999999999.0f},
+        {"-2147483648", true, -2147483647 - 1, -2147483648.0f},
+        {"0.1000000000000001", true, 0, 0.1f},
+        {"1234567.125", true, 1234567, 1234567.125f},
+        {"3.4028236e38", false, 0, 0},
         {std::string("4\0x", 3), true, 4, 4.0f},
         {"--1", false, 0, 0},
         {"1..2", false, 0, 0},
@@ -117,6 +129,50 @@ TEST_F(TokenizerTest, ArgumentsSplitAtUnescapedCommasAndKeepOtherBackslashes) {
     EXPECT_EQ(reader_.read_arguments('(', ')', list), 1u);
     open("x()");
     EXPECT_THROW(reader_.read_arguments('(', ')', list), std::uint32_t);
+}
+
+// The reader takes a buffer's bytes directly; the stream's position still tells where it is, for
+// the failure reports that point at the byte where a read stopped.
+TEST_F(TokenizerTest, TheStreamPositionFollowsTheReader) {
+    open("  \\key (a,b) rest");
+    mystring key;
+    reader_.read_keyword(key);
+    EXPECT_EQ(str(key), "\\key");
+    EXPECT_EQ(in_->position(), 6u);
+    myclassarray<mystring> list;
+    ASSERT_EQ(reader_.read_arguments('(', ')', list), 2u);
+    EXPECT_EQ(in_->position(), 12u);
+    EXPECT_EQ(reader_.skip_blanks(), 1u);
+    EXPECT_EQ(in_->position(), 13u);
+    EXPECT_EQ(reader_.next_byte(), 'r');
+    EXPECT_EQ(in_->available(), 3u);
+    EXPECT_THROW(reader_.read_keyword_view(), std::uint32_t);  // "est" is no keyword
+    open("   ");
+    EXPECT_EQ(reader_.skip_blanks(), 3u);
+    EXPECT_TRUE(reader_.at_end());
+    EXPECT_THROW(reader_.skip_blanks(), std::uint32_t);
+}
+
+// An argument longer than the bound fails at the byte beyond it, as when it was read byte by byte,
+// and at once however long the rest of the text is (each step once looked at the whole rest).
+TEST_F(TokenizerTest, AnArgumentBeyondTheBoundFailsAtTheByteBeyondIt) {
+    const auto fails_at = [this](const std::string& text, std::uint32_t bound) {
+        open(text);
+        reader_.max_text_bytes = bound;
+        myclassarray<mystring> list;
+        try {
+            reader_.read_arguments('(', ')', list);
+            ADD_FAILURE() << "read past the bound";
+        } catch (std::uint32_t code) {
+            EXPECT_EQ(code, fail_out_of_memory);
+        }
+        return in_->position();
+    };
+    EXPECT_EQ(fails_at("(abcdefgh)", 4), 6u);  // "(", four bytes kept, the fifth taken and refused
+    EXPECT_EQ(fails_at("(ab,cdefgh)", 4), 9u);
+    const std::uint32_t bound = 1u << 16;
+    EXPECT_EQ(fails_at("(" + std::string(1u << 22, 'a') + ")", bound), bound + 2);
+    reader_.max_text_bytes = ceqn_qvf_max_text_bytes;
 }
 
 TEST_F(TokenizerTest, GroupsNestBracesAndKeepDoubleByteTrailBytes) {

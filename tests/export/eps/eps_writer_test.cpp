@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/base/myvm.h"
 #include "core/model/ceq_tree.h"
@@ -261,6 +263,24 @@ TEST_F(EpsWriter, TheEquationGetsItsScaleBack) {
     write_eps(*eqn);
     EXPECT_EQ(eqn->scale, 150u);
     EXPECT_TRUE(eqn->root->box.equals(before));
+}
+
+// Coordinates are written through an integer path for multiples of 1/32: the same text as the
+// general fixed conversion, ties and negative values that round to zero included.
+TEST(EpsNumbers, TheIntegerPathWritesWhatTheGeneralConversionWrites) {
+    const auto general = [](double v) {
+        char text[64];
+        const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+        return std::string(text, r.ptr);
+    };
+    std::vector<double> values = {0.0, -0.0, 1e12, -1e12, 0.1, -0.0004, 2.0 / 3.0, 1e9 / 32 + 0.5};
+    for (long n = -70000; n <= 70000; ++n) values.push_back(static_cast<double>(n) / 32);
+    for (const long n : {123456789L, -987654321L, 31999999999L}) values.push_back(static_cast<double>(n) / 32);
+    for (const double v : values) {
+        std::string ours;
+        eps_append_number(ours, v);
+        ASSERT_EQ(ours, general(v)) << v;
+    }
 }
 
 }  // namespace
