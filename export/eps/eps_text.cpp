@@ -6,13 +6,12 @@
 #include "platform/draw/draw_path.h"
 
 #include "export/body/export_layout.h"
+#include "export/body/fixed_number.h"
 
 namespace {
 
 constexpr int k_decimals = 3;
 static_assert(k_decimals == 3, "the integer path of eps_append_number writes three decimals");
-// Multiples of 1/32 below this many 32nds take the integer path.
-constexpr double k_integer_path_limit = 1e9;
 
 bool ends_a_name(unsigned char c) {
     switch (c) {
@@ -39,27 +38,8 @@ void eps_append_number(std::string& out, double value) {
     constexpr double k_limit = 1e12;
     if (!std::isfinite(value)) value = 0.0;
     value = std::fmax(-k_limit, std::fmin(k_limit, value));
-    // Layout coordinates in points are multiples of 1/32, five decimals at most: rounded to three
-    // with integers, a tie to even, as the general conversion rounds the exact value (and with the
-    // sign of a negative value even when it rounds to zero, as that conversion writes it).
-    const double scaled = value * 32;
-    if (std::fabs(scaled) < k_integer_path_limit && scaled == std::trunc(scaled)) {
-        const auto n = static_cast<std::int64_t>(scaled);
-        const std::uint64_t v = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
-        std::uint64_t q = v / 100;
-        const std::uint64_t rest = v % 100;
-        if (rest > 50 || (rest == 50 && (q & 1) != 0)) ++q;
-        if (std::signbit(value)) out.push_back('-');
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, q / 1000);
-        out.append(digits, r.ptr);
-        const auto thousandths = static_cast<unsigned>(q % 1000);
-        const char tail[4] = {'.', static_cast<char>('0' + thousandths / 100),
-                              static_cast<char>('0' + thousandths / 10 % 10),
-                              static_cast<char>('0' + thousandths % 10)};
-        out.append(tail, 4);
-        return;
-    }
+    // A negative value that rounds to zero keeps its sign, as the general conversion below writes it.
+    if (append_32nds_fixed3(out, value, true)) return;
     char text[40];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, k_decimals);
     out.append(text, ec == std::errc() ? end : text);

@@ -7,6 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_color.h"
 #include "core/model/ceqn_program_values.h"
+#include "export/body/fixed_number.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -142,26 +143,7 @@ void svg_append_number(std::string& out, double value) {
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
-    // A multiple of 1/32 has five decimals at most: rounded to three with integers, a tie to even as
-    // printf rounds the exact value.
-    const double scaled = value * 32;
-    if (std::fabs(scaled) < 1e9 && scaled == std::trunc(scaled)) {
-        const auto n = static_cast<std::int64_t>(scaled);
-        std::uint64_t v = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
-        std::uint64_t q = v / 100;
-        const std::uint64_t rest = v % 100;
-        if (rest > 50 || (rest == 50 && (q & 1) != 0)) ++q;
-        if (n < 0 && q != 0) out.push_back('-');
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, q / 1000);
-        out.append(digits, r.ptr);
-        const auto thousandths = static_cast<unsigned>(q % 1000);
-        const char tail[4] = {'.', static_cast<char>('0' + thousandths / 100),
-                              static_cast<char>('0' + thousandths / 10 % 10),
-                              static_cast<char>('0' + thousandths % 10)};
-        out.append(tail, 4);
-        return;
-    }
+    if (append_32nds_fixed3(out, value, false)) return;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, k_path_decimals);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
