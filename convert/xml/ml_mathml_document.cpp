@@ -26,28 +26,13 @@ bool IsXmlChar(unsigned int cp) {
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Text content: the serialiser escapes "&", "<", ">" and a carriage return; raw keeps "&".
-void AppendCharData(std::string& out, std::string_view text, bool raw) {
+// The text with each character that `escape_of` names (a null for the rest) replaced by its reference.
+template <class EscapeOf>
+void AppendEscaped(std::string& out, std::string_view text, EscapeOf escape_of) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* escape;
-        switch (text[i]) {
-            case '&':
-                if (raw) continue;
-                escape = "&amp;";
-                break;
-            case '<':
-                escape = "&lt;";
-                break;
-            case '>':
-                escape = "&gt;";
-                break;
-            case '\r':
-                escape = "&#xD;";
-                break;
-            default:
-                continue;
-        }
+        const char* escape = escape_of(text[i]);
+        if (escape == nullptr) continue;
         out.append(text, from, i - from);
         out += escape;
         from = i + 1;
@@ -55,40 +40,45 @@ void AppendCharData(std::string& out, std::string_view text, bool raw) {
     out.append(text, from, std::string_view::npos);
 }
 
+// Text content: the serialiser escapes "&", "<", ">" and a carriage return; raw keeps "&".
+void AppendCharData(std::string& out, std::string_view text, bool raw) {
+    AppendEscaped(out, text, [raw](char c) -> const char* {
+        switch (c) {
+            case '&':
+                return raw ? nullptr : "&amp;";
+            case '<':
+                return "&lt;";
+            case '>':
+                return "&gt;";
+            case '\r':
+                return "&#xD;";
+            default:
+                return nullptr;
+        }
+    });
+}
+
 // An attribute value in double quotation marks: "&", "<", the quotation mark and the three blanks other than
 // the space are escaped; raw keeps "&".
 void AppendAttributeValue(std::string& out, std::string_view text, bool raw) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* escape;
-        switch (text[i]) {
+    AppendEscaped(out, text, [raw](char c) -> const char* {
+        switch (c) {
             case '&':
-                if (raw) continue;
-                escape = "&amp;";
-                break;
+                return raw ? nullptr : "&amp;";
             case '<':
-                escape = "&lt;";
-                break;
+                return "&lt;";
             case '"':
-                escape = "&quot;";
-                break;
+                return "&quot;";
             case '\t':
-                escape = "&#x9;";
-                break;
+                return "&#x9;";
             case '\n':
-                escape = "&#xA;";
-                break;
+                return "&#xA;";
             case '\r':
-                escape = "&#xD;";
-                break;
+                return "&#xD;";
             default:
-                continue;
+                return nullptr;
         }
-        out.append(text, from, i - from);
-        out += escape;
-        from = i + 1;
-    }
-    out.append(text, from, std::string_view::npos);
+    });
 }
 
 // Markup written as it stands, except that in raw mode each "&amp;" (left to right) is a bare ampersand.
