@@ -62,7 +62,7 @@ bool CMlQvf::ReadQvf(const std::string& text) {
     double script_size = 0;
     std::string unit;
     std::string script_unit;
-    CMlPreference& preference = *parser_.GetPreference();
+    const CMlPreference& preference = *std::as_const(parser_).GetPreference();
     if (!preference.GetFontSize(kScriptSize, size, unit) ||
         !preference.GetFontSize(kScriptScriptSize, script_size, script_unit))
         return false;
@@ -77,7 +77,7 @@ bool CMlQvf::OutputMathML(std::string& out) {
         cml_report_error(kIllegalQvf, "CMlQvf::OutputMathML");
         return false;
     }
-    CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+    CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
     std::string math;
     {
         // The document lives for the writing only.

@@ -133,9 +133,21 @@ struct CMlQvfParser::ScriptGroup {
 };
 
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
-    : class_name_(std::move(class_name)), compact_(compact) {}
+    : class_name_(std::move(class_name)), compact_(compact) {
+    // Empty slots until an equation is read, one set for every parser.
+    static const std::shared_ptr<const StyleSlots> kNoSlots = std::make_shared<const StyleSlots>();
+    style_slots_ = kNoSlots;
+}
 
 CMlQvfParser::~CMlQvfParser() = default;
+
+CMlPreference* CMlQvfParser::GetPreference() {
+    if (preference_shared_) {
+        preference_ = std::make_shared<CMlPreference>(*preference_);
+        preference_shared_ = false;
+    }
+    return preference_.get();
+}
 
 bool CMlQvfParser::Fail(int code, const char* method) const {
     cml_report_error(code, Context(method));
@@ -536,7 +548,6 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
     information_ = std::make_unique<CMlInformation>();
-    preference_ = std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
@@ -545,6 +556,9 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     // keyword, so the content's is looked for after it.
     std::size_t header_end = 0;
     if (ReadKnownHeader(text, header_end)) return ReadBody(header_end);
+    preference_ = std::make_shared<CMlPreference>();
+    preference_shared_ = false;
+    known_header_.reset();
     qvf_text_.assign(text);
     RemoveLineEnds(qvf_text_);
     if (!ReadHeader(header_end)) return false;
@@ -583,7 +597,9 @@ bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
         return Fail(kIllegalFormat, "ReadQvf");
     header_end = std::max(header_end, pos);
-    return ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin));
+    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
+    FillStyleSlots();
+    return true;
 }
 
 bool CMlQvfParser::ReadBody(std::size_t search_from) {
@@ -597,12 +613,9 @@ bool CMlQvfParser::ReadBody(std::size_t search_from) {
     double base_size = 0;
     std::string base_unit;
     if (!preference_->GetFontSize(0, base_size, base_unit)) return false;
-    const int base_color = preference_->GetColor(0, platform_ != 0);
-    FillStyleSlots(base_color);
-
     CMlAttribute top;
     top.present = true;
-    top.color = base_color;
+    top.color = preference_->GetColor(0, platform_ != 0);
     top.size = base_size;
     top.face = 0;
     top.font_number = CMlAttribute::kUnset;
@@ -764,12 +777,14 @@ namespace {
 // settings and nothing of the content stand in it.
 struct KnownHeader {
     std::int16_t compact;
-    std::string raw;      // the bytes up to the end of the settings group, line ends and all
-    std::string cleaned;  // the same without line ends
+    std::string raw;                             // the bytes up to the end of the settings group, line ends and all
+    std::shared_ptr<const std::string> cleaned;  // the same without line ends
     int platform;
     std::string version_text;
     int version_number;
-    CMlPreference preference;
+    // Never changed once kept: a parser that is to change its settings takes a copy.
+    std::shared_ptr<CMlPreference> preference;
+    std::shared_ptr<const CMlQvfParser::StyleSlots> style_slots;
 };
 constexpr std::size_t kKnownHeaders = 8;
 
@@ -786,24 +801,18 @@ bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_en
     for (std::size_t i = 0; i < headers.size(); ++i) {
         const KnownHeader& h = headers[i];
         if (h.compact != compact_ || text.size() < h.raw.size() || text.compare(0, h.raw.size(), h.raw) != 0) continue;
-        qvf_text_.reserve(h.cleaned.size() + text.size() - h.raw.size());
-        qvf_text_.assign(h.cleaned);
-        const std::size_t rest_at = qvf_text_.size();
-        qvf_text_.append(text.substr(h.raw.size()));
-        // Only the rest still holds line ends; it is mostly short, the content of one equation.
-        std::size_t to = rest_at;
-        for (std::size_t from = rest_at; from < qvf_text_.size(); ++from) {
-            const char c = qvf_text_[from];
-            qvf_text_[to] = c;
-            to += c != '\r' && c != '\n';
-        }
-        qvf_text_.resize(to);
+        // Only the rest is read: mostly short, the content of one equation.
+        known_header_ = h.cleaned;
+        qvf_text_.assign(text.substr(h.raw.size()));
+        RemoveLineEnds(qvf_text_);
         platform_ = h.platform;
         version_text_ = h.version_text;
         information_->SetVersionText(platform_, version_text_);
         version_number_ = h.version_number;
-        *preference_ = h.preference;
-        header_end = h.cleaned.size();
+        preference_ = h.preference;
+        preference_shared_ = true;
+        style_slots_ = h.style_slots;
+        header_end = 0;
         // The header used most lately is found first next time.
         if (i != 0)
             std::rotate(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(i),
@@ -813,7 +822,7 @@ bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_en
     return false;
 }
 
-void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) const {
+void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) {
     const std::string_view cleaned = std::string_view(qvf_text_).substr(0, header_end);
     // A content keyword inside the header would be found there whatever followed: such a header is not kept.
     if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
@@ -841,13 +850,17 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) cons
     if (kept != header_end) return;
     std::vector<KnownHeader>& headers = KnownHeaders();
     if (headers.size() == kKnownHeaders) headers.pop_back();
-    headers.insert(headers.begin(), KnownHeader{compact_, std::string(raw.substr(0, at)), std::string(cleaned),
-                                                platform_, version_text_, version_number_, *preference_});
+    headers.insert(headers.begin(),
+                   KnownHeader{compact_, std::string(raw.substr(0, at)), std::make_shared<const std::string>(cleaned),
+                               platform_, version_text_, version_number_, preference_, style_slots_});
+    preference_shared_ = true;
 }
 
-void CMlQvfParser::FillStyleSlots(int base_color) {
+void CMlQvfParser::FillStyleSlots() {
+    const int base_color = preference_->GetColor(0, platform_ != 0);
+    auto slots = std::make_shared<StyleSlots>();
     for (int k = 0; k < kStyleSlotCount; ++k) {
-        CMlAttribute& slot = style_slots_[static_cast<std::size_t>(k)];
+        CMlAttribute& slot = (*slots)[static_cast<std::size_t>(k)];
         // Read where it stands: every equation fills the slots, and a copy of each row costs its name.
         const CMlPreference::Style* style = preference_->FindStyle(k);
         if (style == nullptr) {
@@ -866,6 +879,7 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
         slot.font_number = CMlAttribute::kUnset;
         slot.style = CMlAttribute::kUnset;
     }
+    style_slots_ = std::move(slots);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1200,7 +1214,7 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
     attribute.style = CMlAttribute::kUnset;
     attribute.present = false;
     if (text.empty()) return true;
-    attribute = style_slots_[kDefaultSlot];
+    attribute = (*style_slots_)[kDefaultSlot];
     attribute.face = 0;
     int color_id = 0;
     // Only the first fields are read; the rest are not cut.
@@ -1255,7 +1269,7 @@ bool CMlQvfParser::ReadTemplateAttribute(std::string_view template_text, std::st
 }
 
 CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class) const {
-    const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(char_class)];
+    const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(char_class)];
     if (!parsed.present) return slot;
     CMlAttribute result = parsed;
     const int f = parsed.style;
@@ -1264,7 +1278,7 @@ CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char
     } else if ((f & CMlAttribute::kLetterStyleBit) != 0) {
         result.face = 0;
     } else if (f >= 0 && f < kStyleSlotCount) {
-        result.face = style_slots_[static_cast<std::size_t>(f)].face;
+        result.face = (*style_slots_)[static_cast<std::size_t>(f)].face;
         // A letter of a style without a face is upright text; MathML leaves it to the style's own face.
         if (!mathml_ && result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
     }
@@ -1375,7 +1389,7 @@ bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view paramete
         const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
                       : cml_is_lower_greek(id) ? kClassSmallGreek
                                                : kClassOther;
-        const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
+        const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(c)];
         CMlAttribute& a = added->attribute;
         a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;

@@ -49,6 +49,7 @@ public:
     static constexpr int kBraces = 2;
     static constexpr int kBrackets = 3;
     static constexpr int kStyleSlotCount = 11;
+    using StyleSlots = std::array<CMlAttribute, kStyleSlotCount>;
     // Failure codes of the parser.
     static constexpr int kNoMemory = 1;
     static constexpr int kIllegalFormat = 3;
@@ -148,12 +149,17 @@ public:
                     CMlTemplate* parent);
 
     CMlTopEquation* GetRoot() const { return root_.get(); }
-    CMlPreference* GetPreference() const { return preference_.get(); }
+    // The equation's settings; null before the first equation is read. The settings of a header read lately are
+    // shared with the list of such headers: they are only read there, and the first ask for settings that may
+    // change takes a copy of its own.
+    const CMlPreference* GetPreference() const { return preference_.get(); }
+    CMlPreference* GetPreference();
     CMlInformation* GetInformation() const { return information_.get(); }
-    const CMlAttribute& GetStyleSlot(int id) const { return style_slots_[static_cast<std::size_t>(id)]; }
+    const CMlAttribute& GetStyleSlot(int id) const { return (*style_slots_)[static_cast<std::size_t>(id)]; }
     int GetPlatform() const { return platform_; }
     int GetVersionNumber() const { return version_number_; }
-    const std::string& GetQvfText() const { return qvf_text_; }
+    // The text read, without line ends.
+    std::string GetQvfText() const { return known_header_ ? *known_header_ + qvf_text_ : qvf_text_; }
 
     std::vector<CMlMatrixLine> horizontal_lines;
     std::vector<CMlMatrixLine> vertical_lines;
@@ -169,10 +175,11 @@ private:
     bool ReadHeader(std::size_t& header_end);
     bool ReadBody(std::size_t search_from);
     // A header read lately that the raw text begins with: what it gave is taken and the rest of the text made
-    // ready to read; and the header just read, kept for the next time.
+    // ready to read (header_end 0); and the header just read, kept for the next time.
     bool ReadKnownHeader(std::string_view text, std::size_t& header_end);
-    void KeepHeader(std::string_view raw, std::size_t header_end) const;
-    void FillStyleSlots(int base_color);
+    void KeepHeader(std::string_view raw, std::size_t header_end);
+    // The style slots of the settings just read, in the settings' base colour.
+    void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
     bool GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
                        ScriptGroup& group, std::size_t& next) const;
@@ -224,10 +231,14 @@ private:
     std::string class_name_;
     std::int16_t compact_;
     std::unique_ptr<CMlInformation> information_;
-    std::unique_ptr<CMlPreference> preference_;
+    std::shared_ptr<CMlPreference> preference_;
+    bool preference_shared_ = false;  // preference_ is also a header's in the list of headers read lately
     std::unique_ptr<CMlTopEquation> root_;
+    // The text being read, without line ends; after a header read lately, only what follows it, the header's
+    // text standing in known_header_.
     std::string qvf_text_;
-    std::array<CMlAttribute, kStyleSlotCount> style_slots_;
+    std::shared_ptr<const std::string> known_header_;
+    std::shared_ptr<const StyleSlots> style_slots_;  // filled from the settings; shared as they are
     int platform_ = 0;
     int version_number_ = 0;
     std::string version_text_;

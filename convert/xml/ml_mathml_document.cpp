@@ -149,7 +149,7 @@ void CMlMathMLNode::AppendChild(const CMlMathMLNode& child) {
     if (document_ && child.document_ == document_) document_->Append(index_, child.index_);
 }
 
-void CMlMathMLElement::SetAttribute(const std::string& name, const std::string& value) {
+void CMlMathMLElement::SetAttribute(std::string_view name, std::string_view value) {
     if (document_) document_->SetAttribute(index_, name, value);
 }
 
@@ -186,27 +186,31 @@ CMlMathMLElement CMlMathMLDocument::GetRootElement() {
 
 void CMlMathMLDocument::SetElementPrefix(const std::string& prefix) { element_prefix_ = prefix + ":"; }
 
-CMlMathMLElement CMlMathMLDocument::CreateElement(const std::string& name) {
+CMlMathMLElement CMlMathMLDocument::CreateElement(std::string_view name) {
     return CMlMathMLElement(this, AddNode(Kind::kElement, name, true));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateTextNode(const std::string& text) {
+CMlMathMLNode CMlMathMLDocument::CreateTextNode(std::string_view text) {
     return CMlMathMLNode(this, AddNode(Kind::kText, text, false));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateEntityReference(const std::string& name) {
+CMlMathMLNode CMlMathMLDocument::CreateEntityReference(std::string_view name) {
     return CMlMathMLNode(this, AddNode(Kind::kEntityReference, name, false));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateComment(const std::string& text) {
+CMlMathMLNode CMlMathMLDocument::CreateComment(std::string_view text) {
     return CMlMathMLNode(this, AddNode(Kind::kComment, text, false));
 }
 
-std::uint32_t CMlMathMLDocument::AddNode(Kind kind, const std::string& text, bool with_prefix) {
+std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool with_prefix) {
     Node node;
     node.kind = kind;
     if (with_prefix && !element_prefix_.empty()) {
-        node.valid = Store(element_prefix_ + text, node.text);
+        node.text.at = static_cast<std::uint32_t>(pool_.size());
+        pool_ += element_prefix_;
+        Span name;
+        node.valid = Store(text, name);
+        node.text.size = static_cast<std::uint32_t>(pool_.size()) - node.text.at;
     } else {
         node.valid = Store(text, node.text);
     }
@@ -216,11 +220,19 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, const std::string& text, boo
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-bool CMlMathMLDocument::Store(const std::string& text, Span& span) {
+bool CMlMathMLDocument::Store(std::string_view given, Span& span) {
     span.at = static_cast<std::uint32_t>(pool_.size());
-    bool valid = true;
     // The library's strings end at a NUL character.
-    const std::size_t end = std::min(text.size(), text.find('\0'));
+    given = given.substr(0, given.find('\0'));
+    // Most texts and every name are printable ASCII, which goes in as it stands.
+    if (std::all_of(given.begin(), given.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        pool_.append(given);
+        span.size = static_cast<std::uint32_t>(given.size());
+        return true;
+    }
+    const std::string text(given);
+    const std::size_t end = text.size();
+    bool valid = true;
     std::size_t from = 0;
     for (std::size_t i = 0; i < end;) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -279,7 +291,7 @@ void CMlMathMLDocument::Append(std::uint32_t parent, std::uint32_t child) {
     nodes_[child].parent = parent;
 }
 
-void CMlMathMLDocument::SetAttribute(std::uint32_t element, const std::string& name, const std::string& value) {
+void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view name, std::string_view value) {
     if (nodes_[element].kind != Kind::kElement) return;
     // Kept in the order of their names, as the library's attribute map keeps them.
     std::uint32_t previous = kNone;
