@@ -116,6 +116,7 @@ private:
         bool valid = true;
         std::uint32_t next = kNone;
     };
+    class Sink;
     class Writer;
 
     std::uint32_t AddNode(Kind kind, std::string_view text, bool with_prefix);
@@ -127,7 +128,7 @@ private:
     void Detach(std::uint32_t child);
     void SetAttribute(std::uint32_t element, std::string_view name, std::string_view value);
     bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty,
-               std::string& out) const;
+               Sink& out) const;
 
     std::string pool_;
     std::vector<Node> nodes_;
