@@ -128,8 +128,8 @@ bool EndsWith(const std::string& text, const char* suffix) {
 // A run of script templates around one base command: the scripts before it and after it, in order.
 struct CMlQvfParser::ScriptGroup {
     std::string_view base;
-    std::vector<std::string_view> pre;
-    std::vector<std::string_view> post;
+    Pieces pre;
+    Pieces post;
 };
 
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
@@ -257,9 +257,8 @@ std::string_view CMlQvfParser::ReadGroup(int kind, std::string_view text, std::s
 namespace {
 
 // The commands of a text, with find locating each group as FindGroup does.
-template <class Find>
-std::vector<std::string_view> SplitCommandsWith(std::string_view text, Find&& find) {
-    std::vector<std::string_view> commands;
+template <class List, class Find>
+void SplitCommandsWith(std::string_view text, Find&& find, List& commands) {
     // Room for a row of a usual equation at once, rather than growing it step by step.
     constexpr std::size_t kUsualCommands = 8;
     if (!text.empty()) commands.reserve(kUsualCommands);
@@ -287,7 +286,6 @@ std::vector<std::string_view> SplitCommandsWith(std::string_view text, Find&& fi
             ++pos;
         }
     }
-    return commands;
 }
 
 constexpr std::uint32_t kNotIndexed = UINT32_MAX;
@@ -312,13 +310,19 @@ int KindOfBracket(char c) {
 }  // namespace
 
 std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
-    return SplitCommandsWith(text, FindGroup);
+    std::vector<std::string_view> commands;
+    SplitCommandsWith(text, FindGroup, commands);
+    return commands;
 }
 
-std::vector<std::string_view> CMlQvfParser::Commands(std::string_view text) const {
-    return SplitCommandsWith(
-        text, [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
-                     std::size_t& after) { return Group(kind, in, pos, begin, end, after); });
+CMlQvfParser::Pieces CMlQvfParser::Commands(std::string_view text) const {
+    Pieces commands = NewPieces();
+    SplitCommandsWith(
+        text,
+        [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
+               std::size_t& after) { return Group(kind, in, pos, begin, end, after); },
+        commands);
+    return commands;
 }
 
 void CMlQvfParser::IndexGroups(std::string_view text) {
@@ -382,6 +386,12 @@ std::vector<std::string_view> CMlQvfParser::SplitParameters(std::string_view tex
         parameters.push_back(text.substr(start, at - start));
         start = at + 1;
     }
+    return parameters;
+}
+
+CMlQvfParser::Pieces CMlQvfParser::Parameters(std::string_view text) const {
+    Pieces parameters = NewPieces();
+    ForEachParameter(text, [&](std::string_view parameter) { parameters.push_back(parameter); });
     return parameters;
 }
 
@@ -551,6 +561,7 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
+    piece_memory_.release();
     nodes_ = 0;
     // An equation whose creator and settings came before reads on after them; its header holds no content
     // keyword, so the content's is looked for after it.
@@ -888,7 +899,7 @@ void CMlQvfParser::FillStyleSlots() {
 bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
     // The items of this text stand one level deeper than the command that holds them, as in the editor's
     // reader; a text without items nests nothing.
-    const std::vector<std::string_view> commands = Commands(text);
+    const Pieces commands = Commands(text);
     if (commands.empty()) return true;
     if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
     ++depth_;
@@ -906,7 +917,7 @@ bool CMlQvfParser::ReadPart(std::string_view command, CMlTemplate* box) {
     return read;
 }
 
-bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent) {
+bool CMlQvfParser::ReadCommands(const Pieces& commands, CMlTemplate* parent) {
     int strut = 0;
     std::size_t i = 0;
     while (i < commands.size()) {
@@ -917,7 +928,7 @@ bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, C
         } else if (command != "#" && command != "|") {
             CommandInfo info;
             if (!GetCommandInfo(command, info)) return false;
-            ScriptGroup group;
+            ScriptGroup group{{}, NewPieces(), NewPieces()};
             if (!GatherScripts(commands, i, info, group, next)) return false;
             if (!group.pre.empty() || !group.post.empty()) {
                 if (!ReadMultiScript(group, parent)) return false;
@@ -937,8 +948,8 @@ bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
     return true;
 }
 
-bool CMlQvfParser::GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
-                                 ScriptGroup& group, std::size_t& next) const {
+bool CMlQvfParser::GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
+                                 std::size_t& next) const {
     next = i + 1;
     int number = -1;
     const bool is_template = info.keyword == "\\T";
@@ -1015,14 +1026,14 @@ bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent
 
     // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
     // template, command 0 into the one box of a single script. A body short of its commands is refused.
-    const auto read_scripts = [&](const std::vector<std::string_view>& scripts, std::vector<int>& codes,
-                                  std::vector<CMlBox*>& subs, std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
+    const auto read_scripts = [&](const Pieces& scripts, std::vector<int>& codes, std::vector<CMlBox*>& subs,
+                                  std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             CommandInfo info;
             if (!GetCommandInfo(scripts[i], info)) return false;
             const int code = ParameterInt(info.parameters);
             codes[i] = code;
-            const std::vector<std::string_view> body = Commands(info.content);
+            const Pieces body = Commands(info.content);
             const std::size_t needed = code == pair_code ? 2 : 1;
             if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
             if (code == pair_code) {
@@ -1129,7 +1140,7 @@ bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view op
         case ctempl_code_rroot_of:
             return ReadRoot(n, option, content, parent);
         case ctempl_code_matrix: {
-            const std::vector<std::string_view> p = SplitParameters(parameters);
+            const Pieces p = Parameters(parameters);
             if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, MatrixContext());
             return ReadMatrix(option, content, parent, ParameterInt(p[1]), ParameterInt(p[2]), ParameterInt(p[3]),
                               ParameterInt(p[4]));
@@ -1183,9 +1194,9 @@ bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
 }
 
 bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
+    const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
-    const std::vector<std::string_view> lines = Commands(content);
+    const Pieces lines = Commands(content);
     // The editor writes the line alignment first and its value second.
     auto pile = NewNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
     if (!pile) return Fail(kNoMemory, "ReadMultiBox");
@@ -1198,7 +1209,7 @@ bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view co
 }
 
 bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    const std::vector<std::string_view> commands = Commands(content);
+    const Pieces commands = Commands(content);
     if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
     auto slot = NewNode<CMlSlot>(code);
     if (!slot) return Fail(kNoMemory, "ReadSlot");
@@ -1431,9 +1442,9 @@ bool CMlQvfParser::ReadSpace(std::string_view parameters, CMlTemplate* parent) {
 
 bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view parameters, std::string_view content,
                               CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
+    const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
-    const std::vector<std::string_view> commands = Commands(content);
+    const Pieces commands = Commands(content);
     const int code = ParameterInt(p[0]);
     const int second = ParameterInt(p[1]);
     CMlBox* box = nullptr;

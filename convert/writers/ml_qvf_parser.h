@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ inline constexpr char kCmlQvfIgnored[] = "The QVF command is not supported. Igno
 
 class CMlQvfParser {
 public:
+    // Commands or parameters cut from a text, held in the reading's own memory.
+    using Pieces = std::pmr::vector<std::string_view>;
+
     // Group kinds of SkipGroup and ReadGroup; any other value is a square-bracket group.
     static constexpr int kParentheses = 1;
     static constexpr int kBraces = 2;
@@ -181,11 +185,11 @@ private:
     // The style slots of the settings just read, in the settings' base colour.
     void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
-                       ScriptGroup& group, std::size_t& next) const;
+    bool GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
+                       std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
-    bool ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent);
+    bool ReadCommands(const Pieces& commands, CMlTemplate* parent);
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
     // The groups of the equation's content, matched once before it is read: each level of an equation is cut
     // from the level around it, and finding a group's end by scanning it again at every level would cost its
@@ -196,7 +200,10 @@ private:
     void ClearGroupIndex() { indexed_size_ = 0; }
     bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) const;
-    std::vector<std::string_view> Commands(std::string_view text) const;
+    Pieces Commands(std::string_view text) const;
+    // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
+    Pieces Parameters(std::string_view text) const;
+    Pieces NewPieces() const { return Pieces(&piece_memory_); }
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -218,13 +225,11 @@ private:
     // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
     // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
     // template's attribute given to its node. Refusals are reported with the reader's method.
-    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method,
-                          std::vector<std::string_view>& commands) const;
+    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method, Pieces& commands) const;
     bool SignParameters(std::string_view command, std::string_view keyword, std::size_t needed, const char* method,
-                        std::vector<std::string_view>& parameters) const;
+                        Pieces& parameters) const;
     bool SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const;
-    void GiveTemplateAttribute(std::string_view option, const std::vector<std::string_view>& commands,
-                               CMlBase& node) const;
+    void GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const;
     // The formatting of a character of class c under the parsed attribute list.
     CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
 
@@ -250,5 +255,11 @@ private:
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
     std::vector<std::uint32_t> group_ends_;
+    // The lists of pieces of one reading: a level of an equation, a template's parts and a command's parameters
+    // each cut a list, a few views long and gone when the level is read. They take room from a block of the
+    // parser's own, and from the heap only past it; the room is taken back whole when the next reading starts.
+    static constexpr std::size_t kPieceBytes = 4096;
+    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
+    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
     std::array<std::vector<std::uint32_t>, 3> open_groups_;  // brackets still open while indexing, per kind
 };
