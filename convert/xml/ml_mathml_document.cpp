@@ -440,7 +440,10 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
         std::uint32_t node;
         int start_line;
     };
+    // Room for the depth of a usual equation at once, rather than growing it step by step.
+    constexpr std::size_t kUsualDepth = 32;
     std::vector<Open> open;
+    open.reserve(kUsualDepth);
     std::uint32_t node = top;
     // Depth first without recursion: visit node, then its first child, else its next sibling, else the next
     // sibling of the nearest open element, closing elements on the way up.
