@@ -91,6 +91,12 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
 char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
 
+// Whether a group of the kind may open at pos, after blanks: most asks find another command or the text's end
+// there, which is answered without looking the group up.
+bool MayOpenGroup(int kind, std::string_view text, std::size_t pos) {
+    return pos < text.size() && (text[pos] == Opening(kind) || text[pos] == kBlank);
+}
+
 // A bracket counts unless a single backslash stands before it; an escaped backslash before it does not escape
 // it.
 bool IsBracketAt(std::string_view text, std::size_t at) {
@@ -263,7 +269,7 @@ void SplitCommandsWith(std::string_view text, Find&& find, List& commands) {
     constexpr std::size_t kUsualCommands = 8;
     if (!text.empty()) commands.reserve(kUsualCommands);
     const auto skip = [&](int kind, std::size_t& pos) {
-        if (pos >= text.size()) return;
+        if (!MayOpenGroup(kind, text, pos)) return;
         std::size_t begin = 0;
         std::size_t end = 0;
         std::size_t after = 0;
@@ -460,7 +466,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
         info.keyword = text.substr(0, pos);
         // As ReadGroup reads them, through the group index.
         const auto read = [&](int kind) -> std::string_view {
-            if (pos >= text.size()) return {};
+            if (!MayOpenGroup(kind, text, pos)) return {};
             std::size_t begin = 0;
             std::size_t end = 0;
             std::size_t after = 0;
