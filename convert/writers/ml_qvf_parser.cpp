@@ -335,13 +335,16 @@ void CMlQvfParser::IndexGroups(std::string_view text) {
     indexed_size_ = 0;
     if (text.size() >= kUnclosed) return;
     group_ends_.assign(text.size(), kNotIndexed);
-    for (auto& open : open_groups_) open.clear();
+    // Brackets still open, per kind.
+    std::array<std::pmr::vector<std::uint32_t>, 3> open_groups{std::pmr::vector<std::uint32_t>(&piece_memory_),
+                                                               std::pmr::vector<std::uint32_t>(&piece_memory_),
+                                                               std::pmr::vector<std::uint32_t>(&piece_memory_)};
     const char* const data = text.data();
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = data[at];
         const int kind = KindOfBracket(c);
         if (kind == 0 || !IsBracketAt(text, at)) continue;
-        std::vector<std::uint32_t>& open = open_groups_[static_cast<std::size_t>(kind - 1)];
+        std::pmr::vector<std::uint32_t>& open = open_groups[static_cast<std::size_t>(kind - 1)];
         if (c == Opening(kind)) {
             open.push_back(static_cast<std::uint32_t>(at));
         } else if (!open.empty()) {
@@ -349,7 +352,7 @@ void CMlQvfParser::IndexGroups(std::string_view text) {
             open.pop_back();
         }
     }
-    for (const auto& open : open_groups_)
+    for (const auto& open : open_groups)
         for (const std::uint32_t at : open) group_ends_[at] = kUnclosed;
     indexed_ = data;
     indexed_size_ = text.size();
@@ -567,6 +570,8 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
+    // The index of the last reading gives its room back with the rest.
+    group_ends_ = std::pmr::vector<std::uint32_t>(&piece_memory_);
     piece_memory_.release();
     nodes_ = 0;
     // An equation whose creator and settings came before reads on after them; its header holds no content

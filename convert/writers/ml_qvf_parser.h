@@ -251,15 +251,15 @@ private:
     bool comments_ = false;  // with mathml_: a comment node for each skipped command
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
+    // The lists of one reading: the group index, and the pieces a level of an equation, a template's parts and a
+    // command's parameters are cut into, each a few views long and gone when the level is read. They take room
+    // from a block of the parser's own, and from the heap only past it; the room is taken back whole when the
+    // next reading starts.
+    static constexpr std::size_t kPieceBytes = 8192;
+    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
+    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
     // The group index: for each byte of the indexed text that opens a group, where the group closes.
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
-    std::vector<std::uint32_t> group_ends_;
-    // The lists of pieces of one reading: a level of an equation, a template's parts and a command's parameters
-    // each cut a list, a few views long and gone when the level is read. They take room from a block of the
-    // parser's own, and from the heap only past it; the room is taken back whole when the next reading starts.
-    static constexpr std::size_t kPieceBytes = 4096;
-    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
-    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
-    std::array<std::vector<std::uint32_t>, 3> open_groups_;  // brackets still open while indexing, per kind
+    std::pmr::vector<std::uint32_t> group_ends_{&piece_memory_};
 };
