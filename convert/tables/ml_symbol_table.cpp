@@ -24,10 +24,21 @@ constexpr const char* kSpeechOf = "of";
 
 bool has_text(const char* text) { return std::strcmp(text, kNone) != 0; }
 
-const CMlSymbolRow* first_row(std::span<const CMlSymbolRow> rows, int32_t id) {
-    for (const CMlSymbolRow& row : rows)
-        if (row.id == id) return &row;
-    return nullptr;
+// The first row of a symbol id. Every symbol of every equation asks several times (its class, its entity),
+// and the table holds hundreds of rows: the rows' positions are kept by id, the ids being small and dense.
+const CMlSymbolRow* first_symbol_row(int32_t id) {
+    static const std::vector<int32_t> positions = [] {
+        const std::span<const CMlSymbolRow> rows = cml_symbol_table();
+        int32_t highest = -1;
+        for (const CMlSymbolRow& row : rows) highest = std::max(highest, row.id);
+        std::vector<int32_t> built(static_cast<std::size_t>(highest + 1), -1);
+        for (std::size_t i = rows.size(); i-- > 0;)
+            if (rows[i].id >= 0) built[static_cast<std::size_t>(rows[i].id)] = static_cast<int32_t>(i);
+        return built;
+    }();
+    if (id < 0 || static_cast<std::size_t>(id) >= positions.size() || positions[static_cast<std::size_t>(id)] < 0)
+        return nullptr;
+    return &cml_symbol_table()[static_cast<std::size_t>(positions[static_cast<std::size_t>(id)])];
 }
 
 const CMlSymbolRow* last_row(std::span<const CMlSymbolRow> rows, int32_t id) {
@@ -102,7 +113,7 @@ std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* ent
 }
 
 std::string cml_symbol_entity(int32_t id, int mode) {
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
@@ -126,22 +137,22 @@ int32_t cml_symbol_id_by_latex(const std::string& command) {
 CMlLatexText cml_symbol_latex(int32_t id) {
     for (const CMlSymbolLatexRow& written : cml_symbol_latex_written_table())
         if (written.id == id) return {written.latex, 0};
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     return row ? CMlLatexText{row->latex, row->latex_mask} : CMlLatexText{kNone, 0};
 }
 
 std::string cml_symbol_asciimath(int32_t id) {
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     return row ? row->asciimath : kNone;
 }
 
 std::string cml_symbol_mathematica(int32_t id) {
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     return row ? row->mathematica : kNone;
 }
 
 std::string cml_symbol_speech(int32_t id, const std::string& separator) {
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     if (!row) return kNone;
     if (has_text(row->speech)) return row->speech;
     return std::string(kSpeechSymbol) + separator + kSpeechOf + separator + row->glyph;
@@ -237,7 +248,7 @@ constexpr int32_t kGreekSmallLast = 0x03C9;
 constexpr int32_t kGreekSmallVariants[] = {0x03D1, 0x03D5, 0x03D6, 0x03F0, 0x03F1, 0x03F5};
 
 int32_t symbol_unicode(int32_t id) {
-    const CMlSymbolRow* row = first_row(cml_symbol_table(), id);
+    const CMlSymbolRow* row = first_symbol_row(id);
     return row ? row->unicode : 0;
 }
 

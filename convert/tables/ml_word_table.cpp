@@ -1,8 +1,9 @@
 #include "convert/tables/ml_word_table.h"
 
 #include <cstring>
-#include <set>
 #include <span>
+#include <string_view>
+#include <unordered_set>
 
 #include "convert/tables/ml_table_rows.h"
 
@@ -28,13 +29,10 @@ std::string key_at(std::span<const CMlWordRow> rows, const std::string& text, st
     return {};
 }
 
-// Built on first use and kept for the life of the process.
-const std::set<std::string>& latex_function_names() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> built;
-        for (const char* name : cml_latex_function_name_list()) built.insert(name);
-        return built;
-    }();
+// Built on first use and kept for the life of the process. Hashed: every run of letters of an equation asks.
+const std::unordered_set<std::string_view>& latex_function_names() {
+    static const std::unordered_set<std::string_view> names(cml_latex_function_name_list().begin(),
+                                                            cml_latex_function_name_list().end());
     return names;
 }
 

@@ -440,6 +440,19 @@ std::string CMlBase::PadSpeechWord(const std::string& word, const speech_options
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// CMlChildList
+
+void CMlChildList::MakeRoom() {
+    if (size_ < capacity_) return;
+    const std::size_t capacity = capacity_ * 2;
+    auto room = std::make_unique<CMlBase*[]>(capacity);
+    std::copy(data_, data_ + size_, room.get());
+    heap_ = std::move(room);
+    data_ = heap_.get();
+    capacity_ = capacity;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // CMlTemplate
 
 CMlTemplate::~CMlTemplate() {
@@ -448,11 +461,8 @@ CMlTemplate::~CMlTemplate() {
 
 void CMlTemplate::AdoptChild(std::unique_ptr<CMlBase> child) {
     if (!child) return;
-    // Rows are short: room for a few children at once rather than growing one by one. Made before the child
-    // is taken, so that a failure leaves it with its owner.
-    constexpr std::size_t kUsualChildren = 4;
-    if (children_.size() == children_.capacity())
-        children_.reserve(children_.empty() ? kUsualChildren : children_.size() * 2);
+    // The room is made before the child is taken, so that a failure leaves it with its owner.
+    children_.MakeRoom();
     child->parent = this;
     CountChild(*child, 1);
     children_.push_back(child.release());

@@ -123,6 +123,37 @@ public:
     CMlAttribute attribute;
 };
 
+// The children of a template, in order. Most templates hold one to three (a slot's box, a template's parts): that
+// many are kept in the node itself, and only a longer row takes room on the heap.
+class CMlChildList {
+public:
+    CMlChildList() = default;
+    CMlChildList(const CMlChildList&) = delete;
+    CMlChildList& operator=(const CMlChildList&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    CMlBase* operator[](std::size_t index) const { return data_[index]; }
+    CMlBase* back() const { return data_[size_ - 1]; }
+    CMlBase* const* begin() const { return data_; }
+    CMlBase* const* end() const { return data_ + size_; }
+
+    // Room for one more child; may throw, leaving the list as it was.
+    void MakeRoom();
+    // After MakeRoom: never throws.
+    void push_back(CMlBase* child) { data_[size_++] = child; }
+    void pop_back() { --size_; }
+
+private:
+    static constexpr std::size_t kInline = 3;
+
+    CMlBase* inline_[kInline] = {};
+    std::unique_ptr<CMlBase*[]> heap_;
+    CMlBase** data_ = inline_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInline;
+};
+
 // A node with children, which it owns.
 class CMlTemplate : public CMlBase {
 public:
@@ -166,6 +197,6 @@ private:
     // Kinds from CML_KIND_OTHER to CML_KIND_FRACTION are counted; a kind outside them is looked for.
     static constexpr std::size_t kCountedKinds = CML_KIND_FRACTION + 1;
 
-    std::vector<CMlBase*> children_;
+    CMlChildList children_;
     std::array<std::uint32_t, kCountedKinds> kind_counts_{};
 };

@@ -13,6 +13,11 @@ CMlConversionScope::CMlConversionScope(CMlPreference& preference, int highest_sy
     g_context = &context_;
 }
 
+CMlConversionScope::CMlConversionScope(const CMlPreference& preference, int highest_symbol_id)
+    : context_{nullptr, highest_symbol_id, kCmlMarkingColor}, previous_(g_context), size_source_(&preference) {
+    g_context = &context_;
+}
+
 CMlConversionScope::~CMlConversionScope() { g_context = previous_; }
 
 const CMlConversionContext* cml_conversion_context() { return g_context; }

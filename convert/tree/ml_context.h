@@ -10,8 +10,8 @@ class CMlPreference;
 constexpr int kCmlMarkingColor = 0xFF0000;
 
 struct CMlConversionContext {
-    CMlPreference* preference = nullptr;
-    int highest_symbol_id = -1;  // -1: every symbol id is written
+    CMlPreference* preference = nullptr;  // null when the output only reads the settings
+    int highest_symbol_id = -1;           // -1: every symbol id is written
     int marking_color = kCmlMarkingColor;
 };
 
@@ -20,6 +20,8 @@ struct CMlConversionContext {
 class CMlConversionScope {
 public:
     CMlConversionScope(CMlPreference& preference, int highest_symbol_id, int marking_color = kCmlMarkingColor);
+    // For an output that only reads the settings: nothing is added to them.
+    CMlConversionScope(const CMlPreference& preference, int highest_symbol_id);
     ~CMlConversionScope();
     CMlConversionScope(const CMlConversionScope&) = delete;
     CMlConversionScope& operator=(const CMlConversionScope&) = delete;

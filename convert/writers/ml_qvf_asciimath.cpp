@@ -20,7 +20,7 @@ bool CMlQvfAsciiMath::ReadQvf(const std::string& text) { return parser_.ReadQvf(
 bool CMlQvfAsciiMath::OutputAsciiMath(std::string& out) {
     std::string text;
     if (CMlTopEquation* root = parser_.GetRoot()) {
-        CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+        CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
         text = root->GenerateAsciiMath(options_);
     }
     switch (options_.delimiter_type) {
@@ -43,7 +43,7 @@ bool CMlQvfAsciiMath::OutputAsciiMath(std::string& out) {
 bool CMlQvfAsciiMath::OutputMathematica(std::string& out) {
     out.clear();
     if (CMlTopEquation* root = parser_.GetRoot()) {
-        CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+        CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
         out = root->GenerateMathematica(options_);
     }
     return true;

@@ -6,6 +6,7 @@
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/xml/ml_mathml_document.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,25 +24,31 @@ constexpr char kEscapedAmpersand[] = "&amp;";
 constexpr std::size_t kEscapedAmpersandLength = sizeof kEscapedAmpersand - 1;
 
 // The serialiser indents the math element as the child of the document element; cut out, its lines would keep
-// that margin. It goes, so that the element's tags start at the left and its children stand one step in.
-std::string WithoutOuterMargin(const std::string& math) {
+// that margin. It goes, so that the element's tags start at the left and its children stand one step in. The
+// lines move up in place, each as a whole.
+void RemoveOuterMargin(std::string& math) {
     const std::size_t last_line = math.rfind('\n');
-    if (last_line == std::string::npos) return math;
+    if (last_line == std::string::npos) return;
     const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
-    if (margin == 0) return math;
-    std::string result;
-    result.reserve(math.size());
+    if (margin == 0) return;
+    char* const data = math.data();
+    const std::size_t size = math.size();
     std::size_t from = 0;
-    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
-        result.append(math, from, end + 1 - from);
-        from = end + 1;
+    std::size_t to = 0;
+    while (true) {
+        const void* line_end = std::memchr(data + from, '\n', size - from);
+        const std::size_t end = line_end ? static_cast<const char*>(line_end) - data + 1 : size;
+        std::memmove(data + to, data + from, end - from);
+        to += end - from;
+        from = end;
+        if (line_end == nullptr) break;
         // Only a line that starts with a tag is the serialiser's: a text's own lines (an annotation's) stay as
         // they were given, and a "<" in a text is always escaped.
-        const std::size_t first = math.find_first_not_of(' ', from);
-        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
+        std::size_t first = from;
+        while (first < size && data[first] == ' ') ++first;
+        if (first < size && first - from >= margin && data[first] == '<') from += margin;
     }
-    result.append(math, from, std::string::npos);
-    return result;
+    math.resize(to);
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ bool CMlQvf::ReadQvf(const std::string& text) {
     double script_size = 0;
     std::string unit;
     std::string script_unit;
-    CMlPreference& preference = *parser_.GetPreference();
+    const CMlPreference& preference = *std::as_const(parser_).GetPreference();
     if (!preference.GetFontSize(kScriptSize, size, unit) ||
         !preference.GetFontSize(kScriptScriptSize, script_size, script_unit))
         return false;
@@ -77,7 +84,7 @@ bool CMlQvf::OutputMathML(std::string& out) {
         cml_report_error(kIllegalQvf, "CMlQvf::OutputMathML");
         return false;
     }
-    CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+    CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
     std::string math;
     {
         // The document lives for the writing only.
@@ -107,7 +114,7 @@ bool CMlQvf::OutputMathML(std::string& out) {
         // The writer has reported why: output without the equation would be no MathML at all.
         if (!document.WriteMathElement(math_element, first_annotation, options_.indent != 0, math)) return false;
     }
-    if (options_.indent != 0) math = WithoutOuterMargin(math);
+    if (options_.indent != 0) RemoveOuterMargin(math);
     out = Assemble(std::move(math));
     return true;
 }

@@ -20,7 +20,7 @@ bool CMlQvfMathSpeech::ReadQvf(const std::string& text) { return parser_.ReadQvf
 bool CMlQvfMathSpeech::OutputMathSpeech(std::string& out) {
     out.clear();
     if (CMlTopEquation* root = parser_.GetRoot()) {
-        CMlConversionScope scope(*parser_.GetPreference(), kAllSymbols);
+        CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
         out = root->GenerateMathSpeech(options_);
     }
     return true;

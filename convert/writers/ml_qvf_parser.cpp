@@ -91,6 +91,12 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
 char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
 
+// Whether a group of the kind may open at pos, after blanks: most asks find another command or the text's end
+// there, which is answered without looking the group up.
+bool MayOpenGroup(int kind, std::string_view text, std::size_t pos) {
+    return pos < text.size() && (text[pos] == Opening(kind) || text[pos] == kBlank);
+}
+
 // A bracket counts unless a single backslash stands before it; an escaped backslash before it does not escape
 // it.
 bool IsBracketAt(std::string_view text, std::size_t at) {
@@ -128,14 +134,26 @@ bool EndsWith(const std::string& text, const char* suffix) {
 // A run of script templates around one base command: the scripts before it and after it, in order.
 struct CMlQvfParser::ScriptGroup {
     std::string_view base;
-    std::vector<std::string_view> pre;
-    std::vector<std::string_view> post;
+    Pieces pre;
+    Pieces post;
 };
 
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
-    : class_name_(std::move(class_name)), compact_(compact) {}
+    : class_name_(std::move(class_name)), compact_(compact) {
+    // Empty slots until an equation is read, one set for every parser.
+    static const std::shared_ptr<const StyleSlots> kNoSlots = std::make_shared<const StyleSlots>();
+    style_slots_ = kNoSlots;
+}
 
 CMlQvfParser::~CMlQvfParser() = default;
+
+CMlPreference* CMlQvfParser::GetPreference() {
+    if (preference_shared_) {
+        preference_ = std::make_shared<CMlPreference>(*preference_);
+        preference_shared_ = false;
+    }
+    return preference_.get();
+}
 
 bool CMlQvfParser::Fail(int code, const char* method) const {
     cml_report_error(code, Context(method));
@@ -245,14 +263,13 @@ std::string_view CMlQvfParser::ReadGroup(int kind, std::string_view text, std::s
 namespace {
 
 // The commands of a text, with find locating each group as FindGroup does.
-template <class Find>
-std::vector<std::string_view> SplitCommandsWith(std::string_view text, Find&& find) {
-    std::vector<std::string_view> commands;
+template <class List, class Find>
+void SplitCommandsWith(std::string_view text, Find&& find, List& commands) {
     // Room for a row of a usual equation at once, rather than growing it step by step.
     constexpr std::size_t kUsualCommands = 8;
     if (!text.empty()) commands.reserve(kUsualCommands);
     const auto skip = [&](int kind, std::size_t& pos) {
-        if (pos >= text.size()) return;
+        if (!MayOpenGroup(kind, text, pos)) return;
         std::size_t begin = 0;
         std::size_t end = 0;
         std::size_t after = 0;
@@ -275,7 +292,6 @@ std::vector<std::string_view> SplitCommandsWith(std::string_view text, Find&& fi
             ++pos;
         }
     }
-    return commands;
 }
 
 constexpr std::uint32_t kNotIndexed = UINT32_MAX;
@@ -300,26 +316,35 @@ int KindOfBracket(char c) {
 }  // namespace
 
 std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
-    return SplitCommandsWith(text, FindGroup);
+    std::vector<std::string_view> commands;
+    SplitCommandsWith(text, FindGroup, commands);
+    return commands;
 }
 
-std::vector<std::string_view> CMlQvfParser::Commands(std::string_view text) const {
-    return SplitCommandsWith(
-        text, [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
-                     std::size_t& after) { return Group(kind, in, pos, begin, end, after); });
+CMlQvfParser::Pieces CMlQvfParser::Commands(std::string_view text) const {
+    Pieces commands = NewPieces();
+    SplitCommandsWith(
+        text,
+        [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
+               std::size_t& after) { return Group(kind, in, pos, begin, end, after); },
+        commands);
+    return commands;
 }
 
 void CMlQvfParser::IndexGroups(std::string_view text) {
     indexed_size_ = 0;
     if (text.size() >= kUnclosed) return;
     group_ends_.assign(text.size(), kNotIndexed);
-    for (auto& open : open_groups_) open.clear();
+    // Brackets still open, per kind.
+    std::array<std::pmr::vector<std::uint32_t>, 3> open_groups{std::pmr::vector<std::uint32_t>(&piece_memory_),
+                                                               std::pmr::vector<std::uint32_t>(&piece_memory_),
+                                                               std::pmr::vector<std::uint32_t>(&piece_memory_)};
     const char* const data = text.data();
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = data[at];
         const int kind = KindOfBracket(c);
         if (kind == 0 || !IsBracketAt(text, at)) continue;
-        std::vector<std::uint32_t>& open = open_groups_[static_cast<std::size_t>(kind - 1)];
+        std::pmr::vector<std::uint32_t>& open = open_groups[static_cast<std::size_t>(kind - 1)];
         if (c == Opening(kind)) {
             open.push_back(static_cast<std::uint32_t>(at));
         } else if (!open.empty()) {
@@ -327,7 +352,7 @@ void CMlQvfParser::IndexGroups(std::string_view text) {
             open.pop_back();
         }
     }
-    for (const auto& open : open_groups_)
+    for (const auto& open : open_groups)
         for (const std::uint32_t at : open) group_ends_[at] = kUnclosed;
     indexed_ = data;
     indexed_size_ = text.size();
@@ -370,6 +395,12 @@ std::vector<std::string_view> CMlQvfParser::SplitParameters(std::string_view tex
         parameters.push_back(text.substr(start, at - start));
         start = at + 1;
     }
+    return parameters;
+}
+
+CMlQvfParser::Pieces CMlQvfParser::Parameters(std::string_view text) const {
+    Pieces parameters = NewPieces();
+    ForEachParameter(text, [&](std::string_view parameter) { parameters.push_back(parameter); });
     return parameters;
 }
 
@@ -438,7 +469,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
         info.keyword = text.substr(0, pos);
         // As ReadGroup reads them, through the group index.
         const auto read = [&](int kind) -> std::string_view {
-            if (pos >= text.size()) return {};
+            if (!MayOpenGroup(kind, text, pos)) return {};
             std::size_t begin = 0;
             std::size_t end = 0;
             std::size_t after = 0;
@@ -536,15 +567,20 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
     information_ = std::make_unique<CMlInformation>();
-    preference_ = std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
+    // The index of the last reading gives its room back with the rest.
+    group_ends_ = std::pmr::vector<std::uint32_t>(&piece_memory_);
+    piece_memory_.release();
     nodes_ = 0;
     // An equation whose creator and settings came before reads on after them; its header holds no content
     // keyword, so the content's is looked for after it.
     std::size_t header_end = 0;
     if (ReadKnownHeader(text, header_end)) return ReadBody(header_end);
+    preference_ = std::make_shared<CMlPreference>();
+    preference_shared_ = false;
+    known_header_.reset();
     qvf_text_.assign(text);
     RemoveLineEnds(qvf_text_);
     if (!ReadHeader(header_end)) return false;
@@ -583,7 +619,9 @@ bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
         return Fail(kIllegalFormat, "ReadQvf");
     header_end = std::max(header_end, pos);
-    return ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin));
+    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
+    FillStyleSlots();
+    return true;
 }
 
 bool CMlQvfParser::ReadBody(std::size_t search_from) {
@@ -597,12 +635,9 @@ bool CMlQvfParser::ReadBody(std::size_t search_from) {
     double base_size = 0;
     std::string base_unit;
     if (!preference_->GetFontSize(0, base_size, base_unit)) return false;
-    const int base_color = preference_->GetColor(0, platform_ != 0);
-    FillStyleSlots(base_color);
-
     CMlAttribute top;
     top.present = true;
-    top.color = base_color;
+    top.color = preference_->GetColor(0, platform_ != 0);
     top.size = base_size;
     top.face = 0;
     top.font_number = CMlAttribute::kUnset;
@@ -764,12 +799,14 @@ namespace {
 // settings and nothing of the content stand in it.
 struct KnownHeader {
     std::int16_t compact;
-    std::string raw;      // the bytes up to the end of the settings group, line ends and all
-    std::string cleaned;  // the same without line ends
+    std::string raw;                             // the bytes up to the end of the settings group, line ends and all
+    std::shared_ptr<const std::string> cleaned;  // the same without line ends
     int platform;
     std::string version_text;
     int version_number;
-    CMlPreference preference;
+    // Never changed once kept: a parser that is to change its settings takes a copy.
+    std::shared_ptr<CMlPreference> preference;
+    std::shared_ptr<const CMlQvfParser::StyleSlots> style_slots;
 };
 constexpr std::size_t kKnownHeaders = 8;
 
@@ -786,24 +823,18 @@ bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_en
     for (std::size_t i = 0; i < headers.size(); ++i) {
         const KnownHeader& h = headers[i];
         if (h.compact != compact_ || text.size() < h.raw.size() || text.compare(0, h.raw.size(), h.raw) != 0) continue;
-        qvf_text_.reserve(h.cleaned.size() + text.size() - h.raw.size());
-        qvf_text_.assign(h.cleaned);
-        const std::size_t rest_at = qvf_text_.size();
-        qvf_text_.append(text.substr(h.raw.size()));
-        // Only the rest still holds line ends; it is mostly short, the content of one equation.
-        std::size_t to = rest_at;
-        for (std::size_t from = rest_at; from < qvf_text_.size(); ++from) {
-            const char c = qvf_text_[from];
-            qvf_text_[to] = c;
-            to += c != '\r' && c != '\n';
-        }
-        qvf_text_.resize(to);
+        // Only the rest is read: mostly short, the content of one equation.
+        known_header_ = h.cleaned;
+        qvf_text_.assign(text.substr(h.raw.size()));
+        RemoveLineEnds(qvf_text_);
         platform_ = h.platform;
         version_text_ = h.version_text;
         information_->SetVersionText(platform_, version_text_);
         version_number_ = h.version_number;
-        *preference_ = h.preference;
-        header_end = h.cleaned.size();
+        preference_ = h.preference;
+        preference_shared_ = true;
+        style_slots_ = h.style_slots;
+        header_end = 0;
         // The header used most lately is found first next time.
         if (i != 0)
             std::rotate(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(i),
@@ -813,7 +844,7 @@ bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_en
     return false;
 }
 
-void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) const {
+void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) {
     const std::string_view cleaned = std::string_view(qvf_text_).substr(0, header_end);
     // A content keyword inside the header would be found there whatever followed: such a header is not kept.
     if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
@@ -841,13 +872,17 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) cons
     if (kept != header_end) return;
     std::vector<KnownHeader>& headers = KnownHeaders();
     if (headers.size() == kKnownHeaders) headers.pop_back();
-    headers.insert(headers.begin(), KnownHeader{compact_, std::string(raw.substr(0, at)), std::string(cleaned),
-                                                platform_, version_text_, version_number_, *preference_});
+    headers.insert(headers.begin(),
+                   KnownHeader{compact_, std::string(raw.substr(0, at)), std::make_shared<const std::string>(cleaned),
+                               platform_, version_text_, version_number_, preference_, style_slots_});
+    preference_shared_ = true;
 }
 
-void CMlQvfParser::FillStyleSlots(int base_color) {
+void CMlQvfParser::FillStyleSlots() {
+    const int base_color = preference_->GetColor(0, platform_ != 0);
+    auto slots = std::make_shared<StyleSlots>();
     for (int k = 0; k < kStyleSlotCount; ++k) {
-        CMlAttribute& slot = style_slots_[static_cast<std::size_t>(k)];
+        CMlAttribute& slot = (*slots)[static_cast<std::size_t>(k)];
         // Read where it stands: every equation fills the slots, and a copy of each row costs its name.
         const CMlPreference::Style* style = preference_->FindStyle(k);
         if (style == nullptr) {
@@ -866,6 +901,7 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
         slot.font_number = CMlAttribute::kUnset;
         slot.style = CMlAttribute::kUnset;
     }
+    style_slots_ = std::move(slots);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -874,7 +910,7 @@ void CMlQvfParser::FillStyleSlots(int base_color) {
 bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
     // The items of this text stand one level deeper than the command that holds them, as in the editor's
     // reader; a text without items nests nothing.
-    const std::vector<std::string_view> commands = Commands(text);
+    const Pieces commands = Commands(text);
     if (commands.empty()) return true;
     if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
     ++depth_;
@@ -892,7 +928,7 @@ bool CMlQvfParser::ReadPart(std::string_view command, CMlTemplate* box) {
     return read;
 }
 
-bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent) {
+bool CMlQvfParser::ReadCommands(const Pieces& commands, CMlTemplate* parent) {
     int strut = 0;
     std::size_t i = 0;
     while (i < commands.size()) {
@@ -903,7 +939,7 @@ bool CMlQvfParser::ReadCommands(const std::vector<std::string_view>& commands, C
         } else if (command != "#" && command != "|") {
             CommandInfo info;
             if (!GetCommandInfo(command, info)) return false;
-            ScriptGroup group;
+            ScriptGroup group{{}, NewPieces(), NewPieces()};
             if (!GatherScripts(commands, i, info, group, next)) return false;
             if (!group.pre.empty() || !group.post.empty()) {
                 if (!ReadMultiScript(group, parent)) return false;
@@ -923,8 +959,8 @@ bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
     return true;
 }
 
-bool CMlQvfParser::GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
-                                 ScriptGroup& group, std::size_t& next) const {
+bool CMlQvfParser::GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
+                                 std::size_t& next) const {
     next = i + 1;
     int number = -1;
     const bool is_template = info.keyword == "\\T";
@@ -1001,14 +1037,14 @@ bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent
 
     // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
     // template, command 0 into the one box of a single script. A body short of its commands is refused.
-    const auto read_scripts = [&](const std::vector<std::string_view>& scripts, std::vector<int>& codes,
-                                  std::vector<CMlBox*>& subs, std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
+    const auto read_scripts = [&](const Pieces& scripts, std::vector<int>& codes, std::vector<CMlBox*>& subs,
+                                  std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             CommandInfo info;
             if (!GetCommandInfo(scripts[i], info)) return false;
             const int code = ParameterInt(info.parameters);
             codes[i] = code;
-            const std::vector<std::string_view> body = Commands(info.content);
+            const Pieces body = Commands(info.content);
             const std::size_t needed = code == pair_code ? 2 : 1;
             if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
             if (code == pair_code) {
@@ -1115,7 +1151,7 @@ bool CMlQvfParser::ReadTemplate(std::string_view parameters, std::string_view op
         case ctempl_code_rroot_of:
             return ReadRoot(n, option, content, parent);
         case ctempl_code_matrix: {
-            const std::vector<std::string_view> p = SplitParameters(parameters);
+            const Pieces p = Parameters(parameters);
             if (p.size() < kMatrixParameterCount) return Fail(kIllegalFormat, MatrixContext());
             return ReadMatrix(option, content, parent, ParameterInt(p[1]), ParameterInt(p[2]), ParameterInt(p[3]),
                               ParameterInt(p[4]));
@@ -1169,9 +1205,9 @@ bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
 }
 
 bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
+    const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
-    const std::vector<std::string_view> lines = Commands(content);
+    const Pieces lines = Commands(content);
     // The editor writes the line alignment first and its value second.
     auto pile = NewNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
     if (!pile) return Fail(kNoMemory, "ReadMultiBox");
@@ -1184,7 +1220,7 @@ bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view co
 }
 
 bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    const std::vector<std::string_view> commands = Commands(content);
+    const Pieces commands = Commands(content);
     if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
     auto slot = NewNode<CMlSlot>(code);
     if (!slot) return Fail(kNoMemory, "ReadSlot");
@@ -1200,7 +1236,7 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
     attribute.style = CMlAttribute::kUnset;
     attribute.present = false;
     if (text.empty()) return true;
-    attribute = style_slots_[kDefaultSlot];
+    attribute = (*style_slots_)[kDefaultSlot];
     attribute.face = 0;
     int color_id = 0;
     // Only the first fields are read; the rest are not cut.
@@ -1255,7 +1291,7 @@ bool CMlQvfParser::ReadTemplateAttribute(std::string_view template_text, std::st
 }
 
 CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class) const {
-    const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(char_class)];
+    const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(char_class)];
     if (!parsed.present) return slot;
     CMlAttribute result = parsed;
     const int f = parsed.style;
@@ -1264,7 +1300,7 @@ CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char
     } else if ((f & CMlAttribute::kLetterStyleBit) != 0) {
         result.face = 0;
     } else if (f >= 0 && f < kStyleSlotCount) {
-        result.face = style_slots_[static_cast<std::size_t>(f)].face;
+        result.face = (*style_slots_)[static_cast<std::size_t>(f)].face;
         // A letter of a style without a face is upright text; MathML leaves it to the style's own face.
         if (!mathml_ && result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
     }
@@ -1375,7 +1411,7 @@ bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view paramete
         const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
                       : cml_is_lower_greek(id) ? kClassSmallGreek
                                                : kClassOther;
-        const CMlAttribute& slot = style_slots_[static_cast<std::size_t>(c)];
+        const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(c)];
         CMlAttribute& a = added->attribute;
         a = parsed.present ? parsed : slot;
         if (parsed.present && parsed.face == 0) a.face = slot.face;
@@ -1417,9 +1453,9 @@ bool CMlQvfParser::ReadSpace(std::string_view parameters, CMlTemplate* parent) {
 
 bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view parameters, std::string_view content,
                               CMlTemplate* parent) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
+    const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
-    const std::vector<std::string_view> commands = Commands(content);
+    const Pieces commands = Commands(content);
     const int code = ParameterInt(p[0]);
     const int second = ParameterInt(p[1]);
     CMlBox* box = nullptr;

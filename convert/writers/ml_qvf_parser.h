@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <string>
 #include <string_view>
@@ -44,11 +45,15 @@ inline constexpr char kCmlQvfIgnored[] = "The QVF command is not supported. Igno
 
 class CMlQvfParser {
 public:
+    // Commands or parameters cut from a text, held in the reading's own memory.
+    using Pieces = std::pmr::vector<std::string_view>;
+
     // Group kinds of SkipGroup and ReadGroup; any other value is a square-bracket group.
     static constexpr int kParentheses = 1;
     static constexpr int kBraces = 2;
     static constexpr int kBrackets = 3;
     static constexpr int kStyleSlotCount = 11;
+    using StyleSlots = std::array<CMlAttribute, kStyleSlotCount>;
     // Failure codes of the parser.
     static constexpr int kNoMemory = 1;
     static constexpr int kIllegalFormat = 3;
@@ -148,12 +153,17 @@ public:
                     CMlTemplate* parent);
 
     CMlTopEquation* GetRoot() const { return root_.get(); }
-    CMlPreference* GetPreference() const { return preference_.get(); }
+    // The equation's settings; null before the first equation is read. The settings of a header read lately are
+    // shared with the list of such headers: they are only read there, and the first ask for settings that may
+    // change takes a copy of its own.
+    const CMlPreference* GetPreference() const { return preference_.get(); }
+    CMlPreference* GetPreference();
     CMlInformation* GetInformation() const { return information_.get(); }
-    const CMlAttribute& GetStyleSlot(int id) const { return style_slots_[static_cast<std::size_t>(id)]; }
+    const CMlAttribute& GetStyleSlot(int id) const { return (*style_slots_)[static_cast<std::size_t>(id)]; }
     int GetPlatform() const { return platform_; }
     int GetVersionNumber() const { return version_number_; }
-    const std::string& GetQvfText() const { return qvf_text_; }
+    // The text read, without line ends.
+    std::string GetQvfText() const { return known_header_ ? *known_header_ + qvf_text_ : qvf_text_; }
 
     std::vector<CMlMatrixLine> horizontal_lines;
     std::vector<CMlMatrixLine> vertical_lines;
@@ -169,16 +179,17 @@ private:
     bool ReadHeader(std::size_t& header_end);
     bool ReadBody(std::size_t search_from);
     // A header read lately that the raw text begins with: what it gave is taken and the rest of the text made
-    // ready to read; and the header just read, kept for the next time.
+    // ready to read (header_end 0); and the header just read, kept for the next time.
     bool ReadKnownHeader(std::string_view text, std::size_t& header_end);
-    void KeepHeader(std::string_view raw, std::size_t header_end) const;
-    void FillStyleSlots(int base_color);
+    void KeepHeader(std::string_view raw, std::size_t header_end);
+    // The style slots of the settings just read, in the settings' base colour.
+    void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const std::vector<std::string_view>& commands, std::size_t i, const CommandInfo& info,
-                       ScriptGroup& group, std::size_t& next) const;
+    bool GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
+                       std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
-    bool ReadCommands(const std::vector<std::string_view>& commands, CMlTemplate* parent);
+    bool ReadCommands(const Pieces& commands, CMlTemplate* parent);
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
     // The groups of the equation's content, matched once before it is read: each level of an equation is cut
     // from the level around it, and finding a group's end by scanning it again at every level would cost its
@@ -189,7 +200,10 @@ private:
     void ClearGroupIndex() { indexed_size_ = 0; }
     bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) const;
-    std::vector<std::string_view> Commands(std::string_view text) const;
+    Pieces Commands(std::string_view text) const;
+    // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
+    Pieces Parameters(std::string_view text) const;
+    Pieces NewPieces() const { return Pieces(&piece_memory_); }
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -211,23 +225,25 @@ private:
     // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
     // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
     // template's attribute given to its node. Refusals are reported with the reader's method.
-    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method,
-                          std::vector<std::string_view>& commands) const;
+    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method, Pieces& commands) const;
     bool SignParameters(std::string_view command, std::string_view keyword, std::size_t needed, const char* method,
-                        std::vector<std::string_view>& parameters) const;
+                        Pieces& parameters) const;
     bool SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const;
-    void GiveTemplateAttribute(std::string_view option, const std::vector<std::string_view>& commands,
-                               CMlBase& node) const;
+    void GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const;
     // The formatting of a character of class c under the parsed attribute list.
     CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
 
     std::string class_name_;
     std::int16_t compact_;
     std::unique_ptr<CMlInformation> information_;
-    std::unique_ptr<CMlPreference> preference_;
+    std::shared_ptr<CMlPreference> preference_;
+    bool preference_shared_ = false;  // preference_ is also a header's in the list of headers read lately
     std::unique_ptr<CMlTopEquation> root_;
+    // The text being read, without line ends; after a header read lately, only what follows it, the header's
+    // text standing in known_header_.
     std::string qvf_text_;
-    std::array<CMlAttribute, kStyleSlotCount> style_slots_;
+    std::shared_ptr<const std::string> known_header_;
+    std::shared_ptr<const StyleSlots> style_slots_;  // filled from the settings; shared as they are
     int platform_ = 0;
     int version_number_ = 0;
     std::string version_text_;
@@ -235,9 +251,15 @@ private:
     bool comments_ = false;  // with mathml_: a comment node for each skipped command
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
+    // The lists of one reading: the group index, and the pieces a level of an equation, a template's parts and a
+    // command's parameters are cut into, each a few views long and gone when the level is read. They take room
+    // from a block of the parser's own, and from the heap only past it; the room is taken back whole when the
+    // next reading starts.
+    static constexpr std::size_t kPieceBytes = 8192;
+    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
+    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
     // The group index: for each byte of the indexed text that opens a group, where the group closes.
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
-    std::vector<std::uint32_t> group_ends_;
-    std::array<std::vector<std::uint32_t>, 3> open_groups_;  // brackets still open while indexing, per kind
+    std::pmr::vector<std::uint32_t> group_ends_{&piece_memory_};
 };

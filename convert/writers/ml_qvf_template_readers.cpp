@@ -57,29 +57,28 @@ constexpr std::size_t kFractionBarCommand = 2;
 }  // namespace
 
 bool CMlQvfParser::TemplateCommands(std::string_view content, std::size_t needed, const char* method,
-                                    std::vector<std::string_view>& commands) const {
+                                    Pieces& commands) const {
     commands = Commands(content);
     return commands.size() >= needed || Fail(kIllegalFormat, method);
 }
 
 bool CMlQvfParser::SignParameters(std::string_view command, std::string_view keyword, std::size_t needed,
-                                  const char* method, std::vector<std::string_view>& parameters) const {
+                                  const char* method, Pieces& parameters) const {
     CommandInfo info;
     if (!GetCommandInfo(command, info)) return false;
     if (!keyword.empty() && info.keyword != keyword) return Fail(kIllegalFormat, method);
-    parameters = SplitParameters(info.parameters);
+    parameters = Parameters(info.parameters);
     return parameters.size() >= needed || Fail(kIllegalFormat, method);
 }
 
 bool CMlQvfParser::SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const {
-    std::vector<std::string_view> p;
+    Pieces p = NewPieces();
     if (!SignParameters(command, keyword, 1, method, p)) return false;
     code = ParameterInt(p[0]);
     return true;
 }
 
-void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const std::vector<std::string_view>& commands,
-                                         CMlBase& node) const {
+void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const {
     CMlAttribute attribute;
     ReadTemplateAttribute(option, commands.empty() ? std::string_view("#") : commands.back(), attribute);
     node.attribute = attribute;
@@ -89,7 +88,7 @@ void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const std::vec
 // Fences, bars, fractions and roots
 
 bool CMlQvfParser::ReadFence(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     const std::size_t needed = number == ctempl_code_left_right ? 3 : 2;
     if (!TemplateCommands(content, needed, "ReadFence", commands)) return false;
     int left = -1;
@@ -109,7 +108,7 @@ bool CMlQvfParser::ReadFence(int number, std::string_view option, std::string_vi
 
 bool CMlQvfParser::ReadUpperLowerHorizontal(int number, std::string_view option, std::string_view content,
                                             CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, 3, "ReadUpperLowerHorizontal", commands) ||
         !SignCode(commands[2], kStretchy, "ReadUpperLowerHorizontal", code))
@@ -122,7 +121,7 @@ bool CMlQvfParser::ReadUpperLowerHorizontal(int number, std::string_view option,
 }
 
 bool CMlQvfParser::ReadMid(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, 3, "ReadMid", commands) || !SignCode(commands[2], kStretchy, "ReadMid", code))
         return false;
@@ -134,7 +133,7 @@ bool CMlQvfParser::ReadMid(std::string_view option, std::string_view content, CM
 }
 
 bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     if (!TemplateCommands(content, 2, "ReadFraction", commands)) return false;
     int bar = CMlFraction::kDefaultBar;
     // MathML writes a fraction whose bar is a double or triple line as a relation with the parts over and under
@@ -172,7 +171,7 @@ bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string
 
 bool CMlQvfParser::ReadRoot(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const bool with_index = number == ctempl_code_root_of || number == ctempl_code_rroot_of;
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     if (!TemplateCommands(content, with_index ? 2 : 1, "ReadRoot", commands)) return false;
     auto node = NewNode<CMlRoot>(number);
     if (!node) return Fail(kNoMemory, "ReadRoot");
@@ -193,7 +192,7 @@ bool CMlQvfParser::ReadScript(int number, std::string_view option, std::string_v
                       number == ctempl_code_op_under_over;
     const bool lower_only =
         number == ctempl_code_under_script || number == ctempl_code_op_sub || number == ctempl_code_op_under;
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     if (!TemplateCommands(content, both ? 3 : 2, "ReadScript", commands)) return false;
     GiveTemplateAttribute(option, commands, *added);
     if (!ReadPart(commands[0], added->base_box)) return false;
@@ -221,7 +220,7 @@ std::size_t LimitsSignPosition(int number, int first_code) {
 
 bool CMlQvfParser::ReadSum(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const std::size_t sign_at = LimitsSignPosition(number, ctempl_code_op_box);
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     if (!TemplateCommands(content, sign_at + 1, "ReadSum", commands)) return false;
     const std::string_view sign = commands[sign_at];
     if (sign.substr(0, kOperatorPrefix.size()) != kOperatorPrefix) return Fail(kIllegalFormat, "ReadSum");
@@ -229,7 +228,7 @@ bool CMlQvfParser::ReadSum(int number, std::string_view option, std::string_view
     SkipGroup(kBrackets, sign, pos);
     const std::string_view group = ReadGroup(kParentheses, sign, pos);
     if (group.size() > kMaxGroupBytes) return Fail(kNoMemory, "ReadSum");
-    const std::vector<std::string_view> p = SplitParameters(group);
+    const Pieces p = Parameters(group);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadSum");
     auto node = NewNode<CMlSum>(number, ParameterInt(p[0]));
     if (!node) return Fail(kNoMemory, "ReadSum");
@@ -242,12 +241,12 @@ bool CMlQvfParser::ReadSum(int number, std::string_view option, std::string_view
 
 bool CMlQvfParser::ReadIntegral(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const std::size_t sign_at = LimitsSignPosition(number, ctempl_code_int_box);
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     if (!TemplateCommands(content, sign_at + 1, "ReadIntegral", commands)) return false;
     CommandInfo info;
     if (!GetCommandInfo(commands[sign_at], info)) return false;
     if (info.keyword != kIntegralSign && info.keyword != kStretchy) return Fail(kIllegalFormat, "ReadIntegral");
-    const std::vector<std::string_view> p = SplitParameters(info.parameters);
+    const Pieces p = Parameters(info.parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadIntegral");
     auto node = NewNode<CMlIntegral>(number, info.keyword == kIntegralSign, ParameterInt(p[0]), ParameterInt(p[1]));
     if (!node) return Fail(kNoMemory, "ReadIntegral");
@@ -261,7 +260,7 @@ bool CMlQvfParser::ReadIntegral(int number, std::string_view option, std::string
 bool CMlQvfParser::ReadLongArrow(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const bool both = number == ctempl_code_arrow_under_over_box;
     const std::size_t sign_at = both ? 2 : 1;
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, sign_at + 1, "ReadLongArrow", commands) ||
         !SignCode(commands[sign_at], kStretchy, "ReadLongArrow", code))
@@ -275,7 +274,7 @@ bool CMlQvfParser::ReadLongArrow(int number, std::string_view option, std::strin
 }
 
 bool CMlQvfParser::ReadUnderOver(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadUnderOver", commands) ||
         !SignCode(commands[1], kStretchy, "ReadUnderOver", code))
@@ -291,7 +290,7 @@ bool CMlQvfParser::ReadUnderOver(int number, std::string_view option, std::strin
 // Matrices
 
 bool CMlQvfParser::SetMatrixLine(int line_kind, std::string_view parameters) {
-    const std::vector<std::string_view> p = SplitParameters(parameters);
+    const Pieces p = Parameters(parameters);
     if (p.size() < kLineParameters) {
         cml_report_error(kIllegalFormat, "SetMatrixLine");
         return false;
@@ -304,7 +303,7 @@ bool CMlQvfParser::SetMatrixLine(int line_kind, std::string_view parameters) {
 bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content, CMlTemplate* parent, int rows,
                               int columns, int row_alignment, int column_alignment) {
     ClearMatrixLines();
-    const std::vector<std::string_view> commands = Commands(content);
+    const Pieces commands = Commands(content);
     // Compared unsigned: a negative column count is refused here.
     if (commands.size() < static_cast<std::size_t>(static_cast<unsigned>(columns)))
         return Fail(kIllegalFormat, "ReadMatrix");
@@ -326,7 +325,7 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
     // reader refuses it.
     if (rows > kMatrixMaxSize || columns > kMatrixMaxSize) return Fail(kIllegalFormat, "ReadMatrix");
     struct Column {
-        std::vector<std::string_view> cells;
+        Pieces cells;
         int horizontal;
         int vertical;
     };
@@ -338,7 +337,7 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
         if (at >= commands.size()) return Fail(kIllegalFormat, "ReadMatrix");
         if (!GetCommandInfo(commands[at], info)) return false;
         if (info.keyword != kColumn) return Fail(kIllegalFormat, "ReadMatrix");
-        const std::vector<std::string_view> q = SplitParameters(info.parameters);
+        const Pieces q = Parameters(info.parameters);
         if (q.size() < 2) return Fail(kIllegalFormat, "ReadMatrix");
         Column column{Commands(info.content), ParameterInt(q[swapped ? 1 : 0]), ParameterInt(q[swapped ? 0 : 1])};
         if (column.cells.size() < static_cast<std::size_t>(static_cast<unsigned>(rows)))
@@ -372,8 +371,8 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
 // Accents, wide symbols, negation and boxes
 
 bool CMlQvfParser::ReadAccent2(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
-    std::vector<std::string_view> p;
+    Pieces commands = NewPieces();
+    Pieces p = NewPieces();
     if (!TemplateCommands(content, 2, "ReadAccent2", commands) ||
         !SignParameters(commands[1], kAccentSign, 2, "ReadAccent2", p))
         return false;
@@ -399,7 +398,7 @@ bool CMlQvfParser::ReadAccent2(std::string_view option, std::string_view content
 }
 
 bool CMlQvfParser::ReadWide(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadWide", commands) || !SignCode(commands[1], kStretchyWide, "ReadWide", code))
         return false;
@@ -411,7 +410,7 @@ bool CMlQvfParser::ReadWide(std::string_view option, std::string_view content, C
 }
 
 bool CMlQvfParser::ReadNegate(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
+    Pieces commands = NewPieces();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadNegate", commands) || !SignCode(commands[1], kStretchy, "ReadNegate", code))
         return false;
@@ -423,8 +422,8 @@ bool CMlQvfParser::ReadNegate(std::string_view option, std::string_view content,
 }
 
 bool CMlQvfParser::ReadTempBox(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    std::vector<std::string_view> commands;
-    std::vector<std::string_view> p;
+    Pieces commands = NewPieces();
+    Pieces p = NewPieces();
     if (!TemplateCommands(content, 2, "ReadTempBox", commands) ||
         !SignParameters(commands[1], kStretchy, 2, "ReadTempBox", p))
         return false;

@@ -4,6 +4,7 @@
 #include "convert/xml/ml_xml.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,21 +28,22 @@ bool IsXmlChar(unsigned int cp) {
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The text with each character that `escape_of` names (a null for the rest) replaced by its reference.
-template <class EscapeOf>
-void AppendEscaped(std::string& out, std::string_view text, EscapeOf escape_of) {
+template <class Out, class EscapeOf>
+void AppendEscaped(Out& out, std::string_view text, EscapeOf escape_of) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* escape = escape_of(text[i]);
         if (escape == nullptr) continue;
-        out.append(text, from, i - from);
-        out += escape;
+        out.Put(text.substr(from, i - from));
+        out.Put(std::string_view(escape));
         from = i + 1;
     }
-    out.append(text, from, std::string_view::npos);
+    out.Put(text.substr(from));
 }
 
 // Text content: the serialiser escapes "&", "<", ">" and a carriage return; raw keeps "&".
-void AppendCharData(std::string& out, std::string_view text, bool raw) {
+template <class Out>
+void AppendCharData(Out& out, std::string_view text, bool raw) {
     AppendEscaped(out, text, [raw](char c) -> const char* {
         switch (c) {
             case '&':
@@ -60,7 +62,8 @@ void AppendCharData(std::string& out, std::string_view text, bool raw) {
 
 // An attribute value in double quotation marks: "&", "<", the quotation mark and the three blanks other than
 // the space are escaped; raw keeps "&".
-void AppendAttributeValue(std::string& out, std::string_view text, bool raw) {
+template <class Out>
+void AppendAttributeValue(Out& out, std::string_view text, bool raw) {
     AppendEscaped(out, text, [raw](char c) -> const char* {
         switch (c) {
             case '&':
@@ -82,19 +85,20 @@ void AppendAttributeValue(std::string& out, std::string_view text, bool raw) {
 }
 
 // Markup written as it stands, except that in raw mode each "&amp;" (left to right) is a bare ampersand.
-void AppendMarkup(std::string& out, std::string_view text, bool raw) {
+template <class Out>
+void AppendMarkup(Out& out, std::string_view text, bool raw) {
     if (!raw) {
-        out.append(text);
+        out.Put(text);
         return;
     }
     std::size_t from = 0;
     for (std::size_t at = text.find(kEscapedAmpersandText); at != std::string_view::npos;
          at = text.find(kEscapedAmpersandText, from)) {
-        out.append(text, from, at - from);
-        out += '&';
+        out.Put(text.substr(from, at - from));
+        out.Put('&');
         from = at + kEscapedAmpersandSize;
     }
-    out.append(text, from, std::string_view::npos);
+    out.Put(text.substr(from));
 }
 
 }  // namespace
@@ -149,7 +153,7 @@ void CMlMathMLNode::AppendChild(const CMlMathMLNode& child) {
     if (document_ && child.document_ == document_) document_->Append(index_, child.index_);
 }
 
-void CMlMathMLElement::SetAttribute(const std::string& name, const std::string& value) {
+void CMlMathMLElement::SetAttribute(std::string_view name, std::string_view value) {
     if (document_) document_->SetAttribute(index_, name, value);
 }
 
@@ -186,41 +190,52 @@ CMlMathMLElement CMlMathMLDocument::GetRootElement() {
 
 void CMlMathMLDocument::SetElementPrefix(const std::string& prefix) { element_prefix_ = prefix + ":"; }
 
-CMlMathMLElement CMlMathMLDocument::CreateElement(const std::string& name) {
+CMlMathMLElement CMlMathMLDocument::CreateElement(std::string_view name) {
     return CMlMathMLElement(this, AddNode(Kind::kElement, name, true));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateTextNode(const std::string& text) {
+CMlMathMLNode CMlMathMLDocument::CreateTextNode(std::string_view text) {
     return CMlMathMLNode(this, AddNode(Kind::kText, text, false));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateEntityReference(const std::string& name) {
+CMlMathMLNode CMlMathMLDocument::CreateEntityReference(std::string_view name) {
     return CMlMathMLNode(this, AddNode(Kind::kEntityReference, name, false));
 }
 
-CMlMathMLNode CMlMathMLDocument::CreateComment(const std::string& text) {
+CMlMathMLNode CMlMathMLDocument::CreateComment(std::string_view text) {
     return CMlMathMLNode(this, AddNode(Kind::kComment, text, false));
 }
 
-std::uint32_t CMlMathMLDocument::AddNode(Kind kind, const std::string& text, bool with_prefix) {
+std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool with_prefix) {
     Node node;
     node.kind = kind;
-    if (with_prefix && !element_prefix_.empty()) {
-        node.valid = Store(element_prefix_ + text, node.text);
+    if (kind == Kind::kElement || kind == Kind::kEntityReference) {
+        // Names come from the program, never from input: they are taken as they stand. Only texts and comments
+        // are checked when written.
+        node.text.at = static_cast<std::uint32_t>(pool_.size());
+        if (with_prefix) pool_ += element_prefix_;
+        pool_ += text;
+        node.text.size = static_cast<std::uint32_t>(pool_.size()) - node.text.at;
     } else {
         node.valid = Store(text, node.text);
     }
-    // Only texts and comments are checked when written; names come from the program, never from input.
-    if (kind == Kind::kElement || kind == Kind::kEntityReference) node.valid = true;
     nodes_.push_back(node);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-bool CMlMathMLDocument::Store(const std::string& text, Span& span) {
+bool CMlMathMLDocument::Store(std::string_view given, Span& span) {
     span.at = static_cast<std::uint32_t>(pool_.size());
-    bool valid = true;
     // The library's strings end at a NUL character.
-    const std::size_t end = std::min(text.size(), text.find('\0'));
+    given = given.substr(0, given.find('\0'));
+    // Most texts and every name are printable ASCII, which goes in as it stands.
+    if (std::all_of(given.begin(), given.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        pool_.append(given);
+        span.size = static_cast<std::uint32_t>(given.size());
+        return true;
+    }
+    const std::string text(given);
+    const std::size_t end = text.size();
+    bool valid = true;
     std::size_t from = 0;
     for (std::size_t i = 0; i < end;) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -279,7 +294,7 @@ void CMlMathMLDocument::Append(std::uint32_t parent, std::uint32_t child) {
     nodes_[child].parent = parent;
 }
 
-void CMlMathMLDocument::SetAttribute(std::uint32_t element, const std::string& name, const std::string& value) {
+void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view name, std::string_view value) {
     if (nodes_[element].kind != Kind::kElement) return;
     // Kept in the order of their names, as the library's attribute map keeps them.
     std::uint32_t previous = kNone;
@@ -293,7 +308,9 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, const std::string& n
         if (order > 0) break;
     }
     Attribute attribute;
-    Store(name, attribute.name);
+    // A name, as an element's.
+    attribute.name = {static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
+    pool_ += name;
     attribute.valid = Store(value, attribute.value);
     attribute.next = at;
     attributes_.push_back(attribute);
@@ -307,18 +324,47 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, const std::string& n
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
 
+// The text being written. Its bytes go into room made ahead, a test and a store each, where the string's own
+// appends cost a call apiece; the text is cut to what was written when it is finished.
+class CMlMathMLDocument::Sink {
+public:
+    Sink(std::string& text, std::size_t expected) : text_(text), used_(text.size()) { text_.resize(used_ + expected); }
+
+    void Put(char c) {
+        if (used_ == text_.size()) Grow(1);
+        text_[used_++] = c;
+    }
+    void Put(std::string_view part) {
+        if (text_.size() - used_ < part.size()) Grow(part.size());
+        std::memcpy(text_.data() + used_, part.data(), part.size());
+        used_ += part.size();
+    }
+    void Put(std::size_t count, char c) {
+        if (text_.size() - used_ < count) Grow(count);
+        std::memset(text_.data() + used_, c, count);
+        used_ += count;
+    }
+    void Finish() { text_.resize(used_); }
+
+private:
+    void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
+
+    std::string& text_;
+    std::size_t used_;
+};
+
 // The serialiser's pretty printing, state for state: a newline and indentation before each element, before a
 // comment beside elements, and before an end tag whose element took more than one line; a whitespace text with
 // a line feed stands in for the next newline and takes its own spaces off the next indentation; the children
 // of the document element stand a blank line apart.
 class CMlMathMLDocument::Writer {
 public:
-    Writer(bool pretty, std::string& out) : pretty_(pretty), out_(out) {}
+    Writer(bool pretty, Sink& out) : pretty_(pretty), out_(out) {}
 
     void NewLine() {
         if (!pretty_) return;
         ++line_;
-        out_ += '\n';
+        out_.Put('\n');
     }
 
     void Indent(int level) {
@@ -328,7 +374,7 @@ public:
             last_blank_ = 0;
             level = taken < level ? level - taken : 0;
         }
-        out_.append(static_cast<std::size_t>(level) * 2, ' ');
+        out_.Put(static_cast<std::size_t>(level) * 2, ' ');
     }
 
     // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
@@ -378,14 +424,14 @@ public:
 
 private:
     const bool pretty_;
-    std::string& out_;
+    Sink& out_;
     int line_ = 0;
     bool line_feed_in_text_ = false;
     unsigned int last_blank_ = 0;
 };
 
 bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw,
-                              bool pretty, std::string& out) const {
+                              bool pretty, Sink& out) const {
     // The XML layer writes nothing whose elements nest deeper than it reads, counting from the document element.
     int depth_above = 0;
     for (std::uint32_t at = nodes_[top].parent; at != kNone; at = nodes_[at].parent) ++depth_above;
@@ -394,7 +440,10 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
         std::uint32_t node;
         int start_line;
     };
+    // Room for the depth of a usual equation at once, rather than growing it step by step.
+    constexpr std::size_t kUsualDepth = 32;
     std::vector<Open> open;
+    open.reserve(kUsualDepth);
     std::uint32_t node = top;
     // Depth first without recursion: visit node, then its first child, else its next sibling, else the next
     // sibling of the nearest open element, closing elements on the way up.
@@ -409,27 +458,27 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             }
             writer.BeforeElement(node_level, skip_lead && node == top);
             const int start_line = writer.Line();
-            out += '<';
-            out.append(View(n.text));
+            out.Put('<');
+            out.Put(View(n.text));
             for (std::uint32_t a = n.first_attribute; a != kNone; a = attributes_[a].next) {
                 const Attribute& attribute = attributes_[a];
                 if (!attribute.valid) {
                     cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                     return false;
                 }
-                out += ' ';
-                out.append(View(attribute.name));
-                out += "=\"";
+                out.Put(' ');
+                out.Put(View(attribute.name));
+                out.Put("=\"");
                 AppendAttributeValue(out, View(attribute.value), raw);
-                out += '"';
+                out.Put('"');
             }
             if (n.first_child != kNone) {
-                out += '>';
+                out.Put('>');
                 open.push_back({node, start_line});
                 node = n.first_child;
                 continue;
             }
-            out += "/>";
+            out.Put("/>");
         } else {
             if (!n.valid) {
                 cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
@@ -449,19 +498,19 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
                             beside_elements = nodes_[at].kind == Kind::kElement;
                     }
                     writer.BeforeComment(node_level, beside_elements);
-                    out += "<!--";
+                    out.Put("<!--");
                     AppendMarkup(out, text, raw);
-                    out += "-->";
+                    out.Put("-->");
                     break;
                 }
                 default:
                     // "&amp;" turned back is the bare ampersand; no other name holds one.
                     if (raw && text == "amp") {
-                        out += '&';
+                        out.Put('&');
                     } else {
-                        out += '&';
-                        out.append(text);
-                        out += ';';
+                        out.Put('&');
+                        out.Put(text);
+                        out.Put(';');
                     }
                     break;
             }
@@ -473,9 +522,9 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             open.pop_back();
             const int closing_level = level + static_cast<int>(open.size());
             writer.BeforeEndTag(closing_level, closing.start_line);
-            out += "</";
-            out.append(View(nodes_[closing.node].text));
-            out += '>';
+            out.Put("</");
+            out.Put(View(nodes_[closing.node].text));
+            out.Put('>');
             if (closing.node == top) return true;
             node = closing.node;
         }
@@ -489,7 +538,9 @@ std::string CMlMathMLDocument::GetXML(bool pretty) {
         return {};
     }
     std::string out;
-    if (!Write(root_, 0, false, kNone, false, pretty, out)) return {};
+    Sink sink(out, pool_.size() * 2 + nodes_.size() * 16);
+    if (!Write(root_, 0, false, kNone, false, pretty, sink)) return {};
+    sink.Finish();
     return out;
 }
 
@@ -498,8 +549,9 @@ bool CMlMathMLDocument::WriteMathElement(const CMlMathMLElement& element, const 
     if (element.document_ != this) return false;
     const std::uint32_t end = raw_end.document_ == this ? raw_end.index_ : kNone;
     std::string text;
-    text.reserve(pool_.size() * 2 + nodes_.size() * 16);
-    if (!Write(element.index_, 1, true, end, true, pretty, text)) return false;
+    Sink sink(text, pool_.size() * 2 + nodes_.size() * 16);
+    if (!Write(element.index_, 1, true, end, true, pretty, sink)) return false;
+    sink.Finish();
     out = std::move(text);
     return true;
 }

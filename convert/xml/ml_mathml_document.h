@@ -48,7 +48,7 @@ public:
 
     // Sets or replaces the attribute's value; the value keeps its place among the element's attributes,
     // which are written in the order of their names.
-    void SetAttribute(const std::string& name, const std::string& value);
+    void SetAttribute(std::string_view name, std::string_view value);
     // Names and values, in the order they are written.
     std::vector<std::pair<std::string, std::string>> GetAttributes() const;
 
@@ -70,10 +70,10 @@ public:
 
     // Stores the prefix followed by ":", put before the name of every element created from now on.
     void SetElementPrefix(const std::string& prefix);
-    CMlMathMLElement CreateElement(const std::string& name);
-    CMlMathMLNode CreateTextNode(const std::string& text);
-    CMlMathMLNode CreateEntityReference(const std::string& name);
-    CMlMathMLNode CreateComment(const std::string& text);
+    CMlMathMLElement CreateElement(std::string_view name);
+    CMlMathMLNode CreateTextNode(std::string_view text);
+    CMlMathMLNode CreateEntityReference(std::string_view name);
+    CMlMathMLNode CreateComment(std::string_view text);
 
     // The document element written as UTF-8, without an XML declaration, as the XML layer's GetXML writes
     // it; empty (with a parse error) when elements nest deeper than the XML layer writes or a text holds a
@@ -116,18 +116,19 @@ private:
         bool valid = true;
         std::uint32_t next = kNone;
     };
+    class Sink;
     class Writer;
 
-    std::uint32_t AddNode(Kind kind, const std::string& text, bool with_prefix);
+    std::uint32_t AddNode(Kind kind, std::string_view text, bool with_prefix);
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
     // itself as Latin-1. Returns whether every character is one XML allows.
-    bool Store(const std::string& text, Span& span);
+    bool Store(std::string_view text, Span& span);
     std::string_view View(Span span) const { return std::string_view(pool_).substr(span.at, span.size); }
     void Append(std::uint32_t parent, std::uint32_t child);
     void Detach(std::uint32_t child);
-    void SetAttribute(std::uint32_t element, const std::string& name, const std::string& value);
+    void SetAttribute(std::uint32_t element, std::string_view name, std::string_view value);
     bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty,
-               std::string& out) const;
+               Sink& out) const;
 
     std::string pool_;
     std::vector<Node> nodes_;

@@ -2,6 +2,8 @@
 // bytes: the output is the same, byte for byte, as a first reading gives, whatever came between.
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_preference.h"
+#include "convert/writers/ml_qvf_parser.h"
 #include "convert/writers/ml_qvf_samples.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +86,29 @@ TEST(QvfKnownHeaders, HeadersAreToldApartByTheirBytes) {
     // The content after a known header is the equation's own.
     EXPECT_NE(Latex(ml_sample_qvf("\\B{\\C(y)}")).find("$\ny\n$"), std::string::npos)
         << Latex(ml_sample_qvf("\\B{\\C(y)}"));
+}
+
+// The settings of a known header are lent to each parser that reads it: one that changes its settings changes a
+// copy of its own, whether it kept the header or took it, and the next parser gets them as they were read.
+TEST(QvfKnownHeaders, ChangedSettingsStayWithTheirParser) {
+    const std::string qvf = ml_sample_qvf("\\B{\\C(x)}");
+    const auto has_font = [](const CMlQvfParser& parser, const std::string& name) {
+        for (const CMlPreference::Font& font : parser.GetPreference()->GetFonts())
+            if (font.name == name) return true;
+        return false;
+    };
+    std::thread([&] {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            CMlQvfParser parser("CMlQvfLtx", 0);
+            ASSERT_TRUE(parser.ReadQvf(qvf));
+            EXPECT_FALSE(has_font(parser, "Changed Font"));
+            const std::size_t fonts = std::as_const(parser).GetPreference()->GetFonts().size();
+            parser.GetPreference()->AddNewFont("Changed Font", true);
+            EXPECT_TRUE(has_font(parser, "Changed Font"));
+            EXPECT_EQ(parser.GetPreference()->GetFonts().size(), fonts + 1);
+        }
+    }).join();
 }
 
 // A header that holds the content keyword itself, and one whose creator comes after the settings: both read as
