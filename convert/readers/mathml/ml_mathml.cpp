@@ -6,8 +6,6 @@
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
 
-#include <xercesc/dom/DOMNode.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +111,7 @@ bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
     return true;
 }
 
-bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const {
+bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLTree& document) const {
     std::string cleaned = text;
     if (!CleanUp(cleaned, entry)) return false;
     return document.CreateByXML(cleaned);
@@ -128,7 +126,7 @@ bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, st
     name = node.GetNodeName();
     if (IsMathName(name)) {
         if (++counter != wanted) return false;
-        found = CMlXMLElement(node.GetDOMNode());
+        found = CMlXMLElement(node);
         return true;
     }
     const CMlChildNodes children = ChildNodes(node);
@@ -142,7 +140,7 @@ bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& enc
     if (!IsElement(node)) return false;
     const CMlChildNodes children = ChildNodes(node);
     if (node.GetNodeName() == "annotation") {
-        if (CMlXMLElement(node.GetDOMNode()).GetAttribute("encoding") != encoding) return false;
+        if (CMlXMLElement(node).GetAttribute("encoding") != encoding) return false;
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (IsText(children[i])) {
                 text = children[i].GetNodeValue();
@@ -160,7 +158,7 @@ bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& enc
 bool CMlMathML::ReadMathML(const std::string& text) {
     SetNamePrefix({});
     if (!frame_.SetUp("ReadMathML")) return false;
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "ReadMathML", document)) return false;
     CMlXMLElement math;
     std::string name;
@@ -181,7 +179,7 @@ bool CMlMathML::ReadMathML(const std::string& text) {
 bool CMlMathML::ReadMathML(const std::string& text, std::int16_t& count) {
     count = 0;
     SetNamePrefix({});
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "ReadMathML", document)) return false;
     // One walk counts what a search for the 1st, 2nd, ... math element would find, without a walk per element.
     CMlXMLElement never;
@@ -197,7 +195,7 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string& comment, std::s
     native.clear();
     tex.clear();
     SetNamePrefix({});
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "GetQvfData", document)) return false;
     CMlXMLElement math;
     std::string name;
@@ -231,7 +229,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
         ~DepthGuard() { --depth; }
     } guard(depth_);
 
-    const CMlXMLElement element(node.GetDOMNode());
+    const CMlXMLElement element(node);
     const std::string name = node.GetNodeName();
     const Lookahead none;
     const auto children = [&](const CMlAttribute& with) {
@@ -315,8 +313,8 @@ bool CMlMathML::ReadChildNode(const CMlChildNodes& list, const CMlAttribute& att
 CMlChildNodes CMlMathML::ChildNodes(const CMlXMLNode& node) {
     CMlChildNodes children;
     if (node.IsNull()) return children;
-    for (xercesc::DOMNode* child = node.GetDOMNode()->getFirstChild(); child; child = child->getNextSibling())
-        children.emplace_back(child);
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
+        children.push_back(child);
     return children;
 }
 
@@ -333,7 +331,7 @@ bool CMlMathML::GetNthElement(const CMlChildNodes& list, int n, std::size_t star
     for (std::size_t i = start; i < list.size(); ++i) {
         if (!IsElement(list[i])) continue;
         if (++seen == n) {
-            out = CMlXMLElement(list[i].GetDOMNode());
+            out = CMlXMLElement(list[i]);
             return true;
         }
     }
@@ -344,7 +342,7 @@ std::vector<CMlXMLElement> CMlMathML::ElementChildren(const CMlXMLNode& node) {
     std::vector<CMlXMLElement> elements;
     const CMlChildNodes list = ChildNodes(node);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (IsElement(list[i])) elements.emplace_back(list[i].GetDOMNode());
+        if (IsElement(list[i])) elements.emplace_back(list[i]);
     }
     return elements;
 }
