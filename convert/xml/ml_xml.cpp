@@ -440,11 +440,17 @@ bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, B
 // always starts a node of its own, comments and processing instructions are kept wherever they stand.
 class CMlXMLTreeBuilder {
 public:
-    void Begin(CMlXMLTree& tree) {
+    // A new tree for a text of that many bytes. Room is made for what such a text usually holds (MathML has a
+    // node for every few dozen bytes, names and text for about half of them), at most a megabyte's worth.
+    void Begin(CMlXMLTree& tree, std::size_t text_bytes) {
         tree_ = &tree;
         tree.nodes_.clear();
         tree.attributes_.clear();
         tree.text_.clear();
+        const std::size_t bytes = std::min<std::size_t>(text_bytes, std::size_t{1} << 20);
+        tree.nodes_.reserve(bytes / 16 + 2);
+        tree.attributes_.reserve(bytes / 64 + 1);
+        tree.text_.reserve(bytes / 2 + 16);
         CMlXMLTree::Node document;
         document.type = CMlXMLNode::kDocument;
         tree.nodes_.push_back(document);
@@ -562,7 +568,7 @@ public:
         setDTDHandler(&unused_);
     }
 
-    void Fill(CMlXMLTree& tree) { builder_.Begin(tree); }
+    void Fill(CMlXMLTree& tree, std::size_t text_bytes) { builder_.Begin(tree, text_bytes); }
 
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
                      const bool has_int_subset, const bool has_ext_subset) override {
@@ -685,8 +691,14 @@ std::string cml_xml_to_utf8(const XMLCh* text) {
     std::string out;
     if (!text) return out;
     const XMLSize_t length = XMLString::stringLen(text);
-    out.reserve(length);
-    for (XMLSize_t i = 0; i < length;) AppendUtf8(out, NextCodePoint(text, length, i));
+    // Names and most values are ASCII throughout: up to the first character that is not, one byte each.
+    XMLSize_t i = 0;
+    while (i < length && text[i] < 0x80) ++i;
+    out.resize(i);
+    std::transform(text, text + i, out.begin(), [](XMLCh c) { return static_cast<char>(c); });
+    if (i == length) return out;
+    out.reserve(length + 2 * (length - i));
+    while (i < length) AppendUtf8(out, NextCodePoint(text, length, i));
     return out;
 }
 
@@ -927,7 +939,7 @@ bool CMlXMLTree::CreateByXML(const std::string& xml, const CMlXMLParseLimits& li
         return false;
     }
     const bool parsed = ParseOutsideText<CMlSafeTreeParser>(
-        xml, limits, [&](CMlSafeTreeParser& parser) { parser.Fill(*this); }, [](CMlSafeTreeParser&) {});
+        xml, limits, [&](CMlSafeTreeParser& parser) { parser.Fill(*this, xml.size()); }, [](CMlSafeTreeParser&) {});
     if (parsed && RootIndex() != kNone) return true;
     nodes_.clear();
     attributes_.clear();

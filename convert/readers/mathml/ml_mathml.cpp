@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,87 @@ constexpr NamedColor kNamedColors[] = {
 
 bool IsMathName(const std::string& name) {
     return name == "math" || name == "mathml" || name == "m:math" || name == "mml:math";
+}
+
+// What the dispatcher does with an element, by its name.
+enum class Tag {
+    kUnknown,
+    kToken,      // mi, mn, mo: may take the next element as a body
+    kTextToken,  // mtext, mglyph
+    kMSpace,
+    kMs,
+    kMRow,
+    kMFrac,
+    kMSqrt,
+    kMRoot,
+    kMStyle,
+    kMError,
+    kContainer,  // its children in its place
+    kMPhantom,
+    kMFenced,
+    kMEnclose,
+    kMSub,
+    kMSup,
+    kMSubSup,
+    kMUnder,
+    kMOver,
+    kMUnderOver,
+    kMMultiScripts,
+    kMTable,
+    kCSymbol,
+    kSemantics,
+    kIgnored,  // annotations and declarations
+};
+
+// Sorted by name: one search per element instead of a comparison with every name before its own.
+constexpr std::pair<std::string_view, Tag> kTags[] = {
+    {"annotation", Tag::kIgnored},
+    {"annotation-xml", Tag::kIgnored},
+    {"bvar", Tag::kContainer},
+    {"condition", Tag::kContainer},
+    {"csymbol", Tag::kCSymbol},
+    {"declare", Tag::kIgnored},
+    {"degree", Tag::kContainer},
+    {"logbase", Tag::kContainer},
+    {"lowlimit", Tag::kContainer},
+    {"menclose", Tag::kMEnclose},
+    {"merror", Tag::kMError},
+    {"mfenced", Tag::kMFenced},
+    {"mfrac", Tag::kMFrac},
+    {"mglyph", Tag::kTextToken},
+    {"mi", Tag::kToken},
+    {"mmultiscripts", Tag::kMMultiScripts},
+    {"mn", Tag::kToken},
+    {"mo", Tag::kToken},
+    {"momentabout", Tag::kContainer},
+    {"mover", Tag::kMOver},
+    {"mpadded", Tag::kContainer},
+    {"mphantom", Tag::kMPhantom},
+    {"mroot", Tag::kMRoot},
+    {"mrow", Tag::kMRow},
+    {"ms", Tag::kMs},
+    {"mspace", Tag::kMSpace},
+    {"msqrt", Tag::kMSqrt},
+    {"mstyle", Tag::kMStyle},
+    {"msub", Tag::kMSub},
+    {"msubsup", Tag::kMSubSup},
+    {"msup", Tag::kMSup},
+    {"mtable", Tag::kMTable},
+    {"mtd", Tag::kContainer},
+    {"mtext", Tag::kTextToken},
+    {"munder", Tag::kMUnder},
+    {"munderover", Tag::kMUnderOver},
+    {"semantics", Tag::kSemantics},
+    {"uplimit", Tag::kContainer},
+};
+static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
+
+Tag TagOf(std::string_view name) {
+    const auto* found =
+        std::lower_bound(std::begin(kTags), std::end(kTags), name,
+                         [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return found != std::end(kTags) && found->first == name ? found->second : Tag::kUnknown;
 }
 
 bool IsElement(const CMlXMLNode& node) { return node.GetNodeType() == CMlXMLNode::kElement; }
@@ -236,44 +319,68 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
         return ReadChildren(ChildNodes(element), with, parent, 0, 0);
     };
 
-    if (name == "mi" || name == "mn" || name == "mo") return ReadToken(element, attribute, parent, lookahead);
-    if (name == "mtext" || name == "mglyph") return ReadToken(element, attribute, parent, none);
-    if (name == "mspace") return ReadMSpace(element, parent);
-    if (name == "ms") return ReadMs(element, attribute, parent);
-    if (name == "mrow") return ReadMRow(element, attribute, parent);
-    if (name == "mfrac") return ReadMFrac(element, attribute, parent);
-    if (name == "msqrt") return ReadMRoot(element, attribute, parent, true, extra != 0);
-    if (name == "mroot") return ReadMRoot(element, attribute, parent, false, extra != 0);
-    if (name == "mstyle") return ReadMStyle(element, attribute, parent);
-    if (name == "merror") {
-        CMlAttribute red = attribute;
-        red.color = kErrorColor;
-        return children(red);
+    switch (TagOf(name)) {
+        case Tag::kToken:
+            return ReadToken(element, attribute, parent, lookahead);
+        case Tag::kTextToken:
+            return ReadToken(element, attribute, parent, none);
+        case Tag::kMSpace:
+            return ReadMSpace(element, parent);
+        case Tag::kMs:
+            return ReadMs(element, attribute, parent);
+        case Tag::kMRow:
+            return ReadMRow(element, attribute, parent);
+        case Tag::kMFrac:
+            return ReadMFrac(element, attribute, parent);
+        case Tag::kMSqrt:
+            return ReadMRoot(element, attribute, parent, true, extra != 0);
+        case Tag::kMRoot:
+            return ReadMRoot(element, attribute, parent, false, extra != 0);
+        case Tag::kMStyle:
+            return ReadMStyle(element, attribute, parent);
+        case Tag::kMError: {
+            CMlAttribute red = attribute;
+            red.color = kErrorColor;
+            return children(red);
+        }
+        case Tag::kContainer:
+            return children(attribute);
+        case Tag::kMPhantom:
+            return ReadMPhantom(element, attribute, parent);
+        case Tag::kMFenced:
+            return ReadMFenced(element, attribute, parent);
+        case Tag::kMEnclose:
+            return ReadMEnclose(element, attribute, parent);
+        case Tag::kMSub:
+            return ReadMScript(element, attribute, parent, true, false, lookahead);
+        case Tag::kMSup:
+            return ReadMScript(element, attribute, parent, false, true, lookahead);
+        case Tag::kMSubSup:
+            return ReadMScript(element, attribute, parent, true, true, lookahead);
+        case Tag::kMUnder:
+            return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
+        case Tag::kMOver:
+            return ReadMUnderOver(element, attribute, parent, false, true, lookahead);
+        case Tag::kMUnderOver:
+            return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
+        case Tag::kMMultiScripts:
+            return ReadMMultiScript(element, attribute, parent);
+        case Tag::kMTable:
+            return ReadMTable(element, attribute, parent);
+        case Tag::kCSymbol: {
+            if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
+            const CMlChildNodes list = ChildNodes(element);
+            if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
+                ReadToken(element, attribute, parent, none);
+            return true;
+        }
+        case Tag::kSemantics:
+            return ReadSemantics(element, attribute, parent);
+        case Tag::kIgnored:
+            return true;
+        case Tag::kUnknown:
+            break;
     }
-    if (name == "mpadded") return children(attribute);
-    if (name == "mphantom") return ReadMPhantom(element, attribute, parent);
-    if (name == "mfenced") return ReadMFenced(element, attribute, parent);
-    if (name == "menclose") return ReadMEnclose(element, attribute, parent);
-    if (name == "msub") return ReadMScript(element, attribute, parent, true, false, lookahead);
-    if (name == "msup") return ReadMScript(element, attribute, parent, false, true, lookahead);
-    if (name == "msubsup") return ReadMScript(element, attribute, parent, true, true, lookahead);
-    if (name == "munder") return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
-    if (name == "mover") return ReadMUnderOver(element, attribute, parent, false, true, lookahead);
-    if (name == "munderover") return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
-    if (name == "mmultiscripts") return ReadMMultiScript(element, attribute, parent);
-    if (name == "mtable") return ReadMTable(element, attribute, parent);
-    if (name == "csymbol") {
-        if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
-        const CMlChildNodes list = ChildNodes(element);
-        if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
-            ReadToken(element, attribute, parent, none);
-        return true;
-    }
-    if (name == "condition" || name == "mtd" || name == "lowlimit" || name == "uplimit" || name == "degree" ||
-        name == "logbase" || name == "momentabout" || name == "bvar")
-        return children(attribute);
-    if (name == "semantics") return ReadSemantics(element, attribute, parent);
-    if (name == "annotation" || name == "annotation-xml" || name == "declare") return true;
     // Unknown markup (content markup among it, for now): one warning, and the rest still converts.
     cml_add_warning(name, kUnsupportedTag);
     return true;
