@@ -17,6 +17,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -568,11 +569,24 @@ public:
         setDTDHandler(&unused_);
     }
 
-    void Fill(CMlXMLTree& tree, std::size_t text_bytes) { builder_.Begin(tree, text_bytes); }
+    void Fill(CMlXMLTree& tree, std::size_t text_bytes) {
+        builder_.Begin(tree, text_bytes);
+        version_1_1_ = false;
+    }
+
+    // The DOM parse refuses what its document cannot hold: an XML version other than 1.0 and 1.1, a DOCTYPE
+    // name that is no qualified name, a name that is none in the document's version. The tree refuses the same
+    // texts with the same error.
+    void XMLDecl(const XMLCh* const version, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        version_1_1_ = version && XMLString::equals(version, XMLUni::fgVersion1_1);
+        if (version && *version && !version_1_1_ && !XMLString::equals(version, XMLUni::fgVersion1_0))
+            throw CMlXMLRefusal{kCtxDomException};
+    }
 
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
                      const bool has_int_subset, const bool has_ext_subset) override {
         CMlGuardedParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
+        if (!IsQualifiedName(element.getFullName())) throw CMlXMLRefusal{kCtxDomException};
         builder_.DocumentType(element.getFullName());
     }
 
@@ -607,6 +621,7 @@ public:
 
     void docPI(const XMLCh* const target, const XMLCh* const data) override {
         CountNodes(1);
+        if (!IsName(target, XMLString::stringLen(target))) throw CMlXMLRefusal{kCtxDomException};
         builder_.ProcessingInstruction(target, data);
     }
 
@@ -615,8 +630,29 @@ public:
     void endEntityReference(const XMLEntityDecl&) override {}
 
 private:
+    bool IsName(const XMLCh* name, XMLSize_t length) const {
+        return version_1_1_ ? XMLChar1_1::isValidName(name, length) : XMLChar1_0::isValidName(name, length);
+    }
+
+    // A name with at most one colon, neither first nor last, and names on both sides of it.
+    bool IsQualifiedName(const XMLCh* name) const {
+        const XMLSize_t length = XMLString::stringLen(name);
+        if (length == 0 || !IsName(name, length)) return false;
+        XMLSize_t colons = 0;
+        XMLSize_t colon = 0;
+        for (XMLSize_t i = 0; i < length; ++i) {
+            if (name[i] != chColon) continue;
+            ++colons;
+            colon = i;
+        }
+        if (colons == 0) return true;
+        if (colons > 1 || colon == 0 || colon == length - 1) return false;
+        return IsName(name, colon) && IsName(name + colon + 1, length - colon - 1);
+    }
+
     HandlerBase unused_;
     CMlXMLTreeBuilder builder_;
+    bool version_1_1_ = false;
 };
 
 DOMElement* AsElement(DOMNode* node) {

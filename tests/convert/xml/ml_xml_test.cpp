@@ -507,6 +507,13 @@ TEST_F(XmlTest, TreeHasTheNodesOfTheDocument) {
         "<math><mi>x</mo></math>",
         kDoctype + "<math><mi>&nosuchname;</mi></math>",
         "<!DOCTYPE math [<!ENTITY a \"b\">]><math/>",
+        // What the DOM cannot hold: an XML version it does not know, a DOCTYPE name that is no qualified name.
+        "<?xml version=\"1.0o\" encoding=\"UTF-8\"?>\n<math><mstyle><mi>&#x3B1;</mi></m|tyle></math>",
+        "<?xml version=\"1.0o\"?><math/>",
+        "<?xml version=\"1.1\"?><math/>",
+        "<!DOCTYPE a:b:c SYSTEM \"MATHML.DTD\"><math/>",
+        "<!DOCTYPE :a SYSTEM \"MATHML.DTD\"><math/>",
+        "<!DOCTYPE m:math SYSTEM \"MATHML.DTD\"><m:math xmlns:m=\"" + kMathNs + "\"/>",
     };
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_TEST_DATA_DIR) / "convert" /
                                                                  "mathml" / "reader")) {
