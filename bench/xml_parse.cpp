@@ -1,4 +1,5 @@
-// Outside XML text through the XML document layer, against the library's plain DOM parse of the same text.
+// Outside XML text through the XML document layer, against the library's plain DOM parse of the same text, and
+// into the layer's read-only tree (what the MathML reader parses into).
 // Each document shape is parsed at growing sizes: time and the heap the document holds grow with the number of
 // DOM nodes (a few hundred bytes each), so the per-byte cost is that of the shape and stays flat as it grows.
 // Counters: heap_per_byte (heap held by the parsed document per input byte) and nodes.
@@ -94,6 +95,23 @@ void BM_LayerParse(benchmark::State& state, Shape shape) {
     set_counters(state, document, held);
 }
 
+// The same text into the read-only tree, under the same rules as the layer's DOM parse.
+void BM_TreeParse(benchmark::State& state, Shape shape) {
+    const Document document = make_document(shape, static_cast<std::size_t>(state.range(0)));
+    std::size_t held = 0;
+    for (auto _ : state) {
+        CMlXMLTree parsed;
+        const std::size_t before = heap_in_use();
+        if (!parsed.CreateByXML(document.text)) {
+            state.SkipWithError("the layer refused the document");
+            return;
+        }
+        held = heap_in_use() - before;
+        benchmark::DoNotOptimize(parsed.GetRootElement());
+    }
+    set_counters(state, document, held);
+}
+
 // The peer: the library's DOM parser without validation, namespaces or any of the layer's bounds.
 void BM_LibraryParse(benchmark::State& state, Shape shape) {
     const Document document = make_document(shape, static_cast<std::size_t>(state.range(0)));
@@ -129,12 +147,22 @@ BENCHMARK_CAPTURE(BM_LibraryParse, mathml, Shape::mathml)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_TreeParse, mathml, Shape::mathml)
+    ->RangeMultiplier(4)
+    ->Range(kSmallest, kLargest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_LayerParse, empty_elements, Shape::empty_elements)
     ->RangeMultiplier(4)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_LibraryParse, empty_elements, Shape::empty_elements)
+    ->RangeMultiplier(4)
+    ->Range(kSmallest, kLargest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_TreeParse, empty_elements, Shape::empty_elements)
     ->RangeMultiplier(4)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)
@@ -149,6 +177,11 @@ BENCHMARK_CAPTURE(BM_LibraryParse, word, Shape::word)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_TreeParse, word, Shape::word)
+    ->RangeMultiplier(4)
+    ->Range(kSmallest, kLargest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 // The attribute cap's worst case: every element carries as many attributes as the layer accepts.
 BENCHMARK_CAPTURE(BM_LayerParse, attributes_at_cap, Shape::attributes_at_cap)
     ->RangeMultiplier(4)
@@ -156,6 +189,11 @@ BENCHMARK_CAPTURE(BM_LayerParse, attributes_at_cap, Shape::attributes_at_cap)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_LibraryParse, attributes_at_cap, Shape::attributes_at_cap)
+    ->RangeMultiplier(4)
+    ->Range(kSmallest, kLargest)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_TreeParse, attributes_at_cap, Shape::attributes_at_cap)
     ->RangeMultiplier(4)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)

@@ -8,12 +8,16 @@
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -125,6 +129,19 @@ struct CMlXMLRefusal {
     const char* context;
 };
 
+// Starting the XML platform costs more than writing a whole equation, and stopping it when its last user ends
+// throws that work away. The layer keeps one reference for the rest of the process, taken with the first
+// document, so that each document's own start and stop only count.
+void KeepXmlPlatform() {
+    struct Keeper {
+        Keeper() { XMLPlatformUtils::Initialize(); }
+        ~Keeper() { XMLPlatformUtils::Terminate(); }
+        Keeper(const Keeper&) = delete;
+        Keeper& operator=(const Keeper&) = delete;
+    };
+    static Keeper keeper;
+}
+
 // The bundled entity set, parsed once into a DTD grammar that every parse of outside text reuses. The layer
 // keeps its own reference on the XML platform for as long as the grammar lives (to the end of the process).
 class CMlEntityGrammar {
@@ -183,29 +200,29 @@ private:
     std::vector<std::string> names_;
 };
 
-// The DOM parser for outside text. Named entities come only from the bundled entity set, which stands in for
-// whatever external DTD the document names; nothing named by the text is ever opened.
+// The rules of every parse of outside text, over the library parser it extends: the DOM parser for
+// CMlXMLDocument, the event parser for CMlXMLTree. Named entities come only from the bundled entity set, which
+// stands in for whatever external DTD the document names; nothing named by the text is ever opened.
 //
 // Validating, the library finds no declaration for any element or attribute (the set declares entities only)
 // and formats a message for each of them, which costs about as much as building the document. Its one finding
 // that matters is a reference to an entity the set does not declare; text whose every reference the set
 // declares reads into the same document without validation.
-class CMlSafeDOMParser : public XercesDOMParser, public XMLEntityResolver {
+template <class Parser>
+class CMlGuardedParser : public Parser, public XMLEntityResolver {
 public:
-    explicit CMlSafeDOMParser(bool validate)
-        : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()) {
-        setValidationScheme(validate ? Val_Always : Val_Never);
-        setDoNamespaces(true);
+    explicit CMlGuardedParser(bool validate)
+        : Parser(nullptr, XMLPlatformUtils::fgMemoryManager, CMlEntityGrammar::Pool()) {
+        this->setValidationScheme(validate ? Parser::Val_Always : Parser::Val_Never);
+        this->setDoNamespaces(true);
         // No reader asks for an XML Schema, and none is ever loaded; looking for one costs a grammar search per
         // element.
-        setDoSchema(false);
-        setLoadSchema(false);
-        setCreateEntityReferenceNodes(false);
-        setIncludeIgnorableWhitespace(true);
-        useCachedGrammarInParse(true);
-        setXMLEntityResolver(this);
-        setDisableDefaultEntityResolution(true);
-        setErrorHandler(&quiet_);
+        this->setDoSchema(false);
+        this->setLoadSchema(false);
+        this->useCachedGrammarInParse(true);
+        this->setXMLEntityResolver(this);
+        this->setDisableDefaultEntityResolution(true);
+        this->setErrorHandler(&quiet_);
     }
 
     // Readies the parser for one more document under the given limits.
@@ -215,7 +232,7 @@ public:
         nodes_ = 0;
         fatal_ = undeclared_entity_ = expansion_limit_ = false;
         security_.setEntityExpansionLimit(static_cast<XMLSize_t>(limits.max_entity_expansions));
-        setSecurityManager(&security_);
+        this->setSecurityManager(&security_);
     }
 
     bool Failed() const { return fatal_ || undeclared_entity_; }
@@ -238,47 +255,7 @@ public:
     void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
                      const bool has_int_subset, const bool has_ext_subset) override {
         if (has_int_subset) throw CMlXMLRefusal{kCtxInternalSubset};
-        XercesDOMParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
-    }
-
-    // Called before the element and its attributes become DOM nodes: the library's attribute map finds a name by
-    // a linear search, so the attribute cap keeps that quadratic cost small.
-    void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
-                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
-                      const bool is_root) override {
-        if (depth_ + 1 > kCmlMaxXmlElementDepth) throw CMlXMLRefusal{kCtxTooDeep};
-        if (attribute_count > kCmlMaxXmlAttributes) throw CMlXMLRefusal{kCtxTooManyAttributes};
-        CountNodes(1 + attribute_count);
-        if (!is_empty) ++depth_;
-        XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
-    }
-
-    // Text outside the document element makes no node, nor does text that continues the current text node; a
-    // CDATA section always starts one.
-    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
-        if (StartsNode(cdata)) CountNodes(1);
-        XercesDOMParser::docCharacters(chars, length, cdata);
-    }
-
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
-        if (StartsNode(cdata)) CountNodes(1);
-        XercesDOMParser::ignorableWhitespace(chars, length, cdata);
-    }
-
-    void docComment(const XMLCh* const comment) override {
-        CountNodes(1);
-        XercesDOMParser::docComment(comment);
-    }
-
-    void docPI(const XMLCh* const target, const XMLCh* const data) override {
-        CountNodes(1);
-        XercesDOMParser::docPI(target, data);
-    }
-
-    void endElement(const XMLElementDecl& element, const unsigned int uri_id, const bool is_root,
-                    const XMLCh* const prefix) override {
-        --depth_;
-        XercesDOMParser::endElement(element, uri_id, is_root, prefix);
+        Parser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
     }
 
     // The bundled set declares no elements, so validity complaints about elements and attributes are expected
@@ -292,23 +269,29 @@ public:
         if (wellformedness && code == XMLErrs::EntityExpansionLimitExceeded) expansion_limit_ = fatal_ = true;
         if ((validity && code == XMLValid::VC_EntityNotFound) || (wellformedness && code == XMLErrs::EntityNotFound))
             undeclared_entity_ = true;
-        XercesDOMParser::error(code, domain, type, text, system_id, public_id, line, column);
+        Parser::error(code, domain, type, text, system_id, public_id, line, column);
     }
 
-private:
-    // Each DOM node costs the library a few hundred bytes and a few allocations however little text it came from,
-    // so the number of nodes, not the length of the text, bounds the time and memory of a parse.
+protected:
+    // An element starts, before it and its attributes become nodes: the library's attribute map finds a name by
+    // a linear search, so the attribute cap keeps that quadratic cost small. Every element that enters leaves
+    // once, an empty one as soon as it has entered.
+    void EnterElement(XMLSize_t attribute_count) {
+        if (depth_ + 1 > kCmlMaxXmlElementDepth) throw CMlXMLRefusal{kCtxTooDeep};
+        if (attribute_count > kCmlMaxXmlAttributes) throw CMlXMLRefusal{kCtxTooManyAttributes};
+        CountNodes(1 + attribute_count);
+        ++depth_;
+    }
+    void LeaveElement() { --depth_; }
+
+    // Each node costs a few allocations however little text it came from, so the number of nodes, not the length
+    // of the text, bounds the time and memory of a parse.
     void CountNodes(XMLSize_t count) {
         nodes_ += count;
         if (nodes_ > limits_.max_nodes) throw CMlXMLRefusal{kCtxTooManyNodes};
     }
 
-    bool StartsNode(bool cdata) {
-        if (!fWithinElement) return false;
-        DOMNode* current = getCurrentNode();
-        return cdata || !current || current->getNodeType() != DOMNode::TEXT_NODE;
-    }
-
+private:
     CMlXMLParseLimits limits_;
     SecurityManager security_;
     CMlQuietErrorHandler quiet_;
@@ -319,20 +302,73 @@ private:
     bool expansion_limit_ = false;
 };
 
+// The DOM parser of CMlXMLDocument.
+class CMlSafeDOMParser : public CMlGuardedParser<XercesDOMParser> {
+public:
+    explicit CMlSafeDOMParser(bool validate) : CMlGuardedParser(validate) {
+        setCreateEntityReferenceNodes(false);
+        setIncludeIgnorableWhitespace(true);
+    }
+
+    // The library ends an empty element itself, through endElement.
+    void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
+                      const bool is_root) override {
+        EnterElement(attribute_count);
+        XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
+    }
+
+    void endElement(const XMLElementDecl& element, const unsigned int uri_id, const bool is_root,
+                    const XMLCh* const prefix) override {
+        LeaveElement();
+        XercesDOMParser::endElement(element, uri_id, is_root, prefix);
+    }
+
+    // Text outside the document element makes no node, nor does text that continues the current text node; a
+    // CDATA section always starts one.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+        if (StartsNode(cdata)) CountNodes(1);
+        XercesDOMParser::docCharacters(chars, length, cdata);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+        if (StartsNode(false)) CountNodes(1);
+        XercesDOMParser::ignorableWhitespace(chars, length, cdata);
+    }
+
+    void docComment(const XMLCh* const comment) override {
+        CountNodes(1);
+        XercesDOMParser::docComment(comment);
+    }
+
+    void docPI(const XMLCh* const target, const XMLCh* const data) override {
+        CountNodes(1);
+        XercesDOMParser::docPI(target, data);
+    }
+
+private:
+    bool StartsNode(bool cdata) {
+        if (!fWithinElement) return false;
+        DOMNode* current = getCurrentNode();
+        return cdata || !current || current->getNodeType() != DOMNode::TEXT_NODE;
+    }
+};
+
 // The parser of a parse. Setting a parser up costs as much as reading a small formula, so each thread keeps the
 // non-validating one for its next document; a parse that fails or is refused (an exception thrown through the
 // library's scanner) leaves the parser behind, and the next document gets a new one. The validating parser,
 // needed only for text that names an entity the bundled set may lack, is made for its one document.
+template <class Parser>
 class CMlParserLease {
 public:
     explicit CMlParserLease(bool validate) {
         if (validate) {
-            own_ = std::make_unique<CMlSafeDOMParser>(true);
+            own_ = std::make_unique<Parser>(true);
             parser_ = own_.get();
             return;
         }
-        std::unique_ptr<CMlSafeDOMParser>& kept = Kept();
-        own_ = kept ? std::move(kept) : std::make_unique<CMlSafeDOMParser>(false);
+        std::unique_ptr<Parser>& kept = Kept();
+        own_ = kept ? std::move(kept) : std::make_unique<Parser>(false);
         parser_ = own_.get();
         reusable_ = true;
     }
@@ -342,20 +378,281 @@ public:
     CMlParserLease(const CMlParserLease&) = delete;
     CMlParserLease& operator=(const CMlParserLease&) = delete;
 
-    CMlSafeDOMParser& Parser() { return *parser_; }
-    // The parse went cleanly and its document has been adopted: the parser may serve the next document.
+    Parser& Get() { return *parser_; }
+    // The parse went cleanly and what it made has been taken: the parser may serve the next document.
     void Keep() { keep_ = true; }
 
 private:
-    static std::unique_ptr<CMlSafeDOMParser>& Kept() {
-        thread_local std::unique_ptr<CMlSafeDOMParser> kept;
+    static std::unique_ptr<Parser>& Kept() {
+        thread_local std::unique_ptr<Parser> kept;
         return kept;
     }
 
-    std::unique_ptr<CMlSafeDOMParser> own_;
-    CMlSafeDOMParser* parser_ = nullptr;
+    std::unique_ptr<Parser> own_;
+    Parser* parser_ = nullptr;
     bool reusable_ = false;
     bool keep_ = false;
+};
+
+// One parse of outside text by a parser of that kind: `begin(parser)` readies it, `take(parser)` takes what a
+// clean parse made. False, with the parse error reported, when the text is refused or does not parse.
+template <class Parser, class Begin, class Take>
+bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, Begin&& begin, Take&& take) {
+    if (xml.size() > kCmlMaxXmlTextBytes) {
+        cml_report_error(kParseErrorCode, kCtxTooLarge);
+        return false;
+    }
+    try {
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), kMemoryBufferId, false);
+        const bool validate = !CMlEntityGrammar::Get().DeclaresAllReferencesIn(xml);
+        CMlParserLease<Parser> lease(validate);
+        Parser& parser = lease.Get();
+        parser.Prepare(limits);
+        begin(parser);
+        parser.parse(source);
+        if (parser.ExpansionLimitHit()) {
+            cml_report_error(kParseErrorCode, kCtxExpansion);
+            return false;
+        }
+        if (parser.Failed()) {
+            cml_report_error(kParseErrorCode, kCtxXmlException);
+            return false;
+        }
+        take(parser);
+        lease.Keep();
+    } catch (const CMlXMLRefusal& refusal) {
+        cml_report_error(kParseErrorCode, refusal.context);
+        return false;
+    } catch (const DOMException&) {
+        cml_report_error(kParseErrorCode, kCtxDomException);
+        return false;
+    } catch (...) {
+        // XMLException, the library's out-of-memory exception and anything else the parse throws.
+        cml_report_error(kParseErrorCode, kCtxXmlException);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Builds a CMlXMLTree from the parser's events the way the library's DOM parser builds its document from them:
+// text outside the document element makes no node, text continues the text node just made, a CDATA section
+// always starts a node of its own, comments and processing instructions are kept wherever they stand.
+class CMlXMLTreeBuilder {
+public:
+    // A new tree for a text of that many bytes. Room is made for what such a text usually holds (MathML has a
+    // node for every few dozen bytes, names and text for about half of them), at most a megabyte's worth.
+    void Begin(CMlXMLTree& tree, std::size_t text_bytes) {
+        tree_ = &tree;
+        tree.nodes_.clear();
+        tree.attributes_.clear();
+        tree.text_.clear();
+        const std::size_t bytes = std::min<std::size_t>(text_bytes, std::size_t{1} << 20);
+        tree.nodes_.reserve(bytes / 16 + 2);
+        tree.attributes_.reserve(bytes / 64 + 1);
+        tree.text_.reserve(bytes / 2 + 16);
+        CMlXMLTree::Node document;
+        document.type = CMlXMLNode::kDocument;
+        tree.nodes_.push_back(document);
+        parent_ = current_ = 0;
+        within_ = false;
+    }
+
+    void DocumentType(const XMLCh* name) { Append(CMlXMLNode::kDocumentType, Store(name), CMlXMLTree::kNone); }
+
+    // The name is "prefix:local" when the parser bound the prefix to a namespace, the local name otherwise.
+    void StartElement(const XMLCh* prefix, const XMLCh* local, const RefVectorOf<XMLAttr>& attributes, XMLSize_t count,
+                      bool is_empty) {
+        std::vector<XMLCh>& text = tree_->text_;
+        const auto name = static_cast<std::uint32_t>(text.size());
+        if (prefix && *prefix) {
+            text.insert(text.end(), prefix, prefix + XMLString::stringLen(prefix));
+            text.push_back(chColon);
+        }
+        text.insert(text.end(), local, local + XMLString::stringLen(local) + 1);
+        const std::uint32_t element = Append(CMlXMLNode::kElement, name, CMlXMLTree::kNone);
+        CMlXMLTree::Node& node = tree_->nodes_[element];
+        node.first_attribute = static_cast<std::uint32_t>(tree_->attributes_.size());
+        node.attribute_count = static_cast<std::uint32_t>(count);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            const XMLAttr* attribute = attributes.elementAt(i);
+            const std::uint32_t attribute_name = Store(attribute->getQName());
+            tree_->attributes_.push_back({attribute_name, Store(attribute->getValue())});
+        }
+        within_ = true;
+        if (is_empty) return EndOf(element);
+        parent_ = element;
+    }
+
+    void EndElement() { EndOf(parent_); }
+
+    // Whether text here makes a node (rather than nothing, or more of the current one).
+    bool StartsNode(bool cdata) const {
+        return within_ && (cdata || tree_->nodes_[current_].type != CMlXMLNode::kText);
+    }
+
+    void Characters(const XMLCh* chars, XMLSize_t length, bool cdata) {
+        if (!within_) return;
+        if (!StartsNode(cdata)) {
+            // The current text node is the last thing stored: its text goes on where its NUL stood.
+            std::vector<XMLCh>& text = tree_->text_;
+            text.pop_back();
+            text.insert(text.end(), chars, chars + length);
+            text.push_back(chNull);
+            return;
+        }
+        Append(cdata ? CMlXMLNode::kCData : CMlXMLNode::kText, CMlXMLTree::kNone, Store(chars, length));
+    }
+
+    void Comment(const XMLCh* comment) { Append(CMlXMLNode::kComment, CMlXMLTree::kNone, Store(comment)); }
+
+    void ProcessingInstruction(const XMLCh* target, const XMLCh* data) {
+        const std::uint32_t name = Store(target);
+        Append(CMlXMLNode::kProcessingInstruction, name, Store(data));
+    }
+
+private:
+    std::uint32_t Store(const XMLCh* chars, XMLSize_t length) {
+        std::vector<XMLCh>& text = tree_->text_;
+        const auto offset = static_cast<std::uint32_t>(text.size());
+        text.insert(text.end(), chars, chars + length);
+        text.push_back(chNull);
+        return offset;
+    }
+    std::uint32_t Store(const XMLCh* chars) { return Store(chars, chars ? XMLString::stringLen(chars) : 0); }
+
+    // A new last child of the current parent, and the current node.
+    std::uint32_t Append(int type, std::uint32_t name, std::uint32_t value) {
+        std::vector<CMlXMLTree::Node>& nodes = tree_->nodes_;
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        CMlXMLTree::Node node;
+        node.type = type;
+        node.name = name;
+        node.value = value;
+        node.parent = parent_;
+        CMlXMLTree::Node& parent = nodes[parent_];
+        node.previous = parent.last_child;
+        if (parent.last_child == CMlXMLTree::kNone) {
+            parent.first_child = index;
+        } else {
+            nodes[parent.last_child].next = index;
+        }
+        parent.last_child = index;
+        nodes.push_back(node);
+        current_ = index;
+        return index;
+    }
+
+    void EndOf(std::uint32_t element) {
+        current_ = element;
+        parent_ = tree_->nodes_[element].parent;
+        if (parent_ == 0) within_ = false;
+    }
+
+    CMlXMLTree* tree_ = nullptr;
+    std::uint32_t parent_ = 0;
+    std::uint32_t current_ = 0;
+    bool within_ = false;
+};
+
+namespace {
+
+// The event parser of CMlXMLTree: the library's scanner as the DOM parser drives it, with a tree builder in
+// place of the DOM.
+class CMlSafeTreeParser : public CMlGuardedParser<SAXParser> {
+public:
+    // The scanner reports document and DTD events only while handlers for them are installed; the overrides
+    // below take the events, so the installed handler never hears of them.
+    explicit CMlSafeTreeParser(bool validate) : CMlGuardedParser(validate) {
+        setDocumentHandler(&unused_);
+        setDTDHandler(&unused_);
+    }
+
+    void Fill(CMlXMLTree& tree, std::size_t text_bytes) {
+        builder_.Begin(tree, text_bytes);
+        version_1_1_ = false;
+    }
+
+    // The DOM parse refuses what its document cannot hold: an XML version other than 1.0 and 1.1, a DOCTYPE
+    // name that is no qualified name, a name that is none in the document's version. The tree refuses the same
+    // texts with the same error.
+    void XMLDecl(const XMLCh* const version, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        version_1_1_ = version && XMLString::equals(version, XMLUni::fgVersion1_1);
+        if (version && *version && !version_1_1_ && !XMLString::equals(version, XMLUni::fgVersion1_0))
+            throw CMlXMLRefusal{kCtxDomException};
+    }
+
+    void doctypeDecl(const DTDElementDecl& element, const XMLCh* const public_id, const XMLCh* const system_id,
+                     const bool has_int_subset, const bool has_ext_subset) override {
+        CMlGuardedParser::doctypeDecl(element, public_id, system_id, has_int_subset, has_ext_subset);
+        if (!IsQualifiedName(element.getFullName())) throw CMlXMLRefusal{kCtxDomException};
+        builder_.DocumentType(element.getFullName());
+    }
+
+    void startElement(const XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attribute_count, const bool is_empty,
+                      const bool) override {
+        EnterElement(attribute_count);
+        const XMLCh* bound = uri_id != getScanner().getEmptyNamespaceId() ? prefix : nullptr;
+        builder_.StartElement(bound, element.getBaseName(), attributes, attribute_count, is_empty);
+        if (is_empty) LeaveElement();
+    }
+
+    void endElement(const XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override {
+        LeaveElement();
+        builder_.EndElement();
+    }
+
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+        if (builder_.StartsNode(cdata)) CountNodes(1);
+        builder_.Characters(chars, length, cdata);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool) override {
+        if (builder_.StartsNode(false)) CountNodes(1);
+        builder_.Characters(chars, length, false);
+    }
+
+    void docComment(const XMLCh* const comment) override {
+        CountNodes(1);
+        builder_.Comment(comment);
+    }
+
+    void docPI(const XMLCh* const target, const XMLCh* const data) override {
+        CountNodes(1);
+        if (!IsName(target, XMLString::stringLen(target))) throw CMlXMLRefusal{kCtxDomException};
+        builder_.ProcessingInstruction(target, data);
+    }
+
+    // Entity references make no nodes: their text joins the text around them.
+    void startEntityReference(const XMLEntityDecl&) override {}
+    void endEntityReference(const XMLEntityDecl&) override {}
+
+private:
+    bool IsName(const XMLCh* name, XMLSize_t length) const {
+        return version_1_1_ ? XMLChar1_1::isValidName(name, length) : XMLChar1_0::isValidName(name, length);
+    }
+
+    // A name with at most one colon, neither first nor last, and names on both sides of it.
+    bool IsQualifiedName(const XMLCh* name) const {
+        const XMLSize_t length = XMLString::stringLen(name);
+        if (length == 0 || !IsName(name, length)) return false;
+        XMLSize_t colons = 0;
+        XMLSize_t colon = 0;
+        for (XMLSize_t i = 0; i < length; ++i) {
+            if (name[i] != chColon) continue;
+            ++colons;
+            colon = i;
+        }
+        if (colons == 0) return true;
+        if (colons > 1 || colon == 0 || colon == length - 1) return false;
+        return IsName(name, colon) && IsName(name + colon + 1, length - colon - 1);
+    }
+
+    HandlerBase unused_;
+    CMlXMLTreeBuilder builder_;
+    bool version_1_1_ = false;
 };
 
 DOMElement* AsElement(DOMNode* node) {
@@ -430,8 +727,14 @@ std::string cml_xml_to_utf8(const XMLCh* text) {
     std::string out;
     if (!text) return out;
     const XMLSize_t length = XMLString::stringLen(text);
-    out.reserve(length);
-    for (XMLSize_t i = 0; i < length;) AppendUtf8(out, NextCodePoint(text, length, i));
+    // Names and most values are ASCII throughout: up to the first character that is not, one byte each.
+    XMLSize_t i = 0;
+    while (i < length && text[i] < 0x80) ++i;
+    out.resize(i);
+    std::transform(text, text + i, out.begin(), [](XMLCh c) { return static_cast<char>(c); });
+    if (i == length) return out;
+    out.reserve(length + 2 * (length - i));
+    while (i < length) AppendUtf8(out, NextCodePoint(text, length, i));
     return out;
 }
 
@@ -448,34 +751,65 @@ CMlXMLNamePrefixScope::~CMlXMLNamePrefixScope() { g_read_name_prefix = std::move
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
+namespace {
+
+// The names the library gives nodes that have none of their own.
+const char* FixedNodeName(int type) {
+    switch (type) {
+        case CMlXMLNode::kText:
+            return "#text";
+        case CMlXMLNode::kCData:
+            return "#cdata-section";
+        case CMlXMLNode::kComment:
+            return "#comment";
+        case CMlXMLNode::kDocument:
+            return "#document";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
 int CMlXMLNode::GetNodeType() const {
+    if (tree_) return tree_->nodes_[index_].type;
     if (!node_) return 0;
     const int type = node_->getNodeType();
     return type >= kElement && type <= kNotation ? type : 0;
 }
 
 std::string CMlXMLNode::GetNodeName() const {
-    if (!node_) return {};
-    std::string name = cml_xml_to_utf8(node_->getNodeName());
+    std::string name;
+    if (tree_) {
+        const CMlXMLTree::Node& node = tree_->nodes_[index_];
+        if (node.name == CMlXMLTree::kNone) return FixedNodeName(node.type);
+        name = cml_xml_to_utf8(tree_->Text(node.name));
+    } else if (node_) {
+        name = cml_xml_to_utf8(node_->getNodeName());
+    } else {
+        return name;
+    }
     if (!g_read_name_prefix.empty() && name.compare(0, g_read_name_prefix.size(), g_read_name_prefix) == 0)
         name.erase(0, g_read_name_prefix.size());
     return name;
 }
 
-std::string CMlXMLNode::GetNodeValue() const {
-    return node_ ? xml_narrow_string(node_->getNodeValue()).str() : std::string();
+const XMLCh* CMlXMLNode::Value() const {
+    if (tree_) return tree_->Text(tree_->nodes_[index_].value);
+    return node_ ? node_->getNodeValue() : nullptr;
 }
 
+std::string CMlXMLNode::GetNodeValue() const { return xml_narrow_string(Value()).str(); }
+
 bool CMlXMLNode::HasNonAsciiValue() const {
-    const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
-    for (; value && *value; ++value) {
+    for (const XMLCh* value = Value(); value && *value; ++value) {
         if (*value > kLastAscii) return true;
     }
     return false;
 }
 
 bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text, std::size_t& position) const {
-    const XMLCh* value = node_ ? node_->getNodeValue() : nullptr;
+    const XMLCh* value = Value();
     const XMLSize_t length = value ? XMLString::stringLen(value) : 0;
     XMLSize_t i = position;
     while (i < length && value[i] <= kBlank) ++i;
@@ -488,11 +822,39 @@ bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::stri
     return false;
 }
 
-CMlXMLNodeList CMlXMLNode::GetChildNodes() const { return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr); }
+CMlXMLNodeList CMlXMLNode::GetChildNodes() const {
+    if (tree_) return CMlXMLNodeList(*this);
+    return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr);
+}
 
-CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->getParentNode() : nullptr); }
+namespace {
 
-CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr); }
+// The node of a tree at that index, or null.
+CMlXMLNode TreeNode(const CMlXMLTree* tree, std::uint32_t index) {
+    return index == 0xFFFFFFFFu ? CMlXMLNode() : CMlXMLNode(tree, index);
+}
+
+}  // namespace
+
+CMlXMLNode CMlXMLNode::GetParentNode() const {
+    if (tree_) return TreeNode(tree_, tree_->nodes_[index_].parent);
+    return CMlXMLNode(node_ ? node_->getParentNode() : nullptr);
+}
+
+CMlXMLNode CMlXMLNode::GetPreviousSibling() const {
+    if (tree_) return TreeNode(tree_, tree_->nodes_[index_].previous);
+    return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr);
+}
+
+CMlXMLNode CMlXMLNode::GetFirstChild() const {
+    if (tree_) return TreeNode(tree_, tree_->nodes_[index_].first_child);
+    return CMlXMLNode(node_ ? node_->getFirstChild() : nullptr);
+}
+
+CMlXMLNode CMlXMLNode::GetNextSibling() const {
+    if (tree_) return TreeNode(tree_, tree_->nodes_[index_].next);
+    return CMlXMLNode(node_ ? node_->getNextSibling() : nullptr);
+}
 
 void CMlXMLNode::AppendChild(const CMlXMLNode& child) {
     if (node_ && child.node_) node_->appendChild(child.node_);
@@ -547,7 +909,7 @@ bool NameEquals(const XMLCh* wide, const std::string& name) {
 
 // The value of the element's attribute of that name, or null when it has none. Readers ask every element for a
 // dozen attributes that it mostly lacks: a walk over the few it has spares a wide copy of each name.
-const XMLCh* AttributeValue(const DOMElement* element, const std::string& name) {
+const XMLCh* DomAttributeValue(const DOMElement* element, const std::string& name) {
     const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
     const XMLSize_t count = attributes ? attributes->getLength() : 0;
     for (XMLSize_t i = 0; i < count; ++i) {
@@ -559,48 +921,86 @@ const XMLCh* AttributeValue(const DOMElement* element, const std::string& name) 
 
 }  // namespace
 
+const XMLCh* CMlXMLElement::AttributeValue(const std::string& name) const {
+    if (!tree_) return DomAttributeValue(AsElement(node_), name);
+    const CMlXMLTree::Node& node = tree_->nodes_[index_];
+    for (std::uint32_t i = 0; i < node.attribute_count; ++i) {
+        const CMlXMLTree::Attribute& attribute = tree_->attributes_[node.first_attribute + i];
+        if (NameEquals(tree_->Text(attribute.name), name)) return tree_->Text(attribute.value);
+    }
+    return nullptr;
+}
+
 bool CMlXMLElement::HasAttributes() const {
+    if (tree_) return tree_->nodes_[index_].attribute_count != 0;
     const DOMElement* element = AsElement(node_);
     const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
     return attributes && attributes->getLength() != 0;
 }
 
-bool CMlXMLElement::HasAttribute(const std::string& name) const {
-    return AttributeValue(AsElement(node_), name) != nullptr;
-}
+bool CMlXMLElement::HasAttribute(const std::string& name) const { return AttributeValue(name) != nullptr; }
 
-std::string CMlXMLElement::GetAttribute(const std::string& name) const {
-    return cml_xml_to_utf8(AttributeValue(AsElement(node_), name));
-}
+std::string CMlXMLElement::GetAttribute(const std::string& name) const { return cml_xml_to_utf8(AttributeValue(name)); }
 
 unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
-    const XMLCh* value = AttributeValue(AsElement(node_), name);
+    const XMLCh* value = AttributeValue(name);
     return value ? value[0] : 0;
 }
 
-std::size_t CMlXMLNodeList::GetLength() const { return list_ ? list_->getLength() : 0; }
+std::size_t CMlXMLNodeList::GetLength() const {
+    if (list_) return list_->getLength();
+    std::size_t length = 0;
+    for (CMlXMLNode child = parent_.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) ++length;
+    return length;
+}
 
-CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const { return CMlXMLNode(list_ ? list_->item(index) : nullptr); }
+CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const {
+    if (list_) return CMlXMLNode(list_->item(index));
+    CMlXMLNode child = parent_.IsNull() ? CMlXMLNode() : parent_.GetFirstChild();
+    for (; index != 0 && !child.IsNull(); --index) child = child.GetNextSibling();
+    return child;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tree
+
+bool CMlXMLTree::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits) {
+    nodes_.clear();
+    attributes_.clear();
+    text_.clear();
+    try {
+        KeepXmlPlatform();
+    } catch (...) {
+        cml_report_error(kParseErrorCode, kCtxConstructor);
+        return false;
+    }
+    const bool parsed = ParseOutsideText<CMlSafeTreeParser>(
+        xml, limits, [&](CMlSafeTreeParser& parser) { parser.Fill(*this, xml.size()); }, [](CMlSafeTreeParser&) {});
+    if (parsed && RootIndex() != kNone) return true;
+    nodes_.clear();
+    attributes_.clear();
+    text_.clear();
+    if (parsed) cml_report_error(kParseErrorCode, kCtxNoElement);
+    return false;
+}
+
+std::uint32_t CMlXMLTree::RootIndex() const {
+    std::uint32_t child = nodes_.empty() ? kNone : nodes_[0].first_child;
+    while (child != kNone && nodes_[child].type != CMlXMLNode::kElement) child = nodes_[child].next;
+    return child;
+}
+
+CMlXMLElement CMlXMLTree::GetRootElement() const {
+    const std::uint32_t child = RootIndex();
+    if (child == kNone) {
+        cml_report_error(kParseErrorCode, kCtxRootElement);
+        return CMlXMLElement();
+    }
+    return CMlXMLElement(CMlXMLNode(this, child));
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Document
-
-namespace {
-
-// Starting the XML platform costs more than writing a whole equation, and stopping it when its last user ends
-// throws that work away. The layer keeps one reference for the rest of the process, taken with the first
-// document, so that each document's own start and stop only count.
-void KeepXmlPlatform() {
-    struct Keeper {
-        Keeper() { XMLPlatformUtils::Initialize(); }
-        ~Keeper() { XMLPlatformUtils::Terminate(); }
-        Keeper(const Keeper&) = delete;
-        Keeper& operator=(const Keeper&) = delete;
-    };
-    static Keeper keeper;
-}
-
-}  // namespace
 
 CMlXMLDocument::CMlXMLDocument() {
     try {
@@ -641,38 +1041,9 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 
 bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits) {
     ReleaseDocument();
-    if (xml.size() > kCmlMaxXmlTextBytes) {
-        cml_report_error(kParseErrorCode, kCtxTooLarge);
-        return false;
-    }
-    try {
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), kMemoryBufferId, false);
-        const bool validate = !CMlEntityGrammar::Get().DeclaresAllReferencesIn(xml);
-        CMlParserLease lease(validate);
-        CMlSafeDOMParser& parser = lease.Parser();
-        parser.Prepare(limits);
-        parser.parse(source);
-        if (parser.ExpansionLimitHit()) {
-            cml_report_error(kParseErrorCode, kCtxExpansion);
-            return false;
-        }
-        if (parser.Failed()) {
-            cml_report_error(kParseErrorCode, kCtxXmlException);
-            return false;
-        }
-        document_ = parser.adoptDocument();
-        lease.Keep();
-    } catch (const CMlXMLRefusal& refusal) {
-        cml_report_error(kParseErrorCode, refusal.context);
-        return false;
-    } catch (const DOMException&) {
-        cml_report_error(kParseErrorCode, kCtxDomException);
-        return false;
-    } catch (...) {
-        // XMLException, the library's out-of-memory exception and anything else the parse throws.
-        cml_report_error(kParseErrorCode, kCtxXmlException);
-        return false;
-    }
+    const bool parsed = ParseOutsideText<CMlSafeDOMParser>(
+        xml, limits, [](CMlSafeDOMParser&) {}, [&](CMlSafeDOMParser& parser) { document_ = parser.adoptDocument(); });
+    if (!parsed) return false;
     if (!document_ || !document_->getDocumentElement()) {
         ReleaseDocument();
         cml_report_error(kParseErrorCode, kCtxNoElement);
@@ -732,7 +1103,7 @@ CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text) {
 }
 
 CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
-    if (!document_ || node.IsNull()) return CMlXMLNode();
+    if (!document_ || !node.GetDOMNode()) return CMlXMLNode();
     if (deep && NestsTooDeeply(node.GetDOMNode())) {
         cml_report_error(kParseErrorCode, kCtxImportTooDeep);
         return CMlXMLNode();
@@ -753,7 +1124,7 @@ bool cml_dom_writer::create() {
 }
 
 std::string cml_dom_writer::write_to_string(const CMlXMLNode& node) {
-    if (!writer_ || node.IsNull()) return {};
+    if (!writer_ || !node.GetDOMNode()) return {};
     if (NestsTooDeeply(node.GetDOMNode())) {
         cml_report_error(kParseErrorCode, kCtxWriteTooDeep);
         return {};

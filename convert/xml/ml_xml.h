@@ -1,12 +1,15 @@
 // The XML document layer: small value-like handles over the Xerces-C DOM through which converters build, read and
-// serialise XML. Every name and text crosses this layer as an 8-bit UTF-8 std::string.
+// serialise XML, and over a light read-only tree (CMlXMLTree) that readers parse outside text into. Every name
+// and text crosses this layer as an 8-bit UTF-8 std::string.
 #pragma once
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
@@ -16,6 +19,7 @@ class DOMLSSerializer;
 XERCES_CPP_NAMESPACE_END
 
 class CMlXMLNodeList;
+class CMlXMLTree;
 
 // Limits on outside XML text; larger or deeper input is refused with a parse error.
 constexpr std::size_t kCmlMaxXmlTextBytes = 32u * 1024u * 1024u;
@@ -87,11 +91,13 @@ public:
 
     CMlXMLNode() = default;
     explicit CMlXMLNode(xercesc::DOMNode* node) : node_(node) {}
+    CMlXMLNode(const CMlXMLTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
     virtual ~CMlXMLNode() = default;
     CMlXMLNode(const CMlXMLNode&) = default;
     CMlXMLNode& operator=(const CMlXMLNode&) = default;
 
-    bool IsNull() const { return node_ == nullptr; }
+    bool IsNull() const { return node_ == nullptr && tree_ == nullptr; }
+    // Null for a node of a CMlXMLTree, which has no DOM behind it.
     xercesc::DOMNode* GetDOMNode() const { return node_; }
 
     int GetNodeType() const;
@@ -108,20 +114,29 @@ public:
     CMlXMLNodeList GetChildNodes() const;
     CMlXMLNode GetParentNode() const;
     CMlXMLNode GetPreviousSibling() const;
+    CMlXMLNode GetFirstChild() const;
+    CMlXMLNode GetNextSibling() const;
 
+    // A tree's nodes are read-only: these change only DOM nodes.
     void AppendChild(const CMlXMLNode& child);
     void InsertBefore(const CMlXMLNode& new_node, const CMlXMLNode& reference);
     void PrependChild(const CMlXMLNode& new_node);
     bool RemoveChild(const CMlXMLNode& child);
 
 protected:
+    // The value of a DOM node or of a tree node, null when the node has none.
+    const XMLCh* Value() const;
+
     xercesc::DOMNode* node_ = nullptr;
+    const CMlXMLTree* tree_ = nullptr;
+    std::uint32_t index_ = 0;
 };
 
 class CMlXMLElement : public CMlXMLNode {
 public:
     CMlXMLElement() = default;
     explicit CMlXMLElement(xercesc::DOMNode* element) : CMlXMLNode(element) {}
+    explicit CMlXMLElement(const CMlXMLNode& element) : CMlXMLNode(element) {}
 
     void SetAttribute(const std::string& name, const std::string& value);
     // Whether the element carries any attribute at all.
@@ -130,6 +145,9 @@ public:
     std::string GetAttribute(const std::string& name) const;
     // The first 16-bit character of the value, 0 when the attribute is absent or empty.
     unsigned int GetAttributeChar(const std::string& name) const;
+
+private:
+    const XMLCh* AttributeValue(const std::string& name) const;
 };
 
 class CMlXMLText : public CMlXMLNode {
@@ -154,6 +172,8 @@ class CMlXMLNodeList {
 public:
     CMlXMLNodeList() = default;
     explicit CMlXMLNodeList(xercesc::DOMNodeList* list) : list_(list) {}
+    // The children of a node of a tree.
+    explicit CMlXMLNodeList(const CMlXMLNode& parent) : parent_(parent) {}
     virtual ~CMlXMLNodeList() = default;
     CMlXMLNodeList(const CMlXMLNodeList&) = default;
     CMlXMLNodeList& operator=(const CMlXMLNodeList&) = default;
@@ -163,6 +183,58 @@ public:
 
 private:
     xercesc::DOMNodeList* list_ = nullptr;
+    CMlXMLNode parent_;
+};
+
+// Outside text parsed into a light read-only tree, for readers that only walk what they read: the parser's
+// events make its nodes directly, at a fraction of what the DOM costs to build. The parse follows the same
+// rules as CMlXMLDocument::CreateByXML (the bundled entity set as the only DTD, nothing fetched, no DTD subset
+// of the text's own, the same limits) and reports the same errors; the tree has the nodes a DOM parse of the
+// same text has (no entity reference nodes, adjacent text in one node, the DOCTYPE as a node before the
+// document element), with the same names and values. Handles taken from it are valid while it lives.
+class CMlXMLTree {
+public:
+    CMlXMLTree() = default;
+    CMlXMLTree(const CMlXMLTree&) = delete;
+    CMlXMLTree& operator=(const CMlXMLTree&) = delete;
+
+    bool CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits = {});
+    // A null handle (with a parse error) when nothing has been parsed.
+    CMlXMLElement GetRootElement() const;
+
+private:
+    friend class CMlXMLNode;
+    friend class CMlXMLElement;
+    friend class CMlXMLTreeBuilder;
+
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    struct Node {
+        int type = 0;
+        std::uint32_t parent = kNone;
+        std::uint32_t first_child = kNone;
+        std::uint32_t last_child = kNone;
+        std::uint32_t previous = kNone;
+        std::uint32_t next = kNone;
+        // Offsets of NUL-terminated strings in text_; a node without a value has kNone.
+        std::uint32_t name = kNone;
+        std::uint32_t value = kNone;
+        // Its attributes: attributes_[first_attribute, first_attribute + attribute_count).
+        std::uint32_t first_attribute = 0;
+        std::uint32_t attribute_count = 0;
+    };
+    struct Attribute {
+        std::uint32_t name;
+        std::uint32_t value;
+    };
+
+    const XMLCh* Text(std::uint32_t offset) const { return offset == kNone ? nullptr : text_.data() + offset; }
+    // The document element's index, kNone when there is none.
+    std::uint32_t RootIndex() const;
+
+    std::vector<Node> nodes_;
+    std::vector<Attribute> attributes_;
+    std::vector<XMLCh> text_;
 };
 
 // One XML document. Owns every node created in it; handles taken from it are valid while it lives.

@@ -6,12 +6,12 @@
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
 
-#include <xercesc/dom/DOMNode.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -45,6 +45,87 @@ constexpr NamedColor kNamedColors[] = {
 
 bool IsMathName(const std::string& name) {
     return name == "math" || name == "mathml" || name == "m:math" || name == "mml:math";
+}
+
+// What the dispatcher does with an element, by its name.
+enum class Tag {
+    kUnknown,
+    kToken,      // mi, mn, mo: may take the next element as a body
+    kTextToken,  // mtext, mglyph
+    kMSpace,
+    kMs,
+    kMRow,
+    kMFrac,
+    kMSqrt,
+    kMRoot,
+    kMStyle,
+    kMError,
+    kContainer,  // its children in its place
+    kMPhantom,
+    kMFenced,
+    kMEnclose,
+    kMSub,
+    kMSup,
+    kMSubSup,
+    kMUnder,
+    kMOver,
+    kMUnderOver,
+    kMMultiScripts,
+    kMTable,
+    kCSymbol,
+    kSemantics,
+    kIgnored,  // annotations and declarations
+};
+
+// Sorted by name: one search per element instead of a comparison with every name before its own.
+constexpr std::pair<std::string_view, Tag> kTags[] = {
+    {"annotation", Tag::kIgnored},
+    {"annotation-xml", Tag::kIgnored},
+    {"bvar", Tag::kContainer},
+    {"condition", Tag::kContainer},
+    {"csymbol", Tag::kCSymbol},
+    {"declare", Tag::kIgnored},
+    {"degree", Tag::kContainer},
+    {"logbase", Tag::kContainer},
+    {"lowlimit", Tag::kContainer},
+    {"menclose", Tag::kMEnclose},
+    {"merror", Tag::kMError},
+    {"mfenced", Tag::kMFenced},
+    {"mfrac", Tag::kMFrac},
+    {"mglyph", Tag::kTextToken},
+    {"mi", Tag::kToken},
+    {"mmultiscripts", Tag::kMMultiScripts},
+    {"mn", Tag::kToken},
+    {"mo", Tag::kToken},
+    {"momentabout", Tag::kContainer},
+    {"mover", Tag::kMOver},
+    {"mpadded", Tag::kContainer},
+    {"mphantom", Tag::kMPhantom},
+    {"mroot", Tag::kMRoot},
+    {"mrow", Tag::kMRow},
+    {"ms", Tag::kMs},
+    {"mspace", Tag::kMSpace},
+    {"msqrt", Tag::kMSqrt},
+    {"mstyle", Tag::kMStyle},
+    {"msub", Tag::kMSub},
+    {"msubsup", Tag::kMSubSup},
+    {"msup", Tag::kMSup},
+    {"mtable", Tag::kMTable},
+    {"mtd", Tag::kContainer},
+    {"mtext", Tag::kTextToken},
+    {"munder", Tag::kMUnder},
+    {"munderover", Tag::kMUnderOver},
+    {"semantics", Tag::kSemantics},
+    {"uplimit", Tag::kContainer},
+};
+static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
+
+Tag TagOf(std::string_view name) {
+    const auto* found =
+        std::lower_bound(std::begin(kTags), std::end(kTags), name,
+                         [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return found != std::end(kTags) && found->first == name ? found->second : Tag::kUnknown;
 }
 
 bool IsElement(const CMlXMLNode& node) { return node.GetNodeType() == CMlXMLNode::kElement; }
@@ -113,7 +194,7 @@ bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
     return true;
 }
 
-bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const {
+bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLTree& document) const {
     std::string cleaned = text;
     if (!CleanUp(cleaned, entry)) return false;
     return document.CreateByXML(cleaned);
@@ -128,7 +209,7 @@ bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, st
     name = node.GetNodeName();
     if (IsMathName(name)) {
         if (++counter != wanted) return false;
-        found = CMlXMLElement(node.GetDOMNode());
+        found = CMlXMLElement(node);
         return true;
     }
     const CMlChildNodes children = ChildNodes(node);
@@ -142,7 +223,7 @@ bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& enc
     if (!IsElement(node)) return false;
     const CMlChildNodes children = ChildNodes(node);
     if (node.GetNodeName() == "annotation") {
-        if (CMlXMLElement(node.GetDOMNode()).GetAttribute("encoding") != encoding) return false;
+        if (CMlXMLElement(node).GetAttribute("encoding") != encoding) return false;
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (IsText(children[i])) {
                 text = children[i].GetNodeValue();
@@ -160,7 +241,7 @@ bool CMlMathML::FindQvfAnnotation(const CMlXMLNode& node, const std::string& enc
 bool CMlMathML::ReadMathML(const std::string& text) {
     SetNamePrefix({});
     if (!frame_.SetUp("ReadMathML")) return false;
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "ReadMathML", document)) return false;
     CMlXMLElement math;
     std::string name;
@@ -181,7 +262,7 @@ bool CMlMathML::ReadMathML(const std::string& text) {
 bool CMlMathML::ReadMathML(const std::string& text, std::int16_t& count) {
     count = 0;
     SetNamePrefix({});
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "ReadMathML", document)) return false;
     // One walk counts what a search for the 1st, 2nd, ... math element would find, without a walk per element.
     CMlXMLElement never;
@@ -197,7 +278,7 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string& comment, std::s
     native.clear();
     tex.clear();
     SetNamePrefix({});
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!Parse(text, "GetQvfData", document)) return false;
     CMlXMLElement math;
     std::string name;
@@ -231,51 +312,75 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
         ~DepthGuard() { --depth; }
     } guard(depth_);
 
-    const CMlXMLElement element(node.GetDOMNode());
+    const CMlXMLElement element(node);
     const std::string name = node.GetNodeName();
     const Lookahead none;
     const auto children = [&](const CMlAttribute& with) {
         return ReadChildren(ChildNodes(element), with, parent, 0, 0);
     };
 
-    if (name == "mi" || name == "mn" || name == "mo") return ReadToken(element, attribute, parent, lookahead);
-    if (name == "mtext" || name == "mglyph") return ReadToken(element, attribute, parent, none);
-    if (name == "mspace") return ReadMSpace(element, parent);
-    if (name == "ms") return ReadMs(element, attribute, parent);
-    if (name == "mrow") return ReadMRow(element, attribute, parent);
-    if (name == "mfrac") return ReadMFrac(element, attribute, parent);
-    if (name == "msqrt") return ReadMRoot(element, attribute, parent, true, extra != 0);
-    if (name == "mroot") return ReadMRoot(element, attribute, parent, false, extra != 0);
-    if (name == "mstyle") return ReadMStyle(element, attribute, parent);
-    if (name == "merror") {
-        CMlAttribute red = attribute;
-        red.color = kErrorColor;
-        return children(red);
+    switch (TagOf(name)) {
+        case Tag::kToken:
+            return ReadToken(element, attribute, parent, lookahead);
+        case Tag::kTextToken:
+            return ReadToken(element, attribute, parent, none);
+        case Tag::kMSpace:
+            return ReadMSpace(element, parent);
+        case Tag::kMs:
+            return ReadMs(element, attribute, parent);
+        case Tag::kMRow:
+            return ReadMRow(element, attribute, parent);
+        case Tag::kMFrac:
+            return ReadMFrac(element, attribute, parent);
+        case Tag::kMSqrt:
+            return ReadMRoot(element, attribute, parent, true, extra != 0);
+        case Tag::kMRoot:
+            return ReadMRoot(element, attribute, parent, false, extra != 0);
+        case Tag::kMStyle:
+            return ReadMStyle(element, attribute, parent);
+        case Tag::kMError: {
+            CMlAttribute red = attribute;
+            red.color = kErrorColor;
+            return children(red);
+        }
+        case Tag::kContainer:
+            return children(attribute);
+        case Tag::kMPhantom:
+            return ReadMPhantom(element, attribute, parent);
+        case Tag::kMFenced:
+            return ReadMFenced(element, attribute, parent);
+        case Tag::kMEnclose:
+            return ReadMEnclose(element, attribute, parent);
+        case Tag::kMSub:
+            return ReadMScript(element, attribute, parent, true, false, lookahead);
+        case Tag::kMSup:
+            return ReadMScript(element, attribute, parent, false, true, lookahead);
+        case Tag::kMSubSup:
+            return ReadMScript(element, attribute, parent, true, true, lookahead);
+        case Tag::kMUnder:
+            return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
+        case Tag::kMOver:
+            return ReadMUnderOver(element, attribute, parent, false, true, lookahead);
+        case Tag::kMUnderOver:
+            return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
+        case Tag::kMMultiScripts:
+            return ReadMMultiScript(element, attribute, parent);
+        case Tag::kMTable:
+            return ReadMTable(element, attribute, parent);
+        case Tag::kCSymbol: {
+            if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
+            const CMlChildNodes list = ChildNodes(element);
+            if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
+                ReadToken(element, attribute, parent, none);
+            return true;
+        }
+        case Tag::kSemantics:
+            return ReadSemantics(element, attribute, parent);
+        case Tag::kIgnored:
+            return true;
+        case Tag::kUnknown:
+            break;
     }
-    if (name == "mpadded") return children(attribute);
-    if (name == "mphantom") return ReadMPhantom(element, attribute, parent);
-    if (name == "mfenced") return ReadMFenced(element, attribute, parent);
-    if (name == "menclose") return ReadMEnclose(element, attribute, parent);
-    if (name == "msub") return ReadMScript(element, attribute, parent, true, false, lookahead);
-    if (name == "msup") return ReadMScript(element, attribute, parent, false, true, lookahead);
-    if (name == "msubsup") return ReadMScript(element, attribute, parent, true, true, lookahead);
-    if (name == "munder") return ReadMUnderOver(element, attribute, parent, true, false, lookahead);
-    if (name == "mover") return ReadMUnderOver(element, attribute, parent, false, true, lookahead);
-    if (name == "munderover") return ReadMUnderOver(element, attribute, parent, true, true, lookahead);
-    if (name == "mmultiscripts") return ReadMMultiScript(element, attribute, parent);
-    if (name == "mtable") return ReadMTable(element, attribute, parent);
-    if (name == "csymbol") {
-        if (CountElements(ChildNodes(element), 0) != 0) return children(attribute);
-        const CMlChildNodes list = ChildNodes(element);
-        if (list.size() != 0 && (IsText(list[0]) || list[0].GetNodeType() == CMlXMLNode::kEntityReference))
-            ReadToken(element, attribute, parent, none);
-        return true;
-    }
-    if (name == "condition" || name == "mtd" || name == "lowlimit" || name == "uplimit" || name == "degree" ||
-        name == "logbase" || name == "momentabout" || name == "bvar")
-        return children(attribute);
-    if (name == "semantics") return ReadSemantics(element, attribute, parent);
-    if (name == "annotation" || name == "annotation-xml" || name == "declare") return true;
     // Unknown markup (content markup among it, for now): one warning, and the rest still converts.
     cml_add_warning(name, kUnsupportedTag);
     return true;
@@ -315,8 +420,8 @@ bool CMlMathML::ReadChildNode(const CMlChildNodes& list, const CMlAttribute& att
 CMlChildNodes CMlMathML::ChildNodes(const CMlXMLNode& node) {
     CMlChildNodes children;
     if (node.IsNull()) return children;
-    for (xercesc::DOMNode* child = node.GetDOMNode()->getFirstChild(); child; child = child->getNextSibling())
-        children.emplace_back(child);
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
+        children.push_back(child);
     return children;
 }
 
@@ -333,7 +438,7 @@ bool CMlMathML::GetNthElement(const CMlChildNodes& list, int n, std::size_t star
     for (std::size_t i = start; i < list.size(); ++i) {
         if (!IsElement(list[i])) continue;
         if (++seen == n) {
-            out = CMlXMLElement(list[i].GetDOMNode());
+            out = CMlXMLElement(list[i]);
             return true;
         }
     }
@@ -344,7 +449,7 @@ std::vector<CMlXMLElement> CMlMathML::ElementChildren(const CMlXMLNode& node) {
     std::vector<CMlXMLElement> elements;
     const CMlChildNodes list = ChildNodes(node);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (IsElement(list[i])) elements.emplace_back(list[i].GetDOMNode());
+        if (IsElement(list[i])) elements.emplace_back(list[i]);
     }
     return elements;
 }

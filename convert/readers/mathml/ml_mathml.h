@@ -77,7 +77,7 @@ private:
     // The lookahead from position `from` of a walk on: its first element before `end`, or none.
     static Lookahead LookaheadFrom(const CMlChildNodes& walk, std::size_t from, std::size_t end, std::size_t* last);
 
-    bool Parse(const std::string& text, const char* entry, CMlXMLDocument& document) const;
+    bool Parse(const std::string& text, const char* entry, CMlXMLTree& document) const;
     bool FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, std::string& name, int wanted, int& counter);
     bool FindQvfAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string& text);
     static std::string PrefixOf(const std::string& math_name);

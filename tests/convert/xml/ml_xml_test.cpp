@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -26,11 +32,25 @@ protected:
     static int Code() { return CMlError::GetInstance().GetCode(); }
 
     // Text of the first child of the document element's first element child.
-    static std::string FirstLeafText(CMlXMLDocument& document) {
+    template <class Parsed>
+    static std::string FirstLeafText(Parsed& document) {
         CMlXMLNode leaf = document.GetRootElement().GetChildNodes().Item(0).GetChildNodes().Item(0);
         return leaf.GetNodeValue();
     }
 };
+
+// The rules of a parse of outside text hold alike for a DOM document and for a read-only tree.
+template <class Parsed>
+class XmlParseTest : public XmlTest {};
+
+struct ParseKindName {
+    template <class Parsed>
+    static std::string GetName(int) {
+        return std::is_same_v<Parsed, CMlXMLTree> ? "Tree" : "Document";
+    }
+};
+using ParseKinds = ::testing::Types<CMlXMLDocument, CMlXMLTree>;
+TYPED_TEST_SUITE(XmlParseTest, ParseKinds, ParseKindName);
 
 // A file in the temporary folder that a test removes again.
 class TempFile {
@@ -141,7 +161,7 @@ struct EntityCase {
     const char* utf8;
 };
 
-TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters) {
+TYPED_TEST(XmlParseTest, BundledEntitiesResolveToTheirCharacters) {
     const EntityCase cases[] = {
         {"&alpha;", "\xCE\xB1"},
         {"&RightArrow;", "\xE2\x86\x92"},
@@ -152,13 +172,13 @@ TEST_F(XmlTest, BundledEntitiesResolveToTheirCharacters) {
         {"&#x3B2;", "\xCE\xB2"},
     };
     for (const EntityCase& c : cases) {
-        CMlXMLDocument document;
+        TypeParam document;
         ASSERT_TRUE(document.CreateByXML(kDoctype + "<math><mi>" + c.reference + "</mi></math>")) << c.reference;
-        EXPECT_EQ(FirstLeafText(document), c.utf8) << c.reference;
+        EXPECT_EQ(XmlTest::FirstLeafText(document), c.utf8) << c.reference;
     }
 }
 
-TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead) {
+TYPED_TEST(XmlParseTest, ExternalDtdNamedByTheDocumentIsNeverRead) {
     // If this file were read, alpha would turn into its text and secret would resolve.
     TempFile dtd("qv_external_dtd_", "<!ENTITY alpha \"LEAKED-ALPHA\"><!ENTITY secret \"LEAKED-SECRET\">");
     const std::string doctypes[] = {
@@ -166,20 +186,22 @@ TEST_F(XmlTest, ExternalDtdNamedByTheDocumentIsNeverRead) {
         "<!DOCTYPE math PUBLIC \"-//W3C//DTD MathML 2.0//EN\" \"" + dtd.Url() + "\">",
     };
     for (const std::string& doctype : doctypes) {
-        CMlXMLDocument document;
-        ASSERT_TRUE(document.CreateByXML(doctype + "<math><mi>&alpha;</mi></math>")) << Message();
-        EXPECT_EQ(FirstLeafText(document), "\xCE\xB1");
-        EXPECT_EQ(document.GetXML(false).find("LEAKED"), std::string::npos);
+        TypeParam document;
+        ASSERT_TRUE(document.CreateByXML(doctype + "<math><mi>&alpha;</mi></math>")) << XmlTest::Message();
+        EXPECT_EQ(XmlTest::FirstLeafText(document), "\xCE\xB1");
+        if constexpr (std::is_same_v<TypeParam, CMlXMLDocument>) {
+            EXPECT_EQ(document.GetXML(false).find("LEAKED"), std::string::npos);
+        }
 
-        CMlXMLDocument other;
+        TypeParam other;
         EXPECT_FALSE(other.CreateByXML(doctype + "<math><mi>&secret;</mi></math>"));
-        EXPECT_EQ(Code(), 2);
+        EXPECT_EQ(XmlTest::Code(), 2);
     }
 }
 
 // The readers never need a DTD subset of the document's own; any such subset is refused before the library
 // scans it, whatever it declares.
-TEST_F(XmlTest, InternalDtdSubsetsAreRefused) {
+TYPED_TEST(XmlParseTest, InternalDtdSubsetsAreRefused) {
     TempFile secret("qv_external_entity_", "LEAKED-SECRET");
     std::string laughs = "<!DOCTYPE math [<!ENTITY lol0 \"lol\">";
     for (int level = 1; level < 10; ++level) {
@@ -212,60 +234,60 @@ TEST_F(XmlTest, InternalDtdSubsetsAreRefused) {
     };
     for (const std::string& text : texts) {
         CMlError::GetInstance().Reset();
-        CMlXMLDocument document;
+        TypeParam document;
         EXPECT_FALSE(document.CreateByXML(text)) << text.substr(0, 120);
-        EXPECT_EQ(Code(), 2);
-        EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Internal DTD subset refused") << text.substr(0, 120);
+        EXPECT_EQ(XmlTest::Code(), 2);
+        EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Internal DTD subset refused") << text.substr(0, 120);
     }
 }
 
-TEST_F(XmlTest, AttributesPerElementAreLimited) {
+TYPED_TEST(XmlParseTest, AttributesPerElementAreLimited) {
     auto element_with = [](std::size_t attributes) {
         std::string text = "<math><mi";
         for (std::size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
         return text + ">x</mi></math>";
     };
     {
-        CMlXMLDocument document;
-        ASSERT_TRUE(document.CreateByXML(element_with(kCmlMaxXmlAttributes))) << Message();
-        CMlXMLElement mi(document.GetRootElement().GetChildNodes().Item(0).GetDOMNode());
+        TypeParam document;
+        ASSERT_TRUE(document.CreateByXML(element_with(kCmlMaxXmlAttributes))) << XmlTest::Message();
+        CMlXMLElement mi(document.GetRootElement().GetChildNodes().Item(0));
         EXPECT_EQ(mi.GetAttribute("a" + std::to_string(kCmlMaxXmlAttributes - 1)), "1");
     }
     for (std::size_t attributes : {kCmlMaxXmlAttributes + 1, std::size_t{40000}}) {
         CMlError::GetInstance().Reset();
-        CMlXMLDocument document;
+        TypeParam document;
         EXPECT_FALSE(document.CreateByXML(element_with(attributes))) << attributes;
-        EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many attributes on one element");
+        EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Too many attributes on one element");
     }
 }
 
 // Every DOM node counts (elements, attributes, text runs, CDATA sections, comments, processing instructions),
 // whatever little text it came from; text continued after a character or entity reference stays one node.
-TEST_F(XmlTest, NodesPerDocumentAreLimited) {
+TYPED_TEST(XmlParseTest, NodesPerDocumentAreLimited) {
     // math, mi, its attribute, "x&#945;&alpha;y" (one text node), a comment, a CDATA section, a PI, mo and "+"
     const std::string text = kDoctype +
                              "<math><mi a=\"1\">x&#945;&alpha;y</mi><!--c--><![CDATA[<]]><?pi d?>"
                              "<mo>+</mo></math>";
     const std::size_t nodes = 9;
     {
-        CMlXMLDocument document;
-        EXPECT_TRUE(document.CreateByXML(text, CMlXMLParseLimits{nodes})) << Message();
-        EXPECT_EQ(FirstLeafText(document), "x\xCE\xB1\xCE\xB1y");
+        TypeParam document;
+        EXPECT_TRUE(document.CreateByXML(text, CMlXMLParseLimits{nodes})) << XmlTest::Message();
+        EXPECT_EQ(XmlTest::FirstLeafText(document), "x\xCE\xB1\xCE\xB1y");
     }
-    CMlXMLDocument document;
+    TypeParam document;
     EXPECT_FALSE(document.CreateByXML(text, CMlXMLParseLimits{nodes - 1}));
-    EXPECT_EQ(Code(), 2);
-    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
+    EXPECT_EQ(XmlTest::Code(), 2);
+    EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Too many nodes");
 
     // Nodes before the document element count as well.
-    CMlXMLDocument comments;
+    TypeParam comments;
     EXPECT_FALSE(comments.CreateByXML("<!--a--><!--b--><?c?><math/>", CMlXMLParseLimits{3}));
-    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Too many nodes");
+    EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Too many nodes");
 }
 
 // Checked against a lowered limit: every expansion costs the library a reader of its own, and a hundred
 // thousand of them take minutes under the address sanitizer. Every caller parses with the default.
-TEST_F(XmlTest, EntityExpansionsAreLimited) {
+TYPED_TEST(XmlParseTest, EntityExpansionsAreLimited) {
     EXPECT_EQ(CMlXMLParseLimits{}.max_entity_expansions, kCmlMaxEntityExpansions);
     auto document_with = [](std::size_t references) {
         std::string text = kDoctype + "<math><mi>";
@@ -275,17 +297,18 @@ TEST_F(XmlTest, EntityExpansionsAreLimited) {
     CMlXMLParseLimits limits;
     limits.max_entity_expansions = 400;
     {
-        CMlXMLDocument document;
-        EXPECT_TRUE(document.CreateByXML(document_with(limits.max_entity_expansions / 2), limits)) << Message();
+        TypeParam document;
+        EXPECT_TRUE(document.CreateByXML(document_with(limits.max_entity_expansions / 2), limits))
+            << XmlTest::Message();
     }
-    CMlXMLDocument document;
+    TypeParam document;
     EXPECT_FALSE(document.CreateByXML(document_with(limits.max_entity_expansions + 1), limits));
-    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Entity expansion limit exceeded");
+    EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Entity expansion limit exceeded");
     // A document well within the default limit parses with it.
-    EXPECT_TRUE(document.CreateByXML(document_with(1000))) << Message();
+    EXPECT_TRUE(document.CreateByXML(document_with(1000))) << XmlTest::Message();
 }
 
-TEST_F(XmlTest, MalformedTextFailsWithAParseError) {
+TYPED_TEST(XmlParseTest, MalformedTextFailsWithAParseError) {
     const std::string texts[] = {
         "",
         "just text",
@@ -295,18 +318,19 @@ TEST_F(XmlTest, MalformedTextFailsWithAParseError) {
     };
     for (const std::string& text : texts) {
         CMlError::GetInstance().Reset();
-        CMlXMLDocument document;
+        TypeParam document;
         EXPECT_FALSE(document.CreateByXML(text)) << text;
-        EXPECT_EQ(Code(), 2) << text;
-        EXPECT_TRUE(Message() == "CMlXMLDocument::CreateByXML XML Exception" ||
-                    Message() == "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.")
-            << text << " -> " << Message();
+        EXPECT_EQ(XmlTest::Code(), 2) << text;
+        EXPECT_TRUE(XmlTest::Message() == "CMlXMLDocument::CreateByXML XML Exception" ||
+                    XmlTest::Message() ==
+                        "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.")
+            << text << " -> " << XmlTest::Message();
     }
 }
 
 // Documents parsed one after another, refused ones among them, each start from nothing: no count, limit or
 // finding of one parse reaches the next.
-TEST_F(XmlTest, EachParseStartsAfresh) {
+TYPED_TEST(XmlParseTest, EachParseStartsAfresh) {
     const std::string nine_nodes = kDoctype + "<math><mi a=\"1\">x&alpha;</mi><!--c--><mo>+</mo><mn>2</mn></math>";
     std::string deep;
     for (int i = 0; i <= kCmlMaxXmlElementDepth; ++i) deep += "<mrow>";
@@ -332,51 +356,51 @@ TEST_F(XmlTest, EachParseStartsAfresh) {
     int index = 0;
     for (const Step& step : steps) {
         CMlError::GetInstance().Reset();
-        CMlXMLDocument document;
+        TypeParam document;
         CMlXMLParseLimits limits;
         limits.max_nodes = step.max_nodes;
         const bool parsed = document.CreateByXML(step.text, limits);
-        EXPECT_EQ(parsed, step.error == nullptr) << "step " << index << ": " << Message();
+        EXPECT_EQ(parsed, step.error == nullptr) << "step " << index << ": " << XmlTest::Message();
         if (step.error) {
-            EXPECT_EQ(Message(), step.error) << "step " << index;
+            EXPECT_EQ(XmlTest::Message(), step.error) << "step " << index;
         } else {
-            EXPECT_EQ(FirstLeafText(document), "x\xCE\xB1") << "step " << index;
+            EXPECT_EQ(XmlTest::FirstLeafText(document), "x\xCE\xB1") << "step " << index;
         }
         ++index;
     }
 }
 
 // Names the bundled set lacks, where the text holds no reference to them, parse: only references count.
-TEST_F(XmlTest, UndeclaredNamesOutsideReferencesParse) {
+TYPED_TEST(XmlParseTest, UndeclaredNamesOutsideReferencesParse) {
     const std::string texts[] = {
         kDoctype + "<math><!-- &nosuchname; --><mi>x</mi></math>",
         kDoctype + "<math><mi><![CDATA[&nosuchname;]]></mi></math>",
         kDoctype + "<math><mi>a &amp; b &#x3B1; &alpha;</mi></math>",
     };
     for (const std::string& text : texts) {
-        CMlXMLDocument document;
-        EXPECT_TRUE(document.CreateByXML(text)) << text << ": " << Message();
+        TypeParam document;
+        EXPECT_TRUE(document.CreateByXML(text)) << text << ": " << XmlTest::Message();
     }
-    CMlXMLDocument in_attribute;
+    TypeParam in_attribute;
     EXPECT_FALSE(in_attribute.CreateByXML(kDoctype + "<math><mi title=\"&nosuchname;\">x</mi></math>"));
-    EXPECT_EQ(Code(), 2);
-    CMlXMLDocument declared_in_attribute;
+    EXPECT_EQ(XmlTest::Code(), 2);
+    TypeParam declared_in_attribute;
     ASSERT_TRUE(declared_in_attribute.CreateByXML(kDoctype + "<math><mi title=\"&alpha;\">x</mi></math>"));
-    CMlXMLElement mi(declared_in_attribute.GetRootElement().GetChildNodes().Item(0).GetDOMNode());
+    CMlXMLElement mi(declared_in_attribute.GetRootElement().GetChildNodes().Item(0));
     EXPECT_EQ(mi.GetAttribute("title"), "\xCE\xB1");
 }
 
 // An attribute is found by its whole name, prefix included, whatever characters it holds.
-TEST_F(XmlTest, AttributesAreFoundByTheirWholeName) {
-    CMlXMLDocument document;
+TYPED_TEST(XmlParseTest, AttributesAreFoundByTheirWholeName) {
+    TypeParam document;
     ASSERT_TRUE(document.CreateByXML(
         "<math xmlns:xlink=\"http://www.w3.org/1999/xlink\"><mi mathcolor=\"red\" xlink:href=\"#a\" "
         "gr\xC3\xB6\xC3\x9F"
         "e=\"3\">x</mi><mo>+</mo></math>"))
-        << Message();
+        << XmlTest::Message();
     const CMlXMLNodeList children = document.GetRootElement().GetChildNodes();
-    const CMlXMLElement mi(children.Item(0).GetDOMNode());
-    const CMlXMLElement mo(children.Item(1).GetDOMNode());
+    const CMlXMLElement mi(children.Item(0));
+    const CMlXMLElement mo(children.Item(1));
     EXPECT_TRUE(mi.HasAttributes());
     EXPECT_FALSE(mo.HasAttributes());
     EXPECT_EQ(mi.GetAttribute("mathcolor"), "red");
@@ -392,7 +416,7 @@ TEST_F(XmlTest, AttributesAreFoundByTheirWholeName) {
     EXPECT_EQ(mi.GetAttributeChar("mathcolor"), static_cast<unsigned int>('r'));
 }
 
-TEST_F(XmlTest, NestingDepthIsLimited) {
+TYPED_TEST(XmlParseTest, NestingDepthIsLimited) {
     auto nested = [](int depth) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += "<mrow>";
@@ -400,13 +424,119 @@ TEST_F(XmlTest, NestingDepthIsLimited) {
         return text;
     };
     {
-        CMlXMLDocument document;
-        EXPECT_TRUE(document.CreateByXML(nested(kCmlMaxXmlElementDepth))) << Message();
+        TypeParam document;
+        EXPECT_TRUE(document.CreateByXML(nested(kCmlMaxXmlElementDepth))) << XmlTest::Message();
     }
-    CMlXMLDocument document;
+    TypeParam document;
     EXPECT_FALSE(document.CreateByXML(nested(kCmlMaxXmlElementDepth + 1)));
-    EXPECT_EQ(Message(), "CMlXMLDocument::CreateByXML Elements nested too deeply");
+    EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Elements nested too deeply");
     EXPECT_FALSE(document.CreateByXML("<a>" + nested(kCmlMaxXmlElementDepth) + "<b/></a>"));
+    // Empty elements leave as they enter: a run of them before deep nesting leaves no room below the limit.
+    std::string empties;
+    for (int i = 0; i < 5; ++i) empties += "<b/>";
+    EXPECT_FALSE(document.CreateByXML("<a>" + empties + nested(kCmlMaxXmlElementDepth) + "</a>"));
+    EXPECT_EQ(XmlTest::Message(), "CMlXMLDocument::CreateByXML Elements nested too deeply");
+    EXPECT_TRUE(document.CreateByXML("<a>" + empties + nested(kCmlMaxXmlElementDepth - 1) + "</a>"))
+        << XmlTest::Message();
+}
+
+// Walks a DOM node and a tree node side by side: the same kind, name, value and attributes, the same children.
+void ExpectSameNodes(const CMlXMLNode& dom, const CMlXMLNode& tree, const std::string& where) {
+    ASSERT_EQ(tree.IsNull(), dom.IsNull()) << where;
+    if (dom.IsNull()) return;
+    EXPECT_EQ(tree.GetNodeType(), dom.GetNodeType()) << where;
+    EXPECT_EQ(tree.GetNodeName(), dom.GetNodeName()) << where;
+    EXPECT_EQ(tree.GetNodeValue(), dom.GetNodeValue()) << where;
+    EXPECT_EQ(tree.HasNonAsciiValue(), dom.HasNonAsciiValue()) << where;
+    std::size_t dom_at = 0;
+    std::size_t tree_at = 0;
+    for (;;) {
+        bool dom_high = false;
+        bool tree_high = false;
+        unsigned int dom_code = 0;
+        unsigned int tree_code = 0;
+        std::string dom_text;
+        std::string tree_text;
+        const bool dom_end = dom.GetNextValueChar(dom_high, dom_code, dom_text, dom_at);
+        ASSERT_EQ(tree.GetNextValueChar(tree_high, tree_code, tree_text, tree_at), dom_end) << where;
+        if (dom_end) break;
+        EXPECT_EQ(tree_code, dom_code) << where;
+        EXPECT_EQ(tree_text, dom_text) << where;
+        EXPECT_EQ(tree_at, dom_at) << where;
+    }
+    const CMlXMLElement dom_element(dom);
+    const CMlXMLElement tree_element(tree);
+    EXPECT_EQ(tree_element.HasAttributes(), dom_element.HasAttributes()) << where;
+    if (const xercesc::DOMNamedNodeMap* attributes = dom.GetDOMNode()->getAttributes()) {
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            const std::string name = cml_xml_to_utf8(attributes->item(i)->getNodeName());
+            EXPECT_TRUE(tree_element.HasAttribute(name)) << where << " @" << name;
+            EXPECT_EQ(tree_element.GetAttribute(name), dom_element.GetAttribute(name)) << where << " @" << name;
+            EXPECT_EQ(tree_element.GetAttributeChar(name), dom_element.GetAttributeChar(name)) << where;
+        }
+    }
+    CMlXMLNode dom_child = dom.GetFirstChild();
+    CMlXMLNode tree_child = tree.GetFirstChild();
+    EXPECT_EQ(tree.GetChildNodes().GetLength(), dom.GetChildNodes().GetLength()) << where;
+    for (int i = 0; !dom_child.IsNull() || !tree_child.IsNull(); ++i) {
+        const std::string child_where = where + "/" + std::to_string(i);
+        ExpectSameNodes(dom_child, tree_child, child_where);
+        if (dom_child.IsNull() || tree_child.IsNull()) return;
+        EXPECT_EQ(tree_child.GetPreviousSibling().IsNull(), i == 0) << child_where;
+        EXPECT_EQ(tree_child.GetParentNode().GetNodeType(), tree.GetNodeType()) << child_where;
+        EXPECT_EQ(tree.GetChildNodes().Item(i).GetNodeName(), tree_child.GetNodeName()) << child_where;
+        dom_child = dom_child.GetNextSibling();
+        tree_child = tree_child.GetNextSibling();
+    }
+}
+
+// A tree has the nodes that the DOM parse of the same text has, down to text runs split by comments and CDATA
+// sections, entity text joined to the text around it, and what stands before and after the document element;
+// text that one refuses the other refuses with the same error.
+TEST_F(XmlTest, TreeHasTheNodesOfTheDocument) {
+    std::vector<std::string> texts = {
+        kDoctype + "<math><mi>x</mi></math>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--before--><?pi data?>" + kDoctype +
+            "<!--just before--><m:math xmlns:m=\"" + kMathNs + "\"><m:mi m:a=\"1\">y</m:mi></m:math>\n<!--after-->",
+        kDoctype + "<math xmlns=\"" + kMathNs + "\" display=\"block\">a&amp;b&#x3B1;&alpha;&Afr;c<!--c-->d" +
+            "<![CDATA[e<]]>f<![CDATA[g]]><![CDATA[h]]>i<?p q?>j<mi/><mo stretchy='false' lspace=\"&alpha;&lt;\">" +
+            "&InvisibleTimes;</mo>\n  \t</math>",
+        "<root><p:a xmlns:p=\"urn:p\"><p:b/>x</p:a><q:c>unbound</q:c><d xmlns=\"\">e</d></root>",
+        "<math><mtext>\xF0\x9D\x90\x80 caf\xC3\xA9 &#x1D400;&#65;</mtext><mi>\xE2\x81\xA2x</mi></math>",
+        "<math>",
+        "<math><mi>x</mo></math>",
+        kDoctype + "<math><mi>&nosuchname;</mi></math>",
+        "<!DOCTYPE math [<!ENTITY a \"b\">]><math/>",
+        // What the DOM cannot hold: an XML version it does not know, a DOCTYPE name that is no qualified name.
+        "<?xml version=\"1.0o\" encoding=\"UTF-8\"?>\n<math><mstyle><mi>&#x3B1;</mi></m|tyle></math>",
+        "<?xml version=\"1.0o\"?><math/>",
+        "<?xml version=\"1.1\"?><math/>",
+        "<!DOCTYPE a:b:c SYSTEM \"MATHML.DTD\"><math/>",
+        "<!DOCTYPE :a SYSTEM \"MATHML.DTD\"><math/>",
+        "<!DOCTYPE m:math SYSTEM \"MATHML.DTD\"><m:math xmlns:m=\"" + kMathNs + "\"/>",
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QV_TEST_DATA_DIR) / "convert" /
+                                                                 "mathml" / "reader")) {
+        std::ifstream in(entry.path());
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t start = file.find("<<< mathml\n");
+        if (start == std::string::npos) continue;
+        const std::size_t from = start + std::strlen("<<< mathml\n");
+        texts.push_back(kDoctype + file.substr(from, file.find("\n>>>", from) - from));
+    }
+    for (const std::string& text : texts) {
+        CMlError::GetInstance().Reset();
+        CMlXMLDocument document;
+        const bool dom_parsed = document.CreateByXML(text);
+        const std::string dom_message = Message();
+        CMlError::GetInstance().Reset();
+        CMlXMLTree tree;
+        ASSERT_EQ(tree.CreateByXML(text), dom_parsed) << text;
+        EXPECT_EQ(Message(), dom_message) << text;
+        if (!dom_parsed) continue;
+        ExpectSameNodes(document.GetRootElement().GetParentNode(), tree.GetRootElement().GetParentNode(),
+                        text.substr(0, 80));
+    }
 }
 
 // Appends a chain of `levels` nested elements to the document element and returns the innermost.
