@@ -135,8 +135,12 @@ bool extract_native_block(std::string_view text, std::string& out) {
 
 std::optional<std::string> pack_native_text(std::string_view qvf) {
     if (qvf.size() > packed_block_max_length - packed_length_bias) return std::nullopt;
+    // The settings after the header are the same for most equations; the header (title, date)
+    // differs from one to the next.
+    const std::size_t settings = qvf.find("\\SETTING");
     std::uint32_t size = 0;
-    packed_ptr packed(pack_block(qvf.data(), static_cast<std::uint32_t>(qvf.size()), &size));
+    packed_ptr packed(pack_block(qvf.data(), static_cast<std::uint32_t>(qvf.size()), &size,
+                                 settings == std::string_view::npos ? 0 : settings));
     if (!packed) return std::nullopt;
     return std::string(packed->bytes, size);
 }
