@@ -143,7 +143,7 @@ void svg_append_number(std::string& out, double value) {
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
-    if (append_32nds_fixed3(out, value, false)) return;
+    if (append_fixed3(out, value, false)) return;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, k_path_decimals);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
