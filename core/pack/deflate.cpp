@@ -324,16 +324,24 @@ struct repeat_probe {
     uint16_t best_length;  // what the walk inside the part found (at least the match one byte back)
     uint16_t budget;       // chain entries it could still have tried
 };
+// The chain links of the part's positions, so that taking decisions over can insert its positions
+// without hashing them again: the previous position with the same hash inside the part (none when
+// there is none; the chains then go on to the input's own bytes before the part) and the hash.
+constexpr uint16_t no_link = 0xFFFF;
 struct repeat_record {
     std::vector<uint8_t> bytes;
     std::vector<repeat_step> steps;
     std::vector<repeat_probe> probes;
+    std::vector<uint16_t> links;
+    std::vector<uint16_t> hashes;
     std::vector<uint16_t> sym_distance;
     std::vector<uint8_t> sym_length_or_literal;
     void clear() {
         bytes.clear();
         steps.clear();
         probes.clear();
+        links.clear();
+        hashes.clear();
         sym_distance.clear();
         sym_length_or_literal.clear();
     }
@@ -366,6 +374,11 @@ struct repeat_notes {
             read_to(s.pos + min_match);
     }
     void read_to(size_t end) { reads = std::max(reads, end); }
+    // Positions are inserted in order, each once.
+    void inserted(uint32_t old, unsigned hash) {
+        record->links.push_back(old >= origin ? static_cast<uint16_t>(old - origin) : no_link);
+        record->hashes.push_back(static_cast<uint16_t>(hash));
+    }
     void probe(size_t pos, unsigned best_length, unsigned budget) {
         record->probes.push_back(
             {static_cast<uint16_t>(pos - origin), static_cast<uint16_t>(best_length), static_cast<uint16_t>(budget)});
@@ -549,7 +562,10 @@ void mydeflate::lz77(lazy_state& state, chain_inserter<Wraps>& chains, size_t st
         if constexpr (Recording) notes->at_top(s, sym_count_);
         const size_t pos = s.pos;
         uint32_t hash_head = no_position;
-        if (length_ - pos >= min_match) hash_head = chains.insert(pos);
+        if (length_ - pos >= min_match) {
+            hash_head = chains.insert(pos);
+            if constexpr (Recording) notes->inserted(hash_head, chains.hash);
+        }
         const unsigned prev_length = s.match_length;
         const size_t prev_match = s.match_start;
         s.match_length = min_match - 1;
@@ -569,7 +585,10 @@ void mydeflate::lz77(lazy_state& state, chain_inserter<Wraps>& chains, size_t st
             tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
             const size_t end = pos - 1 + prev_length;
             const size_t insert_end = std::min(end, max_insert + 1);
-            for (size_t p = pos + 1; p < insert_end; ++p) chains.insert(p);
+            for (size_t p = pos + 1; p < insert_end; ++p) {
+                const uint32_t old = chains.insert(p);
+                if constexpr (Recording) notes->inserted(old, chains.hash);
+            }
             if constexpr (Recording) notes->read_to(insert_end + min_match - 1);
             s.pos = end;
             s.match_available = false;
@@ -667,7 +686,27 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
         else
             tally_match(d, lc + min_match);
     }
-    for (size_t p = origin + from.pos; p < origin + to.pos; ++p) chains.insert(p);
+    // The positions go into the chains as the recording put them there; a position without an
+    // earlier one of its hash inside the part follows the input's own chain of that hash.
+    uint32_t* const head = tables_.head;
+    const uint32_t base = tables_.base;
+    const uint16_t* const links = record.links.data();
+    const uint16_t* const hashes = record.hashes.data();
+    for (size_t r = from.pos; r < to.pos; ++r) {
+        const size_t pos = origin + r;
+        const unsigned hash = hashes[r];
+        uint32_t old;
+        if (links[r] != no_link) {
+            old = static_cast<uint32_t>(origin + links[r]);
+        } else {
+            const uint32_t stored = head[hash];
+            old = stored >= base ? stored - base : no_position;
+        }
+        prev_[pos] = old;
+        prev2_[pos] = prev_[old];
+        head[hash] = base + static_cast<uint32_t>(pos);
+    }
+    chains.hash = hashes[to.pos - 1];
     state.pos = origin + to.pos;
     state.match_start = origin + to.match_start;
     state.match_length = to.match_length;
