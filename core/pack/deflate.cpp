@@ -688,23 +688,26 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
     }
     // The positions go into the chains as the recording put them there; a position without an
     // earlier one of its hash inside the part follows the input's own chain of that hash.
+    // Locals: the stores into the tables would otherwise make the compiler reload the members.
     uint32_t* const head = tables_.head;
+    uint32_t* const prev = prev_;
+    uint32_t* const prev2 = prev2_;
     const uint32_t base = tables_.base;
+    const auto start = static_cast<uint32_t>(origin);
     const uint16_t* const links = record.links.data();
     const uint16_t* const hashes = record.hashes.data();
-    for (size_t r = from.pos; r < to.pos; ++r) {
-        const size_t pos = origin + r;
+    for (uint32_t r = from.pos; r < to.pos; ++r) {
+        const uint32_t pos = start + r;
         const unsigned hash = hashes[r];
-        uint32_t old;
-        if (links[r] != no_link) {
-            old = static_cast<uint32_t>(origin + links[r]);
-        } else {
+        const unsigned link = links[r];
+        uint32_t old = start + link;
+        if (link == no_link) {
             const uint32_t stored = head[hash];
             old = stored >= base ? stored - base : no_position;
         }
-        prev_[pos] = old;
-        prev2_[pos] = prev_[old];
-        head[hash] = base + static_cast<uint32_t>(pos);
+        prev[pos] = old;
+        prev2[pos] = prev[old];
+        head[hash] = base + pos;
     }
     chains.hash = hashes[to.pos - 1];
     state.pos = origin + to.pos;
