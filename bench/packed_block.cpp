@@ -15,6 +15,8 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/pack/packed_block.h"
@@ -213,6 +215,39 @@ void BM_Unpack(benchmark::State& state, int which) {
     report(state, which, s);
     free_packed_buffer(block);
 }
+
+// The examples' QVF texts packed one after another, as the picture writers pack each equation's text:
+// with the hint that the settings after the header recur (the writers' way), and without it. Per
+// equation, the best pass of each side.
+void BM_PackEquationsInTurn(benchmark::State& state) {
+    std::vector<bytes> texts;
+    for (const char* name : {"accents", "continued_fraction", "integral_limits", "integrals", "matrix", "quadratic",
+                             "radicals", "spaces", "subscripts", "sum_limits", "templates", "tensor", "unary_minus"}) {
+        std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".qvf", std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto pack_all = [&](bool hint) {
+        for (const bytes& t : texts) {
+            const std::string_view text(reinterpret_cast<const char*>(t.data()), t.size());
+            const size_t settings = text.find("\\SETTING");
+            uint32_t n = 0;
+            packed_buffer* b = pack_block(t.data(), static_cast<uint32_t>(t.size()), &n,
+                                          hint && settings != std::string_view::npos ? settings : 0);
+            if (!b) state.SkipWithError("pack_block failed");
+            free_packed_buffer(b);
+        }
+    };
+    double with_hint = std::numeric_limits<double>::infinity(), plain = with_hint;
+    for (auto _ : state) {
+        with_hint = std::min(with_hint, seconds([&] { pack_all(true); }));
+        plain = std::min(plain, seconds([&] { pack_all(false); }));
+    }
+    const double count = static_cast<double>(texts.size());
+    state.counters["us_per_equation_repeat"] = with_hint / count * 1e6;
+    state.counters["us_per_equation_plain"] = plain / count * 1e6;
+    state.counters["repeat_vs_plain"] = with_hint / plain;
+}
+BENCHMARK(BM_PackEquationsInTurn)->Unit(benchmark::kMillisecond);
 
 #define QV_PACK_BENCHES(name, kind)                                        \
     BENCHMARK_CAPTURE(BM_Pack, name, kind)->Unit(benchmark::kMillisecond); \

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "core/pack/deflate_format.h"
 
@@ -252,9 +253,10 @@ struct chain_inserter {
 
     // Every position that has three bytes is inserted, in order, each exactly once: the hash rolls
     // from one position to the next, taking in the third byte.
-    chain_inserter(const uint8_t* d, size_t length, deflate_tables& t)
+    // The first position inserted is `from`.
+    chain_inserter(const uint8_t* d, size_t length, deflate_tables& t, size_t from = 0)
         : data(d), head(t.head), prev(t.prev), prev2(t.prev2), base(t.base) {
-        if (length >= min_match) hash = ((unsigned(d[0]) << hash_shift) ^ d[1]) & hash_mask;
+        if (length >= from + min_match) hash = ((unsigned(d[from]) << hash_shift) ^ d[from + 1]) & hash_mask;
     }
 
     // Returns the previous position with the same hash, or no_position.
@@ -267,6 +269,119 @@ struct chain_inserter {
         prev2[slot<Wraps>(pos)] = prev[slot<Wraps>(old)];
         head[hash] = base + static_cast<uint32_t>(pos);
         return old;
+    }
+};
+
+// Where the lazy matcher stands at the top of its loop: the position, the match found one byte
+// back (shorter than min_match: none) and whether the byte before is still to be sent.
+struct lazy_state {
+    size_t pos = 0;
+    size_t match_start = 0;
+    unsigned match_length = min_match - 1;
+    bool match_available = false;
+};
+
+inline unsigned chain_budget(unsigned prev_length) { return prev_length >= good_length ? max_chain >> 2 : max_chain; }
+
+// The hash of the three bytes at p, as the rolling hash of the chain inserter has it there.
+inline unsigned hash_at(const uint8_t* p) {
+    return ((unsigned(p[0]) << (2 * hash_shift)) ^ (unsigned(p[1]) << hash_shift) ^ p[2]) & hash_mask;
+}
+
+// How many of the first max_len bytes at a and b agree.
+inline unsigned common_length(const uint8_t* a, const uint8_t* b, unsigned max_len) {
+    unsigned len = 0;
+    for (; len + 8 <= max_len; len += 8) {
+        const uint64_t diff = load64(a + len) ^ load64(b + len);
+        if (diff) return len + (static_cast<unsigned>(std::countr_zero(diff)) >> 3);
+    }
+    while (len < max_len && a[len] == b[len]) ++len;
+    return len;
+}
+
+// A part of an input (from its origin on) matched with no bytes before it: the decisions the matcher
+// took there, to be taken over for a later input that has the same bytes there and different ones
+// before. Positions are counted from the origin.
+//
+// The later input's own bytes before the origin can change those decisions in two ways: the
+// matcher's state on reaching the part differs, and a chain walk that has tried every candidate
+// inside the part goes on to candidates before it and may find a longer match there. So the later
+// input is matched as usual until its state at the top of the loop equals the recorded one at the
+// same position ("steps", one per loop top); from there the recorded decisions hold up to the first
+// walk that ran out of candidates inside the part ("probes") and finds a longer match before the
+// origin within the budget it had left, and as long as every byte a decision looked at is shared.
+// After such a walk the input is matched as usual again until its state settles once more.
+struct repeat_step {
+    uint16_t pos;
+    uint16_t symbols;   // symbols tallied before this step
+    uint16_t reads_to;  // the decisions before this step looked only at bytes before this position
+    uint16_t match_start;
+    uint16_t match_length;
+    uint8_t match_available;
+};
+struct repeat_probe {
+    uint16_t pos;
+    uint16_t best_length;  // what the walk inside the part found (at least the match one byte back)
+    uint16_t budget;       // chain entries it could still have tried
+};
+// The chain links of the part's positions, so that taking decisions over can insert its positions
+// without hashing them again: the previous position with the same hash inside the part (none when
+// there is none; the chains then go on to the input's own bytes before the part) and the hash.
+constexpr uint16_t no_link = 0xFFFF;
+struct repeat_record {
+    std::vector<uint8_t> bytes;
+    std::vector<repeat_step> steps;
+    std::vector<repeat_probe> probes;
+    std::vector<uint16_t> links;
+    std::vector<uint16_t> hashes;
+    std::vector<uint16_t> sym_distance;
+    std::vector<uint8_t> sym_length_or_literal;
+    void clear() {
+        bytes.clear();
+        steps.clear();
+        probes.clear();
+        links.clear();
+        hashes.clear();
+        sym_distance.clear();
+        sym_length_or_literal.clear();
+    }
+};
+
+// A part shorter than this is not worth remembering or taking over.
+constexpr size_t repeat_min_shared = 512;
+
+// What the recording matcher notes while it goes.
+struct repeat_notes {
+    size_t origin;
+    size_t length;
+    size_t reads;  // bytes at and after this one have not been looked at
+    repeat_record* record;
+
+    void at_top(const lazy_state& s, unsigned symbols) {
+        const size_t rel = s.pos - origin;
+        {
+            const bool pending = s.match_length >= min_match;
+            record->steps.push_back({static_cast<uint16_t>(rel), static_cast<uint16_t>(symbols),
+                                     static_cast<uint16_t>(reads - origin),
+                                     static_cast<uint16_t>(pending ? s.match_start - origin : 0),
+                                     static_cast<uint16_t>(s.match_length), static_cast<uint8_t>(s.match_available)});
+        }
+        // Near the end, how far a match may reach and what is inserted depend on where the input
+        // ends: nothing decided there is taken over.
+        if (length - s.pos <= max_match + min_match + 1)
+            reads = length + 1;
+        else
+            read_to(s.pos + min_match);
+    }
+    void read_to(size_t end) { reads = std::max(reads, end); }
+    // Positions are inserted in order, each once.
+    void inserted(uint32_t old, unsigned hash) {
+        record->links.push_back(old >= origin ? static_cast<uint16_t>(old - origin) : no_link);
+        record->hashes.push_back(static_cast<uint16_t>(hash));
+    }
+    void probe(size_t pos, unsigned best_length, unsigned budget) {
+        record->probes.push_back(
+            {static_cast<uint16_t>(pos - origin), static_cast<uint16_t>(best_length), static_cast<uint16_t>(budget)});
     }
 };
 
@@ -290,12 +405,29 @@ public:
         else
             run<true>();
     }
+    // The stream, taking over the recorded decisions for the part at `origin` where they hold;
+    // `shared` bytes from the origin on are the record's. Answers how many bytes' decisions were
+    // taken over. Only for inputs of at most deflate_repeat_max_input bytes.
+    size_t run_reusing(const repeat_record& record, size_t origin, size_t shared, std::vector<uint16_t>& refused);
+    // Matches the bytes from `origin` on (at most deflate_repeat_max_bytes) as if nothing came before
+    // them, noting the decisions in `record`; sends nothing.
+    void record(size_t origin, repeat_record& record);
 
 private:
     template <bool Wraps>
     void run();
+    template <bool Wraps, bool Recording, class AtTop>
+    void lz77(lazy_state& state, chain_inserter<Wraps>& chains, size_t stop, AtTop&& at_top, repeat_notes* notes);
+    void finish(const lazy_state& state);
     template <bool Wraps>
     unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
+    unsigned noted_longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start,
+                                 repeat_notes& notes) const;
+    void take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step, lazy_state& state,
+                   chain_inserter<false>& chains);
+    // The positions (from the origin) of the recorded walks before `to` that this input's bytes
+    // before the part would lengthen.
+    void refuted_probes(const repeat_record& record, size_t origin, size_t to, std::vector<uint16_t>& refused) const;
 
     void tally_literal(uint8_t c) {
         sym_distance_[sym_count_] = 0;
@@ -419,47 +551,241 @@ unsigned mydeflate::longest_match(size_t pos, uint32_t candidate, unsigned prev_
     return best_len;
 }
 
-template <bool Wraps>
-void mydeflate::run() {
-    size_t pos = 0;
-    size_t match_start = 0;
-    unsigned match_length = min_match - 1;
-    bool match_available = false;
+template <bool Wraps, bool Recording, class AtTop>
+void mydeflate::lz77(lazy_state& state, chain_inserter<Wraps>& chains, size_t stop, AtTop&& at_top,
+                     repeat_notes* notes) {
+    // The state lives in locals here, where the stores into the tables cannot make the compiler reload it.
+    lazy_state s = state;
     const size_t max_insert = length_ >= min_match ? length_ - min_match : 0;
-    chain_inserter<Wraps> chains(data_, length_, tables_);
-    while (pos < length_) {
+    while (s.pos < stop) {
+        at_top(s);
+        if constexpr (Recording) notes->at_top(s, sym_count_);
+        const size_t pos = s.pos;
         uint32_t hash_head = no_position;
-        if (length_ - pos >= min_match) hash_head = chains.insert(pos);
-        const unsigned prev_length = match_length;
-        const size_t prev_match = match_start;
-        match_length = min_match - 1;
-        if (hash_head != no_position && prev_length < lazy_limit && pos - hash_head <= max_distance) {
-            match_length = longest_match<Wraps>(pos, hash_head, prev_length, match_start);
-            if (match_length == min_match && pos - match_start > too_far) match_length = min_match - 1;
+        if (length_ - pos >= min_match) {
+            hash_head = chains.insert(pos);
+            if constexpr (Recording) notes->inserted(hash_head, chains.hash);
         }
-        if (prev_length >= min_match && match_length <= prev_length) {
+        const unsigned prev_length = s.match_length;
+        const size_t prev_match = s.match_start;
+        s.match_length = min_match - 1;
+        if (hash_head != no_position && prev_length < lazy_limit && pos - hash_head <= max_distance) {
+            if constexpr (Recording)
+                s.match_length = noted_longest_match(pos, hash_head, prev_length, s.match_start, *notes);
+            else
+                s.match_length = longest_match<Wraps>(pos, hash_head, prev_length, s.match_start);
+            if (s.match_length == min_match && pos - s.match_start > too_far) s.match_length = min_match - 1;
+        } else if constexpr (Recording) {
+            // No candidate inside the part: one before it would be tried with the whole budget.
+            if (hash_head == no_position && prev_length < lazy_limit)
+                notes->probe(pos, prev_length, chain_budget(prev_length));
+        }
+        if (prev_length >= min_match && s.match_length <= prev_length) {
             // The match found one byte back is at least as good: take it.
             tally_match(static_cast<unsigned>(pos - 1 - prev_match), prev_length);
             const size_t end = pos - 1 + prev_length;
             const size_t insert_end = std::min(end, max_insert + 1);
-            for (size_t p = pos + 1; p < insert_end; ++p) chains.insert(p);
-            pos = end;
-            match_available = false;
-            match_length = min_match - 1;
-            if (block_full()) flush_block(pos, false);
-        } else if (match_available) {
+            for (size_t p = pos + 1; p < insert_end; ++p) {
+                const uint32_t old = chains.insert(p);
+                if constexpr (Recording) notes->inserted(old, chains.hash);
+            }
+            if constexpr (Recording) notes->read_to(insert_end + min_match - 1);
+            s.pos = end;
+            s.match_available = false;
+            s.match_length = min_match - 1;
+            if (block_full()) flush_block(s.pos, false);
+        } else if (s.match_available) {
             tally_literal(data_[pos - 1]);
             if (block_full()) flush_block(pos, false);
-            ++pos;
+            s.pos = pos + 1;
         } else {
-            match_available = true;
-            ++pos;
+            s.match_available = true;
+            s.pos = pos + 1;
         }
     }
-    if (match_available) tally_literal(data_[pos - 1]);
-    flush_block(pos, true);
+    state = s;
+}
+
+void mydeflate::finish(const lazy_state& state) {
+    if (state.match_available) tally_literal(data_[state.pos - 1]);
+    flush_block(state.pos, true);
     align();
     flush_stage();
+}
+
+template <bool Wraps>
+void mydeflate::run() {
+    lazy_state state;
+    chain_inserter<Wraps> chains(data_, length_, tables_);
+    lz77<Wraps, false>(
+        state, chains, length_, [](lazy_state&) {}, nullptr);
+    finish(state);
+}
+
+size_t mydeflate::run_reusing(const repeat_record& record, size_t origin, size_t shared,
+                              std::vector<uint16_t>& refused) {
+    const std::vector<repeat_step>& steps = record.steps;
+    // Steps before which every decision looked only at shared bytes.
+    const size_t usable =
+        static_cast<size_t>(std::upper_bound(steps.begin(), steps.end(), shared,
+                                             [](size_t v, const repeat_step& s) { return v < s.reads_to; }) -
+                            steps.begin());
+    lazy_state state;
+    chain_inserter<false> chains(data_, length_, tables_);
+    size_t seek_from = usable >= 2 ? origin : SIZE_MAX;
+    bool probed = false;
+    size_t step = 0, next_refused = 0, taken = 0;
+    auto at_top = [&](lazy_state& s) {
+        if (s.pos < seek_from) return;
+        if (!probed) {
+            probed = true;
+            refuted_probes(record, origin, steps[usable - 1].pos, refused);
+        }
+        const size_t rel = s.pos - origin;
+        while (step < usable && steps[step].pos < rel) ++step;
+        if (step + 1 >= usable) {
+            seek_from = SIZE_MAX;
+            return;
+        }
+        const repeat_step& at = steps[step];
+        if (at.pos != rel || at.match_available != s.match_available || at.match_length != s.match_length) return;
+        if (s.match_length >= min_match && (s.match_start < origin || s.match_start - origin != at.match_start)) return;
+        // The state has settled onto the recorded one: its decisions hold up to the next walk that
+        // finds a longer match before the part.
+        while (next_refused < refused.size() && refused[next_refused] < rel) ++next_refused;
+        size_t end = usable - 1;
+        seek_from = SIZE_MAX;
+        if (next_refused < refused.size()) {
+            const size_t f = refused[next_refused];
+            end = static_cast<size_t>(std::upper_bound(steps.begin() + static_cast<std::ptrdiff_t>(step),
+                                                       steps.begin() + static_cast<std::ptrdiff_t>(usable), f,
+                                                       [](size_t v, const repeat_step& x) { return v < x.pos; }) -
+                                      steps.begin()) -
+                  1;
+            seek_from = origin + f + 1;
+        }
+        if (end <= step) return;
+        take_over(record, origin, step, end, s, chains);
+        taken += steps[end].pos - steps[step].pos;
+        step = end;
+    };
+    lz77<false, false>(state, chains, length_, at_top, nullptr);
+    finish(state);
+    return taken;
+}
+
+void mydeflate::take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step,
+                          lazy_state& state, chain_inserter<false>& chains) {
+    const repeat_step& from = record.steps[from_step];
+    const repeat_step& to = record.steps[to_step];
+    for (size_t i = from.symbols; i < to.symbols; ++i) {
+        const unsigned d = record.sym_distance[i];
+        const unsigned lc = record.sym_length_or_literal[i];
+        if (d == 0)
+            tally_literal(static_cast<uint8_t>(lc));
+        else
+            tally_match(d, lc + min_match);
+    }
+    // The positions go into the chains as the recording put them there; a position without an
+    // earlier one of its hash inside the part follows the input's own chain of that hash.
+    // Locals: the stores into the tables would otherwise make the compiler reload the members.
+    uint32_t* const head = tables_.head;
+    uint32_t* const prev = prev_;
+    uint32_t* const prev2 = prev2_;
+    const uint32_t base = tables_.base;
+    const auto start = static_cast<uint32_t>(origin);
+    const uint16_t* const links = record.links.data();
+    const uint16_t* const hashes = record.hashes.data();
+    for (uint32_t r = from.pos; r < to.pos; ++r) {
+        const uint32_t pos = start + r;
+        const unsigned hash = hashes[r];
+        const unsigned link = links[r];
+        uint32_t old = start + link;
+        if (link == no_link) {
+            const uint32_t stored = head[hash];
+            old = stored >= base ? stored - base : no_position;
+        }
+        prev[pos] = old;
+        prev2[pos] = prev[old];
+        head[hash] = base + pos;
+    }
+    chains.hash = hashes[to.pos - 1];
+    state.pos = origin + to.pos;
+    state.match_start = origin + to.match_start;
+    state.match_length = to.match_length;
+    state.match_available = to.match_available != 0;
+}
+
+void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_t to,
+                               std::vector<uint16_t>& refused) const {
+    refused.clear();
+    const uint32_t* const head = tables_.head;
+    const uint32_t base = tables_.base;
+    for (const repeat_probe& probe : record.probes) {
+        if (probe.pos >= to) break;
+        const size_t pos = origin + probe.pos;
+        const uint8_t* const scan = data_ + pos;
+        const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, length_ - pos));
+        // The chains hold every position before the part and perhaps its first few: a walk from here
+        // goes past those (the recorded walk tried them) to this input's own bytes before the part.
+        const uint32_t stored = head[hash_at(scan)];
+        uint32_t cur = stored >= base ? stored - base : no_position;
+        while (cur >= origin) cur = prev_[cur];
+        for (unsigned n = probe.budget; n > 0 && cur != no_position; --n) {
+            if (common_length(scan, data_ + cur, max_len) > probe.best_length) {
+                refused.push_back(probe.pos);
+                break;
+            }
+            cur = prev_[cur];
+        }
+    }
+}
+
+void mydeflate::record(size_t origin, repeat_record& record) {
+    const size_t stop = std::min(length_, origin + deflate_repeat_max_bytes);
+    record.clear();
+    record.bytes.assign(data_ + origin, data_ + stop);
+    repeat_notes notes{origin, length_, origin, &record};
+    lazy_state state;
+    state.pos = origin;
+    chain_inserter<false> chains(data_, length_, tables_, origin);
+    lz77<false, true>(
+        state, chains, stop, [](lazy_state&) {}, &notes);
+    record.sym_distance.assign(sym_distance_, sym_distance_ + sym_count_);
+    record.sym_length_or_literal.assign(sym_length_or_literal_, sym_length_or_literal_ + sym_count_);
+}
+
+// The walk of longest_match, one entry after another, noting what it looked at and where it ran out
+// of candidates with budget left.
+unsigned mydeflate::noted_longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start,
+                                        repeat_notes& notes) const {
+    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, length_ - pos));
+    unsigned best_len = prev_length;
+    if (best_len >= max_len) return max_len;
+    unsigned chain = chain_budget(prev_length);
+    const unsigned nice = std::min(nice_length, max_len);
+    const uint32_t limit = pos > max_distance ? static_cast<uint32_t>(pos - max_distance) : no_position;
+    size_t best_start = match_start;
+    uint32_t cur = candidate;
+    for (;;) {
+        const unsigned len = common_length(data_ + pos, data_ + cur, max_len);
+        if (len > best_len) {
+            best_len = len;
+            best_start = cur;
+            if (len >= nice) break;
+        }
+        const uint32_t next = prev_[cur];
+        if (next <= limit) {
+            if (chain > 1) notes.probe(pos, best_len, chain - 1);
+            break;
+        }
+        if (--chain == 0) break;
+        cur = next;
+    }
+    // A candidate is looked at up to its first byte that differs, at most one past the best.
+    notes.read_to(pos + best_len + 1);
+    match_start = best_start;
+    return best_len;
 }
 
 template <unsigned NL, unsigned ND>
@@ -654,6 +980,112 @@ void mydeflate::flush_block(size_t end, bool last) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parts a thread remembers, and the part of the last input that found none (remembered when it
+// comes again).
+struct repeat_memory {
+    static constexpr size_t parts = 4;
+    repeat_record records[parts];
+    uint64_t last_use[parts] = {};
+    uint64_t clock = 0;
+    std::vector<uint8_t> pending;
+    std::vector<uint16_t> refused;  // scratch of run_reusing
+    bool busy = false;
+    deflate_repeat_counts counts;
+};
+
+repeat_memory& thread_repeat_memory() {
+    thread_local repeat_memory memory;
+    return memory;
+}
+
+size_t shared_length(const uint8_t* a, size_t a_length, const std::vector<uint8_t>& b) {
+    const size_t n = std::min(a_length, b.size());
+    if (n < repeat_min_shared) return 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t diff = load64(a + i) ^ load64(b.data() + i);
+        if (diff) return i + (static_cast<size_t>(std::countr_zero(diff)) >> 3);
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+struct null_sink final : mydeflate_sink {
+    void write(const unsigned char*, size_t) override {}
+};
+
+}  // namespace
+
+deflate_repeat_counts deflate_repeat_counts_of_thread() { return thread_repeat_memory().counts; }
+
+void deflate_raw(const void* data, size_t length, mydeflate_sink& sink, size_t repeat_from) {
+    repeat_memory& memory = thread_repeat_memory();
+    if (repeat_from == 0 || length > deflate_repeat_max_input || repeat_from + repeat_min_shared > length ||
+        memory.busy) {
+        deflate_raw(data, length, sink);
+        return;
+    }
+    // A sink that compresses again, with a hint of its own, finds the memory busy.
+    struct busy_guard {
+        repeat_memory& m;
+        explicit busy_guard(repeat_memory& memory) : m(memory) { m.busy = true; }
+        ~busy_guard() { m.busy = false; }
+        busy_guard(const busy_guard&) = delete;
+        busy_guard& operator=(const busy_guard&) = delete;
+    } guard(memory);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const uint8_t* const part = bytes + repeat_from;
+    const size_t part_length = std::min(length - repeat_from, deflate_repeat_max_bytes);
+    size_t best = repeat_memory::parts, shared = 0;
+    for (size_t k = 0; k < repeat_memory::parts; ++k) {
+        const size_t n = shared_length(part, part_length, memory.records[k].bytes);
+        if (n >= repeat_min_shared && n > shared) {
+            best = k;
+            shared = n;
+        }
+    }
+    try {
+        std::optional<tables_lease> tables(std::in_place, length);
+        const auto encoder = std::make_unique<mydeflate>(bytes, length, sink, **tables);
+        if (best < repeat_memory::parts) {
+            memory.last_use[best] = ++memory.clock;
+            memory.counts.reused_bytes +=
+                encoder->run_reusing(memory.records[best], repeat_from, shared, memory.refused);
+            memory.counts.lengthened_walks += memory.refused.size();
+            return;
+        }
+        encoder->run();
+    } catch (const std::bad_alloc&) {
+        throw 1u;
+    }
+    // A part seen twice in a row is remembered, in place of the one unused longest.
+    if (shared_length(part, part_length, memory.pending) < repeat_min_shared) {
+        try {
+            memory.pending.assign(part, part + part_length);
+        } catch (const std::bad_alloc&) {
+            memory.pending.clear();
+        }
+        return;
+    }
+    memory.pending.clear();
+    const auto oldest = std::min_element(std::begin(memory.last_use), std::end(memory.last_use));
+    const auto slot = static_cast<size_t>(oldest - std::begin(memory.last_use));
+    repeat_record& record = memory.records[slot];
+    try {
+        null_sink nothing;
+        tables_lease tables(length);
+        const auto recorder = std::make_unique<mydeflate>(bytes, length, nothing, *tables);
+        recorder->record(repeat_from, record);
+        memory.last_use[slot] = ++memory.clock;
+        memory.counts.recorded_parts++;
+    } catch (const std::bad_alloc&) {
+        record.clear();
+        memory.last_use[slot] = 0;
+    }
+}
 
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink) {
     // Positions in the chains are 32-bit.

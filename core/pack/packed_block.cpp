@@ -50,6 +50,10 @@ private:
 }  // namespace
 
 packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size) {
+    return pack_block(data, length, out_size, 0);
+}
+
+packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size, size_t repeat_from) {
     *out_size = 0;
     if (length > packed_block_max_length - packed_length_bias) return nullptr;
     packed_buffer* result = new_holder();
@@ -65,7 +69,7 @@ packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size)
     put_u32(bytes + sizeof packed_magic, length + packed_length_bias);
     packed_sink sink(bytes, packed_header_size, capacity);
     try {
-        deflate_raw(data, length, sink);
+        deflate_raw(data, length, sink, repeat_from);
         char trailer[packed_trailer_size];
         put_u32(trailer, crc32_update(0, data, length));
         sink.write(reinterpret_cast<const unsigned char*>(trailer), sizeof trailer);

@@ -3,6 +3,7 @@
 // stream (RFC 1951), uint32 CRC-32 of the data. Bytes after the CRC are ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Holder of a result; holder and byte array come from the C heap and always carry one spare zero
@@ -19,6 +20,9 @@ constexpr uint32_t packed_block_max_length = 64u * 1024 * 1024;
 // Packs `length` bytes. *out_size is the block length on success. Null when memory runs out or when
 // length + 10 exceeds packed_block_max_length.
 packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size);
+// The same block, for data whose bytes from `repeat_from` on usually recur from one call to the next
+// (deflate_raw's hint; 0: none).
+packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size, size_t repeat_from);
 
 // Checks and expands a block of `length` bytes. On success the buffer holds the data followed by zero
 // bytes and *out_size is the length field (data length + 10). On any failure null, *out_size 0.

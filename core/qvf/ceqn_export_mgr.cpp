@@ -299,12 +299,87 @@ void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {
     line(out, "}");
 }
 
+namespace {
+
+// Everything the settings lines before the "\FONT(" lines are made of, as bytes: equal keys give
+// equal lines.
+void put_bytes(std::string& key, const void* p, std::size_t n) {
+    if (n != 0) key.append(static_cast<const char*>(p), n);
+}
+void put_int(std::string& key, std::int64_t v) { put_bytes(key, &v, sizeof v); }
+void put_text(std::string& key, const char* p, std::size_t n) {
+    put_int(key, static_cast<std::int64_t>(n));
+    put_bytes(key, p, n);
+}
+void put_unit(std::string& key, const cunit& u) {
+    put_int(key, u.unit);
+    put_bytes(key, &u.value, sizeof u.value);
+}
+void put_glyph(std::string& key, const ceqn_glyph& g) {
+    put_int(key, g.count);
+    put_int(key, g.value);
+    put_int(key, g.length);
+    put_int(key, g.height);
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+        const mypoint* p = g.point_at(i);
+        put_int(key, p != nullptr ? p->x : 0);
+        put_int(key, p != nullptr ? p->y : 0);
+    }
+}
+void settings_key(ceqn* eqn, bool compact, const std::string& styleset, std::string& key) {
+    key.clear();
+    put_int(key, compact ? 1 : 0);
+    put_text(key, styleset.data(), styleset.size());
+    for (const ceqn_style& st : eqn->styles) {
+        put_text(key, st.name.data(), st.name.length());
+        put_int(key, st.value);
+    }
+    for (int i = 0; i < ceqn_size_count; ++i) put_unit(key, *eqn->size_unit_raw(i));
+    for (const cunit& u : eqn->spacings) put_unit(key, u);
+    put_bytes(key, eqn->gap, sizeof eqn->gap);
+    for (const mystring& name : eqn->font_names) put_text(key, name.data(), name.length());
+    put_glyph(key, eqn->arrow_left);
+    put_glyph(key, eqn->arrow_right);
+}
+
+// The lines of the last settings written by the thread, and what they were made of. Most
+// equations of a document, and every equation of a program that writes many, share their settings:
+// their lines (four kilobytes of formatted numbers and names) are written once.
+struct written_settings {
+    std::string key;
+    std::string lines;
+    bool valid = false;
+};
+written_settings& thread_written_settings() {
+    thread_local written_settings kept;
+    return kept;
+}
+
+}  // namespace
+
 void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     const bool compact = ceqn_writer_env().compact_format != 0;
+    const std::string& ss = ceqn_writer_env().styleset_name;
+    written_settings& kept = thread_written_settings();
+    thread_local std::string key;
+    settings_key(eqn, compact, ss, key);
+    if (kept.valid && key == kept.key) {
+        out->append(kept.lines.data(), static_cast<std::uint32_t>(kept.lines.size()));
+    } else {
+        const std::uint32_t from = out->length();
+        write_settings_lines(eqn, out, compact, ss);
+        kept.valid = false;
+        kept.key.swap(key);
+        kept.lines.assign(out->data() + from, out->length() - from);
+        kept.valid = true;
+    }
+    write_settings_rest(eqn, out);
+}
+
+void ceqn_export_mgr::write_settings_lines(ceqn* eqn, mystring* out, bool compact, const std::string& ss) {
     line(out, "\\SETTING");
     line(out, "{");
     out->append("\\SSNAME(");
-    const std::string& ss = ceqn_writer_env().styleset_name;
     append_escaped(out, ss.data(), static_cast<std::uint32_t>(ss.size()));
     line(out, ")");
     for (int i = 0; i < ceqn_style_count; ++i) {
@@ -397,6 +472,9 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     }
     write_arrowhead(out, "\\al(", eqn->arrow_left);
     write_arrowhead(out, "\\ar(", eqn->arrow_right);
+}
+
+void ceqn_export_mgr::write_settings_rest(ceqn* eqn, mystring* out) {
     font_table& t = fonts();
     for (std::uint32_t b = 0; b < t.buckets.count(); ++b) {
         font_t* f = nullptr;

@@ -78,7 +78,12 @@ public:
     static bool write_color_settings(ceqn* eqn, mystring* out);
 
     static void write_header(ceqn* eqn, mystring* out);
+    // The settings block. The thread keeps the lines before the "\FONT(" lines of the last settings
+    // it wrote and appends them again while the settings they come from are the same.
     static void write_settings(ceqn* eqn, mystring* out);
+    // The settings block's lines from its start through the arrowheads, and the rest of it.
+    static void write_settings_lines(ceqn* eqn, mystring* out, bool compact, const std::string& styleset);
+    static void write_settings_rest(ceqn* eqn, mystring* out);
     static bool write_content(ceqn* eqn, mystring* out);
     // Writes one node; answers the next node to write, null after the stop node.
     static ceq* write_node(ceqn* eqn, mystring* out, ceq* node, ceq* stop);

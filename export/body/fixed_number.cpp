@@ -4,22 +4,28 @@
 #include <cmath>
 #include <cstdint>
 
-bool append_32nds_fixed3(std::string& out, double value, bool signed_zero) {
-    constexpr double k_integer_path_limit = 1e9;
-    const double scaled = value * 32;
-    if (!(std::fabs(scaled) < k_integer_path_limit) || scaled != std::trunc(scaled)) return false;
-    const auto n = static_cast<std::int64_t>(scaled);
-    const std::uint64_t v = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
-    std::uint64_t q = v / 100;
-    const std::uint64_t rest = v % 100;
-    if (rest > 50 || (rest == 50 && (q & 1) != 0)) ++q;
-    if (std::signbit(value) && (signed_zero || q != 0)) out.push_back('-');
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, q / 1000);
-    out.append(digits, r.ptr);
+bool append_fixed3(std::string& out, double value, bool signed_zero) {
+    constexpr double k_limit = 1e12;  // a thousand times it is still an exact integer
+    const double a = std::fabs(value);
+    if (!(a <= k_limit)) return false;
+    // a * 1000 exactly is p + e. Whether it lies above, below or on the half between floor(p) and the
+    // next integer is the sign of (p - floor(p) - 0.5) + e: the first difference is exact, and the
+    // sign of a rounded sum is the sign of the exact sum.
+    const double p = a * 1000;
+    const double e = std::fma(a, 1000, -p);
+    const double whole = std::floor(p);
+    const double beyond_half = ((p - whole) - 0.5) + e;
+    auto q = static_cast<std::uint64_t>(whole);
+    if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
+    char text[32];
+    char* t = text;
+    if (std::signbit(value) && (signed_zero || q != 0)) *t++ = '-';
+    t = std::to_chars(t, text + sizeof text - 4, q / 1000).ptr;
     const auto thousandths = static_cast<unsigned>(q % 1000);
-    const char tail[4] = {'.', static_cast<char>('0' + thousandths / 100),
-                          static_cast<char>('0' + thousandths / 10 % 10), static_cast<char>('0' + thousandths % 10)};
-    out.append(tail, 4);
+    t[0] = '.';
+    t[1] = static_cast<char>('0' + thousandths / 100);
+    t[2] = static_cast<char>('0' + thousandths / 10 % 10);
+    t[3] = static_cast<char>('0' + thousandths % 10);
+    out.append(text, static_cast<std::size_t>(t + 4 - text));
     return true;
 }

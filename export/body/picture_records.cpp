@@ -42,29 +42,55 @@ std::int32_t frame_fill_color(const ceq* node) {
 
 }  // namespace
 
-int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b) {
-    if (a == nullptr || b == nullptr || a->node == nullptr || b->node == nullptr) return -1;
-    const ceq* p = a->node;
-    const ceq* q = b->node;
-    if (int c = order_of(p->kind, q->kind)) return c;
-    if (int c = order_of(p->nudge.x, q->nudge.x)) return c;
-    if (int c = order_of(p->nudge.y, q->nudge.y)) return c;
-    if (int c = order_of(p->subkind, q->subkind)) return c;
-    if (int c = order_of(p->size_index(), q->size_index())) return c;
-    if (int c = order_of(p->style & 0xFF, q->style & 0xFF)) return c;
-    if (int c = order_of_names(eqn.font_name_ref(p), eqn.font_name_ref(q))) return c;
-    if (int c = order_of(p->cell.size, q->cell.size)) return c;
-    if (int c = order_of(p->cell.face, q->cell.face)) return c;
-    if (int c = order_of(p->color, q->color)) return c;
-    if (!sorted_by_box(p->kind)) return 0;
+epsf_sort_key epsf_key_of(const ceqn& eqn, const epsf_t* record) {
+    epsf_sort_key k;
+    if (record == nullptr || record->node == nullptr) return k;
+    const ceq* p = record->node;
+    k.has_node = true;
+    k.kind = p->kind;
+    k.nudge_x = p->nudge.x;
+    k.nudge_y = p->nudge.y;
+    k.subkind = p->subkind;
+    k.size_index = p->size_index();
+    k.style = p->style & 0xFF;
+    k.font = &eqn.font_name_ref(p);
+    k.size = p->cell.size;
+    k.face = p->cell.face;
+    k.color = p->color;
+    k.by_box = sorted_by_box(p->kind);
+    if (k.by_box) {
+        k.rect = record->rect;
+        k.fill = frame_fill_color(p);
+    }
+    return k;
+}
+
+int epsf_compare_keys(const epsf_sort_key& a, const epsf_sort_key& b) {
+    if (!a.has_node || !b.has_node) return -1;
+    if (int c = order_of(a.kind, b.kind)) return c;
+    if (int c = order_of(a.nudge_x, b.nudge_x)) return c;
+    if (int c = order_of(a.nudge_y, b.nudge_y)) return c;
+    if (int c = order_of(a.subkind, b.subkind)) return c;
+    if (int c = order_of(a.size_index, b.size_index)) return c;
+    if (int c = order_of(a.style, b.style)) return c;
+    if (a.font != b.font)
+        if (int c = order_of_names(*a.font, *b.font)) return c;
+    if (int c = order_of(a.size, b.size)) return c;
+    if (int c = order_of(a.face, b.face)) return c;
+    if (int c = order_of(a.color, b.color)) return c;
+    if (!a.by_box) return 0;
     // A box inside another sorts after it: by left, then top, then the larger right and the larger
     // bottom first, which is also a strict order for the collection.
-    if (int c = order_of(a->rect.left, b->rect.left)) return c;
-    if (int c = order_of(a->rect.top, b->rect.top)) return c;
-    if (int c = order_of(b->rect.right, a->rect.right)) return c;
-    if (int c = order_of(b->rect.bottom, a->rect.bottom)) return c;
+    if (int c = order_of(a.rect.left, b.rect.left)) return c;
+    if (int c = order_of(a.rect.top, b.rect.top)) return c;
+    if (int c = order_of(b.rect.right, a.rect.right)) return c;
+    if (int c = order_of(b.rect.bottom, a.rect.bottom)) return c;
     // The larger fill colour first.
-    return order_of(frame_fill_color(q), frame_fill_color(p));
+    return order_of(b.fill, a.fill);
+}
+
+int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b) {
+    return epsf_compare_keys(epsf_key_of(eqn, a), epsf_key_of(eqn, b));
 }
 
 bool picture_records::collect() {
@@ -121,10 +147,12 @@ void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
 }
 
 void picture_records::add(ceq* node, const myrect& rect) {
-    epsf_t& r = records_.emplace_back();
+    keyed_record& k = records_.emplace_back();
+    epsf_t& r = k.record;
     r.rect = rect;
     r.node = node;
-    const auto [it, inserted] = entries_.try_emplace(&r, &r);
+    k.key = epsf_key_of(eqn_, &r);
+    const auto [it, inserted] = entries_.try_emplace(&k, &r);
     if (!inserted) {
         it->second->next = &r;
         it->second = &r;

@@ -13,6 +13,7 @@
 
 class ceq;
 class ceqn;
+class mystring;
 
 // One drawable node: its box in absolute layout units (the parents' positions and every nudge on
 // the way added), the node, and the next record of its entry.
@@ -28,6 +29,21 @@ struct epsf_t {
 // left, the smaller top, the larger right, the larger bottom, the larger fill colour first). A
 // record without a node sorts first.
 int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b);
+
+// What epsf_compare looks at, taken from a record once (the font name is found through the
+// equation's styles and slots, which costs more than the comparison itself).
+struct epsf_sort_key {
+    bool has_node = false;
+    bool by_box = false;
+    std::int32_t kind = 0, nudge_x = 0, nudge_y = 0, subkind = 0, size_index = 0, style = 0;
+    const mystring* font = nullptr;
+    float size = 0;
+    std::int32_t face = 0, color = 0, fill = 0;
+    myrect rect;
+};
+epsf_sort_key epsf_key_of(const ceqn& eqn, const epsf_t* record);
+// epsf_compare of the records the keys were taken from.
+int epsf_compare_keys(const epsf_sort_key& a, const epsf_sort_key& b);
 
 // Calls fn(record, node) for every record of the chain that starts at `first`.
 template <typename Fn>
@@ -47,7 +63,7 @@ bool epsf_box_rule(const ceqn& eqn, const epsf_t& record, box_rule_rect& out);
 // it was made from.
 class picture_records {
 public:
-    explicit picture_records(const ceqn& eqn) : eqn_(eqn), entries_(less{&eqn}) {}
+    explicit picture_records(const ceqn& eqn) : eqn_(eqn) {}
     picture_records(const picture_records&) = delete;
     picture_records& operator=(const picture_records&) = delete;
 
@@ -58,21 +74,26 @@ public:
     // Calls fn(head) for the head record of every entry, in order; the chain follows head.next.
     template <typename Fn>
     void for_each_entry(Fn&& fn) const {
-        for (const auto& [head, tail] : entries_) fn(*head);
+        for (const auto& [head, tail] : entries_) fn(head->record);
     }
     std::size_t entry_count() const { return entries_.size(); }
     std::size_t record_count() const { return records_.size(); }
 
 private:
+    struct keyed_record {
+        epsf_t record;
+        epsf_sort_key key;
+    };
     struct less {
-        const ceqn* eqn;
-        bool operator()(const epsf_t* a, const epsf_t* b) const { return epsf_compare(*eqn, a, b) < 0; }
+        bool operator()(const keyed_record* a, const keyed_record* b) const {
+            return epsf_compare_keys(a->key, b->key) < 0;
+        }
     };
     void collect_node(ceq* node, int origin_left, int origin_top);
     void add(ceq* node, const myrect& rect);
 
     const ceqn& eqn_;
-    std::deque<epsf_t> records_;
+    std::deque<keyed_record> records_;
     // Head of each entry, with the last record of its chain.
-    std::map<epsf_t*, epsf_t*, less> entries_;
+    std::map<keyed_record*, epsf_t*, less> entries_;
 };

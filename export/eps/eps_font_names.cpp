@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/fonts/font_face_cache.h"
@@ -111,7 +112,36 @@ void cepsf_fontname::clear() {
     by_family_.clear();
     indexed_ = 0;
     glyph_names_.clear();
+    postscript_names_.clear();
     scanned_ = false;
+}
+
+namespace {
+
+std::string family_face_key(std::string_view family, int face) {
+    std::string key(family);
+    key.push_back(static_cast<char>(face));
+    return key;
+}
+
+}  // namespace
+
+const std::optional<std::string>* cepsf_fontname::known_postscript_name(std::string_view family, int face) const {
+    // The key is put together on the stack: the look-up is made for every glyph.
+    char key[256];
+    if (family.size() >= sizeof key) {
+        const auto it = postscript_names_.find(family_face_key(family, face));
+        return it != postscript_names_.end() ? &it->second : nullptr;
+    }
+    std::memcpy(key, family.data(), family.size());
+    key[family.size()] = static_cast<char>(face);
+    const auto it = postscript_names_.find(std::string_view(key, family.size() + 1));
+    return it != postscript_names_.end() ? &it->second : nullptr;
+}
+
+void cepsf_fontname::note_postscript_name(std::string_view family, int face, const std::optional<std::string>& name) {
+    if (postscript_names_.size() >= k_max_known_names) postscript_names_.clear();
+    postscript_names_.emplace(family_face_key(family, face), name);
 }
 
 void cepsf_fontname::ensure_scanned() {
@@ -247,9 +277,9 @@ std::mutex& eps_font_names_lock() {
     return m;
 }
 
-std::optional<std::string> eps_installed_postscript_name(std::string_view family, int face) {
-    std::lock_guard<std::mutex> lock(eps_font_names_lock());
-    cepsf_fontname& fonts = eps_installed_fonts();
+namespace {
+
+std::optional<std::string> find_postscript_name(cepsf_fontname& fonts, std::string_view family, int face) {
     std::string name;
     if (fonts.find(family, face, name)) return name;
     if (fonts.has_family(family)) return std::nullopt;
@@ -269,4 +299,15 @@ std::optional<std::string> eps_installed_postscript_name(std::string_view family
     const epsf_fontinfo_t* best = font != nullptr ? font->best() : nullptr;
     if (best == nullptr || best->postscript.empty() || font->face_bits() != face) return std::nullopt;
     return best->postscript;
+}
+
+}  // namespace
+
+std::optional<std::string> eps_installed_postscript_name(std::string_view family, int face) {
+    std::lock_guard<std::mutex> lock(eps_font_names_lock());
+    cepsf_fontname& fonts = eps_installed_fonts();
+    if (const std::optional<std::string>* known = fonts.known_postscript_name(family, face)) return *known;
+    std::optional<std::string> name = find_postscript_name(fonts, family, face);
+    fonts.note_postscript_name(family, face, name);
+    return name;
 }

@@ -60,6 +60,13 @@ public:
     // Unicode character -> glyph name of the font of a PostScript name (empty when unknown).
     const std::unordered_map<std::uint32_t, std::string>& glyph_names(std::string_view postscript_name);
 
+    // The answers of eps_installed_postscript_name, which depend only on what was scanned and on
+    // the program's font service (made once): every glyph of every equation asks. At most
+    // k_max_known_names are kept; clear() forgets them with the fonts.
+    static constexpr std::size_t k_max_known_names = 1024;
+    const std::optional<std::string>* known_postscript_name(std::string_view family, int face) const;
+    void note_postscript_name(std::string_view family, int face, const std::optional<std::string>& name);
+
     // Reads the folders ("ttf" files, then "ttc", then "otf"); empties the list first when it was
     // read before.
     void scan();
@@ -89,6 +96,8 @@ private:
     std::unordered_map<std::string, std::vector<const cepsf_fontinfo*>, family_hash, std::equal_to<>> by_family_;
     std::size_t indexed_ = 0;
     std::unordered_map<std::string, std::unordered_map<std::uint32_t, std::string>> glyph_names_;
+    // Family and face (one byte after the name) -> PostScript name.
+    std::unordered_map<std::string, std::optional<std::string>, family_hash, std::equal_to<>> postscript_names_;
     bool scanned_ = false;
 };
 

@@ -39,7 +39,7 @@ void eps_append_number(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0.0;
     value = std::fmax(-k_limit, std::fmin(k_limit, value));
     // A negative value that rounds to zero keeps its sign, as the general conversion below writes it.
-    if (append_32nds_fixed3(out, value, true)) return;
+    if (append_fixed3(out, value, true)) return;
     char text[40];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, k_decimals);
     out.append(text, ec == std::errc() ? end : text);

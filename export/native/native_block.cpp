@@ -51,18 +51,27 @@ std::size_t pack_6bit_length(std::size_t count) {
 
 std::string pack_6bit(const void* data, std::size_t count) {
     const auto* in = static_cast<const unsigned char*>(data);
-    std::string out;
-    out.reserve(pack_6bit_length(count));
-    for (std::size_t i = 0; i < count; i += 3) {
-        const std::size_t group = count - i < 3 ? count - i : 3;
-        // The group's bits, most significant first, with zero bits where bytes are missing.
+    std::string out(pack_6bit_length(count), '\0');
+    char* o = out.data();
+    auto character = [](unsigned bits, int shift) {
+        return static_cast<char>(k_alphabet_start + ((bits >> shift) & k_value_mask));
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const unsigned bits = unsigned{in[i]} << 16 | unsigned{in[i + 1]} << 8 | in[i + 2];
+        o[0] = character(bits, 3 * k_bits_per_character);
+        o[1] = character(bits, 2 * k_bits_per_character);
+        o[2] = character(bits, k_bits_per_character);
+        o[3] = character(bits, 0);
+        o += 4;
+    }
+    // A last group of one or two bytes: its bits, most significant first, with zero bits where
+    // bytes are missing, give one character more than it has bytes.
+    if (const std::size_t group = count - i; group != 0) {
         unsigned bits = unsigned{in[i]} << 16;
         if (group > 1) bits |= unsigned{in[i + 1]} << 8;
-        if (group > 2) bits |= in[i + 2];
-        for (std::size_t v = 0; v <= group; ++v) {
-            const int shift = k_bits_per_character * (3 - static_cast<int>(v));
-            out.push_back(static_cast<char>(k_alphabet_start + ((bits >> shift) & k_value_mask)));
-        }
+        for (std::size_t v = 0; v <= group; ++v)
+            *o++ = character(bits, k_bits_per_character * (3 - static_cast<int>(v)));
     }
     return out;
 }
@@ -135,8 +144,12 @@ bool extract_native_block(std::string_view text, std::string& out) {
 
 std::optional<std::string> pack_native_text(std::string_view qvf) {
     if (qvf.size() > packed_block_max_length - packed_length_bias) return std::nullopt;
+    // The settings after the header are the same for most equations; the header (title, date)
+    // differs from one to the next.
+    const std::size_t settings = qvf.find("\\SETTING");
     std::uint32_t size = 0;
-    packed_ptr packed(pack_block(qvf.data(), static_cast<std::uint32_t>(qvf.size()), &size));
+    packed_ptr packed(pack_block(qvf.data(), static_cast<std::uint32_t>(qvf.size()), &size,
+                                 settings == std::string_view::npos ? 0 : settings));
     if (!packed) return std::nullopt;
     return std::string(packed->bytes, size);
 }

@@ -67,6 +67,8 @@ constexpr std::uint64_t k_powers_of_ten[] = {1,           10,           100,    
                                              100000,      1000000,      10000000,     100000000, 1000000000,
                                              10000000000, 100000000000, 1000000000000};
 constexpr int k_decimals_of_32nds = 5;  // 1/32 = 0.03125
+// Powers of ten that doubles hold exactly.
+constexpr double k_exact_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
 int digits_of(std::uint64_t v) {
     int n = 1;
@@ -130,12 +132,70 @@ bool append_32nds(std::string& out, double value) {
     return true;
 }
 
+// "%g" of any other value whose exponent keeps it in fixed notation, made with integers: the value
+// times 10^m (exact powers of ten) has six digits before its point; the product's rounded value and
+// its exact error tell on which side of a half it lies, so the sixth digit rounds as printf rounds the
+// exact binary value, a tie to even. False for exponent notation.
+bool append_general(std::string& out, double value) {
+    constexpr double k_lowest = 1e5, k_beyond = 1e6;  // six digits
+    const double a = std::fabs(value);
+    if (!(a >= 1e-5 && a < 1e7)) return false;
+    int m = 0;
+    while (m < 11 && a * k_exact_powers[m] < k_lowest) ++m;
+    double p = 0, e = 0;
+    for (;;) {
+        p = a * k_exact_powers[m];
+        e = std::fma(a, k_exact_powers[m], -p);
+        if ((p < k_lowest || (p == k_lowest && e < 0)) && m < 11) {
+            ++m;
+        } else if ((p > k_beyond || (p == k_beyond && e >= 0)) && m > 0) {
+            --m;
+        } else {
+            break;
+        }
+    }
+    if (p < k_lowest || p > k_beyond) return false;
+    const double whole = std::floor(p);
+    const double beyond_half = ((p - whole) - 0.5) + e;
+    auto q = static_cast<std::uint64_t>(whole);
+    if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
+    int exponent = 5 - m;
+    if (q == 1000000) {
+        q = 100000;
+        ++exponent;
+    }
+    if (exponent < -4 || exponent >= k_significant_digits) return false;
+    char digits[8];
+    const auto r = std::to_chars(digits, digits + sizeof digits, q);
+    std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));  // six digits
+    if (value < 0) out.push_back('-');
+    std::string_view whole_digits, decimals;
+    std::size_t leading_zeros = 0;
+    if (exponent >= 0) {
+        whole_digits = s.substr(0, static_cast<std::size_t>(exponent) + 1);
+        decimals = s.substr(static_cast<std::size_t>(exponent) + 1);
+    } else {
+        whole_digits = "0";
+        leading_zeros = static_cast<std::size_t>(-exponent - 1);
+        decimals = s;
+    }
+    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+    out.append(whole_digits);
+    if (!decimals.empty()) {
+        out.push_back('.');
+        out.append(leading_zeros, '0');
+        out.append(decimals);
+    }
+    return true;
+}
+
 }  // namespace
 
 void svg_append_number(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
     if (value == 0) value = 0;  // no "-0"
     if (append_32nds(out, value)) return;
+    if (append_general(out, value)) return;
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, k_significant_digits);
     out.append(buf, r.ptr);
@@ -143,7 +203,7 @@ void svg_append_number(std::string& out, double value) {
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
-    if (append_32nds_fixed3(out, value, false)) return;
+    if (append_fixed3(out, value, false)) return;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, k_path_decimals);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -353,6 +356,134 @@ TEST(Deflate, ASinkThatCompressesAgainGetsTheSameStreams) {
     deflate_raw(outer_text.data(), outer_text.size(), sink);
     EXPECT_EQ(sink.out, deflate_in_new_thread(outer_text));
     EXPECT_EQ(sink.inner, deflate_in_new_thread(inner_text));
+}
+
+bytes deflate_bytes(const bytes& in, size_t repeat_from) {
+    collecting_sink sink;
+    deflate_raw(in.data(), in.size(), sink, repeat_from);
+    return sink.out;
+}
+
+bytes read_example(const char* name) {
+    std::ifstream in(std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bytes joined(std::initializer_list<bytes> parts) {
+    bytes out;
+    for (const bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Inputs made of a header that differs from one to the next, a part that recurs and a tail: each
+// compressed with the hint (after the ones before it, so that the thread's remembered parts are in
+// use) gives the stream of the plain encoder.
+TEST(DeflateRepeat, EveryInputGivesThePlainStreamWhateverCameBefore) {
+    const bytes example = read_example("quadratic.qvf");
+    const std::string text(example.begin(), example.end());
+    ASSERT_NE(text.find("\\CONTENT"), std::string::npos);
+    const size_t settings_at = text.find("\\SETTING");
+    const size_t content_at = text.find("\\CONTENT");
+    const bytes settings(example.begin() + static_cast<std::ptrdiff_t>(settings_at),
+                         example.begin() + static_cast<std::ptrdiff_t>(content_at));
+    const bytes generated = qvf_text(4400, 41);
+    bytes late_change = settings, early_change = settings;
+    late_change[settings.size() - 700] ^= 1;
+    early_change[300] ^= 1;
+
+    struct part_case {
+        const char* name;
+        bytes part;
+    };
+    const part_case parts[] = {{"settings", settings},
+                               {"generated", generated},
+                               {"changed_late", late_change},
+                               {"settings_again", settings},
+                               {"changed_early", early_change}};
+    std::mt19937 rng(42);
+    auto header = [&](int kind) {
+        std::string h = "\\INFORMATION\r{\r\\TITLE(";
+        switch (kind) {
+            case 0:  // an ordinary title and date
+                h += "Equation " + std::to_string(rng() % 100000) +
+                     ")\r\\DATE(12, 13, 2026, 04:" + std::to_string(10 + rng() % 50) + ":07)\r";
+                break;
+            case 1:  // random bytes: the walks find nothing before the part
+                for (int i = 0; i < 40; ++i) h += static_cast<char>(' ' + rng() % 90);
+                break;
+            case 2: {  // a copy of a piece of the recurring part: longer matches before it than inside it
+                const bytes& p = parts[rng() % 2].part;
+                const size_t at = rng() % (p.size() - 400);
+                h.append(p.begin() + static_cast<std::ptrdiff_t>(at),
+                         p.begin() + static_cast<std::ptrdiff_t>(at + 300));
+                break;
+            }
+            case 3:  // ends with the part's own first bytes, so a match runs across its start
+                h.append(settings.begin(), settings.begin() + 40);
+                break;
+            default:  // a single byte
+                h = std::string(1, 'x');
+                break;
+        }
+        h += "}\r";
+        return from_string(h);
+    };
+    const bytes tails[] = {from_string("\\CONTENT\r{\r\\B{\\C(x)\\S(187)}\r}\r"),
+                           qvf_text(600, 43),
+                           {},
+                           from_string(text.substr(content_at))};
+    int checked = 0;
+    const deflate_repeat_counts before = deflate_repeat_counts_of_thread();
+    for (int round = 0; round < 6; ++round) {
+        for (const part_case& p : parts) {
+            for (int kind = 0; kind < 5; ++kind) {
+                const bytes head = header(kind);
+                const bytes& tail = tails[rng() % std::size(tails)];
+                const bytes in = joined({head, p.part, tail});
+                ASSERT_EQ(deflate_bytes(in, head.size()), deflate_bytes(in))
+                    << p.name << " header kind " << kind << " round " << round;
+                ++checked;
+            }
+        }
+    }
+    const deflate_repeat_counts after = deflate_repeat_counts_of_thread();
+    EXPECT_EQ(checked, 6 * 5 * 5);
+    // The parts were remembered and most of their decisions taken over, and the headers' bytes
+    // lengthened some of the recorded walks.
+    EXPECT_GT(after.recorded_parts, before.recorded_parts);
+    EXPECT_GT(after.reused_bytes, before.reused_bytes + 400000);
+    EXPECT_GT(after.lengthened_walks, before.lengthened_walks);
+}
+
+// Random headers, parts that differ in a few bytes and random tails, against the plain encoder.
+TEST(DeflateRepeat, RandomNeighboursOfARememberedPart) {
+    const bytes base = qvf_text(5000, 51);
+    std::mt19937 rng(52);
+    for (int i = 0; i < 300; ++i) {
+        bytes part = base;
+        const int changes = static_cast<int>(rng() % 3);
+        for (int c = 0; c < changes; ++c) part[rng() % part.size()] = static_cast<unsigned char>('0' + rng() % 10);
+        bytes head = qvf_text(1 + rng() % 300, static_cast<uint32_t>(rng()));
+        head.resize(1 + rng() % head.size());
+        if (rng() % 4 == 0) {
+            const size_t at = rng() % (part.size() - 100);
+            head.insert(head.end(), part.begin() + static_cast<std::ptrdiff_t>(at),
+                        part.begin() + static_cast<std::ptrdiff_t>(at + rng() % 100));
+        }
+        const bytes tail = qvf_text(rng() % 2000, static_cast<uint32_t>(rng()));
+        const bytes in = joined({head, part, tail});
+        ASSERT_EQ(deflate_bytes(in, head.size()), deflate_bytes(in)) << "input " << i;
+    }
+}
+
+// Where the hint cannot help (past the end, too long an input, a part shorter than worth it), the
+// stream is still the plain one.
+TEST(DeflateRepeat, HintsThatCannotHelpChangeNothing) {
+    const bytes text = qvf_text(20000, 61);
+    for (const size_t from : {size_t{0}, size_t{1}, size_t{100}, size_t{19900}, size_t{20000}, size_t{40000}})
+        EXPECT_EQ(deflate_bytes(text, from), deflate_bytes(text)) << from;
+    const bytes small = qvf_text(700, 62);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(deflate_bytes(small, 300), deflate_bytes(small));
 }
 
 TEST(Deflate, OutputArrivesInStagedPieces) {

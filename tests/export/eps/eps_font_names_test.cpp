@@ -224,11 +224,24 @@ TEST_F(FontNames, DamagedFilesArePassedOver) {
     EXPECT_EQ(out, "");
 }
 
+// Each answer is kept after the first look-up: asked again, in another order, after another face of
+// the same family, the answers stay the same.
 TEST_F(FontNames, TheProductFacesAndTheirStandInsAreFound) {
-    EXPECT_EQ(eps_installed_postscript_name("QVArrow", 0).value_or(""), "QVArrow");
-    EXPECT_EQ(eps_installed_postscript_name("QVa Century", 1).value_or(""), "QVaCentury-Bold");
-    EXPECT_EQ(eps_installed_postscript_name("Arial", 2).value_or(""), "LiberationSans-Italic");
-    EXPECT_FALSE(eps_installed_postscript_name("No Such Family Anywhere", 0).has_value());
+    struct ask {
+        const char* family;
+        int face;
+        const char* name;  // empty: none
+    };
+    const ask asks[] = {{"QVArrow", 0, "QVArrow"},        {"QVa Century", 1, "QVaCentury-Bold"},
+                        {"QVa Century", 0, "QVaCentury"}, {"Arial", 2, "LiberationSans-Italic"},
+                        {"Arial", 0, "LiberationSans"},   {"No Such Family Anywhere", 0, ""}};
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < static_cast<int>(std::size(asks)); ++k) {
+            const ask& a = asks[round == 0 ? k : static_cast<int>(std::size(asks)) - 1 - k];
+            EXPECT_EQ(eps_installed_postscript_name(a.family, a.face).value_or(""), a.name)
+                << a.family << " " << a.face << " round " << round;
+        }
+    }
 }
 
 // The glyph names by which an interpreter reaches a font's characters: the font's own 'post' names.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,8 +267,8 @@ TEST_F(EpsWriter, TheEquationGetsItsScaleBack) {
     EXPECT_TRUE(eqn->root->box.equals(before));
 }
 
-// Coordinates are written through an integer path for multiples of 1/32: the same text as the
-// general fixed conversion, ties and negative values that round to zero included.
+// Coordinates are written through an integer path: the same text as the general fixed conversion,
+// ties, values a step beside a half, negative values that round to zero and the largest ones included.
 TEST(EpsNumbers, TheIntegerPathWritesWhatTheGeneralConversionWrites) {
     const auto general = [](double v) {
         char text[64];
@@ -276,6 +278,16 @@ TEST(EpsNumbers, TheIntegerPathWritesWhatTheGeneralConversionWrites) {
     std::vector<double> values = {0.0, -0.0, 1e12, -1e12, 0.1, -0.0004, 2.0 / 3.0, 1e9 / 32 + 0.5};
     for (long n = -70000; n <= 70000; ++n) values.push_back(static_cast<double>(n) / 32);
     for (const long n : {123456789L, -987654321L, 31999999999L}) values.push_back(static_cast<double>(n) / 32);
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 60) - 20);
+        const double v = (static_cast<double>(rng() % 2000001) - 1000000) / 1000000 * scale;
+        values.push_back(v);
+        // The halves between thousandths, as near as a double gets, and the doubles beside them.
+        const double half = (std::round(v * 1000) + 0.5) / 1000;
+        for (const double h : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)})
+            if (std::fabs(h) <= 1e12) values.push_back(h);
+    }
     for (const double v : values) {
         std::string ours;
         eps_append_number(ours, v);

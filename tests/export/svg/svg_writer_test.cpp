@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <utility>
 #include <vector>
@@ -164,6 +166,20 @@ TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
         values.push_back(-k / 32.0);
     }
     for (const double v : {0.012, 0.0072, 1e-7, 123456789.0, 3.3333333, -0.000123, 31999999.96875, 999999.5})
+        values.push_back(v);
+    // Any other value: random magnitudes, the halves between six-digit values as near as a double
+    // gets and the doubles beside them, and the edges of fixed notation.
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = (static_cast<double>(rng() % 2000001) - 1000000) / 1000000 *
+                         std::pow(10.0, static_cast<double>(rng() % 14) - 7);
+        values.push_back(v);
+        if (v == 0) continue;
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 5);
+        const double half = (std::round(v / unit) + 0.5) * unit;
+        for (const double h : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) values.push_back(h);
+    }
+    for (const double v : {9.999995e-5, 9.9999949e-5, 1e-4, 999999.4, 999999.5000001, 99999.95, 0.000999995})
         values.push_back(v);
     for (const double v : values) {
         std::string ours;

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layout/qvf_test_support.h"
@@ -64,6 +66,58 @@ TEST_F(QvfText, NewEquationMatchesTheGoldenTextInBothSettingsForms) {
         EXPECT_NE(text.find("\\TITLE(a\\(b\\)\\,c)\r"), std::string::npos);
         EXPECT_NE(text.find("\\DATE(12, 12, 2026, 17:30:05)\r"), std::string::npos);
         EXPECT_NE(text.find("\\FONT(0,Courier New)\r"), std::string::npos);
+    }
+}
+
+std::string text_written(ceqn& eqn) {
+    mystring out;
+    EXPECT_TRUE(ceqn_export_mgr::write_equation(&eqn, &out));
+    return text_of(out);
+}
+
+// A thread that has written no settings yet keeps none.
+std::string text_written_in_new_thread(ceqn& eqn) {
+    std::string text;
+    std::thread([&] { text = text_written(eqn); }).join();
+    return text;
+}
+
+// The writer keeps the last settings lines its thread wrote: a change to anything they are made of
+// shows in the next text, and the settings before the change write as before again afterwards.
+TEST_F(QvfText, EachSettingsChangeShowsInTheNextText) {
+    struct change {
+        const char* name;
+        std::function<void(ceqn&)> apply;
+    };
+    const change changes[] = {
+        {"nothing", [](ceqn&) {}},
+        {"style name", [](ceqn& e) { e.styles[3].name = "Courier New"; }},
+        {"style value", [](ceqn& e) { e.styles[3].value ^= 1; }},
+        {"size value", [](ceqn& e) { e.size_unit_raw(2)->value = 36.5f; }},
+        {"size unit", [](ceqn& e) { e.size_unit_raw(2)->unit = cunit::unit_mm; }},
+        {"spacing", [](ceqn& e) { e.spacings[4].value += 0.25f; }},
+        {"negative zero spacing", [](ceqn& e) { e.spacings[0].value = -0.0f; }},
+        {"gap", [](ceqn& e) { e.gap[1][2] += 1; }},
+        {"font slot", [](ceqn& e) { e.font_names[5] = "QVExtra2"; }},
+        {"arrowhead point", [](ceqn& e) { e.arrow_left.point_at(1)->y += 1; }},
+        {"arrowhead value", [](ceqn& e) { e.arrow_right.value += 1; }},
+        {"compact form", [](ceqn&) { ceqn_writer_env().compact_format = 0; }},
+        {"style set name", [](ceqn&) { ceqn_writer_env().styleset_name = "Mine"; }},
+    };
+    for (const change& c : changes) {
+        ceqn plain;
+        fill_sample(plain);
+        const std::string before = text_written(plain);
+        ceqn changed;
+        fill_sample(changed);
+        ASSERT_GE(changed.arrow_left.count, 2u);
+        c.apply(changed);
+        const std::string after = text_written(changed);
+        EXPECT_EQ(after, text_written_in_new_thread(changed)) << c.name;
+        EXPECT_EQ(after == before, std::string(c.name) == "nothing") << c.name;
+        ceqn_writer_env().compact_format = 1;
+        ceqn_writer_env().styleset_name.clear();
+        EXPECT_EQ(text_written(plain), before) << c.name;
     }
 }
 
