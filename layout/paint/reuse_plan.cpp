@@ -249,11 +249,16 @@ void reuse_plan::reuse_run(std::size_t begin, std::size_t end, bool ink_checked,
         begin = clear;
         if (begin == end) return;
     }
-    // The nodes what stands in the way meets are tried alone, the others as runs again; when it
-    // meets none of them (it lies in the run's rectangle between them), the run is halved.
+    // The nodes what stands in the way meets (or whose ink the last picture cut at its edge) are
+    // tried alone, the others as runs again; when it meets none of them (it lies in the run's
+    // rectangle between them), the run is halved.
+    const auto stands_in_the_way = [&](const candidate& c) {
+        if (in_the_way.at_edge) return !lands_whole(c.reach, c.shift);
+        return !in_the_way.rect.is_empty() && c.reach.meets(in_the_way.rect);
+    };
     std::size_t rest = begin;
     for (std::size_t i = begin; i < end; ++i) {
-        if (in_the_way.rect.is_empty() || !candidates_[i].reach.meets(in_the_way.rect)) continue;
+        if (!stands_in_the_way(candidates_[i])) continue;
         if (rest < i) reuse_run(rest, i, false, nullptr);
         reuse_run(i, i + 1, false, nullptr);
         rest = i + 1;
@@ -278,9 +283,10 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
             if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach, false);
     const candidate& first = candidates_[begin];
     if (first.moves()) {
-        // Ink the last picture cut at its edge cannot be copied whole.
-        const pixel_rect last = to_pixel_rect(at_.painted_bounds);
-        if (reach.intersect(last) != reach) return false;
+        if (!lands_whole(reach, first.shift)) {
+            if (in_the_way != nullptr) in_the_way->at_edge = true;
+            return false;
+        }
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
         std::vector<reuse_runs::member>& members = run_members_;
@@ -326,6 +332,11 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         for (std::size_t i = begin; i < end; ++i) note_ink(candidates_[i].node, candidates_[i].box);
     }
     return true;
+}
+
+bool reuse_plan::lands_whole(const pixel_rect& reach, pixel_shift shift) const {
+    const pixel_rect lands = reach.intersect(to_pixel_rect(at_.bounds).offset(-shift.dx, -shift.dy));
+    return lands.intersect(to_pixel_rect(at_.painted_bounds)) == lands;
 }
 
 void reuse_plan::give_up(const candidate& given_up) {

@@ -150,7 +150,13 @@ private:
     struct obstacle {
         qv::platform::pixel_rect rect;
         bool first_in_ink = false;
+        // The last picture cut the ink of some of the run's nodes at its edge.
+        bool at_edge = false;
     };
+    // Whether the pixels `reach` of the last picture, moved by `shift`, may be copied: every one of
+    // them that lands in this picture was in the last one (a part the last picture cut at its edge
+    // may only land outside this one, as a glyph's edge left of the picture does when it moves down).
+    bool lands_whole(const qv::platform::pixel_rect& reach, pixel_shift shift) const;
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
     // may be reused as they are; if so they are noted as kept or copied. If not, `in_the_way` (when
     // given) says what stands in the way.
