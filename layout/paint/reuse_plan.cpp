@@ -371,6 +371,13 @@ bool reuse_plan::meets_kept_later(const pixel_rect& ink) const {
 }
 
 void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {
+    // Pieces claimed were cut to the last picture: staying on a picture of the same bounds, they are
+    // all on it as they are.
+    if (shift == pixel_shift{} && at_.bounds.equals(at_.painted_bounds)) {
+        next_ink_.insert(next_ink_.end(), claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(begin),
+                         claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+    }
     const pixel_rect picture = to_pixel_rect(at_.bounds);
     for (std::size_t p = begin; p < end; ++p)
         if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
