@@ -40,16 +40,20 @@ void reuse_plan::clear() {
     nudged_part_ = false;
 }
 
-inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
-    const pixel_rect seen = piece.intersect(to_pixel_rect(at_.painted_bounds));
+[[gnu::always_inline]] inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
+    const pixel_rect seen = piece.intersect(last_picture_);
     if (seen.is_empty()) return;
     claimed_pieces_.push_back(seen);
-    if (last_ink_.claim(seen, shift)) return;
+    if (!last_ink_.claim(seen, shift)) note_unknown_ink(owner);
+}
+
+void reuse_plan::note_unknown_ink(ceq* owner) {
     unknown_own_ink_.insert(owner);
     for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {}
 }
 
-pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
+[[gnu::always_inline]] inline pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted,
+                                                               pixel_shift shift) {
     // Most nodes are characters without accents: one piece, inside the reach.
     if (const cinfo_char* info = ceq_char_info(node);
         info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
@@ -57,6 +61,10 @@ pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& pai
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
         return pixel_reach_of(node, ink, painted);
     }
+    return claim_subtree_ink(node, ink, painted, shift);
+}
+
+pixel_rect reuse_plan::claim_subtree_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
     pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
     for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
         reach = reach.united(piece);
@@ -87,8 +95,8 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     });
 }
 
-inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box, const myrect& painted,
-                                const claimed_with* ancestor) {
+[[gnu::always_inline]] inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box,
+                                                       const myrect& painted, const claimed_with* ancestor) {
     // A nudged part is drawn afresh with everything inside it.
     if (!node->nudge.is_zero()) {
         nudged_part_ = true;
@@ -137,6 +145,7 @@ void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const
                       bool copies_ahead) {
     clear();
     at_ = at;
+    last_picture_ = to_pixel_rect(at.painted_bounds);
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<candidate>& candidates = candidates_;
