@@ -54,9 +54,10 @@ void reuse_plan::note_unknown_ink(ceq* owner) {
 
 [[gnu::always_inline]] inline pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted,
                                                                pixel_shift shift) {
-    // Most nodes are characters without accents: one piece, inside the reach.
+    // Most nodes are characters without accents or spaces: one piece, inside the reach.
     if (const cinfo_char* info = ceq_char_info(node);
-        info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+        node->first_child == nullptr &&
+        ((info != nullptr && info->accents == nullptr) || (info == nullptr && node->kind == ceq_kind_space))) {
         if (has_ink(ink) && touches(painted, at_.painted_bounds))
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
         return pixel_reach_of(node, ink, painted);
@@ -210,11 +211,13 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
     // Most places lie far from everything drawn: the box of all the estimates answers for them.
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
-    runs_.finish([&](const reuse_runs::member& m, pixel_shift shift) {
-        const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-        return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                                                       [&](const pixel_rect& r) { return r.meets(place); });
-    });
+    runs_.finish(
+        [&](const reuse_runs::member& m, pixel_shift shift) {
+            const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
+            return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                                                           [&](const pixel_rect& r) { return r.meets(place); });
+        },
+        [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
         run.ahead =
