@@ -333,7 +333,14 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
             if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners))
                 inked.push_back(r.offset(o.x, o.y));
         // Under a background colour nothing is white: everything not kept is painted again.
-        if (!coloured) erase.intersect(region::from_rects(inked));
+        if (!coloured) {
+            // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
+            const pixel_rect bounds = to_pixel_rect(eqn->bounds);
+            if (std::all_of(inked.begin(), inked.end(), [&](const pixel_rect& r) { return r.intersect(bounds) == r; }))
+                erase = region::from_rects(inked);
+            else
+                erase.intersect(region::from_rects(inked));
+        }
         const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
         if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
             // Ink outside the bounds stays; a few rectangles covering it keep the list short.
@@ -349,7 +356,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     // Only the kept rectangles that meet what is to be erased take part (few, when little changed).
     const pixel_rect reach = erase.bounds();
     std::erase_if(kept, [&](const pixel_rect& r) { return r.intersect(reach).is_empty(); });
-    erase.subtract(region::from_rects(kept));
+    if (!kept.empty()) erase.subtract(region::from_rects(kept));
     if (coloured) {
         region tinted = erase;
         tinted.intersect(rect_region(origin));
