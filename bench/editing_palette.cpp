@@ -65,11 +65,16 @@ struct palette_equation {
     }
 };
 
+// Out of line, so that a profiler can tell the measured insertion from the undo between them.
+[[gnu::noinline]] void insert_and_paint(palette_equation& e) {
+    e.insert_one();
+    benchmark::DoNotOptimize(e.painter.paint());
+}
+
 void BM_PaletteInsertion(benchmark::State& st) {
     palette_equation e(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
     for (auto _ : st) {
-        e.insert_one();
-        benchmark::DoNotOptimize(e.painter.paint());
+        insert_and_paint(e);
         st.PauseTiming();
         e.take_it_out();
         st.ResumeTiming();

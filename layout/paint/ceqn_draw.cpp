@@ -309,7 +309,8 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
                           ceqn_paint_color(eqn, eqn->background_color, background);
     plan_.make({eqn->bounds, painted_bounds_, copies_allowed_}, root, origin, painted_origin,
                dc == work_dc.get() && !coloured);
-    std::vector<pixel_rect> kept = plan_.kept_rects();
+    std::vector<pixel_rect>& kept = erase_kept_;
+    kept.assign(plan_.kept_rects().begin(), plan_.kept_rects().end());
     // The places copied before anything is drawn are covered by the copies.
     for (const copy_run* run : plan_.runs_ahead()) kept.push_back(plan_.place_of(*run));
     region erase = rect_region(eqn->bounds);
@@ -319,18 +320,27 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         // little changed). Afterwards only the reusable nodes, and what lies outside the bounds, may
         // still hold ink.
         const pixel_point o = work_dc->window_origin();
-        std::vector<pixel_rect> kept_device;
-        kept_device.reserve(kept.size());
+        std::vector<pixel_rect>& kept_device = erase_kept_device_;
+        kept_device.clear();
         for (const pixel_rect& r : kept) kept_device.push_back(r.offset(-o.x, -o.y));
         const auto by_corners = qv::platform::corner_order;
-        std::vector<pixel_rect> sorted_kept = kept_device;
+        std::vector<pixel_rect>& sorted_kept = erase_sorted_kept_;
+        sorted_kept.assign(kept_device.begin(), kept_device.end());
         std::sort(sorted_kept.begin(), sorted_kept.end(), by_corners);
-        std::vector<pixel_rect> inked;
+        std::vector<pixel_rect>& inked = erase_inked_;
+        inked.clear();
         for (const pixel_rect& r : work_ink_)
             if (!std::binary_search(sorted_kept.begin(), sorted_kept.end(), r, by_corners))
                 inked.push_back(r.offset(o.x, o.y));
         // Under a background colour nothing is white: everything not kept is painted again.
-        if (!coloured) erase.intersect(region::from_rects(inked));
+        if (!coloured) {
+            // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
+            const pixel_rect bounds = to_pixel_rect(eqn->bounds);
+            if (std::all_of(inked.begin(), inked.end(), [&](const pixel_rect& r) { return r.intersect(bounds) == r; }))
+                erase = region::from_rects(inked);
+            else
+                erase.intersect(region::from_rects(inked));
+        }
         const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
         if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
             // Ink outside the bounds stays; a few rectangles covering it keep the list short.
@@ -338,14 +348,15 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
             for (const pixel_rect& r : work_ink_) outside.add(r);
             kept_device.insert(kept_device.end(), outside.rects().begin(), outside.rects().end());
         }
-        work_ink_ = std::move(kept_device);
+        // The old list's storage serves the next paint's kept rectangles.
+        work_ink_.swap(kept_device);
         if (coloured)
             work_ink_.push_back(to_pixel_rect(origin).intersect(to_pixel_rect(eqn->bounds)).offset(-o.x, -o.y));
     }
     // Only the kept rectangles that meet what is to be erased take part (few, when little changed).
     const pixel_rect reach = erase.bounds();
     std::erase_if(kept, [&](const pixel_rect& r) { return r.intersect(reach).is_empty(); });
-    erase.subtract(region::from_rects(kept));
+    if (!kept.empty()) erase.subtract(region::from_rects(kept));
     if (coloured) {
         region tinted = erase;
         tinted.intersect(rect_region(origin));
@@ -394,7 +405,7 @@ void ceqn_draw::note_painted(ceq* node) {
 void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced, painted_node* record) {
     if (node == nullptr) return;
     painted_node& p = record != nullptr ? *record : painted_.of(node);
-    p.box = moved(node->box, displaced.x, displaced.y);
+    p.box = displaced.x == 0 && displaced.y == 0 ? node->box : moved(node->box, displaced.x, displaced.y);
     p.nudge = nudge;
     if (const cinfo_char* info = ceq_char_info(node)) {
         for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {

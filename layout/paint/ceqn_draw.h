@@ -148,6 +148,11 @@ private:
     // Rectangles of the work picture (device pixels) that may hold pixels other than white; the
     // rest is still white from an earlier erase, so erasing there again would change nothing.
     std::vector<qv::platform::pixel_rect> work_ink_;
+    // Working lists of the erase, kept from paint to paint so that it allocates nothing.
+    std::vector<qv::platform::pixel_rect> erase_kept_;
+    std::vector<qv::platform::pixel_rect> erase_kept_device_;
+    std::vector<qv::platform::pixel_rect> erase_sorted_kept_;
+    std::vector<qv::platform::pixel_rect> erase_inked_;
     // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
     // copies the whole picture.
     bool buffers_fresh_ = true;

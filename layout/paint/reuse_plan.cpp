@@ -40,23 +40,32 @@ void reuse_plan::clear() {
     nudged_part_ = false;
 }
 
-inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
-    const pixel_rect seen = piece.intersect(to_pixel_rect(at_.painted_bounds));
+[[gnu::always_inline]] inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
+    const pixel_rect seen = piece.intersect(last_picture_);
     if (seen.is_empty()) return;
     claimed_pieces_.push_back(seen);
-    if (last_ink_.claim(seen, shift)) return;
+    if (!last_ink_.claim(seen, shift)) note_unknown_ink(owner);
+}
+
+void reuse_plan::note_unknown_ink(ceq* owner) {
     unknown_own_ink_.insert(owner);
     for (const ceq* n = owner; n != nullptr && unknown_ink_.insert(n).second; n = n->parent) {}
 }
 
-pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
-    // Most nodes are characters without accents: one piece, inside the reach.
+[[gnu::always_inline]] inline pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted,
+                                                               pixel_shift shift) {
+    // Most nodes are characters without accents or spaces: one piece, inside the reach.
     if (const cinfo_char* info = ceq_char_info(node);
-        info != nullptr && info->accents == nullptr && node->first_child == nullptr) {
+        node->first_child == nullptr &&
+        ((info != nullptr && info->accents == nullptr) || (info == nullptr && node->kind == ceq_kind_space))) {
         if (has_ink(ink) && touches(painted, at_.painted_bounds))
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
         return pixel_reach_of(node, ink, painted);
     }
+    return claim_subtree_ink(node, ink, painted, shift);
+}
+
+pixel_rect reuse_plan::claim_subtree_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
     pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
     for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
         reach = reach.united(piece);
@@ -87,8 +96,8 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     });
 }
 
-inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box, const myrect& painted,
-                                const claimed_with* ancestor) {
+[[gnu::always_inline]] inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box,
+                                                       const myrect& painted, const claimed_with* ancestor) {
     // A nudged part is drawn afresh with everything inside it.
     if (!node->nudge.is_zero()) {
         nudged_part_ = true;
@@ -137,6 +146,7 @@ void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const
                       bool copies_ahead) {
     clear();
     at_ = at;
+    last_picture_ = to_pixel_rect(at.painted_bounds);
     // Nesting frames are painted under every node: nothing is reused.
     if (root == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<candidate>& candidates = candidates_;
@@ -201,11 +211,13 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
     // Most places lie far from everything drawn: the box of all the estimates answers for them.
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
-    runs_.finish([&](const reuse_runs::member& m, pixel_shift shift) {
-        const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-        return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                                                       [&](const pixel_rect& r) { return r.meets(place); });
-    });
+    runs_.finish(
+        [&](const reuse_runs::member& m, pixel_shift shift) {
+            const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
+            return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                                                           [&](const pixel_rect& r) { return r.meets(place); });
+        },
+        [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
         run.ahead =
@@ -249,11 +261,16 @@ void reuse_plan::reuse_run(std::size_t begin, std::size_t end, bool ink_checked,
         begin = clear;
         if (begin == end) return;
     }
-    // The nodes what stands in the way meets are tried alone, the others as runs again; when it
-    // meets none of them (it lies in the run's rectangle between them), the run is halved.
+    // The nodes what stands in the way meets (or whose ink the last picture cut at its edge) are
+    // tried alone, the others as runs again; when it meets none of them (it lies in the run's
+    // rectangle between them), the run is halved.
+    const auto stands_in_the_way = [&](const candidate& c) {
+        if (in_the_way.at_edge) return !lands_whole(c.reach, c.shift);
+        return !in_the_way.rect.is_empty() && c.reach.meets(in_the_way.rect);
+    };
     std::size_t rest = begin;
     for (std::size_t i = begin; i < end; ++i) {
-        if (in_the_way.rect.is_empty() || !candidates_[i].reach.meets(in_the_way.rect)) continue;
+        if (!stands_in_the_way(candidates_[i])) continue;
         if (rest < i) reuse_run(rest, i, false, nullptr);
         reuse_run(i, i + 1, false, nullptr);
         rest = i + 1;
@@ -278,9 +295,10 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
             if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach, false);
     const candidate& first = candidates_[begin];
     if (first.moves()) {
-        // Ink the last picture cut at its edge cannot be copied whole.
-        const pixel_rect last = to_pixel_rect(at_.painted_bounds);
-        if (reach.intersect(last) != reach) return false;
+        if (!lands_whole(reach, first.shift)) {
+            if (in_the_way != nullptr) in_the_way->at_edge = true;
+            return false;
+        }
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
         std::vector<reuse_runs::member>& members = run_members_;
@@ -328,6 +346,11 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
     return true;
 }
 
+bool reuse_plan::lands_whole(const pixel_rect& reach, pixel_shift shift) const {
+    const pixel_rect lands = reach.intersect(to_pixel_rect(at_.bounds).offset(-shift.dx, -shift.dy));
+    return lands.intersect(to_pixel_rect(at_.painted_bounds)) == lands;
+}
+
 void reuse_plan::give_up(const candidate& given_up) {
     const candidate c = given_up;  // the list may grow under it
     painted_.set_holds(c.node, false);
@@ -360,6 +383,13 @@ bool reuse_plan::meets_kept_later(const pixel_rect& ink) const {
 }
 
 void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {
+    // Pieces claimed were cut to the last picture: staying on a picture of the same bounds, they are
+    // all on it as they are.
+    if (shift == pixel_shift{} && at_.bounds.equals(at_.painted_bounds)) {
+        next_ink_.insert(next_ink_.end(), claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(begin),
+                         claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+    }
     const pixel_rect picture = to_pixel_rect(at_.bounds);
     for (std::size_t p = begin; p < end; ++p)
         if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())

@@ -134,7 +134,11 @@ private:
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
     // claimed_pieces_), and answers the pixels they and the node's rectangle reach. `ink` is the node's own.
     qv::platform::pixel_rect claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
+    // The same for a node other than a character without accents.
+    qv::platform::pixel_rect claim_subtree_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
     void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
+    // A piece the owner means to keep that the picture is not known to hold.
+    void note_unknown_ink(ceq* owner);
     bool holds_unknown_ink(const ceq* node) const { return !unknown_ink_.empty() && unknown_ink_.contains(node); }
     // The places of a kept character's accents that stay where they are.
     void accent_rects_of(const candidate& c, std::vector<qv::platform::pixel_rect>& out) const;
@@ -150,7 +154,13 @@ private:
     struct obstacle {
         qv::platform::pixel_rect rect;
         bool first_in_ink = false;
+        // The last picture cut the ink of some of the run's nodes at its edge.
+        bool at_edge = false;
     };
+    // Whether the pixels `reach` of the last picture, moved by `shift`, may be copied: every one of
+    // them that lands in this picture was in the last one (a part the last picture cut at its edge
+    // may only land outside this one, as a glyph's edge left of the picture does when it moves down).
+    bool lands_whole(const qv::platform::pixel_rect& reach, pixel_shift shift) const;
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
     // may be reused as they are; if so they are noted as kept or copied. If not, `in_the_way` (when
     // given) says what stands in the way.
@@ -171,6 +181,8 @@ private:
     ink_map& last_ink_;
     std::vector<qv::platform::pixel_rect>& next_ink_;
     pictures at_;
+    // The last picture's bounds, in pixels.
+    qv::platform::pixel_rect last_picture_;
 
     std::vector<qv::platform::pixel_rect> kept_rects_;
     reuse_runs runs_;

@@ -57,7 +57,8 @@ inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.t
 // every pixel the keep would have left in place. `ink` is what the node's drawing touched, relative
 // to its box.
 // The walks ask it of every node they pass: it is worked out in pixels, as they use it.
-inline qv::platform::pixel_rect pixel_reach_of(const ceq* node, const myrect& ink, const myrect& box) {
+[[gnu::always_inline]] inline qv::platform::pixel_rect pixel_reach_of(const ceq* node, const myrect& ink,
+                                                                      const myrect& box) {
     qv::platform::pixel_rect r;
     if (node->kind == ceq_kind_box && node->first_child == nullptr) {
         r = {box.left, box.top, box.right + 1, box.bottom + 1};

@@ -61,8 +61,14 @@ public:
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
     // each node takes with those after it.
+    // `all_go_ahead(reach, shift)` may say at once that every node of a run whose nodes take the
+    // pixels `reach` may go ahead (a place far from everything drawn), so that none is asked alone.
+    template <typename Fn, typename All>
+    void finish(Fn&& may_go_ahead, All&& all_go_ahead);
     template <typename Fn>
-    void finish(Fn&& may_go_ahead);
+    void finish(Fn&& may_go_ahead) {
+        finish(may_go_ahead, [](const qv::platform::pixel_rect&, pixel_shift) { return false; });
+    }
     void finish() {
         finish([](const member&, pixel_shift) { return false; });
     }
@@ -103,8 +109,8 @@ private:
     std::vector<kept_record> kept_records_;
 };
 
-template <typename Fn>
-void reuse_runs::finish(Fn&& may_go_ahead) {
+template <typename Fn, typename All>
+void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
     std::vector<std::pair<const ceq*, copy_run>>& added = added_;
     std::vector<char>& ahead = ahead_;
     added.clear();
@@ -112,6 +118,12 @@ void reuse_runs::finish(Fn&& may_go_ahead) {
         copy_run& run = entry.second;
         // Runs found inside nodes given up are not among the places copies land: they never go ahead.
         if (!run.claimed) continue;
+        qv::platform::pixel_rect whole = members_[run.members_begin].reach;
+        for (std::size_t i = run.members_begin + 1; i < run.members_end; ++i) whole = whole.united(members_[i].reach);
+        if (all_go_ahead(whole, run.shift)) {
+            run.ahead = true;
+            continue;
+        }
         ahead.clear();
         for (std::size_t i = run.members_begin; i < run.members_end; ++i)
             ahead.push_back(may_go_ahead(members_[i], run.shift) ? 1 : 0);
