@@ -833,8 +833,116 @@ void ceqn_import_mgr::version_alert() {
     if (!reports->version_alert(ceqn_version_alert_text(newer, creator.data(), creator.length()))) check = 0;
 }
 
+namespace {
+
+// The thread's last settings block read from the built-in settings, and what it made of them.
+// Blocks with font lines are not kept: their reading also asks the font system about each face.
+struct remembered_settings {
+    // The bytes after the block's "{", up to and including its closing "}".
+    std::string text;
+    // What else the reading depended on.
+    std::int64_t version = 0;
+    std::uint8_t created_on_mac = 0;
+    std::uint32_t max_text_bytes = 0;
+    std::uint32_t max_arguments = 0;
+    // The mirror after it.
+    ceqn_style styles[ceqn_style_count];
+    cunit sizes[ceqn_size_count];
+    cunit spacings[ceqn_spacing_count];
+    std::string font_names[ceqn_font_slot_count];
+    int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    // The colours the block's lines gave; none: the user's default colour, taken anew each time.
+    std::vector<color_unit_t> colors;
+    float root_params[ceqn_root_param_count] = {};
+    int sum_choice = 0;
+    int int_choice = 0;
+    int background_color = 0;
+    ceqn_glyph arrow_left;
+    ceqn_glyph arrow_right;
+    std::uint8_t clr_seen = 0;
+    bool valid = false;
+};
+
+// Longer blocks are read every time (a settings block is some 4 KB).
+constexpr std::size_t k_remembered_block_max_bytes = 64u << 10;
+
+remembered_settings& remembered_block() {
+    thread_local remembered_settings block;
+    return block;
+}
+
+}  // namespace
+
+bool ceqn_import_mgr::take_remembered_block() {
+    const remembered_settings& r = remembered_block();
+    if (!r.valid || r.version != version_value() || r.created_on_mac != created_on_mac ||
+        r.max_text_bytes != max_text_bytes || r.max_arguments != max_arguments) {
+        return false;
+    }
+    const char* from = window_cursor();
+    if (static_cast<std::size_t>(window_end() - from) < r.text.size() ||
+        std::memcmp(from, r.text.data(), r.text.size()) != 0) {
+        return false;
+    }
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
+    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
+    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+    }
+    std::memcpy(gap, r.gap, sizeof gap);
+    for (const color_unit_t& c : r.colors) colors.add_with_id(c);
+    if (colors.count() == 0) colors.add_default_color();
+    std::memcpy(root_params, r.root_params, sizeof root_params);
+    sum_choice = r.sum_choice;
+    int_choice = r.int_choice;
+    background_color = r.background_color;
+    arrow_left.assign(r.arrow_left);
+    arrow_right.assign(r.arrow_right);
+    clr_seen = r.clr_seen;
+    window_move_to(from + r.text.size());
+    return true;
+}
+
+void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool default_color) const {
+    remembered_settings& r = remembered_block();
+    r.valid = false;
+    if (length > k_remembered_block_max_bytes || !font_by_number_.empty()) return;
+    r.text.assign(text, length);
+    r.version = version_value();
+    r.created_on_mac = created_on_mac;
+    r.max_text_bytes = max_text_bytes;
+    r.max_arguments = max_arguments;
+    for (int i = 0; i < ceqn_style_count; ++i) r.styles[i] = styles[i];
+    for (int i = 0; i < ceqn_size_count; ++i) r.sizes[i] = sizes[i];
+    for (int i = 0; i < ceqn_spacing_count; ++i) r.spacings[i] = spacings[i];
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        r.font_names[i].assign(font_names[i].data() != nullptr ? font_names[i].data() : "", font_names[i].length());
+    }
+    std::memcpy(r.gap, gap, sizeof gap);
+    r.colors.clear();
+    for (std::uint32_t i = 0; !default_color && i < colors.count(); ++i) {
+        color_unit_t c;
+        if (colors.get(i, &c)) r.colors.push_back(c);
+    }
+    std::memcpy(r.root_params, root_params, sizeof root_params);
+    r.sum_choice = sum_choice;
+    r.int_choice = int_choice;
+    r.background_color = background_color;
+    r.arrow_left.assign(arrow_left);
+    r.arrow_right.assign(arrow_right);
+    r.clr_seen = clr_seen;
+    r.valid = true;
+}
+
 void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
+    // Taken from (or kept for) the next text only when read from the built-in settings, straight
+    // from a buffer.
+    const bool pristine = mirror_pristine_;
+    mirror_pristine_ = false;
+    const char* start = pristine && pending_.empty() && windowed() ? window_cursor() : nullptr;
+    if (start != nullptr && take_remembered_block()) return;
     std::string_view key;
     while (next_in_block(key)) {
         if (key == "\\SPACING" || key == "\\sp") {
@@ -846,7 +954,12 @@ void ceqn_import_mgr::read_setting_block() {
         }
         numbers_as_malformed([&] { read_setting_line(key); });
     }
-    if (colors.count() == 0) colors.add_default_color();
+    const bool default_color = colors.count() == 0;
+    if (default_color) colors.add_default_color();
+    // Nothing was taken back into the look-ahead: the block's bytes are the window's up to here.
+    if (start != nullptr && pending_.empty()) {
+        remember_block(start, static_cast<std::size_t>(window_cursor() - start), default_color);
+    }
 }
 
 void ceqn_import_mgr::read_setting_line(std::string_view k) {

@@ -268,6 +268,14 @@ private:
     };
     std::uint32_t read_setting_arguments(setting_arguments& list);
     setting_arguments setting_args_;
+
+    // Most texts carry the same settings block as the one read before them. A block read from the
+    // built-in settings is remembered with what it made of them (one block per thread), and a block
+    // of the same bytes read under the same version, origin and bounds takes that result over
+    // instead of being read again. Only while the mirror still holds the built-in settings.
+    bool mirror_pristine_ = true;
+    bool take_remembered_block();
+    void remember_block(const char* text, std::size_t length, bool default_color) const;
 };
 
 template <typename Fn>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layout/qvf_test_support.h"
@@ -246,6 +247,101 @@ TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
     };
     for (const auto& c : cases) EXPECT_EQ(failure_of(c.text), c.code) << c.what;
     EXPECT_EQ(failure_of(header + settings + "\\CONTENT{\\B{\\C(a)#\\Q(z)}}"), 0u);
+}
+
+// What a reader's settings mirror holds, as text: the settings as an equation writes them (colours
+// included), the radical parameters and the failure code.
+std::string mirror_of(const ceqn_import_mgr& reader) {
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&eqn, &out);
+    std::string text = text_of(out);
+    for (float p : reader.root_params) text += " " + std::to_string(p);
+    return text + " failure " + std::to_string(reader.failure);
+}
+
+// Reads a text's settings as this thread does after what it read before.
+std::string settings_read(const std::string& text, std::uint32_t max_text_bytes = ceqn_qvf_max_text_bytes) {
+    ceqn_import_mgr reader;
+    reader.max_text_bytes = max_text_bytes;
+    mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+    reader.read_settings(&in);
+    return mirror_of(reader);
+}
+
+// The same in a thread of its own, which has read nothing before.
+std::string settings_read_afresh(const std::string& text, std::uint32_t max_text_bytes = ceqn_qvf_max_text_bytes) {
+    std::string mirror;
+    std::thread reading([&] { mirror = settings_read(text, max_text_bytes); });
+    reading.join();
+    return mirror;
+}
+
+// A settings block the same as the one read before is taken over from it; everything its reading
+// depends on besides its bytes must still count.
+TEST_F(QvfText, ASettingsBlockReadAgainGivesWhatReadingItAfreshGives) {
+    const std::string example = read_file(std::string(QV_TEST_DATA_DIR) + "/../../examples/quadratic.qvf");
+    const std::string example_block = example.substr(0, example.find("\\CONTENT"));
+    std::string changed = example_block;
+    changed.replace(changed.find("\\sz(3,1,145)"), 12, "\\sz(3,1,146)");
+    const std::string lines = "\\st(30,Thirty, 0)\r\\st(10,Ten, 0)\r\\sp(5,2,9.5)\r";
+    const std::string mac =
+        "\\INFORMATION{\\CREATOR(Quorvelix Mac)\\VERSION(5, 6, 0)}\\SETTING{\\st(2,QVa Sym Bold, 0)}";
+    const std::string mac_not =
+        "\\INFORMATION{\\CREATOR(Quorvelix Win)\\VERSION(5, 6, 0)}\\SETTING{\\st(2,QVa Sym Bold, 0)}";
+    const std::string colours = settings_text("5, 6, 0", "\\CLR(130,Rose,1,1,65535,0,0,0,1.0,1)\r");
+    const std::string truncated = example_block.substr(0, example_block.size() - 40);
+    // In this order, in one thread: each one right after another, the same again, and back.
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"example", example_block},
+        {"example again", example_block},
+        {"one size changed", changed},
+        {"example after the change", example_block},
+        {"cut short", truncated},
+        {"example after the cut", example_block},
+        {"old version", settings_text("3, 8, 8", lines)},
+        {"same lines, newer version", settings_text("5, 6, 0", lines)},
+        {"same lines, old version again", settings_text("3, 8, 8", lines)},
+        {"made on the Macintosh", mac},
+        {"same block, not", mac_not},
+        {"colour line", colours},
+        {"no colour line", settings_text("5, 6, 0", lines)},
+    };
+    for (const auto& [what, text] : texts) EXPECT_EQ(settings_read(text), settings_read_afresh(text)) << what;
+}
+
+TEST_F(QvfText, ASettingsBlockReadAgainTakesTheDefaultColourAndBoundsOfItsOwnRead) {
+    const std::string text = settings_text("5, 6, 0", "\\sz(3,2,14)\r\\st(2,A Long Face Name, 0)\r");
+    const std::string first = settings_read(text);
+    // No colour line: the user's default colour, as it is when the block is read again.
+    color_unit_t& user = ceqn_program().default_color;
+    const color_unit_t saved = user;
+    user = color_unit_t{};
+    user.id = 140;
+    color_unit_set_name(user, "Ink");
+    user.components[2] = 60000;
+    const std::string with_ink = settings_read(text);
+    EXPECT_NE(with_ink, first);
+    EXPECT_EQ(with_ink, settings_read_afresh(text));
+    user = saved;
+    EXPECT_EQ(settings_read(text), first);
+    // A lower bound (the header's longest keyword is 12 bytes) fails where it fails on a first
+    // reading: at the style name.
+    const std::string bounded = settings_read(text, 12);
+    EXPECT_NE(bounded.find("failure 1"), std::string::npos) << bounded;
+    EXPECT_EQ(bounded, settings_read_afresh(text, 12));
+}
+
+TEST_F(QvfText, FontLinesAreCheckedEachTimeTheirBlockIsRead) {
+    const std::string text = settings_text("5, 6, 0", "\\FONT(3,Absent Face)\r\\sz(3,2,14)\r");
+    const auto none_installed = [](const char*) { return false; };
+    ceqn_set_font_check(none_installed);
+    for (int round = 0; round < 2; ++round) {
+        ceqn_missing_fonts().clear();
+        settings_read(text);
+        EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Absent Face")) << round;
+    }
 }
 
 }  // namespace
