@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -188,17 +189,13 @@ std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t
 
 ceqn_import_mgr::ceqn_import_mgr() {
     ceqn_table tables;
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = *ceqn_default_style(i);
-    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = *ceqn_default_size(i);
-    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = *ceqn_default_spacing(i);
-    for (int i = 0; i < ceqn_font_slot_count; ++i) {
-        font_names[i] = ceqn_default_font_name(i);
-        ceqn_fix_variable_font_name(font_names[i], i);
-    }
-    for (int r = 0; r < ceqn_gap_rows; ++r) {
-        for (int c = 0; c < ceqn_gap_columns; ++c) gap[r][c] = ceqn_default_gap(r, c);
-    }
-    for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = ceqn_default_root_param(i);
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
+    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
+    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.read_font_names[i];
+    std::memcpy(gap, builtin.gap, sizeof gap);
+    std::memcpy(root_params, builtin.root_params, sizeof root_params);
     arrow_left.assign(*ceqn_default_arrow_left());
     arrow_right.assign(*ceqn_default_arrow_right());
     fonts.append_null(font_bucket_count);
