@@ -203,6 +203,96 @@ ceqn_import_mgr::ceqn_import_mgr() {
 
 ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
 
+void ceqn_import_mgr::reset() {
+    attach(nullptr);
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
+    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
+    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.read_font_names[i];
+    std::memcpy(gap, builtin.gap, sizeof gap);
+    colors.remove_all();
+    colors.next_id = color_first_added_id;
+    std::memcpy(root_params, builtin.root_params, sizeof root_params);
+    free_fonts();
+    creator.clear();
+    title.clear();
+    version_major = 0;
+    version_minor = 0;
+    version_release = 0;
+    created_on_mac = 0;
+    clr_seen = 0;
+    sum_choice = ceqn_default_sum_choice;
+    int_choice = ceqn_default_int_choice;
+    background_color = 0;
+    arrow_left.assign(*ceqn_default_arrow_left());
+    arrow_right.assign(*ceqn_default_arrow_right());
+    failure = 0;
+    depth = 0;
+    max_nodes = ceqn_qvf_max_nodes;
+    max_text_bytes = ceqn_qvf_max_text_bytes;
+    max_arguments = ceqn_qvf_max_arguments;
+    max_font_name_bytes = ceqn_qvf_max_font_name_bytes;
+    keyword_.clear();
+    checked_fonts_.clear();
+    font_name_bytes_ = 0;
+    mirror_pristine_ = true;
+}
+
+void ceqn_import_mgr::trim() {
+    // Scratch buffers of this size hold any ordinary text's lines and arguments.
+    constexpr std::size_t k_kept_scratch_bytes = 64u << 10;
+    attach(nullptr);
+    free_fonts();
+    colors.remove_all();
+    creator.clear();
+    title.clear();
+    keyword_.clear();
+    checked_fonts_.clear();
+    if (pending_.capacity() > k_kept_scratch_bytes) std::string().swap(pending_);
+    if (setting_args_.bytes.capacity() > k_kept_scratch_bytes) std::string().swap(setting_args_.bytes);
+    if (setting_args_.ends.capacity() > k_kept_scratch_bytes / sizeof(std::uint32_t)) {
+        std::vector<std::uint32_t>().swap(setting_args_.ends);
+    }
+}
+
+namespace {
+
+struct thread_reader_slot {
+    std::unique_ptr<ceqn_import_mgr> reader;
+    bool in_use = false;
+};
+
+thread_reader_slot& thread_reader() {
+    thread_local thread_reader_slot slot;
+    return slot;
+}
+
+}  // namespace
+
+ceqn_thread_reader::ceqn_thread_reader() {
+    thread_reader_slot& slot = thread_reader();
+    if (slot.in_use) {
+        own_ = std::make_unique<ceqn_import_mgr>();
+        reader_ = own_.get();
+        return;
+    }
+    if (!slot.reader) {
+        slot.reader = std::make_unique<ceqn_import_mgr>();
+    } else {
+        slot.reader->reset();
+    }
+    slot.in_use = true;
+    reader_ = slot.reader.get();
+}
+
+ceqn_thread_reader::~ceqn_thread_reader() {
+    if (own_) return;
+    thread_reader_slot& slot = thread_reader();
+    slot.reader->trim();
+    slot.in_use = false;
+}
+
 void ceqn_import_mgr::free_fonts() {
     font_by_number_.clear();
     for (std::uint32_t i = 0; i < fonts.count(); ++i) {

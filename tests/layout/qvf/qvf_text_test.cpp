@@ -344,4 +344,42 @@ TEST_F(QvfText, FontLinesAreCheckedEachTimeTheirBlockIsRead) {
     }
 }
 
+// A reader kept between reads (reset, then read) reads as a new one, whatever the read before it left.
+TEST_F(QvfText, AResetReaderReadsAsANewOne) {
+    const std::string first =
+        "\\INFORMATION{\\CREATOR(Quorvelix Mac)\\TITLE(First)\\VERSION(3, 8, 8)}\\SETTING{"
+        "\\FONT(3,Some Face)\\st(2,Other, 1)\\sz(3,2,14)\\CLR(130,Rose,1,1,65535,0,0,0,1.0,1)"
+        "\\SUM(4)\\BKCLR(130)\\ROOT(1,2,3,4,5)\\al(5,33,120,80,80,47,120,80,0,40,120,0,80,30)}"
+        "\\CONTENT{\\B{\\C[,,,,,3](a)}}";
+    const std::string second = settings_text("5, 6, 0", "\\sp(5,2,9.5)\r") + "\\CONTENT{\\B{\\C(b)}}";
+    ceqn_import_mgr kept;
+    kept.max_nodes = 1000;
+    ceq_free_tree(read_text(first, kept));
+    ASSERT_EQ(kept.failure, 0u);
+    ASSERT_NE(kept.font_name(3), nullptr);
+    kept.reset();
+    EXPECT_EQ(kept.font_name(3), nullptr);
+    EXPECT_EQ(kept.max_nodes, ceqn_qvf_max_nodes);
+    ceqn_import_mgr fresh;
+    EXPECT_EQ(mirror_of(kept), mirror_of(fresh));
+    ceq* root = read_text(second, kept);
+    ceq* fresh_root = read_text(second, fresh);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(write_read(kept, root), write_read(fresh, fresh_root));
+    EXPECT_EQ(mirror_of(kept), mirror_of(fresh));
+    EXPECT_EQ(kept.title.length(), 0u);
+}
+
+TEST_F(QvfText, AReadInsideAReadHasAReaderOfItsOwn) {
+    const ceqn_import_mgr* outer_reader = nullptr;
+    {
+        const ceqn_thread_reader outer;
+        outer_reader = &*outer;
+        const ceqn_thread_reader inner;
+        EXPECT_NE(&*inner, outer_reader);
+    }
+    const ceqn_thread_reader again;
+    EXPECT_EQ(&*again, outer_reader);
+}
+
 }  // namespace
