@@ -57,11 +57,25 @@ qv::platform::logical_font myfont::logical_font_at(float scale) const {
 }
 
 std::uint32_t myfont::measured_font::slot_hash(const myfont& f, float scale) {
-    std::uint32_t h = static_cast<std::uint32_t>(f.name.hash());
-    h = h * 31u + static_cast<std::uint32_t>(f.face);
-    h = h * 31u + std::bit_cast<std::uint32_t>(f.size);
-    h = h * 31u + std::bit_cast<std::uint32_t>(scale);
-    return h ^ (h >> 15);
+    // The name's length and its first and last eight bytes tell the faces of an equation apart;
+    // the string's own hash runs over every byte and is seldom kept (cells copy their names).
+    constexpr std::uint32_t word = sizeof(std::uint64_t);
+    const std::uint32_t n = f.name.length();
+    const std::uint32_t piece = n < word ? n : word;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (piece != 0) {
+        std::memcpy(&head, f.name.data(), piece);
+        std::memcpy(&tail, f.name.data() + (n - piece), piece);
+    }
+    std::uint64_t h = head * 0x9E3779B97F4A7C15ull;
+    h ^= (tail + n) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (std::uint64_t{std::bit_cast<std::uint32_t>(f.size)} << 32 | std::bit_cast<std::uint32_t>(scale)) *
+         0x165667B19E3779F9ull;
+    h += static_cast<std::uint32_t>(f.face);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 bool myfont::measured_font::same(const myfont& f, float scale_, std::uint32_t context) const {

@@ -483,6 +483,22 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
     next_byte();
     int level = 0;
     for (;;) {
+        if (pending_.empty()) {
+            // Plain bytes (no escape, brace, closing byte or high byte) in one piece while they stay
+            // within the bound: beyond it the byte after them fails below, where it always did.
+            const char* from = window_cursor();
+            const char* end = from;
+            const char* last = window_end();
+            while (end != last && *end != close && *end != '\\' && *end != '{' && *end != '}' &&
+                   static_cast<unsigned char>(*end) < 0x80) {
+                ++end;
+            }
+            const std::uint32_t room = out.length() < max_text_bytes ? max_text_bytes - out.length() : 0;
+            const auto plain =
+                static_cast<std::uint32_t>(end - from) < room ? static_cast<std::uint32_t>(end - from) : room;
+            out.append(from, plain);
+            window_move_to(from + plain);
+        }
         if (level == 0 && peek() == close) {
             next_byte();
             return;
@@ -887,15 +903,15 @@ void ceqn_import_mgr::read_header() {
         } else if (key == "\\TITLE") {
             read_group('(', ')', title);
         } else if (key == "\\VERSION") {
-            myclassarray<mystring> list;
-            require(read_arguments('(', ')', list) >= 3);
-            version_major = int_arg(list, 0);
-            version_minor = int_arg(list, 1);
-            version_release = int_arg(list, 2);
+            setting_arguments& list = setting_args_;
+            require(read_setting_arguments(list) >= 3);
+            version_major = int_of(list[0]);
+            version_minor = int_of(list[1]);
+            version_release = int_of(list[2]);
         } else if (key == "\\DATE") {
-            myclassarray<mystring> list;
-            require(read_arguments('(', ')', list) >= 3);
-            for (std::uint32_t i = 0; i < 3; ++i) int_arg(list, i);
+            setting_arguments& list = setting_args_;
+            require(read_setting_arguments(list) >= 3);
+            for (std::uint32_t i = 0; i < 3; ++i) int_of(list[i]);
         } else if (key == "\\EXPLAIN") {
             mystring ignored;
             read_group('(', ')', ignored);
