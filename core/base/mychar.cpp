@@ -82,7 +82,58 @@ void mychar::set_box_coords(std::int32_t left, std::int32_t top, std::int32_t ri
     box.set(left, top, right, bottom);
 }
 
+namespace {
+
+// Glyph metrics of recent cells: layout measures the same few glyphs again and again (every cell,
+// every stretchy symbol's variants), and a hit skips building and hashing a font request.
+struct glyph_memo_entry {
+    std::uint16_t code = 0;
+    std::uint8_t quality = 0;
+    std::int32_t ascent = 0;
+    std::int32_t descent = 0;
+    float leading = 0;
+    std::int32_t advance = 0;
+    std::int32_t origin_x = 0;
+    myrect box;
+};
+constexpr std::uint32_t glyph_memo_size = 1024;  // a power of two
+
+}  // namespace
+
 void mychar::measure(float scale) {
+    struct entry : measured_font, glyph_memo_entry {};
+    thread_local entry memo[glyph_memo_size];
+    if (!measured_font::can_hold(*this)) {
+        measure_afresh(scale);
+        return;
+    }
+    const std::uint32_t generation = the_vm.display_dc_generation();
+    const std::uint8_t quality = font_quality();
+    std::uint32_t h = measured_font::slot_hash(*this, scale) * 31u + code;
+    h ^= h >> 11;
+    entry& e = memo[h & (glyph_memo_size - 1)];
+    if (e.code == code && e.quality == quality && e.same(*this, scale, generation)) {
+        ascent = e.ascent;
+        descent = e.descent;
+        leading = e.leading;
+        advance = e.advance;
+        origin_x = e.origin_x;
+        box = e.box;
+        return;
+    }
+    measure_afresh(scale);
+    e.take(*this, scale, generation);
+    e.code = code;
+    e.quality = quality;
+    e.ascent = ascent;
+    e.descent = descent;
+    e.leading = leading;
+    e.advance = advance;
+    e.origin_x = origin_x;
+    e.box = box;
+}
+
+void mychar::measure_afresh(float scale) {
     qv::platform::logical_font lf = logical_font_at(scale);
     lf.quality = font_quality();
     lf.pitch_and_family = measuring_pitch_and_family;

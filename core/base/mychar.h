@@ -25,13 +25,17 @@ public:
 
     // Fills the line metrics and advance, origin_x and the ink box for code. The box is (0, ink
     // bottom, ink width, ink top) with y upward from the baseline; a blank glyph gets (0, 0, average
-    // width, ascent). `code` itself is left as it was.
+    // width, ascent). `code` itself is left as it was. The thread's recent measurements answer for
+    // a cell measured again.
     void measure(float scale);
 
     std::uint16_t code = 0;
     std::int32_t advance = 0;
     std::int32_t origin_x = 0;
     myrect box;
+
+private:
+    void measure_afresh(float scale);
 };
 
 // Codes drawn as a minus or dash as wide as another glyph (a digit, "n" or "M"); 208 and 209 only

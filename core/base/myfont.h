@@ -46,4 +46,27 @@ public:
 protected:
     // The logical font a measurement at scale asks for (quality and pitch left 0).
     qv::platform::logical_font logical_font_at(float scale) const;
+
+    // What a remembered measurement was made for: the font (a font request reads at most the first
+    // 31 bytes of a name; longer names are not remembered), the scale and the measuring context.
+    // Names are kept as plain bytes, so that a thread's table frees nothing when the thread ends.
+    struct measured_font {
+        static constexpr std::uint32_t name_bytes = 32;
+        char name[name_bytes] = {};
+        std::uint32_t name_length = 0;
+        std::int32_t face = 0;
+        float size = 0;
+        float scale = 0;
+        std::uint32_t generation = 0;
+        bool used = false;
+
+        static bool can_hold(const myfont& f) { return f.name.length() < name_bytes; }
+        // A hash of the font and scale, for the table's slot.
+        static std::uint32_t slot_hash(const myfont& f, float scale);
+        bool same(const myfont& f, float scale, std::uint32_t context) const;
+        void take(const myfont& f, float scale, std::uint32_t context);
+    };
+
+private:
+    void measure_afresh(float scale);
 };

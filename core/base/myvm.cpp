@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/base/failure_codes.h"
 #include "platform/fonts/display_dc.h"
@@ -17,12 +18,13 @@ constexpr std::uintptr_t free_markers[] = {
     0, 1, 0xFFFFFFFFu, UINTPTR_MAX, 0xEDEDEDEDu, static_cast<std::uintptr_t>(0xEDEDEDEDEDEDEDEDull),
 };
 
+// Every block freed passes here: the markers as one expression, which compiles to a few
+// comparisons where the loop over the list stayed a loop.
 bool is_free_marker(const void* ptr) {
     const auto value = reinterpret_cast<std::uintptr_t>(ptr);
-    for (std::uintptr_t marker : free_markers) {
-        if (value == marker) return true;
-    }
-    return false;
+    static_assert(std::size(free_markers) == 6, "each marker is tested below");
+    return value == free_markers[0] || value == free_markers[1] || value == free_markers[2] ||
+           value == free_markers[3] || value == free_markers[4] || value == free_markers[5];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,14 +106,33 @@ void ceqn::load_default_settings() {
     set_int_choice(int_choice_);
 }
 
+const ceqn_builtin_settings& ceqn_builtin() {
+    static const ceqn_builtin_settings built = [] {
+        ceqn_builtin_settings b;
+        for (int i = 0; i < ceqn_style_count; ++i) b.styles[i] = *ceqn_default_style(i);
+        for (int i = 0; i < ceqn_size_count; ++i) b.sizes[i] = *ceqn_default_size(i);
+        for (int i = 0; i < ceqn_spacing_count; ++i) b.spacings[i] = *ceqn_default_spacing(i);
+        for (int i = 0; i < ceqn_font_slot_count; ++i) {
+            b.font_names[i] = ceqn_default_font_name(i);
+            b.read_font_names[i] = b.font_names[i];
+            ceqn_fix_variable_font_name(b.read_font_names[i], i);
+        }
+        for (int r = 0; r < ceqn_gap_rows; ++r) {
+            for (int c = 0; c < ceqn_gap_columns; ++c) b.gap[r][c] = ceqn_default_gap(r, c);
+        }
+        for (int i = 0; i < ceqn_root_param_count; ++i) b.root_params[i] = ceqn_default_root_param(i);
+        return b;
+    }();
+    return built;
+}
+
 void ceqn::set_builtin_defaults() {
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = *ceqn_default_style(i);
-    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = *ceqn_default_size(i);
-    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = *ceqn_default_spacing(i);
-    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = ceqn_default_font_name(i);
-    for (int r = 0; r < ceqn_gap_rows; ++r) {
-        for (int c = 0; c < ceqn_gap_columns; ++c) gap[r][c] = ceqn_default_gap(r, c);
-    }
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
+    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
+    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.font_names[i];
+    std::memcpy(gap, builtin.gap, sizeof gap);
     background_color = 0;
     sum_choice_ = ceqn_default_sum_choice;
     int_choice_ = ceqn_default_int_choice;

@@ -27,6 +27,19 @@ inline constexpr int ceqn_gap_flag_integral_sizes = 0x1;
 
 class ceqn;
 
+// The built-in settings of the tables, made once: new equations and the QVF reader start from them.
+struct ceqn_builtin_settings {
+    ceqn_style styles[ceqn_style_count];
+    cunit sizes[ceqn_size_count];
+    cunit spacings[ceqn_spacing_count];
+    mystring font_names[ceqn_font_slot_count];
+    // The names as they would be read from a file into their slots (ceqn_fix_variable_font_name).
+    mystring read_font_names[ceqn_font_slot_count];
+    int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    float root_params[ceqn_root_param_count] = {};
+};
+const ceqn_builtin_settings& ceqn_builtin();
+
 // The seam through which the QVF reader fills a new equation's settings from the default-settings
 // file: given the whole file, it sets the styles, sizes, spacings, font names, SUM and INT
 // choices, background colour, arrowheads and gap table it reads (the equation already holds the

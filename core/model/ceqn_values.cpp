@@ -16,6 +16,8 @@ void ceqn_glyph::append_point(int x, int y) {
 
 void ceqn_glyph::assign(const ceqn_glyph& other) {
     if (&other == this) return;
+    // Equations and readers mostly hold the built-in arrowheads: no new points for the same ones.
+    if (points.count() == count && same_as(other)) return;
     points.clear();
     value = other.value;
     length = other.length;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -188,23 +189,109 @@ std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t
 
 ceqn_import_mgr::ceqn_import_mgr() {
     ceqn_table tables;
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = *ceqn_default_style(i);
-    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = *ceqn_default_size(i);
-    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = *ceqn_default_spacing(i);
-    for (int i = 0; i < ceqn_font_slot_count; ++i) {
-        font_names[i] = ceqn_default_font_name(i);
-        ceqn_fix_variable_font_name(font_names[i], i);
-    }
-    for (int r = 0; r < ceqn_gap_rows; ++r) {
-        for (int c = 0; c < ceqn_gap_columns; ++c) gap[r][c] = ceqn_default_gap(r, c);
-    }
-    for (int i = 0; i < ceqn_root_param_count; ++i) root_params[i] = ceqn_default_root_param(i);
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
+    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
+    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.read_font_names[i];
+    std::memcpy(gap, builtin.gap, sizeof gap);
+    std::memcpy(root_params, builtin.root_params, sizeof root_params);
     arrow_left.assign(*ceqn_default_arrow_left());
     arrow_right.assign(*ceqn_default_arrow_right());
     fonts.append_null(font_bucket_count);
 }
 
 ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
+
+void ceqn_import_mgr::reset() {
+    attach(nullptr);
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
+    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
+    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
+    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.read_font_names[i];
+    std::memcpy(gap, builtin.gap, sizeof gap);
+    colors.remove_all();
+    colors.next_id = color_first_added_id;
+    std::memcpy(root_params, builtin.root_params, sizeof root_params);
+    free_fonts();
+    creator.clear();
+    title.clear();
+    version_major = 0;
+    version_minor = 0;
+    version_release = 0;
+    created_on_mac = 0;
+    clr_seen = 0;
+    sum_choice = ceqn_default_sum_choice;
+    int_choice = ceqn_default_int_choice;
+    background_color = 0;
+    arrow_left.assign(*ceqn_default_arrow_left());
+    arrow_right.assign(*ceqn_default_arrow_right());
+    failure = 0;
+    depth = 0;
+    max_nodes = ceqn_qvf_max_nodes;
+    max_text_bytes = ceqn_qvf_max_text_bytes;
+    max_arguments = ceqn_qvf_max_arguments;
+    max_font_name_bytes = ceqn_qvf_max_font_name_bytes;
+    keyword_.clear();
+    checked_fonts_.clear();
+    font_name_bytes_ = 0;
+    mirror_pristine_ = true;
+}
+
+void ceqn_import_mgr::trim() {
+    // Scratch buffers of this size hold any ordinary text's lines and arguments.
+    constexpr std::size_t k_kept_scratch_bytes = 64u << 10;
+    attach(nullptr);
+    free_fonts();
+    colors.remove_all();
+    creator.clear();
+    title.clear();
+    keyword_.clear();
+    checked_fonts_.clear();
+    if (pending_.capacity() > k_kept_scratch_bytes) std::string().swap(pending_);
+    if (setting_args_.bytes.capacity() > k_kept_scratch_bytes) std::string().swap(setting_args_.bytes);
+    if (setting_args_.ends.capacity() > k_kept_scratch_bytes / sizeof(std::uint32_t)) {
+        std::vector<std::uint32_t>().swap(setting_args_.ends);
+    }
+}
+
+namespace {
+
+struct thread_reader_slot {
+    std::unique_ptr<ceqn_import_mgr> reader;
+    bool in_use = false;
+};
+
+thread_reader_slot& thread_reader() {
+    thread_local thread_reader_slot slot;
+    return slot;
+}
+
+}  // namespace
+
+ceqn_thread_reader::ceqn_thread_reader() {
+    thread_reader_slot& slot = thread_reader();
+    if (slot.in_use) {
+        own_ = std::make_unique<ceqn_import_mgr>();
+        reader_ = own_.get();
+        return;
+    }
+    if (!slot.reader) {
+        slot.reader = std::make_unique<ceqn_import_mgr>();
+    } else {
+        slot.reader->reset();
+    }
+    slot.in_use = true;
+    reader_ = slot.reader.get();
+}
+
+ceqn_thread_reader::~ceqn_thread_reader() {
+    if (own_) return;
+    thread_reader_slot& slot = thread_reader();
+    slot.reader->trim();
+    slot.in_use = false;
+}
 
 void ceqn_import_mgr::free_fonts() {
     font_by_number_.clear();
@@ -396,6 +483,22 @@ void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
     next_byte();
     int level = 0;
     for (;;) {
+        if (pending_.empty()) {
+            // Plain bytes (no escape, brace, closing byte or high byte) in one piece while they stay
+            // within the bound: beyond it the byte after them fails below, where it always did.
+            const char* from = window_cursor();
+            const char* end = from;
+            const char* last = window_end();
+            while (end != last && *end != close && *end != '\\' && *end != '{' && *end != '}' &&
+                   static_cast<unsigned char>(*end) < 0x80) {
+                ++end;
+            }
+            const std::uint32_t room = out.length() < max_text_bytes ? max_text_bytes - out.length() : 0;
+            const auto plain =
+                static_cast<std::uint32_t>(end - from) < room ? static_cast<std::uint32_t>(end - from) : room;
+            out.append(from, plain);
+            window_move_to(from + plain);
+        }
         if (level == 0 && peek() == close) {
             next_byte();
             return;
@@ -800,15 +903,15 @@ void ceqn_import_mgr::read_header() {
         } else if (key == "\\TITLE") {
             read_group('(', ')', title);
         } else if (key == "\\VERSION") {
-            myclassarray<mystring> list;
-            require(read_arguments('(', ')', list) >= 3);
-            version_major = int_arg(list, 0);
-            version_minor = int_arg(list, 1);
-            version_release = int_arg(list, 2);
+            setting_arguments& list = setting_args_;
+            require(read_setting_arguments(list) >= 3);
+            version_major = int_of(list[0]);
+            version_minor = int_of(list[1]);
+            version_release = int_of(list[2]);
         } else if (key == "\\DATE") {
-            myclassarray<mystring> list;
-            require(read_arguments('(', ')', list) >= 3);
-            for (std::uint32_t i = 0; i < 3; ++i) int_arg(list, i);
+            setting_arguments& list = setting_args_;
+            require(read_setting_arguments(list) >= 3);
+            for (std::uint32_t i = 0; i < 3; ++i) int_of(list[i]);
         } else if (key == "\\EXPLAIN") {
             mystring ignored;
             read_group('(', ')', ignored);
@@ -833,8 +936,116 @@ void ceqn_import_mgr::version_alert() {
     if (!reports->version_alert(ceqn_version_alert_text(newer, creator.data(), creator.length()))) check = 0;
 }
 
+namespace {
+
+// The thread's last settings block read from the built-in settings, and what it made of them.
+// Blocks with font lines are not kept: their reading also asks the font system about each face.
+struct remembered_settings {
+    // The bytes after the block's "{", up to and including its closing "}".
+    std::string text;
+    // What else the reading depended on.
+    std::int64_t version = 0;
+    std::uint8_t created_on_mac = 0;
+    std::uint32_t max_text_bytes = 0;
+    std::uint32_t max_arguments = 0;
+    // The mirror after it.
+    ceqn_style styles[ceqn_style_count];
+    cunit sizes[ceqn_size_count];
+    cunit spacings[ceqn_spacing_count];
+    std::string font_names[ceqn_font_slot_count];
+    int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    // The colours the block's lines gave; none: the user's default colour, taken anew each time.
+    std::vector<color_unit_t> colors;
+    float root_params[ceqn_root_param_count] = {};
+    int sum_choice = 0;
+    int int_choice = 0;
+    int background_color = 0;
+    ceqn_glyph arrow_left;
+    ceqn_glyph arrow_right;
+    std::uint8_t clr_seen = 0;
+    bool valid = false;
+};
+
+// Longer blocks are read every time (a settings block is some 4 KB).
+constexpr std::size_t k_remembered_block_max_bytes = 64u << 10;
+
+remembered_settings& remembered_block() {
+    thread_local remembered_settings block;
+    return block;
+}
+
+}  // namespace
+
+bool ceqn_import_mgr::take_remembered_block() {
+    const remembered_settings& r = remembered_block();
+    if (!r.valid || r.version != version_value() || r.created_on_mac != created_on_mac ||
+        r.max_text_bytes != max_text_bytes || r.max_arguments != max_arguments) {
+        return false;
+    }
+    const char* from = window_cursor();
+    if (static_cast<std::size_t>(window_end() - from) < r.text.size() ||
+        std::memcmp(from, r.text.data(), r.text.size()) != 0) {
+        return false;
+    }
+    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
+    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
+    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+    }
+    std::memcpy(gap, r.gap, sizeof gap);
+    for (const color_unit_t& c : r.colors) colors.add_with_id(c);
+    if (colors.count() == 0) colors.add_default_color();
+    std::memcpy(root_params, r.root_params, sizeof root_params);
+    sum_choice = r.sum_choice;
+    int_choice = r.int_choice;
+    background_color = r.background_color;
+    arrow_left.assign(r.arrow_left);
+    arrow_right.assign(r.arrow_right);
+    clr_seen = r.clr_seen;
+    window_move_to(from + r.text.size());
+    return true;
+}
+
+void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool default_color) const {
+    remembered_settings& r = remembered_block();
+    r.valid = false;
+    if (length > k_remembered_block_max_bytes || !font_by_number_.empty()) return;
+    r.text.assign(text, length);
+    r.version = version_value();
+    r.created_on_mac = created_on_mac;
+    r.max_text_bytes = max_text_bytes;
+    r.max_arguments = max_arguments;
+    for (int i = 0; i < ceqn_style_count; ++i) r.styles[i] = styles[i];
+    for (int i = 0; i < ceqn_size_count; ++i) r.sizes[i] = sizes[i];
+    for (int i = 0; i < ceqn_spacing_count; ++i) r.spacings[i] = spacings[i];
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        r.font_names[i].assign(font_names[i].data() != nullptr ? font_names[i].data() : "", font_names[i].length());
+    }
+    std::memcpy(r.gap, gap, sizeof gap);
+    r.colors.clear();
+    for (std::uint32_t i = 0; !default_color && i < colors.count(); ++i) {
+        color_unit_t c;
+        if (colors.get(i, &c)) r.colors.push_back(c);
+    }
+    std::memcpy(r.root_params, root_params, sizeof root_params);
+    r.sum_choice = sum_choice;
+    r.int_choice = int_choice;
+    r.background_color = background_color;
+    r.arrow_left.assign(arrow_left);
+    r.arrow_right.assign(arrow_right);
+    r.clr_seen = clr_seen;
+    r.valid = true;
+}
+
 void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
+    // Taken from (or kept for) the next text only when read from the built-in settings, straight
+    // from a buffer.
+    const bool pristine = mirror_pristine_;
+    mirror_pristine_ = false;
+    const char* start = pristine && pending_.empty() && windowed() ? window_cursor() : nullptr;
+    if (start != nullptr && take_remembered_block()) return;
     std::string_view key;
     while (next_in_block(key)) {
         if (key == "\\SPACING" || key == "\\sp") {
@@ -846,7 +1057,12 @@ void ceqn_import_mgr::read_setting_block() {
         }
         numbers_as_malformed([&] { read_setting_line(key); });
     }
-    if (colors.count() == 0) colors.add_default_color();
+    const bool default_color = colors.count() == 0;
+    if (default_color) colors.add_default_color();
+    // Nothing was taken back into the look-ahead: the block's bytes are the window's up to here.
+    if (start != nullptr && pending_.empty()) {
+        remember_block(start, static_cast<std::size_t>(window_cursor() - start), default_color);
+    }
 }
 
 void ceqn_import_mgr::read_setting_line(std::string_view k) {

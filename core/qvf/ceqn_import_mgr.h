@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,6 +98,13 @@ public:
     ceqn_import_mgr(const ceqn_import_mgr&) = delete;
     ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
     virtual ~ceqn_import_mgr();
+
+    // Back to the state of a new reader: the built-in settings, no fonts, colours, header or
+    // failure, the standard bounds. Strings keep their blocks where the built-in values fit them.
+    void reset();
+    // Gives back what one read grew beyond its usual size (fonts, colours, header texts, large
+    // buffers), for a reader kept between reads; reset() before the next read.
+    void trim();
 
     // Header, version alert, settings and content, whose boxes then get the automatic styling of
     // typed text; the root, or null on any failure (code in `failure`).
@@ -268,6 +276,14 @@ private:
     };
     std::uint32_t read_setting_arguments(setting_arguments& list);
     setting_arguments setting_args_;
+
+    // Most texts carry the same settings block as the one read before them. A block read from the
+    // built-in settings is remembered with what it made of them (one block per thread), and a block
+    // of the same bytes read under the same version, origin and bounds takes that result over
+    // instead of being read again. Only while the mirror still holds the built-in settings.
+    bool mirror_pristine_ = true;
+    bool take_remembered_block();
+    void remember_block(const char* text, std::size_t length, bool default_color) const;
 };
 
 template <typename Fn>
@@ -309,6 +325,23 @@ std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& e
         append_bounded(current, c);
     }
 }
+
+// The thread's reader for one read, as a new reader would be: making and dropping a reader cost
+// as much as reading a small equation. A read that starts while the thread's reader is in use (a
+// read inside a read) gets a reader of its own.
+class ceqn_thread_reader {
+public:
+    ceqn_thread_reader();
+    ~ceqn_thread_reader();
+    ceqn_thread_reader(const ceqn_thread_reader&) = delete;
+    ceqn_thread_reader& operator=(const ceqn_thread_reader&) = delete;
+    ceqn_import_mgr& operator*() const { return *reader_; }
+    ceqn_import_mgr* operator->() const { return reader_; }
+
+private:
+    std::unique_ptr<ceqn_import_mgr> own_;
+    ceqn_import_mgr* reader_ = nullptr;
+};
 
 // The alert text for a file of another version, cut to fit the message box's 1024 bytes.
 std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t creator_length);

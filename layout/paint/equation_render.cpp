@@ -22,19 +22,19 @@ bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::ui
     // Making the reader and taking its settings over allocate as well: running out of memory there
     // is the same failure as in the read itself.
     try {
-        ceqn_import_mgr reader;
+        const ceqn_thread_reader reader;
         ceq* root = nullptr;
         {
             mybufferinputstream in(data, static_cast<std::uint32_t>(length));
-            root = reader.read(&in, 0);
+            root = reader->read(&in, 0);
             if (stopped_at != nullptr) *stopped_at = in.position();
         }
         if (root == nullptr) {
-            failure = reader.failure != 0 ? reader.failure : fail_malformed_qvf;
+            failure = reader->failure != 0 ? reader->failure : fail_malformed_qvf;
             return false;
         }
         try {
-            reader.apply_settings(eqn, true);
+            reader->apply_settings(eqn, true);
         } catch (...) {
             ceq_free_tree(root);
             throw;

@@ -1,11 +1,8 @@
 #include "layout/elements/chars/char_layout.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <utility>
 
-#include "core/base/myvm.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
@@ -34,78 +31,6 @@ constexpr std::pair<std::uint16_t, std::uint16_t> greek_remap[] = {
     {112, 120}, {113, 111}, {114, 112}, {115, 118}, {116, 114}, {117, 182}, {118, 115}, {119, 86},
     {120, 116}, {121, 117}, {122, 102}, {123, 106}, {124, 99},  {125, 121}, {126, 119},
 };
-
-// Glyph metrics of recent cells, by everything that decides them (font name, face, size, code,
-// scale, output quality and the measuring context): typing measures the same few glyphs again and
-// again, and a hit here skips building and hashing a font request.
-// Names are kept as plain bytes: the table outlives nothing (a static string could be freed after
-// the allocator it came from). A font request reads at most the first 31 bytes of a name; longer
-// names are measured every time.
-constexpr std::uint32_t memo_name_bytes = 32;
-struct glyph_memo_entry {
-    bool used = false;
-    char name[memo_name_bytes] = {};
-    std::uint32_t name_length = 0;
-    std::int32_t face = 0;
-    float size = 0;
-    std::uint16_t code = 0;
-    float scale = 0;
-    std::uint8_t quality = 0;
-    std::uint32_t generation = 0;
-    std::int32_t ascent = 0;
-    std::int32_t descent = 0;
-    float leading = 0;
-    std::int32_t advance = 0;
-    std::int32_t origin_x = 0;
-    myrect box;
-};
-constexpr std::uint32_t glyph_memo_size = 256;  // a power of two
-glyph_memo_entry glyph_memo[glyph_memo_size];
-
-bool same_name(const glyph_memo_entry& e, const mystring& name) {
-    return e.name_length == name.length() &&
-           (e.name_length == 0 || std::memcmp(e.name, name.data(), e.name_length) == 0);
-}
-
-void measure_cell(mychar& cell, float scale) {
-    if (cell.name.length() >= memo_name_bytes) {
-        cell.measure(scale);
-        return;
-    }
-    const std::uint32_t generation = the_vm.display_dc_generation();
-    const std::uint8_t quality = font_quality();
-    std::uint32_t h = static_cast<std::uint32_t>(cell.name.hash());
-    h = h * 31u + cell.code;
-    h = h * 31u + static_cast<std::uint32_t>(cell.face);
-    h = h * 31u + std::bit_cast<std::uint32_t>(cell.size);
-    glyph_memo_entry& e = glyph_memo[h & (glyph_memo_size - 1)];
-    if (e.used && e.code == cell.code && e.face == cell.face && e.size == cell.size && e.scale == scale &&
-        e.quality == quality && e.generation == generation && same_name(e, cell.name)) {
-        cell.ascent = e.ascent;
-        cell.descent = e.descent;
-        cell.leading = e.leading;
-        cell.advance = e.advance;
-        cell.origin_x = e.origin_x;
-        cell.box = e.box;
-        return;
-    }
-    cell.measure(scale);
-    e.used = true;
-    e.name_length = cell.name.length();
-    if (e.name_length != 0) std::memcpy(e.name, cell.name.data(), e.name_length);
-    e.face = cell.face;
-    e.size = cell.size;
-    e.code = cell.code;
-    e.scale = scale;
-    e.quality = quality;
-    e.generation = generation;
-    e.ascent = cell.ascent;
-    e.descent = cell.descent;
-    e.leading = cell.leading;
-    e.advance = cell.advance;
-    e.origin_x = cell.origin_x;
-    e.box = cell.box;
-}
 
 struct char_size {
     float points;  // the character's size level in points
@@ -259,7 +184,7 @@ void ceqn_layout_accent(ceqn* eqn, ceq* accent) {
     const float points = eqn->font_size_pt_for_node(accent);
     if (points > 0) accent->cell.size = points;
     eqn->font_name_for_node(accent, accent->cell.name);
-    measure_cell(accent->cell, static_cast<float>(eqn->scale));
+    accent->cell.measure(static_cast<float>(eqn->scale));
     const myrect& g = accent->cell.box;
     accent->box.set(0, 0, g.width(), g.height());
     accent->extent = accent->box;
@@ -291,7 +216,7 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
         node->cell.face = face;
         if (points > 0) node->cell.size = points;
         node->cell.code = glyph;
-        measure_cell(node->cell, static_cast<float>(eqn->scale));
+        node->cell.measure(static_cast<float>(eqn->scale));
     }
 
     const myrect& g = node->cell.box;  // y up: top is the ink bottom, bottom the ink top

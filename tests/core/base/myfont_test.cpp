@@ -151,6 +151,41 @@ TEST_F(MeasuringRules, QualityFollowsTheProgramSettingForCellsOnly) {
     EXPECT_EQ(f.leading, 7.0f);
 }
 
+// A cell or font measured again is answered from the recent measurements; another measuring
+// context (a new display context) measures afresh.
+TEST_F(MeasuringRules, RepeatedMeasurementsAreAnsweredUntilTheContextChanges) {
+    auto first = make_char("Arial", 0, 12, 'g');
+    first.measure(100);
+    auto bold = make_char("Arial", 1, 12, 'g');
+    bold.measure(100);
+    myfont line("Arial", 0, 12);
+    line.measure(100);
+    const std::size_t glyphs_asked = fonts->glyph_requests.size();
+    const std::size_t texts_asked = fonts->text_requests.size();
+    auto again = make_char("Arial", 0, 12, 'g');
+    again.measure(100);
+    myfont line_again("Arial", 0, 12);
+    line_again.measure(100);
+    EXPECT_EQ(fonts->glyph_requests.size(), glyphs_asked);
+    EXPECT_EQ(fonts->text_requests.size(), texts_asked);
+    EXPECT_EQ(again.advance, first.advance);
+    EXPECT_EQ(again.box.top, first.box.top);
+    EXPECT_EQ(again.box.right, first.box.right);
+    EXPECT_EQ(line_again.ascent, line.ascent);
+
+    auto other = std::make_shared<scripted_fonts>();
+    other->glyphs['g'] = {10, 20, 1, 20, 12, 0};
+    other->metrics = text_metrics{60, 50, 10, 5, 3, 30, 70};
+    with_display_fonts swapped{other};
+    auto measured = make_char("Arial", 0, 12, 'g');
+    measured.measure(100);
+    myfont line_measured("Arial", 0, 12);
+    line_measured.measure(100);
+    EXPECT_EQ(other->glyph_requests.size(), 1u);
+    EXPECT_EQ(measured.advance, 12);
+    EXPECT_EQ(line_measured.ascent, 50);
+}
+
 TEST_F(MeasuringRules, GlyphFieldsByOutcome) {
     struct row {
         std::uint16_t code;

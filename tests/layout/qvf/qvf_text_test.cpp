@@ -302,4 +302,137 @@ TEST_F(QvfText, EachFailureCodeComesFromASmallMalformedInput) {
     EXPECT_EQ(failure_of(header + settings + "\\CONTENT{\\B{\\C(a)#\\Q(z)}}"), 0u);
 }
 
+// What a reader's settings mirror holds, as text: the settings as an equation writes them (colours
+// included), the radical parameters and the failure code.
+std::string mirror_of(const ceqn_import_mgr& reader) {
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    mystring out;
+    ceqn_export_mgr::write_settings_only(&eqn, &out);
+    std::string text = text_of(out);
+    for (float p : reader.root_params) text += " " + std::to_string(p);
+    return text + " failure " + std::to_string(reader.failure);
+}
+
+// Reads a text's settings as this thread does after what it read before.
+std::string settings_read(const std::string& text, std::uint32_t max_text_bytes = ceqn_qvf_max_text_bytes) {
+    ceqn_import_mgr reader;
+    reader.max_text_bytes = max_text_bytes;
+    mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+    reader.read_settings(&in);
+    return mirror_of(reader);
+}
+
+// The same in a thread of its own, which has read nothing before.
+std::string settings_read_afresh(const std::string& text, std::uint32_t max_text_bytes = ceqn_qvf_max_text_bytes) {
+    std::string mirror;
+    std::thread reading([&] { mirror = settings_read(text, max_text_bytes); });
+    reading.join();
+    return mirror;
+}
+
+// A settings block the same as the one read before is taken over from it; everything its reading
+// depends on besides its bytes must still count.
+TEST_F(QvfText, ASettingsBlockReadAgainGivesWhatReadingItAfreshGives) {
+    const std::string example = read_file(std::string(QV_TEST_DATA_DIR) + "/../../examples/quadratic.qvf");
+    const std::string example_block = example.substr(0, example.find("\\CONTENT"));
+    std::string changed = example_block;
+    changed.replace(changed.find("\\sz(3,1,145)"), 12, "\\sz(3,1,146)");
+    const std::string lines = "\\st(30,Thirty, 0)\r\\st(10,Ten, 0)\r\\sp(5,2,9.5)\r";
+    const std::string mac =
+        "\\INFORMATION{\\CREATOR(Quorvelix Mac)\\VERSION(5, 6, 0)}\\SETTING{\\st(2,QVa Sym Bold, 0)}";
+    const std::string mac_not =
+        "\\INFORMATION{\\CREATOR(Quorvelix Win)\\VERSION(5, 6, 0)}\\SETTING{\\st(2,QVa Sym Bold, 0)}";
+    const std::string colours = settings_text("5, 6, 0", "\\CLR(130,Rose,1,1,65535,0,0,0,1.0,1)\r");
+    const std::string truncated = example_block.substr(0, example_block.size() - 40);
+    // In this order, in one thread: each one right after another, the same again, and back.
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"example", example_block},
+        {"example again", example_block},
+        {"one size changed", changed},
+        {"example after the change", example_block},
+        {"cut short", truncated},
+        {"example after the cut", example_block},
+        {"old version", settings_text("3, 8, 8", lines)},
+        {"same lines, newer version", settings_text("5, 6, 0", lines)},
+        {"same lines, old version again", settings_text("3, 8, 8", lines)},
+        {"made on the Macintosh", mac},
+        {"same block, not", mac_not},
+        {"colour line", colours},
+        {"no colour line", settings_text("5, 6, 0", lines)},
+    };
+    for (const auto& [what, text] : texts) EXPECT_EQ(settings_read(text), settings_read_afresh(text)) << what;
+}
+
+TEST_F(QvfText, ASettingsBlockReadAgainTakesTheDefaultColourAndBoundsOfItsOwnRead) {
+    const std::string text = settings_text("5, 6, 0", "\\sz(3,2,14)\r\\st(2,A Long Face Name, 0)\r");
+    const std::string first = settings_read(text);
+    // No colour line: the user's default colour, as it is when the block is read again.
+    color_unit_t& user = ceqn_program().default_color;
+    const color_unit_t saved = user;
+    user = color_unit_t{};
+    user.id = 140;
+    color_unit_set_name(user, "Ink");
+    user.components[2] = 60000;
+    const std::string with_ink = settings_read(text);
+    EXPECT_NE(with_ink, first);
+    EXPECT_EQ(with_ink, settings_read_afresh(text));
+    user = saved;
+    EXPECT_EQ(settings_read(text), first);
+    // A lower bound (the header's longest keyword is 12 bytes) fails where it fails on a first
+    // reading: at the style name.
+    const std::string bounded = settings_read(text, 12);
+    EXPECT_NE(bounded.find("failure 1"), std::string::npos) << bounded;
+    EXPECT_EQ(bounded, settings_read_afresh(text, 12));
+}
+
+TEST_F(QvfText, FontLinesAreCheckedEachTimeTheirBlockIsRead) {
+    const std::string text = settings_text("5, 6, 0", "\\FONT(3,Absent Face)\r\\sz(3,2,14)\r");
+    const auto none_installed = [](const char*) { return false; };
+    ceqn_set_font_check(none_installed);
+    for (int round = 0; round < 2; ++round) {
+        ceqn_missing_fonts().clear();
+        settings_read(text);
+        EXPECT_TRUE(mystring_equal_cstr(ceqn_missing_fonts(), "Absent Face")) << round;
+    }
+}
+
+// A reader kept between reads (reset, then read) reads as a new one, whatever the read before it left.
+TEST_F(QvfText, AResetReaderReadsAsANewOne) {
+    const std::string first =
+        "\\INFORMATION{\\CREATOR(Quorvelix Mac)\\TITLE(First)\\VERSION(3, 8, 8)}\\SETTING{"
+        "\\FONT(3,Some Face)\\st(2,Other, 1)\\sz(3,2,14)\\CLR(130,Rose,1,1,65535,0,0,0,1.0,1)"
+        "\\SUM(4)\\BKCLR(130)\\ROOT(1,2,3,4,5)\\al(5,33,120,80,80,47,120,80,0,40,120,0,80,30)}"
+        "\\CONTENT{\\B{\\C[,,,,,3](a)}}";
+    const std::string second = settings_text("5, 6, 0", "\\sp(5,2,9.5)\r") + "\\CONTENT{\\B{\\C(b)}}";
+    ceqn_import_mgr kept;
+    kept.max_nodes = 1000;
+    ceq_free_tree(read_text(first, kept));
+    ASSERT_EQ(kept.failure, 0u);
+    ASSERT_NE(kept.font_name(3), nullptr);
+    kept.reset();
+    EXPECT_EQ(kept.font_name(3), nullptr);
+    EXPECT_EQ(kept.max_nodes, ceqn_qvf_max_nodes);
+    ceqn_import_mgr fresh;
+    EXPECT_EQ(mirror_of(kept), mirror_of(fresh));
+    ceq* root = read_text(second, kept);
+    ceq* fresh_root = read_text(second, fresh);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(write_read(kept, root), write_read(fresh, fresh_root));
+    EXPECT_EQ(mirror_of(kept), mirror_of(fresh));
+    EXPECT_EQ(kept.title.length(), 0u);
+}
+
+TEST_F(QvfText, AReadInsideAReadHasAReaderOfItsOwn) {
+    const ceqn_import_mgr* outer_reader = nullptr;
+    {
+        const ceqn_thread_reader outer;
+        outer_reader = &*outer;
+        const ceqn_thread_reader inner;
+        EXPECT_NE(&*inner, outer_reader);
+    }
+    const ceqn_thread_reader again;
+    EXPECT_EQ(&*again, outer_reader);
+}
+
 }  // namespace
