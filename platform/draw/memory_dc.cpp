@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -188,8 +188,7 @@ bool flatten_upright_lines(const draw_path& path, double dx, double dy, std::vec
         const auto& s = segments[i];
         if (i > 0 && s.kind != draw_path::step::line) return false;
         const double x = s.p[0][0] + dx, y = s.p[0][1] + dy;
-        if (!(std::abs(x) < k_exact && std::abs(y) < k_exact) || x != std::floor(x) || y != std::floor(y))
-            return false;
+        if (!(std::abs(x) < k_exact && std::abs(y) < k_exact) || x != std::floor(x) || y != std::floor(y)) return false;
         const pixel_point p{static_cast<int>(x), static_cast<int>(y)};
         if (i > 0 && p.x != line.points.back().x && p.y != line.points.back().y) return false;
         line.points.push_back(p);
