@@ -760,12 +760,10 @@ void ceqn::mark_dirty_upwards(ceq* node) {
                 after->set_flag(CEQ_NEEDS_LAYOUT, true);
                 after = after->next;
             }
-            // A character reaching left of its box (an italic x) keeps its own shape and ink when what
-            // stands before it changes: it only moves, and the painter takes its pixels along only
-            // where no other ink lies among them. One that a changed character's overhang reaches
-            // into is drawn afresh.
-            if (overhang && after != nullptr && after->kind == ceq_kind_char && after->has_flag(CEQ_LAID_OUT))
+            if (after != nullptr && after->kind == ceq_kind_char && after->has_flag(CEQ_LAID_OUT) &&
+                (overhang || after->cell.origin_x < 0)) {
                 after->mark_changed();
+            }
             start = mark_attached_scripts(p, start);
             // Letters after p restyled with it (a function name completed in front of them) changed
             // shape: the scripts attached to them are placed afresh.
