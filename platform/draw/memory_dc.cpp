@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -47,6 +48,7 @@ public:
     }
     bool get(int x, int y) const { return box_.contains(x, y) && bits_[index(x, y)] != 0; }
     std::uint8_t* data() { return bits_.data(); }
+    const std::uint8_t* data() const { return bits_.data(); }
 
 private:
     std::size_t index(int x, int y) const { return std::size_t(y - box_.top) * box_.width() + (x - box_.left); }
@@ -59,10 +61,15 @@ void mix(bitmap& bm, const coverage& cov, const coverage* except, rop2 mode, rgb
     if (box.is_empty()) return;
     bm.flush();
     const std::uint32_t pen_pixel = color.pixel();
-    for (int y = box.top; y < box.bottom; ++y) {
+    // The coverage's rows are read in place: most of a line's box is not covered.
+    const std::size_t width = static_cast<std::size_t>(box.width());
+    const std::uint8_t* covered = cov.data();
+    for (int y = box.top; y < box.bottom; ++y, covered += width) {
         std::uint32_t* row = bm.row(y);
-        for (int x = box.left; x < box.right; ++x) {
-            if (!cov.get(x, y) || (except && except->get(x, y))) continue;
+        for (std::size_t i = 0; i < width; ++i) {
+            if (covered[i] == 0) continue;
+            const int x = box.left + static_cast<int>(i);
+            if (except && except->get(x, y)) continue;
             row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, pen_pixel, row[x]);
         }
     }
@@ -168,9 +175,32 @@ private:
     cairo_t* cr_;
 };
 
+// An open figure of level and upright lines between whole pixels (the editing marks, the outlines
+// of empty slots) flattens to its own points: nothing needs cairo. Points cairo would merge (a
+// line carried on in the same direction) or drop (a line of no length) step the same pixels.
+bool flatten_upright_lines(const draw_path& path, double dx, double dy, std::vector<polyline_pixels>& out) {
+    const auto& segments = path.segments();
+    if (segments.size() < 2 || segments.front().kind != draw_path::step::move) return false;
+    constexpr double k_exact = 1 << 22;  // whole coordinates cairo holds exactly
+    polyline_pixels line;
+    line.points.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto& s = segments[i];
+        if (i > 0 && s.kind != draw_path::step::line) return false;
+        const double x = s.p[0][0] + dx, y = s.p[0][1] + dy;
+        if (!(std::abs(x) < k_exact && std::abs(y) < k_exact) || x != std::floor(x) || y != std::floor(y)) return false;
+        const pixel_point p{static_cast<int>(x), static_cast<int>(y)};
+        if (i > 0 && p.x != line.points.back().x && p.y != line.points.back().y) return false;
+        line.points.push_back(p);
+    }
+    out.push_back(std::move(line));
+    return true;
+}
+
 // The path flattened into straight lines between device pixels.
 std::vector<polyline_pixels> flatten(const draw_path& path, double dx, double dy) {
     std::vector<polyline_pixels> out;
+    if (flatten_upright_lines(path, dx, dy, out)) return out;
     thread_local flattening_context context;
     cairo_t* cr = context.get();
     add_path(cr, path, dx, dy);
@@ -649,8 +679,13 @@ void memory_dc::fill_device_rects(const std::vector<pixel_rect>& parts, const br
     // set up than to fill.
     const std::uint32_t plain = mix_pixel(mode, color, 0);
     if (plain == mix_pixel(mode, color, 0xFFFFFFu)) {
+        // Pixels are 32-bit words, as wchar_t is here: the C library's wide fill stores many at a time.
+        static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+        const auto word = static_cast<wchar_t>(plain);
         for (const auto& part : parts)
-            for (int y = part.top; y < part.bottom; ++y) std::fill_n(bitmap_->row(y) + part.left, part.width(), plain);
+            for (int y = part.top; y < part.bottom; ++y)
+                std::wmemset(reinterpret_cast<wchar_t*>(bitmap_->row(y) + part.left), word,
+                             static_cast<std::size_t>(part.width()));
         bitmap_->mark_dirty();
         return;
     }

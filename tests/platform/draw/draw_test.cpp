@@ -216,6 +216,36 @@ TEST(Lines, PolylineJoinsSegmentsAndLeavesOutOnlyTheLastPoint) {
     EXPECT_EQ(c.bm.pixel(10, 8), rgb_white);
 }
 
+TEST(Lines, LevelAndUprightPolylinesPaintAsTheirSegmentsStrokedOneByOne) {
+    // Polylines of level and upright lines are stepped from their own points; each segment stroked as
+    // a figure of its own goes through the general path. Lines carried on in the same direction, lines
+    // of no length, turning back, dots and a picture that shows only part of the figure all agree.
+    const std::vector<std::vector<pixel_point>> figures = {
+        {{2, 2}, {20, 2}, {20, 30}, {2, 30}, {2, 2}},
+        {{5, 5}, {12, 5}, {30, 5}, {30, 5}, {30, 20}},
+        {{40, 10}, {10, 10}, {25, 10}, {25, 40}},
+        {{7, 7}, {7, 7}},
+        {{-20, 12}, {90, 12}, {90, -5}},
+    };
+    for (const pen_style style : {pen_style::solid, pen_style::dot}) {
+        for (const auto& pts : figures) {
+            canvas fast, general;
+            fast.dc.set_window_origin({-3, 1});
+            general.dc.set_window_origin({-3, 1});
+            for (canvas* c : {&fast, &general}) c->dc.select_pen({style, 1, rgb_black});
+            fast.dc.polyline(pts);
+            draw_path apart;
+            for (std::size_t i = 1; i < pts.size(); ++i) {
+                apart.move_to(pts[i - 1].x, pts[i - 1].y);
+                apart.line_to(pts[i].x, pts[i].y);
+            }
+            general.dc.stroke_path(apart);
+            EXPECT_EQ(fast.pixels(), general.pixels()) << pts.size() << " points";
+            EXPECT_EQ(fast.dc.take_drawn_bounds(), general.dc.take_drawn_bounds());
+        }
+    }
+}
+
 TEST(Lines, DottedPenPaintsRunsOfThreeAcrossSegments) {
     canvas c;
     c.dc.select_pen({pen_style::dot, 1, rgb_color{0, 0, 255}});
