@@ -6,8 +6,8 @@
 //
 // The fuzz input's last bytes steer the run (how the shared part is made, then per input its header,
 // edits, tail and hint); the bytes before them are the text the part is made from. With
-// QV_FUZZ_DUMP naming a directory, a failing run writes its inputs there, in order, as
-// <index>_from_<hint>.
+// QV_FUZZ_DUMP naming a directory, a failing run writes its inputs up to the failing one there as
+// <number from 1>_from_<hint>.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -263,7 +263,7 @@ void dump_and_trap(const std::vector<step>& run, size_t failed, const char* what
     if (const char* dir = std::getenv("QV_FUZZ_DUMP")) {
         for (size_t i = 0; i <= failed; ++i) {
             const std::string name =
-                std::string(dir) + "/" + std::to_string(i) + "_from_" + std::to_string(run[i].repeat_from);
+                std::string(dir) + "/" + std::to_string(i + 1) + "_from_" + std::to_string(run[i].repeat_from);
             if (FILE* f = std::fopen(name.c_str(), "wb")) {
                 std::fwrite(run[i].input.data(), 1, run[i].input.size(), f);
                 std::fclose(f);
