@@ -1023,8 +1023,9 @@ deflate_repeat_counts deflate_repeat_counts_of_thread() { return thread_repeat_m
 
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink, size_t repeat_from) {
     repeat_memory& memory = thread_repeat_memory();
-    if (repeat_from == 0 || length > deflate_repeat_max_input || repeat_from + repeat_min_shared > length ||
-        memory.busy) {
+    // Compared so that a hint near the top of size_t cannot wrap around into the input.
+    if (repeat_from == 0 || length > deflate_repeat_max_input || repeat_from >= length ||
+        length - repeat_from < repeat_min_shared || memory.busy) {
         deflate_raw(data, length, sink);
         return;
     }

@@ -486,6 +486,19 @@ TEST(DeflateRepeat, HintsThatCannotHelpChangeNothing) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(deflate_bytes(small, 300), deflate_bytes(small));
 }
 
+// A hint so far past the end that adding a part's length to it wraps around is past the end all the
+// same: nothing before the input is read, remembered or taken over, even with parts in memory.
+TEST(DeflateRepeat, HintsThatWrapAroundAreIgnored) {
+    const bytes text = qvf_text(3000, 63);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(deflate_bytes(text, 100), deflate_bytes(text));
+    const deflate_repeat_counts before = deflate_repeat_counts_of_thread();
+    for (const size_t from : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 100, SIZE_MAX - 511})
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(deflate_bytes(text, from), deflate_bytes(text)) << from;
+    const deflate_repeat_counts after = deflate_repeat_counts_of_thread();
+    EXPECT_EQ(after.recorded_parts, before.recorded_parts);
+    EXPECT_EQ(after.reused_bytes, before.reused_bytes);
+}
+
 TEST(Deflate, OutputArrivesInStagedPieces) {
     collecting_sink sink;
     const bytes in = qvf_text(600000, 13);
