@@ -88,6 +88,12 @@ constexpr std::uint64_t LineEndBytes(std::uint64_t word) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The piece of text from at, count bytes long, where both lie inside it: the lexer cuts every command and group
+// so, and the library's checked substr, called rather than inlined, shows in a profile.
+std::string_view Slice(std::string_view text, std::size_t at, std::size_t count) {
+    return std::string_view(text.data() + at, count);
+}
+
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
 char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
 
@@ -112,7 +118,7 @@ void ForEachParameter(std::string_view text, Visit&& visit) {
     while (start < text.size()) {
         std::size_t at = start;
         while (at < text.size() && !(text[at] == ',' && (at == 0 || text[at - 1] != kBackslash))) ++at;
-        visit(text.substr(start, at - start));
+        visit(Slice(text, start, at - start));
         start = at + 1;
     }
 }
@@ -275,7 +281,7 @@ void SplitCommandsWith(std::string_view text, Find&& find, Emit&& emit) {
         std::size_t after = 0;
         const bool found = find(kind, text, pos, begin, end, after);
         pos = after;
-        return found ? text.substr(begin, end - begin) : std::string_view();
+        return found ? Slice(text, begin, end - begin) : std::string_view();
     };
     while (pos < text.size()) {
         const char c = text[pos];
@@ -287,9 +293,9 @@ void SplitCommandsWith(std::string_view text, Find&& find, Emit&& emit) {
             const std::string_view option = read(CMlQvfParser::kBrackets);
             const std::string_view parameters = read(CMlQvfParser::kParentheses);
             const std::string_view content = read(CMlQvfParser::kBraces);
-            emit(text.substr(start, pos - start), keyword, option, parameters, content);
+            emit(Slice(text, start, pos - start), keyword, option, parameters, content);
         } else {
-            if (c == '&' || c == '#' || c == '|') emit(text.substr(pos, 1), 0, {}, {}, {});
+            if (c == '&' || c == '#' || c == '|') emit(Slice(text, pos, 1), 0, {}, {}, {});
             ++pos;
         }
     }
@@ -355,7 +361,7 @@ CMlQvfParser::CommandList CMlQvfParser::CommandsWithParts(std::string_view text)
         [&commands](std::string_view command, std::size_t keyword, std::string_view option, std::string_view parameters,
                     std::string_view content) {
             // A one-byte command is its own keyword, as GetCommandInfo gives it.
-            const std::string_view word = keyword == 0 ? command : command.substr(0, keyword);
+            const std::string_view word = keyword == 0 ? command : Slice(command, 0, keyword);
             commands.push_back(Command{command, CommandInfo{word, option, parameters, content}});
         });
     return commands;
@@ -496,7 +502,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
     if (!text.empty() && text[0] == kBackslash) {
         std::size_t pos = 1;
         SkipLetters(text, pos);
-        info.keyword = text.substr(0, pos);
+        info.keyword = Slice(text, 0, pos);
         // As ReadGroup reads them, through the group index.
         const auto read = [&](int kind) -> std::string_view {
             if (!MayOpenGroup(kind, text, pos)) return {};
@@ -505,7 +511,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
             std::size_t after = 0;
             if (!Group(kind, text, pos, begin, end, after)) return {};
             pos = after;
-            return text.substr(begin, end - begin);
+            return Slice(text, begin, end - begin);
         };
         info.option = read(kBrackets);
         info.parameters = read(kParentheses);
