@@ -893,7 +893,9 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) {
         for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
             std::uint64_t word;
             std::memcpy(&word, data + at, sizeof word);
-            count += static_cast<std::size_t>(std::popcount(LineEndBytes(word)));
+            // One bit per line end, each a byte's top bit: moved to the bytes' low bits, the multiplication sums
+            // them into the top byte. std::popcount is a library call on a baseline x86-64 build.
+            count += static_cast<std::size_t>(((LineEndBytes(word) >> 7) * kEveryByte) >> 56);
         }
         for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
         return count;
