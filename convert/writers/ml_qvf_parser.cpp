@@ -88,6 +88,12 @@ constexpr std::uint64_t LineEndBytes(std::uint64_t word) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The piece of text from at, count bytes long, where both lie inside it: the lexer cuts every command and group
+// so, and the library's checked substr, called rather than inlined, shows in a profile.
+std::string_view Slice(std::string_view text, std::size_t at, std::size_t count) {
+    return std::string_view(text.data() + at, count);
+}
+
 char Opening(int kind) { return kind == CMlQvfParser::kParentheses ? '(' : kind == CMlQvfParser::kBraces ? '{' : '['; }
 char Closing(int kind) { return kind == CMlQvfParser::kParentheses ? ')' : kind == CMlQvfParser::kBraces ? '}' : ']'; }
 
@@ -112,7 +118,7 @@ void ForEachParameter(std::string_view text, Visit&& visit) {
     while (start < text.size()) {
         std::size_t at = start;
         while (at < text.size() && !(text[at] == ',' && (at == 0 || text[at - 1] != kBackslash))) ++at;
-        visit(text.substr(start, at - start));
+        visit(Slice(text, start, at - start));
         start = at + 1;
     }
 }
@@ -262,36 +268,48 @@ std::string_view CMlQvfParser::ReadGroup(int kind, std::string_view text, std::s
 
 namespace {
 
-// The commands of a text, with find locating each group as FindGroup does.
-template <class List, class Find>
-void SplitCommandsWith(std::string_view text, Find&& find, List& commands) {
-    // Room for a row of a usual equation at once, rather than growing it step by step.
-    constexpr std::size_t kUsualCommands = 8;
-    if (!text.empty()) commands.reserve(kUsualCommands);
-    const auto skip = [&](int kind, std::size_t& pos) {
-        if (!MayOpenGroup(kind, text, pos)) return;
+// The commands of a text, with find locating each group as FindGroup does. emit is handed each command with
+// the length of its keyword and its three groups (empty where a group is missing), or a one-byte command with
+// no keyword.
+template <class Find, class Emit>
+void SplitCommandsWith(std::string_view text, Find&& find, Emit&& emit) {
+    std::size_t pos = 0;
+    const auto read = [&](int kind) -> std::string_view {
+        if (!MayOpenGroup(kind, text, pos)) return {};
         std::size_t begin = 0;
         std::size_t end = 0;
         std::size_t after = 0;
-        find(kind, text, pos, begin, end, after);
+        const bool found = find(kind, text, pos, begin, end, after);
         pos = after;
+        return found ? Slice(text, begin, end - begin) : std::string_view();
     };
-    std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
         if (c == kBackslash) {
             const std::size_t start = pos;
             ++pos;
             CMlQvfParser::SkipLetters(text, pos);
-            skip(CMlQvfParser::kBrackets, pos);
-            skip(CMlQvfParser::kParentheses, pos);
-            skip(CMlQvfParser::kBraces, pos);
-            commands.push_back(text.substr(start, pos - start));
+            const std::size_t keyword = pos - start;
+            const std::string_view option = read(CMlQvfParser::kBrackets);
+            const std::string_view parameters = read(CMlQvfParser::kParentheses);
+            const std::string_view content = read(CMlQvfParser::kBraces);
+            emit(Slice(text, start, pos - start), keyword, option, parameters, content);
         } else {
-            if (c == '&' || c == '#' || c == '|') commands.push_back(text.substr(pos, 1));
+            if (c == '&' || c == '#' || c == '|') emit(Slice(text, pos, 1), 0, {}, {}, {});
             ++pos;
         }
     }
+}
+
+// Room for a row of a usual equation at once, rather than growing it step by step.
+constexpr std::size_t kUsualCommands = 8;
+
+// Collects the commands' texts alone.
+template <class List>
+auto PushText(List& commands) {
+    return [&commands](std::string_view command, std::size_t, std::string_view, std::string_view, std::string_view) {
+        commands.push_back(command);
+    };
 }
 
 constexpr std::uint32_t kNotIndexed = UINT32_MAX;
@@ -317,17 +335,35 @@ int KindOfBracket(char c) {
 
 std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text) {
     std::vector<std::string_view> commands;
-    SplitCommandsWith(text, FindGroup, commands);
+    if (!text.empty()) commands.reserve(kUsualCommands);
+    SplitCommandsWith(text, FindGroup, PushText(commands));
     return commands;
 }
 
 CMlQvfParser::Pieces CMlQvfParser::Commands(std::string_view text) const {
     Pieces commands = NewPieces();
+    if (!text.empty()) commands.reserve(kUsualCommands);
     SplitCommandsWith(
         text,
         [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) { return Group(kind, in, pos, begin, end, after); },
-        commands);
+        PushText(commands));
+    return commands;
+}
+
+CMlQvfParser::CommandList CMlQvfParser::CommandsWithParts(std::string_view text) const {
+    CommandList commands(&piece_memory_);
+    if (!text.empty()) commands.reserve(kUsualCommands);
+    SplitCommandsWith(
+        text,
+        [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
+               std::size_t& after) { return Group(kind, in, pos, begin, end, after); },
+        [&commands](std::string_view command, std::size_t keyword, std::string_view option, std::string_view parameters,
+                    std::string_view content) {
+            // A one-byte command is its own keyword, as GetCommandInfo gives it.
+            const std::string_view word = keyword == 0 ? command : Slice(command, 0, keyword);
+            commands.push_back(Command{command, CommandInfo{word, option, parameters, content}});
+        });
     return commands;
 }
 
@@ -466,7 +502,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
     if (!text.empty() && text[0] == kBackslash) {
         std::size_t pos = 1;
         SkipLetters(text, pos);
-        info.keyword = text.substr(0, pos);
+        info.keyword = Slice(text, 0, pos);
         // As ReadGroup reads them, through the group index.
         const auto read = [&](int kind) -> std::string_view {
             if (!MayOpenGroup(kind, text, pos)) return {};
@@ -475,7 +511,7 @@ bool CMlQvfParser::GetCommandInfo(std::string_view text, CommandInfo& info) cons
             std::size_t after = 0;
             if (!Group(kind, text, pos, begin, end, after)) return {};
             pos = after;
-            return text.substr(begin, end - begin);
+            return Slice(text, begin, end - begin);
         };
         info.option = read(kBrackets);
         info.parameters = read(kParentheses);
@@ -857,7 +893,9 @@ void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) {
         for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
             std::uint64_t word;
             std::memcpy(&word, data + at, sizeof word);
-            count += static_cast<std::size_t>(std::popcount(LineEndBytes(word)));
+            // One bit per line end, each a byte's top bit: moved to the bytes' low bits, the multiplication sums
+            // them into the top byte. std::popcount is a library call on a baseline x86-64 build.
+            count += static_cast<std::size_t>(((LineEndBytes(word) >> 7) * kEveryByte) >> 56);
         }
         for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
         return count;
@@ -910,7 +948,7 @@ void CMlQvfParser::FillStyleSlots() {
 bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
     // The items of this text stand one level deeper than the command that holds them, as in the editor's
     // reader; a text without items nests nothing.
-    const Pieces commands = Commands(text);
+    const CommandList commands = CommandsWithParts(text);
     if (commands.empty()) return true;
     if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
     ++depth_;
@@ -928,22 +966,23 @@ bool CMlQvfParser::ReadPart(std::string_view command, CMlTemplate* box) {
     return read;
 }
 
-bool CMlQvfParser::ReadCommands(const Pieces& commands, CMlTemplate* parent) {
+bool CMlQvfParser::ReadCommands(const CommandList& commands, CMlTemplate* parent) {
     int strut = 0;
     std::size_t i = 0;
     while (i < commands.size()) {
-        const std::string_view command = commands[i];
+        const Command& command = commands[i];
         std::size_t next = i + 1;
-        if (command == "&") {
+        if (command.text == "&") {
             if (!ReadAlign(parent)) return false;
-        } else if (command != "#" && command != "|") {
-            CommandInfo info;
-            if (!GetCommandInfo(command, info)) return false;
+        } else if (command.text != "#" && command.text != "|") {
+            // The lists are cut into pieces and numbers: the editor's reader takes none longer than this.
+            if (command.info.option.size() > kMaxGroupBytes || command.info.parameters.size() > kMaxGroupBytes)
+                return Fail(kNoMemory, "GetCommandInfo");
             ScriptGroup group{{}, NewPieces(), NewPieces()};
-            if (!GatherScripts(commands, i, info, group, next)) return false;
+            if (!GatherScripts(commands, i, group, next)) return false;
             if (!group.pre.empty() || !group.post.empty()) {
                 if (!ReadMultiScript(group, parent)) return false;
-            } else if (!ReadKeyword(info, strut, parent)) {
+            } else if (!ReadKeyword(command.info, strut, parent)) {
                 return false;
             }
         }
@@ -959,50 +998,38 @@ bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
     return true;
 }
 
-bool CMlQvfParser::GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
+bool CMlQvfParser::GatherScripts(const CommandList& commands, std::size_t i, ScriptGroup& group,
                                  std::size_t& next) const {
     next = i + 1;
+    const CommandInfo& info = commands[i].info;
     int number = -1;
     const bool is_template = info.keyword == "\\T";
     if (is_template && !TemplateNumber(info, number)) return false;
 
-    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read. Every command
-    // is looked at here before it is read, so only its keyword and parameters are cut.
+    // The number of the "\T" at j, or -1 for any other command. False when it cannot be read.
     const auto script_number = [&](std::size_t j, int& n) {
-        const std::string_view command = commands[j];
+        const CommandInfo& other = commands[j].info;
         n = -1;
-        if (command.empty() || command[0] != kBackslash) {
-            CommandInfo other;
-            return GetCommandInfo(command, other);
-        }
-        std::size_t pos = 1;
-        while (pos < command.size() && IsLetter(command[pos])) ++pos;
-        if (pos != 2 || command[1] != 'T') return true;
-        // As GetCommandInfo reads them: the attribute list, then the parameters.
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        std::size_t after = 0;
-        if (pos < command.size() && Group(kBrackets, command, pos, begin, end, after)) pos = after;
-        if (pos >= command.size() || !Group(kParentheses, command, pos, begin, end, after) || end == begin)
-            return Fail(kIllegalFormat, "ReadContent");
+        if (other.keyword != "\\T") return true;
         // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
-        n = ParameterInt(command.substr(begin, end - begin));
+        if (other.parameters.empty()) return Fail(kIllegalFormat, "ReadContent");
+        n = ParameterInt(other.parameters);
         return true;
     };
 
     if (is_template && IsScriptBefore(number)) {
-        group.pre.push_back(commands[i]);
+        group.pre.push_back(commands[i].text);
         bool base_taken = false;
         for (std::size_t j = i + 1; j < commands.size(); ++j) {
             int n = -1;
             if (!script_number(j, n)) return false;
             if (IsScriptBefore(n) && !base_taken) {
-                group.pre.push_back(commands[j]);
+                group.pre.push_back(commands[j].text);
             } else if (IsScriptAfter(n)) {
-                group.post.push_back(commands[j]);
+                group.post.push_back(commands[j].text);
                 base_taken = true;
             } else if (!base_taken) {
-                group.base = commands[j];
+                group.base = commands[j].text;
                 base_taken = true;
             } else {
                 break;
@@ -1015,10 +1042,10 @@ bool CMlQvfParser::GatherScripts(const Pieces& commands, std::size_t i, const Co
         int n = -1;
         if (!script_number(j, n)) return false;
         if (!IsScriptAfter(n)) break;
-        group.post.push_back(commands[j]);
+        group.post.push_back(commands[j].text);
         next = j + 1;
     }
-    if (!group.post.empty()) group.base = commands[i];
+    if (!group.post.empty()) group.base = commands[i].text;
     return true;
 }
 

@@ -170,6 +170,13 @@ public:
 
 private:
     struct ScriptGroup;
+    // A command of a level together with its parts, found in the one pass that cuts the level: each command's
+    // groups are found once, not again when it is read.
+    struct Command {
+        std::string_view text;
+        CommandInfo info;
+    };
+    using CommandList = std::pmr::vector<Command>;
 
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
@@ -185,11 +192,10 @@ private:
     // The style slots of the settings just read, in the settings' base colour.
     void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const Pieces& commands, std::size_t i, const CommandInfo& info, ScriptGroup& group,
-                       std::size_t& next) const;
+    bool GatherScripts(const CommandList& commands, std::size_t i, ScriptGroup& group, std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
-    bool ReadCommands(const Pieces& commands, CMlTemplate* parent);
+    bool ReadCommands(const CommandList& commands, CMlTemplate* parent);
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
     // The groups of the equation's content, matched once before it is read: each level of an equation is cut
     // from the level around it, and finding a group's end by scanning it again at every level would cost its
@@ -201,6 +207,8 @@ private:
     bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) const;
     Pieces Commands(std::string_view text) const;
+    // The commands of a text as Commands cuts them, each with the parts GetCommandInfo would find in it.
+    CommandList CommandsWithParts(std::string_view text) const;
     // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
     Pieces Parameters(std::string_view text) const;
     Pieces NewPieces() const { return Pieces(&piece_memory_); }

@@ -330,16 +330,18 @@ class CMlMathMLDocument::Sink {
 public:
     Sink(std::string& text, std::size_t expected) : text_(text), used_(text.size()) { text_.resize(used_ + expected); }
 
-    void Put(char c) {
+    // Every byte of the output passes here, a few at a time: the puts are inlined where they are called, and only
+    // the rare growth is a call.
+    [[gnu::always_inline]] void Put(char c) {
         if (used_ == text_.size()) Grow(1);
         text_[used_++] = c;
     }
-    void Put(std::string_view part) {
+    [[gnu::always_inline]] void Put(std::string_view part) {
         if (text_.size() - used_ < part.size()) Grow(part.size());
         std::memcpy(text_.data() + used_, part.data(), part.size());
         used_ += part.size();
     }
-    void Put(std::size_t count, char c) {
+    [[gnu::always_inline]] void Put(std::size_t count, char c) {
         if (text_.size() - used_ < count) Grow(count);
         std::memset(text_.data() + used_, c, count);
         used_ += count;
@@ -347,7 +349,7 @@ public:
     void Finish() { text_.resize(used_); }
 
 private:
-    void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
+    [[gnu::noinline]] void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
 
     std::string& text_;
     std::size_t used_;

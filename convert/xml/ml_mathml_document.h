@@ -123,7 +123,8 @@ private:
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
     // itself as Latin-1. Returns whether every character is one XML allows.
     bool Store(std::string_view text, Span& span);
-    std::string_view View(Span span) const { return std::string_view(pool_).substr(span.at, span.size); }
+    // Spans always lie inside the pool.
+    std::string_view View(Span span) const { return std::string_view(pool_.data() + span.at, span.size); }
     void Append(std::uint32_t parent, std::uint32_t child);
     void Detach(std::uint32_t child);
     void SetAttribute(std::uint32_t element, std::string_view name, std::string_view value);
