@@ -158,6 +158,12 @@ bool mystring::assign(const char* buffer, std::uint32_t n) {
         hash_valid_ = false;
         return true;
     }
+    // Without a buffer, buffer cannot point into this string.
+    if (data_ == nullptr) {
+        length_ = 0;
+        hash_valid_ = false;
+        return append(buffer, n);
+    }
     // Built aside first: buffer may point into this string.
     mystring fresh;
     if (!fresh.append(buffer, n)) return false;
