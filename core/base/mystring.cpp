@@ -135,7 +135,7 @@ bool mystring::reserve(std::uint32_t n) {
         grown_capacity = std::min(std::max(grown_capacity, half_more), max_capacity);
     }
     const std::size_t bytes = static_cast<std::size_t>(grown_capacity) + 1;
-    void* block = data_ != nullptr              ? the_vm.realloc(data_, bytes)
+    void* block = data_ != nullptr             ? the_vm.realloc(data_, bytes)
                   : bytes == short_block_bytes ? take_short_block()
                                                : the_vm.alloc(bytes);
     if (block == nullptr) return false;
