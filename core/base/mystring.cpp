@@ -27,6 +27,55 @@ std::uint32_t checked_length(const char* text) {
     return static_cast<std::uint32_t>(n);
 }
 
+// Most strings are short names and numbers that fit one growth step, and an equation made and
+// dropped makes and drops some hundred of them: each thread keeps a few such blocks freed, for the
+// next short string to take instead of going to the heap.
+constexpr std::size_t short_block_bytes = growth_step + 1;
+constexpr std::size_t kept_short_blocks = 512;
+
+// Plain data, so that it is there for strings destroyed after the thread's other objects (static
+// strings at exit): once closed, blocks go straight back to the heap.
+struct short_blocks {
+    void* blocks[kept_short_blocks];
+    std::size_t count;
+    bool drain_registered;
+    bool closed;
+};
+constinit thread_local short_blocks spare_short_blocks{};
+
+void drain_short_blocks() {
+    short_blocks& spare = spare_short_blocks;
+    while (spare.count > 0) the_vm.free(spare.blocks[--spare.count]);
+    spare.closed = true;
+}
+
+// Made on the first block kept, so that the thread lets its blocks go when it ends.
+struct short_blocks_drain {
+    short_blocks_drain() = default;
+    short_blocks_drain(const short_blocks_drain&) = delete;
+    short_blocks_drain& operator=(const short_blocks_drain&) = delete;
+    ~short_blocks_drain() { drain_short_blocks(); }
+};
+
+void* take_short_block() {
+    short_blocks& spare = spare_short_blocks;
+    return spare.count > 0 ? spare.blocks[--spare.count] : the_vm.alloc(short_block_bytes);
+}
+
+void give_back_short_block(void* block) {
+    short_blocks& spare = spare_short_blocks;
+    if (spare.closed || spare.count == kept_short_blocks) {
+        the_vm.free(block);
+        return;
+    }
+    if (!spare.drain_registered) {
+        spare.drain_registered = true;
+        thread_local short_blocks_drain drain;
+        static_cast<void>(drain);
+    }
+    spare.blocks[spare.count++] = block;
+}
+
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -40,7 +89,11 @@ mystring::mystring(const mystring& other) : myhash() { append(other.data_, other
 mystring::~mystring() { free_buffer(); }
 
 void mystring::free_buffer() {
-    the_vm.free(data_);
+    if (data_ != nullptr && capacity_ == growth_step) {
+        give_back_short_block(data_);
+    } else {
+        the_vm.free(data_);
+    }
     data_ = nullptr;
 }
 
@@ -82,7 +135,9 @@ bool mystring::reserve(std::uint32_t n) {
         grown_capacity = std::min(std::max(grown_capacity, half_more), max_capacity);
     }
     const std::size_t bytes = static_cast<std::size_t>(grown_capacity) + 1;
-    void* block = data_ != nullptr ? the_vm.realloc(data_, bytes) : the_vm.alloc(bytes);
+    void* block = data_ != nullptr             ? the_vm.realloc(data_, bytes)
+                  : bytes == short_block_bytes ? take_short_block()
+                                               : the_vm.alloc(bytes);
     if (block == nullptr) return false;
     data_ = static_cast<char*>(block);
     std::memset(data_ + length_, 0, bytes - length_);
@@ -102,6 +157,12 @@ bool mystring::assign(const char* buffer, std::uint32_t n) {
         length_ = n;
         hash_valid_ = false;
         return true;
+    }
+    // Without a buffer, buffer cannot point into this string.
+    if (data_ == nullptr) {
+        length_ = 0;
+        hash_valid_ = false;
+        return append(buffer, n);
     }
     // Built aside first: buffer may point into this string.
     mystring fresh;

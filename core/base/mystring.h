@@ -18,6 +18,11 @@ public:
     const char* c_str();
 
     void clear();
+    // Empties the string but keeps its buffer, for a string refilled again and again.
+    void empty_keeping_buffer() {
+        length_ = 0;
+        hash_valid_ = false;
+    }
     // Makes room for length() + n bytes.
     bool reserve(std::uint32_t n);
 

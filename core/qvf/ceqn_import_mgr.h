@@ -256,6 +256,13 @@ private:
     char next_byte_slow();
     // Where read_keyword_view keeps a keyword it could not view in the text.
     mystring keyword_;
+    // The argument read_arguments_each is gathering, its buffer kept from one argument and one list
+    // to the next: a buffer made per argument cost more than the rest of reading content. A list
+    // read while another is being read (from its each) gathers in a string of its own.
+    mystring argument_;
+    bool argument_in_use_ = false;
+    // Past this a buffer kept after a list is let go, so that one long argument is not held on to.
+    static constexpr std::uint32_t kept_argument_capacity = 4096;
     // The record of each font number (the last "\FONT(" line of the number wins), so that a
     // character's font is found without walking a bucket.
     std::unordered_map<std::int32_t, font_t*> font_by_number_;
@@ -291,7 +298,20 @@ std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& e
     skip_blanks();
     if (peek() != open) throw fail_malformed_qvf;
     next_byte();
-    mystring current;
+    mystring own;
+    const bool shared = !argument_in_use_;
+    mystring& current = shared ? argument_ : own;
+    current.empty_keeping_buffer();
+    struct release_argument {
+        ceqn_import_mgr& reader;
+        bool shared;
+        ~release_argument() {
+            if (!shared) return;
+            reader.argument_in_use_ = false;
+            if (reader.argument_.capacity() > kept_argument_capacity) reader.argument_.clear();
+        }
+    } release{*this, shared};
+    argument_in_use_ = true;
     std::uint32_t count = 0;
     for (;;) {
         if (pending_.empty()) {
@@ -312,7 +332,7 @@ std::uint32_t ceqn_import_mgr::read_arguments_each(char open, char close, Fn&& e
             each(static_cast<const mystring&>(current), count);
             ++count;
             if (c == close) return count;
-            current.clear();
+            current.empty_keeping_buffer();
             continue;
         }
         if (c == '\\') {

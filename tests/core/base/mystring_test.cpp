@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/base/failure_codes.h"
 #include "core/base/myvm.h"
@@ -57,6 +58,7 @@ TEST(MystringHash, EveryMutationInvalidatesTheCache) {
         {"assign", "abc", [](mystring& s) { s = "q"; }, "q"},
         {"c_str cutting", std::string("ab\0c", 4), [](mystring& s) { s.c_str(); }, "ab"},
         {"clear", "abc", [](mystring& s) { s.clear(); }, ""},
+        {"empty_keeping_buffer", "abc", [](mystring& s) { s.empty_keeping_buffer(); }, ""},
     };
     for (const auto& c : cases) {
         mystring s = from_bytes(c.start);
@@ -169,6 +171,42 @@ TEST(MystringAssign, AssignmentsCopyClearAndSurviveAliasing) {
 
     s.assign("abc", 0);
     EXPECT_EQ(s.length(), 0u);
+}
+
+TEST(MystringReuse, AStringEmptiedKeepingItsBufferRefillsInPlace) {
+    mystring s("a first argument");
+    const char* block = s.data();
+    const std::uint32_t room = s.capacity();
+    s.empty_keeping_buffer();
+    EXPECT_TRUE(s.empty());
+    EXPECT_STREQ(s.c_str(), "");
+    EXPECT_EQ(s.capacity(), room);
+    s.append("second", 6);
+    EXPECT_EQ(s.data(), block);
+    EXPECT_EQ(bytes_of(s), "second");
+}
+
+TEST(MystringReuse, ShortBlocksTakenAgainCarryNothingOfTheirLastString) {
+    // Short strings dropped hand their blocks on to the next short strings: a gap written past the
+    // end must still read as zero bytes, and each string keeps its own bytes.
+    for (int round = 0; round < 3; ++round) {
+        {
+            std::vector<mystring> dropped(40, mystring("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"));
+        }
+        std::vector<mystring> fresh(40);
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            ASSERT_TRUE(fresh[k].write_at(4, "y", 1));
+            ASSERT_EQ(bytes_of(fresh[k]), std::string("\0\0\0\0y", 5)) << k;
+            fresh[k].set_char_at(0, static_cast<char>('a' + k % 26));
+        }
+        for (std::size_t k = 0; k < fresh.size(); ++k) EXPECT_EQ(fresh[k].char_at(0), static_cast<char>('a' + k % 26));
+        // A short string's block handed to a caller is an ordinary heap block.
+        std::uint32_t length = 0;
+        char* detached = fresh[0].detach(length);
+        ASSERT_NE(detached, nullptr);
+        EXPECT_EQ(length, 5u);
+        the_vm.free(detached);
+    }
 }
 
 TEST(MystringAppend, AppendsEveryKindOfSource) {
