@@ -79,11 +79,13 @@ void set_counters(benchmark::State& state, const Document& document, std::size_t
     state.counters["nodes"] = static_cast<double>(document.nodes);
 }
 
-void BM_LayerParse(benchmark::State& state, Shape shape) {
+// The layer's DOM parse (CMlXMLDocument) or its read-only tree (CMlXMLTree), under the same rules.
+template <typename Parsed>
+void parse_under_the_layers_rules(benchmark::State& state, Shape shape) {
     const Document document = make_document(shape, static_cast<std::size_t>(state.range(0)));
     std::size_t held = 0;
     for (auto _ : state) {
-        CMlXMLDocument parsed;
+        Parsed parsed;
         const std::size_t before = heap_in_use();
         if (!parsed.CreateByXML(document.text)) {
             state.SkipWithError("the layer refused the document");
@@ -95,22 +97,9 @@ void BM_LayerParse(benchmark::State& state, Shape shape) {
     set_counters(state, document, held);
 }
 
-// The same text into the read-only tree, under the same rules as the layer's DOM parse.
-void BM_TreeParse(benchmark::State& state, Shape shape) {
-    const Document document = make_document(shape, static_cast<std::size_t>(state.range(0)));
-    std::size_t held = 0;
-    for (auto _ : state) {
-        CMlXMLTree parsed;
-        const std::size_t before = heap_in_use();
-        if (!parsed.CreateByXML(document.text)) {
-            state.SkipWithError("the layer refused the document");
-            return;
-        }
-        held = heap_in_use() - before;
-        benchmark::DoNotOptimize(parsed.GetRootElement());
-    }
-    set_counters(state, document, held);
-}
+void BM_LayerParse(benchmark::State& state, Shape shape) { parse_under_the_layers_rules<CMlXMLDocument>(state, shape); }
+
+void BM_TreeParse(benchmark::State& state, Shape shape) { parse_under_the_layers_rules<CMlXMLTree>(state, shape); }
 
 // The peer: the library's DOM parser without validation, namespaces or any of the layer's bounds.
 void BM_LibraryParse(benchmark::State& state, Shape shape) {

@@ -187,8 +187,7 @@ std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t
     return text;
 }
 
-ceqn_import_mgr::ceqn_import_mgr() {
-    ceqn_table tables;
+void ceqn_import_mgr::take_builtin_settings() {
     const ceqn_builtin_settings& builtin = ceqn_builtin();
     for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
     std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
@@ -198,6 +197,11 @@ ceqn_import_mgr::ceqn_import_mgr() {
     std::memcpy(root_params, builtin.root_params, sizeof root_params);
     arrow_left.assign(*ceqn_default_arrow_left());
     arrow_right.assign(*ceqn_default_arrow_right());
+}
+
+ceqn_import_mgr::ceqn_import_mgr() {
+    ceqn_table tables;
+    take_builtin_settings();
     fonts.append_null(font_bucket_count);
 }
 
@@ -205,15 +209,9 @@ ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
 
 void ceqn_import_mgr::reset() {
     attach(nullptr);
-    const ceqn_builtin_settings& builtin = ceqn_builtin();
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
-    std::copy(std::begin(builtin.sizes), std::end(builtin.sizes), sizes);
-    std::copy(std::begin(builtin.spacings), std::end(builtin.spacings), spacings);
-    for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = builtin.read_font_names[i];
-    std::memcpy(gap, builtin.gap, sizeof gap);
+    take_builtin_settings();
     colors.remove_all();
     colors.next_id = color_first_added_id;
-    std::memcpy(root_params, builtin.root_params, sizeof root_params);
     free_fonts();
     creator.clear();
     title.clear();
@@ -225,8 +223,6 @@ void ceqn_import_mgr::reset() {
     sum_choice = ceqn_default_sum_choice;
     int_choice = ceqn_default_int_choice;
     background_color = 0;
-    arrow_left.assign(*ceqn_default_arrow_left());
-    arrow_right.assign(*ceqn_default_arrow_right());
     failure = 0;
     depth = 0;
     max_nodes = ceqn_qvf_max_nodes;

@@ -219,6 +219,8 @@ public:
     ceq* read_content(int level);
 
 private:
+    // The built-in styles, sizes, spacings, font slots, gaps, root parameters and arrowheads.
+    void take_builtin_settings();
     // The block keyword and its "{"; then, one item at a time, whether another keyword follows
     // before the closing "}" (which it consumes) and which.
     void open_block(const char* keyword);
