@@ -307,7 +307,7 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
             const candidate& c = candidates_[i];
             members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
         }
-        runs_.add_copy(first.shift, first.claimed_itself, members);
+        runs_.add_copy(first.shift, first.claimed_itself, members, &reach);
         return true;
     }
     // One rectangle for the node or the run, and the places of accents out of it.
