@@ -391,7 +391,11 @@ void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_s
         return;
     }
     const pixel_rect picture = to_pixel_rect(at_.bounds);
+    const std::size_t at = next_ink_.size();
+    next_ink_.resize(at + (end - begin));
+    pixel_rect* out = next_ink_.data() + at;
     for (std::size_t p = begin; p < end; ++p)
         if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
-            next_ink_.push_back(seen);
+            *out++ = seen;
+    next_ink_.resize(static_cast<std::size_t>(out - next_ink_.data()));
 }
