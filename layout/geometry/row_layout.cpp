@@ -26,7 +26,11 @@ row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
 bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
 bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
-void place_vertically(ceq* child, int baseline) { child->box.offset(0, baseline - child->baseline - child->box.top); }
+// Most children of a row laid out again stay where they were, across or up and down: those are
+// left as they are.
+void place_vertically(ceq* child, int baseline) {
+    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) child->box.offset(0, dy);
+}
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
@@ -51,7 +55,7 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
         // old place to measure from.
         const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
                                right == nullptr || is_dirty(right) || dirty_or_null(right->next);
-        c->box.offset(x - old_left, 0);
+        if (x != old_left) c->box.offset(x - old_left, 0);
         // However many children there are, the row ends at the coordinate limit.
         x = ceqn_clamp_coordinate(std::int64_t{x} +
                                   (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));

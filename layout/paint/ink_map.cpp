@@ -24,14 +24,17 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
             std::inplace_merge(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i - 1]),
                                pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i]), corner_order);
     }
-    pieces_.clear();
     next_ = 0;
-    pieces_.reserve(pieces.size());
-    reach_.clear();
-    reach_.reserve(pieces.size());
-    for (const pixel_rect& r : pieces) {
-        pieces_.push_back({r, {}, false});
-        reach_.push_back(reach_.empty() ? r.right : std::max(reach_.back(), r.right));
+    // Sized once and filled in place: a paint lists a piece for each node it kept, copied or drew.
+    const std::size_t n = pieces.size();
+    pieces_.resize(n);
+    reach_.resize(n);
+    int reach = n == 0 ? 0 : pieces.front().right;
+    for (std::size_t i = 0; i < n; ++i) {
+        const pixel_rect& r = pieces[i];
+        pieces_[i] = {r, {}, false};
+        reach = std::max(reach, r.right);
+        reach_[i] = reach;
     }
 }
 

@@ -307,7 +307,7 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
             const candidate& c = candidates_[i];
             members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
         }
-        runs_.add_copy(first.shift, first.claimed_itself, members);
+        runs_.add_copy(first.shift, first.claimed_itself, members, &reach);
         return true;
     }
     // One rectangle for the node or the run, and the places of accents out of it.
@@ -391,7 +391,11 @@ void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_s
         return;
     }
     const pixel_rect picture = to_pixel_rect(at_.bounds);
+    const std::size_t at = next_ink_.size();
+    next_ink_.resize(at + (end - begin));
+    pixel_rect* out = next_ink_.data() + at;
     for (std::size_t p = begin; p < end; ++p)
         if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
-            next_ink_.push_back(seen);
+            *out++ = seen;
+    next_ink_.resize(static_cast<std::size_t>(out - next_ink_.data()));
 }

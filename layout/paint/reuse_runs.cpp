@@ -7,11 +7,19 @@ void reuse_runs::clear() {
     kept_records_.clear();
 }
 
-void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const member> members) {
+void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const member> members,
+                          const qv::platform::pixel_rect* whole) {
     if (members.empty()) return;
     const std::size_t begin = members_.size();
     members_.insert(members_.end(), members.begin(), members.end());
-    copies_[members.front().node] = {shift, claimed, begin, members_.size()};
+    qv::platform::pixel_rect all;
+    if (whole != nullptr) {
+        all = *whole;
+    } else {
+        all = members.front().reach;
+        for (const member& m : members.subspan(1)) all = all.united(m.reach);
+    }
+    copies_[members.front().node] = {shift, claimed, begin, members_.size(), false, false, all};
 }
 
 void reuse_runs::add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records) {
@@ -41,7 +49,8 @@ void reuse_runs::split(copy_run& run, const std::vector<char>& ahead,
     for (std::size_t i = begin + 1; i < end; ++i) {
         if (ahead[i - begin] == ahead[i - begin - 1]) continue;
         part->members_end = i;
-        added.emplace_back(members_[i].node, copy_run{run.shift, run.claimed, i, end, ahead[i - begin] != 0});
+        added.emplace_back(members_[i].node,
+                           copy_run{run.shift, run.claimed, i, end, ahead[i - begin] != 0, false, {}});
         part = &added.back().second;
     }
 }

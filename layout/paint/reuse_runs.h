@@ -39,6 +39,8 @@ public:
         std::size_t members_end = 0;
         bool ahead = false;
         mutable bool reached = false;
+        // The pixels all its nodes take, as the run was added (before finish() splits it).
+        qv::platform::pixel_rect whole;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
     // records of its nodes after the first, [records_begin, records_end) in the list of kept records
@@ -55,8 +57,10 @@ public:
     };
 
     void clear();
-    // A run copied, from its nodes in order.
-    void add_copy(pixel_shift shift, bool claimed, std::span<const member> members);
+    // A run copied, from its nodes in order; `whole`, when given, is the pixels they all take (the
+    // union of their reaches), which the caller knows already.
+    void add_copy(pixel_shift shift, bool claimed, std::span<const member> members,
+                  const qv::platform::pixel_rect* whole = nullptr);
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
@@ -118,9 +122,7 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
         copy_run& run = entry.second;
         // Runs found inside nodes given up are not among the places copies land: they never go ahead.
         if (!run.claimed) continue;
-        qv::platform::pixel_rect whole = members_[run.members_begin].reach;
-        for (std::size_t i = run.members_begin + 1; i < run.members_end; ++i) whole = whole.united(members_[i].reach);
-        if (all_go_ahead(whole, run.shift)) {
+        if (all_go_ahead(run.whole, run.shift)) {
             run.ahead = true;
             continue;
         }

@@ -67,6 +67,11 @@ std::uint32_t* bitmap::row(int y) {
 
 const std::uint32_t* bitmap::row(int y) const { return const_cast<bitmap*>(this)->row(y); }
 
+std::ptrdiff_t bitmap::row_step() const {
+    return static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface_)) /
+           static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
+}
+
 void bitmap::flush() const {
     if (surface_) cairo_surface_flush(surface_);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/draw/pixel_rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,8 @@ public:
     // writing through it and flush before reading after cairo drew.
     std::uint32_t* row(int y);
     const std::uint32_t* row(int y) const;
+    // How many pixels apart the rows are, for a walk down a block that asks for its first row only.
+    std::ptrdiff_t row_step() const;
     cairo_surface_t* surface() const { return surface_; }
     void flush() const;
     void mark_dirty();

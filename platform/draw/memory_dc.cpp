@@ -851,9 +851,11 @@ void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc
     if (op == blit_op::copy && !same) {
         // Row by row: a painter copies many small blocks, each of which a cairo context would cost
         // more to set up than to copy.
-        for (long long y = 0; y < h; ++y)
-            std::memcpy(dst_bm.row(static_cast<int>(dy + y)) + dx, src_bm.row(static_cast<int>(sy + y)) + sx,
-                        static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        std::uint32_t* to = dst_bm.row(static_cast<int>(dy)) + dx;
+        const std::uint32_t* at = src_bm.row(static_cast<int>(sy)) + sx;
+        const std::ptrdiff_t to_step = dst_bm.row_step(), at_step = src_bm.row_step();
+        for (long long y = 0; y < h; ++y, to += to_step, at += at_step)
+            std::memcpy(to, at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         dst_bm.mark_dirty();
         return;
     }

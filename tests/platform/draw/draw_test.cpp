@@ -487,6 +487,33 @@ TEST(BlockCopy, CopiesBetweenContextsAndCutsAtTheEdges) {
     EXPECT_EQ(edge.bm.pixel(0, canvas_h - 3), src.bm.pixel(4, 0));
 }
 
+TEST(BlockCopy, CopiesBetweenBitmapsWhoseRowsLieDifferentDistancesApart) {
+    // A narrow source into a wide picture and back: each side walks its own rows.
+    constexpr int narrow_w = 13, narrow_h = 9;
+    bitmap narrow(narrow_w, narrow_h);
+    memory_dc narrow_dc;
+    narrow_dc.select_bitmap(&narrow);
+    std::mt19937 gen(7);
+    for (int y = 0; y < narrow_h; ++y)
+        for (int x = 0; x < narrow_w; ++x)
+            narrow.set_pixel(x, y, rgb_color::from_pixel(static_cast<std::uint32_t>(gen())));
+    canvas wide;
+    wide.dc.bit_blt({20, 4}, 11, 7, narrow_dc, {1, 2});
+    for (int y = 0; y < canvas_h; ++y)
+        for (int x = 0; x < canvas_w; ++x) {
+            const bool inside = x >= 20 && x < 31 && y >= 4 && y < 11;
+            ASSERT_EQ(wide.bm.pixel(x, y), inside ? narrow.pixel(x - 19, y - 2) : rgb_white) << x << "," << y;
+        }
+    wide.scramble(5);
+    narrow.fill(rgb_white);
+    narrow_dc.bit_blt({2, 1}, 10, 8, wide.dc, {30, 20});
+    for (int y = 0; y < narrow_h; ++y)
+        for (int x = 0; x < narrow_w; ++x) {
+            const bool inside = x >= 2 && x < 12 && y >= 1 && y < 9;
+            ASSERT_EQ(narrow.pixel(x, y), inside ? wide.bm.pixel(x + 28, y + 19) : rgb_white) << x << "," << y;
+        }
+}
+
 TEST(BlockCopy, OverlappingCopyWithinOneBitmapMovesThePicture) {
     canvas c;
     c.scramble(11);
