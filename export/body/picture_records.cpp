@@ -114,6 +114,7 @@ namespace {
 
 // Records most equations make: enough that the collection is allocated once.
 constexpr std::size_t k_usual_records = 64;
+constexpr std::size_t k_usual_fonts = 8;
 
 }  // namespace
 
@@ -129,6 +130,7 @@ bool picture_records::collect() {
     if (root == nullptr) return true;
     try {
         records_.reserve(k_usual_records);
+        fonts_.reserve(k_usual_fonts);
         // The root's box is absolute already.
         collect_node(root, 0, 0);
         make_entries();
@@ -153,7 +155,9 @@ void picture_records::make_entries() {
         heads_.push_back(&k);
     }
     const auto same = [](const keyed_record* a, const keyed_record* b) {
-        return std::equal(a->order, a->order + k_order_words, b->order);
+        for (int i = 0; i < k_order_words; ++i)
+            if (a->order[i] != b->order[i]) return false;
+        return true;
     };
     // Records that compare equal keep their tree order (the order of their addresses): that is the
     // order of their chain.
