@@ -1,8 +1,16 @@
 #include "export/body/fixed_number.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+namespace {
+
+constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
 
 bool append_fixed3(std::string& out, double value, bool signed_zero) {
     constexpr double k_limit = 1e12;  // a thousand times it is still an exact integer
@@ -13,19 +21,27 @@ bool append_fixed3(std::string& out, double value, bool signed_zero) {
     // sign of a rounded sum is the sign of the exact sum.
     const double p = a * 1000;
     const double e = std::fma(a, 1000, -p);
-    const double whole = std::floor(p);
-    const double beyond_half = ((p - whole) - 0.5) + e;
-    auto q = static_cast<std::uint64_t>(whole);
+    // p is below 2^63: the truncation is the floor, without a call.
+    auto q = static_cast<std::uint64_t>(p);
+    const double beyond_half = ((p - static_cast<double>(q)) - 0.5) + e;
     if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
+    // Written from the last digit back: the three decimals, the point, then the whole part.
     char text[32];
-    char* t = text;
-    if (std::signbit(value) && (signed_zero || q != 0)) *t++ = '-';
-    t = std::to_chars(t, text + sizeof text - 4, q / 1000).ptr;
-    const auto thousandths = static_cast<unsigned>(q % 1000);
+    char* const end = text + sizeof text;
+    char* t = end;
+    std::uint64_t whole = q / 1000;
+    const auto thousandths = static_cast<unsigned>(q - whole * 1000);
+    const unsigned tens = thousandths % 100;
+    t -= 4;
     t[0] = '.';
     t[1] = static_cast<char>('0' + thousandths / 100);
-    t[2] = static_cast<char>('0' + thousandths / 10 % 10);
-    t[3] = static_cast<char>('0' + thousandths % 10);
-    out.append(text, static_cast<std::size_t>(t + 4 - text));
+    t[2] = k_digit_pairs[2 * tens];
+    t[3] = k_digit_pairs[2 * tens + 1];
+    do {
+        *--t = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value) && (signed_zero || q != 0)) *--t = '-';
+    out.append(t, static_cast<std::size_t>(end - t));
     return true;
 }

@@ -40,6 +40,23 @@ std::int32_t frame_fill_color(const ceq* node) {
     return frame != nullptr ? frame->back_color : 0;
 }
 
+// A nudge in layout units; most nodes have none.
+int nudge_units(std::int32_t nudge, std::uint32_t scale) { return nudge != 0 ? nudge_to_layout(nudge, scale) : 0; }
+
+// Two 32-bit fields in one word whose unsigned order is that of (high, low) as signed integers.
+std::uint64_t pair_word(std::int32_t high, std::int32_t low) {
+    constexpr std::uint32_t k_sign = 0x80000000u;
+    return std::uint64_t{static_cast<std::uint32_t>(high) ^ k_sign} << 32 | (static_cast<std::uint32_t>(low) ^ k_sign);
+}
+
+// A 32-bit field whose unsigned order is that of the point sizes (both zeros equal).
+std::uint32_t size_bits(float size) {
+    if (size == 0) return 0x80000000u;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &size, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
 }  // namespace
 
 epsf_sort_key epsf_key_of(const ceqn& eqn, const epsf_t* record) {
@@ -93,26 +110,79 @@ int epsf_compare(const ceqn& eqn, const epsf_t* a, const epsf_t* b) {
     return epsf_compare_keys(epsf_key_of(eqn, a), epsf_key_of(eqn, b));
 }
 
-bool picture_records::collect() {
-    entries_.clear();
+namespace {
+
+// Records most equations make: enough that the collection is allocated once.
+constexpr std::size_t k_usual_records = 64;
+constexpr std::size_t k_usual_fonts = 8;
+
+}  // namespace
+
+void picture_records::clear() {
+    heads_.clear();
     records_.clear();
+    fonts_.clear();
+}
+
+bool picture_records::collect() {
+    clear();
     ceq* root = eqn_.root;
     if (root == nullptr) return true;
     try {
+        records_.reserve(k_usual_records);
+        fonts_.reserve(k_usual_fonts);
         // The root's box is absolute already.
         collect_node(root, 0, 0);
+        make_entries();
     } catch (const std::bad_alloc&) {
-        entries_.clear();
-        records_.clear();
+        clear();
         return false;
     }
     return true;
 }
 
+void picture_records::make_entries() {
+    // Names in their order; equal names share a rank.
+    std::sort(fonts_.begin(), fonts_.end(),
+              [](const font_rank& a, const font_rank& b) { return order_of_names(*a.name, *b.name) < 0; });
+    for (std::size_t i = 1; i < fonts_.size(); ++i)
+        fonts_[i].rank = fonts_[i - 1].rank + (order_of_names(*fonts_[i - 1].name, *fonts_[i].name) != 0 ? 1 : 0);
+    heads_.reserve(records_.size());
+    for (keyed_record& k : records_) {
+        const auto font =
+            std::find_if(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == k.font; });
+        k.order[3] |= std::uint64_t{font->rank} << 32;
+        heads_.push_back(&k);
+    }
+    const auto same = [](const keyed_record* a, const keyed_record* b) {
+        for (int i = 0; i < k_order_words; ++i)
+            if (a->order[i] != b->order[i]) return false;
+        return true;
+    };
+    // Records that compare equal keep their tree order (the order of their addresses): that is the
+    // order of their chain.
+    std::sort(heads_.begin(), heads_.end(), [](const keyed_record* a, const keyed_record* b) {
+        for (int i = 0; i < k_order_words; ++i)
+            if (a->order[i] != b->order[i]) return a->order[i] < b->order[i];
+        return a < b;
+    });
+    std::size_t entries = 0;
+    epsf_t* tail = nullptr;
+    for (keyed_record* k : heads_) {
+        if (tail != nullptr && same(heads_[entries - 1], k)) {
+            tail->next = &k->record;
+        } else {
+            heads_[entries++] = k;
+        }
+        tail = &k->record;
+    }
+    heads_.resize(entries);
+}
+
 void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
     myrect at = node->box;
-    at.offset(origin_left + nudge_to_layout(node->nudge.x, eqn_.scale),
-              origin_top + nudge_to_layout(node->nudge.y, eqn_.scale));
+    at.offset(origin_left + nudge_units(node->nudge.x, eqn_.scale),
+              origin_top + nudge_units(node->nudge.y, eqn_.scale));
     ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) { collect_node(child, at.left, at.top); });
     const bool leaf = node->first_child == nullptr;
     switch (node->kind) {
@@ -121,8 +191,8 @@ void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
             if (const cinfo_char* info = ceq_char_info(node)) {
                 for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
                     myrect r = a->box;
-                    r.offset(at.left + nudge_to_layout(a->nudge.x, eqn_.scale),
-                             at.top + nudge_to_layout(a->nudge.y, eqn_.scale));
+                    r.offset(at.left + nudge_units(a->nudge.x, eqn_.scale),
+                             at.top + nudge_units(a->nudge.y, eqn_.scale));
                     add(a, r);
                 }
             }
@@ -148,14 +218,23 @@ void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
 
 void picture_records::add(ceq* node, const myrect& rect) {
     keyed_record& k = records_.emplace_back();
-    epsf_t& r = k.record;
-    r.rect = rect;
-    r.node = node;
-    k.key = epsf_key_of(eqn_, &r);
-    const auto [it, inserted] = entries_.try_emplace(&k, &r);
-    if (!inserted) {
-        it->second->next = &r;
-        it->second = &r;
+    k.record.rect = rect;
+    k.record.node = node;
+    // The fields of epsf_key_of, word by word in the order epsf_compare_keys takes them; the font's
+    // rank joins the fourth word once every name is known.
+    k.font = &eqn_.font_name_ref(node);
+    if (std::none_of(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == k.font; }))
+        fonts_.push_back({k.font, 0});
+    k.order[0] = pair_word(node->kind, node->nudge.x);
+    k.order[1] = pair_word(node->nudge.y, node->subkind);
+    k.order[2] = pair_word(node->size_index(), node->style & 0xFF);
+    k.order[3] = size_bits(node->cell.size);
+    k.order[4] = pair_word(node->cell.face, node->color);
+    if (sorted_by_box(node->kind)) {
+        // The smaller left and top first, then the larger right, bottom and fill colour.
+        k.order[5] = pair_word(rect.left, rect.top);
+        k.order[6] = ~pair_word(rect.right, rect.bottom);
+        k.order[7] = ~pair_word(frame_fill_color(node), 0) >> 32;
     }
 }
 

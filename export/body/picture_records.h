@@ -6,8 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <map>
+#include <vector>
 
 #include "core/base/myrect.h"
 
@@ -74,26 +73,37 @@ public:
     // Calls fn(head) for the head record of every entry, in order; the chain follows head.next.
     template <typename Fn>
     void for_each_entry(Fn&& fn) const {
-        for (const auto& [head, tail] : entries_) fn(head->record);
+        for (const keyed_record* head : heads_) fn(head->record);
     }
-    std::size_t entry_count() const { return entries_.size(); }
+    std::size_t entry_count() const { return heads_.size(); }
     std::size_t record_count() const { return records_.size(); }
 
 private:
+    // A record with the keys of epsf_compare packed into words that compare in the same order,
+    // the font name as its rank among the names of this picture: a comparison while sorting is
+    // then a few integer comparisons.
+    static constexpr int k_order_words = 8;
     struct keyed_record {
         epsf_t record;
-        epsf_sort_key key;
-    };
-    struct less {
-        bool operator()(const keyed_record* a, const keyed_record* b) const {
-            return epsf_compare_keys(a->key, b->key) < 0;
-        }
+        const mystring* font = nullptr;
+        std::uint64_t order[k_order_words] = {};
     };
     void collect_node(ceq* node, int origin_left, int origin_top);
     void add(ceq* node, const myrect& rect);
+    // Ranks the font names, sorts the records gathered and links those that compare equal into
+    // entries.
+    void make_entries();
+    void clear();
 
     const ceqn& eqn_;
-    std::deque<keyed_record> records_;
-    // Head of each entry, with the last record of its chain.
-    std::map<keyed_record*, epsf_t*, less> entries_;
+    // In tree order; chains point into it, so it does not grow once they are made.
+    std::vector<keyed_record> records_;
+    // Head of each entry, in order.
+    std::vector<keyed_record*> heads_;
+    // The distinct font names of the records (a picture uses a few), with their ranks once known.
+    struct font_rank {
+        const mystring* name;
+        std::uint32_t rank;
+    };
+    std::vector<font_rank> fonts_;
 };

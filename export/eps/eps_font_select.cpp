@@ -96,6 +96,16 @@ std::string eps_postscript_font_name(eps_writer_state& w, std::string_view font_
     return result;
 }
 
+const std::string& eps_select_font(eps_writer_state& w, std::string_view font_name, int face) {
+    if (!w.font_selected || w.current_face != face || w.current_family != font_name) {
+        w.current_font = eps_postscript_font_name(w, font_name, face);
+        w.current_family.assign(font_name);
+        w.current_face = face;
+        w.font_selected = true;
+    }
+    return w.current_font;
+}
+
 void eps_write_setfont(eps_writer_state& w, const ceq* node) {
     if (node == nullptr) return;
     switch (node->kind) {
@@ -108,10 +118,9 @@ void eps_write_setfont(eps_writer_state& w, const ceq* node) {
         default:
             return;
     }
-    const std::string name = eps_postscript_font_name(w, name_of(w.eqn.font_name_ref(node)), w.eqn.face_for_node(node));
+    const std::string& name = eps_select_font(w, name_of(w.eqn.font_name_ref(node)), w.eqn.face_for_node(node));
     eps_append_number(w.out, w.eqn.font_size_pt_for_node(node));
     w.out.append(" /").append(name).append(" BUZ0sf\r");
-    w.current_font = name;
     w.mark(eps_block::fonts);
 }
 
@@ -127,10 +136,9 @@ void eps_write_glyph_scaled(eps_writer_state& w, const myrect& box, std::string_
     auto at_least = [](int v) { return v < k_least_extent ? 1.0 : static_cast<double>(v); };
     const double bw = at_least(box.width()), bh = at_least(box.height());
     const double gw = at_least(g.width()), gh = at_least(g.height());
-    const std::string name = eps_postscript_font_name(w, font_name, face);
+    const std::string& name = eps_select_font(w, font_name, face);
     eps_append_numbers(w.out, {c.size, 1000.0 * bw / gw, 1000.0 * bh / gh});
     w.out.append(" /").append(name).append(" BUZ0vsf\r");
-    w.current_font = name;
     // The ink starts at the box's left edge and ends one unit below its bottom edge.
     const double x = std::min(box.left, box.right) - c.origin_x * (bw / gw);
     const double y = g.top * (bh / gh) + std::max(box.top, box.bottom) + 1;

@@ -18,6 +18,11 @@ class ceq;
 // document-font list, and it never holds a byte that would end a PostScript name.
 std::string eps_postscript_font_name(eps_writer_state& w, std::string_view font_name, int face);
 
+// Makes the font and face current: w.current_font becomes eps_postscript_font_name's answer for
+// them, found again only when the family or the face differ from the current ones (the entries of a
+// body mostly keep them). Returns w.current_font.
+const std::string& eps_select_font(eps_writer_state& w, std::string_view font_name, int face);
+
 // "size /Name BUZ0sf" for a node of a kind that shows glyphs (characters, accents, large operators,
 // wide symbols, integrals); nothing for any other node.
 void eps_write_setfont(eps_writer_state& w, const ceq* node);

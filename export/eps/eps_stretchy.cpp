@@ -58,10 +58,9 @@ public:
 private:
     // "size /Name BUZ0sf" for a cell measured in layout units.
     void select_cell_font(const mychar& c) {
-        const std::string name = eps_postscript_font_name(w_, name_of(c.name), c.face);
+        const std::string& name = eps_select_font(w_, name_of(c.name), c.face);
         eps_append_number(w_.out, c.size / w_.eqn.to_layout(1.0f));
         w_.out.append(" /").append(name).append(" BUZ0sf\r");
-        w_.current_font = name;
         w_.mark(eps_block::fonts);
     }
     bool same_font(const mychar& c) const {

@@ -37,7 +37,8 @@ void eps_append_number(std::string& out, double value) {
     // Beyond this a layout coordinate cannot come; the bound keeps the text short and finite.
     constexpr double k_limit = 1e12;
     if (!std::isfinite(value)) value = 0.0;
-    value = std::fmax(-k_limit, std::fmin(k_limit, value));
+    if (value > k_limit) value = k_limit;
+    if (value < -k_limit) value = -k_limit;
     // A negative value that rounds to zero keeps its sign, as the general conversion below writes it.
     if (append_fixed3(out, value, true)) return;
     char text[40];

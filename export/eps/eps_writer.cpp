@@ -1,6 +1,7 @@
 #include "export/eps/eps_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <new>
 #include <string_view>
@@ -107,6 +108,13 @@ struct header_geometry {
     bool minimal = false;
 };
 
+// Four decimals, as "%.4f" writes them.
+void append_inches(std::string& out, double inches) {
+    char text[48];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, inches, std::chars_format::fixed, 4);
+    out.append(text, ec == std::errc() ? end : text);
+}
+
 void append_line(std::string& out, std::string_view text) {
     out.append(text);
     out.push_back('\r');
@@ -175,10 +183,11 @@ void write_header(eps_writer_state& w, const header_geometry& g, std::string& ou
     out.append("%%Baseline: ");
     eps_append_number(out, baseline);
     out.push_back('\r');
-    char dimensions[96];
-    std::snprintf(dimensions, sizeof dimensions, "%%%%Dimensions: H=%.4fin, W=%.4fin",
-                  g.root.height() / k_units_per_inch, g.root.width() / k_units_per_inch);
-    append_line(out, dimensions);
+    out.append("%%Dimensions: H=");
+    append_inches(out, g.root.height() / k_units_per_inch);
+    out.append("in, W=");
+    append_inches(out, g.root.width() / k_units_per_inch);
+    out.append("in\r");
     append_line(out, "%%LanguageLevel: 2");
     append_native_blocks(w, out, mathml_allowed);
     append_line(out, "%%EndComments");

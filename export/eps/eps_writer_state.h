@@ -40,6 +40,10 @@ public:
     std::vector<epsf_fontname_t> composed_fonts;
     // The PostScript name selected last: glyph names of characters shown by name are that font's.
     std::string current_font;
+    // The family and face current_font was found for (eps_select_font), once one was.
+    bool font_selected = false;
+    std::string current_family;
+    int current_face = 0;
     // Colours are written as their grey (the "SColorInGray" display setting).
     bool gray = false;
     // Characters that had no glyph name (each beeped).

@@ -225,6 +225,30 @@ TEST_F(EpsWriter, ComposedNamesFollowTheFaceAndAreWarnedOfOnce) {
     EXPECT_EQ(w.composed_fonts.size(), 3u);
 }
 
+// Selecting a font finds its name again only when the family or the face change: every selection
+// of a sequence that changes one, the other, both or neither answers what a writer that selected
+// nothing before answers, and a selection stays in the document-font list once.
+TEST_F(EpsWriter, ASelectedFontIsTheNameOfItsFamilyAndFace) {
+    auto eqn = read_qvf(qvf_of_content("\\C(a)"));
+    std::string body, fresh_body;
+    eps_writer_state w(*eqn, body, impexp_options_t());
+    const std::pair<const char*, int> selections[] = {
+        {"Foo Sans", 2},   {"Foo Sans", 2}, {"Foo Sans", 0},        {"Foo Sans", 2},        {"QVRelation", 2},
+        {"QVRelation", 0}, {"Foo Sans", 0}, {"Times New Roman", 3}, {"Times New Roman", 3}, {"Foo Sans", 2},
+    };
+    std::vector<std::string> first_uses;
+    for (const auto& [family, face] : selections) {
+        eps_writer_state fresh(*eqn, fresh_body, impexp_options_t());
+        const std::string expected = eps_postscript_font_name(fresh, family, face);
+        EXPECT_EQ(eps_select_font(w, family, face), expected) << family << " " << face;
+        EXPECT_EQ(w.current_font, expected);
+        if (std::find(first_uses.begin(), first_uses.end(), expected) == first_uses.end())
+            first_uses.push_back(expected);
+    }
+    EXPECT_EQ(first_uses.size(), 5u);
+    EXPECT_EQ(w.document_fonts, first_uses);
+}
+
 // A character code beyond one byte cannot go into a string as one escape: it is shown by its glyph
 // name in the font selected last.
 TEST_F(EpsWriter, CodesBeyondOneByteAreShownByGlyphName) {

@@ -1,0 +1,116 @@
+// The drawing records every picture writer draws from: whatever the equation, the entries follow the
+// order epsf_compare gives, each chain holds only records that compare equal to its head, and every
+// record drawn is in exactly one chain. The equations are those of the EPS and SVG golden cases and
+// of the EPS fixtures, which between them hold every kind of record, nested frames, colours, fonts
+// and sizes.
+#include "export/body/picture_records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "export/body/export_layout.h"
+#include "support/golden_file.h"
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct named_text {
+    std::string name;
+    std::string qvf;
+};
+
+std::vector<named_text> equations() {
+    namespace fs = std::filesystem;
+    std::vector<named_text> out;
+    for (const char* folder : {"eps", "svg"}) {
+        for (const auto& e : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / folder)) {
+            if (e.path().extension() == ".test") {
+                const auto file = qv::test::golden_file::parse(read_file(e.path()));
+                if (const auto* qvf = file.find(true, "qvf")) out.push_back({e.path().string(), qvf->text});
+            } else if (e.path().extension() == ".qvf") {
+                out.push_back({e.path().string(), read_file(e.path())});
+            }
+        }
+    }
+    return out;
+}
+
+TEST(PictureRecords, EntriesFollowTheRecordOrderAndChainsHoldEqualRecords) {
+    const std::vector<named_text> texts = equations();
+    ASSERT_GT(texts.size(), 10u);
+    std::size_t longest_chain = 0;
+    for (const named_text& t : texts) {
+        SCOPED_TRACE(t.name);
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        ASSERT_TRUE(read_equation_text(t.qvf.data(), t.qvf.size(), eqn, failure)) << failure;
+        scoped_export_layout layout(eqn);
+        picture_records records(eqn);
+        ASSERT_TRUE(records.collect());
+        ASSERT_GT(records.record_count(), 0u);
+        const epsf_t* previous = nullptr;
+        std::set<const ceq*> drawn;
+        std::size_t chained = 0;
+        records.for_each_entry([&](const epsf_t& head) {
+            if (previous != nullptr) {
+                EXPECT_EQ(epsf_compare(eqn, previous, &head), -1);
+            }
+            previous = &head;
+            std::size_t length = 0;
+            for_each_epsf(&head, [&](const epsf_t& r, const ceq& node) {
+                EXPECT_EQ(epsf_compare(eqn, &head, &r), 0);
+                EXPECT_TRUE(drawn.insert(&node).second) << "a node drawn twice";
+                ++length;
+            });
+            chained += length;
+            longest_chain = std::max(longest_chain, length);
+        });
+        EXPECT_EQ(chained, records.record_count());
+        // A second gathering starts afresh.
+        const std::size_t entries = records.entry_count();
+        ASSERT_TRUE(records.collect());
+        EXPECT_EQ(records.entry_count(), entries);
+        EXPECT_EQ(records.record_count(), chained);
+    }
+    // The cases do share entries.
+    EXPECT_GT(longest_chain, 2u);
+}
+
+// Characters that differ only in their colour, a key late in the order, make an entry per colour,
+// each chain in the order of the row.
+TEST(PictureRecords, LateKeysStillSeparateEntries) {
+    const std::string text =
+        "\\INFORMATION{}\\SETTING{\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)"
+        "\\CLR(131,Blue,1,1,0,0,65535,0,1.0,1)}\\CONTENT{\\B{\\C(a)\\C[,,,,,,,,130](b)\\C[,,,,,,,,131](c)"
+        "\\C[,,,,,,,,130](d)\\C(e)\\C[,,,,,,,,131](f)}}";
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
+    scoped_export_layout layout(eqn);
+    picture_records records(eqn);
+    ASSERT_TRUE(records.collect());
+    std::vector<std::string> chains;
+    records.for_each_entry([&](const epsf_t& head) {
+        std::string codes;
+        for_each_epsf(&head, [&](const epsf_t&, const ceq& node) {
+            if (node.kind == ceq_kind_char) codes.push_back(static_cast<char>(node.code));
+        });
+        if (!codes.empty()) chains.push_back(codes);
+    });
+    // The colours in the order of their identifiers.
+    EXPECT_EQ(chains, (std::vector<std::string>{"ae", "bd", "cf"}));
+}
+
+}  // namespace
