@@ -10,6 +10,22 @@
 #include <string>
 #include <string_view>
 
+// Copies `n` characters; a short piece (most are: names, numbers) without a call.
+inline void svg_copy_chars(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        // Two eight-byte copies that meet or overlap in the middle.
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 class svg_out_buffer {
 public:
     // Writes into `target`, cleared first; its capacity is used as it is (reserve beforehand).
@@ -27,7 +43,7 @@ public:
     void commit(char* end) { cur_ = end; }
 
     svg_out_buffer& append(std::string_view s) {
-        std::memcpy(room(s.size()), s.data(), s.size());
+        svg_copy_chars(room(s.size()), s.data(), s.size());
         cur_ += s.size();
         return *this;
     }

@@ -52,15 +52,23 @@ void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std:
     if (transparent) w.attr_plain("fill-opacity", "0");
 }
 
+char* put(char* at, std::string_view s) {
+    svg_copy_chars(at, s.data(), s.size());
+    return at + s.size();
+}
+
 // The transformation of a glyph: scales sx and sy, then the origin (x, y).
 void append_matrix(svg_out_buffer& out, std::string_view sx, std::string_view sy, std::string_view x,
                    std::string_view y) {
-    out.append(" transform=\"matrix(").append(sx).append(" 0 0 ").append(sy);
-    out.push_back(' ');
-    out.append(x);
-    out.push_back(' ');
-    out.append(y);
-    out.append(")\"");
+    constexpr std::string_view k_start = " transform=\"matrix(", k_zeros = " 0 0 ", k_end = ")\"";
+    char* at =
+        out.room(k_start.size() + k_zeros.size() + k_end.size() + 2 + sx.size() + sy.size() + x.size() + y.size());
+    at = put(put(put(at, k_start), sx), k_zeros);
+    at = put(at, sy);
+    *at++ = ' ';
+    at = put(at, x);
+    *at++ = ' ';
+    out.commit(put(put(at, y), k_end));
 }
 
 // With the glyph definitions on, a glyph of a product face is drawn from its outline: a "use" of its

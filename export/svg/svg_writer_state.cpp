@@ -76,12 +76,6 @@ constexpr int k_decimals_of_32nds = 5;  // 1/32 = 0.03125
 // Powers of ten that doubles hold exactly.
 constexpr double k_exact_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
-int digits_of(std::uint64_t v) {
-    int n = 1;
-    while (n < 13 && v >= k_powers_of_ten[n]) ++n;
-    return n;
-}
-
 // Writes `digits` as a number whose last `fraction` digits (more than there are digits when it is
 // below one) are decimals, trailing zeros of the decimals dropped; returns the end.
 char* put_decimal(char* at, const char* digits, std::size_t length, int fraction) {
@@ -163,23 +157,34 @@ char* format_32nds(char* at, double value) {
     const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
     std::uint64_t whole = magnitude >> 5;
     const auto k = static_cast<std::size_t>(magnitude & 31);
-    // Decimals kept: all five below one (0.03125 has but four significant digits).
-    int kept = k_decimals_of_32nds;
-    if (whole != 0) {
-        kept = k_significant_digits - digits_of(whole);
-        if (kept < 0) return nullptr;  // a seventh digit before the point: exponent notation
-    }
+    if (whole >= k_powers_of_ten[k_significant_digits]) return nullptr;  // exponent notation
+    // The whole part's digits, backwards; the decimals kept are what the six significant digits
+    // leave: all five below one (0.03125 has but four significant digits).
+    char digits[k_significant_digits + 1];
+    char* const digits_end = digits + sizeof digits;
+    char* first = digits_end;
+    for (std::uint64_t rest = whole; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
+    const int kept = whole == 0 ? k_decimals_of_32nds : k_significant_digits - static_cast<int>(digits_end - first);
     const fraction_digits* f = nullptr;
+    bool carry = false;
     if (kept == 0) {
         // Rounded to a whole number: a half to the even one.
-        if (k > 16 || (k == 16 && (whole & 1) != 0)) ++whole;
+        carry = k > 16 || (k == 16 && (whole & 1) != 0);
     } else {
         f = &k_fractions[static_cast<std::size_t>(kept)][k];
-        if (f->carry) ++whole;
+        carry = f->carry;
     }
-    if (whole == k_powers_of_ten[k_significant_digits]) return nullptr;
+    // Rounding up to a seventh digit before the point: exponent notation.
+    if (carry && whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
     if (n < 0) *at++ = '-';
-    at = std::to_chars(at, at + k_svg_number_room, whole).ptr;
+    if (carry) {
+        at = std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
+    } else if (whole == 0) {
+        *at++ = '0';
+    } else {
+        svg_copy_chars(at, first, static_cast<std::size_t>(digits_end - first));
+        at += digits_end - first;
+    }
     if (f == nullptr || f->length == 0) return at;
     *at = '.';
     std::memcpy(at + 1, f->text, k_decimals_of_32nds);  // the room holds all five; the length tells

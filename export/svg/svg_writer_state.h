@@ -62,14 +62,14 @@ public:
             at += spaces;
         }
         *at++ = '<';
-        std::memcpy(at, name.data(), name.size());
+        svg_copy_chars(at, name.data(), name.size());
         out.commit(at + name.size());
     }
     void attr(std::string_view name, std::string_view value);
     // A value that needs no escaping (a number, a keyword).
     void attr_plain(std::string_view name, std::string_view value) {
         char* at = attr_start(name, value.size() + 1);
-        std::memcpy(at, value.data(), value.size());
+        svg_copy_chars(at, value.data(), value.size());
         at += value.size();
         *at = '"';
         out.commit(at + 1);
@@ -120,6 +120,8 @@ public:
     svg_glyph_source glyph_source;
     // The glyphs with ink the drawing placed, in order of first use.
     std::vector<const svg_glyph_outline*> used_glyphs;
+    // The text of one long attribute (a path's data) while it is made, kept for its room.
+    std::string scratch;
 
 private:
     static constexpr std::size_t k_color_length = 7;  // "#rrggbb"
@@ -129,7 +131,7 @@ private:
     char* attr_start(std::string_view name, std::size_t value_room) {
         char* at = out.room(name.size() + 3 + value_room);
         *at++ = ' ';
-        std::memcpy(at, name.data(), name.size());
+        svg_copy_chars(at, name.data(), name.size());
         at += name.size();
         *at++ = '=';
         *at++ = '"';

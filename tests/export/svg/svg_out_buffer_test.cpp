@@ -54,9 +54,10 @@ TEST(SvgOutBuffer, PiecesOfEveryKindCrossingTheRoomReadBackAsAppendedToAString) 
                 out.repeat(static_cast<std::size_t>(i % 5), ' ');
                 // Now and then a piece longer than the buffer lengthens the string by at a time.
                 if (i % 97 == 0) out.view(std::string(3000 + i, static_cast<char>('a' + i % 26)));
-                const char digits[] = "0123456789";
-                buffer.append(digits + i % 10, digits + 10);
-                expected.append(digits + i % 10, digits + 10);
+                const std::string digits = "0123456789";
+                const char* first = digits.data() + i % 10;
+                buffer.append(first, digits.data() + digits.size());
+                expected.append(first, digits.data() + digits.size());
                 char* at = buffer.room(4);
                 at[0] = '/';
                 at[1] = '>';
