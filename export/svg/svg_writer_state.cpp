@@ -245,10 +245,6 @@ void svg_append_number(std::string& out, double value) {
     out.append(text, svg_format_number(text, value));
 }
 
-void svg_append_number(svg_out_buffer& out, double value) {
-    out.commit(svg_format_number(out.room(k_svg_number_room), value));
-}
-
 svg_number::svg_number(double value) : length_(static_cast<std::size_t>(svg_format_number(text_, value) - text_)) {}
 
 void svg_append_fixed(std::string& out, double value) {

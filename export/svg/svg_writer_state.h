@@ -28,7 +28,6 @@ inline constexpr std::size_t k_svg_number_room = 32;
 // "%g" of a value (six significant digits, fixed or exponent notation, trailing zeros dropped),
 // whatever the C locale.
 void svg_append_number(std::string& out, double value);
-void svg_append_number(svg_out_buffer& out, double value);
 // The same written at `at`, which has k_svg_number_room characters of room; returns the end.
 char* svg_format_number(char* at, double value);
 // "%.3f" of a value, whatever the C locale.
