@@ -39,9 +39,9 @@ void draw_fence_figure(svg_writer_state& w, const epsf_t* first, std::int32_t co
 
 }  // namespace
 
-std::string svg_path_data(const qv::platform::draw_path& path) {
+void svg_path_data(const qv::platform::draw_path& path, std::string& d) {
     using qv::platform::draw_path;
-    std::string d;
+    d.clear();
     for (const draw_path::segment& s : path.segments()) {
         if (!d.empty()) d.push_back(' ');
         switch (s.kind) {
@@ -66,7 +66,6 @@ std::string svg_path_data(const qv::platform::draw_path& path) {
                 break;
         }
     }
-    return d;
 }
 
 void svg_fill_rect(svg_writer_state& w, double left, double top, double right, double bottom, std::int32_t color) {
@@ -84,7 +83,9 @@ void svg_fill_rect(svg_writer_state& w, double left, double top, double right, d
 void svg_fill_figure(svg_writer_state& w, const qv::platform::draw_path& path, std::int32_t color) {
     if (path.is_empty()) return;
     w.open("path", 1);
-    w.attr("d", svg_path_data(path));
+    // Path data is made of digits, signs, points, spaces and command letters: nothing to escape.
+    svg_path_data(path, w.scratch);
+    w.attr_plain("d", w.scratch);
     w.attr("stroke", "none");
     w.attr_color("fill", color);
     w.end_empty();
@@ -93,7 +94,8 @@ void svg_fill_figure(svg_writer_state& w, const qv::platform::draw_path& path, s
 void svg_stroke_figure(svg_writer_state& w, const qv::platform::draw_path& path, double width, std::int32_t color) {
     if (path.is_empty()) return;
     w.open("path", 1);
-    w.attr("d", svg_path_data(path));
+    svg_path_data(path, w.scratch);
+    w.attr_plain("d", w.scratch);
     w.attr_units("stroke-width", width);
     w.attr_color("stroke", color);
     w.attr("stroke-linecap", "round");

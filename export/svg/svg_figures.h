@@ -13,8 +13,9 @@ namespace qv::platform {
 class draw_path;
 }
 
-// "M x y L x y C x1 y1 x2 y2 x y z" of a figure in layout units, as points with three decimals.
-std::string svg_path_data(const qv::platform::draw_path& path);
+// "M x y L x y C x1 y1 x2 y2 x y z" of a figure in layout units, as points with three decimals, into
+// `d` (cleared first).
+void svg_path_data(const qv::platform::draw_path& path, std::string& d);
 
 // "rect" filled in a colour (layout units).
 void svg_fill_rect(svg_writer_state& w, double left, double top, double right, double bottom, std::int32_t color);

@@ -190,6 +190,12 @@ const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int fac
 
 void svg_append_glyph_defs(std::string& out, const std::vector<const svg_glyph_outline*>& glyphs, bool indent) {
     if (glyphs.empty()) return;
+    // Sized once: the outlines' data is most of it.
+    constexpr std::size_t k_frame = 32;      // "<defs>", "</defs>" and the indentation
+    constexpr std::size_t k_per_glyph = 24;  // '<path id="', '" d="', '"/>' and the indentation
+    std::size_t size = out.size() + k_frame;
+    for (const svg_glyph_outline* g : glyphs) size += k_per_glyph + g->id.size() + g->d.size();
+    out.reserve(size);
     out.append(indent ? "\n  <defs>" : "<defs>");
     for (const svg_glyph_outline* g : glyphs) {
         // Ids and path data are made of letters, digits and punctuation that need no escaping.

@@ -37,13 +37,6 @@ std::string_view name_of(const mystring& s) {
 
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
-// A number as "%g" writes it, made once for the glyph's "use" and its text.
-std::string number_of(double value) {
-    std::string s;  // short enough to stay in the string itself
-    svg_append_number(s, value);
-    return s;
-}
-
 // The element's start up to its text: "<text" and the attributes of font, position, face and colour.
 // A glyph drawn from its outline keeps its text, transparent, for searching and copying.
 void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std::string_view font_name, double size_pt,
@@ -59,14 +52,23 @@ void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std:
     if (transparent) w.attr_plain("fill-opacity", "0");
 }
 
+char* put(char* at, std::string_view s) {
+    svg_copy_chars(at, s.data(), s.size());
+    return at + s.size();
+}
+
 // The transformation of a glyph: scales sx and sy, then the origin (x, y).
-void append_matrix(std::string& out, std::string_view sx, std::string_view sy, std::string_view x, std::string_view y) {
-    out.append(" transform=\"matrix(").append(sx).append(" 0 0 ").append(sy);
-    out.push_back(' ');
-    out.append(x);
-    out.push_back(' ');
-    out.append(y);
-    out.append(")\"");
+void append_matrix(svg_out_buffer& out, std::string_view sx, std::string_view sy, std::string_view x,
+                   std::string_view y) {
+    constexpr std::string_view k_start = " transform=\"matrix(", k_zeros = " 0 0 ", k_end = ")\"";
+    char* at =
+        out.room(k_start.size() + k_zeros.size() + k_end.size() + 2 + sx.size() + sy.size() + x.size() + y.size());
+    at = put(put(put(at, k_start), sx), k_zeros);
+    at = put(at, sy);
+    *at++ = ' ';
+    at = put(at, x);
+    *at++ = ' ';
+    out.commit(put(put(at, y), k_end));
 }
 
 // With the glyph definitions on, a glyph of a product face is drawn from its outline: a "use" of its
@@ -118,7 +120,7 @@ unsigned svg_char_value(std::string_view font_name, unsigned code) {
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color) {
-    const std::string xs = number_of(x * svg_writer_state::k_points), ys = number_of(y * svg_writer_state::k_points);
+    const svg_number xs(x * svg_writer_state::k_points), ys(y * svg_writer_state::k_points);
     bool drawn = false;
     if (w.embed_glyphs) {
         const std::string_view em = w.em_text(size_pt);
@@ -144,13 +146,13 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     const double gw = at_least(g.width()), gh = at_least(g.height());
     const double sx = bw / gw, sy = bh / gh;
     // The ink starts at the box's left edge and ends one unit below its bottom edge.
-    const std::string xs = number_of((std::min(box.left, box.right) - c.origin_x * sx) * svg_writer_state::k_points);
-    const std::string ys = number_of((g.top * sy + std::max(box.top, box.bottom) + 1) * svg_writer_state::k_points);
+    const svg_number xs((std::min(box.left, box.right) - c.origin_x * sx) * svg_writer_state::k_points);
+    const svg_number ys((g.top * sy + std::max(box.top, box.bottom) + 1) * svg_writer_state::k_points);
     const double em = c.size / k_svg_glyph_units_per_em;
     const bool drawn = w.embed_glyphs &&
-                       place_outline(w, font_name, face, code, number_of(sx * em), number_of(sy * em), xs, ys, color);
+                       place_outline(w, font_name, face, code, svg_number(sx * em), svg_number(sy * em), xs, ys, color);
     open_text(w, "0", "0", font_name, c.size, face, color, drawn);
-    append_matrix(w.out, number_of(sx), number_of(sy), xs, ys);
+    append_matrix(w.out, svg_number(sx), svg_number(sy), xs, ys);
     w.end_start();
     write_char(w, font_name, code);
     w.out.append("</text>");
@@ -190,7 +192,7 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const unsigned code = static_cast<std::uint16_t>(n.code);
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
-        open_text(w, number_of(x * svg_writer_state::k_points), number_of(y * svg_writer_state::k_points), font,
+        open_text(w, svg_number(x * svg_writer_state::k_points), svg_number(y * svg_writer_state::k_points), font,
                   w.eqn.font_size_pt_for_node(&n), face, n.color, false);
         w.end_start();
         if (code >= k_first_xml_char && code <= k_last_ascii) {

@@ -41,17 +41,17 @@ std::string native_block(ceqn& eqn) {
     return encode_native_block(packed->data(), packed->size());
 }
 
-void append_fixed_attr(std::string& out, std::string_view name, std::initializer_list<double> values,
+void append_fixed_attr(svg_out_buffer& out, std::string_view name, std::initializer_list<double> values,
                        std::string_view unit = {}) {
+    std::string text;
+    for (const double v : values) {
+        if (!text.empty()) text.push_back(' ');
+        svg_append_fixed(text, v);
+    }
     out.push_back(' ');
     out.append(name);
     out.append("=\"");
-    bool first = true;
-    for (const double v : values) {
-        if (!first) out.push_back(' ');
-        first = false;
-        svg_append_fixed(out, v);
-    }
+    out.append(text);
     out.append(unit);
     out.push_back('"');
 }
@@ -71,6 +71,7 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     out.reserve(k_document_frame + block.size() + k_bytes_per_record * records.record_count());
 
     svg_writer_state w(*eqn, out, impexp_options().GetOptions());
+    svg_out_buffer& text = w.out;
     constexpr double k = k_points_per_unit;
     const picture_bounds bounds = picture_bounds_of(*eqn);
     const picture_margins m = picture_margins_of(*eqn);
@@ -81,17 +82,17 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     const double y1 = (u.bottom + k_box_slack) * k + m.bottom;
     const double rate = context.export_rate / k_percent;
 
-    if (w.options.SVGExportXMLHeader != 0) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out.append("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
-    append_fixed_attr(out, "viewBox", {x0, y0, x1 - x0, y1 - y0});
-    append_fixed_attr(out, "width", {rate * (x1 - x0)}, "pt");
-    append_fixed_attr(out, "height", {rate * (y1 - y0)}, "pt");
-    out.push_back('>');
-    if (w.indent) out.append("\n  ");
+    if (w.options.SVGExportXMLHeader != 0) text.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    text.append("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+    append_fixed_attr(text, "viewBox", {x0, y0, x1 - x0, y1 - y0});
+    append_fixed_attr(text, "width", {rate * (x1 - x0)}, "pt");
+    append_fixed_attr(text, "height", {rate * (y1 - y0)}, "pt");
+    text.push_back('>');
+    if (w.indent) text.append("\n  ");
     // The wrapped block's characters never hold "--" or "<", so the comment holds it as it is.
-    out.append("<!--").append(k_svg_native_prefix).append(block).append("-->");
+    text.append("<!--").append(k_svg_native_prefix).append(block).append("-->");
     // The glyph definitions go here, once the drawing has told which glyphs it uses.
-    const std::size_t definitions_at = out.size();
+    const std::size_t definitions_at = text.size();
 
     // The equation's background goes under the drawing.
     if (static_cast<std::uint32_t>(eqn->background_color) > 1 && w.has_color(eqn->background_color)) {
@@ -103,7 +104,11 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
         svg_fill_rect(w, left, top, right, bottom, eqn->background_color);
     }
     svg_write_body(w, records);
-    out.append(w.indent ? "\n</svg>\n" : "</svg>");
+    if (w.indent)
+        text.append("\n</svg>\n");
+    else
+        text.append("</svg>");
+    text.finish();
 
     if (!w.used_glyphs.empty()) {
         std::string definitions;

@@ -1,8 +1,10 @@
 #include "export/svg/svg_writer_state.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_color.h"
@@ -16,12 +18,16 @@ constexpr int k_significant_digits = 6;
 constexpr int k_path_decimals = 3;
 constexpr double k_gray_red = 0.30, k_gray_green = 0.59, k_gray_blue = 0.11;
 
-void append_indent(std::string& out, int depth) {
-    out.push_back('\n');
-    out.append(static_cast<std::size_t>(2 * depth), ' ');
-}
+// The bytes an attribute or text holds as they are: printable ASCII but the markup characters.
+constexpr auto k_plain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    return plain;
+}();
 
-void append_escaped(std::string& out, std::string_view chars, bool in_attribute) {
+bool is_plain(char c) { return k_plain[static_cast<unsigned char>(c)]; }
+
+void append_escaped(svg_out_buffer& out, std::string_view chars, bool in_attribute) {
     for (const char c : chars) {
         switch (c) {
             case '&':
@@ -70,76 +76,129 @@ constexpr int k_decimals_of_32nds = 5;  // 1/32 = 0.03125
 // Powers of ten that doubles hold exactly.
 constexpr double k_exact_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
-int digits_of(std::uint64_t v) {
-    int n = 1;
-    while (n < 13 && v >= k_powers_of_ten[n]) ++n;
-    return n;
+// Writes `digits` as a number whose last `fraction` digits (more than there are digits when it is
+// below one) are decimals, trailing zeros of the decimals dropped; returns the end.
+char* put_decimal(char* at, const char* digits, std::size_t length, int fraction) {
+    if (fraction <= 0) {
+        std::memcpy(at, digits, length);
+        at += length;
+        std::memset(at, '0', static_cast<std::size_t>(-fraction));
+        return at + static_cast<std::size_t>(-fraction);
+    }
+    const auto decimals = static_cast<std::size_t>(fraction);
+    std::size_t last = length;  // the decimals end here, their trailing zeros dropped
+    const std::size_t first_decimal = length > decimals ? length - decimals : 0;
+    while (last > first_decimal && digits[last - 1] == '0') --last;
+    if (length > decimals) {
+        std::memcpy(at, digits, first_decimal);
+        at += first_decimal;
+    } else {
+        *at++ = '0';
+    }
+    if (last > first_decimal) {
+        *at++ = '.';
+        if (length < decimals) {
+            std::memset(at, '0', decimals - length);
+            at += decimals - length;
+        }
+        std::memcpy(at, digits + first_decimal, last - first_decimal);
+        at += last - first_decimal;
+    }
+    return at;
 }
 
-// "%g" of a multiple of 1/32 (what layout units become in points), made with integers: the value
-// times 10^5 is a whole number, so its digits are exact and a tie rounds to even as printf rounds the
-// exact binary value. False for what it does not cover (exponent notation, very large values).
-bool append_32nds(std::string& out, double value) {
-    const double scaled = value * 32;
-    if (!(std::fabs(scaled) < 1e9) || scaled != std::trunc(scaled)) return false;
-    const auto n = static_cast<std::int64_t>(scaled);
-    if (n == 0) {
-        out.push_back('0');
-        return true;
-    }
-    std::uint64_t q = static_cast<std::uint64_t>(n < 0 ? -n : n) * 3125;  // the value times 10^5
-    int dropped = 0;
-    if (const int d = digits_of(q); d > k_significant_digits) {
-        dropped = d - k_significant_digits;
-        const std::uint64_t unit = k_powers_of_ten[dropped];
-        const std::uint64_t rest = q % unit, half = unit / 2;
-        q /= unit;
-        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-        if (q == k_powers_of_ten[k_significant_digits]) {
-            q /= 10;
-            ++dropped;
+// The decimals of k/32 (k < 32) rounded to `kept` decimals (1 to 5), a tie to even, trailing zeros
+// dropped; `carry` when they round up to one. k/32 is k * 0.03125 exactly: five decimals at most.
+struct fraction_digits {
+    char text[k_decimals_of_32nds] = {};
+    std::uint8_t length = 0;
+    bool carry = false;
+};
+
+constexpr auto k_fractions = [] {
+    std::array<std::array<fraction_digits, 32>, k_decimals_of_32nds + 1> table{};
+    for (int kept = 1; kept <= k_decimals_of_32nds; ++kept) {
+        for (std::uint64_t k = 0; k < 32; ++k) {
+            const std::uint64_t unit = k_powers_of_ten[k_decimals_of_32nds - kept], half = unit / 2;
+            const std::uint64_t exact = k * 3125;
+            std::uint64_t q = exact / unit;
+            const std::uint64_t rest = exact % unit;
+            if (unit > 1 && (rest > half || (rest == half && (q & 1) != 0))) ++q;
+            fraction_digits& f = table[kept][k];
+            if (q == k_powers_of_ten[kept]) {
+                f.carry = true;
+                continue;
+            }
+            for (int i = kept - 1; i >= 0; --i) {
+                f.text[i] = static_cast<char>('0' + q % 10);
+                q /= 10;
+            }
+            int length = kept;
+            while (length > 0 && f.text[length - 1] == '0') --length;
+            f.length = static_cast<std::uint8_t>(length);
         }
     }
-    const int exponent = digits_of(q) - 1 + dropped - k_decimals_of_32nds;
-    if (exponent < -4 || exponent >= k_significant_digits) return false;
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, q);
-    std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));
-    if (n < 0) out.push_back('-');
-    const int fraction = k_decimals_of_32nds - dropped;
-    if (fraction <= 0) {
-        out.append(s);
-        out.append(static_cast<std::size_t>(-fraction), '0');
-        return true;
+    return table;
+}();
+
+// "%g" of a multiple of 1/32 (what layout units become in points), made with integers: the whole
+// part, and the fraction's exact decimals, of which as many are kept as the six significant digits
+// leave, a tie rounding to even as printf rounds the exact binary value. Null for what it does not
+// cover (exponent notation, very large values), with nothing written.
+char* format_32nds(char* at, double value) {
+    const double scaled = value * 32;
+    if (!(std::fabs(scaled) < 1e9)) return nullptr;
+    const auto n = static_cast<std::int64_t>(scaled);
+    if (static_cast<double>(n) != scaled) return nullptr;
+    if (n == 0) {
+        *at = '0';
+        return at + 1;
     }
-    std::string_view whole, decimals;
-    std::size_t leading_zeros = 0;
-    if (s.size() > static_cast<std::size_t>(fraction)) {
-        whole = s.substr(0, s.size() - fraction);
-        decimals = s.substr(s.size() - fraction);
+    const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    std::uint64_t whole = magnitude >> 5;
+    const auto k = static_cast<std::size_t>(magnitude & 31);
+    if (whole >= k_powers_of_ten[k_significant_digits]) return nullptr;  // exponent notation
+    // The whole part's digits, backwards; the decimals kept are what the six significant digits
+    // leave: all five below one (0.03125 has but four significant digits).
+    char digits[k_significant_digits + 1];
+    char* const digits_end = digits + sizeof digits;
+    char* first = digits_end;
+    for (std::uint64_t rest = whole; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
+    const int kept = whole == 0 ? k_decimals_of_32nds : k_significant_digits - static_cast<int>(digits_end - first);
+    const fraction_digits* f = nullptr;
+    bool carry = false;
+    if (kept == 0) {
+        // Rounded to a whole number: a half to the even one.
+        carry = k > 16 || (k == 16 && (whole & 1) != 0);
     } else {
-        whole = "0";
-        leading_zeros = static_cast<std::size_t>(fraction) - s.size();
-        decimals = s;
+        f = &k_fractions[static_cast<std::size_t>(kept)][k];
+        carry = f->carry;
     }
-    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
-    out.append(whole);
-    if (!decimals.empty()) {
-        out.push_back('.');
-        out.append(leading_zeros, '0');
-        out.append(decimals);
+    // Rounding up to a seventh digit before the point: exponent notation.
+    if (carry && whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
+    if (n < 0) *at++ = '-';
+    if (carry) {
+        at = std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
+    } else if (whole == 0) {
+        *at++ = '0';
+    } else {
+        svg_copy_chars(at, first, static_cast<std::size_t>(digits_end - first));
+        at += digits_end - first;
     }
-    return true;
+    if (f == nullptr || f->length == 0) return at;
+    *at = '.';
+    std::memcpy(at + 1, f->text, k_decimals_of_32nds);  // the room holds all five; the length tells
+    return at + 1 + f->length;
 }
 
 // "%g" of any other value whose exponent keeps it in fixed notation, made with integers: the value
 // times 10^m (exact powers of ten) has six digits before its point; the product's rounded value and
 // its exact error tell on which side of a half it lies, so the sixth digit rounds as printf rounds the
-// exact binary value, a tie to even. False for exponent notation.
-bool append_general(std::string& out, double value) {
+// exact binary value, a tie to even. Null for exponent notation, with nothing written.
+char* format_general(char* at, double value) {
     constexpr double k_lowest = 1e5, k_beyond = 1e6;  // six digits
     const double a = std::fabs(value);
-    if (!(a >= 1e-5 && a < 1e7)) return false;
+    if (!(a >= 1e-5 && a < 1e7)) return nullptr;
     int m = 0;
     while (m < 11 && a * k_exact_powers[m] < k_lowest) ++m;
     double p = 0, e = 0;
@@ -154,7 +213,7 @@ bool append_general(std::string& out, double value) {
             break;
         }
     }
-    if (p < k_lowest || p > k_beyond) return false;
+    if (p < k_lowest || p > k_beyond) return nullptr;
     const double whole = std::floor(p);
     const double beyond_half = ((p - whole) - 0.5) + e;
     auto q = static_cast<std::uint64_t>(whole);
@@ -164,42 +223,29 @@ bool append_general(std::string& out, double value) {
         q = 100000;
         ++exponent;
     }
-    if (exponent < -4 || exponent >= k_significant_digits) return false;
+    if (exponent < -4 || exponent >= k_significant_digits) return nullptr;
     char digits[8];
-    const auto r = std::to_chars(digits, digits + sizeof digits, q);
-    std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));  // six digits
-    if (value < 0) out.push_back('-');
-    std::string_view whole_digits, decimals;
-    std::size_t leading_zeros = 0;
-    if (exponent >= 0) {
-        whole_digits = s.substr(0, static_cast<std::size_t>(exponent) + 1);
-        decimals = s.substr(static_cast<std::size_t>(exponent) + 1);
-    } else {
-        whole_digits = "0";
-        leading_zeros = static_cast<std::size_t>(-exponent - 1);
-        decimals = s;
-    }
-    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
-    out.append(whole_digits);
-    if (!decimals.empty()) {
-        out.push_back('.');
-        out.append(leading_zeros, '0');
-        out.append(decimals);
-    }
-    return true;
+    const char* digits_end = std::to_chars(digits, digits + sizeof digits, q).ptr;  // six digits
+    if (value < 0) *at++ = '-';
+    return put_decimal(at, digits, static_cast<std::size_t>(digits_end - digits), k_significant_digits - 1 - exponent);
 }
 
 }  // namespace
 
-void svg_append_number(std::string& out, double value) {
+char* svg_format_number(char* at, double value) {
     if (!std::isfinite(value)) value = 0;
     if (value == 0) value = 0;  // no "-0"
-    if (append_32nds(out, value)) return;
-    if (append_general(out, value)) return;
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, k_significant_digits);
-    out.append(buf, r.ptr);
+    if (char* end = format_32nds(at, value)) return end;
+    if (char* end = format_general(at, value)) return end;
+    return std::to_chars(at, at + k_svg_number_room, value, std::chars_format::general, k_significant_digits).ptr;
 }
+
+void svg_append_number(std::string& out, double value) {
+    char text[k_svg_number_room];
+    out.append(text, svg_format_number(text, value));
+}
+
+svg_number::svg_number(double value) : length_(static_cast<std::size_t>(svg_format_number(text_, value) - text_)) {}
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
@@ -219,65 +265,45 @@ svg_writer_state::svg_writer_state(ceqn& eqn_, std::string& out_, const impexp_o
       indent(options_.MathMLImpIndentOutput != 0),
       embed_glyphs(options_.SVGExportEmbedQVFonts != 0) {}
 
-void svg_writer_state::open(std::string_view name, int depth) {
-    if (indent) append_indent(out, depth);
-    out.push_back('<');
-    out.append(name);
-}
-
 void svg_writer_state::attr(std::string_view name, std::string_view value) {
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
-    });
-    if (plain)
-        out.append(value);
-    else
-        append_escaped(out, value, true);
-    out.push_back('"');
-}
-
-void svg_writer_state::attr_plain(std::string_view name, std::string_view value) {
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    out.append(value);
-    out.push_back('"');
-}
-
-void svg_writer_state::attr_number(std::string_view name, double value) {
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    svg_append_number(out, value);
+    bool plain = true;
+    for (const char c : value) plain &= is_plain(c);
+    if (plain) {
+        attr_plain(name, value);
+        return;
+    }
+    out.commit(attr_start(name, 0));
+    append_escaped(out, value, true);
     out.push_back('"');
 }
 
 void svg_writer_state::attr_color(std::string_view name, std::int32_t color_id) {
     // Runs of one colour are the rule: its text is made once for the run.
     if (!color_memo_valid_ || color_memo_id_ != color_id) {
-        color_memo_ = color_text(color_id);
+        const std::string text = color_text(color_id);
+        text.copy(color_memo_, k_color_length);
         color_memo_id_ = color_id;
         color_memo_valid_ = true;
     }
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    out.append(color_memo_);
-    out.push_back('"');
+    attr_plain(name, std::string_view(color_memo_, k_color_length));
 }
 
 void svg_writer_state::close(std::string_view name, int depth) {
-    if (indent) append_indent(out, depth);
+    if (indent) {
+        out.push_back('\n');
+        out.append(static_cast<std::size_t>(2 * depth), ' ');
+    }
     out.append("</");
     out.append(name);
     out.push_back('>');
 }
 
-void svg_writer_state::text(std::string_view chars) { append_escaped(out, chars, false); }
+void svg_writer_state::text(std::string_view chars) {
+    if (chars.size() == 1 && is_plain(chars[0]))
+        out.push_back(chars[0]);
+    else
+        append_escaped(out, chars, false);
+}
 
 void svg_writer_state::char_ref(unsigned code) {
     char buf[16];

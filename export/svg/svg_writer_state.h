@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,22 +17,68 @@
 #include "export/body/picture_records.h"
 #include "export/options/impexp_options.h"
 #include "export/svg/svg_glyph_defs.h"
+#include "export/svg/svg_out_buffer.h"
 
 class ceq;
 class ceqn;
 
+// The room a number's text takes at most.
+inline constexpr std::size_t k_svg_number_room = 32;
+
+// "%g" of a value (six significant digits, fixed or exponent notation, trailing zeros dropped),
+// whatever the C locale.
+void svg_append_number(std::string& out, double value);
+// The same written at `at`, which has k_svg_number_room characters of room; returns the end.
+char* svg_format_number(char* at, double value);
+// "%.3f" of a value, whatever the C locale.
+void svg_append_fixed(std::string& out, double value);
+
+// "%g" of a number kept for writing more than once (a glyph's position goes into its "use" and its
+// "text").
+class svg_number {
+public:
+    explicit svg_number(double value);
+    operator std::string_view() const { return {text_, length_}; }
+
+private:
+    char text_[k_svg_number_room];
+    std::size_t length_;
+};
+
 class svg_writer_state {
 public:
+    // The document is written into `out_`, cleared first; it takes its length at out.finish().
     svg_writer_state(ceqn& eqn_, std::string& out_, const impexp_options_t& options_);
 
     // "<name" at the depth of the element's nesting (1: a child of the root); the attributes follow,
     // then end_empty(), or end_start() and, after the children, close().
-    void open(std::string_view name, int depth);
+    void open(std::string_view name, int depth) {
+        const std::size_t spaces = indent ? static_cast<std::size_t>(2 * depth) : 0;
+        char* at = out.room(spaces + 2 + name.size());
+        if (indent) {
+            *at++ = '\n';
+            std::memset(at, ' ', spaces);
+            at += spaces;
+        }
+        *at++ = '<';
+        svg_copy_chars(at, name.data(), name.size());
+        out.commit(at + name.size());
+    }
     void attr(std::string_view name, std::string_view value);
     // A value that needs no escaping (a number, a keyword).
-    void attr_plain(std::string_view name, std::string_view value);
+    void attr_plain(std::string_view name, std::string_view value) {
+        char* at = attr_start(name, value.size() + 1);
+        svg_copy_chars(at, value.data(), value.size());
+        at += value.size();
+        *at = '"';
+        out.commit(at + 1);
+    }
     // A length or coordinate in points with the six significant digits of "%g".
-    void attr_number(std::string_view name, double value);
+    void attr_number(std::string_view name, double value) {
+        char* at = svg_format_number(attr_start(name, k_svg_number_room + 1), value);
+        *at = '"';
+        out.commit(at + 1);
+    }
     // The same for a value in layout units.
     void attr_units(std::string_view name, double units) { attr_number(name, units * k_points); }
     void attr_color(std::string_view name, std::int32_t color_id);
@@ -63,7 +110,7 @@ public:
     static constexpr double k_points = 0.03125;
 
     ceqn& eqn;
-    std::string& out;
+    svg_out_buffer out;
     impexp_options_t options;
     bool gray = false;
     bool indent = true;
@@ -72,22 +119,33 @@ public:
     svg_glyph_source glyph_source;
     // The glyphs with ink the drawing placed, in order of first use.
     std::vector<const svg_glyph_outline*> used_glyphs;
+    // The text of one long attribute (a path's data) while it is made, kept for its room.
+    std::string scratch;
 
 private:
+    static constexpr std::size_t k_color_length = 7;  // "#rrggbb"
+
+    // ' name="' at the cursor with room for `value_room` more characters; returns where the value
+    // goes (not yet committed).
+    char* attr_start(std::string_view name, std::size_t value_room) {
+        char* at = out.room(name.size() + 3 + value_room);
+        *at++ = ' ';
+        svg_copy_chars(at, name.data(), name.size());
+        at += name.size();
+        *at++ = '=';
+        *at++ = '"';
+        return at;
+    }
+
     std::string size_memo_;
     double size_memo_value_ = -1;
     std::string em_memo_;
     double em_memo_size_ = -1;
-    std::string color_memo_;
+    // "#rrggbb" of the colour id last written.
+    char color_memo_[k_color_length] = {};
     std::int32_t color_memo_id_ = 0;
     bool color_memo_valid_ = false;
 };
 
 // A drawer of one entry of the collection: it draws every record of the chain from `first`.
 using svg_drawer = void (*)(svg_writer_state& w, const epsf_t* first);
-
-// "%g" of a value (six significant digits, fixed or exponent notation, trailing zeros dropped),
-// whatever the C locale.
-void svg_append_number(std::string& out, double value);
-// "%.3f" of a value, whatever the C locale.
-void svg_append_fixed(std::string& out, double value);

@@ -167,6 +167,15 @@ TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
     }
     for (const double v : {0.012, 0.0072, 1e-7, 123456789.0, 3.3333333, -0.000123, 31999999.96875, 999999.5})
         values.push_back(v);
+    // Every fraction of the whole parts where the decimals run out: one decimal kept, or none, so that a
+    // fraction rounds up into the whole part (99999.96875 is 100000, 999999.53125 is 1e+06) or a half
+    // to the even neighbour (123456.5).
+    for (const long whole : {9999L, 10000L, 12345L, 99999L, 100000L, 123456L, 999998L, 999999L}) {
+        for (long k = 0; k < 32; ++k) {
+            values.push_back(static_cast<double>(whole) + k / 32.0);
+            values.push_back(-(static_cast<double>(whole) + k / 32.0));
+        }
+    }
     // Any other value: random magnitudes, the halves between six-digit values as near as a double
     // gets and the doubles beside them, and the edges of fixed notation.
     std::mt19937_64 rng(11);
