@@ -187,6 +187,83 @@ std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t
     return text;
 }
 
+class ceqn_import_mgr::kept_list : public myclassarray<mystring> {
+public:
+    kept_list() = default;
+    kept_list(const kept_list&) = delete;
+    kept_list& operator=(const kept_list&) = delete;
+    ~kept_list() override {
+        for (mystring* s : spare_) delete s;
+    }
+
+    // Empties the list; its strings become spare ones, within the bounds.
+    void empty_keeping_strings() {
+        for (std::uint32_t k = 0; k < count_; ++k) {
+            mystring* s = data_[k];
+            data_[k] = nullptr;
+            if (s == nullptr) continue;
+            if (spare_.size() < kept_list_strings && s->capacity() <= kept_list_string_capacity) {
+                s->empty_keeping_buffer();
+                spare_.push_back(s);
+            } else {
+                delete s;
+            }
+        }
+        count_ = 0;
+    }
+
+    // Appends a copy of text, in a spare string when there is one.
+    void append_copy(const mystring& text) {
+        std::unique_ptr<mystring> copy;
+        if (spare_.empty()) {
+            copy = std::make_unique<mystring>(text);
+        } else {
+            copy.reset(spare_.back());
+            spare_.pop_back();
+            copy->assign(text.data(), text.length());
+        }
+        mystring* kept = copy.get();
+        append(&kept, 1);
+        copy.release();
+    }
+
+    std::uint32_t strings() const { return count_ + static_cast<std::uint32_t>(spare_.size()); }
+
+private:
+    std::vector<mystring*> spare_;
+};
+
+// The next kept list for an item's arguments, for as long as the item is read: a list of its own
+// beyond kept_lists lists in use at once.
+class ceqn_import_mgr::kept_list_use {
+public:
+    explicit kept_list_use(ceqn_import_mgr& reader) : reader_(reader) {
+        if (reader_.kept_lists_in_use_ < kept_lists) {
+            if (reader_.kept_lists_in_use_ == reader_.kept_lists_.size()) {
+                reader_.kept_lists_.push_back(std::make_unique<kept_list>());
+            }
+            list_ = reader_.kept_lists_[reader_.kept_lists_in_use_].get();
+            ++reader_.kept_lists_in_use_;
+        } else {
+            own_ = std::make_unique<kept_list>();
+            list_ = own_.get();
+        }
+    }
+    ~kept_list_use() {
+        if (own_ != nullptr) return;
+        list_->empty_keeping_strings();
+        --reader_.kept_lists_in_use_;
+    }
+    kept_list_use(const kept_list_use&) = delete;
+    kept_list_use& operator=(const kept_list_use&) = delete;
+    kept_list& list() const { return *list_; }
+
+private:
+    ceqn_import_mgr& reader_;
+    std::unique_ptr<kept_list> own_;
+    kept_list* list_ = nullptr;
+};
+
 void ceqn_import_mgr::take_builtin_settings() {
     const ceqn_builtin_settings& builtin = ceqn_builtin();
     for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
@@ -342,7 +419,7 @@ char ceqn_import_mgr::next_byte_slow() {
     return stream->read_byte();
 }
 
-std::uint32_t ceqn_import_mgr::skip_blanks() {
+std::uint32_t ceqn_import_mgr::skip_blanks_slow() {
     if (stream == nullptr) throw fail_end_of_data;
     if (pending_.empty() && windowed()) {
         const char* from = window_cursor();
@@ -547,6 +624,23 @@ std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarra
         list.append(&kept, 1);
         copy.release();
     });
+}
+
+std::uint32_t ceqn_import_mgr::read_arguments_into(char open, char close, kept_list& kept) {
+    kept.empty_keeping_strings();
+    // The whole list is held at once, as read_arguments holds it.
+    std::uint64_t held = 0;
+    return read_arguments_each(open, close, [&](const mystring& text, std::uint32_t) {
+        held += text.length();
+        if (kept.count() >= max_arguments || held > max_text_bytes) throw fail_out_of_memory;
+        kept.append_copy(text);
+    });
+}
+
+std::uint32_t ceqn_import_mgr::kept_list_string_count() const {
+    std::uint32_t n = 0;
+    for (const auto& list : kept_lists_) n += list->strings();
+    return n;
 }
 
 void ceqn_import_mgr::skip_arguments() {
@@ -783,8 +877,9 @@ float ceqn_import_mgr::float_arg(myclassarray<mystring>& list, std::uint32_t i) 
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
     a = ceq_attrib{};
     numbers_as_malformed([&] {
-        myclassarray<mystring> list;
-        const std::uint32_t n = read_arguments('[', ']', list);
+        const kept_list_use use(*this);
+        kept_list& list = use.list();
+        const std::uint32_t n = read_arguments_into('[', ']', list);
         const auto given = [&](std::uint32_t pos) { return pos < n && !is_blank(*arg(list, pos)); };
         std::uint32_t present = 0;
         if (given(at_nudge_x)) a.nudge_x = int_arg(list, at_nudge_x);
@@ -1239,7 +1334,8 @@ namespace {
 enum class item_reader { kind, box, character, templ, variable, accent };
 
 struct keyword_entry {
-    const char* keyword;
+    // A view, so that matching a keyword compares lengths before bytes and measures nothing.
+    std::string_view keyword;
     item_reader reader;
     int value;  // the node kind, or the character class
 };
@@ -1370,8 +1466,9 @@ ceq* ceqn_import_mgr::read_template(int level) {
     skip_blanks();
     ceq_attrib a;
     if (peek() == '[') read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_COLOR);
-    myclassarray<mystring> list;
-    read_arguments('(', ')', list);
+    const kept_list_use use(*this);
+    kept_list& list = use.list();
+    read_arguments_into('(', ')', list);
     require(!is_blank(*arg(list, 0)));
     std::int32_t code = 0;
     numbers_as_malformed([&] { code = int_arg(list, 0); });
@@ -1397,8 +1494,9 @@ ceq* ceqn_import_mgr::read_variable(int level) {
     skip_blanks();
     ceq_attrib a;
     if (peek() == '[') read_attributes(a, ceqn_mask_variable);
-    myclassarray<mystring> list;
-    read_arguments('(', ')', list);
+    const kept_list_use use(*this);
+    kept_list& list = use.list();
+    read_arguments_into('(', ')', list);
     require(!is_blank(*arg(list, 0)));
     std::int32_t code = 0;
     numbers_as_malformed([&] { code = int_arg(list, 0); });

@@ -117,7 +117,12 @@ public:
 
     // Tokenizer. attach starts reading a stream (null: stop), forgetting any bytes looked ahead.
     void attach(myinputstream* in);
-    std::uint32_t skip_blanks();
+    // Skips blanks and answers how many; failure 4 at the end of data with none to skip. A next byte
+    // that is no blank, as it mostly is, is answered here without a call.
+    std::uint32_t skip_blanks() {
+        if (stream != nullptr && pending_.empty() && *at_ < window_size_ && !blank_byte(window_[*at_])) return 0;
+        return skip_blanks_slow();
+    }
     static bool is_blank(const char* text);
     static bool is_blank(const mystring& text);
     void read_keyword(mystring& out);
@@ -240,6 +245,8 @@ private:
     // then a keyword or the header's closing brace, or the end of data. Looks ahead without
     // consuming anything.
     bool header_goes_on();
+    static bool blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+    std::uint32_t skip_blanks_slow();
     // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
     std::string pending_;
     // A stream over a buffer in memory is read straight from its bytes, moving the stream's own
@@ -265,6 +272,26 @@ private:
     bool argument_in_use_ = false;
     // Past this a buffer kept after a list is let go, so that one long argument is not held on to.
     static constexpr std::uint32_t kept_argument_capacity = 4096;
+    // Argument lists of items (attribute lists, templates, stretchy symbols) whose strings are kept
+    // for the next list read into them: a string made and dropped for every argument cost more than
+    // reading the item. One list for each item being read at once (a template's list lives while its
+    // slots are read), at most kept_lists of them, each keeping at most kept_list_strings strings
+    // of at most kept_list_string_capacity bytes.
+    class kept_list;
+    class kept_list_use;
+    std::vector<std::unique_ptr<kept_list>> kept_lists_;
+    std::uint32_t kept_lists_in_use_ = 0;
+    std::uint32_t read_arguments_into(char open, char close, kept_list& list);
+
+public:
+    static constexpr std::uint32_t kept_lists = 16;
+    static constexpr std::uint32_t kept_list_strings = 16;
+    static constexpr std::uint32_t kept_list_string_capacity = 256;
+    // The lists kept and the strings they keep, in use or spare (for tests of the bounds above).
+    std::uint32_t kept_list_count() const { return static_cast<std::uint32_t>(kept_lists_.size()); }
+    std::uint32_t kept_list_string_count() const;
+
+private:
     // The record of each font number (the last "\FONT(" line of the number wins), so that a
     // character's font is found without walking a bucket.
     std::unordered_map<std::int32_t, font_t*> font_by_number_;
