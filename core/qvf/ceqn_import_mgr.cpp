@@ -367,6 +367,9 @@ ceqn_thread_reader::~ceqn_thread_reader() {
 }
 
 void ceqn_import_mgr::free_fonts() {
+    // Every record is in the look-up as well: without one there the buckets are empty, and most
+    // texts name no font of their own.
+    if (font_by_number_.empty()) return;
     font_by_number_.clear();
     for (std::uint32_t i = 0; i < fonts.count(); ++i) {
         font_t* f = nullptr;
