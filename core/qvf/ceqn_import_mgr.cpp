@@ -1336,9 +1336,24 @@ namespace {
 
 enum class item_reader { kind, box, character, templ, variable, accent };
 
+// Item keywords are at most four bytes long: a keyword is matched as one number made of its bytes
+// and its length, with no call for each keyword it is not.
+constexpr std::size_t k_packed_keyword_bytes = 4;
+constexpr std::uint64_t k_not_a_keyword = ~std::uint64_t{0};
+
+constexpr std::uint64_t packed_keyword(std::string_view keyword) {
+    if (keyword.size() > k_packed_keyword_bytes) return k_not_a_keyword;
+    std::uint64_t packed = std::uint64_t{keyword.size()} << 32;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        packed |= std::uint64_t{static_cast<unsigned char>(keyword[i])} << (8 * i);
+    }
+    return packed;
+}
+
 struct keyword_entry {
-    // A view, so that matching a keyword compares lengths before bytes and measures nothing.
-    std::string_view keyword;
+    constexpr keyword_entry(std::string_view keyword_, item_reader reader_, int value_)
+        : keyword(packed_keyword(keyword_)), reader(reader_), value(value_) {}
+    std::uint64_t keyword;
     item_reader reader;
     int value;  // the node kind, or the character class
 };
@@ -1368,6 +1383,14 @@ constexpr keyword_entry k_keywords[] = {
     {"\\V", item_reader::variable, ceq_kind_stretchy},
     {"\\A", item_reader::accent, ceq_kind_accent},
 };
+static_assert(
+    [] {
+        for (const keyword_entry& k : k_keywords) {
+            if (k.keyword == k_not_a_keyword) return false;
+        }
+        return true;
+    }(),
+    "every item keyword fits a packed keyword");
 
 void free_run(ceq* first) {
     while (first != nullptr) {
@@ -1443,7 +1466,7 @@ ceq* ceqn_import_mgr::read_element(int level) {
         next_byte();
         return nullptr;
     }
-    const std::string_view key = read_keyword_view();
+    const std::uint64_t key = packed_keyword(read_keyword_view());
     for (const keyword_entry& k : k_keywords) {
         if (key != k.keyword) continue;
         switch (k.reader) {
