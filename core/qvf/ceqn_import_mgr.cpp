@@ -274,6 +274,8 @@ void ceqn_import_mgr::take_builtin_settings() {
     std::memcpy(root_params, builtin.root_params, sizeof root_params);
     arrow_left.assign(*ceqn_default_arrow_left());
     arrow_right.assign(*ceqn_default_arrow_right());
+    mirror_block_ = 0;
+    builtin_deferred_ = false;
 }
 
 ceqn_import_mgr::ceqn_import_mgr() {
@@ -285,8 +287,25 @@ ceqn_import_mgr::ceqn_import_mgr() {
 ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
 
 void ceqn_import_mgr::reset() {
-    attach(nullptr);
     take_builtin_settings();
+    reset_all_but_builtin();
+}
+
+void ceqn_import_mgr::take_deferred_builtin() {
+    if (builtin_deferred_) take_builtin_settings();
+}
+
+void ceqn_import_mgr::settle_deferred_builtin() {
+    // A read that failed before its settings block leaves the mirror as reset() does; the failure
+    // it reports stays the one that ended it.
+    try {
+        take_deferred_builtin();
+    } catch (std::uint32_t) {
+    } catch (const std::bad_alloc&) {}
+}
+
+void ceqn_import_mgr::reset_all_but_builtin() {
+    attach(nullptr);
     colors.remove_all();
     colors.next_id = color_first_added_id;
     free_fonts();
@@ -353,7 +372,7 @@ ceqn_thread_reader::ceqn_thread_reader() {
     if (!slot.reader) {
         slot.reader = std::make_unique<ceqn_import_mgr>();
     } else {
-        slot.reader->reset();
+        slot.reader->reset_for_read();
     }
     slot.in_use = true;
     reader_ = slot.reader.get();
@@ -1058,6 +1077,8 @@ struct remembered_settings {
     ceqn_glyph arrow_right;
     std::uint8_t clr_seen = 0;
     bool valid = false;
+    // Tells this block from the thread's blocks before it (a reader's mirror names the one it holds).
+    std::uint64_t generation = 0;
 };
 
 // Longer blocks are read every time (a settings block is some 4 KB).
@@ -1081,21 +1102,26 @@ bool ceqn_import_mgr::take_remembered_block() {
         std::memcmp(from, r.text.data(), r.text.size()) != 0) {
         return false;
     }
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
-    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
-    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
-    for (int i = 0; i < ceqn_font_slot_count; ++i) {
-        font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+    // A mirror left holding this very block's result by reset_for_read has its built-in part already.
+    if (!builtin_deferred_ || mirror_block_ != r.generation) {
+        for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
+        for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
+        for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
+        for (int i = 0; i < ceqn_font_slot_count; ++i) {
+            font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+        }
+        std::memcpy(gap, r.gap, sizeof gap);
+        std::memcpy(root_params, r.root_params, sizeof root_params);
+        arrow_left.assign(r.arrow_left);
+        arrow_right.assign(r.arrow_right);
     }
-    std::memcpy(gap, r.gap, sizeof gap);
+    builtin_deferred_ = false;
+    mirror_block_ = r.generation;
     for (const color_unit_t& c : r.colors) colors.add_with_id(c);
     if (colors.count() == 0) colors.add_default_color();
-    std::memcpy(root_params, r.root_params, sizeof root_params);
     sum_choice = r.sum_choice;
     int_choice = r.int_choice;
     background_color = r.background_color;
-    arrow_left.assign(r.arrow_left);
-    arrow_right.assign(r.arrow_right);
     clr_seen = r.clr_seen;
     window_move_to(from + r.text.size());
     return true;
@@ -1105,6 +1131,8 @@ void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool 
     remembered_settings& r = remembered_block();
     r.valid = false;
     if (length > k_remembered_block_max_bytes || !font_by_number_.empty()) return;
+    thread_local std::uint64_t blocks_remembered = 0;
+    r.generation = ++blocks_remembered;
     r.text.assign(text, length);
     r.version = version_value();
     r.created_on_mac = created_on_mac;
@@ -1132,6 +1160,16 @@ void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool 
     r.valid = true;
 }
 
+void ceqn_import_mgr::reset_for_read() {
+    const remembered_settings& r = remembered_block();
+    if (mirror_block_ == 0 || !r.valid || r.generation != mirror_block_) {
+        reset();
+        return;
+    }
+    reset_all_but_builtin();
+    builtin_deferred_ = true;
+}
+
 void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
     // Taken from (or kept for) the next text only when read from the built-in settings, straight
@@ -1140,6 +1178,8 @@ void ceqn_import_mgr::read_setting_block() {
     mirror_pristine_ = false;
     const char* start = pristine && pending_.empty() && windowed() ? window_cursor() : nullptr;
     if (start != nullptr && take_remembered_block()) return;
+    take_deferred_builtin();
+    mirror_block_ = 0;
     std::string_view key;
     while (next_in_block(key)) {
         if (key == "\\SPACING" || key == "\\sp") {
@@ -1156,6 +1196,8 @@ void ceqn_import_mgr::read_setting_block() {
     // Nothing was taken back into the look-ahead: the block's bytes are the window's up to here.
     if (start != nullptr && pending_.empty()) {
         remember_block(start, static_cast<std::size_t>(window_cursor() - start), default_color);
+        const remembered_settings& r = remembered_block();
+        if (r.valid) mirror_block_ = r.generation;
     }
 }
 
@@ -1620,6 +1662,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     } catch (const std::bad_alloc&) {
         failure = fail_out_of_memory;
     }
+    settle_deferred_builtin();
     attach(nullptr);
     return root;
 }
@@ -1637,6 +1680,7 @@ void ceqn_import_mgr::read_settings(myinputstream* in) {
     } catch (const std::bad_alloc&) {
         failure = fail_out_of_memory;
     }
+    settle_deferred_builtin();
     attach(nullptr);
 }
 

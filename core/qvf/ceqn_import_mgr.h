@@ -102,6 +102,12 @@ public:
     // Back to the state of a new reader: the built-in settings, no fonts, colours, header or
     // failure, the standard bounds. Strings keep their blocks where the built-in values fit them.
     void reset();
+    // reset() for the next read of the thread's reader: a mirror that holds what the thread's
+    // remembered settings block made of the built-in settings keeps it until the read shows whether
+    // that block comes again (it mostly does), instead of taking the built-in settings and then the
+    // block's over them. The read (read or read_settings) leaves the mirror as after reset() and a
+    // read; until then the mirror is not to be looked at.
+    void reset_for_read();
     // Gives back what one read grew beyond its usual size (fonts, colours, header texts, large
     // buffers), for a reader kept between reads; reset() before the next read.
     void trim();
@@ -318,6 +324,17 @@ private:
     // of the same bytes read under the same version, origin and bounds takes that result over
     // instead of being read again. Only while the mirror still holds the built-in settings.
     bool mirror_pristine_ = true;
+    // Which remembered block the mirror's built-in part (styles, sizes, spacings, font slots, gaps,
+    // root parameters, arrowheads) holds the result of, 0 for none; and whether reset_for_read left
+    // the built-in settings to be taken by the read.
+    std::uint64_t mirror_block_ = 0;
+    bool builtin_deferred_ = false;
+    // What reset() does besides taking the built-in settings.
+    void reset_all_but_builtin();
+    // Takes the built-in settings now when reset_for_read left them.
+    void take_deferred_builtin();
+    // The same at the end of a read, whatever ended it.
+    void settle_deferred_builtin();
     bool take_remembered_block();
     void remember_block(const char* text, std::size_t length, bool default_color) const;
 };
