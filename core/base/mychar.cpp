@@ -97,6 +97,10 @@ struct glyph_memo_entry {
     myrect box;
 };
 constexpr std::uint32_t glyph_memo_size = 1024;  // a power of two
+// Two entries for each slot: with one, two glyphs an equation uses that met in a slot pushed each
+// other out at every layout, and each such glyph was measured afresh every time.
+constexpr std::uint32_t glyph_memo_ways = 2;
+constexpr std::uint32_t glyph_memo_sets = glyph_memo_size / glyph_memo_ways;
 
 }  // namespace
 
@@ -111,17 +115,23 @@ void mychar::measure(float scale) {
     const std::uint8_t quality = font_quality();
     std::uint32_t h = measured_font::slot_hash(*this, scale) * 31u + code;
     h ^= h >> 11;
-    entry& e = memo[h & (glyph_memo_size - 1)];
-    if (e.code == code && e.quality == quality && e.same(*this, scale, generation)) {
-        ascent = e.ascent;
-        descent = e.descent;
-        leading = e.leading;
-        advance = e.advance;
-        origin_x = e.origin_x;
-        box = e.box;
-        return;
+    entry* set = &memo[(h & (glyph_memo_sets - 1)) * glyph_memo_ways];
+    for (std::uint32_t way = 0; way < glyph_memo_ways; ++way) {
+        const entry& e = set[way];
+        if (e.code == code && e.quality == quality && e.same(*this, scale, generation)) {
+            ascent = e.ascent;
+            descent = e.descent;
+            leading = e.leading;
+            advance = e.advance;
+            origin_x = e.origin_x;
+            box = e.box;
+            return;
+        }
     }
     measure_afresh(scale);
+    // The newest first; the older of the two goes.
+    for (std::uint32_t way = glyph_memo_ways - 1; way > 0; --way) set[way] = set[way - 1];
+    entry& e = set[0];
     e.take(*this, scale, generation);
     e.code = code;
     e.quality = quality;

@@ -196,6 +196,27 @@ mystring& mystring::operator=(const mystring& other) {
 
 bool mystring::append(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) return true;
+    if (data_ != nullptr && n <= capacity_ - length_) {
+        // Room enough, as there mostly is: the buffer stays where it is. memmove: buffer may point
+        // into it.
+        std::memmove(data_ + length_, buffer, n);
+        length_ += n;
+        hash_valid_ = false;
+        return true;
+    }
+    if (data_ == nullptr && capacity_ == 0 && n < growth_step) {
+        // The first bytes of a string that fit one step, as reserve would place them: most strings
+        // are short names copied from tables, and the general way cost more than the copy.
+        void* block = take_short_block();
+        if (block == nullptr) return false;
+        data_ = static_cast<char*>(block);
+        std::memset(data_, 0, short_block_bytes);
+        std::memcpy(data_, buffer, n);
+        capacity_ = static_cast<std::uint32_t>(growth_step);
+        length_ = n;
+        hash_valid_ = false;
+        return true;
+    }
     const std::int64_t offset = offset_in_buffer(buffer);
     if (!reserve(n)) return false;
     const char* src = offset >= 0 ? data_ + offset : buffer;
@@ -212,7 +233,14 @@ bool mystring::append(const char* text) {
     return append(text, checked_length(text));
 }
 
-bool mystring::append(char c) { return append(&c, 1); }
+bool mystring::append(char c) {
+    if (data_ != nullptr && length_ < capacity_) {
+        data_[length_++] = c;
+        hash_valid_ = false;
+        return true;
+    }
+    return append(&c, 1);
+}
 
 mystring& mystring::operator+=(char c) {
     append(c);

@@ -26,7 +26,7 @@ bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind
 // matrix's rule lines.
 void free_attachments(ceq* node) {
     if (node->kind == ceq_kind_char) {
-        if (auto* c = dynamic_cast<cinfo_char*>(node->info)) {
+        if (cinfo_char* c = ceq_char_info(node)) {
             ceq_free_accents(c->accents);
             c->accents = nullptr;
             for (auto& slot : c->accent_slot) slot = nullptr;

@@ -187,6 +187,83 @@ std::string ceqn_version_alert_text(bool newer, const char* creator, std::size_t
     return text;
 }
 
+class ceqn_import_mgr::kept_list : public myclassarray<mystring> {
+public:
+    kept_list() = default;
+    kept_list(const kept_list&) = delete;
+    kept_list& operator=(const kept_list&) = delete;
+    ~kept_list() override {
+        for (mystring* s : spare_) delete s;
+    }
+
+    // Empties the list; its strings become spare ones, within the bounds.
+    void empty_keeping_strings() {
+        for (std::uint32_t k = 0; k < count_; ++k) {
+            mystring* s = data_[k];
+            data_[k] = nullptr;
+            if (s == nullptr) continue;
+            if (spare_.size() < kept_list_strings && s->capacity() <= kept_list_string_capacity) {
+                s->empty_keeping_buffer();
+                spare_.push_back(s);
+            } else {
+                delete s;
+            }
+        }
+        count_ = 0;
+    }
+
+    // Appends a copy of text, in a spare string when there is one.
+    void append_copy(const mystring& text) {
+        std::unique_ptr<mystring> copy;
+        if (spare_.empty()) {
+            copy = std::make_unique<mystring>(text);
+        } else {
+            copy.reset(spare_.back());
+            spare_.pop_back();
+            copy->assign(text.data(), text.length());
+        }
+        mystring* kept = copy.get();
+        append(&kept, 1);
+        copy.release();
+    }
+
+    std::uint32_t strings() const { return count_ + static_cast<std::uint32_t>(spare_.size()); }
+
+private:
+    std::vector<mystring*> spare_;
+};
+
+// The next kept list for an item's arguments, for as long as the item is read: a list of its own
+// beyond kept_lists lists in use at once.
+class ceqn_import_mgr::kept_list_use {
+public:
+    explicit kept_list_use(ceqn_import_mgr& reader) : reader_(reader) {
+        if (reader_.kept_lists_in_use_ < kept_lists) {
+            if (reader_.kept_lists_in_use_ == reader_.kept_lists_.size()) {
+                reader_.kept_lists_.push_back(std::make_unique<kept_list>());
+            }
+            list_ = reader_.kept_lists_[reader_.kept_lists_in_use_].get();
+            ++reader_.kept_lists_in_use_;
+        } else {
+            own_ = std::make_unique<kept_list>();
+            list_ = own_.get();
+        }
+    }
+    ~kept_list_use() {
+        if (own_ != nullptr) return;
+        list_->empty_keeping_strings();
+        --reader_.kept_lists_in_use_;
+    }
+    kept_list_use(const kept_list_use&) = delete;
+    kept_list_use& operator=(const kept_list_use&) = delete;
+    kept_list& list() const { return *list_; }
+
+private:
+    ceqn_import_mgr& reader_;
+    std::unique_ptr<kept_list> own_;
+    kept_list* list_ = nullptr;
+};
+
 void ceqn_import_mgr::take_builtin_settings() {
     const ceqn_builtin_settings& builtin = ceqn_builtin();
     for (int i = 0; i < ceqn_style_count; ++i) styles[i] = builtin.styles[i];
@@ -197,6 +274,8 @@ void ceqn_import_mgr::take_builtin_settings() {
     std::memcpy(root_params, builtin.root_params, sizeof root_params);
     arrow_left.assign(*ceqn_default_arrow_left());
     arrow_right.assign(*ceqn_default_arrow_right());
+    mirror_block_ = 0;
+    builtin_deferred_ = false;
 }
 
 ceqn_import_mgr::ceqn_import_mgr() {
@@ -208,8 +287,25 @@ ceqn_import_mgr::ceqn_import_mgr() {
 ceqn_import_mgr::~ceqn_import_mgr() { free_fonts(); }
 
 void ceqn_import_mgr::reset() {
-    attach(nullptr);
     take_builtin_settings();
+    reset_all_but_builtin();
+}
+
+void ceqn_import_mgr::take_deferred_builtin() {
+    if (builtin_deferred_) take_builtin_settings();
+}
+
+void ceqn_import_mgr::settle_deferred_builtin() {
+    // A read that failed before its settings block leaves the mirror as reset() does; the failure
+    // it reports stays the one that ended it.
+    try {
+        take_deferred_builtin();
+    } catch (std::uint32_t) {
+    } catch (const std::bad_alloc&) {}
+}
+
+void ceqn_import_mgr::reset_all_but_builtin() {
+    attach(nullptr);
     colors.remove_all();
     colors.next_id = color_first_added_id;
     free_fonts();
@@ -276,7 +372,7 @@ ceqn_thread_reader::ceqn_thread_reader() {
     if (!slot.reader) {
         slot.reader = std::make_unique<ceqn_import_mgr>();
     } else {
-        slot.reader->reset();
+        slot.reader->reset_for_read();
     }
     slot.in_use = true;
     reader_ = slot.reader.get();
@@ -290,6 +386,9 @@ ceqn_thread_reader::~ceqn_thread_reader() {
 }
 
 void ceqn_import_mgr::free_fonts() {
+    // Every record is in the look-up as well: without one there the buckets are empty, and most
+    // texts name no font of their own.
+    if (font_by_number_.empty()) return;
     font_by_number_.clear();
     for (std::uint32_t i = 0; i < fonts.count(); ++i) {
         font_t* f = nullptr;
@@ -342,7 +441,7 @@ char ceqn_import_mgr::next_byte_slow() {
     return stream->read_byte();
 }
 
-std::uint32_t ceqn_import_mgr::skip_blanks() {
+std::uint32_t ceqn_import_mgr::skip_blanks_slow() {
     if (stream == nullptr) throw fail_end_of_data;
     if (pending_.empty() && windowed()) {
         const char* from = window_cursor();
@@ -547,6 +646,23 @@ std::uint32_t ceqn_import_mgr::read_arguments(char open, char close, myclassarra
         list.append(&kept, 1);
         copy.release();
     });
+}
+
+std::uint32_t ceqn_import_mgr::read_arguments_into(char open, char close, kept_list& kept) {
+    kept.empty_keeping_strings();
+    // The whole list is held at once, as read_arguments holds it.
+    std::uint64_t held = 0;
+    return read_arguments_each(open, close, [&](const mystring& text, std::uint32_t) {
+        held += text.length();
+        if (kept.count() >= max_arguments || held > max_text_bytes) throw fail_out_of_memory;
+        kept.append_copy(text);
+    });
+}
+
+std::uint32_t ceqn_import_mgr::kept_list_string_count() const {
+    std::uint32_t n = 0;
+    for (const auto& list : kept_lists_) n += list->strings();
+    return n;
 }
 
 void ceqn_import_mgr::skip_arguments() {
@@ -783,8 +899,9 @@ float ceqn_import_mgr::float_arg(myclassarray<mystring>& list, std::uint32_t i) 
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
     a = ceq_attrib{};
     numbers_as_malformed([&] {
-        myclassarray<mystring> list;
-        const std::uint32_t n = read_arguments('[', ']', list);
+        const kept_list_use use(*this);
+        kept_list& list = use.list();
+        const std::uint32_t n = read_arguments_into('[', ']', list);
         const auto given = [&](std::uint32_t pos) { return pos < n && !is_blank(*arg(list, pos)); };
         std::uint32_t present = 0;
         if (given(at_nudge_x)) a.nudge_x = int_arg(list, at_nudge_x);
@@ -960,6 +1077,8 @@ struct remembered_settings {
     ceqn_glyph arrow_right;
     std::uint8_t clr_seen = 0;
     bool valid = false;
+    // Tells this block from the thread's blocks before it (a reader's mirror names the one it holds).
+    std::uint64_t generation = 0;
 };
 
 // Longer blocks are read every time (a settings block is some 4 KB).
@@ -983,21 +1102,26 @@ bool ceqn_import_mgr::take_remembered_block() {
         std::memcmp(from, r.text.data(), r.text.size()) != 0) {
         return false;
     }
-    for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
-    for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
-    for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
-    for (int i = 0; i < ceqn_font_slot_count; ++i) {
-        font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+    // A mirror left holding this very block's result by reset_for_read has its built-in part already.
+    if (!builtin_deferred_ || mirror_block_ != r.generation) {
+        for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
+        for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
+        for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
+        for (int i = 0; i < ceqn_font_slot_count; ++i) {
+            font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
+        }
+        std::memcpy(gap, r.gap, sizeof gap);
+        std::memcpy(root_params, r.root_params, sizeof root_params);
+        arrow_left.assign(r.arrow_left);
+        arrow_right.assign(r.arrow_right);
     }
-    std::memcpy(gap, r.gap, sizeof gap);
+    builtin_deferred_ = false;
+    mirror_block_ = r.generation;
     for (const color_unit_t& c : r.colors) colors.add_with_id(c);
     if (colors.count() == 0) colors.add_default_color();
-    std::memcpy(root_params, r.root_params, sizeof root_params);
     sum_choice = r.sum_choice;
     int_choice = r.int_choice;
     background_color = r.background_color;
-    arrow_left.assign(r.arrow_left);
-    arrow_right.assign(r.arrow_right);
     clr_seen = r.clr_seen;
     window_move_to(from + r.text.size());
     return true;
@@ -1007,6 +1131,8 @@ void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool 
     remembered_settings& r = remembered_block();
     r.valid = false;
     if (length > k_remembered_block_max_bytes || !font_by_number_.empty()) return;
+    thread_local std::uint64_t blocks_remembered = 0;
+    r.generation = ++blocks_remembered;
     r.text.assign(text, length);
     r.version = version_value();
     r.created_on_mac = created_on_mac;
@@ -1034,6 +1160,16 @@ void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool 
     r.valid = true;
 }
 
+void ceqn_import_mgr::reset_for_read() {
+    const remembered_settings& r = remembered_block();
+    if (mirror_block_ == 0 || !r.valid || r.generation != mirror_block_) {
+        reset();
+        return;
+    }
+    reset_all_but_builtin();
+    builtin_deferred_ = true;
+}
+
 void ceqn_import_mgr::read_setting_block() {
     open_block("\\SETTING");
     // Taken from (or kept for) the next text only when read from the built-in settings, straight
@@ -1042,6 +1178,8 @@ void ceqn_import_mgr::read_setting_block() {
     mirror_pristine_ = false;
     const char* start = pristine && pending_.empty() && windowed() ? window_cursor() : nullptr;
     if (start != nullptr && take_remembered_block()) return;
+    take_deferred_builtin();
+    mirror_block_ = 0;
     std::string_view key;
     while (next_in_block(key)) {
         if (key == "\\SPACING" || key == "\\sp") {
@@ -1058,6 +1196,8 @@ void ceqn_import_mgr::read_setting_block() {
     // Nothing was taken back into the look-ahead: the block's bytes are the window's up to here.
     if (start != nullptr && pending_.empty()) {
         remember_block(start, static_cast<std::size_t>(window_cursor() - start), default_color);
+        const remembered_settings& r = remembered_block();
+        if (r.valid) mirror_block_ = r.generation;
     }
 }
 
@@ -1238,8 +1378,24 @@ namespace {
 
 enum class item_reader { kind, box, character, templ, variable, accent };
 
+// Item keywords are at most four bytes long: a keyword is matched as one number made of its bytes
+// and its length, with no call for each keyword it is not.
+constexpr std::size_t k_packed_keyword_bytes = 4;
+constexpr std::uint64_t k_not_a_keyword = ~std::uint64_t{0};
+
+constexpr std::uint64_t packed_keyword(std::string_view keyword) {
+    if (keyword.size() > k_packed_keyword_bytes) return k_not_a_keyword;
+    std::uint64_t packed = std::uint64_t{keyword.size()} << 32;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        packed |= std::uint64_t{static_cast<unsigned char>(keyword[i])} << (8 * i);
+    }
+    return packed;
+}
+
 struct keyword_entry {
-    const char* keyword;
+    constexpr keyword_entry(std::string_view keyword_, item_reader reader_, int value_)
+        : keyword(packed_keyword(keyword_)), reader(reader_), value(value_) {}
+    std::uint64_t keyword;
     item_reader reader;
     int value;  // the node kind, or the character class
 };
@@ -1269,6 +1425,14 @@ constexpr keyword_entry k_keywords[] = {
     {"\\V", item_reader::variable, ceq_kind_stretchy},
     {"\\A", item_reader::accent, ceq_kind_accent},
 };
+static_assert(
+    [] {
+        for (const keyword_entry& k : k_keywords) {
+            if (k.keyword == k_not_a_keyword) return false;
+        }
+        return true;
+    }(),
+    "every item keyword fits a packed keyword");
 
 void free_run(ceq* first) {
     while (first != nullptr) {
@@ -1344,7 +1508,7 @@ ceq* ceqn_import_mgr::read_element(int level) {
         next_byte();
         return nullptr;
     }
-    const std::string_view key = read_keyword_view();
+    const std::uint64_t key = packed_keyword(read_keyword_view());
     for (const keyword_entry& k : k_keywords) {
         if (key != k.keyword) continue;
         switch (k.reader) {
@@ -1370,8 +1534,9 @@ ceq* ceqn_import_mgr::read_template(int level) {
     skip_blanks();
     ceq_attrib a;
     if (peek() == '[') read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_COLOR);
-    myclassarray<mystring> list;
-    read_arguments('(', ')', list);
+    const kept_list_use use(*this);
+    kept_list& list = use.list();
+    read_arguments_into('(', ')', list);
     require(!is_blank(*arg(list, 0)));
     std::int32_t code = 0;
     numbers_as_malformed([&] { code = int_arg(list, 0); });
@@ -1397,8 +1562,9 @@ ceq* ceqn_import_mgr::read_variable(int level) {
     skip_blanks();
     ceq_attrib a;
     if (peek() == '[') read_attributes(a, ceqn_mask_variable);
-    myclassarray<mystring> list;
-    read_arguments('(', ')', list);
+    const kept_list_use use(*this);
+    kept_list& list = use.list();
+    read_arguments_into('(', ')', list);
     require(!is_blank(*arg(list, 0)));
     std::int32_t code = 0;
     numbers_as_malformed([&] { code = int_arg(list, 0); });
@@ -1496,6 +1662,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     } catch (const std::bad_alloc&) {
         failure = fail_out_of_memory;
     }
+    settle_deferred_builtin();
     attach(nullptr);
     return root;
 }
@@ -1513,6 +1680,7 @@ void ceqn_import_mgr::read_settings(myinputstream* in) {
     } catch (const std::bad_alloc&) {
         failure = fail_out_of_memory;
     }
+    settle_deferred_builtin();
     attach(nullptr);
 }
 

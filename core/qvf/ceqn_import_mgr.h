@@ -102,6 +102,12 @@ public:
     // Back to the state of a new reader: the built-in settings, no fonts, colours, header or
     // failure, the standard bounds. Strings keep their blocks where the built-in values fit them.
     void reset();
+    // reset() for the next read of the thread's reader: a mirror that holds what the thread's
+    // remembered settings block made of the built-in settings keeps it until the read shows whether
+    // that block comes again (it mostly does), instead of taking the built-in settings and then the
+    // block's over them. The read (read or read_settings) leaves the mirror as after reset() and a
+    // read; until then the mirror is not to be looked at.
+    void reset_for_read();
     // Gives back what one read grew beyond its usual size (fonts, colours, header texts, large
     // buffers), for a reader kept between reads; reset() before the next read.
     void trim();
@@ -117,7 +123,12 @@ public:
 
     // Tokenizer. attach starts reading a stream (null: stop), forgetting any bytes looked ahead.
     void attach(myinputstream* in);
-    std::uint32_t skip_blanks();
+    // Skips blanks and answers how many; failure 4 at the end of data with none to skip. A next byte
+    // that is no blank, as it mostly is, is answered here without a call.
+    std::uint32_t skip_blanks() {
+        if (stream != nullptr && pending_.empty() && *at_ < window_size_ && !blank_byte(window_[*at_])) return 0;
+        return skip_blanks_slow();
+    }
     static bool is_blank(const char* text);
     static bool is_blank(const mystring& text);
     void read_keyword(mystring& out);
@@ -240,6 +251,8 @@ private:
     // then a keyword or the header's closing brace, or the end of data. Looks ahead without
     // consuming anything.
     bool header_goes_on();
+    static bool blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+    std::uint32_t skip_blanks_slow();
     // Bytes taken back after looking ahead (read_group's double-byte rule), next first.
     std::string pending_;
     // A stream over a buffer in memory is read straight from its bytes, moving the stream's own
@@ -265,6 +278,26 @@ private:
     bool argument_in_use_ = false;
     // Past this a buffer kept after a list is let go, so that one long argument is not held on to.
     static constexpr std::uint32_t kept_argument_capacity = 4096;
+    // Argument lists of items (attribute lists, templates, stretchy symbols) whose strings are kept
+    // for the next list read into them: a string made and dropped for every argument cost more than
+    // reading the item. One list for each item being read at once (a template's list lives while its
+    // slots are read), at most kept_lists of them, each keeping at most kept_list_strings strings
+    // of at most kept_list_string_capacity bytes.
+    class kept_list;
+    class kept_list_use;
+    std::vector<std::unique_ptr<kept_list>> kept_lists_;
+    std::uint32_t kept_lists_in_use_ = 0;
+    std::uint32_t read_arguments_into(char open, char close, kept_list& list);
+
+public:
+    static constexpr std::uint32_t kept_lists = 16;
+    static constexpr std::uint32_t kept_list_strings = 16;
+    static constexpr std::uint32_t kept_list_string_capacity = 256;
+    // The lists kept and the strings they keep, in use or spare (for tests of the bounds above).
+    std::uint32_t kept_list_count() const { return static_cast<std::uint32_t>(kept_lists_.size()); }
+    std::uint32_t kept_list_string_count() const;
+
+private:
     // The record of each font number (the last "\FONT(" line of the number wins), so that a
     // character's font is found without walking a bucket.
     std::unordered_map<std::int32_t, font_t*> font_by_number_;
@@ -291,6 +324,17 @@ private:
     // of the same bytes read under the same version, origin and bounds takes that result over
     // instead of being read again. Only while the mirror still holds the built-in settings.
     bool mirror_pristine_ = true;
+    // Which remembered block the mirror's built-in part (styles, sizes, spacings, font slots, gaps,
+    // root parameters, arrowheads) holds the result of, 0 for none; and whether reset_for_read left
+    // the built-in settings to be taken by the read.
+    std::uint64_t mirror_block_ = 0;
+    bool builtin_deferred_ = false;
+    // What reset() does besides taking the built-in settings.
+    void reset_all_but_builtin();
+    // Takes the built-in settings now when reset_for_read left them.
+    void take_deferred_builtin();
+    // The same at the end of a read, whatever ended it.
+    void settle_deferred_builtin();
     bool take_remembered_block();
     void remember_block(const char* text, std::size_t length, bool default_color) const;
 };

@@ -530,11 +530,13 @@ std::int32_t ceqn::face_for_node(const ceq* node) const {
 }
 
 float ceqn::font_size_pt_for_node(const ceq* node) const {
-    const float base = base_size_pt();
-    if (node == nullptr) return base;
+    if (node == nullptr) return base_size_pt();
     auto by_level = [&]() {
         const cunit* size = const_cast<ceqn*>(this)->size_unit(node->size_index());
-        return size != nullptr ? cunit_in_points(*size, base) : base;
+        if (size == nullptr) return base_size_pt();
+        // Only a percentage is taken of the base size; the base is not worked out for the other
+        // units, which do not read it. Layout asks this of every node.
+        return cunit_in_points(*size, size->unit == cunit::unit_percent ? base_size_pt() : fallback_base_pt);
     };
     switch (node->kind) {
         case ceq_kind_box:
@@ -554,7 +556,7 @@ float ceqn::font_size_pt_for_node(const ceq* node) const {
         case ceq_kind_mathstrut_ascent:
         case ceq_kind_mathstrut_descent:
         case ceq_kind_mathstrut_h:
-            return base;
+            return base_size_pt();
         default:
             if (node->has_flag(CEQ_HAS_POINTSIZE) && node->cell.size != 0.0f) return node->cell.size;
             return by_level();

@@ -13,10 +13,11 @@ void lay_out_by_element(ceqn* eqn, ceq* node) {
     if (const ceqn_element* element = ceqn_element_for_node(node)) element->layout(eqn, node);
 }
 
-void mark_laid_out(ceq* node) {
-    node->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, false);
-    node->set_flag(CEQ_LAID_OUT, true);
-}
+// Clears the bits `off`, then sets the bits `on`. The passes change every node's flags: here, not
+// by a call into the node's own file for each bit.
+void change_flags(ceq* node, std::uint32_t off, std::uint32_t on) { node->flags = (node->flags & ~off) | on; }
+
+void mark_laid_out(ceq* node) { change_flags(node, CEQ_FRESH | CEQ_NEEDS_LAYOUT, CEQ_LAID_OUT); }
 
 void back_to_origin(ceq* node) { node->box.offset(-node->box.left, -node->box.top); }
 
@@ -51,8 +52,7 @@ void incremental_pass(ceqn* eqn, ceq* n) {
 }
 
 void reset_for_full(ceq* n) {
-    n->set_flag(CEQ_LAID_OUT, false);
-    n->set_flag(CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
+    change_flags(n, CEQ_LAID_OUT, CEQ_FRESH | CEQ_NEEDS_LAYOUT);
     if (cinfo_box* record = box_record(n)) record->first_dirty = nullptr;
 }
 
@@ -71,10 +71,9 @@ void full_pass(ceqn* eqn, ceq* n) {
     }
     eqn->layout_node(n);
     if (n->kind == ceq_kind_box || n->kind == ceq_kind_template) {
-        for (ceq* c = n->first_child; c != nullptr; c = c->next) c->set_flag(CEQ_NEEDS_LAYOUT, false);
+        for (ceq* c = n->first_child; c != nullptr; c = c->next) change_flags(c, CEQ_NEEDS_LAYOUT, 0);
     }
-    n->set_flag(CEQ_FRESH, false);
-    n->set_flag(CEQ_LAID_OUT, true);
+    change_flags(n, CEQ_FRESH, CEQ_LAID_OUT);
 }
 
 }  // namespace

@@ -356,4 +356,48 @@ TEST_F(QvfBounds, ASelectionInsideOneBoxWritesItsPart) {
     EXPECT_FALSE(ceqn_export_mgr::write_selection(&eqn, none, &out));
 }
 
+// A reader keeps its items' argument lists, with their strings, from one item and one read to the
+// next: a read after others (items of more, fewer, longer arguments, nested deeper than the lists
+// kept) gives what a new reader gives, and what is kept stays within its bounds.
+TEST_F(QvfBounds, KeptArgumentListsReadAsNewOnesAndStayBounded) {
+    std::string deep = "\\C(x)";
+    for (int i = 0; i < 24; ++i) deep = "\\T[,,1,,,,,,,,,,,,,,,,,,](11,0){\\B{" + deep + "}\\V(0)}";
+    const std::string long_blank(400, ' ');
+    const std::vector<std::string> boxes = {
+        "\\B{" + deep + "}",
+        "\\B{\\C(A)\\T(0,2){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}"
+        "\\B{\\C(d)}}}}\\V(5)\\V(6)}}",
+        "\\B{\\C[" + long_blank + ",,1](a)\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}\\T(0,1){\\B{\\C(n)}\\V(3)\\V(4)}}",
+        "\\B{\\T[,,2](12,0){\\B{\\C(y)}\\B{\\C(3)}\\V(0)}\\C[,,,,,,,,,](b)\\V[" + long_blank + "](23)}",
+    };
+    const auto fresh_read = [&](const std::string& text) {
+        ceqn_import_mgr fresh;
+        ceq* root = read_text(text, fresh);
+        EXPECT_NE(root, nullptr) << fresh.failure;
+        return write_read(fresh, root);
+    };
+    ceqn_import_mgr kept;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            // Forwards, then backwards: each text after others of more and of fewer arguments.
+            const std::string text = with_content(boxes[round == 0 ? k : boxes.size() - 1 - k]);
+            kept.reset();
+            ceq* root = read_text(text, kept);
+            ASSERT_NE(root, nullptr) << kept.failure;
+            EXPECT_EQ(write_read(kept, root), fresh_read(text)) << text;
+            EXPECT_LE(kept.kept_list_count(), ceqn_import_mgr::kept_lists);
+            EXPECT_LE(kept.kept_list_string_count(), ceqn_import_mgr::kept_lists * ceqn_import_mgr::kept_list_strings);
+        }
+    }
+    // The deep text used every list there is; a failed read gives them all back as well.
+    EXPECT_EQ(kept.kept_list_count(), ceqn_import_mgr::kept_lists);
+    kept.reset();
+    ceq_free_tree(read_text(with_content("\\B{" + deep.substr(0, deep.size() / 2)), kept));
+    EXPECT_NE(kept.failure, 0u);
+    kept.reset();
+    ceq* root = read_text(with_content(boxes[0]), kept);
+    ASSERT_NE(root, nullptr) << kept.failure;
+    EXPECT_EQ(write_read(kept, root), fresh_read(with_content(boxes[0])));
+}
+
 }  // namespace

@@ -423,6 +423,45 @@ TEST_F(QvfText, AResetReaderReadsAsANewOne) {
     EXPECT_EQ(kept.title.length(), 0u);
 }
 
+// The thread's reader, kept from one read to the next, reads each text as a new reader does,
+// whatever it read before: texts of the same settings block one after another, of another block,
+// texts that fail in their settings or their header, and after another reader of the thread
+// remembered a block of its own.
+TEST_F(QvfText, TheThreadsReaderReadsEachTextAsANewOne) {
+    const std::string usual = settings_text("5, 6, 0", "\\sp(5,2,9.5)\r") + "\\CONTENT{\\B{\\C(b)}}";
+    const std::string other =
+        settings_text("5, 6, 0", "\\st(2,Other, 1)\r\\sz(3,2,14)\r\\ROOT(1,2,3,4,5)\r") + "\\CONTENT{\\B{\\C(c)}}";
+    const std::string broken = "\\INFORMATION{\\VERSION(5, 6, 0)}\\SETTING{\\sz(3,2,14)\\sp(5,2,";
+    const std::string bad_header = "\\INFORMATION{\\VERSION(5, 6, 0)";
+    const auto read_by = [&](ceqn_import_mgr& reader, const std::string& text) {
+        ceq* root = read_text(text, reader);
+        return mirror_of(reader) + (root != nullptr ? write_read(reader, root) : std::string());
+    };
+    const std::vector<const std::string*> texts = {&usual,  &usual, &other,      &other, &usual,
+                                                   &broken, &usual, &bad_header, &usual, &usual};
+    std::vector<std::string> expected;
+    for (const std::string* text : texts) {
+        ceqn_import_mgr fresh;
+        expected.push_back(read_by(fresh, *text));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const ceqn_thread_reader reader;
+        EXPECT_EQ(read_by(*reader, *texts[i]), expected[i]) << "text " << i;
+    }
+    // Another reader of the thread remembers the block of the next text between two reads of the
+    // thread's reader, whose mirror holds another block's result.
+    {
+        const ceqn_thread_reader reader;
+        EXPECT_EQ(read_by(*reader, other), expected[2]);
+    }
+    {
+        ceqn_import_mgr another;
+        ceq_free_tree(read_text(usual, another));
+    }
+    const ceqn_thread_reader reader;
+    EXPECT_EQ(read_by(*reader, usual), expected[0]);
+}
+
 TEST_F(QvfText, AReadInsideAReadHasAReaderOfItsOwn) {
     const ceqn_import_mgr* outer_reader = nullptr;
     {
