@@ -735,13 +735,26 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
                           lazy_state& state, chain_inserter<false>& chains) {
     const repeat_step& from = record.steps[from_step];
     const repeat_step& to = record.steps[to_step];
-    for (size_t i = from.symbols; i < to.symbols; ++i) {
-        const unsigned d = record.sym_distance[i];
-        const unsigned lc = record.sym_length_or_literal[i];
-        if (d == 0)
-            tally_literal(static_cast<uint8_t>(lc));
-        else
-            tally_match(d, lc + min_match);
+    // The symbols are copied whole and then counted: tallied one by one, each store into the
+    // byte array made the compiler reload the count. An input that takes decisions over is shorter
+    // than the symbol buffer, so no block ends here.
+    const size_t count = to.symbols - from.symbols;
+    const uint16_t* const distances = record.sym_distance.data() + from.symbols;
+    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data() + from.symbols;
+    std::memcpy(sym_distance_ + sym_count_, distances, count * sizeof *distances);
+    std::memcpy(sym_length_or_literal_ + sym_count_, lengths_or_literals, count);
+    sym_count_ += static_cast<unsigned>(count);
+    uint32_t* const literal_freq = literal_freq_;
+    uint32_t* const distance_freq = distance_freq_;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
+        if (d == 0) {
+            literal_freq[lc]++;
+        } else {
+            literal_freq[first_length_symbol + code_maps.length_code[lc]]++;
+            distance_freq[distance_code_of(d - 1)]++;
+        }
     }
     insert_recorded(record, origin, from.pos, to.pos, tables_);
     const uint16_t* const hashes = record.hashes.data();
@@ -757,11 +770,13 @@ void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_
     refused.clear();
     const uint32_t* const head = tables_.head;
     const uint32_t base = tables_.base;
+    const uint16_t* const hashes = record.hashes.data();
+    const size_t end = std::min(to, record.hashes.size());
     for (const repeat_probe& probe : record.probes) {
-        if (probe.pos >= to || probe.pos >= record.hashes.size()) break;
+        if (probe.pos >= end) break;
         // The chains hold every position before the part and perhaps its first few: a walk from here
         // goes past those (the recorded walk tried them) to this input's own bytes before the part.
-        const uint32_t stored = head[record.hashes[probe.pos]];
+        const uint32_t stored = head[hashes[probe.pos]];
         uint32_t cur = stored >= base ? stored - base : no_position;
         while (cur >= origin) cur = prev_[cur];
         if (cur == no_position) continue;
