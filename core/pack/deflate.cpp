@@ -283,11 +283,6 @@ struct lazy_state {
 
 inline unsigned chain_budget(unsigned prev_length) { return prev_length >= good_length ? max_chain >> 2 : max_chain; }
 
-// The hash of the three bytes at p, as the rolling hash of the chain inserter has it there.
-inline unsigned hash_at(const uint8_t* p) {
-    return ((unsigned(p[0]) << (2 * hash_shift)) ^ (unsigned(p[1]) << hash_shift) ^ p[2]) & hash_mask;
-}
-
 // How many of the first max_len bytes at a and b agree.
 inline unsigned common_length(const uint8_t* a, const uint8_t* b, unsigned max_len) {
     unsigned len = 0;
@@ -333,6 +328,11 @@ struct repeat_record {
     std::vector<repeat_step> steps;
     std::vector<repeat_probe> probes;
     std::vector<uint16_t> links;
+    // The entry after the link (the link's own link), and the positions whose links leave the part
+    // there: the first position of each hash, and those whose link is such a position. In order.
+    std::vector<uint16_t> links2;
+    std::vector<uint16_t> firsts;
+    std::vector<uint16_t> seconds;
     std::vector<uint16_t> hashes;
     std::vector<uint16_t> sym_distance;
     std::vector<uint8_t> sym_length_or_literal;
@@ -341,6 +341,9 @@ struct repeat_record {
         steps.clear();
         probes.clear();
         links.clear();
+        links2.clear();
+        firsts.clear();
+        seconds.clear();
         hashes.clear();
         sym_distance.clear();
         sym_length_or_literal.clear();
@@ -384,6 +387,60 @@ struct repeat_notes {
             {static_cast<uint16_t>(pos - origin), static_cast<uint16_t>(best_length), static_cast<uint16_t>(budget)});
     }
 };
+
+// to[i] = start + from[i] for i < n.
+void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+    // Eight at a time: a copy with an offset, which is most of taking a part's chains over.
+    using u16x8 = uint16_t __attribute__((vector_size(16)));
+    using u32x8 = uint32_t __attribute__((vector_size(32)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u16x8 rel;
+        std::memcpy(&rel, from + i, sizeof rel);
+        const u32x8 v = __builtin_convertvector(rel, u32x8) + start;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) to[i] = start + from[i];
+}
+
+// Inserts the positions [from, to) of a recorded part (from its origin) into the chains as the
+// recording put them there. The links and the entries after them are copied whole; then those of
+// the positions without an earlier one of their hash inside the part, which follow the input's own
+// chain of that hash (no position of the range has moved its head yet), and the entries after the
+// positions linked to those; then the heads. Kept out of line: inlined into the encoder's main
+// loop, its loops' values no longer fit the registers and went through the stack.
+[[gnu::noinline]] void insert_recorded(const repeat_record& record, size_t origin, uint32_t from, uint32_t to,
+                                       deflate_tables& tables) {
+    uint32_t* const head = tables.head;
+    uint32_t* const prev = tables.prev;
+    uint32_t* const prev2 = tables.prev2;
+    const uint32_t base = tables.base;
+    const auto start = static_cast<uint32_t>(origin);
+    const uint16_t* const hashes = record.hashes.data();
+    add_start(prev + start + from, record.links.data() + from, to - from, start);
+    add_start(prev2 + start + from, record.links2.data() + from, to - from, start);
+    const auto in_range = [&](const std::vector<uint16_t>& list, auto&& fix) {
+        for (auto r = std::lower_bound(list.begin(), list.end(), from); r != list.end() && *r < to; ++r)
+            fix(start + *r);
+    };
+    in_range(record.firsts, [&](uint32_t pos) {
+        const uint32_t stored = head[hashes[pos - start]];
+        const uint32_t old = stored >= base ? stored - base : no_position;
+        prev[pos] = old;
+        prev2[pos] = prev[old];
+    });
+    in_range(record.seconds, [&](uint32_t pos) { prev2[pos] = prev[prev[pos]]; });
+    // Four heads a round: the stores keep their order, so a later position of a hash still wins.
+    const uint32_t range_base = base + start;
+    uint32_t r = from;
+    for (; r + 4 <= to; r += 4) {
+        head[hashes[r]] = range_base + r;
+        head[hashes[r + 1]] = range_base + r + 1;
+        head[hashes[r + 2]] = range_base + r + 2;
+        head[hashes[r + 3]] = range_base + r + 3;
+    }
+    for (; r < to; ++r) head[hashes[r]] = range_base + r;
+}
 
 class mydeflate {
 public:
@@ -678,37 +735,29 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
                           lazy_state& state, chain_inserter<false>& chains) {
     const repeat_step& from = record.steps[from_step];
     const repeat_step& to = record.steps[to_step];
-    for (size_t i = from.symbols; i < to.symbols; ++i) {
-        const unsigned d = record.sym_distance[i];
-        const unsigned lc = record.sym_length_or_literal[i];
-        if (d == 0)
-            tally_literal(static_cast<uint8_t>(lc));
-        else
-            tally_match(d, lc + min_match);
-    }
-    // The positions go into the chains as the recording put them there; a position without an
-    // earlier one of its hash inside the part follows the input's own chain of that hash.
-    // Locals: the stores into the tables would otherwise make the compiler reload the members.
-    uint32_t* const head = tables_.head;
-    uint32_t* const prev = prev_;
-    uint32_t* const prev2 = prev2_;
-    const uint32_t base = tables_.base;
-    const auto start = static_cast<uint32_t>(origin);
-    const uint16_t* const links = record.links.data();
-    const uint16_t* const hashes = record.hashes.data();
-    for (uint32_t r = from.pos; r < to.pos; ++r) {
-        const uint32_t pos = start + r;
-        const unsigned hash = hashes[r];
-        const unsigned link = links[r];
-        uint32_t old = start + link;
-        if (link == no_link) {
-            const uint32_t stored = head[hash];
-            old = stored >= base ? stored - base : no_position;
+    // The symbols are copied whole and then counted: tallied one by one, each store into the
+    // byte array made the compiler reload the count. An input that takes decisions over is shorter
+    // than the symbol buffer, so no block ends here.
+    const size_t count = to.symbols - from.symbols;
+    const uint16_t* const distances = record.sym_distance.data() + from.symbols;
+    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data() + from.symbols;
+    std::memcpy(sym_distance_ + sym_count_, distances, count * sizeof *distances);
+    std::memcpy(sym_length_or_literal_ + sym_count_, lengths_or_literals, count);
+    sym_count_ += static_cast<unsigned>(count);
+    uint32_t* const literal_freq = literal_freq_;
+    uint32_t* const distance_freq = distance_freq_;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
+        if (d == 0) {
+            literal_freq[lc]++;
+        } else {
+            literal_freq[first_length_symbol + code_maps.length_code[lc]]++;
+            distance_freq[distance_code_of(d - 1)]++;
         }
-        prev[pos] = old;
-        prev2[pos] = prev[old];
-        head[hash] = base + pos;
     }
+    insert_recorded(record, origin, from.pos, to.pos, tables_);
+    const uint16_t* const hashes = record.hashes.data();
     chains.hash = hashes[to.pos - 1];
     state.pos = origin + to.pos;
     state.match_start = origin + to.match_start;
@@ -721,16 +770,19 @@ void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_
     refused.clear();
     const uint32_t* const head = tables_.head;
     const uint32_t base = tables_.base;
+    const uint16_t* const hashes = record.hashes.data();
+    const size_t end = std::min(to, record.hashes.size());
     for (const repeat_probe& probe : record.probes) {
-        if (probe.pos >= to) break;
+        if (probe.pos >= end) break;
+        // The chains hold every position before the part and perhaps its first few: a walk from here
+        // goes past those (the recorded walk tried them) to this input's own bytes before the part.
+        const uint32_t stored = head[hashes[probe.pos]];
+        uint32_t cur = stored >= base ? stored - base : no_position;
+        while (cur >= origin) cur = prev_[cur];
+        if (cur == no_position) continue;
         const size_t pos = origin + probe.pos;
         const uint8_t* const scan = data_ + pos;
         const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, length_ - pos));
-        // The chains hold every position before the part and perhaps its first few: a walk from here
-        // goes past those (the recorded walk tried them) to this input's own bytes before the part.
-        const uint32_t stored = head[hash_at(scan)];
-        uint32_t cur = stored >= base ? stored - base : no_position;
-        while (cur >= origin) cur = prev_[cur];
         for (unsigned n = probe.budget; n > 0 && cur != no_position; --n) {
             if (common_length(scan, data_ + cur, max_len) > probe.best_length) {
                 refused.push_back(probe.pos);
@@ -751,6 +803,15 @@ void mydeflate::record(size_t origin, repeat_record& record) {
     chain_inserter<false> chains(data_, length_, tables_, origin);
     lz77<false, true>(
         state, chains, stop, [](lazy_state&) {}, &notes);
+    for (size_t r = 0; r < record.links.size(); ++r) {
+        const uint16_t link = record.links[r];
+        const uint16_t link2 = link == no_link ? no_link : record.links[link];
+        record.links2.push_back(link2);
+        if (link == no_link)
+            record.firsts.push_back(static_cast<uint16_t>(r));
+        else if (link2 == no_link)
+            record.seconds.push_back(static_cast<uint16_t>(r));
+    }
     record.sym_distance.assign(sym_distance_, sym_distance_ + sym_count_);
     record.sym_length_or_literal.assign(sym_length_or_literal_, sym_length_or_literal_ + sym_count_);
 }

@@ -1,10 +1,13 @@
 #include "core/qvf/ceqn_export_mgr.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/base/myarray.h"
 #include "core/model/ceq_tree.h"
@@ -301,54 +304,93 @@ void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {
 
 namespace {
 
-// Everything the settings lines before the "\FONT(" lines are made of, as bytes: equal keys give
-// equal lines.
-void put_bytes(std::string& key, const void* p, std::size_t n) {
-    if (n != 0) key.append(static_cast<const char*>(p), n);
-}
-void put_int(std::string& key, std::int64_t v) { put_bytes(key, &v, sizeof v); }
-void put_text(std::string& key, const char* p, std::size_t n) {
-    put_int(key, static_cast<std::int64_t>(n));
-    put_bytes(key, p, n);
-}
-void put_unit(std::string& key, const cunit& u) {
-    put_int(key, u.unit);
-    put_bytes(key, &u.value, sizeof u.value);
-}
-void put_glyph(std::string& key, const ceqn_glyph& g) {
-    put_int(key, g.count);
-    put_int(key, g.value);
-    put_int(key, g.length);
-    put_int(key, g.height);
-    for (std::uint32_t i = 0; i < g.count; ++i) {
-        const mypoint* p = g.point_at(i);
-        put_int(key, p != nullptr ? p->x : 0);
-        put_int(key, p != nullptr ? p->y : 0);
-    }
-}
-void settings_key(ceqn* eqn, bool compact, const std::string& styleset, std::string& key) {
-    key.clear();
-    put_int(key, compact ? 1 : 0);
-    put_text(key, styleset.data(), styleset.size());
-    for (const ceqn_style& st : eqn->styles) {
-        put_text(key, st.name.data(), st.name.length());
-        put_int(key, st.value);
-    }
-    for (int i = 0; i < ceqn_size_count; ++i) put_unit(key, *eqn->size_unit_raw(i));
-    for (const cunit& u : eqn->spacings) put_unit(key, u);
-    put_bytes(key, eqn->gap, sizeof eqn->gap);
-    for (const mystring& name : eqn->font_names) put_text(key, name.data(), name.length());
-    put_glyph(key, eqn->arrow_left);
-    put_glyph(key, eqn->arrow_right);
+std::string_view view_of(const mystring& s) {
+    return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
 }
 
-// The lines of the last settings written by the thread, and what they were made of. Most
-// equations of a document, and every equation of a program that writes many, share their settings:
-// their lines (four kilobytes of formatted numbers and names) are written once.
+// A float as its bits: a negative zero is written otherwise than a zero, and a NaN equals itself.
+std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// An arrowhead as the settings line has it.
+struct kept_glyph {
+    std::int32_t count = 0, value = 0, length = 0, height = 0;
+    std::vector<std::int32_t> coordinates;  // x and y of each point
+
+    bool same_as(const ceqn_glyph& g) const {
+        if (std::uint32_t(count) != g.count || value != g.value || length != g.length || height != g.height)
+            return false;
+        for (std::uint32_t i = 0; i < g.count; ++i) {
+            const mypoint* p = g.point_at(i);
+            const int x = p != nullptr ? p->x : 0, y = p != nullptr ? p->y : 0;
+            if (coordinates[2 * i] != x || coordinates[2 * i + 1] != y) return false;
+        }
+        return true;
+    }
+    void assign(const ceqn_glyph& g) {
+        count = static_cast<std::int32_t>(g.count);
+        value = g.value;
+        length = g.length;
+        height = g.height;
+        coordinates.clear();
+        for (std::uint32_t i = 0; i < g.count; ++i) {
+            const mypoint* p = g.point_at(i);
+            coordinates.push_back(p != nullptr ? p->x : 0);
+            coordinates.push_back(p != nullptr ? p->y : 0);
+        }
+    }
+};
+
+// Everything the settings lines before the "\FONT(" lines are made of, as the last settings the
+// thread wrote had it, and those lines. Most equations of a document, and every equation of a
+// program that writes many, share their settings: their lines (four kilobytes of formatted numbers
+// and names) are written once. The values are compared in place, not gathered into a key first:
+// gathering them cost more than the comparison.
 struct written_settings {
-    std::string key;
-    std::string lines;
     bool valid = false;
+    bool compact = false;
+    std::string styleset;
+    std::string style_names[ceqn_style_count];
+    std::int32_t style_values[ceqn_style_count] = {};
+    std::int32_t units[ceqn_size_count + ceqn_spacing_count] = {};
+    std::uint32_t value_bits[ceqn_size_count + ceqn_spacing_count] = {};
+    int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    std::string font_names[ceqn_font_slot_count];
+    kept_glyph arrow_left, arrow_right;
+    std::string lines;
+
+    static const cunit& unit_at(ceqn* eqn, int i) {
+        return i < ceqn_size_count ? *eqn->size_unit_raw(i) : eqn->spacings[i - ceqn_size_count];
+    }
+    bool same_as(ceqn* eqn, bool compact_form, const std::string& ss) const {
+        if (!valid || compact != compact_form || styleset != ss) return false;
+        for (int i = 0; i < ceqn_style_count; ++i)
+            if (style_values[i] != eqn->styles[i].value || style_names[i] != view_of(eqn->styles[i].name)) return false;
+        for (int i = 0; i < ceqn_size_count + ceqn_spacing_count; ++i) {
+            const cunit& u = unit_at(eqn, i);
+            if (units[i] != u.unit || value_bits[i] != bits_of(u.value)) return false;
+        }
+        if (std::memcmp(gap, eqn->gap, sizeof gap) != 0) return false;
+        for (int i = 0; i < ceqn_font_slot_count; ++i)
+            if (font_names[i] != view_of(eqn->font_names[i])) return false;
+        return arrow_left.same_as(eqn->arrow_left) && arrow_right.same_as(eqn->arrow_right);
+    }
+    void assign(ceqn* eqn, bool compact_form, const std::string& ss) {
+        compact = compact_form;
+        styleset = ss;
+        for (int i = 0; i < ceqn_style_count; ++i) {
+            style_values[i] = eqn->styles[i].value;
+            style_names[i] = view_of(eqn->styles[i].name);
+        }
+        for (int i = 0; i < ceqn_size_count + ceqn_spacing_count; ++i) {
+            const cunit& u = unit_at(eqn, i);
+            units[i] = u.unit;
+            value_bits[i] = bits_of(u.value);
+        }
+        std::memcpy(gap, eqn->gap, sizeof gap);
+        for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = view_of(eqn->font_names[i]);
+        arrow_left.assign(eqn->arrow_left);
+        arrow_right.assign(eqn->arrow_right);
+    }
 };
 written_settings& thread_written_settings() {
     thread_local written_settings kept;
@@ -361,15 +403,13 @@ void ceqn_export_mgr::write_settings(ceqn* eqn, mystring* out) {
     const bool compact = ceqn_writer_env().compact_format != 0;
     const std::string& ss = ceqn_writer_env().styleset_name;
     written_settings& kept = thread_written_settings();
-    thread_local std::string key;
-    settings_key(eqn, compact, ss, key);
-    if (kept.valid && key == kept.key) {
+    if (kept.same_as(eqn, compact, ss)) {
         out->append(kept.lines.data(), static_cast<std::uint32_t>(kept.lines.size()));
     } else {
         const std::uint32_t from = out->length();
         write_settings_lines(eqn, out, compact, ss);
         kept.valid = false;
-        kept.key.swap(key);
+        kept.assign(eqn, compact, ss);
         kept.lines.assign(out->data() + from, out->length() - from);
         kept.valid = true;
     }

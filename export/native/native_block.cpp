@@ -1,5 +1,6 @@
 #include "export/native/native_block.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/pack/packed_block.h"
@@ -37,6 +38,23 @@ bool is_wrap_filler(char c) { return c == '\t' || c == '\n' || c == '\r' || c ==
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
+// The two characters of each 12-bit value, in their order: a group of three bytes is written as
+// two look-ups instead of four shifts and masks, and the native block of every picture goes
+// through here.
+constexpr unsigned k_pair_bits = 2 * k_bits_per_character;
+struct character_pairs {
+    char pair[1u << k_pair_bits][2];
+};
+constexpr character_pairs make_character_pairs() {
+    character_pairs t{};
+    for (unsigned v = 0; v < (1u << k_pair_bits); ++v) {
+        t.pair[v][0] = static_cast<char>(k_alphabet_start + (v >> k_bits_per_character));
+        t.pair[v][1] = static_cast<char>(k_alphabet_start + (v & k_value_mask));
+    }
+    return t;
+}
+constexpr character_pairs k_character_pairs = make_character_pairs();
+
 struct packed_buffer_deleter {
     void operator()(packed_buffer* b) const { free_packed_buffer(b); }
 };
@@ -57,12 +75,11 @@ std::string pack_6bit(const void* data, std::size_t count) {
         return static_cast<char>(k_alphabet_start + ((bits >> shift) & k_value_mask));
     };
     std::size_t i = 0;
+    constexpr unsigned k_pair_mask = (1u << k_pair_bits) - 1;
     for (; i + 3 <= count; i += 3) {
         const unsigned bits = unsigned{in[i]} << 16 | unsigned{in[i + 1]} << 8 | in[i + 2];
-        o[0] = character(bits, 3 * k_bits_per_character);
-        o[1] = character(bits, 2 * k_bits_per_character);
-        o[2] = character(bits, k_bits_per_character);
-        o[3] = character(bits, 0);
+        std::memcpy(o, k_character_pairs.pair[bits >> k_pair_bits], 2);
+        std::memcpy(o + 2, k_character_pairs.pair[bits & k_pair_mask], 2);
         o += 4;
     }
     // A last group of one or two bytes: its bits, most significant first, with zero bits where
