@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +89,12 @@ public:
     // stands for a bare ampersand, as the serialiser's "&amp;" turned back would. False (with a parse error)
     // in the cases where GetXML is empty.
     bool WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
+    // The MathML writer's output: WriteMathElement's text with the margin the element stands in taken off
+    // (RemoveOuterMargin), its tags starting at the left and its children one step in.
+    bool WriteMathText(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
+    // Takes the indentation of the text's last line off every later line that starts with that many spaces and
+    // a tag; the lines move up in place, each as a whole. A line of a text's own, which starts otherwise, stays.
+    static void RemoveOuterMargin(std::string& math);
 
 private:
     friend class CMlMathMLNode;
@@ -124,14 +132,36 @@ private:
     // itself as Latin-1. Returns whether every character is one XML allows.
     bool Store(std::string_view text, Span& span);
     // Spans always lie inside the pool.
-    std::string_view View(Span span) const { return std::string_view(pool_.data() + span.at, span.size); }
+    std::string_view View(Span span) const { return std::string_view(pool_.get() + span.at, span.size); }
+    // Appends to the pool; every name and text passes here, so the common case is inlined.
+    void PoolPut(std::string_view part) {
+        if (part.empty()) return;
+        if (pool_room_ - pool_size_ < part.size()) {
+            GrowPoolAndPut(part);
+            return;
+        }
+        std::memcpy(pool_.get() + pool_size_, part.data(), part.size());
+        pool_size_ += part.size();
+    }
+    // Moves the pool into room of that size, which holds what it holds.
+    void GrowPool(std::size_t room);
+    void GrowPoolAndPut(std::string_view part);
     void Append(std::uint32_t parent, std::uint32_t child);
     void Detach(std::uint32_t child);
     void SetAttribute(std::uint32_t element, std::string_view name, std::string_view value);
-    bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty,
-               Sink& out) const;
+    // margin levels are left out of every indentation; irregular tells whether that differs from taking them
+    // off the lines afterwards (a text's own line feeds).
+    bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty, int margin,
+               Sink& out, bool& irregular) const;
+    bool WriteMath(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, bool at_left,
+                   std::string& out);
+    // Room for the text written, so that it seldom grows.
+    std::size_t ExpectedSize() const { return pool_size_ * 2 + nodes_.size() * 16; }
 
-    std::string pool_;
+    // Every name and text, one after the other: pool_size_ bytes in room for pool_room_.
+    std::unique_ptr<char[]> pool_;
+    std::size_t pool_size_ = 0;
+    std::size_t pool_room_ = 0;
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;
     std::string element_prefix_;

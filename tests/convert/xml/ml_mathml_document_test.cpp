@@ -276,9 +276,64 @@ TEST_F(MathMLDocumentTest, WritesTheMathElementWithTheTreesReferences) {
     EXPECT_EQ(out,
               "<math>\n    <mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>\n    <annotation "
               "encoding=\"TeX&amp;\">a &amp; b &lt;x&gt; &amp;amp;&amp;</annotation>\n  </math>");
+    // The writer's text stands at the left.
+    ASSERT_TRUE(document.WriteMathText(math, annotation, true, out));
+    EXPECT_EQ(out,
+              "<math>\n  <mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>\n  <annotation "
+              "encoding=\"TeX&amp;\">a &amp; b &lt;x&gt; &amp;amp;&amp;</annotation>\n</math>");
     // Without an annotation everything is the tree's.
     ASSERT_TRUE(document.WriteMathElement(mo, CMlMathMLNode(), false, out));
     EXPECT_EQ(out, "<mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>");
+}
+
+// The margin taken off afterwards, as the serialiser's text of the math element would lose it: the last line's
+// indentation comes off every later line that starts with at least that many spaces and a tag.
+std::string WithoutOuterMargin(const std::string& math) {
+    const std::size_t last_line = math.rfind('\n');
+    if (last_line == std::string::npos) return math;
+    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
+    if (margin == 0) return math;
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
+        result.append(math, from, end + 1 - from);
+        from = end + 1;
+        const std::size_t first = math.find_first_not_of(' ', from);
+        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
+    }
+    result.append(math, from, std::string::npos);
+    return result;
+}
+
+// Written at the left in one pass, the writer's text is the element's text with the margin taken off afterwards:
+// every element child of the document element of random documents, whose texts, comments and blank texts bring
+// line feeds and carriage returns of their own, with the references kept up to its first child or throughout.
+TEST_F(MathMLDocumentTest, WritesTheMathTextAsTheElementWithoutItsMargin) {
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 1500; ++seed) {
+        const std::vector<Step> steps = RandomSteps(seed);
+        CMlMathMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("root"));
+        Build<CMlMathMLDocument, CMlMathMLElement, CMlMathMLNode>(steps, false, document);
+        for (CMlMathMLNode child = document.GetRootElement().GetFirstChild(); !child.IsNull();
+             child = child.GetNextSibling()) {
+            if (child.GetNodeType() != 1) continue;
+            const auto& element = static_cast<const CMlMathMLElement&>(child);
+            for (const CMlMathMLNode& raw_end : {CMlMathMLNode(), child.GetFirstChild()}) {
+                for (const bool pretty : {false, true}) {
+                    std::string whole = "whole";
+                    std::string at_left = "at left";
+                    const bool written = document.WriteMathElement(element, raw_end, pretty, whole);
+                    ASSERT_EQ(document.WriteMathText(element, raw_end, pretty, at_left), written) << seed;
+                    if (!written) continue;
+                    ASSERT_EQ(at_left, pretty ? WithoutOuterMargin(whole) : whole)
+                        << "seed " << seed << (pretty ? " pretty" : "");
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
