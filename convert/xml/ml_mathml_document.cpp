@@ -40,6 +40,20 @@ constexpr ByteSet MakeByteSet(std::string_view bytes) {
 constexpr ByteSet kCharDataSpecial = MakeByteSet("&<>\r");
 constexpr ByteSet kAttributeSpecial = MakeByteSet("&<\"\t\n\r");
 
+// The kinds of a byte as a stored text's: printable ASCII that is escaped in a text or an attribute value, and
+// everything but printable ASCII.
+constexpr unsigned kEscaped = 1;
+constexpr unsigned kUnprintable = 2;
+using ByteKinds = std::array<unsigned char, std::numeric_limits<unsigned char>::max() + 1>;
+constexpr ByteKinds MakeByteKinds() {
+    ByteKinds kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte)
+        if (byte < 0x20 || byte >= 0x7F) kinds[byte] = kUnprintable;
+    for (const char c : std::string_view("&<>\"")) kinds[static_cast<unsigned char>(c)] = kEscaped;
+    return kinds;
+}
+constexpr ByteKinds kByteKinds = MakeByteKinds();
+
 // The text with each character that `escape_of` names (a null for the rest) replaced by its reference; only the
 // bytes of `special` are asked about.
 template <class Out, class EscapeOf>
@@ -232,36 +246,39 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool 
         PoolPut(text);
         node.text.size = static_cast<std::uint32_t>(pool_size_) - node.text.at;
     } else {
-        node.valid = Store(text, node.text);
+        node.form = Store(text, node.text);
     }
     nodes_.push_back(node);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-bool CMlMathMLDocument::Store(std::string_view given, Span& span) {
+CMlMathMLDocument::Form CMlMathMLDocument::Store(std::string_view given, Span& span) {
     span.at = static_cast<std::uint32_t>(pool_size_);
-    // Most texts and every name are printable ASCII, which goes in as it stands.
-    if (std::all_of(given.begin(), given.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    // Most texts and every name are printable ASCII, which goes in as it stands; what their writing needs to know
+    // is gathered on the way, byte by byte from a table.
+    unsigned kinds = 0;
+    for (const char c : given) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    if ((kinds & kUnprintable) == 0) {
         PoolPut(given);
         span.size = static_cast<std::uint32_t>(given.size());
-        return true;
+        return {true, true, kinds == 0};
     }
     // The library's strings end at a NUL character.
     const std::string text(given.substr(0, given.find('\0')));
     const std::size_t end = text.size();
-    bool valid = true;
+    Form form{true, false, false};
     std::size_t from = 0;
     for (std::size_t i = 0; i < end;) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            if (byte < 0x20 && !IsXmlChar(byte)) valid = false;
+            if (byte < 0x20 && !IsXmlChar(byte)) form.valid = false;
             ++i;
             continue;
         }
         unsigned int cp = 0;
         const std::size_t length = cml_decode_utf8(text, i, cp);
         if (length != 0) {
-            if (!IsXmlChar(cp)) valid = false;
+            if (!IsXmlChar(cp)) form.valid = false;
             i += length;
             continue;
         }
@@ -273,7 +290,7 @@ bool CMlMathMLDocument::Store(std::string_view given, Span& span) {
     }
     PoolPut(std::string_view(text).substr(from));
     span.size = static_cast<std::uint32_t>(pool_size_ - span.at);
-    return valid;
+    return form;
 }
 
 void CMlMathMLDocument::GrowPool(std::size_t room) {
@@ -333,7 +350,7 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
     for (; at != kNone; previous = at, at = attributes_[at].next) {
         const int order = View(attributes_[at].name).compare(name);
         if (order == 0) {
-            attributes_[at].valid = Store(value, attributes_[at].value);
+            attributes_[at].form = Store(value, attributes_[at].value);
             return;
         }
         if (order > 0) break;
@@ -342,7 +359,7 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
     // A name, as an element's.
     attribute.name = {static_cast<std::uint32_t>(pool_size_), static_cast<std::uint32_t>(name.size())};
     PoolPut(name);
-    attribute.valid = Store(value, attribute.value);
+    attribute.form = Store(value, attribute.value);
     attribute.next = at;
     attributes_.push_back(attribute);
     const auto index = static_cast<std::uint32_t>(attributes_.size() - 1);
@@ -438,10 +455,13 @@ public:
         Indent(level);
     }
 
-    void Text(std::string_view text) {
+    // A printable text holds no line feed and is blank only with spaces: it changes nothing but to end what an
+    // earlier text began.
+    void Text(std::string_view text, bool printable) {
         if (!pretty_) return;
         line_feed_in_text_ = false;
         last_blank_ = 0;
+        if (printable) return;
         bool blank = true;
         for (const char c : text) {
             if (c == '\n' || c == '\r') irregular_ = true;
@@ -513,14 +533,17 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             out.Put(View(n.text));
             for (std::uint32_t a = n.first_attribute; a != kNone; a = attributes_[a].next) {
                 const Attribute& attribute = attributes_[a];
-                if (!attribute.valid) {
+                if (!attribute.form.valid) {
                     cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                     return false;
                 }
                 out.Put(' ');
                 out.Put(View(attribute.name));
                 out.Put("=\"");
-                AppendAttributeValue(out, View(attribute.value), raw);
+                if (attribute.form.plain)
+                    out.Put(View(attribute.value));
+                else
+                    AppendAttributeValue(out, View(attribute.value), raw);
                 out.Put('"');
             }
             if (n.first_child != kNone) {
@@ -531,15 +554,18 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             }
             out.Put("/>");
         } else {
-            if (!n.valid) {
+            if (!n.form.valid) {
                 cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                 return false;
             }
             const std::string_view text = View(n.text);
             switch (n.kind) {
                 case Kind::kText:
-                    writer.Text(text);
-                    AppendCharData(out, text, raw);
+                    writer.Text(text, n.form.printable);
+                    if (n.form.plain)
+                        out.Put(text);
+                    else
+                        AppendCharData(out, text, raw);
                     break;
                 case Kind::kComment: {
                     bool beside_elements = false;

@@ -103,6 +103,12 @@ private:
     enum class Kind : std::uint8_t { kElement, kText, kComment, kEntityReference };
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
+    // What writing a stored text needs to know of it.
+    struct Form {
+        bool valid = true;      // only characters XML allows
+        bool printable = true;  // printable ASCII only: no line feed, no blank but the space
+        bool plain = true;      // printable, and nothing in it is escaped in a text or an attribute value
+    };
     // A slice of pool_.
     struct Span {
         std::uint32_t at = 0;
@@ -110,7 +116,7 @@ private:
     };
     struct Node {
         Kind kind = Kind::kElement;
-        bool valid = true;  // the text holds only characters XML allows
+        Form form;  // a text's or comment's
         std::uint32_t parent = kNone;
         std::uint32_t first_child = kNone;
         std::uint32_t last_child = kNone;
@@ -121,7 +127,7 @@ private:
     struct Attribute {
         Span name;
         Span value;
-        bool valid = true;
+        Form form;
         std::uint32_t next = kNone;
     };
     class Sink;
@@ -130,7 +136,7 @@ private:
     std::uint32_t AddNode(Kind kind, std::string_view text, bool with_prefix);
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
     // itself as Latin-1. Returns whether every character is one XML allows.
-    bool Store(std::string_view text, Span& span);
+    Form Store(std::string_view text, Span& span);
     // Spans always lie inside the pool.
     std::string_view View(Span span) const { return std::string_view(pool_.get() + span.at, span.size); }
     // Appends to the pool; every name and text passes here, so the common case is inlined.
