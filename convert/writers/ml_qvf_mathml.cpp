@@ -57,6 +57,8 @@ bool CMlQvf::OutputMathML(std::string& out) {
         return false;
     }
     CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
+    // Without a comment or a page the math element is the whole output, written straight into out.
+    const bool bare = comment_text_.empty() && options_.html_page == 0;
     std::string math;
     {
         // The document lives for the writing only.
@@ -86,9 +88,10 @@ bool CMlQvf::OutputMathML(std::string& out) {
         // The writer has reported why: output without the equation would be no MathML at all.
         // The serialiser would indent the math element as the child of the document element; cut out, its
         // lines would keep that margin, which goes.
-        if (!document.WriteMathText(math_element, first_annotation, options_.indent != 0, math)) return false;
+        if (!document.WriteMathText(math_element, first_annotation, options_.indent != 0, bare ? out : math))
+            return false;
     }
-    out = Assemble(std::move(math));
+    if (!bare) out = Assemble(std::move(math));
     return true;
 }
 

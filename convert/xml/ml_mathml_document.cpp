@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -200,7 +201,58 @@ std::vector<std::pair<std::string, std::string>> CMlMathMLElement::GetAttributes
 // ---------------------------------------------------------------------------------------------------------------
 // Building
 
+// ---------------------------------------------------------------------------------------------------------------
+// Buffers kept by the thread
+
+struct CMlMathMLDocument::Spare {
+    std::unique_ptr<char[]> pool;
+    std::size_t pool_room = 0;
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    // Room for the text written: its size is the room, and what one writing leaves in it is never read by the
+    // next.
+    std::string text;
+};
+
+CMlMathMLDocument::Spare& CMlMathMLDocument::ThreadSpare() {
+    thread_local Spare spare;
+    return spare;
+}
+
+std::size_t CMlMathMLDocument::KeptBytes() {
+    const Spare& spare = ThreadSpare();
+    return spare.pool_room + spare.nodes.capacity() * sizeof(Node) + spare.attributes.capacity() * sizeof(Attribute) +
+           spare.text.capacity();
+}
+
+std::size_t CMlMathMLDocument::BufferBytes() const {
+    return pool_room_ + nodes_.capacity() * sizeof(Node) + attributes_.capacity() * sizeof(Attribute);
+}
+
+void CMlMathMLDocument::TakeSpare() {
+    Spare& spare = ThreadSpare();
+    if (pool_ || !spare.pool) return;
+    pool_ = std::move(spare.pool);
+    pool_room_ = std::exchange(spare.pool_room, 0);
+    nodes_ = std::move(spare.nodes);
+    attributes_ = std::move(spare.attributes);
+    spare.nodes = {};
+    spare.attributes = {};
+}
+
+void CMlMathMLDocument::GiveSpare() {
+    Spare& spare = ThreadSpare();
+    if (!pool_ || spare.pool || BufferBytes() > kKeptDocumentBytes) return;
+    spare.pool = std::move(pool_);
+    spare.pool_room = std::exchange(pool_room_, 0);
+    spare.nodes = std::move(nodes_);
+    spare.attributes = std::move(attributes_);
+}
+
+CMlMathMLDocument::~CMlMathMLDocument() { GiveSpare(); }
+
 bool CMlMathMLDocument::CreateByRoot(const std::string& root_name) {
+    TakeSpare();
     pool_size_ = 0;
     nodes_.clear();
     attributes_.clear();
@@ -376,7 +428,10 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
 // appends cost a call apiece; the text is cut to what was written when it is finished.
 class CMlMathMLDocument::Sink {
 public:
-    Sink(std::string& text, std::size_t expected) : text_(text), used_(text.size()) { text_.resize(used_ + expected); }
+    // Writes from the start of text, whose size is the room to write in; it grows to what is expected.
+    Sink(std::string& text, std::size_t expected) : text_(text), used_(0) {
+        if (text_.size() < expected) text_.resize(expected);
+    }
 
     // Every byte of the output passes here, a few at a time: the puts are inlined where they are called, and only
     // the rare growth is a call.
@@ -395,6 +450,7 @@ public:
         used_ += count;
     }
     void Finish() { text_.resize(used_); }
+    std::string_view Written() const { return std::string_view(text_.data(), used_); }
 
 private:
     [[gnu::noinline]] void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
@@ -646,24 +702,28 @@ bool CMlMathMLDocument::WriteMath(const CMlMathMLElement& element, const CMlMath
     const std::uint32_t end = raw_end.document_ == this ? raw_end.index_ : kNone;
     // The element stands one level below the document element.
     constexpr int kMathLevel = 1;
-    std::string text;
-    {
-        Sink sink(text, ExpectedSize());
+    // The text is written in the thread's room and copied out, into room the caller's string mostly has.
+    std::string& room = ThreadSpare().text;
+    const auto write = [&] {
+        Sink sink(room, ExpectedSize());
         bool irregular = false;
         if (!Write(element.index_, kMathLevel, true, end, true, pretty, at_left ? kMathLevel : 0, sink, irregular))
             return false;
-        sink.Finish();
-        if (at_left && irregular) {
-            // Lines of the texts' own: written in full, the margin is taken off line by line.
-            text.clear();
-            Sink again(text, ExpectedSize());
-            if (!Write(element.index_, kMathLevel, true, end, true, pretty, 0, again, irregular)) return false;
-            again.Finish();
-            RemoveOuterMargin(text);
+        if (!at_left || !irregular) {
+            out.assign(sink.Written());
+            return true;
         }
-    }
-    out = std::move(text);
-    return true;
+        // Lines of the texts' own: written in full, the margin is taken off line by line.
+        Sink again(room, ExpectedSize());
+        if (!Write(element.index_, kMathLevel, true, end, true, pretty, 0, again, irregular)) return false;
+        std::string text(again.Written());
+        RemoveOuterMargin(text);
+        out = std::move(text);
+        return true;
+    };
+    const bool written = write();
+    if (room.capacity() > kKeptTextBytes) std::string().swap(room);
+    return written;
 }
 
 void CMlMathMLDocument::RemoveOuterMargin(std::string& math) {

@@ -61,9 +61,18 @@ private:
 
 class CMlMathMLDocument {
 public:
+    // Each thread keeps the buffers of its last document, and the room its last text was written in, for the
+    // next: an equation's document then costs no allocation. Buffers larger than these are given back.
+    static constexpr std::size_t kKeptDocumentBytes = std::size_t{32} << 10;
+    static constexpr std::size_t kKeptTextBytes = std::size_t{32} << 10;
+
     CMlMathMLDocument() = default;
+    ~CMlMathMLDocument();
     CMlMathMLDocument(const CMlMathMLDocument&) = delete;
     CMlMathMLDocument& operator=(const CMlMathMLDocument&) = delete;
+
+    // The bytes the calling thread keeps: at most kKeptDocumentBytes + kKeptTextBytes.
+    static std::size_t KeptBytes();
 
     // Starts the document afresh with a document element of that name (no namespace, no prefix).
     bool CreateByRoot(const std::string& root_name);
@@ -132,6 +141,13 @@ private:
     };
     class Sink;
     class Writer;
+    struct Spare;
+    static Spare& ThreadSpare();
+    // Takes the thread's kept buffers, when there are some, for a document that has none yet.
+    void TakeSpare();
+    // Gives the buffers to the thread, unless it holds some already or they pass the bound.
+    void GiveSpare();
+    std::size_t BufferBytes() const;
 
     std::uint32_t AddNode(Kind kind, std::string_view text, bool with_prefix);
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for

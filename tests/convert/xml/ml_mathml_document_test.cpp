@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -334,6 +335,63 @@ TEST_F(MathMLDocumentTest, WritesTheMathTextAsTheElementWithoutItsMargin) {
         }
     }
     EXPECT_GT(compared, 1000);
+}
+
+// A math element of `items` identifiers, written as the MathML writer writes it; `fault` gives the last one a
+// character XML does not allow, so that the writing fails.
+std::string WriteItems(std::size_t items, bool pretty, bool fault = false) {
+    CMlMathMLDocument document;
+    EXPECT_TRUE(document.CreateByRoot("root"));
+    CMlMathMLElement math = document.CreateElement("math");
+    document.GetRootElement().AppendChild(math);
+    math.SetAttribute("xmlns", "http://www.w3.org/1998/Math/MathML");
+    for (std::size_t i = 0; i < items; ++i) {
+        CMlMathMLElement mi = document.CreateElement(i % 2 ? "mi" : "mn");
+        math.AppendChild(mi);
+        mi.SetAttribute("mathvariant", i % 3 ? "normal" : "bold-italic");
+        mi.AppendChild(document.CreateTextNode(fault && i + 1 == items ? "\x01" : "x" + std::to_string(i) + "&lt;"));
+    }
+    std::string out = "before";
+    if (!document.WriteMathText(math, CMlMathMLNode(), pretty, out)) {
+        EXPECT_EQ(out, "before");
+    }
+    return out;
+}
+
+// The buffers a thread keeps from one document and text for the next change nothing: a document written after
+// larger ones, after one that failed, or after buffers too large to keep, writes as on a thread that never wrote
+// one; and the thread keeps no more than its bound.
+TEST_F(MathMLDocumentTest, BuffersKeptForTheNextDocumentChangeNothingAndStayBounded) {
+    const std::size_t kSmall = 3;
+    const std::size_t kMedium = 60;    // kept
+    const std::size_t kLarge = 20000;  // beyond the bound
+    std::string small_fresh;
+    std::string medium_fresh;
+    std::string large_fresh;
+    std::thread([&] { small_fresh = WriteItems(kSmall, true); }).join();
+    std::thread([&] { medium_fresh = WriteItems(kMedium, false); }).join();
+    std::thread([&] { large_fresh = WriteItems(kLarge, true); }).join();
+    ASSERT_NE(small_fresh.find("<mn mathvariant=\"bold-italic\">x0&lt;</mn>"), std::string::npos);
+
+    EXPECT_EQ(WriteItems(kMedium, false), medium_fresh);
+    EXPECT_GT(CMlMathMLDocument::KeptBytes(), std::size_t{1} << 10);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kMedium, true, true), "before");
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kLarge, true), large_fresh);
+    EXPECT_LE(CMlMathMLDocument::KeptBytes(),
+              CMlMathMLDocument::kKeptDocumentBytes + CMlMathMLDocument::kKeptTextBytes);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kMedium, false), medium_fresh);
+    // Two documents at once: the second finds nothing kept, and only one gives its buffers back.
+    {
+        CMlMathMLDocument first;
+        ASSERT_TRUE(first.CreateByRoot("root"));
+        EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    }
+    EXPECT_LE(CMlMathMLDocument::KeptBytes(),
+              CMlMathMLDocument::kKeptDocumentBytes + CMlMathMLDocument::kKeptTextBytes);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
 }
 
 }  // namespace
