@@ -1,7 +1,6 @@
 #include "convert/tables/ml_symbol_table.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -24,21 +23,36 @@ constexpr const char* kSpeechOf = "of";
 
 bool has_text(const char* text) { return std::strcmp(text, kNone) != 0; }
 
-// The first row of a symbol id. Every symbol of every equation asks several times (its class, its entity),
-// and the table holds hundreds of rows: the rows' positions are kept by id, the ids being small and dense.
-const CMlSymbolRow* first_symbol_row(int32_t id) {
-    static const std::vector<int32_t> positions = [] {
-        const std::span<const CMlSymbolRow> rows = cml_symbol_table();
-        int32_t highest = -1;
-        for (const CMlSymbolRow& row : rows) highest = std::max(highest, row.id);
-        std::vector<int32_t> built(static_cast<std::size_t>(highest + 1), -1);
-        for (std::size_t i = rows.size(); i-- > 0;)
-            if (rows[i].id >= 0) built[static_cast<std::size_t>(rows[i].id)] = static_cast<int32_t>(i);
-        return built;
-    }();
+// The position of the first or of the last row of each id, by id (-1 for none): the ids of a table are small
+// and dense.
+std::vector<int32_t> row_positions(std::span<const CMlSymbolRow> rows, bool first) {
+    int32_t highest = -1;
+    for (const CMlSymbolRow& row : rows) highest = std::max(highest, row.id);
+    std::vector<int32_t> built(static_cast<std::size_t>(highest + 1), -1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t at = first ? rows.size() - 1 - i : i;
+        if (rows[at].id >= 0) built[static_cast<std::size_t>(rows[at].id)] = static_cast<int32_t>(at);
+    }
+    return built;
+}
+
+const CMlSymbolRow* row_at(std::span<const CMlSymbolRow> rows, const std::vector<int32_t>& positions, int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= positions.size() || positions[static_cast<std::size_t>(id)] < 0)
         return nullptr;
-    return &cml_symbol_table()[static_cast<std::size_t>(positions[static_cast<std::size_t>(id)])];
+    return &rows[static_cast<std::size_t>(positions[static_cast<std::size_t>(id)])];
+}
+
+// The first row of a symbol id. Every symbol of every equation asks several times (its class, its entity),
+// and the table holds hundreds of rows: the rows' positions are kept by id.
+const CMlSymbolRow* first_symbol_row(int32_t id) {
+    static const std::vector<int32_t> positions = row_positions(cml_symbol_table(), true);
+    return row_at(cml_symbol_table(), positions, id);
+}
+
+// The last row of a stretchy symbol's code: every fence, arrow and brace of an equation asks for its entity.
+const CMlSymbolRow* last_variable_row(int32_t code) {
+    static const std::vector<int32_t> positions = row_positions(cml_variable_table(), false);
+    return row_at(cml_variable_table(), positions, code);
 }
 
 const CMlSymbolRow* last_row(std::span<const CMlSymbolRow> rows, int32_t id) {
@@ -107,9 +121,22 @@ std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* ent
     bool numeric = mode == kEntityNumeric || (mode == kEntityWhereAllowed && entity_use != kEntityNameAllowed);
     if (!numeric) return entity;
     if (unicode == 0) return kNone;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "#x%x", static_cast<unsigned>(unicode));
-    return buffer;
+    // Every character of an equation asks for its reference: the digits are put by hand, from the right, where
+    // a formatted print costs several times the rest of the look-up.
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    constexpr int kNibbleBits = 4;
+    constexpr unsigned kNibbleMask = 0xF;
+    char buffer[2 + 2 * sizeof(unsigned)];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    unsigned value = static_cast<unsigned>(unicode);
+    do {
+        *--first = kHexDigits[value & kNibbleMask];
+        value >>= kNibbleBits;
+    } while (value != 0);
+    *--first = 'x';
+    *--first = '#';
+    return std::string(first, end);
 }
 
 std::string cml_symbol_entity(int32_t id, int mode) {
@@ -268,7 +295,7 @@ bool cml_is_lower_greek(int32_t id) {
 }
 
 std::string cml_variable_entity(int32_t code, int mode) {
-    const CMlSymbolRow* row = last_row(cml_variable_table(), code);
+    const CMlSymbolRow* row = last_variable_row(code);
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 

@@ -6,7 +6,7 @@
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/xml/ml_mathml_document.h"
 
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,34 +22,6 @@ constexpr int kKeepSizes = 1;
 
 constexpr char kEscapedAmpersand[] = "&amp;";
 constexpr std::size_t kEscapedAmpersandLength = sizeof kEscapedAmpersand - 1;
-
-// The serialiser indents the math element as the child of the document element; cut out, its lines would keep
-// that margin. It goes, so that the element's tags start at the left and its children stand one step in. The
-// lines move up in place, each as a whole.
-void RemoveOuterMargin(std::string& math) {
-    const std::size_t last_line = math.rfind('\n');
-    if (last_line == std::string::npos) return;
-    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
-    if (margin == 0) return;
-    char* const data = math.data();
-    const std::size_t size = math.size();
-    std::size_t from = 0;
-    std::size_t to = 0;
-    while (true) {
-        const void* line_end = std::memchr(data + from, '\n', size - from);
-        const std::size_t end = line_end ? static_cast<const char*>(line_end) - data + 1 : size;
-        std::memmove(data + to, data + from, end - from);
-        to += end - from;
-        from = end;
-        if (line_end == nullptr) break;
-        // Only a line that starts with a tag is the serialiser's: a text's own lines (an annotation's) stay as
-        // they were given, and a "<" in a text is always escaped.
-        std::size_t first = from;
-        while (first < size && data[first] == ' ') ++first;
-        if (first < size && first - from >= margin && data[first] == '<') from += margin;
-    }
-    math.resize(to);
-}
 
 }  // namespace
 
@@ -85,6 +57,8 @@ bool CMlQvf::OutputMathML(std::string& out) {
         return false;
     }
     CMlConversionScope scope(*std::as_const(parser_).GetPreference(), kAllSymbols);
+    // Without a comment or a page the math element is the whole output, written straight into out.
+    const bool bare = comment_text_.empty() && options_.html_page == 0;
     std::string math;
     {
         // The document lives for the writing only.
@@ -112,10 +86,12 @@ bool CMlQvf::OutputMathML(std::string& out) {
         annotate("Quorvelix", native_annotation_);
         annotate("TeX", tex_annotation_);
         // The writer has reported why: output without the equation would be no MathML at all.
-        if (!document.WriteMathElement(math_element, first_annotation, options_.indent != 0, math)) return false;
+        // The serialiser would indent the math element as the child of the document element; cut out, its
+        // lines would keep that margin, which goes.
+        if (!document.WriteMathText(math_element, first_annotation, options_.indent != 0, bare ? out : math))
+            return false;
     }
-    if (options_.indent != 0) RemoveOuterMargin(math);
-    out = Assemble(std::move(math));
+    if (!bare) out = Assemble(std::move(math));
     return true;
 }
 

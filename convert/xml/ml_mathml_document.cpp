@@ -4,7 +4,10 @@
 #include "convert/xml/ml_xml.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -27,11 +30,38 @@ bool IsXmlChar(unsigned int cp) {
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The text with each character that `escape_of` names (a null for the rest) replaced by its reference.
+// The bytes that may need a reference, as a table: most bytes of a text need none, and are passed over at one
+// look-up each.
+using ByteSet = std::array<bool, std::numeric_limits<unsigned char>::max() + 1>;
+constexpr ByteSet MakeByteSet(std::string_view bytes) {
+    ByteSet set{};
+    for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+constexpr ByteSet kCharDataSpecial = MakeByteSet("&<>\r");
+constexpr ByteSet kAttributeSpecial = MakeByteSet("&<\"\t\n\r");
+
+// The kinds of a byte as a stored text's: printable ASCII that is escaped in a text or an attribute value, and
+// everything but printable ASCII.
+constexpr unsigned kEscaped = 1;
+constexpr unsigned kUnprintable = 2;
+using ByteKinds = std::array<unsigned char, std::numeric_limits<unsigned char>::max() + 1>;
+constexpr ByteKinds MakeByteKinds() {
+    ByteKinds kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte)
+        if (byte < 0x20 || byte >= 0x7F) kinds[byte] = kUnprintable;
+    for (const char c : std::string_view("&<>\"")) kinds[static_cast<unsigned char>(c)] = kEscaped;
+    return kinds;
+}
+constexpr ByteKinds kByteKinds = MakeByteKinds();
+
+// The text with each character that `escape_of` names (a null for the rest) replaced by its reference; only the
+// bytes of `special` are asked about.
 template <class Out, class EscapeOf>
-void AppendEscaped(Out& out, std::string_view text, EscapeOf escape_of) {
+void AppendEscaped(Out& out, std::string_view text, const ByteSet& special, EscapeOf escape_of) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!special[static_cast<unsigned char>(text[i])]) continue;
         const char* escape = escape_of(text[i]);
         if (escape == nullptr) continue;
         out.Put(text.substr(from, i - from));
@@ -44,7 +74,7 @@ void AppendEscaped(Out& out, std::string_view text, EscapeOf escape_of) {
 // Text content: the serialiser escapes "&", "<", ">" and a carriage return; raw keeps "&".
 template <class Out>
 void AppendCharData(Out& out, std::string_view text, bool raw) {
-    AppendEscaped(out, text, [raw](char c) -> const char* {
+    AppendEscaped(out, text, kCharDataSpecial, [raw](char c) -> const char* {
         switch (c) {
             case '&':
                 return raw ? nullptr : "&amp;";
@@ -64,7 +94,7 @@ void AppendCharData(Out& out, std::string_view text, bool raw) {
 // the space are escaped; raw keeps "&".
 template <class Out>
 void AppendAttributeValue(Out& out, std::string_view text, bool raw) {
-    AppendEscaped(out, text, [raw](char c) -> const char* {
+    AppendEscaped(out, text, kAttributeSpecial, [raw](char c) -> const char* {
         switch (c) {
             case '&':
                 return raw ? nullptr : "&amp;";
@@ -171,12 +201,63 @@ std::vector<std::pair<std::string, std::string>> CMlMathMLElement::GetAttributes
 // ---------------------------------------------------------------------------------------------------------------
 // Building
 
+// ---------------------------------------------------------------------------------------------------------------
+// Buffers kept by the thread
+
+struct CMlMathMLDocument::Spare {
+    std::unique_ptr<char[]> pool;
+    std::size_t pool_room = 0;
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    // Room for the text written: its size is the room, and what one writing leaves in it is never read by the
+    // next.
+    std::string text;
+};
+
+CMlMathMLDocument::Spare& CMlMathMLDocument::ThreadSpare() {
+    thread_local Spare spare;
+    return spare;
+}
+
+std::size_t CMlMathMLDocument::KeptBytes() {
+    const Spare& spare = ThreadSpare();
+    return spare.pool_room + spare.nodes.capacity() * sizeof(Node) + spare.attributes.capacity() * sizeof(Attribute) +
+           spare.text.capacity();
+}
+
+std::size_t CMlMathMLDocument::BufferBytes() const {
+    return pool_room_ + nodes_.capacity() * sizeof(Node) + attributes_.capacity() * sizeof(Attribute);
+}
+
+void CMlMathMLDocument::TakeSpare() {
+    Spare& spare = ThreadSpare();
+    if (pool_ || !spare.pool) return;
+    pool_ = std::move(spare.pool);
+    pool_room_ = std::exchange(spare.pool_room, 0);
+    nodes_ = std::move(spare.nodes);
+    attributes_ = std::move(spare.attributes);
+    spare.nodes = {};
+    spare.attributes = {};
+}
+
+void CMlMathMLDocument::GiveSpare() {
+    Spare& spare = ThreadSpare();
+    if (!pool_ || spare.pool || BufferBytes() > kKeptDocumentBytes) return;
+    spare.pool = std::move(pool_);
+    spare.pool_room = std::exchange(pool_room_, 0);
+    spare.nodes = std::move(nodes_);
+    spare.attributes = std::move(attributes_);
+}
+
+CMlMathMLDocument::~CMlMathMLDocument() { GiveSpare(); }
+
 bool CMlMathMLDocument::CreateByRoot(const std::string& root_name) {
-    pool_.clear();
+    TakeSpare();
+    pool_size_ = 0;
     nodes_.clear();
     attributes_.clear();
     // Room for a typical equation, so that building one seldom moves the buffers.
-    pool_.reserve(kTypicalPoolBytes);
+    if (pool_room_ < kTypicalPoolBytes) GrowPool(kTypicalPoolBytes);
     nodes_.reserve(kTypicalNodes);
     attributes_.reserve(kTypicalNodes / 2);
     root_ = AddNode(Kind::kElement, root_name, false);
@@ -212,54 +293,73 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool 
     if (kind == Kind::kElement || kind == Kind::kEntityReference) {
         // Names come from the program, never from input: they are taken as they stand. Only texts and comments
         // are checked when written.
-        node.text.at = static_cast<std::uint32_t>(pool_.size());
-        if (with_prefix) pool_ += element_prefix_;
-        pool_ += text;
-        node.text.size = static_cast<std::uint32_t>(pool_.size()) - node.text.at;
+        node.text.at = static_cast<std::uint32_t>(pool_size_);
+        if (with_prefix) PoolPut(element_prefix_);
+        PoolPut(text);
+        node.text.size = static_cast<std::uint32_t>(pool_size_) - node.text.at;
     } else {
-        node.valid = Store(text, node.text);
+        node.form = Store(text, node.text);
     }
     nodes_.push_back(node);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-bool CMlMathMLDocument::Store(std::string_view given, Span& span) {
-    span.at = static_cast<std::uint32_t>(pool_.size());
-    // The library's strings end at a NUL character.
-    given = given.substr(0, given.find('\0'));
-    // Most texts and every name are printable ASCII, which goes in as it stands.
-    if (std::all_of(given.begin(), given.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
-        pool_.append(given);
+CMlMathMLDocument::Form CMlMathMLDocument::Store(std::string_view given, Span& span) {
+    span.at = static_cast<std::uint32_t>(pool_size_);
+    // Most texts and every name are printable ASCII, which goes in as it stands; what their writing needs to know
+    // is gathered on the way, byte by byte from a table.
+    unsigned kinds = 0;
+    for (const char c : given) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    if ((kinds & kUnprintable) == 0) {
+        PoolPut(given);
         span.size = static_cast<std::uint32_t>(given.size());
-        return true;
+        return {true, true, kinds == 0};
     }
-    const std::string text(given);
+    // The library's strings end at a NUL character.
+    const std::string text(given.substr(0, given.find('\0')));
     const std::size_t end = text.size();
-    bool valid = true;
+    Form form{true, false, false};
     std::size_t from = 0;
     for (std::size_t i = 0; i < end;) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            if (byte < 0x20 && !IsXmlChar(byte)) valid = false;
+            if (byte < 0x20 && !IsXmlChar(byte)) form.valid = false;
             ++i;
             continue;
         }
         unsigned int cp = 0;
         const std::size_t length = cml_decode_utf8(text, i, cp);
         if (length != 0) {
-            if (!IsXmlChar(cp)) valid = false;
+            if (!IsXmlChar(cp)) form.valid = false;
             i += length;
             continue;
         }
         // Not UTF-8: the byte stands for the Latin-1 character of its value.
-        pool_.append(text, from, i - from);
-        pool_ += static_cast<char>(0xC0 | (byte >> 6));
-        pool_ += static_cast<char>(0x80 | (byte & 0x3F));
+        const char latin1[] = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+        PoolPut(std::string_view(text).substr(from, i - from));
+        PoolPut(std::string_view(latin1, sizeof latin1));
         from = ++i;
     }
-    pool_.append(text, from, end - from);
-    span.size = static_cast<std::uint32_t>(pool_.size() - span.at);
-    return valid;
+    PoolPut(std::string_view(text).substr(from));
+    span.size = static_cast<std::uint32_t>(pool_size_ - span.at);
+    return form;
+}
+
+void CMlMathMLDocument::GrowPool(std::size_t room) {
+    auto grown = std::make_unique_for_overwrite<char[]>(room);
+    if (pool_size_ != 0) std::memcpy(grown.get(), pool_.get(), pool_size_);
+    pool_ = std::move(grown);
+    pool_room_ = room;
+}
+
+void CMlMathMLDocument::GrowPoolAndPut(std::string_view part) {
+    // The part may lie in the pool itself: the old room goes only after it is copied.
+    const std::unique_ptr<char[]> old = std::move(pool_);
+    pool_room_ = std::max(pool_room_ * 2, pool_size_ + part.size());
+    pool_ = std::make_unique_for_overwrite<char[]>(pool_room_);
+    if (pool_size_ != 0) std::memcpy(pool_.get(), old.get(), pool_size_);
+    std::memcpy(pool_.get() + pool_size_, part.data(), part.size());
+    pool_size_ += part.size();
 }
 
 void CMlMathMLDocument::Detach(std::uint32_t child) {
@@ -302,16 +402,16 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
     for (; at != kNone; previous = at, at = attributes_[at].next) {
         const int order = View(attributes_[at].name).compare(name);
         if (order == 0) {
-            attributes_[at].valid = Store(value, attributes_[at].value);
+            attributes_[at].form = Store(value, attributes_[at].value);
             return;
         }
         if (order > 0) break;
     }
     Attribute attribute;
     // A name, as an element's.
-    attribute.name = {static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
-    pool_ += name;
-    attribute.valid = Store(value, attribute.value);
+    attribute.name = {static_cast<std::uint32_t>(pool_size_), static_cast<std::uint32_t>(name.size())};
+    PoolPut(name);
+    attribute.form = Store(value, attribute.value);
     attribute.next = at;
     attributes_.push_back(attribute);
     const auto index = static_cast<std::uint32_t>(attributes_.size() - 1);
@@ -328,7 +428,10 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
 // appends cost a call apiece; the text is cut to what was written when it is finished.
 class CMlMathMLDocument::Sink {
 public:
-    Sink(std::string& text, std::size_t expected) : text_(text), used_(text.size()) { text_.resize(used_ + expected); }
+    // Writes from the start of text, whose size is the room to write in; it grows to what is expected.
+    Sink(std::string& text, std::size_t expected) : text_(text), used_(0) {
+        if (text_.size() < expected) text_.resize(expected);
+    }
 
     // Every byte of the output passes here, a few at a time: the puts are inlined where they are called, and only
     // the rare growth is a call.
@@ -347,6 +450,7 @@ public:
         used_ += count;
     }
     void Finish() { text_.resize(used_); }
+    std::string_view Written() const { return std::string_view(text_.data(), used_); }
 
 private:
     [[gnu::noinline]] void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
@@ -359,9 +463,15 @@ private:
 // comment beside elements, and before an end tag whose element took more than one line; a whitespace text with
 // a line feed stands in for the next newline and takes its own spaces off the next indentation; the children
 // of the document element stand a blank line apart.
+//
+// A margin of some levels can be left out of every indentation, for the MathML writer's text, which stands at
+// the left rather than one level in. That equals taking the margin off the lines afterwards only while every
+// line is the writer's own, begun by a newline and indented in full; a line feed of a text, comment or name, or a
+// blank text standing in for a newline, makes the writing irregular, and the caller writes it again with the
+// margin in place.
 class CMlMathMLDocument::Writer {
 public:
-    Writer(bool pretty, Sink& out) : pretty_(pretty), out_(out) {}
+    Writer(bool pretty, int margin, Sink& out) : pretty_(pretty), margin_(margin), out_(out) {}
 
     void NewLine() {
         if (!pretty_) return;
@@ -376,7 +486,7 @@ public:
             last_blank_ = 0;
             level = taken < level ? level - taken : 0;
         }
-        out_.Put(static_cast<std::size_t>(level) * 2, ' ');
+        out_.Put(static_cast<std::size_t>(level > margin_ ? level - margin_ : 0) * 2, ' ');
     }
 
     // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
@@ -401,18 +511,30 @@ public:
         Indent(level);
     }
 
-    void Text(std::string_view text) {
+    // A printable text holds no line feed and is blank only with spaces: it changes nothing but to end what an
+    // earlier text began.
+    void Text(std::string_view text, bool printable) {
         if (!pretty_) return;
         line_feed_in_text_ = false;
         last_blank_ = 0;
-        for (const char c : text)
-            if (!IsXmlBlank(c)) return;
+        if (printable) return;
+        bool blank = true;
+        for (const char c : text) {
+            if (c == '\n' || c == '\r') irregular_ = true;
+            if (!IsXmlBlank(c)) blank = false;
+        }
+        if (!blank) return;
         std::size_t at = text.rfind('\n');
         if (at == std::string_view::npos) at = text.rfind('\r');
         if (at != std::string_view::npos) {
             line_feed_in_text_ = true;
             last_blank_ = static_cast<unsigned int>(text.size() - at);
         }
+    }
+
+    // A comment's text or a reference's name, written as it stands.
+    void Markup(std::string_view text) {
+        if (pretty_ && text.find('\n') != std::string_view::npos) irregular_ = true;
     }
 
     void BeforeComment(int level, bool beside_elements) {
@@ -423,21 +545,24 @@ public:
     }
 
     int Line() const { return line_; }
+    bool Irregular() const { return irregular_; }
 
 private:
     const bool pretty_;
+    const int margin_;
     Sink& out_;
+    bool irregular_ = false;
     int line_ = 0;
     bool line_feed_in_text_ = false;
     unsigned int last_blank_ = 0;
 };
 
 bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw,
-                              bool pretty, Sink& out) const {
+                              bool pretty, int margin, Sink& out, bool& irregular) const {
     // The XML layer writes nothing whose elements nest deeper than it reads, counting from the document element.
     int depth_above = 0;
     for (std::uint32_t at = nodes_[top].parent; at != kNone; at = nodes_[at].parent) ++depth_above;
-    Writer writer(pretty, out);
+    Writer writer(pretty, margin, out);
     struct Open {
         std::uint32_t node;
         int start_line;
@@ -464,14 +589,17 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             out.Put(View(n.text));
             for (std::uint32_t a = n.first_attribute; a != kNone; a = attributes_[a].next) {
                 const Attribute& attribute = attributes_[a];
-                if (!attribute.valid) {
+                if (!attribute.form.valid) {
                     cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                     return false;
                 }
                 out.Put(' ');
                 out.Put(View(attribute.name));
                 out.Put("=\"");
-                AppendAttributeValue(out, View(attribute.value), raw);
+                if (attribute.form.plain)
+                    out.Put(View(attribute.value));
+                else
+                    AppendAttributeValue(out, View(attribute.value), raw);
                 out.Put('"');
             }
             if (n.first_child != kNone) {
@@ -482,15 +610,18 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             }
             out.Put("/>");
         } else {
-            if (!n.valid) {
+            if (!n.form.valid) {
                 cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                 return false;
             }
             const std::string_view text = View(n.text);
             switch (n.kind) {
                 case Kind::kText:
-                    writer.Text(text);
-                    AppendCharData(out, text, raw);
+                    writer.Text(text, n.form.printable);
+                    if (n.form.plain)
+                        out.Put(text);
+                    else
+                        AppendCharData(out, text, raw);
                     break;
                 case Kind::kComment: {
                     bool beside_elements = false;
@@ -500,12 +631,14 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
                             beside_elements = nodes_[at].kind == Kind::kElement;
                     }
                     writer.BeforeComment(node_level, beside_elements);
+                    writer.Markup(text);
                     out.Put("<!--");
                     AppendMarkup(out, text, raw);
                     out.Put("-->");
                     break;
                 }
                 default:
+                    writer.Markup(text);
                     // "&amp;" turned back is the bare ampersand; no other name holds one.
                     if (raw && text == "amp") {
                         out.Put('&');
@@ -518,7 +651,10 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             }
         }
         // On to the next node: a sibling, or up through the elements this one ends.
-        if (node == top) return true;
+        if (node == top) {
+            irregular = writer.Irregular();
+            return true;
+        }
         while (nodes_[node].next_sibling == kNone) {
             const Open closing = open.back();
             open.pop_back();
@@ -527,7 +663,10 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             out.Put("</");
             out.Put(View(nodes_[closing.node].text));
             out.Put('>');
-            if (closing.node == top) return true;
+            if (closing.node == top) {
+                irregular = writer.Irregular();
+                return true;
+            }
             node = closing.node;
         }
         node = nodes_[node].next_sibling;
@@ -540,20 +679,74 @@ std::string CMlMathMLDocument::GetXML(bool pretty) {
         return {};
     }
     std::string out;
-    Sink sink(out, pool_.size() * 2 + nodes_.size() * 16);
-    if (!Write(root_, 0, false, kNone, false, pretty, sink)) return {};
+    Sink sink(out, ExpectedSize());
+    bool irregular = false;
+    if (!Write(root_, 0, false, kNone, false, pretty, 0, sink, irregular)) return {};
     sink.Finish();
     return out;
 }
 
 bool CMlMathMLDocument::WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty,
                                          std::string& out) {
+    return WriteMath(element, raw_end, pretty, false, out);
+}
+
+bool CMlMathMLDocument::WriteMathText(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty,
+                                      std::string& out) {
+    return WriteMath(element, raw_end, pretty, true, out);
+}
+
+bool CMlMathMLDocument::WriteMath(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty,
+                                  bool at_left, std::string& out) {
     if (element.document_ != this) return false;
     const std::uint32_t end = raw_end.document_ == this ? raw_end.index_ : kNone;
-    std::string text;
-    Sink sink(text, pool_.size() * 2 + nodes_.size() * 16);
-    if (!Write(element.index_, 1, true, end, true, pretty, sink)) return false;
-    sink.Finish();
-    out = std::move(text);
-    return true;
+    // The element stands one level below the document element.
+    constexpr int kMathLevel = 1;
+    // The text is written in the thread's room and copied out, into room the caller's string mostly has.
+    std::string& room = ThreadSpare().text;
+    const auto write = [&] {
+        Sink sink(room, ExpectedSize());
+        bool irregular = false;
+        if (!Write(element.index_, kMathLevel, true, end, true, pretty, at_left ? kMathLevel : 0, sink, irregular))
+            return false;
+        if (!at_left || !irregular) {
+            out.assign(sink.Written());
+            return true;
+        }
+        // Lines of the texts' own: written in full, the margin is taken off line by line.
+        Sink again(room, ExpectedSize());
+        if (!Write(element.index_, kMathLevel, true, end, true, pretty, 0, again, irregular)) return false;
+        std::string text(again.Written());
+        RemoveOuterMargin(text);
+        out = std::move(text);
+        return true;
+    };
+    const bool written = write();
+    if (room.capacity() > kKeptTextBytes) std::string().swap(room);
+    return written;
+}
+
+void CMlMathMLDocument::RemoveOuterMargin(std::string& math) {
+    const std::size_t last_line = math.rfind('\n');
+    if (last_line == std::string::npos) return;
+    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
+    if (margin == 0) return;
+    char* const data = math.data();
+    const std::size_t size = math.size();
+    std::size_t from = 0;
+    std::size_t to = 0;
+    while (true) {
+        const void* line_end = std::memchr(data + from, '\n', size - from);
+        const std::size_t end = line_end ? static_cast<const char*>(line_end) - data + 1 : size;
+        std::memmove(data + to, data + from, end - from);
+        to += end - from;
+        from = end;
+        if (line_end == nullptr) break;
+        // Only a line that starts with a tag is the serialiser's: a text's own lines (an annotation's) stay as
+        // they were given, and a "<" in a text is always escaped.
+        std::size_t first = from;
+        while (first < size && data[first] == ' ') ++first;
+        if (first < size && first - from >= margin && data[first] == '<') from += margin;
+    }
+    math.resize(to);
 }

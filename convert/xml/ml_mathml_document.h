@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,9 +61,18 @@ private:
 
 class CMlMathMLDocument {
 public:
+    // Each thread keeps the buffers of its last document, and the room its last text was written in, for the
+    // next: an equation's document then costs no allocation. Buffers larger than these are given back.
+    static constexpr std::size_t kKeptDocumentBytes = std::size_t{32} << 10;
+    static constexpr std::size_t kKeptTextBytes = std::size_t{32} << 10;
+
     CMlMathMLDocument() = default;
+    ~CMlMathMLDocument();
     CMlMathMLDocument(const CMlMathMLDocument&) = delete;
     CMlMathMLDocument& operator=(const CMlMathMLDocument&) = delete;
+
+    // The bytes the calling thread keeps: at most kKeptDocumentBytes + kKeptTextBytes.
+    static std::size_t KeptBytes();
 
     // Starts the document afresh with a document element of that name (no namespace, no prefix).
     bool CreateByRoot(const std::string& root_name);
@@ -87,6 +98,12 @@ public:
     // stands for a bare ampersand, as the serialiser's "&amp;" turned back would. False (with a parse error)
     // in the cases where GetXML is empty.
     bool WriteMathElement(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
+    // The MathML writer's output: WriteMathElement's text with the margin the element stands in taken off
+    // (RemoveOuterMargin), its tags starting at the left and its children one step in.
+    bool WriteMathText(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, std::string& out);
+    // Takes the indentation of the text's last line off every later line that starts with that many spaces and
+    // a tag; the lines move up in place, each as a whole. A line of a text's own, which starts otherwise, stays.
+    static void RemoveOuterMargin(std::string& math);
 
 private:
     friend class CMlMathMLNode;
@@ -95,6 +112,12 @@ private:
     enum class Kind : std::uint8_t { kElement, kText, kComment, kEntityReference };
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
+    // What writing a stored text needs to know of it.
+    struct Form {
+        bool valid = true;      // only characters XML allows
+        bool printable = true;  // printable ASCII only: no line feed, no blank but the space
+        bool plain = true;      // printable, and nothing in it is escaped in a text or an attribute value
+    };
     // A slice of pool_.
     struct Span {
         std::uint32_t at = 0;
@@ -102,7 +125,7 @@ private:
     };
     struct Node {
         Kind kind = Kind::kElement;
-        bool valid = true;  // the text holds only characters XML allows
+        Form form;  // a text's or comment's
         std::uint32_t parent = kNone;
         std::uint32_t first_child = kNone;
         std::uint32_t last_child = kNone;
@@ -113,25 +136,54 @@ private:
     struct Attribute {
         Span name;
         Span value;
-        bool valid = true;
+        Form form;
         std::uint32_t next = kNone;
     };
     class Sink;
     class Writer;
+    struct Spare;
+    static Spare& ThreadSpare();
+    // Takes the thread's kept buffers, when there are some, for a document that has none yet.
+    void TakeSpare();
+    // Gives the buffers to the thread, unless it holds some already or they pass the bound.
+    void GiveSpare();
+    std::size_t BufferBytes() const;
 
     std::uint32_t AddNode(Kind kind, std::string_view text, bool with_prefix);
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
     // itself as Latin-1. Returns whether every character is one XML allows.
-    bool Store(std::string_view text, Span& span);
+    Form Store(std::string_view text, Span& span);
     // Spans always lie inside the pool.
-    std::string_view View(Span span) const { return std::string_view(pool_.data() + span.at, span.size); }
+    std::string_view View(Span span) const { return std::string_view(pool_.get() + span.at, span.size); }
+    // Appends to the pool; every name and text passes here, so the common case is inlined.
+    void PoolPut(std::string_view part) {
+        if (part.empty()) return;
+        if (pool_room_ - pool_size_ < part.size()) {
+            GrowPoolAndPut(part);
+            return;
+        }
+        std::memcpy(pool_.get() + pool_size_, part.data(), part.size());
+        pool_size_ += part.size();
+    }
+    // Moves the pool into room of that size, which holds what it holds.
+    void GrowPool(std::size_t room);
+    void GrowPoolAndPut(std::string_view part);
     void Append(std::uint32_t parent, std::uint32_t child);
     void Detach(std::uint32_t child);
     void SetAttribute(std::uint32_t element, std::string_view name, std::string_view value);
-    bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty,
-               Sink& out) const;
+    // margin levels are left out of every indentation; irregular tells whether that differs from taking them
+    // off the lines afterwards (a text's own line feeds).
+    bool Write(std::uint32_t top, int level, bool skip_lead, std::uint32_t raw_end, bool raw, bool pretty, int margin,
+               Sink& out, bool& irregular) const;
+    bool WriteMath(const CMlMathMLElement& element, const CMlMathMLNode& raw_end, bool pretty, bool at_left,
+                   std::string& out);
+    // Room for the text written, so that it seldom grows.
+    std::size_t ExpectedSize() const { return pool_size_ * 2 + nodes_.size() * 16; }
 
-    std::string pool_;
+    // Every name and text, one after the other: pool_size_ bytes in room for pool_room_.
+    std::unique_ptr<char[]> pool_;
+    std::size_t pool_size_ = 0;
+    std::size_t pool_room_ = 0;
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;
     std::string element_prefix_;

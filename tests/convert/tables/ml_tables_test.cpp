@@ -1,6 +1,7 @@
 // The converter's notation tables: shapes, transcribed rows, and the look-ups' scanning order and tie-breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -363,6 +364,37 @@ TEST(MlTables, StretchyEmbellishmentAndEntityUse) {
     EXPECT_EQ(cml_entity_use_entity(0x222C, 2), "Int");
     EXPECT_EQ(cml_entity_use_entity(0x2192, 1), "rarr");
     EXPECT_EQ(cml_entity_use_entity(0x41, 2), "?");
+}
+
+// Every entity the stretchy-symbol look-up gives, in every mode, is its code's last row's, as a scan of the table
+// finds it; numeric references spell the code point in lower-case hexadecimal, however many digits it takes.
+TEST(MlTables, StretchyEntitiesAreTheLastRowsOfTheirCodes) {
+    const auto reference = [](const CMlSymbolRow* row, int mode) -> std::string {
+        if (row == nullptr) return "?";
+        if (mode == 2 || (mode == 1 && row->entity_use == 1)) return row->entity;
+        if (row->unicode == 0) return "?";
+        std::ostringstream text;
+        text << "#x" << std::hex << std::nouppercase << row->unicode;
+        return text.str();
+    };
+    int32_t highest = 0;
+    for (const CMlSymbolRow& row : cml_variable_table()) highest = std::max(highest, row.id);
+    for (int32_t code = -1; code <= highest + 1; ++code) {
+        const CMlSymbolRow* last = nullptr;
+        for (const CMlSymbolRow& row : cml_variable_table())
+            if (row.id == code) last = &row;
+        for (const int mode : {0, 1, 2})
+            EXPECT_EQ(cml_variable_entity(code, mode), reference(last, mode)) << code << " mode " << mode;
+    }
+    struct Case {
+        int32_t unicode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x7, "#x7"}, {0x10, "#x10"}, {0xABCD, "#xabcd"}, {0x1D400, "#x1d400"}, {0x10FFFF, "#x10ffff"}};
+    for (const Case& c : cases) EXPECT_EQ(cml_entity_text(c.unicode, 0, "name", 0), c.text);
+    EXPECT_EQ(cml_entity_text(0, 0, "name", 0), "?");
+    EXPECT_EQ(cml_entity_text(0x41, 1, "name", 1), "name");
 }
 
 TEST(MlTables, SpeechAndPrefixMatches) {

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,9 +277,121 @@ TEST_F(MathMLDocumentTest, WritesTheMathElementWithTheTreesReferences) {
     EXPECT_EQ(out,
               "<math>\n    <mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>\n    <annotation "
               "encoding=\"TeX&amp;\">a &amp; b &lt;x&gt; &amp;amp;&amp;</annotation>\n  </math>");
+    // The writer's text stands at the left.
+    ASSERT_TRUE(document.WriteMathText(math, annotation, true, out));
+    EXPECT_EQ(out,
+              "<math>\n  <mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>\n  <annotation "
+              "encoding=\"TeX&amp;\">a &amp; b &lt;x&gt; &amp;amp;&amp;</annotation>\n</math>");
     // Without an annotation everything is the tree's.
     ASSERT_TRUE(document.WriteMathElement(mo, CMlMathMLNode(), false, out));
     EXPECT_EQ(out, "<mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>");
+}
+
+// The margin taken off afterwards, as the serialiser's text of the math element would lose it: the last line's
+// indentation comes off every later line that starts with at least that many spaces and a tag.
+std::string WithoutOuterMargin(const std::string& math) {
+    const std::size_t last_line = math.rfind('\n');
+    if (last_line == std::string::npos) return math;
+    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
+    if (margin == 0) return math;
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
+        result.append(math, from, end + 1 - from);
+        from = end + 1;
+        const std::size_t first = math.find_first_not_of(' ', from);
+        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
+    }
+    result.append(math, from, std::string::npos);
+    return result;
+}
+
+// Written at the left in one pass, the writer's text is the element's text with the margin taken off afterwards:
+// every element child of the document element of random documents, whose texts, comments and blank texts bring
+// line feeds and carriage returns of their own, with the references kept up to its first child or throughout.
+TEST_F(MathMLDocumentTest, WritesTheMathTextAsTheElementWithoutItsMargin) {
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 1500; ++seed) {
+        const std::vector<Step> steps = RandomSteps(seed);
+        CMlMathMLDocument document;
+        ASSERT_TRUE(document.CreateByRoot("root"));
+        Build<CMlMathMLDocument, CMlMathMLElement, CMlMathMLNode>(steps, false, document);
+        for (CMlMathMLNode child = document.GetRootElement().GetFirstChild(); !child.IsNull();
+             child = child.GetNextSibling()) {
+            if (child.GetNodeType() != 1) continue;
+            const auto& element = static_cast<const CMlMathMLElement&>(child);
+            for (const CMlMathMLNode& raw_end : {CMlMathMLNode(), child.GetFirstChild()}) {
+                for (const bool pretty : {false, true}) {
+                    std::string whole = "whole";
+                    std::string at_left = "at left";
+                    const bool written = document.WriteMathElement(element, raw_end, pretty, whole);
+                    ASSERT_EQ(document.WriteMathText(element, raw_end, pretty, at_left), written) << seed;
+                    if (!written) continue;
+                    ASSERT_EQ(at_left, pretty ? WithoutOuterMargin(whole) : whole)
+                        << "seed " << seed << (pretty ? " pretty" : "");
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// A math element of `items` identifiers, written as the MathML writer writes it; `fault` gives the last one a
+// character XML does not allow, so that the writing fails.
+std::string WriteItems(std::size_t items, bool pretty, bool fault = false) {
+    CMlMathMLDocument document;
+    EXPECT_TRUE(document.CreateByRoot("root"));
+    CMlMathMLElement math = document.CreateElement("math");
+    document.GetRootElement().AppendChild(math);
+    math.SetAttribute("xmlns", "http://www.w3.org/1998/Math/MathML");
+    for (std::size_t i = 0; i < items; ++i) {
+        CMlMathMLElement mi = document.CreateElement(i % 2 ? "mi" : "mn");
+        math.AppendChild(mi);
+        mi.SetAttribute("mathvariant", i % 3 ? "normal" : "bold-italic");
+        mi.AppendChild(document.CreateTextNode(fault && i + 1 == items ? "\x01" : "x" + std::to_string(i) + "&lt;"));
+    }
+    std::string out = "before";
+    if (!document.WriteMathText(math, CMlMathMLNode(), pretty, out)) {
+        EXPECT_EQ(out, "before");
+    }
+    return out;
+}
+
+// The buffers a thread keeps from one document and text for the next change nothing: a document written after
+// larger ones, after one that failed, or after buffers too large to keep, writes as on a thread that never wrote
+// one; and the thread keeps no more than its bound.
+TEST_F(MathMLDocumentTest, BuffersKeptForTheNextDocumentChangeNothingAndStayBounded) {
+    const std::size_t kSmall = 3;
+    const std::size_t kMedium = 60;    // kept
+    const std::size_t kLarge = 20000;  // beyond the bound
+    std::string small_fresh;
+    std::string medium_fresh;
+    std::string large_fresh;
+    std::thread([&] { small_fresh = WriteItems(kSmall, true); }).join();
+    std::thread([&] { medium_fresh = WriteItems(kMedium, false); }).join();
+    std::thread([&] { large_fresh = WriteItems(kLarge, true); }).join();
+    ASSERT_NE(small_fresh.find("<mn mathvariant=\"bold-italic\">x0&lt;</mn>"), std::string::npos);
+
+    EXPECT_EQ(WriteItems(kMedium, false), medium_fresh);
+    EXPECT_GT(CMlMathMLDocument::KeptBytes(), std::size_t{1} << 10);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kMedium, true, true), "before");
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kLarge, true), large_fresh);
+    EXPECT_LE(CMlMathMLDocument::KeptBytes(),
+              CMlMathMLDocument::kKeptDocumentBytes + CMlMathMLDocument::kKeptTextBytes);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    EXPECT_EQ(WriteItems(kMedium, false), medium_fresh);
+    // Two documents at once: the second finds nothing kept, and only one gives its buffers back.
+    {
+        CMlMathMLDocument first;
+        ASSERT_TRUE(first.CreateByRoot("root"));
+        EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
+    }
+    EXPECT_LE(CMlMathMLDocument::KeptBytes(),
+              CMlMathMLDocument::kKeptDocumentBytes + CMlMathMLDocument::kKeptTextBytes);
+    EXPECT_EQ(WriteItems(kSmall, true), small_fresh);
 }
 
 }  // namespace
