@@ -602,7 +602,10 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 }  // namespace
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
-    information_ = std::make_unique<CMlInformation>();
+    if (information_)
+        information_->Reset();
+    else
+        information_ = std::make_unique<CMlInformation>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
@@ -889,6 +892,30 @@ std::size_t FindShortKeyword(std::string_view text, std::string_view keyword) {
     return std::string::npos;
 }
 
+// Where the three block keywords first stand in a short text, found in one pass over its backslashes.
+struct BlockKeywords {
+    std::size_t creator = std::string::npos;
+    std::size_t settings = std::string::npos;
+    std::size_t content = std::string::npos;
+};
+BlockKeywords FindBlockKeywords(std::string_view text) {
+    BlockKeywords found;
+    const char* const data = text.data();
+    const char* const last = data + text.size();
+    const auto is = [](const char* at, const char(&keyword)[kBlockKeywordLength + 1]) {
+        return std::memcmp(at, keyword, kBlockKeywordLength) == 0;
+    };
+    for (const char* at = data; last - at >= static_cast<std::ptrdiff_t>(kBlockKeywordLength); ++at) {
+        at = static_cast<const char*>(std::memchr(at, kBackslash, static_cast<std::size_t>(last - at)));
+        if (at == nullptr || last - at < static_cast<std::ptrdiff_t>(kBlockKeywordLength)) break;
+        const std::size_t pos = static_cast<std::size_t>(at - data);
+        if (found.creator == std::string::npos && is(at, "\\CREATOR")) found.creator = pos;
+        if (found.settings == std::string::npos && is(at, "\\SETTING")) found.settings = pos;
+        if (found.content == std::string::npos && is(at, "\\CONTENT")) found.content = pos;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::size_t CMlQvfParser::KnownSettingsCount() { return KnownSettingsList().size(); }
@@ -900,12 +927,18 @@ bool CMlQvfParser::ReadKnownSettings(std::string_view text, bool& read) {
     if (at == std::string::npos) return false;
     const std::string_view from = text.substr(at);
     // The settings whose bytes the text holds, one bit each: compared once, whatever the platform turns out.
+    // Settings of one document differ from those of another mostly in a row or two, kilobytes in: the bytes
+    // before the settings' closing bracket, which stand amid some row unless the lengths agree too, are compared
+    // first.
     static_assert(kKnownSettings <= 32);
+    constexpr std::size_t kTail = 8;
     std::uint32_t same_bytes = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const KnownSettings& k = list[i];
-        if (k.compact == compact_ && from.size() >= k.raw.size() &&
-            std::memcmp(from.data(), k.raw.data(), k.raw.size()) == 0)
+        const std::size_t size = k.raw.size();
+        if (k.compact == compact_ && from.size() >= size &&
+            (size < kTail || std::memcmp(from.data() + size - kTail, k.raw.data() + size - kTail, kTail) == 0) &&
+            std::memcmp(from.data(), k.raw.data(), size) == 0)
             same_bytes |= std::uint32_t{1} << i;
     }
     if (same_bytes == 0) return false;
@@ -917,10 +950,9 @@ bool CMlQvfParser::ReadKnownSettings(std::string_view text, bool& read) {
     header_text_.assign(text.substr(0, at));
     RemoveLineEnds(header_text_);
     const std::string_view before = header_text_;
-    if (FindShortKeyword(before, "\\SETTING") != std::string::npos ||
-        FindShortKeyword(before, "\\CONTENT") != std::string::npos)
-        return false;
-    const std::size_t creator_at = FindShortKeyword(before, "\\CREATOR");
+    const BlockKeywords keywords = FindBlockKeywords(before);
+    if (keywords.settings != std::string::npos || keywords.content != std::string::npos) return false;
+    const std::size_t creator_at = keywords.creator;
     if (creator_at == std::string::npos) return false;
     std::size_t begin = 0;
     std::size_t end = 0;
