@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/tree/ml_attribute.h"
+#include "convert/tree/ml_node_pool.h"
 #include "convert/tree/ml_settings.h"
 #include "convert/xml/ml_mathml_document.h"
 
@@ -70,6 +71,11 @@ public:
     virtual ~CMlBase() = default;
     CMlBase(const CMlBase&) = delete;
     CMlBase& operator=(const CMlBase&) = delete;
+
+    // Nodes come and go a tree at a time: their room is kept per thread for the next tree (ml_node_pool.h). The
+    // size given back is the whole node's, the destructor being virtual.
+    static void* operator new(std::size_t size) { return cml_node_allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { cml_node_release(block, size); }
 
     // Output and apply operations, answered per node kind.
     virtual bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,

@@ -602,7 +602,10 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 }  // namespace
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
-    information_ = std::make_unique<CMlInformation>();
+    if (information_)
+        information_->Reset();
+    else
+        information_ = std::make_unique<CMlInformation>();
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
@@ -610,32 +613,54 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     group_ends_ = std::pmr::vector<std::uint32_t>(&piece_memory_);
     piece_memory_.release();
     nodes_ = 0;
-    // An equation whose creator and settings came before reads on after them; its header holds no content
-    // keyword, so the content's is looked for after it.
-    std::size_t header_end = 0;
-    if (ReadKnownHeader(text, header_end)) return ReadBody(header_end);
+    known_header_.reset();
+    header_text_.clear();
+    // Settings that came before read on after them; they hold no content keyword, nor does what stands before
+    // them, so the content's is looked for in the rest.
+    bool read = false;
+    if (ReadKnownSettings(text, read)) return read && ReadBody(0);
     preference_ = std::make_shared<CMlPreference>();
     preference_shared_ = false;
     known_header_.reset();
+    header_text_.clear();
     qvf_text_.assign(text);
     RemoveLineEnds(qvf_text_);
-    if (!ReadHeader(header_end)) return false;
-    KeepHeader(text, header_end);
+    HeaderPlaces places;
+    if (!ReadHeader(places)) return false;
+    KeepSettings(text, places);
     return ReadBody(0);
 }
 
-bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
+bool CMlQvfParser::ReadHeader(HeaderPlaces& places) {
     const std::size_t creator_at = FindKeyword(qvf_text_, "\\CREATOR");
     std::size_t pos = creator_at == std::string::npos ? qvf_text_.size() : creator_at + kBlockKeywordLength;
-    const std::string creator(ReadGroup(kParentheses, qvf_text_, pos));
+    const std::string_view creator = ReadGroup(kParentheses, qvf_text_, pos);
+    places.creator_end = pos;
+    if (!ReadCreator(creator)) return false;
+
+    // The settings are read where they stand in the text, not copied out.
+    const std::size_t setting_at = FindKeyword(qvf_text_, "\\SETTING");
+    places.settings_at = setting_at;
+    pos = setting_at == std::string::npos ? qvf_text_.size() : setting_at + kBlockKeywordLength;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
+        return Fail(kIllegalFormat, "ReadQvf");
+    places.settings_end = pos;
+    places.settings_closed = end < qvf_text_.size();
+    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
+    FillStyleSlots();
+    return true;
+}
+
+bool CMlQvfParser::ReadCreator(std::string_view creator) {
     if (creator.empty()) return Fail(kIllegalFormat, "ReadQvf");
-    header_end = pos;
     const std::size_t last_blank = creator.rfind(kBlank);
     if (last_blank == std::string::npos || last_blank == 0) return Fail(kIllegalFormat, "ReadQvf");
     const std::size_t blank_before = creator.rfind(kBlank, last_blank - 1);
     if (blank_before == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
-    version_text_ = creator.substr(last_blank + 1);
-    const std::string platform_word = creator.substr(blank_before + 1, last_blank - blank_before - 1);
+    version_text_.assign(creator.substr(last_blank + 1));
+    const std::string_view platform_word = creator.substr(blank_before + 1, last_blank - blank_before - 1);
     if (platform_word == "Win") {
         platform_ = 0;
     } else if (platform_word == "Mac") {
@@ -646,17 +671,6 @@ bool CMlQvfParser::ReadHeader(std::size_t& header_end) {
     if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
     version_number_ = information_->GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, CreatorContext(2));
-
-    // The settings are read where they stand in the text, not copied out.
-    const std::size_t setting_at = FindKeyword(qvf_text_, "\\SETTING");
-    pos = setting_at == std::string::npos ? qvf_text_.size() : setting_at + kBlockKeywordLength;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (pos >= qvf_text_.size() || !FindGroup(kBraces, qvf_text_, pos, begin, end, pos) || end == begin)
-        return Fail(kIllegalFormat, "ReadQvf");
-    header_end = std::max(header_end, pos);
-    if (!ReadSettings(std::string_view(qvf_text_).substr(begin, end - begin))) return false;
-    FillStyleSlots();
     return true;
 }
 
@@ -828,91 +842,182 @@ bool CMlQvfParser::ReadSettings(std::string_view settings) {
 
 namespace {
 
-// Headers read lately: the creator and settings of an equation, by their bytes as they stood in the text and the
-// keyword form, with what they gave. The equations of one document carry the same header, some kilobytes of
-// settings rows that take longer to read than the content of most equations; a header seen before is taken from
-// here. What a header gives depends on its bytes and the form alone: a header is kept only when the creator, the
-// settings and nothing of the content stand in it.
-struct KnownHeader {
+// Settings read lately: the settings block of an equation, by its bytes as they stood in the text, the keyword
+// form and the platform, with what it gave. The equations of one document carry the same settings, some
+// kilobytes of rows that take longer to read than the content of most equations, behind a creator and a title
+// or date of their own; settings seen before are taken from here. What settings give depends on their bytes, the
+// form and the platform alone (the platform picks the colours of the style slots); the creator before them is
+// read each time.
+struct KnownSettings {
     std::int16_t compact;
-    std::string raw;                             // the bytes up to the end of the settings group, line ends and all
-    std::shared_ptr<const std::string> cleaned;  // the same without line ends
     int platform;
-    std::string version_text;
-    int version_number;
+    std::string raw;                             // from the keyword to the end of the group, line ends and all
+    std::shared_ptr<const std::string> cleaned;  // the same without line ends
     // Never changed once kept: a parser that is to change its settings takes a copy.
     std::shared_ptr<CMlPreference> preference;
     std::shared_ptr<const CMlQvfParser::StyleSlots> style_slots;
 };
-constexpr std::size_t kKnownHeaders = 8;
 
-std::vector<KnownHeader>& KnownHeaders() {
+std::vector<KnownSettings>& KnownSettingsList() {
     // One list per thread: conversions on other threads neither see nor disturb it.
-    thread_local std::vector<KnownHeader> headers;
-    return headers;
+    thread_local std::vector<KnownSettings> list;
+    return list;
+}
+
+// How many line ends the bytes hold. Counted a word at a time: one bit per line end, each a byte's top bit, moved
+// to the bytes' low bits, the multiplication sums them into the top byte. std::popcount is a library call on a
+// baseline x86-64 build.
+std::size_t CountLineEnds(const char* data, std::size_t size) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        count += static_cast<std::size_t>(((LineEndBytes(word) >> 7) * kEveryByte) >> 56);
+    }
+    for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
+    return count;
+}
+
+// Where a block keyword first stands in a text of a few hundred bytes at most, or in front of such a stretch:
+// a library search sets itself up for long texts, and here the few backslashes are looked at one by one.
+std::size_t FindShortKeyword(std::string_view text, std::string_view keyword) {
+    const char* const data = text.data();
+    const char* const last = data + text.size();
+    for (const char* at = data; last - at >= static_cast<std::ptrdiff_t>(keyword.size()); ++at) {
+        at = static_cast<const char*>(std::memchr(at, kBackslash, static_cast<std::size_t>(last - at)));
+        if (at == nullptr || last - at < static_cast<std::ptrdiff_t>(keyword.size())) break;
+        if (std::memcmp(at, keyword.data(), keyword.size()) == 0) return static_cast<std::size_t>(at - data);
+    }
+    return std::string::npos;
+}
+
+// Where the three block keywords first stand in a short text, found in one pass over its backslashes.
+struct BlockKeywords {
+    std::size_t creator = std::string::npos;
+    std::size_t settings = std::string::npos;
+    std::size_t content = std::string::npos;
+};
+BlockKeywords FindBlockKeywords(std::string_view text) {
+    BlockKeywords found;
+    const char* const data = text.data();
+    const char* const last = data + text.size();
+    const auto is = [](const char* at, const char(&keyword)[kBlockKeywordLength + 1]) {
+        return std::memcmp(at, keyword, kBlockKeywordLength) == 0;
+    };
+    for (const char* at = data; last - at >= static_cast<std::ptrdiff_t>(kBlockKeywordLength); ++at) {
+        at = static_cast<const char*>(std::memchr(at, kBackslash, static_cast<std::size_t>(last - at)));
+        if (at == nullptr || last - at < static_cast<std::ptrdiff_t>(kBlockKeywordLength)) break;
+        const std::size_t pos = static_cast<std::size_t>(at - data);
+        if (found.creator == std::string::npos && is(at, "\\CREATOR")) found.creator = pos;
+        if (found.settings == std::string::npos && is(at, "\\SETTING")) found.settings = pos;
+        if (found.content == std::string::npos && is(at, "\\CONTENT")) found.content = pos;
+    }
+    return found;
 }
 
 }  // namespace
 
-bool CMlQvfParser::ReadKnownHeader(std::string_view text, std::size_t& header_end) {
-    std::vector<KnownHeader>& headers = KnownHeaders();
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        const KnownHeader& h = headers[i];
-        if (h.compact != compact_ || text.size() < h.raw.size() || text.compare(0, h.raw.size(), h.raw) != 0) continue;
-        // Only the rest is read: mostly short, the content of one equation.
-        known_header_ = h.cleaned;
-        qvf_text_.assign(text.substr(h.raw.size()));
+std::size_t CMlQvfParser::KnownSettingsCount() { return KnownSettingsList().size(); }
+
+bool CMlQvfParser::ReadKnownSettings(std::string_view text, bool& read) {
+    std::vector<KnownSettings>& list = KnownSettingsList();
+    if (list.empty()) return false;
+    const std::size_t at = FindShortKeyword(text, "\\SETTING");
+    if (at == std::string::npos) return false;
+    const std::string_view from = text.substr(at);
+    // The settings whose bytes the text holds, one bit each: compared once, whatever the platform turns out.
+    // Settings of one document differ from those of another mostly in a row or two, kilobytes in: the bytes
+    // before the settings' closing bracket, which stand amid some row unless the lengths agree too, are compared
+    // first.
+    static_assert(kKnownSettings <= 32);
+    constexpr std::size_t kTail = 8;
+    std::uint32_t same_bytes = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const KnownSettings& k = list[i];
+        const std::size_t size = k.raw.size();
+        if (k.compact == compact_ && from.size() >= size &&
+            (size < kTail || std::memcmp(from.data() + size - kTail, k.raw.data() + size - kTail, kTail) == 0) &&
+            std::memcmp(from.data(), k.raw.data(), size) == 0)
+            same_bytes |= std::uint32_t{1} << i;
+    }
+    if (same_bytes == 0) return false;
+
+    // What stands before the settings (the creator, a title, a date) is read as a first reading reads it, when
+    // it reads the same there as in the whole text: neither the settings nor the content keyword in it, and the
+    // creator's group closed before the settings. A line end inside a keyword is gone after the cleaning, and
+    // the settings' own keyword cannot be met earlier across the join, its first byte being a backslash.
+    header_text_.assign(text.substr(0, at));
+    RemoveLineEnds(header_text_);
+    const std::string_view before = header_text_;
+    const BlockKeywords keywords = FindBlockKeywords(before);
+    if (keywords.settings != std::string::npos || keywords.content != std::string::npos) return false;
+    const std::size_t creator_at = keywords.creator;
+    if (creator_at == std::string::npos) return false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t after = 0;
+    // No group, or nothing but blanks up to the settings: the whole text has none there either.
+    const bool group = FindGroup(kParentheses, before, creator_at + kBlockKeywordLength, begin, end, after);
+    if (group && end >= before.size()) return false;
+    if (!ReadCreator(group ? before.substr(begin, end - begin) : std::string_view())) {
+        // As a first reading leaves it: empty settings and the whole text.
+        preference_ = std::make_shared<CMlPreference>();
+        preference_shared_ = false;
+        qvf_text_ = header_text_;
+        qvf_text_.append(from);
         RemoveLineEnds(qvf_text_);
-        platform_ = h.platform;
-        version_text_ = h.version_text;
-        information_->SetVersionText(platform_, version_text_);
-        version_number_ = h.version_number;
-        preference_ = h.preference;
-        preference_shared_ = true;
-        style_slots_ = h.style_slots;
-        header_end = 0;
-        // The header used most lately is found first next time.
-        if (i != 0)
-            std::rotate(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(i),
-                        headers.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        header_text_.clear();
+        read = false;
         return true;
     }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const KnownSettings& k = list[i];
+        if (k.platform != platform_ || (same_bytes & (std::uint32_t{1} << i)) == 0) continue;
+        known_header_ = k.cleaned;
+        qvf_text_.assign(from.substr(k.raw.size()));
+        RemoveLineEnds(qvf_text_);
+        preference_ = k.preference;
+        preference_shared_ = true;
+        style_slots_ = k.style_slots;
+        // The settings used most lately are found first next time.
+        if (i != 0)
+            std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
+                        list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        read = true;
+        return true;
+    }
+    // Known bytes under another platform: read as a first reading does.
+    header_text_.clear();
     return false;
 }
 
-void CMlQvfParser::KeepHeader(std::string_view raw, std::size_t header_end) {
-    const std::string_view cleaned = std::string_view(qvf_text_).substr(0, header_end);
-    // A content keyword inside the header would be found there whatever followed: such a header is not kept.
-    if (FindKeyword(cleaned, "\\CONTENT") != std::string::npos) return;
-    // Where the header ends in the raw text: after as many bytes that are not line ends.
-    // Counted a word at a time: each step takes as many bytes as are still wanted, so the last one holds no line
-    // end and the header ends right after it.
-    const auto line_ends = [](const char* data, std::size_t size) {
-        std::size_t count = 0;
-        std::size_t at = 0;
-        for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
-            std::uint64_t word;
-            std::memcpy(&word, data + at, sizeof word);
-            // One bit per line end, each a byte's top bit: moved to the bytes' low bits, the multiplication sums
-            // them into the top byte. std::popcount is a library call on a baseline x86-64 build.
-            count += static_cast<std::size_t>(((LineEndBytes(word) >> 7) * kEveryByte) >> 56);
-        }
-        for (; at < size; ++at) count += data[at] == '\r' || data[at] == '\n';
-        return count;
-    };
+void CMlQvfParser::KeepSettings(std::string_view raw, const HeaderPlaces& places) {
+    // Only settings closed by their bracket, after the creator, with no content keyword before their end: a
+    // content keyword there would be found whatever followed.
+    if (!places.settings_closed || places.creator_end > places.settings_at) return;
+    if (FindKeyword(std::string_view(qvf_text_).substr(0, places.settings_end), "\\CONTENT") != std::string::npos)
+        return;
+    // The settings keyword of the raw text is the one read when as many bytes stand before it, line ends aside.
+    const std::size_t at = FindKeyword(raw, "\\SETTING");
+    if (at == std::string::npos || at - CountLineEnds(raw.data(), at) != places.settings_at) return;
+    // Where the group ends in the raw text: after as many bytes that are not line ends. Each step takes as many
+    // bytes as are still wanted, so the last one holds no line end and the group ends right after it.
+    const std::size_t wanted = places.settings_end - places.settings_at;
     std::size_t kept = 0;
-    std::size_t at = 0;
-    while (at < raw.size() && kept < header_end) {
-        const std::size_t take = std::min(header_end - kept, raw.size() - at);
-        kept += take - line_ends(raw.data() + at, take);
-        at += take;
+    std::size_t end = at;
+    while (end < raw.size() && kept < wanted) {
+        const std::size_t take = std::min(wanted - kept, raw.size() - end);
+        kept += take - CountLineEnds(raw.data() + end, take);
+        end += take;
     }
-    if (kept != header_end) return;
-    std::vector<KnownHeader>& headers = KnownHeaders();
-    if (headers.size() == kKnownHeaders) headers.pop_back();
-    headers.insert(headers.begin(),
-                   KnownHeader{compact_, std::string(raw.substr(0, at)), std::make_shared<const std::string>(cleaned),
-                               platform_, version_text_, version_number_, preference_, style_slots_});
+    if (kept != wanted) return;
+    std::vector<KnownSettings>& list = KnownSettingsList();
+    if (list.size() == kKnownSettings) list.pop_back();
+    list.insert(list.begin(),
+                KnownSettings{compact_, platform_, std::string(raw.substr(at, end - at)),
+                              std::make_shared<const std::string>(qvf_text_.substr(places.settings_at, wanted)),
+                              preference_, style_slots_});
     preference_shared_ = true;
 }
 

@@ -163,7 +163,10 @@ public:
     int GetPlatform() const { return platform_; }
     int GetVersionNumber() const { return version_number_; }
     // The text read, without line ends.
-    std::string GetQvfText() const { return known_header_ ? *known_header_ + qvf_text_ : qvf_text_; }
+    std::string GetQvfText() const { return known_header_ ? header_text_ + *known_header_ + qvf_text_ : qvf_text_; }
+    // How many settings blocks this thread keeps now, and at most.
+    static std::size_t KnownSettingsCount();
+    static constexpr std::size_t kKnownSettings = 8;
 
     std::vector<CMlMatrixLine> horizontal_lines;
     std::vector<CMlMatrixLine> vertical_lines;
@@ -181,14 +184,25 @@ private:
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
     bool ReadSettings(std::string_view settings);
-    // ReadQvf in two steps: the creator and settings (header_end: where the later of the two groups ends), then
-    // the content, whose keyword is looked for from search_from on.
-    bool ReadHeader(std::size_t& header_end);
+    // Where the creator and settings stood in the text without line ends: the end of the creator's group, the
+    // settings keyword, the end of the settings group and whether a bracket closed it.
+    struct HeaderPlaces {
+        std::size_t creator_end = 0;
+        std::size_t settings_at = 0;
+        std::size_t settings_end = 0;
+        bool settings_closed = false;
+    };
+    // ReadQvf in two steps: the creator and settings, then the content, whose keyword is looked for from
+    // search_from on.
+    bool ReadHeader(HeaderPlaces& places);
+    // The platform and version of a creator group's text.
+    bool ReadCreator(std::string_view creator);
     bool ReadBody(std::size_t search_from);
-    // A header read lately that the raw text begins with: what it gave is taken and the rest of the text made
-    // ready to read (header_end 0); and the header just read, kept for the next time.
-    bool ReadKnownHeader(std::string_view text, std::size_t& header_end);
-    void KeepHeader(std::string_view raw, std::size_t header_end);
+    // Settings read lately whose bytes the raw text holds: the creator before them is read, what the settings
+    // gave is taken and the rest of the text made ready to read. False when the text cannot be read so; read
+    // then tells whether the creator was read. And the settings just read, kept for the next time.
+    bool ReadKnownSettings(std::string_view text, bool& read);
+    void KeepSettings(std::string_view raw, const HeaderPlaces& places);
     // The style slots of the settings just read, in the settings' base colour.
     void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
@@ -245,11 +259,12 @@ private:
     std::int16_t compact_;
     std::unique_ptr<CMlInformation> information_;
     std::shared_ptr<CMlPreference> preference_;
-    bool preference_shared_ = false;  // preference_ is also a header's in the list of headers read lately
+    bool preference_shared_ = false;  // preference_ is also in the list of settings read lately
     std::unique_ptr<CMlTopEquation> root_;
-    // The text being read, without line ends; after a header read lately, only what follows it, the header's
-    // text standing in known_header_.
+    // The text being read, without line ends; after settings read lately, only what follows them, the text
+    // before them standing in header_text_ and theirs in known_header_.
     std::string qvf_text_;
+    std::string header_text_;
     std::shared_ptr<const std::string> known_header_;
     std::shared_ptr<const StyleSlots> style_slots_;  // filled from the settings; shared as they are
     int platform_ = 0;

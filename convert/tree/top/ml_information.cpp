@@ -5,7 +5,6 @@
 #include "convert/tree/top/ml_line_string.h"
 
 #include <charconv>
-#include <cstdlib>
 
 namespace {
 
@@ -20,13 +19,27 @@ int NormalisedPlatform(int platform) { return platform == kMlPlatformMac ? kMlPl
 bool CMlInformation::SetVersionText(int platform, const std::string& text) {
     platform_ = static_cast<std::int16_t>(NormalisedPlatform(platform));
     version_text_ = text;
-    std::string digits;
+    // The first three digits, each missing one a zero: read as they come rather than gathered into a text for
+    // the library to read, every equation that is converted asking.
+    int number = 0;
+    int digits = 0;
     for (char c : text) {
-        if (c >= '0' && c <= '9' && digits.size() < kVersionDigits) digits += c;
+        if (digits == kVersionDigits) break;
+        if (c < '0' || c > '9') continue;
+        number = number * 10 + (c - '0');
+        ++digits;
     }
-    digits.resize(kVersionDigits, '0');
-    version_number_ = static_cast<std::int16_t>(std::atoi(digits.c_str()));
+    for (; digits < kVersionDigits; ++digits) number *= 10;
+    version_number_ = static_cast<std::int16_t>(number);
     return LookupVersion();
+}
+
+void CMlInformation::Reset() {
+    platform_ = 0;
+    version_text_.clear();
+    version_number_ = 0;
+    version_code_ = -1;
+    version_name_.clear();
 }
 
 bool CMlInformation::SetVersionNumber(int platform, int number) {

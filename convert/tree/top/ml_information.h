@@ -17,6 +17,8 @@ public:
     bool SetVersionText(int platform, const std::string& text);
     // The target platform and version of a reader; the version text is made from the number.
     bool SetVersionNumber(int platform, int number);
+    // Back to a new information's state, keeping the room of its texts for the next equation.
+    void Reset();
     // The version code and name of the last version row whose threshold is not above the number; false when
     // there is none.
     bool LookupVersion();

@@ -1,8 +1,10 @@
 // Headers (creator and settings) read once and taken again for the next equation that begins with the same
 // bytes: the output is the same, byte for byte, as a first reading gives, whatever came between.
 #include "convert/ml_convert.h"
+#include "convert/support/ml_tree_dump.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_preference.h"
+#include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_parser.h"
 #include "convert/writers/ml_qvf_samples.h"
 
@@ -127,6 +129,119 @@ TEST(QvfKnownHeaders, HeadersThatCannotBeKeptReadAsAlways) {
         EXPECT_EQ(Latex(qvf), first);
     }
     EXPECT_NE(Latex(content_in_header).find("$\nt\n$"), std::string::npos) << Latex(content_in_header);
+}
+
+// All a parser gives after a reading: its answer or error, the tree, the creator's platform and version, the style
+// slots' colours and faces, the base size and the text read.
+std::string Parse(const std::string& qvf) {
+    CMlError::GetInstance().Reset();
+    CMlQvfParser parser("CMlQvfLtx", qvf.find("\\sz(") != std::string::npos ? 1 : 0);
+    if (!parser.ReadQvf(qvf)) return "FAILED " + CMlError::GetInstance().GetMessage() + " | " + parser.GetQvfText();
+    std::string text = ml_dump_tree(*parser.GetRoot()) + " | " + std::to_string(parser.GetPlatform()) + " " +
+                       std::to_string(parser.GetVersionNumber());
+    for (int id = 0; id < CMlQvfParser::kStyleSlotCount; ++id)
+        text +=
+            " " + std::to_string(parser.GetStyleSlot(id).color) + "/" + std::to_string(parser.GetStyleSlot(id).face);
+    double size = 0;
+    std::string unit;
+    std::as_const(parser).GetPreference()->GetFontSize(0, size, unit);
+    return text + " " + std::to_string(size) + unit + " | " + parser.GetQvfText();
+}
+
+std::string FirstParse(const std::string& qvf) {
+    std::string parsed;
+    std::thread([&] { parsed = Parse(qvf); }).join();
+    return parsed;
+}
+
+// Settings known from an equation before are taken whatever stands before them, and what stands there is read as
+// a first reading reads it: another title or date, another platform (whose colours the style slots take), a
+// creator that is refused or missing, a creator whose group runs on into the settings, keywords in a title, line
+// ends inside keywords.
+TEST(QvfKnownHeaders, KnownSettingsBehindAnyCreatorReadAsAFirstReading) {
+    // A base colour that reads apart as eight-bit and sixteen-bit channels.
+    std::string settings = ml_sample_settings();
+    const std::string black = "\\COLOR(0,Normal Text,0,0,0,1.0)";
+    settings.replace(settings.find(black), black.size(), "\\COLOR(0,Normal Text,0.5,0.25,0,1.0)");
+    const std::string block = "\\SETTING{" + settings + "}";
+    const std::string content = "\\CONTENT{\\B{\\C(x)\\S(187)}}";
+    const auto with_information = [&](const std::string& information) {
+        return "\\INFORMATION{" + information + "}" + block + content;
+    };
+    struct Case {
+        const char* name;
+        std::string qvf;
+    };
+    const Case cases[] = {
+        {"the same creator", with_information("\\CREATOR(Quorvelix Pro Win v7.74)\\TITLE()")},
+        {"another title and date",
+         with_information("\\CREATOR(Quorvelix Pro Win v7.74)\\TITLE(Other)\\DATE(1, 2, 2026, 03:04:05)")},
+        {"another version", with_information("\\CREATOR(Quorvelix Pro Win v5.0)")},
+        {"another platform", with_information("\\CREATOR(Quorvelix Pro Mac v5.85)")},
+        {"an unknown platform", with_information("\\CREATOR(Quorvelix Pro Lin v7.74)")},
+        {"an empty creator", with_information("\\CREATOR()")},
+        {"no creator", with_information("\\TITLE(x)")},
+        {"a creator keyword without a group", with_information("\\CREATOR  ")},
+        {"a creator group running into the settings",
+         "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74" + block + ")}" + content},
+        {"the settings keyword in a title",
+         with_information("\\CREATOR(Quorvelix Pro Win v7.74)\\TITLE(\\SETTING{\\STYLE(2,, 1)})")},
+        {"the content keyword in a title",
+         with_information("\\CREATOR(Quorvelix Pro Win v7.74)\\TITLE(\\CONTENT{\\B{\\C(t)}})")},
+        {"line ends inside keywords", "\\INFORMATION{\\CREA\r\nTOR(Quorvelix Pro Win v7.74)}\\SETT\rING{" + settings +
+                                          "}\r\n\\CONT\nENT{\\B{\\C(x)}}"},
+        {"the creator after the settings", block + "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}" + content},
+    };
+    const std::string primer = with_information("\\CREATOR(Quorvelix Pro Win v7.74)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = FirstParse(c.qvf);
+        for (int round = 0; round < 2; ++round) {
+            Parse(primer);
+            EXPECT_EQ(Parse(c.qvf), first);
+            EXPECT_EQ(Parse(c.qvf), first);
+        }
+    }
+    // The platform picks the slots' colours: the same settings give other colours on the other platform.
+    const auto slots = [](const std::string& parsed) {
+        const std::size_t at = parsed.find(" | ");
+        return parsed.substr(parsed.find(' ', at + 3), parsed.rfind(" | ") - at);
+    };
+    EXPECT_NE(slots(FirstParse(cases[3].qvf)), slots(FirstParse(cases[0].qvf)));
+}
+
+// Equations of one document with their own titles and dates share one entry; more settings than are kept push
+// the oldest out, and forgotten settings read again as the first time.
+TEST(QvfKnownHeaders, SettingsAreKeptOnceAndWithinTheBound) {
+    std::thread([] {
+        EXPECT_EQ(CMlQvfParser::KnownSettingsCount(), 0u);
+        for (int title = 0; title < 5; ++title) {
+            const std::string qvf = "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)\\TITLE(" + std::to_string(title) +
+                                    ")}\\SETTING{" + ml_sample_settings() + "}\\CONTENT{\\B{\\C(x)}}";
+            EXPECT_EQ(Parse(qvf).find("FAILED"), std::string::npos);
+        }
+        EXPECT_EQ(CMlQvfParser::KnownSettingsCount(), 1u);
+
+        // Settings apart by one style row's face and the base size.
+        std::vector<std::string> texts;
+        for (std::size_t k = 0; k < 3 * CMlQvfParser::kKnownSettings; ++k) {
+            std::string settings = ml_sample_settings();
+            settings.replace(settings.find("\\SIZE(0,2,12)"), 14, "\\SIZE(0,2," + std::to_string(8 + k) + ")");
+            if (k % 2 == 1) settings.replace(settings.find("\\STYLE(2,, 2)"), 13, "\\STYLE(2,, 1)");
+            texts.push_back(ml_sample_qvf("\\B{\\C(x)}", ml_sample_creator(), settings));
+        }
+        std::vector<std::string> first;
+        for (const std::string& qvf : texts) first.push_back(FirstParse(qvf));
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t k = 0; k < texts.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(Parse(texts[k]), first[k]);
+                EXPECT_EQ(Parse(texts[k]), first[k]);
+                EXPECT_LE(CMlQvfParser::KnownSettingsCount(), CMlQvfParser::kKnownSettings);
+            }
+        }
+        EXPECT_EQ(CMlQvfParser::KnownSettingsCount(), CMlQvfParser::kKnownSettings);
+    }).join();
 }
 
 }  // namespace
