@@ -3,6 +3,7 @@
 // escaping, the nodes the tree writes are copied into a DOM document, serialised by the library, their references
 // turned back and the math element cut out, and that text must be the writer's, character for character.
 #include "convert/ml_convert.h"
+#include "convert/support/ml_mathml_margin.h"
 #include "convert/support/ml_writer_cases.h"
 #include "convert/tree/ml_context.h"
 #include "convert/tree/ml_error.h"
@@ -65,24 +66,6 @@ void CopyChildren(const CMlMathMLNode& from, CMlXMLDocument& document, CMlXMLNod
     }
 }
 
-// The serialiser indents the math element as the child of the document element; cut out, that margin goes.
-std::string WithoutOuterMargin(const std::string& math) {
-    const std::size_t last_line = math.rfind('\n');
-    if (last_line == std::string::npos) return math;
-    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
-    if (margin == 0) return math;
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
-        result.append(math, from, end + 1 - from);
-        from = end + 1;
-        const std::size_t first = math.find_first_not_of(' ', from);
-        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
-    }
-    result.append(math, from, std::string::npos);
-    return result;
-}
-
 struct Texts {
     std::string own;
     std::string dom;
@@ -120,8 +103,8 @@ bool WriteBothWays(const std::string& qvf, const mathml_export_options_t& option
     CopyChildren(document.GetRootElement(), dom, dom.GetRootElement());
     texts.dom = writer.ExtractMathElement(writer.UnescapeEntities(dom.GetXML(options.indent != 0)));
     if (options.indent != 0) {
-        texts.own = WithoutOuterMargin(texts.own);
-        texts.dom = WithoutOuterMargin(texts.dom);
+        texts.own = ml_without_outer_margin(texts.own);
+        texts.dom = ml_without_outer_margin(texts.dom);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The MathML output's own document writes what the library's DOM serialiser writes for the same nodes: the same
 // build steps are run on both documents and the texts compared, on one line and pretty printed.
 #include "convert/xml/ml_mathml_document.h"
+#include "convert/support/ml_mathml_margin.h"
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
 
@@ -287,25 +288,6 @@ TEST_F(MathMLDocumentTest, WritesTheMathElementWithTheTreesReferences) {
     EXPECT_EQ(out, "<mo a=\"&#x41;&lt;&quot;\">&#x2261;&amp;&lt;&gt;&#xD;&<!--&x--></mo>");
 }
 
-// The margin taken off afterwards, as the serialiser's text of the math element would lose it: the last line's
-// indentation comes off every later line that starts with at least that many spaces and a tag.
-std::string WithoutOuterMargin(const std::string& math) {
-    const std::size_t last_line = math.rfind('\n');
-    if (last_line == std::string::npos) return math;
-    const std::size_t margin = math.find_first_not_of(' ', last_line + 1) - (last_line + 1);
-    if (margin == 0) return math;
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t end = math.find('\n'); end != std::string::npos; end = math.find('\n', from)) {
-        result.append(math, from, end + 1 - from);
-        from = end + 1;
-        const std::size_t first = math.find_first_not_of(' ', from);
-        if (first != std::string::npos && first - from >= margin && math[first] == '<') from += margin;
-    }
-    result.append(math, from, std::string::npos);
-    return result;
-}
-
 // Written at the left in one pass, the writer's text is the element's text with the margin taken off afterwards:
 // every element child of the document element of random documents, whose texts, comments and blank texts bring
 // line feeds and carriage returns of their own, with the references kept up to its first child or throughout.
@@ -327,7 +309,7 @@ TEST_F(MathMLDocumentTest, WritesTheMathTextAsTheElementWithoutItsMargin) {
                     const bool written = document.WriteMathElement(element, raw_end, pretty, whole);
                     ASSERT_EQ(document.WriteMathText(element, raw_end, pretty, at_left), written) << seed;
                     if (!written) continue;
-                    ASSERT_EQ(at_left, pretty ? WithoutOuterMargin(whole) : whole)
+                    ASSERT_EQ(at_left, pretty ? ml_without_outer_margin(whole) : whole)
                         << "seed " << seed << (pretty ? " pretty" : "");
                     ++compared;
                 }
