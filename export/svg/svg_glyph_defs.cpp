@@ -13,6 +13,15 @@
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/fonts.h"
 
+// The glyphs read so far of one face (a family in one style).
+struct svg_face_outlines {
+    std::string family;
+    int face = 0;
+    std::string id_prefix;
+    // Nothing for a code the fonts give no outline of.
+    std::unordered_map<std::uint16_t, std::optional<svg_glyph_outline>> glyphs;
+};
+
 namespace {
 
 // The families the product's font generator writes (resources/fonts/glyphs.tsv).
@@ -35,15 +44,6 @@ constexpr std::array<std::string_view, 64> k_product_families = {
 constexpr int k_bold = 1;
 constexpr int k_italic = 2;
 
-// The glyphs read so far of one face (a family in one style).
-struct face_outlines {
-    std::string family;
-    int face = 0;
-    std::string id_prefix;
-    // Nothing for a code the fonts give no outline of.
-    std::unordered_map<std::uint16_t, std::optional<svg_glyph_outline>> glyphs;
-};
-
 // Faces by family and style, found without making a string.
 struct face_less {
     using is_transparent = void;
@@ -62,7 +62,7 @@ struct outline_cache {
     std::mutex lock;
     bool filled = false;
     std::uint32_t generation = 0;
-    std::map<std::pair<std::string, int>, face_outlines, face_less> faces;
+    std::map<std::pair<std::string, int>, std::shared_ptr<svg_face_outlines>, face_less> faces;
 };
 
 outline_cache& cache() {
@@ -124,7 +124,7 @@ std::string path_data(const qv::platform::glyph_outline& outline) {
     return d;
 }
 
-std::optional<svg_glyph_outline> read_outline(const face_outlines& f, std::uint16_t code) {
+std::optional<svg_glyph_outline> read_outline(const svg_face_outlines& f, std::uint16_t code) {
     qv::platform::display_dc* dc = the_vm.display_dc();
     if (dc == nullptr) return std::nullopt;
     qv::platform::logical_font lf;
@@ -172,17 +172,19 @@ const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int fac
         if (svg_is_product_family(family)) {
             auto found = c.faces.find(face_less::view(family, face));
             if (found == c.faces.end()) {
-                face_outlines f;
-                f.family = std::string(family);
-                f.face = face;
-                f.id_prefix = id_prefix_of(family, face);
-                found = c.faces.emplace(std::pair<std::string, int>(f.family, face), std::move(f)).first;
+                auto f = std::make_shared<svg_face_outlines>();
+                f->family = std::string(family);
+                f->face = face;
+                f->id_prefix = id_prefix_of(family, face);
+                found = c.faces.emplace(std::pair<std::string, int>(f->family, face), std::move(f)).first;
             }
-            outlines_ = &found->second;
+            outlines_ = found->second.get();
+            if (std::none_of(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == outlines_; }))
+                held_.push_back(found->second);
         }
     }
     if (outlines_ == nullptr) return nullptr;
-    auto& f = *static_cast<face_outlines*>(outlines_);
+    auto& f = *outlines_;
     auto found = f.glyphs.find(code);
     if (found == f.glyphs.end()) found = f.glyphs.emplace(code, read_outline(f, code)).first;
     return found->second ? &*found->second : nullptr;

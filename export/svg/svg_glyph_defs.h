@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ struct svg_glyph_outline {
 // Thousandths of an em: the unit of the outlines.
 inline constexpr int k_svg_glyph_units_per_em = 1000;
 
+struct svg_face_outlines;
+
 // The outlines a writer places: read once per process (and display context) for each face and code,
 // the face last asked for remembered, since glyphs come in runs of one font.
 class svg_glyph_source {
@@ -37,7 +40,10 @@ private:
     std::string family_;
     int face_ = -1;
     std::uint32_t generation_ = 0;
-    void* outlines_ = nullptr;  // the cache's record of the face; null for a family without outlines
+    svg_face_outlines* outlines_ = nullptr;  // the cache's record of the face; null for a family without outlines
+    // The faces this source has handed out outlines of. Another display context empties the shared cache, and
+    // the outlines a writer has gathered must stay until its document is written.
+    std::vector<std::shared_ptr<svg_face_outlines>> held_;
 };
 
 // "defs" with a "path" for each glyph in `glyphs` (at depth 1, indented when `indent`); nothing for

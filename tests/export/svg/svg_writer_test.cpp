@@ -19,6 +19,7 @@
 #include "convert/xml/ml_xml.h"
 #include "core/base/myvm.h"
 #include "export/native/native_block.h"
+#include "export/svg/svg_glyph_defs.h"
 #include "export/svg/svg_native.h"
 #include "export/svg/svg_text.h"
 #include "export/svg/svg_writer_state.h"
@@ -260,6 +261,25 @@ TEST_F(SvgWriter, AGlyphIsDefinedOnceAndPlacedAtItsTextsOriginScaledToItsSize) {
     }
     // Every reference has its definition.
     for (const auto& [id, at] : uses) EXPECT_NE(svg.find("<path id=\"" + id + "\""), std::string::npos) << id;
+}
+
+// A writer gathers outlines while it draws and defines them at the end; another display context installed
+// meanwhile (and another writer asking) empties the shared cache, but not the outlines already handed out.
+TEST_F(SvgWriter, OutlinesHandedOutOutliveTheCacheEmptiedForAnotherDisplayContext) {
+    svg_glyph_source first;
+    const svg_glyph_outline* x = first.find("QVa Variable", 0, 'x');
+    ASSERT_NE(x, nullptr);
+    const svg_glyph_outline copy = *x;
+    ASSERT_FALSE(copy.d.empty());
+
+    install_outlined_formula_fonts();
+    svg_glyph_source second;
+    const svg_glyph_outline* again = second.find("QVa Variable", 0, 'x');
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, x) << "the cache was not emptied, so this shows nothing";
+    EXPECT_EQ(x->id, copy.id);
+    EXPECT_EQ(x->d, copy.d);
+    EXPECT_EQ(again->d, copy.d);
 }
 
 TEST_F(SvgWriter, SystemFontsAndTheEmbedOptionOffLeaveGlyphsToTheViewersFonts) {
