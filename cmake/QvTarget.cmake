@@ -21,6 +21,22 @@ function(qv_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# qv_lto_objects(TARGET): the target's objects carry the intermediate code for link-time optimisation
+# besides their machine code (see QV_LTO).
+function(qv_lto_objects target)
+  if(QV_LTO_ACTIVE)
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+  endif()
+endfunction()
+
+# qv_lto_link(TARGET): the program or module is optimised across files when it is linked.
+function(qv_lto_link target)
+  if(QV_LTO_ACTIVE)
+    target_compile_options(${target} PRIVATE -flto=auto)
+    target_link_options(${target} PRIVATE -flto=auto -fuse-ld=bfd)
+  endif()
+endfunction()
+
 # qv_library(NAME DEPS ...): one static library per source folder, made of every .cpp below it.
 # Sources are globbed so that a unit can be added without touching its siblings' build files.
 function(qv_library name)
@@ -29,6 +45,7 @@ function(qv_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     qv_unity_build(${name} ${srcs})
+    qv_lto_objects(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${QV_DEPS})
   else()
