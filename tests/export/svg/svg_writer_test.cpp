@@ -353,7 +353,7 @@ TEST_F(SvgWriter, RememberedOutlinesAreThoseReadAfreshWhateverTheOrderAndTheFont
     walk();
 }
 
-// Glyphs of a run share the parts of their "text" elements around the position: a glyph written after
+// Glyphs of a run share the parts of their "text" and "use" elements around the position: a glyph written after
 // any other (of another font, size, style, colour, drawn or not from its outline) has the element it
 // has when it stands alone, but for its position.
 TEST_F(SvgWriter, AGlyphsTextIsTheSameAfterAnyOtherGlyph) {
@@ -361,21 +361,21 @@ TEST_F(SvgWriter, AGlyphsTextIsTheSameAfterAnyOtherGlyph) {
     const std::vector<std::string> glyphs = {
         "\\C(a)",           "\\C[,,,,,,,6](a)", "\\C[,,,7](a)", "\\C[,,,,,,,,130](a)",
         "\\C[,,,,,,14](a)", "\\C[,,,,,,,1](b)", "\\C[,,2](a)"};
-    const std::regex text_element("<text[^>]*>[^<]*</text>");
-    const std::regex position(" x=\"[^\"]*\" y=\"[^\"]*\"");
+    // A glyph's "text" and "use" elements without their positions.
+    const std::regex element("<text[^>]*>[^<]*</text>|<use[^>]*/>");
+    const std::regex position(" x=\"[^\"]*\" y=\"[^\"]*\"| [-0-9.e]+ [-0-9.e]+\\)\"");
     auto texts_of = [&](const std::string& svg) {
         std::vector<std::string> texts;
-        for (std::sregex_iterator it(svg.begin(), svg.end(), text_element), end; it != end; ++it)
+        for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it)
             texts.push_back(std::regex_replace(it->str(), position, ""));
         return texts;
     };
     for (const int embed : {1, 0}) {
         options().SVGExportEmbedQVFonts = embed;
-        std::vector<std::string> alone;
+        std::vector<std::vector<std::string>> alone;
         for (const std::string& g : glyphs) {
-            const auto texts = texts_of(write(svg_qvf_of_content(g, colours)));
-            ASSERT_EQ(texts.size(), 1u) << g;
-            alone.push_back(texts[0]);
+            alone.push_back(texts_of(write(svg_qvf_of_content(g, colours))));
+            ASSERT_FALSE(alone.back().empty()) << g;
         }
         // Every glyph after every other.
         std::string content;
@@ -383,8 +383,8 @@ TEST_F(SvgWriter, AGlyphsTextIsTheSameAfterAnyOtherGlyph) {
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             for (std::size_t j = 0; j < glyphs.size(); ++j) {
                 content += glyphs[i] + glyphs[j];
-                expected.push_back(alone[i]);
-                expected.push_back(alone[j]);
+                expected.insert(expected.end(), alone[i].begin(), alone[i].end());
+                expected.insert(expected.end(), alone[j].begin(), alone[j].end());
             }
         }
         std::vector<std::string> together = texts_of(write(svg_qvf_of_content(content, colours)));
