@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -154,40 +156,118 @@ bool svg_is_product_family(std::string_view family) {
     return std::binary_search(sorted.begin(), sorted.end(), family);
 }
 
-const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int face, std::uint16_t code) {
-    face &= k_bold | k_italic;
+std::optional<svg_glyph_outline> svg_read_glyph_outline(std::string_view family, int face, std::uint16_t code) {
+    if (!svg_is_product_family(family)) return std::nullopt;
+    svg_face_outlines f;
+    f.family = std::string(family);
+    f.face = face & (k_bold | k_italic);
+    f.id_prefix = id_prefix_of(family, f.face);
+    return read_outline(f, code);
+}
+
+// What one thread remembers of a face: its record in the shared cache (null for a family that is no
+// product face) and the outlines of its low codes looked up so far (null for a code without one).
+struct svg_glyph_memo_face {
+    std::string family;
+    int face = 0;
+    std::shared_ptr<svg_face_outlines> outlines;
+    std::array<const svg_glyph_outline*, k_svg_glyph_memo_codes> glyphs{};
+    std::bitset<k_svg_glyph_memo_codes> known;
+};
+
+namespace {
+
+// The faces a thread has asked for, while one display context measures.
+struct glyph_memo {
+    bool filled = false;
+    std::uint32_t generation = 0;
+    // Taken afresh whenever the faces are dropped, so that a source's record of a dropped face is
+    // never used again (from any thread).
+    std::uint64_t epoch = 0;
+    std::vector<std::unique_ptr<svg_glyph_memo_face>> faces;
+
+    void drop_faces() {
+        static std::atomic<std::uint64_t> epochs{0};
+        faces.clear();
+        epoch = epochs.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+};
+
+glyph_memo& thread_memo() {
+    thread_local glyph_memo m;
+    return m;
+}
+
+// The shared cache's record of a product face, made when first asked for; null for another family.
+std::shared_ptr<svg_face_outlines> shared_face(std::string_view family, int face, std::uint32_t generation) {
+    if (!svg_is_product_family(family)) return nullptr;
     outline_cache& c = cache();
     const std::lock_guard<std::mutex> lock(c.lock);
-    const std::uint32_t generation = the_vm.display_dc_generation();
     if (!c.filled || c.generation != generation) {
         c.faces.clear();
         c.filled = true;
         c.generation = generation;
     }
-    if (generation_ != generation || face_ != face || family_ != family) {
-        generation_ = generation;
-        face_ = face;
-        family_.assign(family);
-        outlines_ = nullptr;
-        if (svg_is_product_family(family)) {
-            auto found = c.faces.find(face_less::view(family, face));
-            if (found == c.faces.end()) {
-                auto f = std::make_shared<svg_face_outlines>();
-                f->family = std::string(family);
-                f->face = face;
-                f->id_prefix = id_prefix_of(family, face);
-                found = c.faces.emplace(std::pair<std::string, int>(f->family, face), std::move(f)).first;
-            }
-            outlines_ = found->second.get();
-            if (std::none_of(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == outlines_; }))
-                held_.push_back(found->second);
-        }
+    auto found = c.faces.find(face_less::view(family, face));
+    if (found == c.faces.end()) {
+        auto f = std::make_shared<svg_face_outlines>();
+        f->family = std::string(family);
+        f->face = face;
+        f->id_prefix = id_prefix_of(family, face);
+        found = c.faces.emplace(std::pair<std::string, int>(f->family, face), std::move(f)).first;
     }
-    if (outlines_ == nullptr) return nullptr;
-    auto& f = *outlines_;
+    return found->second;
+}
+
+// The outline of a code of a face's record, read from the fonts when first asked for. A record's
+// outlines, once read, stay where they are for as long as the record lives.
+const svg_glyph_outline* shared_glyph(svg_face_outlines& f, std::uint16_t code) {
+    const std::lock_guard<std::mutex> lock(cache().lock);
     auto found = f.glyphs.find(code);
     if (found == f.glyphs.end()) found = f.glyphs.emplace(code, read_outline(f, code)).first;
     return found->second ? &*found->second : nullptr;
+}
+
+}  // namespace
+
+std::size_t svg_glyph_memo_face_count() { return thread_memo().faces.size(); }
+
+const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int face, std::uint16_t code) {
+    face &= k_bold | k_italic;
+    glyph_memo& m = thread_memo();
+    const std::uint32_t generation = the_vm.display_dc_generation();
+    if (!m.filled || m.generation != generation) {
+        m.drop_faces();
+        m.filled = true;
+        m.generation = generation;
+    }
+    if (memo_ == nullptr || memo_epoch_ != m.epoch || memo_->face != face || memo_->family != family) {
+        auto found = std::find_if(m.faces.begin(), m.faces.end(),
+                                  [&](const auto& f) { return f->face == face && f->family == family; });
+        if (found == m.faces.end()) {
+            if (m.faces.size() == k_svg_glyph_memo_faces) m.drop_faces();
+            auto f = std::make_unique<svg_glyph_memo_face>();
+            f->family = std::string(family);
+            f->face = face;
+            f->outlines = shared_face(family, face, generation);
+            m.faces.push_back(std::move(f));
+            found = m.faces.end() - 1;
+        }
+        memo_ = found->get();
+        memo_epoch_ = m.epoch;
+        const svg_face_outlines* outlines = memo_->outlines.get();
+        if (outlines != nullptr &&
+            std::none_of(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == outlines; }))
+            held_.push_back(memo_->outlines);
+    }
+    svg_glyph_memo_face& f = *memo_;
+    if (f.outlines == nullptr) return nullptr;
+    if (code >= k_svg_glyph_memo_codes) return shared_glyph(*f.outlines, code);
+    if (!f.known[code]) {
+        f.glyphs[code] = shared_glyph(*f.outlines, code);
+        f.known.set(code);
+    }
+    return f.glyphs[code];
 }
 
 void svg_append_glyph_defs(std::string& out, const std::vector<const svg_glyph_outline*>& glyphs, bool indent) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,12 @@ struct svg_glyph_outline {
 inline constexpr int k_svg_glyph_units_per_em = 1000;
 
 struct svg_face_outlines;
+struct svg_glyph_memo_face;
 
-// The outlines a writer places: read once per process (and display context) for each face and code,
-// the face last asked for remembered, since glyphs come in runs of one font.
+// The outlines a writer places: read once per process (and display context) for each face and code.
+// A thread remembers, without the shared cache's lock, the outlines of the codes below
+// k_svg_glyph_memo_codes of the last k_svg_glyph_memo_faces faces it asked for, and the face last
+// asked for, since glyphs come in runs of one font.
 class svg_glyph_source {
 public:
     // The outline of a code of a product face (face bits 1 bold, 2 italic); null when the family is
@@ -37,14 +41,20 @@ public:
     const svg_glyph_outline* find(std::string_view family, int face, std::uint16_t code);
 
 private:
-    std::string family_;
-    int face_ = -1;
-    std::uint32_t generation_ = 0;
-    svg_face_outlines* outlines_ = nullptr;  // the cache's record of the face; null for a family without outlines
+    svg_glyph_memo_face* memo_ = nullptr;  // the thread's record of the face last asked for
+    std::uint64_t memo_epoch_ = 0;         // the thread's memo as it was when memo_ was taken
     // The faces this source has handed out outlines of. Another display context empties the shared cache, and
     // the outlines a writer has gathered must stay until its document is written.
     std::vector<std::shared_ptr<svg_face_outlines>> held_;
 };
+
+inline constexpr std::size_t k_svg_glyph_memo_faces = 16;
+inline constexpr std::size_t k_svg_glyph_memo_codes = 256;
+// The faces this thread's memo holds now (at most k_svg_glyph_memo_faces).
+std::size_t svg_glyph_memo_face_count();
+// The outline of a code read afresh from the fonts, past every cache; nothing when the family is not
+// a product face or the fonts give none.
+std::optional<svg_glyph_outline> svg_read_glyph_outline(std::string_view family, int face, std::uint16_t code);
 
 // "defs" with a "path" for each glyph in `glyphs` (at depth 1, indented when `indent`); nothing for
 // none.

@@ -41,15 +41,34 @@ bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] 
 // A glyph drawn from its outline keeps its text, transparent, for searching and copying.
 void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std::string_view font_name, double size_pt,
                int face, std::int32_t color, bool transparent) {
-    w.open("text", 1);
-    w.attr_plain("font-size", w.size_text(size_pt));
-    w.attr("font-family", font_name);
+    svg_writer_state::text_parts& run = w.text_run;
+    if (size_pt == run.size_pt && font_name == run.font) {
+        w.out.append(run.head);
+    } else {
+        const std::size_t from = w.out.size();
+        w.open("text", 1);
+        w.attr_plain("font-size", w.size_text(size_pt));
+        w.attr("font-family", font_name);
+        run.head.assign(w.out.view().substr(from));
+        run.font.assign(font_name);
+        run.size_pt = size_pt;
+    }
     w.attr_plain("x", x);
     w.attr_plain("y", y);
+    face &= myfont_bold | myfont_italic;
+    if (face == run.face && color == run.color && transparent == run.transparent) {
+        w.out.append(run.tail);
+        return;
+    }
+    const std::size_t from = w.out.size();
     if ((face & myfont_bold) != 0) w.attr_plain("font-weight", "bold");
     if ((face & myfont_italic) != 0) w.attr_plain("font-style", "italic");
     w.attr_color("fill", color);
     if (transparent) w.attr_plain("fill-opacity", "0");
+    run.tail.assign(w.out.view().substr(from));
+    run.face = face;
+    run.color = color;
+    run.transparent = transparent;
 }
 
 char* put(char* at, std::string_view s) {

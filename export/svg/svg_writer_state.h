@@ -122,6 +122,19 @@ public:
     // The text of one long attribute (a path's data) while it is made, kept for its room.
     std::string scratch;
 
+    // The parts of a glyph's "text" element around its position, as the last glyph had them: the
+    // start up to the position (font size and family) and the attributes after it (weight, style,
+    // colour, transparency). Glyphs come in runs that share them, and a run copies them.
+    struct text_parts {
+        std::string font;
+        double size_pt = -1;
+        std::string head;
+        int face = -1;
+        std::int32_t color = 0;
+        bool transparent = false;
+        std::string tail;
+    } text_run;
+
 private:
     static constexpr std::size_t k_color_length = 7;  // "#rrggbb"
 

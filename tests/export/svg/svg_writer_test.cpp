@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -280,6 +281,118 @@ TEST_F(SvgWriter, OutlinesHandedOutOutliveTheCacheEmptiedForAnotherDisplayContex
     EXPECT_EQ(x->id, copy.id);
     EXPECT_EQ(x->d, copy.d);
     EXPECT_EQ(again->d, copy.d);
+}
+
+// Outlines that tell faces apart: the made-up ink box moved right by an amount of the face name, the
+// style and the fonts' own shift, so that an outline taken for another face, code or display context
+// shows.
+class face_marked_fonts : public outlined_formula_fonts {
+public:
+    explicit face_marked_fonts(double shift) : shift_(shift) {}
+    std::optional<qv::platform::glyph_outline> outline_glyph(const qv::platform::logical_font& f,
+                                                             std::uint16_t code) override {
+        auto o = outlined_formula_fonts::outline_glyph(f, code);
+        const double dx = shift_ + 10.0 * static_cast<double>(f.face_name.size()) +
+                          (f.weight >= qv::platform::font_weight_bold ? 3 : 0) + (f.italic ? 5 : 0);
+        if (o)
+            for (auto& s : o->segments)
+                for (auto& p : s.p) p[0] += dx;
+        return o;
+    }
+
+private:
+    double shift_;
+};
+
+// A writer's source takes outlines through its thread's memo: whatever the order of faces and codes
+// (runs, returns to a face dropped from the memo, codes beyond the memo's), and after the display
+// context changes, each answer is the outline read afresh, and the memo keeps to its bound.
+TEST_F(SvgWriter, RememberedOutlinesAreThoseReadAfreshWhateverTheOrderAndTheFonts) {
+    const std::vector<std::string> families = {
+        "QVa Variable", "QVExtra",         "QVa Fermat",  "QVGreek",      "QVa Binary S", "QVRelation",
+        "QVa Etc SS",   "QVa Arrow",       "QVNegate",    "REVizeruvOdi", "QVa Century",  "QVVariableA",
+        "DOr Ududor",   "Times New Roman", "QVa Extra S", "RAr Uzoru",    "QVTextBook",   "QVa Relation",
+    };
+    const std::vector<std::uint16_t> codes = {'x', 'a', 'b', 0, 200, 255, 256, 300, 0x2200};
+    std::mt19937 rng(20261214);
+    svg_glyph_source source;
+    std::size_t family = 0, code = 0;
+    int face = 0;
+    auto check = [&](int step) {
+        const svg_glyph_outline* g = source.find(families[family], face, codes[code]);
+        const auto fresh = svg_read_glyph_outline(families[family], face, codes[code]);
+        const std::string where = families[family] + " " + std::to_string(face) + " " + std::to_string(codes[code]) +
+                                  " at step " + std::to_string(step);
+        if (!fresh) {
+            EXPECT_EQ(g, nullptr) << where;
+        } else {
+            ASSERT_NE(g, nullptr) << where;
+            EXPECT_EQ(g->id, fresh->id) << where;
+            EXPECT_EQ(g->d, fresh->d) << where;
+        }
+        EXPECT_LE(svg_glyph_memo_face_count(), k_svg_glyph_memo_faces) << where;
+    };
+    auto walk = [&] {
+        for (int step = 0; step < 1500; ++step) {
+            // Mostly runs of one face, now and then another face.
+            if (rng() % 4 == 0) {
+                family = rng() % families.size();
+                face = static_cast<int>(rng() % 4);
+            }
+            code = rng() % codes.size();
+            check(step);
+        }
+    };
+    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<face_marked_fonts>(0.0)));
+    walk();
+    // More faces than the memo holds were asked for, so it has dropped some and filled again.
+    EXPECT_GT(families.size() * 4, k_svg_glyph_memo_faces);
+    install_formula_fonts();  // no outlines at all
+    walk();
+    the_vm.set_display_dc(std::make_unique<qv::platform::display_dc>(std::make_shared<face_marked_fonts>(1000.0)));
+    walk();
+}
+
+// Glyphs of a run share the parts of their "text" and "use" elements around the position: a glyph written after
+// any other (of another font, size, style, colour, drawn or not from its outline) has the element it
+// has when it stands alone, but for its position.
+TEST_F(SvgWriter, AGlyphsTextIsTheSameAfterAnyOtherGlyph) {
+    const std::string colours = "\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)";
+    const std::vector<std::string> glyphs = {
+        "\\C(a)",           "\\C[,,,,,,,6](a)", "\\C[,,,7](a)", "\\C[,,,,,,,,130](a)",
+        "\\C[,,,,,,14](a)", "\\C[,,,,,,,1](b)", "\\C[,,2](a)"};
+    // A glyph's "text" and "use" elements without their positions.
+    const std::regex element("<text[^>]*>[^<]*</text>|<use[^>]*/>");
+    const std::regex position(" x=\"[^\"]*\" y=\"[^\"]*\"| [-0-9.e]+ [-0-9.e]+\\)\"");
+    auto texts_of = [&](const std::string& svg) {
+        std::vector<std::string> texts;
+        for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it)
+            texts.push_back(std::regex_replace(it->str(), position, ""));
+        return texts;
+    };
+    for (const int embed : {1, 0}) {
+        options().SVGExportEmbedQVFonts = embed;
+        std::vector<std::vector<std::string>> alone;
+        for (const std::string& g : glyphs) {
+            alone.push_back(texts_of(write(svg_qvf_of_content(g, colours))));
+            ASSERT_FALSE(alone.back().empty()) << g;
+        }
+        // Every glyph after every other.
+        std::string content;
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            for (std::size_t j = 0; j < glyphs.size(); ++j) {
+                content += glyphs[i] + glyphs[j];
+                expected.insert(expected.end(), alone[i].begin(), alone[i].end());
+                expected.insert(expected.end(), alone[j].begin(), alone[j].end());
+            }
+        }
+        std::vector<std::string> together = texts_of(write(svg_qvf_of_content(content, colours)));
+        // The drawing orders its records its own way.
+        std::sort(together.begin(), together.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(together, expected) << "embedding " << embed;
+    }
 }
 
 TEST_F(SvgWriter, SystemFontsAndTheEmbedOptionOffLeaveGlyphsToTheViewersFonts) {
