@@ -82,14 +82,18 @@ static int choose_variant(ceqn* eqn, const ceq* node, int symbol, int count, boo
     if (eqn == nullptr || node == nullptr || count <= 0) return 0;
     count = std::min(count, ceqn_max_stretchy_variants - 1);
     const int code = row_of(*eqn, symbol)->code & 0xFFFF;
-    std::uint32_t sizes[ceqn_max_stretchy_variants] = {};
-    for (int i = 0; i <= count; ++i) {
-        const mychar c = glyph(*eqn, node, symbol, code + i, false);
-        sizes[i] = static_cast<std::uint32_t>(by_height ? c.box.height() : c.box.width());
-    }
     const std::uint32_t target = static_cast<std::uint32_t>(by_height ? node->box.height() : node->box.width());
+    // The variants share the font and differ in their code alone: one cell is measured again for
+    // each, and only as far as the first variant that is large enough, as fences are mostly small.
+    mychar c = glyph(*eqn, node, symbol, code, false);
+    const auto extent = [&] { return static_cast<std::uint32_t>(by_height ? c.box.height() : c.box.width()); };
+    std::uint32_t smaller = extent();
     for (int i = 0; i < count; ++i) {
-        if (target < (sizes[i] + sizes[i + 1]) / 2) return i;
+        c.code = static_cast<std::uint16_t>(code + i + 1);
+        c.measure(measure_factor);
+        const std::uint32_t larger = extent();
+        if (target < (smaller + larger) / 2) return i;
+        smaller = larger;
     }
     return count;
 }

@@ -208,7 +208,8 @@ void ceqn_layout_char(ceqn* eqn, ceq* node) {
     // metrics while it asks for the same glyph of the same font.
     const mystring& name = eqn->font_name_ref(node);
     const std::int32_t face = eqn->face_for_node(node);
-    const float points = eqn->font_size_pt_for_node(node);
+    // The character's own point size, else its size level's: size_of has worked the level's out.
+    const float points = node->has_flag(CEQ_HAS_POINTSIZE) && node->cell.size != 0.0f ? node->cell.size : size.points;
     const bool same_request = node->has_flag(CEQ_LAID_OUT) && node->cell.code == glyph && node->cell.face == face &&
                               (points <= 0 || node->cell.size == points) && mystring_equal(node->cell.name, name);
     if (!same_request) {

@@ -157,6 +157,22 @@ TEST_F(CharLayout, AnAbsurdPointSizeIsMeasuredAtTheLargestFont) {
     EXPECT_EQ(absurd->box.height(), large->box.height());
 }
 
+TEST_F(CharLayout, AnOwnPointSizeOverridesTheSizeLevel) {
+    ceq* plain = add_char(ceq_char_typed, 'x');
+    ceq* own = add_char(ceq_char_typed, 'x');
+    own->flags |= CEQ_HAS_POINTSIZE;
+    own->cell.size = 24.0f;
+    ceq* unset = add_char(ceq_char_typed, 'x');  // flagged without a size: the level's size
+    unset->flags |= CEQ_HAS_POINTSIZE;
+    unset->cell.size = 0.0f;
+    eqn->invalidate_node_forced(root);
+    EXPECT_EQ(plain->cell.size, 12.0f);
+    EXPECT_EQ(own->cell.size, 24.0f);
+    EXPECT_EQ(unset->cell.size, 12.0f);
+    EXPECT_GT(own->cell.box.width(), plain->cell.box.width());
+    EXPECT_TRUE(unset->cell.box.equals(plain->cell.box));
+}
+
 TEST_F(CharLayout, GreekSymbolsOutsideTheGreekFontsAreRemapped) {
     EXPECT_EQ(ceqn_symbol_glyph_remap(67), 71);
     EXPECT_EQ(ceqn_symbol_glyph_remap(126), 119);
