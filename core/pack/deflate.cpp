@@ -404,42 +404,52 @@ struct repeat_notes {
     }
 };
 
-// to[i] = start + from[i] for i < n: a copy with an offset, which is most of taking a part's chains
-// over. Eight at a time; where the processor has 256-bit integer vectors, eight take one widening
-// load, one add and one store.
-inline void add_start_loop(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+// to[i] = start + from[i] for i < n, a copy with an offset, which is most of taking a part's chains
+// over; with MissingToNone, a missing link (no_link) becomes no position. Eight at a time; where the
+// processor has 256-bit integer vectors, eight take one widening load, one add and one store.
+template <bool MissingToNone>
+void add_start_loop(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     using u16x8 = uint16_t __attribute__((vector_size(16)));
     using u32x8 = uint32_t __attribute__((vector_size(32)));
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         u16x8 rel;
         std::memcpy(&rel, from + i, sizeof rel);
-        const u32x8 v = __builtin_convertvector(rel, u32x8) + start;
+        u32x8 v = __builtin_convertvector(rel, u32x8) + start;
+        if constexpr (MissingToNone) v &= ~__builtin_convertvector(rel == no_link, u32x8);
         std::memcpy(to + i, &v, sizeof v);
     }
-    for (; i < n; ++i) to[i] = start + from[i];
+    for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <bool MissingToNone>
 __attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     const __m256i offset = _mm256_set1_epi32(static_cast<int>(start));
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i rel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_add_epi32(_mm256_cvtepu16_epi32(rel), offset));
+        __m256i v = _mm256_add_epi32(_mm256_cvtepu16_epi32(rel), offset);
+        if constexpr (MissingToNone)
+            v = _mm256_andnot_si256(_mm256_cvtepi16_epi32(_mm_cmpeq_epi16(rel, _mm_set1_epi16(-1))), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
     }
-    for (; i < n; ++i) to[i] = start + from[i];
+    for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
 }
 
+template <bool MissingToNone>
 void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide)
-        add_start_wide(to, from, n, start);
+        add_start_wide<MissingToNone>(to, from, n, start);
     else
-        add_start_loop(to, from, n, start);
+        add_start_loop<MissingToNone>(to, from, n, start);
 }
 #else
-void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) { add_start_loop(to, from, n, start); }
+template <bool MissingToNone>
+void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+    add_start_loop<MissingToNone>(to, from, n, start);
+}
 #endif
 
 // Inserts the positions [from, to) of a recorded part (from its origin) into the chains as the
@@ -456,15 +466,20 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) { a
     const uint32_t base = tables.base;
     const auto start = static_cast<uint32_t>(origin);
     const uint16_t* const hashes = record.hashes.data();
-    add_start(prev + start + from, record.links.data() + from, to - from, start);
-    add_start(prev2 + start + from, record.links2.data() + from, to - from, start);
+    // A missing link ends the chain; the entry after it is then never read, and the entries after the
+    // positions linked to a first position are set below.
+    add_start<true>(prev + start + from, record.links.data() + from, to - from, start);
+    add_start<false>(prev2 + start + from, record.links2.data() + from, to - from, start);
     const auto in_range = [&](const std::vector<uint16_t>& list, auto&& fix) {
         for (auto r = std::lower_bound(list.begin(), list.end(), from); r != list.end() && *r < to; ++r)
             fix(start + *r);
     };
+    // Copied, a first position's links are none; they go on into the input's own chain of their hash
+    // where it has one.
     in_range(record.firsts, [&](uint32_t pos) {
         const uint32_t stored = head[hashes[pos - start]];
-        const uint32_t old = stored >= base ? stored - base : no_position;
+        if (stored < base) return;
+        const uint32_t old = stored - base;
         prev[pos] = old;
         prev2[pos] = prev[old];
     });
@@ -1124,7 +1139,11 @@ repeat_memory& thread_repeat_memory() {
 size_t shared_length(const uint8_t* a, size_t a_length, const std::vector<uint8_t>& b) {
     const size_t n = std::min(a_length, b.size());
     if (n < repeat_min_shared) return 0;
+    // Most of a remembered part agrees: the library's comparison passes over equal stretches a
+    // vector at a time, and only the stretch with the first difference is searched for it.
+    constexpr size_t stretch = 256;
     size_t i = 0;
+    while (i + stretch <= n && std::memcmp(a + i, b.data() + i, stretch) == 0) i += stretch;
     for (; i + 8 <= n; i += 8) {
         const uint64_t diff = load64(a + i) ^ load64(b.data() + i);
         if (diff) return i + (static_cast<size_t>(std::countr_zero(diff)) >> 3);
