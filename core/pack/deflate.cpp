@@ -8,9 +8,14 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/pack/deflate_format.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -334,12 +339,23 @@ struct repeat_record {
     std::vector<uint16_t> firsts;
     std::vector<uint16_t> seconds;
     std::vector<uint16_t> hashes;
+    // The probes (indices into probes) by hash, in order of position within each hash, and where each
+    // hash's run of them ends: one look at a hash's chain before the part settles all of its probes,
+    // and most hashes have no position there at all.
+    struct probe_group {
+        uint16_t hash;
+        uint16_t end;
+    };
+    std::vector<uint16_t> probes_by_hash;
+    std::vector<probe_group> probe_groups;
     std::vector<uint16_t> sym_distance;
     std::vector<uint8_t> sym_length_or_literal;
     void clear() {
         bytes.clear();
         steps.clear();
         probes.clear();
+        probes_by_hash.clear();
+        probe_groups.clear();
         links.clear();
         links2.clear();
         firsts.clear();
@@ -388,20 +404,53 @@ struct repeat_notes {
     }
 };
 
-// to[i] = start + from[i] for i < n.
-void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
-    // Eight at a time: a copy with an offset, which is most of taking a part's chains over.
+// to[i] = start + from[i] for i < n, a copy with an offset, which is most of taking a part's chains
+// over; with MissingToNone, a missing link (no_link) becomes no position. Eight at a time; where the
+// processor has 256-bit integer vectors, eight take one widening load, one add and one store.
+template <bool MissingToNone>
+void add_start_loop(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     using u16x8 = uint16_t __attribute__((vector_size(16)));
     using u32x8 = uint32_t __attribute__((vector_size(32)));
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         u16x8 rel;
         std::memcpy(&rel, from + i, sizeof rel);
-        const u32x8 v = __builtin_convertvector(rel, u32x8) + start;
+        u32x8 v = __builtin_convertvector(rel, u32x8) + start;
+        if constexpr (MissingToNone) v &= ~__builtin_convertvector(rel == no_link, u32x8);
         std::memcpy(to + i, &v, sizeof v);
     }
-    for (; i < n; ++i) to[i] = start + from[i];
+    for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <bool MissingToNone>
+__attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+    const __m256i offset = _mm256_set1_epi32(static_cast<int>(start));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i rel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m256i v = _mm256_add_epi32(_mm256_cvtepu16_epi32(rel), offset);
+        if constexpr (MissingToNone)
+            v = _mm256_andnot_si256(_mm256_cvtepi16_epi32(_mm_cmpeq_epi16(rel, _mm_set1_epi16(-1))), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+    }
+    for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
+}
+
+template <bool MissingToNone>
+void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        add_start_wide<MissingToNone>(to, from, n, start);
+    else
+        add_start_loop<MissingToNone>(to, from, n, start);
+}
+#else
+template <bool MissingToNone>
+void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
+    add_start_loop<MissingToNone>(to, from, n, start);
+}
+#endif
 
 // Inserts the positions [from, to) of a recorded part (from its origin) into the chains as the
 // recording put them there. The links and the entries after them are copied whole; then those of
@@ -417,15 +466,20 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     const uint32_t base = tables.base;
     const auto start = static_cast<uint32_t>(origin);
     const uint16_t* const hashes = record.hashes.data();
-    add_start(prev + start + from, record.links.data() + from, to - from, start);
-    add_start(prev2 + start + from, record.links2.data() + from, to - from, start);
+    // A missing link ends the chain; the entry after it is then never read, and the entries after the
+    // positions linked to a first position are set below.
+    add_start<true>(prev + start + from, record.links.data() + from, to - from, start);
+    add_start<false>(prev2 + start + from, record.links2.data() + from, to - from, start);
     const auto in_range = [&](const std::vector<uint16_t>& list, auto&& fix) {
         for (auto r = std::lower_bound(list.begin(), list.end(), from); r != list.end() && *r < to; ++r)
             fix(start + *r);
     };
+    // Copied, a first position's links are none; they go on into the input's own chain of their hash
+    // where it has one.
     in_range(record.firsts, [&](uint32_t pos) {
         const uint32_t stored = head[hashes[pos - start]];
-        const uint32_t old = stored >= base ? stored - base : no_position;
+        if (stored < base) return;
+        const uint32_t old = stored - base;
         prev[pos] = old;
         prev2[pos] = prev[old];
     });
@@ -770,27 +824,35 @@ void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_
     refused.clear();
     const uint32_t* const head = tables_.head;
     const uint32_t base = tables_.base;
-    const uint16_t* const hashes = record.hashes.data();
     const size_t end = std::min(to, record.hashes.size());
-    for (const repeat_probe& probe : record.probes) {
-        if (probe.pos >= end) break;
+    uint16_t group_begin = 0;
+    for (const repeat_record::probe_group& group : record.probe_groups) {
+        const uint16_t group_end = group.end;
+        const uint16_t first = std::exchange(group_begin, group_end);
         // The chains hold every position before the part and perhaps its first few: a walk from here
         // goes past those (the recorded walk tried them) to this input's own bytes before the part.
-        const uint32_t stored = head[hashes[probe.pos]];
-        uint32_t cur = stored >= base ? stored - base : no_position;
-        while (cur >= origin) cur = prev_[cur];
-        if (cur == no_position) continue;
-        const size_t pos = origin + probe.pos;
-        const uint8_t* const scan = data_ + pos;
-        const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, length_ - pos));
-        for (unsigned n = probe.budget; n > 0 && cur != no_position; --n) {
-            if (common_length(scan, data_ + cur, max_len) > probe.best_length) {
-                refused.push_back(probe.pos);
-                break;
+        const uint32_t stored = head[group.hash];
+        if (stored < base) continue;
+        uint32_t start = stored - base;
+        while (start >= origin) start = prev_[start];
+        if (start == no_position) continue;
+        for (uint16_t k = first; k < group_end; ++k) {
+            const repeat_probe& probe = record.probes[record.probes_by_hash[k]];
+            if (probe.pos >= end) break;
+            const size_t pos = origin + probe.pos;
+            const uint8_t* const scan = data_ + pos;
+            const unsigned max_len = static_cast<unsigned>(std::min<size_t>(max_match, length_ - pos));
+            uint32_t cur = start;
+            for (unsigned n = probe.budget; n > 0 && cur != no_position; --n) {
+                if (common_length(scan, data_ + cur, max_len) > probe.best_length) {
+                    refused.push_back(probe.pos);
+                    break;
+                }
+                cur = prev_[cur];
             }
-            cur = prev_[cur];
         }
     }
+    std::sort(refused.begin(), refused.end());
 }
 
 void mydeflate::record(size_t origin, repeat_record& record) {
@@ -811,6 +873,18 @@ void mydeflate::record(size_t origin, repeat_record& record) {
             record.firsts.push_back(static_cast<uint16_t>(r));
         else if (link2 == no_link)
             record.seconds.push_back(static_cast<uint16_t>(r));
+    }
+    for (size_t k = 0; k < record.probes.size(); ++k)
+        if (record.probes[k].pos < record.hashes.size()) record.probes_by_hash.push_back(static_cast<uint16_t>(k));
+    // Stable: within a hash the probes keep their order of position.
+    std::stable_sort(record.probes_by_hash.begin(), record.probes_by_hash.end(), [&](uint16_t a, uint16_t b) {
+        return record.hashes[record.probes[a].pos] < record.hashes[record.probes[b].pos];
+    });
+    for (size_t k = 0; k < record.probes_by_hash.size(); ++k) {
+        const uint16_t hash = record.hashes[record.probes[record.probes_by_hash[k]].pos];
+        if (record.probe_groups.empty() || record.probe_groups.back().hash != hash)
+            record.probe_groups.push_back({hash, 0});
+        record.probe_groups.back().end = static_cast<uint16_t>(k + 1);
     }
     record.sym_distance.assign(sym_distance_, sym_distance_ + sym_count_);
     record.sym_length_or_literal.assign(sym_length_or_literal_, sym_length_or_literal_ + sym_count_);
@@ -1065,7 +1139,11 @@ repeat_memory& thread_repeat_memory() {
 size_t shared_length(const uint8_t* a, size_t a_length, const std::vector<uint8_t>& b) {
     const size_t n = std::min(a_length, b.size());
     if (n < repeat_min_shared) return 0;
+    // Most of a remembered part agrees: the library's comparison passes over equal stretches a
+    // vector at a time, and only the stretch with the first difference is searched for it.
+    constexpr size_t stretch = 256;
     size_t i = 0;
+    while (i + stretch <= n && std::memcmp(a + i, b.data() + i, stretch) == 0) i += stretch;
     for (; i + 8 <= n; i += 8) {
         const uint64_t diff = load64(a + i) ^ load64(b.data() + i);
         if (diff) return i + (static_cast<size_t>(std::countr_zero(diff)) >> 3);
