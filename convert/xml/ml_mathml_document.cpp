@@ -45,20 +45,51 @@ constexpr ByteSet kAttributeSpecial = MakeByteSet("&<\"\t\n\r");
 // everything but printable ASCII.
 constexpr unsigned kEscaped = 1;
 constexpr unsigned kUnprintable = 2;
-using ByteKinds = std::array<unsigned char, std::numeric_limits<unsigned char>::max() + 1>;
-constexpr ByteKinds MakeByteKinds() {
-    ByteKinds kinds{};
-    for (std::size_t byte = 0; byte < kinds.size(); ++byte)
-        if (byte < 0x20 || byte >= 0x7F) kinds[byte] = kUnprintable;
-    for (const char c : std::string_view("&<>\"")) kinds[static_cast<unsigned char>(c)] = kEscaped;
-    return kinds;
-}
-constexpr ByteKinds kByteKinds = MakeByteKinds();
 
-unsigned KindsOf(std::string_view text) {
-    unsigned kinds = 0;
-    for (const char c : text) kinds |= kByteKinds[static_cast<unsigned char>(c)];
-    return kinds;
+// The kinds of a word's bytes, taken together; a byte outside printable ASCII makes it kUnprintable alone. A word
+// has a byte below a value when subtracting the value from every byte borrows into a top bit that was clear, and a
+// byte equal to one when the two words' exclusive or has a zero byte.
+[[gnu::always_inline]] inline unsigned WordKinds(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const auto has_zero = [](std::uint64_t w) { return (w - kOnes) & ~w & kTops; };
+    // Below the space, or the delete character and above (its top bit, or one carried into it).
+    if ((((word - kOnes * ' ') & ~word) | (word + kOnes) | word) & kTops) return kUnprintable;
+    // '"' and '&' differ in one bit alone, as '<' and '>' do.
+    return has_zero((word | kOnes * 0x04) ^ (kOnes * '&')) | has_zero((word | kOnes * 0x02) ^ (kOnes * '>')) ? kEscaped
+                                                                                                             : 0;
+}
+
+// The kinds of the text's bytes, taken together, a word at a time: the last word and a short text's word are
+// read overlapping, which repeats bytes and changes nothing.
+[[gnu::always_inline]] inline unsigned KindsOf(std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        unsigned kinds = 0;
+        std::uint64_t word = 0;
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, data + at, 8);
+            kinds |= WordKinds(word);
+        }
+        std::memcpy(&word, data + size - 8, 8);
+        return kinds | WordKinds(word);
+    }
+    if (size >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+        return WordKinds(head | std::uint64_t{tail} << 32);
+    }
+    // The rest of the word holds a letter, which is of no kind.
+    std::uint64_t word = 0x6161616161616161u;
+    if (size != 0) {
+        word = (word & ~std::uint64_t{0xFFFFFF}) | static_cast<unsigned char>(data[0]) |
+               std::uint64_t{static_cast<unsigned char>(data[size / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(data[size - 1])} << 16;
+    }
+    return WordKinds(word);
 }
 
 // The text with each character that `escape_of` names (a null for the rest) replaced by its reference; only the
@@ -336,7 +367,7 @@ CMlMathMLNode CMlMathMLDocument::CreateComment(std::string_view text) {
 }
 
 std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool with_prefix) {
-    Node node;
+    Node& node = nodes_.emplace_back();
     node.kind = kind;
     if (kind == Kind::kElement) {
         // Names come from the program, never from input: they are taken as they stand. Only texts and comments
@@ -370,7 +401,6 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool 
     } else {
         node.form = Store(text, node.text);
     }
-    nodes_.push_back(node);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 

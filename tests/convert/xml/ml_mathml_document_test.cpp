@@ -56,6 +56,19 @@ const std::vector<std::string> kTexts = {
     // Past the block that short names and texts are copied in.
     "http://www.w3.org/1998/Math/MathML",
     "a text of printable characters that runs well past one block & more",
+    // Each mark, and bytes outside printable ASCII, among the first eight bytes and past them.
+    "abc<defghijk",
+    "abc>defghijk",
+    "abc&defghijk",
+    "abc\"defghijk",
+    "abcdefghijk>",
+    "abc\tdefghij\n",
+    "abcdefg\x7F"
+    "hij",
+    "abcdefghij\xC3\xA9"
+    "klmnopq",
+    "\xE9"
+    "bcdefghijklmnop",
 };
 const std::vector<std::string> kElementNames = {
     "mi", "mrow", "m:mo", "annotation", "mspace", "m:an-element-name-longer-than-a-block-of-the-pool"};
