@@ -45,15 +45,52 @@ constexpr ByteSet kAttributeSpecial = MakeByteSet("&<\"\t\n\r");
 // everything but printable ASCII.
 constexpr unsigned kEscaped = 1;
 constexpr unsigned kUnprintable = 2;
-using ByteKinds = std::array<unsigned char, std::numeric_limits<unsigned char>::max() + 1>;
-constexpr ByteKinds MakeByteKinds() {
-    ByteKinds kinds{};
-    for (std::size_t byte = 0; byte < kinds.size(); ++byte)
-        if (byte < 0x20 || byte >= 0x7F) kinds[byte] = kUnprintable;
-    for (const char c : std::string_view("&<>\"")) kinds[static_cast<unsigned char>(c)] = kEscaped;
-    return kinds;
+
+// The kinds of a word's bytes, taken together; a byte outside printable ASCII makes it kUnprintable alone. A word
+// has a byte below a value when subtracting the value from every byte borrows into a top bit that was clear, and a
+// byte equal to one when the two words' exclusive or has a zero byte.
+[[gnu::always_inline]] inline unsigned WordKinds(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const auto has_zero = [](std::uint64_t w) { return (w - kOnes) & ~w & kTops; };
+    // Below the space, or the delete character and above (its top bit, or one carried into it).
+    if ((((word - kOnes * ' ') & ~word) | (word + kOnes) | word) & kTops) return kUnprintable;
+    // '"' and '&' differ in one bit alone, as '<' and '>' do.
+    return has_zero((word | kOnes * 0x04) ^ (kOnes * '&')) | has_zero((word | kOnes * 0x02) ^ (kOnes * '>')) ? kEscaped
+                                                                                                             : 0;
 }
-constexpr ByteKinds kByteKinds = MakeByteKinds();
+
+// The kinds of the text's bytes, taken together, a word at a time: the last word and a short text's word are
+// read overlapping, which repeats bytes and changes nothing.
+[[gnu::always_inline]] inline unsigned KindsOf(std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        unsigned kinds = 0;
+        std::uint64_t word = 0;
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, data + at, 8);
+            kinds |= WordKinds(word);
+        }
+        std::memcpy(&word, data + size - 8, 8);
+        return kinds | WordKinds(word);
+    }
+    if (size >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+        return WordKinds(head | std::uint64_t{tail} << 32);
+    }
+    // The rest of the word holds a letter, which is of no kind.
+    std::uint64_t word = 0x6161616161616161u;
+    if (size != 0) {
+        word = (word & ~std::uint64_t{0xFFFFFF}) | static_cast<unsigned char>(data[0]) |
+               std::uint64_t{static_cast<unsigned char>(data[size / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(data[size - 1])} << 16;
+    }
+    return WordKinds(word);
+}
 
 // The text with each character that `escape_of` names (a null for the rest) replaced by its reference; only the
 // bytes of `special` are asked about.
@@ -131,6 +168,43 @@ void AppendMarkup(Out& out, std::string_view text, bool raw) {
     out.Put(text.substr(from));
 }
 
+// Copies count bytes, reading and writing those only: the names and texts the tree gives are a few bytes long,
+// and two overlapping word copies cost less than a call.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t count) {
+    if (count > 16) {
+        std::memcpy(to, from, count);
+        return;
+    }
+    if (count >= 8) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count != 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
+// A block of blanks for the indentation, copied whole.
+constexpr std::size_t kBlankBlock = 32;
+constexpr std::array<char, kBlankBlock> MakeBlanks() {
+    std::array<char, kBlankBlock> blanks{};
+    for (char& c : blanks) c = ' ';
+    return blanks;
+}
+constexpr std::array<char, kBlankBlock> kBlanks = MakeBlanks();
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -179,14 +253,6 @@ CMlMathMLNode CMlMathMLNode::GetNextSibling() const {
     return CMlMathMLNode(document_, document_->nodes_[index_].next_sibling);
 }
 
-void CMlMathMLNode::AppendChild(const CMlMathMLNode& child) {
-    if (document_ && child.document_ == document_) document_->Append(index_, child.index_);
-}
-
-void CMlMathMLElement::SetAttribute(std::string_view name, std::string_view value) {
-    if (document_) document_->SetAttribute(index_, name, value);
-}
-
 std::vector<std::pair<std::string, std::string>> CMlMathMLElement::GetAttributes() const {
     std::vector<std::pair<std::string, std::string>> list;
     if (!document_) return list;
@@ -221,12 +287,13 @@ CMlMathMLDocument::Spare& CMlMathMLDocument::ThreadSpare() {
 
 std::size_t CMlMathMLDocument::KeptBytes() {
     const Spare& spare = ThreadSpare();
-    return spare.pool_room + spare.nodes.capacity() * sizeof(Node) + spare.attributes.capacity() * sizeof(Attribute) +
-           spare.text.capacity();
+    return (spare.pool ? spare.pool_room + kPoolPad : 0) + spare.nodes.capacity() * sizeof(Node) +
+           spare.attributes.capacity() * sizeof(Attribute) + spare.text.capacity();
 }
 
 std::size_t CMlMathMLDocument::BufferBytes() const {
-    return pool_room_ + nodes_.capacity() * sizeof(Node) + attributes_.capacity() * sizeof(Attribute);
+    return (pool_ ? pool_room_ + kPoolPad : 0) + nodes_.capacity() * sizeof(Node) +
+           attributes_.capacity() * sizeof(Attribute);
 }
 
 void CMlMathMLDocument::TakeSpare() {
@@ -271,14 +338,6 @@ CMlMathMLElement CMlMathMLDocument::GetRootElement() {
 
 void CMlMathMLDocument::SetElementPrefix(const std::string& prefix) { element_prefix_ = prefix + ":"; }
 
-CMlMathMLElement CMlMathMLDocument::CreateElement(std::string_view name) {
-    return CMlMathMLElement(this, AddNode(Kind::kElement, name, true));
-}
-
-CMlMathMLNode CMlMathMLDocument::CreateTextNode(std::string_view text) {
-    return CMlMathMLNode(this, AddNode(Kind::kText, text, false));
-}
-
 CMlMathMLNode CMlMathMLDocument::CreateEntityReference(std::string_view name) {
     return CMlMathMLNode(this, AddNode(Kind::kEntityReference, name, false));
 }
@@ -287,34 +346,66 @@ CMlMathMLNode CMlMathMLDocument::CreateComment(std::string_view text) {
     return CMlMathMLNode(this, AddNode(Kind::kComment, text, false));
 }
 
+[[gnu::always_inline]] inline void CMlMathMLDocument::PoolPut(std::string_view part) {
+    if (pool_room_ - pool_size_ < part.size()) {
+        GrowPoolAndPut(part);
+        return;
+    }
+    CopyShort(pool_.get() + pool_size_, part.data(), part.size());
+    pool_size_ += part.size();
+}
+
+[[gnu::always_inline]] inline CMlMathMLDocument::Form CMlMathMLDocument::Store(std::string_view given, Span& span) {
+    // Most texts and every name are printable ASCII, which goes in as it stands; what their writing needs to know
+    // is gathered on the way, byte by byte from a table.
+    const unsigned kinds = KindsOf(given);
+    if ((kinds & kUnprintable) != 0) return StoreUnusual(given, span);
+    span.at = static_cast<std::uint32_t>(pool_size_);
+    PoolPut(given);
+    span.size = static_cast<std::uint32_t>(given.size());
+    return {true, true, kinds == 0};
+}
+
 std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool with_prefix) {
-    Node node;
+    Node& node = nodes_.emplace_back();
     node.kind = kind;
-    if (kind == Kind::kElement || kind == Kind::kEntityReference) {
+    if (kind == Kind::kElement) {
         // Names come from the program, never from input: they are taken as they stand. Only texts and comments
-        // are checked when written.
+        // are checked when written. "<name></name>": both tags are ready to copy.
+        const std::string_view prefix = with_prefix ? std::string_view(element_prefix_) : std::string_view();
+        const std::size_t size = prefix.size() + text.size();
+        PoolReserve(2 * size + 5);
+        char* const start = pool_.get() + pool_size_;
+        start[0] = '<';
+        CopyShort(start + 1, prefix.data(), prefix.size());
+        CopyShort(start + 1 + prefix.size(), text.data(), text.size());
+        start[1 + size] = '>';
+        start[2 + size] = '<';
+        start[3 + size] = '/';
+        // The pool's pad makes the name's first block readable, and the copy reads it before it writes.
+        if (size <= kBlankBlock) {
+            char block[kBlankBlock];
+            std::memcpy(block, start + 1, kBlankBlock);
+            std::memcpy(start + 4 + size, block, kBlankBlock);
+        } else {
+            std::memcpy(start + 4 + size, start + 1, size);
+        }
+        start[4 + 2 * size] = '>';
+        node.text.at = static_cast<std::uint32_t>(pool_size_ + 1);
+        node.text.size = static_cast<std::uint32_t>(size);
+        pool_size_ += 2 * size + 5;
+    } else if (kind == Kind::kEntityReference) {
         node.text.at = static_cast<std::uint32_t>(pool_size_);
-        if (with_prefix) PoolPut(element_prefix_);
         PoolPut(text);
-        node.text.size = static_cast<std::uint32_t>(pool_size_) - node.text.at;
+        node.text.size = static_cast<std::uint32_t>(text.size());
     } else {
         node.form = Store(text, node.text);
     }
-    nodes_.push_back(node);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-CMlMathMLDocument::Form CMlMathMLDocument::Store(std::string_view given, Span& span) {
+[[gnu::noinline]] CMlMathMLDocument::Form CMlMathMLDocument::StoreUnusual(std::string_view given, Span& span) {
     span.at = static_cast<std::uint32_t>(pool_size_);
-    // Most texts and every name are printable ASCII, which goes in as it stands; what their writing needs to know
-    // is gathered on the way, byte by byte from a table.
-    unsigned kinds = 0;
-    for (const char c : given) kinds |= kByteKinds[static_cast<unsigned char>(c)];
-    if ((kinds & kUnprintable) == 0) {
-        PoolPut(given);
-        span.size = static_cast<std::uint32_t>(given.size());
-        return {true, true, kinds == 0};
-    }
     // The library's strings end at a NUL character.
     const std::string text(given.substr(0, given.find('\0')));
     const std::size_t end = text.size();
@@ -346,17 +437,17 @@ CMlMathMLDocument::Form CMlMathMLDocument::Store(std::string_view given, Span& s
 }
 
 void CMlMathMLDocument::GrowPool(std::size_t room) {
-    auto grown = std::make_unique_for_overwrite<char[]>(room);
+    auto grown = std::make_unique_for_overwrite<char[]>(room + kPoolPad);
     if (pool_size_ != 0) std::memcpy(grown.get(), pool_.get(), pool_size_);
     pool_ = std::move(grown);
     pool_room_ = room;
 }
 
-void CMlMathMLDocument::GrowPoolAndPut(std::string_view part) {
+[[gnu::noinline]] void CMlMathMLDocument::GrowPoolAndPut(std::string_view part) {
     // The part may lie in the pool itself: the old room goes only after it is copied.
     const std::unique_ptr<char[]> old = std::move(pool_);
     pool_room_ = std::max(pool_room_ * 2, pool_size_ + part.size());
-    pool_ = std::make_unique_for_overwrite<char[]>(pool_room_);
+    pool_ = std::make_unique_for_overwrite<char[]>(pool_room_ + kPoolPad);
     if (pool_size_ != 0) std::memcpy(pool_.get(), old.get(), pool_size_);
     std::memcpy(pool_.get() + pool_size_, part.data(), part.size());
     pool_size_ += part.size();
@@ -384,7 +475,7 @@ void CMlMathMLDocument::Append(std::uint32_t parent, std::uint32_t child) {
         for (std::uint32_t at = nodes_[parent].parent; at != kNone; at = nodes_[at].parent)
             if (at == child) return;
     }
-    Detach(child);
+    if (nodes_[child].parent != kNone) Detach(child);
     Node& p = nodes_[parent];
     if (p.last_child == kNone)
         p.first_child = child;
@@ -403,15 +494,34 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
         const int order = View(attributes_[at].name).compare(name);
         if (order == 0) {
             attributes_[at].form = Store(value, attributes_[at].value);
+            PoolPut("\"");
             return;
         }
         if (order > 0) break;
     }
     Attribute attribute;
-    // A name, as an element's.
-    attribute.name = {static_cast<std::uint32_t>(pool_size_), static_cast<std::uint32_t>(name.size())};
-    PoolPut(name);
-    attribute.form = Store(value, attribute.value);
+    // A name, as an element's: " name=\"" before the value and the mark after it. A printable value goes in
+    // with its name in one step.
+    const unsigned kinds = KindsOf(value);
+    const bool printable = (kinds & kUnprintable) == 0;
+    PoolReserve(name.size() + 4 + (printable ? value.size() : 0));
+    char* const start = pool_.get() + pool_size_;
+    start[0] = ' ';
+    CopyShort(start + 1, name.data(), name.size());
+    start[1 + name.size()] = '=';
+    start[2 + name.size()] = '"';
+    attribute.name = {static_cast<std::uint32_t>(pool_size_ + 1), static_cast<std::uint32_t>(name.size())};
+    pool_size_ += name.size() + 3;
+    if (printable) {
+        CopyShort(start + 3 + name.size(), value.data(), value.size());
+        start[3 + name.size() + value.size()] = '"';
+        attribute.value = {static_cast<std::uint32_t>(pool_size_), static_cast<std::uint32_t>(value.size())};
+        attribute.form = {true, true, kinds == 0};
+        pool_size_ += value.size() + 1;
+    } else {
+        attribute.form = StoreUnusual(value, attribute.value);
+        PoolPut("\"");
+    }
     attribute.next = at;
     attributes_.push_back(attribute);
     const auto index = static_cast<std::uint32_t>(attributes_.size() - 1);
@@ -444,9 +554,24 @@ public:
         std::memcpy(text_.data() + used_, part.data(), part.size());
         used_ += part.size();
     }
-    [[gnu::always_inline]] void Put(std::size_t count, char c) {
-        if (text_.size() - used_ < count) Grow(count);
-        std::memset(text_.data() + used_, c, count);
+    // A slice of the pool, which may be read a block past its end: a short one is copied as a whole block.
+    [[gnu::always_inline]] void PutPooled(const char* from, std::size_t count) {
+        if (count > kPoolPad) {
+            Put(std::string_view(from, count));
+            return;
+        }
+        if (text_.size() - used_ < kPoolPad) Grow(kPoolPad);
+        std::memcpy(text_.data() + used_, from, kPoolPad);
+        used_ += count;
+    }
+    [[gnu::always_inline]] void PutBlanks(std::size_t count) {
+        if (count > kBlankBlock) {
+            if (text_.size() - used_ < count) Grow(count);
+            std::memset(text_.data() + used_, ' ', count);
+        } else {
+            if (text_.size() - used_ < kBlankBlock) Grow(kBlankBlock);
+            std::memcpy(text_.data() + used_, kBlanks.data(), kBlankBlock);
+        }
         used_ += count;
     }
     void Finish() { text_.resize(used_); }
@@ -473,7 +598,7 @@ class CMlMathMLDocument::Writer {
 public:
     Writer(bool pretty, int margin, Sink& out) : pretty_(pretty), margin_(margin), out_(out) {}
 
-    void NewLine() {
+    [[gnu::always_inline]] void NewLine() {
         if (!pretty_) return;
         ++line_;
         out_.Put('\n');
@@ -486,7 +611,7 @@ public:
             last_blank_ = 0;
             level = taken < level ? level - taken : 0;
         }
-        out_.Put(static_cast<std::size_t>(level > margin_ ? level - margin_ : 0) * 2, ' ');
+        out_.PutBlanks(static_cast<std::size_t>(level > margin_ ? level - margin_ : 0) * 2);
     }
 
     // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
@@ -585,22 +710,35 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             }
             writer.BeforeElement(node_level, skip_lead && node == top);
             const int start_line = writer.Line();
-            out.Put('<');
-            out.Put(View(n.text));
+            const char* const tag = pool_.get() + n.text.at - 1;
+            if (n.first_child != kNone && n.first_attribute == kNone) {
+                // "<name>", as stored.
+                out.PutPooled(tag, n.text.size + 2);
+                open.push_back({node, start_line});
+                node = n.first_child;
+                continue;
+            }
+            out.PutPooled(tag, n.text.size + 1);
             for (std::uint32_t a = n.first_attribute; a != kNone; a = attributes_[a].next) {
                 const Attribute& attribute = attributes_[a];
                 if (!attribute.form.valid) {
                     cml_report_error(kMathMLParseErrorCode, kCtxWriteBadChar);
                     return false;
                 }
-                out.Put(' ');
-                out.Put(View(attribute.name));
-                out.Put("=\"");
-                if (attribute.form.plain)
-                    out.Put(View(attribute.value));
-                else
+                // " name=\"", and the value with its closing mark after it when it needs no escaping; the whole
+                // when the value was stored with its name.
+                const char* const lead = pool_.get() + attribute.name.at - 1;
+                if (attribute.form.plain && attribute.value.at == attribute.name.at + attribute.name.size + 2) {
+                    out.PutPooled(lead, attribute.name.size + attribute.value.size + 4);
+                    continue;
+                }
+                out.PutPooled(lead, attribute.name.size + 3);
+                if (attribute.form.plain) {
+                    out.PutPooled(pool_.get() + attribute.value.at, attribute.value.size + 1);
+                } else {
                     AppendAttributeValue(out, View(attribute.value), raw);
-                out.Put('"');
+                    out.Put('"');
+                }
             }
             if (n.first_child != kNone) {
                 out.Put('>');
@@ -619,7 +757,7 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
                 case Kind::kText:
                     writer.Text(text, n.form.printable);
                     if (n.form.plain)
-                        out.Put(text);
+                        out.PutPooled(text.data(), text.size());
                     else
                         AppendCharData(out, text, raw);
                     break;
@@ -660,9 +798,9 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
             open.pop_back();
             const int closing_level = level + static_cast<int>(open.size());
             writer.BeforeEndTag(closing_level, closing.start_line);
-            out.Put("</");
-            out.Put(View(nodes_[closing.node].text));
-            out.Put('>');
+            // "</name>", as stored after the start tag.
+            const Span name = nodes_[closing.node].text;
+            out.PutPooled(pool_.get() + name.at + name.size + 1, name.size + 3);
             if (closing.node == top) {
                 irregular = writer.Irregular();
                 return true;

@@ -8,6 +8,7 @@
 // after children), so the nodes are kept until the text is asked for rather than written as they come.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,7 +35,7 @@ public:
     CMlMathMLNode GetNextSibling() const;
     // Appends child as the last child of this element, taking it from where it stood before. Appending to
     // anything but an element, or an element to itself or into its own subtree, changes nothing.
-    void AppendChild(const CMlMathMLNode& child);
+    inline void AppendChild(const CMlMathMLNode& child);
 
 protected:
     friend class CMlMathMLDocument;
@@ -50,7 +51,7 @@ public:
 
     // Sets or replaces the attribute's value; the value keeps its place among the element's attributes,
     // which are written in the order of their names.
-    void SetAttribute(std::string_view name, std::string_view value);
+    inline void SetAttribute(std::string_view name, std::string_view value);
     // Names and values, in the order they are written.
     std::vector<std::pair<std::string, std::string>> GetAttributes() const;
 
@@ -81,8 +82,12 @@ public:
 
     // Stores the prefix followed by ":", put before the name of every element created from now on.
     void SetElementPrefix(const std::string& prefix);
-    CMlMathMLElement CreateElement(std::string_view name);
-    CMlMathMLNode CreateTextNode(std::string_view text);
+    CMlMathMLElement CreateElement(std::string_view name) {
+        return CMlMathMLElement(this, AddNode(Kind::kElement, name, true));
+    }
+    CMlMathMLNode CreateTextNode(std::string_view text) {
+        return CMlMathMLNode(this, AddNode(Kind::kText, text, false));
+    }
     CMlMathMLNode CreateEntityReference(std::string_view name);
     CMlMathMLNode CreateComment(std::string_view text);
 
@@ -153,19 +158,17 @@ private:
     // Stores text as the library would give it back: well-formed UTF-8 stays, every other byte stands for
     // itself as Latin-1. Returns whether every character is one XML allows.
     Form Store(std::string_view text, Span& span);
+    // Store for a text with bytes outside printable ASCII.
+    Form StoreUnusual(std::string_view text, Span& span);
     // Spans always lie inside the pool.
     std::string_view View(Span span) const { return std::string_view(pool_.get() + span.at, span.size); }
-    // Appends to the pool; every name and text passes here, so the common case is inlined.
-    void PoolPut(std::string_view part) {
-        if (part.empty()) return;
-        if (pool_room_ - pool_size_ < part.size()) {
-            GrowPoolAndPut(part);
-            return;
-        }
-        std::memcpy(pool_.get() + pool_size_, part.data(), part.size());
-        pool_size_ += part.size();
+    // Makes room for count more bytes (and the pad after them).
+    void PoolReserve(std::size_t count) {
+        if (pool_room_ - pool_size_ < count) GrowPool(std::max(pool_room_ * 2, pool_size_ + count));
     }
-    // Moves the pool into room of that size, which holds what it holds.
+    // Appends to the pool; every name and text passes here, so the common case is inlined.
+    void PoolPut(std::string_view part);
+    // Moves the pool into room of that size (and the pad), which holds what it holds.
     void GrowPool(std::size_t room);
     void GrowPoolAndPut(std::string_view part);
     void Append(std::uint32_t parent, std::uint32_t child);
@@ -180,7 +183,12 @@ private:
     // Room for the text written, so that it seldom grows.
     std::size_t ExpectedSize() const { return pool_size_ * 2 + nodes_.size() * 16; }
 
-    // Every name and text, one after the other: pool_size_ bytes in room for pool_room_.
+    // Every name and text, one after the other: pool_size_ bytes in room for pool_room_, and kPoolPad bytes more
+    // that the writing may read past a short slice's end and the building may write past its end, so that both
+    // copy short slices a fixed block at a time. An element's name is stored between "<" and "></" and ">" again,
+    // an attribute's as " name=\"" with its value and the closing quotation mark after it, so that its tags, and
+    // a plain attribute whole, are one slice each.
+    static constexpr std::size_t kPoolPad = 32;
     std::unique_ptr<char[]> pool_;
     std::size_t pool_size_ = 0;
     std::size_t pool_room_ = 0;
@@ -189,3 +197,12 @@ private:
     std::string element_prefix_;
     std::uint32_t root_ = kNone;
 };
+
+// The tree appends and sets attributes a few times for each node it writes: the handles' checks are inlined there.
+inline void CMlMathMLNode::AppendChild(const CMlMathMLNode& child) {
+    if (document_ && child.document_ == document_) document_->Append(index_, child.index_);
+}
+
+inline void CMlMathMLElement::SetAttribute(std::string_view name, std::string_view value) {
+    if (document_) document_->SetAttribute(index_, name, value);
+}

@@ -53,9 +53,27 @@ const std::vector<std::string> kTexts = {
     "\xED\xA0\x80",
     "mo--x",
     "\x7F\xC2\x85",
+    // Past the block that short names and texts are copied in.
+    "http://www.w3.org/1998/Math/MathML",
+    "a text of printable characters that runs well past one block & more",
+    // Each mark, and bytes outside printable ASCII, among the first eight bytes and past them.
+    "abc<defghijk",
+    "abc>defghijk",
+    "abc&defghijk",
+    "abc\"defghijk",
+    "abcdefghijk>",
+    "abc\tdefghij\n",
+    "abcdefg\x7F"
+    "hij",
+    "abcdefghij\xC3\xA9"
+    "klmnopq",
+    "\xE9"
+    "bcdefghijklmnop",
 };
-const std::vector<std::string> kElementNames = {"mi", "mrow", "m:mo", "annotation", "mspace"};
-const std::vector<std::string> kAttributeNames = {"zeta", "a", "B", "a-b", "xmlns", "xmlns:m", "mathvariant"};
+const std::vector<std::string> kElementNames = {
+    "mi", "mrow", "m:mo", "annotation", "mspace", "m:an-element-name-longer-than-a-block-of-the-pool"};
+const std::vector<std::string> kAttributeNames = {
+    "zeta", "a", "B", "a-b", "xmlns", "xmlns:m", "mathvariant", "an-attribute-name-past-one-block"};
 const std::vector<std::string> kReferenceNames = {"amp", "alpha", "lt"};
 
 // A random build: nodes are made, appended (a node may move, never into its own subtree) and given attributes.
