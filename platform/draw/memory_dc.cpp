@@ -1,6 +1,7 @@
 #include "platform/draw/memory_dc.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -393,6 +394,8 @@ namespace glyph_cache_parts {
 // One glyph rasterized at the pen position (0, 0): its mask and where the mask's top-left corner lies.
 struct glyph_raster {
     cairo_surface_t* mask = nullptr;
+    // The same pixels as pixman sees them: text_out composites them straight onto the picture.
+    pixman_image_t* image = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -427,6 +430,7 @@ struct memory_dc::glyph_cache {
 
     ~glyph_cache() { clear(); }
     static void release(glyph_raster& g) {
+        if (g.image) pixman_image_unref(g.image);
         if (g.mask) cairo_surface_destroy(g.mask);
         g = {};
     }
@@ -479,6 +483,10 @@ struct memory_dc::glyph_cache {
         cairo_fill(cr);
         cairo_destroy(cr);
         cairo_surface_flush(g.mask);
+        g.image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height,
+                                           reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(g.mask)),
+                                           cairo_image_surface_get_stride(g.mask));
+        if (g.image == nullptr) release(g);
         return g;
     }
 };
@@ -527,12 +535,60 @@ void memory_dc::line_to(pixel_point p) {
 }
 
 void memory_dc::polyline(std::span<const pixel_point> points) {
-    if (points.size() < 2) return;
+    if (points.size() < 2 || outline_rectangle(points)) return;
     const int phase = dot_phase_;
     dot_phase_ = 0;
     draw_path path = draw_path::through(points, false);
     draw_shape(nullptr, fill_mode::alternate, &path, false);
     dot_phase_ = phase;
+}
+
+bool memory_dc::outline_rectangle(std::span<const pixel_point> points) {
+    const pen& p = current_pen();
+    if (points.size() != 5 || !bitmap_ || !bitmap_->is_valid() || !paints(p) || is_wide(p) || p.style == pen_style::dot)
+        return false;
+    const pixel_point a = points[0], c = points[2];
+    if (!(points[1] == pixel_point{c.x, a.y} && points[3] == pixel_point{a.x, c.y} && points[4] == a && c.x > a.x &&
+          c.y > a.y))
+        return false;
+    const pixel_point o = window_origin();
+    const long long left = static_cast<long long>(a.x) - o.x, top = static_cast<long long>(a.y) - o.y;
+    const long long right = static_cast<long long>(c.x) - o.x, bottom = static_cast<long long>(c.y) - o.y;
+    if (std::llabs(left) >= coordinate_limit || std::llabs(top) >= coordinate_limit ||
+        std::llabs(right) >= coordinate_limit || std::llabs(bottom) >= coordinate_limit)
+        return false;
+    // The sides, one pixel wide: each line leaves out its end, which the next line begins with, so
+    // together they cover every pixel of the rectangle's edge once.
+    const pixel_rect reach{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right) + 1,
+                           static_cast<int>(bottom) + 1};
+    note_reach(reach);
+    const pixel_rect box = reach.intersect(bitmap_->bounds());
+    record(box);
+    if (box.is_empty()) return true;
+    bitmap_->flush();
+    const std::uint32_t pen_pixel = p.color.pixel();
+    const rop2 mode = current_rop2();
+    // Most modes give one colour whatever was there (the pen's own, usually).
+    const std::uint32_t plain = mix_pixel(mode, pen_pixel, 0);
+    const bool is_plain = plain == mix_pixel(mode, pen_pixel, 0xFFFFFFu);
+    const auto mix_span = [&](int y, int x0, int x1) {
+        if (y < box.top || y >= box.bottom) return;
+        std::uint32_t* row = bitmap_->row(y);
+        const int from = std::max(x0, box.left), to = std::min(x1, box.right);
+        if (is_plain) {
+            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | plain;
+        } else {
+            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, pen_pixel, row[x]);
+        }
+    };
+    mix_span(reach.top, reach.left, reach.right);
+    for (int y = std::max(reach.top + 1, box.top); y < std::min(reach.bottom - 1, box.bottom); ++y) {
+        mix_span(y, reach.left, reach.left + 1);
+        mix_span(y, reach.right - 1, reach.right);
+    }
+    mix_span(reach.bottom - 1, reach.left, reach.right);
+    bitmap_->mark_dirty();
+    return true;
 }
 
 void memory_dc::rectangle(const pixel_rect& r) {
@@ -764,10 +820,12 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     if (!bitmap_ || !bitmap_->is_valid() || codes.empty()) return;
     const logical_font& font = selected_font();
     const bool smooth = font.quality != nonantialiased_quality;
+    // The glyphs' masks go onto the picture through pixman itself, as cairo would put them (an opaque
+    // colour over the picture through the mask) without cairo's setting up around each one.
+    bitmap_->flush();
     bitmap_->mark_dirty();
-    cairo_t* cr = cairo_create(bitmap_->surface());
-    const rgb_color c = text_color();
-    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+    pixman_image_t* picture = nullptr;
+    pixman_image_t* ink = nullptr;
     long long pen_x = static_cast<long long>(x) - window_origin().x;
     const long long pen_y = static_cast<long long>(baseline_y) - window_origin().y;
     std::vector<glyph_outline> large;  // glyphs too big to keep, filled from their outlines
@@ -787,7 +845,21 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
                 // Within the picture's reach, so the corners fit in int.
                 record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
                         static_cast<int>(top + g->height)});
-                cairo_mask_surface(cr, g->mask, static_cast<double>(left), static_cast<double>(top));
+                if (picture == nullptr) {
+                    picture =
+                        pixman_image_create_bits(PIXMAN_x8r8g8b8, bitmap_->width(), bitmap_->height(), bitmap_->row(0),
+                                                 static_cast<int>(bitmap_->row_step() * sizeof(std::uint32_t)));
+                    // Each 8-bit channel as cairo widens it to 16 bits.
+                    constexpr std::uint16_t widen = 257;
+                    const rgb_color c = text_color();
+                    const pixman_color_t colour{static_cast<std::uint16_t>(c.red * widen),
+                                                static_cast<std::uint16_t>(c.green * widen),
+                                                static_cast<std::uint16_t>(c.blue * widen), 0xFFFF};
+                    ink = pixman_image_create_solid_fill(&colour);
+                }
+                if (picture != nullptr && ink != nullptr)
+                    pixman_image_composite32(PIXMAN_OP_OVER, ink, g->image, picture, 0, 0, 0, 0, static_cast<int>(left),
+                                             static_cast<int>(top), g->width, g->height);
             } else if (std::llabs(left) < coordinate_limit && std::llabs(top) < coordinate_limit) {
                 note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
                             static_cast<int>(top + g->height)});
@@ -795,8 +867,8 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
         }
         if (metrics) pen_x += metrics->cell_inc_x;
     }
-    cairo_destroy(cr);
-    bitmap_->flush();
+    if (ink != nullptr) pixman_image_unref(ink);
+    if (picture != nullptr) pixman_image_unref(picture);
     for (std::size_t i = 0; i < large.size(); ++i) large_at[i].first = &large[i];
     glyph_fill(large_at);
 }

@@ -76,6 +76,9 @@ private:
     // Outline with the pen and fill with the brush: `fill` in pixel edges, `outline` through pixel
     // centres. Pixels under the outline are painted by the pen only.
     void draw_shape(const draw_path* fill, fill_mode mode, const draw_path* outline, bool fill_with_brush);
+    // A thin pen's closed outline of a rectangle (corners clockwise from the top left, the first
+    // repeated), drawn side by side as draw_shape would draw it; false when the points are not one.
+    bool outline_rectangle(std::span<const pixel_point> points);
     void glyph_fill(const std::vector<std::pair<const glyph_outline*, glyph_transform>>& glyphs);
     // Fills (width 0) or strokes the path anti-aliased in `color`.
     void smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color);

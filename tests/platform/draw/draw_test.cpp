@@ -246,6 +246,49 @@ TEST(Lines, LevelAndUprightPolylinesPaintAsTheirSegmentsStrokedOneByOne) {
     }
 }
 
+TEST(Lines, RectangleOutlinesMixEachEdgePixelOnceAsTheGeneralPathDoes) {
+    // A closed rectangle outline is drawn side by side; the same outline with one more point on its
+    // top side goes through the general path. Under a mode that shows a pixel mixed twice, over
+    // scrambled pixels, with the window moved and the rectangle cut at the picture's edges, thin or
+    // one pixel across, they agree, and so do the bounds they note.
+    struct outline_case {
+        pixel_rect r;  // corners (left, top) and (right, bottom), both on the outline
+        pixel_point origin;
+    };
+    const outline_case cases[] = {
+        {{4, 3, 20, 17}, {0, 0}},     {{4, 3, 20, 17}, {-3, 2}},  {{10, 10, 11, 30}, {0, 0}},
+        {{10, 10, 40, 11}, {0, 0}},   {{-5, -4, 30, 20}, {0, 0}}, {{50, 30, 90, 70}, {0, 0}},
+        {{-30, 5, 100, 40}, {7, -3}}, {{2, 2, 3, 3}, {0, 0}},     {{70, 60, 80, 90}, {0, 0}},
+    };
+    for (const rop2 mode : {rop2::xor_pen, rop2::not_dest, rop2::copy_pen, rop2::merge_pen}) {
+        for (const outline_case& oc : cases) {
+            canvas fast, general;
+            fast.scramble(11);
+            general.scramble(11);
+            const pixel_rect r = oc.r;
+            const pixel_point corners[] = {
+                {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
+            const pixel_point split[] = {{r.left, r.top},    {(r.left + r.right) / 2, r.top},
+                                         {r.right, r.top},   {r.right, r.bottom},
+                                         {r.left, r.bottom}, {r.left, r.top}};
+            for (canvas* c : {&fast, &general}) {
+                c->dc.set_window_origin(oc.origin);
+                c->dc.select_pen({pen_style::solid, 1, rgb_color{0x35, 0xA7, 0x5C}});
+                c->dc.set_rop2(mode);
+                c->dc.take_drawn_bounds();
+            }
+            fast.dc.polyline(corners);
+            general.dc.polyline(split);
+            const std::string label = std::to_string(static_cast<int>(mode)) + " at " + std::to_string(r.left) + "," +
+                                      std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+                                      std::to_string(r.bottom);
+            EXPECT_EQ(fast.pixels(), general.pixels()) << label;
+            EXPECT_EQ(fast.dc.take_drawn_bounds(), general.dc.take_drawn_bounds()) << label;
+            EXPECT_EQ(fast.dc.take_drawn_area().rects(), general.dc.take_drawn_area().rects()) << label;
+        }
+    }
+}
+
 TEST(Lines, DottedPenPaintsRunsOfThreeAcrossSegments) {
     canvas c;
     c.dc.select_pen({pen_style::dot, 1, rgb_color{0, 0, 255}});
