@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,7 +164,7 @@ void write_color_line(mystring* out, const color_unit_t& c) {
     line(out, ")");
 }
 
-void write_colors(ceqn* eqn, mystring* out) {
+void write_color_lines(ceqn* eqn, mystring* out) {
     for (std::uint32_t i = 0; i < eqn->colors.count(); ++i) {
         color_unit_t c;
         if (eqn->colors.get(i, &c)) write_clr_line(out, c);
@@ -172,6 +173,73 @@ void write_colors(ceqn* eqn, mystring* out) {
         color_unit_t c;
         if (eqn->colors.get(i, &c)) write_color_line(out, c);
     }
+}
+
+// Everything of a colour its two lines are made of.
+bool same_color_lines(const color_unit_t& a, const color_unit_t& b) {
+    if (a.id != b.id || a.rgb != b.rgb || a.space != b.space || a.flag != b.flag || a.option != b.option) return false;
+    if (std::bit_cast<std::uint32_t>(a.percent) != std::bit_cast<std::uint32_t>(b.percent)) return false;
+    if (std::memcmp(a.components, b.components, sizeof a.components) != 0) return false;
+    const std::size_t n = strnlen(a.name, sizeof a.name);
+    return n == strnlen(b.name, sizeof b.name) && std::memcmp(a.name, b.name, n) == 0;
+}
+
+// The colour table the thread last wrote and its lines: the table of most equations is the
+// standard one, and its numbers formatted anew for each took more than the comparison. A table of
+// more than k_kept_colors colours is written but not kept.
+struct written_colors {
+    static constexpr std::size_t k_kept_colors = 256;
+    bool valid = false;
+    std::vector<color_unit_t> colors;
+    std::string lines;
+
+    bool same_as(const ceqn_color_table& table) const {
+        if (!valid) return false;
+        std::size_t kept = 0;
+        for (std::uint32_t i = 0; i < table.count(); ++i) {
+            color_unit_t c;
+            if (!table.get(i, &c)) continue;
+            if (kept == colors.size() || !same_color_lines(colors[kept], c)) return false;
+            ++kept;
+        }
+        return kept == colors.size();
+    }
+    void assign(const ceqn_color_table& table) {
+        colors.clear();
+        for (std::uint32_t i = 0; i < table.count(); ++i) {
+            color_unit_t c;
+            if (table.get(i, &c)) colors.push_back(c);
+        }
+    }
+};
+written_colors& thread_written_colors() {
+    thread_local written_colors kept;
+    return kept;
+}
+
+}  // namespace
+
+std::size_t ceqn_kept_color_count() { return thread_written_colors().colors.size(); }
+
+namespace {
+
+void write_colors(ceqn* eqn, mystring* out) {
+    written_colors& kept = thread_written_colors();
+    if (kept.same_as(eqn->colors)) {
+        out->append(kept.lines.data(), static_cast<std::uint32_t>(kept.lines.size()));
+        return;
+    }
+    const std::uint32_t from = out->length();
+    write_color_lines(eqn, out);
+    kept.valid = false;
+    if (eqn->colors.count() > written_colors::k_kept_colors) {
+        kept.colors = {};
+        kept.lines = {};
+        return;
+    }
+    kept.assign(eqn->colors);
+    kept.lines.assign(out->data() + from, out->length() - from);
+    kept.valid = true;
 }
 
 void write_bkclr(ceqn* eqn, mystring* out) {
@@ -209,6 +277,25 @@ void write_box_part(ceqn* eqn, mystring* out, ceq* box, ceq* first, ceq* stop) {
 ceqn_writer_environment& ceqn_writer_env() {
     static ceqn_writer_environment env;
     return env;
+}
+
+const std::string& ceqn_date_text_at(std::time_t now) {
+    struct kept_date {
+        bool valid = false;
+        std::time_t second = 0;
+        std::string text;
+    };
+    thread_local kept_date kept;
+    if (!kept.valid || kept.second != now) {
+        // localtime_r does not read the time zone again either: the text of a second stays.
+        std::tm local{};
+        localtime_r(&now, &local);
+        kept.valid = false;
+        kept.text = qv::platform::format_date_mdy(local);
+        kept.second = now;
+        kept.valid = true;
+    }
+    return kept.text;
 }
 
 int ceqn_style_memory_index(int file_index) {
@@ -294,9 +381,13 @@ void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {
     append_int(out, ceqn_version_release);
     line(out, ")");
     const auto date_source = ceqn_writer_env().current_date;
-    const std::string date = date_source != nullptr ? date_source() : qv::platform::format_current_date();
     out->append("\\DATE(");
-    out->append(date.c_str());
+    if (date_source != nullptr) {
+        out->append(date_source().c_str());
+    } else {
+        const std::string& date = ceqn_date_text_at(std::time(nullptr));
+        out->append(date.data(), static_cast<std::uint32_t>(date.size()));
+    }
     line(out, ")");
     line(out, "\\EXPLAIN()");
     line(out, "}");
