@@ -331,6 +331,8 @@ void ceqn_export_mgr::append_escaped(mystring* out, const mystring& text) {
 
 void ceqn_export_mgr::reset_fonts() {
     font_table& t = fonts();
+    // Most equations name no font of their own: the table the last write emptied is empty still.
+    if (t.next_number == 0 && t.buckets.count() == font_bucket_count) return;
     for (std::uint32_t i = 0; i < t.buckets.count(); ++i) {
         font_t* f = nullptr;
         t.buckets.get(i, &f);
@@ -450,16 +452,21 @@ struct written_settings {
     std::string lines;
 
     static const cunit& unit_at(ceqn* eqn, int i) {
-        return i < ceqn_size_count ? *eqn->size_unit_raw(i) : eqn->spacings[i - ceqn_size_count];
+        return i < ceqn_size_count ? eqn->sizes[i] : eqn->spacings[i - ceqn_size_count];
+    }
+    static bool same_units(const cunit* from, int count, const std::int32_t* kept_units,
+                           const std::uint32_t* kept_bits) {
+        for (int i = 0; i < count; ++i)
+            if (kept_units[i] != from[i].unit || kept_bits[i] != bits_of(from[i].value)) return false;
+        return true;
     }
     bool same_as(ceqn* eqn, bool compact_form, const std::string& ss) const {
         if (!valid || compact != compact_form || styleset != ss) return false;
         for (int i = 0; i < ceqn_style_count; ++i)
             if (style_values[i] != eqn->styles[i].value || style_names[i] != view_of(eqn->styles[i].name)) return false;
-        for (int i = 0; i < ceqn_size_count + ceqn_spacing_count; ++i) {
-            const cunit& u = unit_at(eqn, i);
-            if (units[i] != u.unit || value_bits[i] != bits_of(u.value)) return false;
-        }
+        if (!same_units(eqn->sizes, ceqn_size_count, units, value_bits) ||
+            !same_units(eqn->spacings, ceqn_spacing_count, units + ceqn_size_count, value_bits + ceqn_size_count))
+            return false;
         if (std::memcmp(gap, eqn->gap, sizeof gap) != 0) return false;
         for (int i = 0; i < ceqn_font_slot_count; ++i)
             if (font_names[i] != view_of(eqn->font_names[i])) return false;
