@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,7 +164,7 @@ void write_color_line(mystring* out, const color_unit_t& c) {
     line(out, ")");
 }
 
-void write_colors(ceqn* eqn, mystring* out) {
+void write_color_lines(ceqn* eqn, mystring* out) {
     for (std::uint32_t i = 0; i < eqn->colors.count(); ++i) {
         color_unit_t c;
         if (eqn->colors.get(i, &c)) write_clr_line(out, c);
@@ -172,6 +173,73 @@ void write_colors(ceqn* eqn, mystring* out) {
         color_unit_t c;
         if (eqn->colors.get(i, &c)) write_color_line(out, c);
     }
+}
+
+// Everything of a colour its two lines are made of.
+bool same_color_lines(const color_unit_t& a, const color_unit_t& b) {
+    if (a.id != b.id || a.rgb != b.rgb || a.space != b.space || a.flag != b.flag || a.option != b.option) return false;
+    if (std::bit_cast<std::uint32_t>(a.percent) != std::bit_cast<std::uint32_t>(b.percent)) return false;
+    if (std::memcmp(a.components, b.components, sizeof a.components) != 0) return false;
+    const std::size_t n = strnlen(a.name, sizeof a.name);
+    return n == strnlen(b.name, sizeof b.name) && std::memcmp(a.name, b.name, n) == 0;
+}
+
+// The colour table the thread last wrote and its lines: the table of most equations is the
+// standard one, and its numbers formatted anew for each took more than the comparison. A table of
+// more than k_kept_colors colours is written but not kept.
+struct written_colors {
+    static constexpr std::size_t k_kept_colors = 256;
+    bool valid = false;
+    std::vector<color_unit_t> colors;
+    std::string lines;
+
+    bool same_as(const ceqn_color_table& table) const {
+        if (!valid) return false;
+        std::size_t kept = 0;
+        for (std::uint32_t i = 0; i < table.count(); ++i) {
+            color_unit_t c;
+            if (!table.get(i, &c)) continue;
+            if (kept == colors.size() || !same_color_lines(colors[kept], c)) return false;
+            ++kept;
+        }
+        return kept == colors.size();
+    }
+    void assign(const ceqn_color_table& table) {
+        colors.clear();
+        for (std::uint32_t i = 0; i < table.count(); ++i) {
+            color_unit_t c;
+            if (table.get(i, &c)) colors.push_back(c);
+        }
+    }
+};
+written_colors& thread_written_colors() {
+    thread_local written_colors kept;
+    return kept;
+}
+
+}  // namespace
+
+std::size_t ceqn_kept_color_count() { return thread_written_colors().colors.size(); }
+
+namespace {
+
+void write_colors(ceqn* eqn, mystring* out) {
+    written_colors& kept = thread_written_colors();
+    if (kept.same_as(eqn->colors)) {
+        out->append(kept.lines.data(), static_cast<std::uint32_t>(kept.lines.size()));
+        return;
+    }
+    const std::uint32_t from = out->length();
+    write_color_lines(eqn, out);
+    kept.valid = false;
+    if (eqn->colors.count() > written_colors::k_kept_colors) {
+        kept.colors = {};
+        kept.lines = {};
+        return;
+    }
+    kept.assign(eqn->colors);
+    kept.lines.assign(out->data() + from, out->length() - from);
+    kept.valid = true;
 }
 
 void write_bkclr(ceqn* eqn, mystring* out) {
@@ -211,6 +279,25 @@ ceqn_writer_environment& ceqn_writer_env() {
     return env;
 }
 
+const std::string& ceqn_date_text_at(std::time_t now) {
+    struct kept_date {
+        bool valid = false;
+        std::time_t second = 0;
+        std::string text;
+    };
+    thread_local kept_date kept;
+    if (!kept.valid || kept.second != now) {
+        // localtime_r does not read the time zone again either: the text of a second stays.
+        std::tm local{};
+        localtime_r(&now, &local);
+        kept.valid = false;
+        kept.text = qv::platform::format_date_mdy(local);
+        kept.second = now;
+        kept.valid = true;
+    }
+    return kept.text;
+}
+
 int ceqn_style_memory_index(int file_index) {
     constexpr int k_kind = ceqn_style_kind_count;  // 11 styles per size variant
     constexpr int k_shared = 10;                   // the first ten of each variant keep their order
@@ -244,6 +331,8 @@ void ceqn_export_mgr::append_escaped(mystring* out, const mystring& text) {
 
 void ceqn_export_mgr::reset_fonts() {
     font_table& t = fonts();
+    // Most equations name no font of their own: the table the last write emptied is empty still.
+    if (t.next_number == 0 && t.buckets.count() == font_bucket_count) return;
     for (std::uint32_t i = 0; i < t.buckets.count(); ++i) {
         font_t* f = nullptr;
         t.buckets.get(i, &f);
@@ -294,9 +383,13 @@ void ceqn_export_mgr::write_header(ceqn* eqn, mystring* out) {
     append_int(out, ceqn_version_release);
     line(out, ")");
     const auto date_source = ceqn_writer_env().current_date;
-    const std::string date = date_source != nullptr ? date_source() : qv::platform::format_current_date();
     out->append("\\DATE(");
-    out->append(date.c_str());
+    if (date_source != nullptr) {
+        out->append(date_source().c_str());
+    } else {
+        const std::string& date = ceqn_date_text_at(std::time(nullptr));
+        out->append(date.data(), static_cast<std::uint32_t>(date.size()));
+    }
     line(out, ")");
     line(out, "\\EXPLAIN()");
     line(out, "}");
@@ -359,16 +452,21 @@ struct written_settings {
     std::string lines;
 
     static const cunit& unit_at(ceqn* eqn, int i) {
-        return i < ceqn_size_count ? *eqn->size_unit_raw(i) : eqn->spacings[i - ceqn_size_count];
+        return i < ceqn_size_count ? eqn->sizes[i] : eqn->spacings[i - ceqn_size_count];
+    }
+    static bool same_units(const cunit* from, int count, const std::int32_t* kept_units,
+                           const std::uint32_t* kept_bits) {
+        for (int i = 0; i < count; ++i)
+            if (kept_units[i] != from[i].unit || kept_bits[i] != bits_of(from[i].value)) return false;
+        return true;
     }
     bool same_as(ceqn* eqn, bool compact_form, const std::string& ss) const {
         if (!valid || compact != compact_form || styleset != ss) return false;
         for (int i = 0; i < ceqn_style_count; ++i)
             if (style_values[i] != eqn->styles[i].value || style_names[i] != view_of(eqn->styles[i].name)) return false;
-        for (int i = 0; i < ceqn_size_count + ceqn_spacing_count; ++i) {
-            const cunit& u = unit_at(eqn, i);
-            if (units[i] != u.unit || value_bits[i] != bits_of(u.value)) return false;
-        }
+        if (!same_units(eqn->sizes, ceqn_size_count, units, value_bits) ||
+            !same_units(eqn->spacings, ceqn_spacing_count, units + ceqn_size_count, value_bits + ceqn_size_count))
+            return false;
         if (std::memcmp(gap, eqn->gap, sizeof gap) != 0) return false;
         for (int i = 0; i < ceqn_font_slot_count; ++i)
             if (font_names[i] != view_of(eqn->font_names[i])) return false;

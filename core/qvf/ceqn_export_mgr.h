@@ -12,7 +12,9 @@
 // characters ( ) , [ \ ] { }, which the reader takes back out; without it a name holding a comma
 // or a parenthesis would end its argument early and shift the rest of the settings.
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "core/base/mystring.h"
@@ -79,7 +81,8 @@ public:
 
     static void write_header(ceqn* eqn, mystring* out);
     // The settings block. The thread keeps the lines before the "\FONT(" lines of the last settings
-    // it wrote and appends them again while the settings they come from are the same.
+    // it wrote, and the colour lines after them, and appends them again while what they come from
+    // is the same.
     static void write_settings(ceqn* eqn, mystring* out);
     // The settings block's lines from its start through the arrowheads, and the rest of it.
     static void write_settings_lines(ceqn* eqn, mystring* out, bool compact, const std::string& styleset);
@@ -104,6 +107,13 @@ public:
     static void append_escaped(mystring* out, const char* text, std::uint32_t length);
     static void append_escaped(mystring* out, const mystring& text);
 };
+
+// The "\DATE(" text of the local time at now: the thread formats it once a second, however many
+// equations it writes in that second. The text stays until the thread's next call.
+const std::string& ceqn_date_text_at(std::time_t now);
+
+// The colours whose lines the thread keeps from the last table it wrote (at most 256).
+std::size_t ceqn_kept_color_count();
 
 // The in-memory style number of file style number i (0-32), and the inverse.
 int ceqn_style_memory_index(int file_index);

@@ -1,6 +1,7 @@
 #include "export/body/picture_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -115,11 +116,24 @@ namespace {
 // Records most equations make: enough that the collection is allocated once.
 constexpr std::size_t k_usual_records = 64;
 constexpr std::size_t k_usual_fonts = 8;
+// The entry table has at least twice as many slots as there are records, a power of two.
+constexpr std::size_t k_least_slots = 16;
+
+// A hash of a record's order words: each word multiplied in and turned, so that the high halves
+// (the kind, the nudges, the sizes) reach the low bits the table is indexed by.
+std::uint64_t hash_of_words(const std::uint64_t* words, int count) {
+    constexpr std::uint64_t k_multiplier = 0x9E3779B97F4A7C15u;
+    constexpr int k_turn = 29;
+    std::uint64_t h = 0;
+    for (int i = 0; i < count; ++i) h = std::rotl((h ^ words[i]) * k_multiplier, k_turn);
+    return h ^ (h >> 32);
+}
 
 }  // namespace
 
 void picture_records::clear() {
     heads_.clear();
+    tails_.clear();
     records_.clear();
     fonts_.clear();
 }
@@ -147,36 +161,44 @@ void picture_records::make_entries() {
               [](const font_rank& a, const font_rank& b) { return order_of_names(*a.name, *b.name) < 0; });
     for (std::size_t i = 1; i < fonts_.size(); ++i)
         fonts_[i].rank = fonts_[i - 1].rank + (order_of_names(*fonts_[i - 1].name, *fonts_[i].name) != 0 ? 1 : 0);
-    heads_.reserve(records_.size());
-    for (keyed_record& k : records_) {
-        const auto font =
-            std::find_if(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == k.font; });
-        k.order[3] |= std::uint64_t{font->rank} << 32;
-        heads_.push_back(&k);
-    }
+    ranks_.assign(fonts_.size(), 0);
+    for (const font_rank& f : fonts_) ranks_[f.index] = f.rank;
+
     const auto same = [](const keyed_record* a, const keyed_record* b) {
         for (int i = 0; i < k_order_words; ++i)
             if (a->order[i] != b->order[i]) return false;
         return true;
     };
-    // Records that compare equal keep their tree order (the order of their addresses): that is the
-    // order of their chain.
+    std::size_t slot_count = k_least_slots;
+    while (slot_count < 2 * records_.size()) slot_count *= 2;
+    const std::size_t mask = slot_count - 1;
+    slots_.assign(slot_count, 0);
+    heads_.reserve(records_.size());
+    tails_.reserve(records_.size());
+    // In tree order, so that each chain is in tree order too.
+    for (keyed_record& k : records_) {
+        k.order[3] |= std::uint64_t{ranks_[k.font]} << 32;
+        for (std::size_t at = hash_of_words(k.order, k_order_words) & mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = slots_[at];
+            if (slot == 0) {
+                heads_.push_back(&k);
+                tails_.push_back(&k.record);
+                slot = static_cast<std::uint32_t>(heads_.size());
+                break;
+            }
+            if (same(heads_[slot - 1], &k)) {
+                tails_[slot - 1]->next = &k.record;
+                tails_[slot - 1] = &k.record;
+                break;
+            }
+        }
+    }
+    // Entries have distinct keys: their order is that of the words alone.
     std::sort(heads_.begin(), heads_.end(), [](const keyed_record* a, const keyed_record* b) {
         for (int i = 0; i < k_order_words; ++i)
             if (a->order[i] != b->order[i]) return a->order[i] < b->order[i];
-        return a < b;
+        return false;
     });
-    std::size_t entries = 0;
-    epsf_t* tail = nullptr;
-    for (keyed_record* k : heads_) {
-        if (tail != nullptr && same(heads_[entries - 1], k)) {
-            tail->next = &k->record;
-        } else {
-            heads_[entries++] = k;
-        }
-        tail = &k->record;
-    }
-    heads_.resize(entries);
 }
 
 void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
@@ -222,9 +244,10 @@ void picture_records::add(ceq* node, const myrect& rect) {
     k.record.node = node;
     // The fields of epsf_key_of, word by word in the order epsf_compare_keys takes them; the font's
     // rank joins the fourth word once every name is known.
-    k.font = &eqn_.font_name_ref(node);
-    if (std::none_of(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == k.font; }))
-        fonts_.push_back({k.font, 0});
+    const mystring* font = &eqn_.font_name_ref(node);
+    const auto known = std::find_if(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == font; });
+    k.font = static_cast<std::uint32_t>(known - fonts_.begin());
+    if (known == fonts_.end()) fonts_.push_back({font, 0, k.font});
     k.order[0] = pair_word(node->kind, node->nudge.x);
     k.order[1] = pair_word(node->nudge.y, node->subkind);
     k.order[2] = pair_word(node->size_index(), node->style & 0xFF);

@@ -85,13 +85,14 @@ private:
     static constexpr int k_order_words = 8;
     struct keyed_record {
         epsf_t record;
-        const mystring* font = nullptr;
+        // The record's name among fonts_ (its index there while records are gathered).
+        std::uint32_t font = 0;
         std::uint64_t order[k_order_words] = {};
     };
     void collect_node(ceq* node, int origin_left, int origin_top);
     void add(ceq* node, const myrect& rect);
-    // Ranks the font names, sorts the records gathered and links those that compare equal into
-    // entries.
+    // Ranks the font names, links the records that compare equal into entries in tree order and
+    // sorts the entries.
     void make_entries();
     void clear();
 
@@ -104,6 +105,13 @@ private:
     struct font_rank {
         const mystring* name;
         std::uint32_t rank;
+        std::uint32_t index;
     };
     std::vector<font_rank> fonts_;
+    // The rank of each name by its index in fonts_.
+    std::vector<std::uint32_t> ranks_;
+    // Open-addressed table from a record's keys to its entry (index in heads_ plus one; 0: free),
+    // and the last record of each entry: equal records find their entry without a sort of them all.
+    std::vector<std::uint32_t> slots_;
+    std::vector<epsf_t*> tails_;
 };

@@ -105,10 +105,16 @@ void eps_write_color(eps_writer_state& w, std::int32_t color_id, int fallback_gr
 int eps_write_color_comments(eps_writer_state& w, std::string& header) {
     const ceqn& eqn = w.eqn;
     if (eqn.root == nullptr) return 0;
+    // The tree's colours are gathered only for a colour neither the background nor the root has:
+    // most equations use the one colour their root has.
     myarray<unsigned long> ids;
-    ceq_collect_color_ids(eqn.root, ids);
+    bool gathered = false;
     auto used = [&](std::int32_t id) {
-        if (id == eqn.background_color) return true;
+        if (id == eqn.background_color || id == eqn.root->color) return true;
+        if (!gathered) {
+            ceq_collect_color_ids(eqn.root, ids);
+            gathered = true;
+        }
         for (std::uint32_t i = 0; i < ids.count(); ++i) {
             unsigned long v = 0;
             if (ids.get(i, &v) && v == static_cast<unsigned long>(id)) return true;

@@ -113,4 +113,36 @@ TEST(PictureRecords, LateKeysStillSeparateEntries) {
     EXPECT_EQ(chains, (std::vector<std::string>{"ae", "bd", "cf"}));
 }
 
+// A long row whose characters take three colours in turn: many records join few entries, and each
+// chain keeps the order of the row however the entries were found.
+TEST(PictureRecords, LongRowsKeepTheirOrderInEachChain) {
+    constexpr int k_length = 600;
+    const char* const colours[] = {"", "130", "131"};
+    std::string text =
+        "\\INFORMATION{}\\SETTING{\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)"
+        "\\CLR(131,Blue,1,1,0,0,65535,0,1.0,1)}\\CONTENT{\\B{";
+    std::vector<std::string> expected(3);
+    for (int i = 0; i < k_length; ++i) {
+        const char letter = static_cast<char>('a' + i % 26);
+        text += std::string("\\C[,,,,,,,,") + colours[i % 3] + "](" + letter + ")";
+        expected[i % 3].push_back(letter);
+    }
+    text += "}}";
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
+    scoped_export_layout layout(eqn);
+    picture_records records(eqn);
+    ASSERT_TRUE(records.collect());
+    std::vector<std::string> chains;
+    records.for_each_entry([&](const epsf_t& head) {
+        std::string codes;
+        for_each_epsf(&head, [&](const epsf_t&, const ceq& node) {
+            if (node.kind == ceq_kind_char) codes.push_back(static_cast<char>(node.code));
+        });
+        if (!codes.empty()) chains.push_back(codes);
+    });
+    EXPECT_EQ(chains, expected);
+}
+
 }  // namespace

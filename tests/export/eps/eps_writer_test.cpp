@@ -207,6 +207,27 @@ TEST_F(EpsWriter, ColourAndFontNamesCannotInjectPostScript) {
     EXPECT_NE(ui_.messages()[0].request.text.find("Evil) /Font"), std::string::npos);
 }
 
+// A colour counts in the header's colour comments wherever in the tree it is used, and not at all
+// when nothing uses it.
+TEST_F(EpsWriter, ColourCommentsNameTheColoursTheTreeUses) {
+    eps_set_color_mode(2);
+    struct colour_case {
+        const char* content;
+        bool named;
+    };
+    const colour_case cases[] = {
+        {"\\C(a)", false},
+        {"\\C[,,,,,,,,130](a)", true},
+        {"\\C(b)\\B{\\C(c)\\B{\\C[,,,,,,,,130](a)}}", true},
+        {"\\C(b)\\B[,,,,,,,,130]{\\C(a)}", true},
+    };
+    for (const colour_case& c : cases) {
+        auto eqn = read_qvf(qvf_of_content(c.content, "\\CLR(130,Spot,2,2,0,0,65535,0,1.0,1)"));
+        const std::string eps = write_eps(*eqn);
+        EXPECT_EQ(eps.find("%%DocumentCustomColors: (Spot)\r") != std::string::npos, c.named) << c.content;
+    }
+}
+
 TEST_F(EpsWriter, ComposedNamesFollowTheFaceAndAreWarnedOfOnce) {
     eps_set_color_mode(2);
     auto eqn = read_qvf(qvf_of_content("\\C(a)"));

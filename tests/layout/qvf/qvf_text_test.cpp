@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -82,6 +83,14 @@ std::string text_written_in_new_thread(ceqn& eqn) {
     return text;
 }
 
+void change_color(ceqn& eqn, const std::function<void(color_unit_t&)>& edit) {
+    constexpr std::uint32_t k_changed = 0;
+    color_unit_t c{};
+    ASSERT_TRUE(eqn.colors.get(k_changed, &c));
+    edit(c);
+    ASSERT_TRUE(eqn.colors.set_at(k_changed, c));
+}
+
 // The writer keeps the last settings lines its thread wrote: a change to anything they are made of
 // shows in the next text, and the settings before the change write as before again afterwards.
 TEST_F(QvfText, EachSettingsChangeShowsInTheNextText) {
@@ -101,6 +110,20 @@ TEST_F(QvfText, EachSettingsChangeShowsInTheNextText) {
         {"font slot", [](ceqn& e) { e.font_names[5] = "QVExtra2"; }},
         {"arrowhead point", [](ceqn& e) { e.arrow_left.point_at(1)->y += 1; }},
         {"arrowhead value", [](ceqn& e) { e.arrow_right.value += 1; }},
+        {"colour name", [](ceqn& e) { change_color(e, [](color_unit_t& c) { color_unit_set_name(c, "Other"); }); }},
+        {"colour rgb", [](ceqn& e) { change_color(e, [](color_unit_t& c) { c.rgb ^= 0x10; }); }},
+        {"colour component", [](ceqn& e) { change_color(e, [](color_unit_t& c) { c.components[1] += 1; }); }},
+        {"colour percent", [](ceqn& e) { change_color(e, [](color_unit_t& c) { c.percent = 0.5f; }); }},
+        {"colour space", [](ceqn& e) { change_color(e, [](color_unit_t& c) { c.space ^= 1; }); }},
+        {"colour removed", [](ceqn& e) { e.colors.remove_at(e.colors.count() - 1); }},
+        {"colour added",
+         [](ceqn& e) {
+             color_unit_t c{};
+             color_unit_set_name(c, "Added");
+             c.components[0] = 7;
+             std::int32_t id = 0;
+             e.colors.add(c, &id);
+         }},
         {"compact form", [](ceqn&) { ceqn_writer_env().compact_format = 0; }},
         {"style set name", [](ceqn&) { ceqn_writer_env().styleset_name = "Mine"; }},
     };
@@ -119,6 +142,45 @@ TEST_F(QvfText, EachSettingsChangeShowsInTheNextText) {
         ceqn_writer_env().styleset_name.clear();
         EXPECT_EQ(text_written(plain), before) << c.name;
     }
+}
+
+// A table of more colours than the writer keeps is written in full each time and leaves nothing
+// kept; the next usual table is kept again.
+TEST_F(QvfText, ColourTablesPastTheKeptBoundWriteAsFromANewThread) {
+    constexpr int k_colours = 300;
+    ceqn many;
+    fill_sample(many);
+    for (int i = 0; i < k_colours; ++i) {
+        color_unit_t c{};
+        color_unit_set_name(c, ("Ink " + std::to_string(i)).c_str());
+        c.components[0] = static_cast<std::uint16_t>(i);
+        std::int32_t id = 0;
+        ASSERT_TRUE(many.colors.add(c, &id));
+    }
+    const std::string first = text_written(many);
+    EXPECT_EQ(ceqn_kept_color_count(), 0u);
+    change_color(many, [](color_unit_t& c) { c.rgb ^= 0x10; });
+    const std::string second = text_written(many);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, text_written_in_new_thread(many));
+    ceqn plain;
+    fill_sample(plain);
+    EXPECT_EQ(text_written(plain), text_written_in_new_thread(plain));
+    EXPECT_EQ(ceqn_kept_color_count(), plain.colors.count());
+}
+
+// The date text is formatted once a second: the same text as formatting that second afresh, and a
+// new text as soon as the second changes, back and forth.
+TEST(QvfDate, DateTextFollowsTheSecondItIsAskedFor) {
+    constexpr std::time_t k_start = 1797095405;  // a December afternoon
+    constexpr std::time_t k_day = 86400;
+    for (const std::time_t t : {k_start, k_start, k_start + 1, k_start, k_start + k_day, k_start + k_day + 59}) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        EXPECT_EQ(ceqn_date_text_at(t), qv::platform::format_date_mdy(local)) << t;
+    }
+    const std::string first = ceqn_date_text_at(k_start);
+    EXPECT_NE(ceqn_date_text_at(k_start + 1), first);
 }
 
 TEST_F(QvfText, GoldenTextsReadBackAndWriteTheSameBytes) {
