@@ -245,9 +245,10 @@ mystring& mystring::copy_from(const mystring& other) {
 
 bool mystring::append(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) return true;
-    if (data_ != nullptr && n <= capacity_ - length_) {
+    if (data_ != nullptr && n <= capacity_ - length_ && !shared_) {
         // Room enough, as there mostly is: the buffer stays where it is. memmove: buffer may point
-        // into it.
+        // into it. (Frozen bytes have no room, but a shared string emptied keeping its buffer
+        // would seem to.)
         std::memmove(data_ + length_, buffer, n);
         length_ += n;
         hash_valid_ = false;
@@ -283,7 +284,7 @@ bool mystring::append(const char* text) {
 }
 
 bool mystring::append(char c) {
-    if (data_ != nullptr && length_ < capacity_) {
+    if (data_ != nullptr && length_ < capacity_ && !shared_) {
         data_[length_++] = c;
         hash_valid_ = false;
         return true;
