@@ -84,17 +84,53 @@ mystring::mystring(const char* text) {
     if (text != nullptr) append(text, checked_length(text));
 }
 
-mystring::mystring(const mystring& other) : myhash() { append(other.data_, other.length_); }
-
-mystring::~mystring() { free_buffer(); }
+mystring::mystring(const mystring& other) : myhash() {
+    if (other.shared_) {
+        share(other);
+    } else {
+        append(other.data_, other.length_);
+    }
+}
 
 void mystring::free_buffer() {
-    if (data_ != nullptr && capacity_ == growth_step) {
+    if (shared_) {
+        shared_ = false;
+    } else if (data_ == nullptr) {
+        return;
+    } else if (capacity_ == growth_step) {
         give_back_short_block(data_);
     } else {
         the_vm.free(data_);
     }
     data_ = nullptr;
+}
+
+void mystring::share(const mystring& frozen) {
+    free_buffer();
+    data_ = frozen.data_;
+    length_ = frozen.length_;
+    capacity_ = frozen.length_;
+    hash_value_ = frozen.hash_value_;
+    hash_valid_ = frozen.hash_valid_;
+    shared_ = true;
+}
+
+void mystring::copy_shared_bytes() {
+    const char* text = data_;
+    const std::uint32_t n = length_;
+    data_ = nullptr;
+    length_ = 0;
+    capacity_ = 0;
+    shared_ = false;
+    append(text, n);
+}
+
+void mystring::freeze() {
+    if (shared_ || data_ == nullptr || length_ == 0) return;
+    c_str();
+    if (length_ == 0) return;
+    capacity_ = length_;
+    shared_ = true;
 }
 
 std::int64_t mystring::offset_in_buffer(const char* p) const {
@@ -107,6 +143,8 @@ std::int64_t mystring::offset_in_buffer(const char* p) const {
 
 const char* mystring::c_str() {
     if (length_ == 0 || data_ == nullptr) return empty_text;
+    // Frozen bytes are terminated and hold no 0 byte.
+    if (shared_) return data_;
     data_[length_] = '\0';
     const auto cut = static_cast<std::uint32_t>(std::strlen(data_));
     if (cut < length_) {
@@ -124,6 +162,7 @@ void mystring::clear() {
 }
 
 bool mystring::reserve(std::uint32_t n) {
+    own_bytes();
     const std::uint64_t needed = std::uint64_t{length_} + n;
     if (capacity_ >= needed) return true;
     const std::uint64_t shortfall = needed - capacity_;
@@ -149,6 +188,12 @@ bool mystring::assign(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) {
         clear();
         return true;
+    }
+    if (shared_) {
+        // Frozen bytes stay where they are (buffer may point into them): a buffer of its own.
+        data_ = nullptr;
+        capacity_ = 0;
+        shared_ = false;
     }
     if (data_ != nullptr && n <= capacity_) {
         // The buffer there is holds it: strings take each other's places in tables all the time,
@@ -188,17 +233,22 @@ mystring& mystring::operator=(const char* text) {
     return *this;
 }
 
-mystring& mystring::operator=(const mystring& other) {
+mystring& mystring::copy_from(const mystring& other) {
     if (&other == this) return *this;
+    if (other.shared_) {
+        share(other);
+        return *this;
+    }
     assign(other.data_, other.length_);
     return *this;
 }
 
 bool mystring::append(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) return true;
-    if (data_ != nullptr && n <= capacity_ - length_) {
+    if (data_ != nullptr && n <= capacity_ - length_ && !shared_) {
         // Room enough, as there mostly is: the buffer stays where it is. memmove: buffer may point
-        // into it.
+        // into it. (Frozen bytes have no room, but a shared string emptied keeping its buffer
+        // would seem to.)
         std::memmove(data_ + length_, buffer, n);
         length_ += n;
         hash_valid_ = false;
@@ -234,7 +284,7 @@ bool mystring::append(const char* text) {
 }
 
 bool mystring::append(char c) {
-    if (data_ != nullptr && length_ < capacity_) {
+    if (data_ != nullptr && length_ < capacity_ && !shared_) {
         data_[length_++] = c;
         hash_valid_ = false;
         return true;
@@ -271,6 +321,7 @@ char mystring::char_at(std::uint32_t i) const {
 
 bool mystring::set_char_at(std::uint32_t i, char c) {
     if (data_ == nullptr || i >= length_) return false;
+    own_bytes();
     data_[i] = c;
     hash_valid_ = false;
     return true;
@@ -281,6 +332,7 @@ bool mystring::write_at(std::uint32_t i, const char* buffer, std::uint32_t n) {
     const std::uint64_t end = std::uint64_t{i} + n;
     if (end > max_capacity) throw fail_out_of_memory;
     const std::int64_t offset = offset_in_buffer(buffer);
+    own_bytes();
     if (end > length_ && !reserve(static_cast<std::uint32_t>(end - length_))) return false;
     const char* src = offset >= 0 ? data_ + offset : buffer;
     std::memmove(data_ + i, src, n);
@@ -363,6 +415,7 @@ bool mystring::find(const char* pattern, std::uint32_t n, int& pos) const {
 }
 
 void mystring::to_lower() {
+    own_bytes();
     for (std::uint32_t k = 0; k < length_; ++k) data_[k] = ascii_lower(data_[k]);
     hash_valid_ = false;
 }
@@ -382,6 +435,7 @@ void mystring::copy_to(char* dst, std::uint32_t n) const {
 char* mystring::detach(std::uint32_t& len) {
     len = length_;
     if (data_ == nullptr) return nullptr;
+    own_bytes();
     data_[length_] = '\0';
     char* buffer = data_;
     data_ = nullptr;

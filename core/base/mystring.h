@@ -11,7 +11,9 @@ public:
     mystring() = default;
     mystring(const char* text);  // NOLINT: implicit on purpose, strings are built from literals
     mystring(const mystring& other);
-    ~mystring() override;
+    ~mystring() override {
+        if (data_ != nullptr) free_buffer();
+    }
 
     // For an empty string a shared "" (never null). Otherwise terminates the bytes in place and
     // cuts length at the first 0 byte, so an embedded 0 shortens the string.
@@ -29,7 +31,20 @@ public:
     bool assign(const char* buffer, std::uint32_t n);
     bool assign(const char* text);
     mystring& operator=(const char* text);
-    mystring& operator=(const mystring& other);
+    mystring& operator=(const mystring& other) {
+        // Frozen bytes taken by a string with no buffer of its own, as settings copied from the
+        // built-in ones are: no call.
+        if (other.shared_ && (data_ == nullptr || shared_)) {
+            data_ = other.data_;
+            length_ = other.length_;
+            capacity_ = other.length_;
+            hash_value_ = other.hash_value_;
+            hash_valid_ = other.hash_valid_;
+            shared_ = true;
+            return *this;
+        }
+        return copy_from(other);
+    }
 
     bool append(const char* buffer, std::uint32_t n);
     bool append(const mystring& other);
@@ -58,6 +73,14 @@ public:
     // Hands the terminated buffer (free it with the_vm.free) to the caller and leaves the string
     // empty; len is the byte count. Null when the string never had a buffer.
     char* detach(std::uint32_t& len);
+    // Makes the bytes shareable: copies of this string (and copies of those) then point at them
+    // instead of holding copies of their own, and the first change to a copy gives it bytes of its
+    // own. For strings that are never changed or destroyed before the program ends (the built-in
+    // tables' names, made once and held for good): the bytes are never freed. Cuts at an embedded
+    // 0 byte first, as c_str does.
+    void freeze();
+    // Whether the bytes are shared ones (this string or the one it was copied from was frozen).
+    bool shares_bytes() const { return shared_; }
 
     bool is_kind_of(const char* class_name) const override;
     bool equals(const myobj* other) const override;
@@ -72,6 +95,13 @@ public:
 
 private:
     void free_buffer();
+    // Gives a string that shares its bytes a buffer of its own before they change.
+    void own_bytes() {
+        if (shared_) copy_shared_bytes();
+    }
+    void copy_shared_bytes();
+    void share(const mystring& frozen);
+    mystring& copy_from(const mystring& other);
     // Offset of p within the buffer when it points into it, else -1: lets append, write_at and
     // insert take their source from this very string even when growth moves the buffer.
     std::int64_t offset_in_buffer(const char* p) const;
@@ -81,6 +111,9 @@ private:
     std::uint32_t capacity_ = 0;
     mutable std::int32_t hash_value_ = 0;
     mutable bool hash_valid_ = false;
+    // data_ points at frozen bytes of another string (capacity_ is then length_, so that nothing
+    // finds room in them); never freed, never written.
+    bool shared_ = false;
 };
 
 int mystring_compare(const mystring& a, const mystring& b);

@@ -107,20 +107,27 @@ void ceqn::load_default_settings() {
 }
 
 const ceqn_builtin_settings& ceqn_builtin() {
-    static const ceqn_builtin_settings built = [] {
-        ceqn_builtin_settings b;
-        for (int i = 0; i < ceqn_style_count; ++i) b.styles[i] = *ceqn_default_style(i);
-        for (int i = 0; i < ceqn_size_count; ++i) b.sizes[i] = *ceqn_default_size(i);
-        for (int i = 0; i < ceqn_spacing_count; ++i) b.spacings[i] = *ceqn_default_spacing(i);
+    // Never destroyed: every equation's and reader's names share its frozen bytes, and equations may
+    // outlive the other statics.
+    static const ceqn_builtin_settings& built = *[] {
+        auto* b = new ceqn_builtin_settings;
+        for (int i = 0; i < ceqn_style_count; ++i) {
+            b->styles[i] = *ceqn_default_style(i);
+            b->styles[i].name.freeze();
+        }
+        for (int i = 0; i < ceqn_size_count; ++i) b->sizes[i] = *ceqn_default_size(i);
+        for (int i = 0; i < ceqn_spacing_count; ++i) b->spacings[i] = *ceqn_default_spacing(i);
         for (int i = 0; i < ceqn_font_slot_count; ++i) {
-            b.font_names[i] = ceqn_default_font_name(i);
-            b.read_font_names[i] = b.font_names[i];
-            ceqn_fix_variable_font_name(b.read_font_names[i], i);
+            b->font_names[i] = ceqn_default_font_name(i);
+            b->read_font_names[i] = b->font_names[i];
+            ceqn_fix_variable_font_name(b->read_font_names[i], i);
+            b->font_names[i].freeze();
+            b->read_font_names[i].freeze();
         }
         for (int r = 0; r < ceqn_gap_rows; ++r) {
-            for (int c = 0; c < ceqn_gap_columns; ++c) b.gap[r][c] = ceqn_default_gap(r, c);
+            for (int c = 0; c < ceqn_gap_columns; ++c) b->gap[r][c] = ceqn_default_gap(r, c);
         }
-        for (int i = 0; i < ceqn_root_param_count; ++i) b.root_params[i] = ceqn_default_root_param(i);
+        for (int i = 0; i < ceqn_root_param_count; ++i) b->root_params[i] = ceqn_default_root_param(i);
         return b;
     }();
     return built;

@@ -28,6 +28,7 @@ inline constexpr int ceqn_gap_flag_integral_sizes = 0x1;
 class ceqn;
 
 // The built-in settings of the tables, made once: new equations and the QVF reader start from them.
+// Its names are frozen (mystring::freeze), so that the copies equations and readers hold share them.
 struct ceqn_builtin_settings {
     ceqn_style styles[ceqn_style_count];
     cunit sizes[ceqn_size_count];

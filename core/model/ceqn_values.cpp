@@ -7,38 +7,36 @@ namespace {
 constexpr std::uint32_t k_arrowhead_points = 5;
 }
 
-void ceqn_glyph::append_point(int x, int y) {
-    // Held until the array has it, so that a failed growth does not leak the point.
-    std::unique_ptr<mypoint> p(new mypoint(x, y));
-    mypoint* raw = p.get();
-    if (points.append(&raw, 1)) p.release();
+void ceqn_glyph::store(std::uint32_t n, const mypoint* from) {
+    if (n > held_points) {
+        // Made before anything changes, so that a failed allocation leaves the outline as it was.
+        std::unique_ptr<mypoint[]> more(new mypoint[n]);
+        std::copy(from, from + n, more.get());
+        more_ = std::move(more);
+    } else {
+        more_.reset();
+        std::copy(from, from + n, held_);
+    }
+    stored_count_ = n;
 }
 
 void ceqn_glyph::assign(const ceqn_glyph& other) {
     if (&other == this) return;
-    // Equations and readers mostly hold the built-in arrowheads: no new points for the same ones.
-    if (points.count() == count && same_as(other)) return;
-    points.clear();
+    // Equations and readers mostly hold the built-in arrowheads: nothing to copy for the same ones.
+    if (stored_count_ == count && same_as(other)) return;
+    // The other outline's first `count` points, as many of them as it holds.
+    store(std::min(other.count, other.stored_count_), other.stored());
     value = other.value;
     length = other.length;
     height = other.height;
     count = other.count;
-    for (std::uint32_t i = 0; i < other.count; ++i) {
-        const mypoint* p = other.point_at(i);
-        if (p == nullptr) break;
-        append_point(p->x, p->y);
-    }
 }
 
-mypoint* ceqn_glyph::point_at(std::uint32_t i) const {
-    mypoint* p = nullptr;
-    return points.get(i, &p) ? p : nullptr;
-}
+mypoint* ceqn_glyph::point_at(std::uint32_t i) const { return i < stored_count_ ? stored() + i : nullptr; }
 
 void ceqn_glyph::set_points(std::uint32_t n, const mypoint* pts, std::int32_t value_, std::int32_t length_,
                             std::int32_t height_) {
-    points.clear();
-    for (std::uint32_t i = 0; i < n; ++i) append_point(pts[i].x, pts[i].y);
+    store(pts != nullptr ? n : 0, pts);
     count = n;
     value = value_;
     length = length_;

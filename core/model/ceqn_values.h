@@ -3,6 +3,7 @@
 // arrowhead outline.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/base/myclassarray.h"
 #include "core/base/mypoint.h"
@@ -67,8 +68,17 @@ public:
     std::int32_t value = 0;
     std::int32_t length = 0;
     std::int32_t height = 0;
-    myclassarray<mypoint> points;
 
 private:
-    void append_point(int x, int y);
+    // An outline of a few points (the built-in heads have five) is held in place, a longer one on
+    // the heap: every equation holds two heads, and a block for each point cost more than making
+    // the rest of an empty equation.
+    static constexpr std::uint32_t held_points = 8;
+    mypoint* stored() const { return more_ != nullptr ? more_.get() : const_cast<mypoint*>(held_); }
+    // Replaces the points by n points from `from` (which may be null when n is 0).
+    void store(std::uint32_t n, const mypoint* from);
+
+    mypoint held_[held_points];
+    std::unique_ptr<mypoint[]> more_;
+    std::uint32_t stored_count_ = 0;
 };

@@ -76,9 +76,10 @@ bool is_blank_byte(char c) { return c == '\t' || c == '\n' || c == '\r' || c == 
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool contains(const mystring& text, const char* pattern) {
-    int pos = -1;
-    return text.find(pattern, static_cast<std::uint32_t>(std::strlen(pattern)), pos) && pos >= 0;
+// A search without the table mystring::find builds on the heap: every header's creator is searched.
+bool contains(const mystring& text, std::string_view pattern) {
+    return text.data() != nullptr &&
+           std::string_view(text.data(), text.length()).find(pattern) != std::string_view::npos;
 }
 
 // Turns failure 5 into 2 around a reader that must report a bad number as malformed text.
@@ -1065,7 +1066,7 @@ struct remembered_settings {
     ceqn_style styles[ceqn_style_count];
     cunit sizes[ceqn_size_count];
     cunit spacings[ceqn_spacing_count];
-    std::string font_names[ceqn_font_slot_count];
+    mystring font_names[ceqn_font_slot_count];
     int gap[ceqn_gap_rows][ceqn_gap_columns] = {};
     // The colours the block's lines gave; none: the user's default colour, taken anew each time.
     std::vector<color_unit_t> colors;
@@ -1107,9 +1108,7 @@ bool ceqn_import_mgr::take_remembered_block() {
         for (int i = 0; i < ceqn_style_count; ++i) styles[i] = r.styles[i];
         for (int i = 0; i < ceqn_size_count; ++i) sizes[i] = r.sizes[i];
         for (int i = 0; i < ceqn_spacing_count; ++i) spacings[i] = r.spacings[i];
-        for (int i = 0; i < ceqn_font_slot_count; ++i) {
-            font_names[i].assign(r.font_names[i].data(), static_cast<std::uint32_t>(r.font_names[i].size()));
-        }
+        for (int i = 0; i < ceqn_font_slot_count; ++i) font_names[i] = r.font_names[i];
         std::memcpy(gap, r.gap, sizeof gap);
         std::memcpy(root_params, r.root_params, sizeof root_params);
         arrow_left.assign(r.arrow_left);
@@ -1141,9 +1140,7 @@ void ceqn_import_mgr::remember_block(const char* text, std::size_t length, bool 
     for (int i = 0; i < ceqn_style_count; ++i) r.styles[i] = styles[i];
     for (int i = 0; i < ceqn_size_count; ++i) r.sizes[i] = sizes[i];
     for (int i = 0; i < ceqn_spacing_count; ++i) r.spacings[i] = spacings[i];
-    for (int i = 0; i < ceqn_font_slot_count; ++i) {
-        r.font_names[i].assign(font_names[i].data() != nullptr ? font_names[i].data() : "", font_names[i].length());
-    }
+    for (int i = 0; i < ceqn_font_slot_count; ++i) r.font_names[i] = font_names[i];
     std::memcpy(r.gap, gap, sizeof gap);
     r.colors.clear();
     for (std::uint32_t i = 0; !default_color && i < colors.count(); ++i) {
@@ -1228,7 +1225,8 @@ void ceqn_import_mgr::read_setting_line(std::string_view k) {
             mystring name = text_arg(1);
             mac_style_name(name, value);
             style.name = name;
-        } else {
+        } else if (view_of(style.name) != written) {
+            // The name there mostly is the one written, shared with the built-in settings: kept.
             style.name.assign(written.data(), static_cast<std::uint32_t>(written.size()));
         }
         style.value = value;
@@ -1289,8 +1287,12 @@ void ceqn_import_mgr::read_setting_line(std::string_view k) {
         require(slot >= 0);
         if (slot >= ceqn_font_slot_count) return;
         const std::string_view name = list[1];
-        font_names[slot].assign(name.data(), static_cast<std::uint32_t>(name.size()));
-        ceqn_fix_variable_font_name(font_names[slot], slot);
+        mystring& held = font_names[slot];
+        held.assign(name.data(), static_cast<std::uint32_t>(name.size()));
+        ceqn_fix_variable_font_name(held, slot);
+        // Mostly the built-in name: its shared bytes then go on to the equations instead of a copy each.
+        const mystring& builtin = ceqn_builtin().read_font_names[slot];
+        if (mystring_equal(held, builtin)) held = builtin;
     } else if (is("\\CLR")) {
         const std::uint32_t n = read_setting_arguments(list);
         require(n >= k_clr_args);

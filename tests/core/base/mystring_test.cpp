@@ -452,3 +452,110 @@ TEST(MystringKinds, ObjectsOfOtherKindsAreNeverEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frozen strings are never destroyed: each test's is made once and kept for good (a static holds
+// it), as the tables' are.
+mystring& frozen_text(const char* text) {
+    auto* s = new mystring;
+    s->assign(text);
+    s->freeze();
+    return *s;
+}
+
+}  // namespace
+
+TEST(MystringFrozen, CopiesShareTheBytesUntilTheyChangeAndThenAnswerAsOwnCopiesWould) {
+    struct Case {
+        const char* what;
+        void (*change)(mystring&);
+    };
+    static const Case cases[] = {
+        {"append", [](mystring& s) { s.append(" Bold", 5); }},
+        {"append a byte", [](mystring& s) { s.append('!'); }},
+        {"append a number", [](mystring& s) { s.append_int(-12); }},
+        {"assign", [](mystring& s) { s.assign("Arial"); }},
+        {"assign a piece of itself", [](mystring& s) { s.assign(s.data() + 6, 3); }},
+        {"append a piece of itself", [](mystring& s) { s.append(s.data(), 5); }},
+        {"set a byte", [](mystring& s) { s.set_char_at(0, 'L'); }},
+        {"write within", [](mystring& s) { s.write_at(1, "IM", 2); }},
+        {"write past the end", [](mystring& s) { s.write_at(14, "an Std", 6); }},
+        {"insert", [](mystring& s) { s.insert(0, "QV "); }},
+        {"insert nothing", [](mystring& s) { s.insert(3, ""); }},
+        {"lower", [](mystring& s) { s.to_lower(); }},
+        {"reserve", [](mystring& s) { s.reserve(100); }},
+        {"empty keeping the buffer", [](mystring& s) { s.empty_keeping_buffer(); }},
+        {"clear", [](mystring& s) { s.clear(); }},
+        {"take an own string", [](mystring& s) { s = mystring("Symbol"); }},
+        {"terminate", [](mystring& s) { s.c_str(); }},
+        {"substring into itself", [](mystring& s) { s.substring(2, 7, s); }},
+    };
+    static const mystring& frozen = frozen_text("Times New Roman");
+    const char* const shared_bytes = frozen.data();
+    for (const Case& c : cases) {
+        mystring own("Times New Roman");
+        c.change(own);
+        mystring copy(frozen);
+        mystring other;
+        other = frozen;
+        EXPECT_EQ(copy.data(), shared_bytes) << c.what;
+        EXPECT_EQ(other.data(), shared_bytes) << c.what;
+        c.change(copy);
+        EXPECT_EQ(bytes_of(copy), bytes_of(own)) << c.what;
+        EXPECT_EQ(copy.hash(), own.hash()) << c.what;
+        copy.append('+');
+        EXPECT_EQ(bytes_of(copy), bytes_of(own) + "+") << c.what;
+        // The frozen bytes and every other copy are untouched.
+        EXPECT_EQ(frozen.data(), shared_bytes) << c.what;
+        EXPECT_EQ(bytes_of(frozen), "Times New Roman") << c.what;
+        EXPECT_EQ(bytes_of(other), "Times New Roman") << c.what;
+        EXPECT_EQ(std::strlen(shared_bytes), 15u) << c.what;
+    }
+}
+
+TEST(MystringFrozen, DetachingACopyHandsOverABufferOfItsOwn) {
+    static const mystring& frozen = frozen_text("Symbol");
+    mystring copy(frozen);
+    std::uint32_t length = 0;
+    char* buffer = copy.detach(length);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(buffer, frozen.data());
+    EXPECT_EQ(std::string(buffer, length), "Symbol");
+    EXPECT_EQ(buffer[length], '\0');
+    the_vm.free(buffer);
+    EXPECT_EQ(bytes_of(frozen), "Symbol");
+}
+
+TEST(MystringFrozen, FreezingCutsAtAZeroByteAndLeavesEmptyStringsAlone) {
+    static mystring* const cut = [] {
+        auto* s = new mystring;
+        s->assign("Courier\0New", 11);
+        s->freeze();
+        return s;
+    }();
+    EXPECT_EQ(bytes_of(*cut), "Courier");
+    EXPECT_TRUE(cut->shares_bytes());
+    const mystring copy(*cut);
+    EXPECT_EQ(copy.data(), cut->data());
+    EXPECT_STREQ(mystring(copy).c_str(), "Courier");
+
+    mystring empty;
+    empty.freeze();
+    EXPECT_FALSE(empty.shares_bytes());
+    mystring emptied("x");
+    emptied.empty_keeping_buffer();
+    emptied.freeze();
+    EXPECT_FALSE(emptied.shares_bytes());
+}
+
+TEST(MystringFrozen, CopiesOfOwnStringsNeverShare) {
+    const mystring own("Times New Roman");
+    mystring copy(own);
+    mystring assigned;
+    assigned = own;
+    EXPECT_FALSE(copy.shares_bytes());
+    EXPECT_FALSE(assigned.shares_bytes());
+    EXPECT_NE(copy.data(), own.data());
+    EXPECT_NE(assigned.data(), own.data());
+}

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/model/ceq_tree.h"
 #include "core/model_test_support.h"
@@ -213,3 +214,73 @@ TEST_F(CeqnTest, DestroyingAnEquationFreesItsTree) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<mypoint> points_of(const ceqn_glyph& g) {
+    std::vector<mypoint> out;
+    for (std::uint32_t i = 0; g.point_at(i) != nullptr; ++i) out.push_back(*g.point_at(i));
+    return out;
+}
+
+bool same_points(const std::vector<mypoint>& a, const std::vector<mypoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].equals(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Outlines of any length are held, copied and compared alike, whether they fit in the glyph or not,
+// and a copy changes with each outline it is given in turn.
+TEST(CeqnGlyph, OutlinesOfEveryLengthCopyAndCompare) {
+    std::vector<std::vector<mypoint>> outlines;
+    for (std::uint32_t n : {0u, 1u, 5u, 8u, 9u, 40u}) {
+        std::vector<mypoint> points;
+        for (std::uint32_t i = 0; i < n; ++i) points.emplace_back(static_cast<int>(3 * i), static_cast<int>(100 - i));
+        outlines.push_back(points);
+    }
+    ceqn_glyph copy;
+    for (const auto& from : {outlines, std::vector<std::vector<mypoint>>(outlines.rbegin(), outlines.rend())}) {
+        for (const auto& points : from) {
+            SCOPED_TRACE(points.size());
+            ceqn_glyph g;
+            g.set_points(static_cast<std::uint32_t>(points.size()), points.data(), 33, 120, 80);
+            EXPECT_EQ(g.count, points.size());
+            EXPECT_TRUE(same_points(points_of(g), points));
+            copy.assign(g);
+            EXPECT_TRUE(copy.same_as(g));
+            EXPECT_TRUE(same_points(points_of(copy), points));
+            EXPECT_EQ(copy.value, 33);
+            EXPECT_EQ(copy.length, 120);
+            EXPECT_EQ(copy.height, 80);
+            if (!points.empty()) {
+                // A copy's points are its own.
+                copy.point_at(0)->x += 1;
+                EXPECT_FALSE(copy.same_as(g));
+                EXPECT_EQ(g.point_at(0)->x, points[0].x);
+                copy.assign(g);
+                EXPECT_TRUE(copy.same_as(g));
+            }
+        }
+    }
+}
+
+// A count beyond the points held is kept as given, and copied with only the points there are.
+TEST(CeqnGlyph, ACountBeyondThePointsHeldFindsNoMissingPoint) {
+    const mypoint points[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}};
+    for (std::uint32_t held : {5u, 9u}) {
+        ceqn_glyph g;
+        g.set_points(held, points, 33, 120, 80);
+        g.count = held + 3;
+        EXPECT_FALSE(g.usable_arrowhead());
+        EXPECT_EQ(g.point_at(held), nullptr);
+        ceqn_glyph copy;
+        copy.assign(g);
+        EXPECT_EQ(copy.count, held + 3);
+        EXPECT_EQ(points_of(copy).size(), held);
+        EXPECT_FALSE(copy.usable_arrowhead());
+    }
+}

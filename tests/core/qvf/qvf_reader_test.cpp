@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/failure_codes.h"
@@ -453,3 +454,90 @@ TEST_F(DefaultSettingsTest, AFileWithoutStyleLinesKeepsEveryBuiltInStyleInItsPla
 }
 
 }  // namespace
+
+namespace {
+
+// Whether every style and font name of an equation holds the built-in settings' bytes themselves.
+bool shares_builtin_names(const ceqn& eqn) {
+    const ceqn_builtin_settings& builtin = ceqn_builtin();
+    for (int i = 0; i < ceqn_style_count; ++i) {
+        if (eqn.styles[i].name.data() != builtin.styles[i].name.data()) return false;
+    }
+    for (int i = 0; i < ceqn_font_slot_count; ++i) {
+        if (eqn.font_names[i].data() != builtin.read_font_names[i].data() &&
+            eqn.font_names[i].data() != builtin.font_names[i].data()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string names_of(const ceqn& eqn) {
+    std::string names;
+    for (const auto& s : eqn.styles) names += str(s.name) + "|";
+    for (const auto& f : eqn.font_names) names += str(f) + "|";
+    return names;
+}
+
+}  // namespace
+
+// Names a settings block gives as the built-in settings have them are the built-in names' own bytes,
+// in the reader and in the equations it fills; a block that renames some gives those their own
+// bytes, and the blocks after it read as before.
+TEST(QvfSettingsNames, BuiltInNamesAreSharedAndChangedOnesAreCopies) {
+    std::string builtin_text;
+    {
+        ceqn source;
+        EXPECT_TRUE(shares_builtin_names(source));
+        mystring out;
+        ceqn_export_mgr::write_settings_only(&source, &out);
+        builtin_text = str(out);
+    }
+    std::string renamed_text = builtin_text;
+    // Either settings form: the line's name starts after its keyword and number.
+    for (const auto& [compact, long_form] : {std::pair{"\\st(2,", "\\STYLE(2,"}, {"\\mf(13,", "\\QVFONTS(13,"}}) {
+        std::string line = compact;
+        std::size_t at = renamed_text.find(line);
+        if (at == std::string::npos) {
+            line = long_form;
+            at = renamed_text.find(line);
+        }
+        ASSERT_NE(at, std::string::npos) << line;
+        renamed_text.insert(at + line.size(), "Own ");
+    }
+
+    const auto read_into = [](const std::string& text, ceqn& eqn) {
+        ceqn_thread_reader reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        reader->read_settings(&in);
+        EXPECT_EQ(reader->failure, 0u);
+        reader->apply_settings(eqn, true);
+    };
+    const ceqn untouched;
+    const std::string builtin_names = names_of(untouched);
+    std::string renamed_names;
+    for (const char* order : {"built-in, renamed, built-in", "again"}) {
+        SCOPED_TRACE(order);
+        ceqn first, renamed, after;
+        read_into(builtin_text, first);
+        read_into(renamed_text, renamed);
+        read_into(builtin_text, after);
+        EXPECT_TRUE(shares_builtin_names(first));
+        EXPECT_TRUE(shares_builtin_names(after));
+        EXPECT_EQ(names_of(first), builtin_names);
+        EXPECT_EQ(names_of(after), builtin_names);
+        EXPECT_FALSE(shares_builtin_names(renamed));
+        EXPECT_FALSE(renamed.styles[2].name.shares_bytes());
+        EXPECT_FALSE(renamed.font_names[13].shares_bytes());
+        EXPECT_EQ(str(renamed.styles[2].name), "Own " + str(untouched.styles[2].name));
+        EXPECT_EQ(str(renamed.font_names[13]).substr(0, 4), "Own ");
+        EXPECT_TRUE(renamed.styles[3].name.shares_bytes());
+        // A renamed equation's names change without touching the built-in ones or another equation's.
+        renamed.styles[3].name.append(" More");
+        first.font_names[0].set_char_at(0, '#');
+        EXPECT_EQ(names_of(after), builtin_names);
+        EXPECT_EQ(names_of(ceqn()), builtin_names);
+        if (renamed_names.empty()) renamed_names = names_of(renamed);
+        EXPECT_EQ(names_of(renamed), renamed_names);
+    }
+}
