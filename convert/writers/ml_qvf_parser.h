@@ -12,6 +12,7 @@
 #include <memory>
 #include <memory_resource>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,9 @@ private:
     // The platform and version of a creator group's text.
     bool ReadCreator(std::string_view creator);
     bool ReadBody(std::size_t search_from);
+    // The content's group, whose opening brace stands at pos after blanks (empty when none does), with the
+    // groups of the text from that brace on indexed.
+    std::string_view IndexContent(std::size_t pos);
     // Settings read lately whose bytes the raw text holds: the creator before them is read, what the settings
     // gave is taken and the rest of the text made ready to read. False when the text cannot be read so; read
     // then tells whether the creator was read. And the settings just read, kept for the next time.
@@ -206,26 +210,38 @@ private:
     // The style slots of the settings just read, in the settings' base colour.
     void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const CommandList& commands, std::size_t i, ScriptGroup& group, std::size_t& next) const;
+    bool GatherScripts(std::span<const Command> commands, std::size_t i, ScriptGroup& group, std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
-    bool ReadCommands(const CommandList& commands, CMlTemplate* parent);
+    bool ReadCommands(std::span<const Command> commands, CMlTemplate* parent);
+    // ReadContent of a text already cut into these commands.
+    bool ReadCommandsOfLevel(std::span<const Command> commands, CMlTemplate* parent);
+    // ReadPart of a command already cut, as ReadPart of its text cuts it again: into itself.
+    bool ReadPart(const Command& command, CMlTemplate* box);
+    // The parts of a command already cut, with the checks GetCommandInfo makes of its text.
+    bool PartsOf(const Command& command, CommandInfo& info) const;
+    // ReadTemplateAttribute of a sign command whose parts were found (cut false: GetCommandInfo refused it).
+    bool ReadTemplateAttributeOf(std::string_view template_text, bool cut, const CommandInfo& info,
+                                 CMlAttribute& attribute) const;
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
     // The groups of the equation's content, matched once before it is read: each level of an equation is cut
     // from the level around it, and finding a group's end by scanning it again at every level would cost its
     // length times its depth. IndexGroups matches every bracket of the text; Group finds a group as FindGroup
-    // does, from the index where the text lies inside the indexed one, and Commands cuts a text as
-    // SplitCommands does, through Group.
+    // does, from the index where the text lies inside the indexed one.
     void IndexGroups(std::string_view text);
-    void ClearGroupIndex() { indexed_size_ = 0; }
+    void ClearGroupIndex() {
+        indexed_size_ = 0;
+        group_ends_ = nullptr;
+    }
     bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) const;
-    Pieces Commands(std::string_view text) const;
-    // The commands of a text as Commands cuts them, each with the parts GetCommandInfo would find in it.
+    // The commands of a text as SplitCommands cuts them (through Group), each with the parts GetCommandInfo
+    // would find in it.
     CommandList CommandsWithParts(std::string_view text) const;
     // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
     Pieces Parameters(std::string_view text) const;
     Pieces NewPieces() const { return Pieces(&piece_memory_); }
+    CommandList NewCommands() const { return CommandList(&piece_memory_); }
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -247,11 +263,12 @@ private:
     // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
     // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
     // template's attribute given to its node. Refusals are reported with the reader's method.
-    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method, Pieces& commands) const;
-    bool SignParameters(std::string_view command, std::string_view keyword, std::size_t needed, const char* method,
+    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method,
+                          CommandList& commands) const;
+    bool SignParameters(const Command& command, std::string_view keyword, std::size_t needed, const char* method,
                         Pieces& parameters) const;
-    bool SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const;
-    void GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const;
+    bool SignCode(const Command& command, std::string_view keyword, const char* method, int& code) const;
+    void GiveTemplateAttribute(std::string_view option, const CommandList& commands, CMlBase& node) const;
     // The formatting of a character of class c under the parsed attribute list.
     CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
 
@@ -284,5 +301,5 @@ private:
     // The group index: for each byte of the indexed text that opens a group, where the group closes.
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
-    std::pmr::vector<std::uint32_t> group_ends_{&piece_memory_};
+    std::uint32_t* group_ends_ = nullptr;  // in piece_memory_
 };
