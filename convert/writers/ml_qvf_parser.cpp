@@ -322,16 +322,18 @@ auto PushText(List& commands) {
 constexpr std::uint32_t kNotIndexed = UINT32_MAX;
 constexpr std::uint32_t kUnclosed = UINT32_MAX - 1;
 
-// Each bracket byte: 1 to 3 opens a group of kind 1 to 3, 4 to 6 closes one of kind 1 to 3; 0 any other byte.
+// Each bracket byte: its kind (1 to 3), with kClosingBracket added for a closing one; 0 any other byte.
 constexpr int kBracketKinds = 3;
+constexpr int kBracketKindBits = 3;
+constexpr int kClosingBracket = 8;
 constexpr std::array<std::uint8_t, 256> kBracketOf = [] {
     std::array<std::uint8_t, 256> table{};
     table['('] = CMlQvfParser::kParentheses;
     table['{'] = CMlQvfParser::kBraces;
     table['['] = CMlQvfParser::kBrackets;
-    table[')'] = CMlQvfParser::kParentheses + kBracketKinds;
-    table['}'] = CMlQvfParser::kBraces + kBracketKinds;
-    table[']'] = CMlQvfParser::kBrackets + kBracketKinds;
+    table[')'] = CMlQvfParser::kParentheses + kClosingBracket;
+    table['}'] = CMlQvfParser::kBraces + kClosingBracket;
+    table[']'] = CMlQvfParser::kBrackets + kClosingBracket;
     return table;
 }();
 
@@ -345,7 +347,7 @@ std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text)
 }
 
 CMlQvfParser::CommandList CMlQvfParser::CommandsWithParts(std::string_view text) const {
-    CommandList commands(&piece_memory_);
+    CommandList commands = NewCommands();
     if (!text.empty()) commands.reserve(kUsualCommands);
     SplitCommandsWith(
         text,
@@ -367,7 +369,7 @@ void CMlQvfParser::IndexGroups(std::string_view text) {
     // Only the bytes that open a group are ever looked up, and every one of them is written below: the rest of
     // the index is left as it comes.
     group_ends_ = static_cast<std::uint32_t*>(
-        piece_memory_.allocate(text.size() * sizeof(std::uint32_t), alignof(std::uint32_t)));
+        piece_memory_.Allocate(text.size() * sizeof(std::uint32_t), alignof(std::uint32_t)));
     // The brackets still open, per kind, as a chain through the index itself: an open bracket's entry holds the
     // one opened before it, until its group closes.
     std::array<std::uint32_t, kBracketKinds> open{kNotIndexed, kNotIndexed, kNotIndexed};
@@ -375,12 +377,12 @@ void CMlQvfParser::IndexGroups(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const int bracket = kBracketOf[static_cast<unsigned char>(data[at])];
         if (bracket == 0) continue;
-        const bool opening = bracket <= kBracketKinds;
+        const bool opening = bracket < kClosingBracket;
         if (!IsBracketAt(text, at)) {
             if (opening) group_ends_[at] = kNotIndexed;
             continue;
         }
-        std::uint32_t& top = open[static_cast<std::size_t>((bracket - 1) % kBracketKinds)];
+        std::uint32_t& top = open[static_cast<std::size_t>((bracket & kBracketKindBits) - 1)];
         if (opening) {
             group_ends_[at] = top;
             top = static_cast<std::uint32_t>(at);
@@ -656,7 +658,7 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     depth_ = 0;
     // The index of the last reading gives its room back with the rest.
     ClearGroupIndex();
-    piece_memory_.release();
+    piece_memory_.Release();
     nodes_ = 0;
     known_header_.reset();
     header_text_.clear();

@@ -46,8 +46,57 @@ inline constexpr char kCmlQvfIgnored[] = "The QVF command is not supported. Igno
 
 class CMlQvfParser {
 public:
+    // The room of one reading: it is taken from a block of the parser's own, and from the heap only past it, and
+    // taken back whole when the next reading starts. A list grows by taking new room; what it leaves stays taken
+    // until then. Taken inline: an equation's levels, parts and parameters each take a short list, and a call
+    // through a memory resource for each costs more than the cutting.
+    class PieceMemory {
+    public:
+        PieceMemory() = default;
+        PieceMemory(const PieceMemory&) = delete;
+        PieceMemory& operator=(const PieceMemory&) = delete;
+        void* Allocate(std::size_t bytes, std::size_t alignment) {
+            const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+            if (at <= kBytes && bytes <= kBytes - at) {
+                used_ = at + bytes;
+                return block_.data() + at;
+            }
+            return overflow_.allocate(bytes, alignment);
+        }
+        void Release() {
+            used_ = 0;
+            overflow_.release();
+        }
+
+    private:
+        static constexpr std::size_t kBytes = 8192;
+        alignas(std::max_align_t) std::array<std::byte, kBytes> block_;
+        std::size_t used_ = 0;
+        std::pmr::monotonic_buffer_resource overflow_;
+    };
+    template <class T>
+    class PieceAllocator {
+    public:
+        using value_type = T;
+        explicit PieceAllocator(PieceMemory* memory) noexcept : memory_(memory) {}
+        template <class U>
+        PieceAllocator(const PieceAllocator<U>& other) noexcept : memory_(other.Memory()) {}
+        T* allocate(std::size_t count) {
+            if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+            return static_cast<T*>(memory_->Allocate(count * sizeof(T), alignof(T)));
+        }
+        void deallocate(T*, std::size_t) noexcept {}
+        PieceMemory* Memory() const noexcept { return memory_; }
+        template <class U>
+        bool operator==(const PieceAllocator<U>& other) const noexcept {
+            return memory_ == other.Memory();
+        }
+
+    private:
+        PieceMemory* memory_;
+    };
     // Commands or parameters cut from a text, held in the reading's own memory.
-    using Pieces = std::pmr::vector<std::string_view>;
+    using Pieces = std::vector<std::string_view, PieceAllocator<std::string_view>>;
 
     // Group kinds of SkipGroup and ReadGroup; any other value is a square-bracket group.
     static constexpr int kParentheses = 1;
@@ -180,7 +229,7 @@ private:
         std::string_view text;
         CommandInfo info;
     };
-    using CommandList = std::pmr::vector<Command>;
+    using CommandList = std::vector<Command, PieceAllocator<Command>>;
 
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
@@ -240,8 +289,8 @@ private:
     CommandList CommandsWithParts(std::string_view text) const;
     // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
     Pieces Parameters(std::string_view text) const;
-    Pieces NewPieces() const { return Pieces(&piece_memory_); }
-    CommandList NewCommands() const { return CommandList(&piece_memory_); }
+    Pieces NewPieces() const { return Pieces(PieceAllocator<std::string_view>(&piece_memory_)); }
+    CommandList NewCommands() const { return CommandList(PieceAllocator<Command>(&piece_memory_)); }
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -292,12 +341,8 @@ private:
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
     // The lists of one reading: the group index, and the pieces a level of an equation, a template's parts and a
-    // command's parameters are cut into, each a few views long and gone when the level is read. They take room
-    // from a block of the parser's own, and from the heap only past it; the room is taken back whole when the
-    // next reading starts.
-    static constexpr std::size_t kPieceBytes = 8192;
-    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
-    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
+    // command's parameters are cut into, each a few views long and gone when the level is read.
+    mutable PieceMemory piece_memory_;
     // The group index: for each byte of the indexed text that opens a group, where the group closes.
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
