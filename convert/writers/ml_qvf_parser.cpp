@@ -86,6 +86,13 @@ constexpr std::uint64_t LineEndBytes(std::uint64_t word) {
     return ZeroBytes(word ^ (kEveryByte * '\r')) | ZeroBytes(word ^ (kEveryByte * '\n'));
 }
 
+// Whether a keyword is the word. Of a length known when compiled, the compare is a load or two, where comparing
+// two views calls the library.
+template <std::size_t N>
+bool IsWord(std::string_view keyword, const char (&word)[N]) {
+    return keyword.size() == N - 1 && std::memcmp(keyword.data(), word, N - 1) == 0;
+}
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The piece of text from at, count bytes long, where both lie inside it: the lexer cuts every command and group
@@ -139,9 +146,9 @@ bool EndsWith(const std::string& text, const char* suffix) {
 
 // A run of script templates around one base command: the scripts before it and after it, in order.
 struct CMlQvfParser::ScriptGroup {
-    std::string_view base;
-    Pieces pre;
-    Pieces post;
+    const Command* base = nullptr;  // none: the scripts stand over an empty base
+    std::span<const Command> pre;
+    std::span<const Command> post;
 };
 
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
@@ -315,21 +322,20 @@ auto PushText(List& commands) {
 constexpr std::uint32_t kNotIndexed = UINT32_MAX;
 constexpr std::uint32_t kUnclosed = UINT32_MAX - 1;
 
-int KindOfBracket(char c) {
-    switch (c) {
-        case '(':
-        case ')':
-            return CMlQvfParser::kParentheses;
-        case '{':
-        case '}':
-            return CMlQvfParser::kBraces;
-        case '[':
-        case ']':
-            return CMlQvfParser::kBrackets;
-        default:
-            return 0;
-    }
-}
+// Each bracket byte: its kind (1 to 3), with kClosingBracket added for a closing one; 0 any other byte.
+constexpr int kBracketKinds = 3;
+constexpr int kBracketKindBits = 3;
+constexpr int kClosingBracket = 8;
+constexpr std::array<std::uint8_t, 256> kBracketOf = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['('] = CMlQvfParser::kParentheses;
+    table['{'] = CMlQvfParser::kBraces;
+    table['['] = CMlQvfParser::kBrackets;
+    table[')'] = CMlQvfParser::kParentheses + kClosingBracket;
+    table['}'] = CMlQvfParser::kBraces + kClosingBracket;
+    table[']'] = CMlQvfParser::kBrackets + kClosingBracket;
+    return table;
+}();
 
 }  // namespace
 
@@ -340,19 +346,8 @@ std::vector<std::string_view> CMlQvfParser::SplitCommands(std::string_view text)
     return commands;
 }
 
-CMlQvfParser::Pieces CMlQvfParser::Commands(std::string_view text) const {
-    Pieces commands = NewPieces();
-    if (!text.empty()) commands.reserve(kUsualCommands);
-    SplitCommandsWith(
-        text,
-        [this](int kind, std::string_view in, std::size_t pos, std::size_t& begin, std::size_t& end,
-               std::size_t& after) { return Group(kind, in, pos, begin, end, after); },
-        PushText(commands));
-    return commands;
-}
-
 CMlQvfParser::CommandList CMlQvfParser::CommandsWithParts(std::string_view text) const {
-    CommandList commands(&piece_memory_);
+    CommandList commands = NewCommands();
     if (!text.empty()) commands.reserve(kUsualCommands);
     SplitCommandsWith(
         text,
@@ -369,27 +364,41 @@ CMlQvfParser::CommandList CMlQvfParser::CommandsWithParts(std::string_view text)
 
 void CMlQvfParser::IndexGroups(std::string_view text) {
     indexed_size_ = 0;
+    group_ends_ = nullptr;
     if (text.size() >= kUnclosed) return;
-    group_ends_.assign(text.size(), kNotIndexed);
-    // Brackets still open, per kind.
-    std::array<std::pmr::vector<std::uint32_t>, 3> open_groups{std::pmr::vector<std::uint32_t>(&piece_memory_),
-                                                               std::pmr::vector<std::uint32_t>(&piece_memory_),
-                                                               std::pmr::vector<std::uint32_t>(&piece_memory_)};
+    // Only the bytes that open a group are ever looked up, and every one of them is written below: the rest of
+    // the index is left as it comes.
+    group_ends_ = static_cast<std::uint32_t*>(
+        piece_memory_.Allocate(text.size() * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    // The brackets still open, per kind, as a chain through the index itself: an open bracket's entry holds the
+    // one opened before it, until its group closes.
+    std::array<std::uint32_t, kBracketKinds> open{kNotIndexed, kNotIndexed, kNotIndexed};
     const char* const data = text.data();
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = data[at];
-        const int kind = KindOfBracket(c);
-        if (kind == 0 || !IsBracketAt(text, at)) continue;
-        std::pmr::vector<std::uint32_t>& open = open_groups[static_cast<std::size_t>(kind - 1)];
-        if (c == Opening(kind)) {
-            open.push_back(static_cast<std::uint32_t>(at));
-        } else if (!open.empty()) {
-            group_ends_[open.back()] = static_cast<std::uint32_t>(at);
-            open.pop_back();
+        const int bracket = kBracketOf[static_cast<unsigned char>(data[at])];
+        if (bracket == 0) continue;
+        const bool opening = bracket < kClosingBracket;
+        if (!IsBracketAt(text, at)) {
+            if (opening) group_ends_[at] = kNotIndexed;
+            continue;
+        }
+        std::uint32_t& top = open[static_cast<std::size_t>((bracket & kBracketKindBits) - 1)];
+        if (opening) {
+            group_ends_[at] = top;
+            top = static_cast<std::uint32_t>(at);
+        } else if (top != kNotIndexed) {
+            const std::uint32_t opened = top;
+            top = group_ends_[opened];
+            group_ends_[opened] = static_cast<std::uint32_t>(at);
         }
     }
-    for (const auto& open : open_groups)
-        for (const std::uint32_t at : open) group_ends_[at] = kUnclosed;
+    for (std::uint32_t top : open) {
+        while (top != kNotIndexed) {
+            const std::uint32_t before = group_ends_[top];
+            group_ends_[top] = kUnclosed;
+            top = before;
+        }
+    }
     indexed_ = data;
     indexed_size_ = text.size();
 }
@@ -592,6 +601,44 @@ void CMlQvfParser::RemoveLineEnds(std::string& text) {
 
 namespace {
 
+// Where c first stands from from on, or last.
+const char* FindByte(const char* from, const char* last, char c) {
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(last - from));
+    return found ? static_cast<const char*>(found) : last;
+}
+
+// Replaces out with text without its CR and LF bytes, as RemoveLineEnds leaves a copy. The stretches between
+// line ends are moved whole: a text has one at the end of each header row and a few in its content, tens of
+// bytes apart.
+void AssignWithoutLineEnds(std::string& out, std::string_view text) {
+    const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+    if (address(text.data()) >= address(out.data()) && address(text.data()) <= address(out.data()) + out.capacity()) {
+        // A text inside out itself is copied first.
+        out.assign(text);
+        CMlQvfParser::RemoveLineEnds(out);
+        return;
+    }
+    out.resize(text.size());
+    char* to = out.data();
+    const char* from = text.data();
+    const char* const last = from + text.size();
+    const char* cr = FindByte(from, last, '\r');
+    const char* lf = FindByte(from, last, '\n');
+    for (;;) {
+        const char* const stop = std::min(cr, lf);
+        const std::size_t run = static_cast<std::size_t>(stop - from);
+        if (run != 0) std::memcpy(to, from, run);
+        to += run;
+        if (stop == last) break;
+        from = stop + 1;
+        if (stop == cr)
+            cr = FindByte(from, last, '\r');
+        else
+            lf = FindByte(from, last, '\n');
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 // Where a block keyword first stands in the text; npos when nowhere. The content keyword follows kilobytes of
 // settings full of backslashes, where a scan for the backslash and a compare at each would crawl.
 std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
@@ -610,8 +657,8 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     ClearMatrixLines();
     depth_ = 0;
     // The index of the last reading gives its room back with the rest.
-    group_ends_ = std::pmr::vector<std::uint32_t>(&piece_memory_);
-    piece_memory_.release();
+    ClearGroupIndex();
+    piece_memory_.Release();
     nodes_ = 0;
     known_header_.reset();
     header_text_.clear();
@@ -623,8 +670,7 @@ bool CMlQvfParser::ReadQvf(std::string_view text) {
     preference_shared_ = false;
     known_header_.reset();
     header_text_.clear();
-    qvf_text_.assign(text);
-    RemoveLineEnds(qvf_text_);
+    AssignWithoutLineEnds(qvf_text_, text);
     HeaderPlaces places;
     if (!ReadHeader(places)) return false;
     KeepSettings(text, places);
@@ -674,17 +720,41 @@ bool CMlQvfParser::ReadCreator(std::string_view creator) {
     return true;
 }
 
+std::string_view CMlQvfParser::IndexContent(std::size_t pos) {
+    const std::string_view text = qvf_text_;
+    while (pos < text.size() && text[pos] == kBlank) ++pos;
+    if (pos >= text.size() || text[pos] != Opening(kBraces)) return {};
+    // Indexed from its opening brace on, the content's group is found in the pass that indexes what it holds;
+    // the groups inside it close where they would in the content alone, or past its end, which is read as the
+    // end.
+    IndexGroups(text.substr(pos));
+    std::size_t end = text.size();
+    if (indexed_size_ == 0) {
+        std::size_t begin = 0;
+        std::size_t after = 0;
+        FindGroup(kBraces, text, pos, begin, end, after);
+    } else if (group_ends_[0] != kUnclosed) {
+        end = pos + group_ends_[0];
+    }
+    return text.substr(pos + 1, end - pos - 1);
+}
+
 bool CMlQvfParser::ReadBody(std::size_t search_from) {
     std::size_t content_at = FindKeyword(std::string_view(qvf_text_).substr(search_from), "\\CONTENT");
     if (content_at == std::string::npos) return Fail(kIllegalFormat, "ReadQvf");
     content_at += search_from;
-    std::size_t pos = content_at + kBlockKeywordLength;
-    const std::string_view content = ReadGroup(kBraces, qvf_text_, pos);
-    if (content.empty()) return Fail(kIllegalFormat, "ReadQvf");
+    const std::string_view content = IndexContent(content_at + kBlockKeywordLength);
+    if (content.empty()) {
+        ClearGroupIndex();
+        return Fail(kIllegalFormat, "ReadQvf");
+    }
 
     double base_size = 0;
     std::string base_unit;
-    if (!preference_->GetFontSize(0, base_size, base_unit)) return false;
+    if (!preference_->GetFontSize(0, base_size, base_unit)) {
+        ClearGroupIndex();
+        return false;
+    }
     CMlAttribute top;
     top.present = true;
     top.color = preference_->GetColor(0, platform_ != 0);
@@ -693,7 +763,6 @@ bool CMlQvfParser::ReadBody(std::size_t search_from) {
     top.font_number = CMlAttribute::kUnset;
     root_->attribute = top;
 
-    IndexGroups(content);
     const bool read = ReadContent(content, root_.get());
     ClearGroupIndex();
     if (!read) return false;
@@ -947,8 +1016,7 @@ bool CMlQvfParser::ReadKnownSettings(std::string_view text, bool& read) {
     // it reads the same there as in the whole text: neither the settings nor the content keyword in it, and the
     // creator's group closed before the settings. A line end inside a keyword is gone after the cleaning, and
     // the settings' own keyword cannot be met earlier across the join, its first byte being a backslash.
-    header_text_.assign(text.substr(0, at));
-    RemoveLineEnds(header_text_);
+    AssignWithoutLineEnds(header_text_, text.substr(0, at));
     const std::string_view before = header_text_;
     const BlockKeywords keywords = FindBlockKeywords(before);
     if (keywords.settings != std::string::npos || keywords.content != std::string::npos) return false;
@@ -975,8 +1043,7 @@ bool CMlQvfParser::ReadKnownSettings(std::string_view text, bool& read) {
         const KnownSettings& k = list[i];
         if (k.platform != platform_ || (same_bytes & (std::uint32_t{1} << i)) == 0) continue;
         known_header_ = k.cleaned;
-        qvf_text_.assign(from.substr(k.raw.size()));
-        RemoveLineEnds(qvf_text_);
+        AssignWithoutLineEnds(qvf_text_, from.substr(k.raw.size()));
         preference_ = k.preference;
         preference_shared_ = true;
         style_slots_ = k.style_slots;
@@ -1051,9 +1118,12 @@ void CMlQvfParser::FillStyleSlots() {
 // Content
 
 bool CMlQvfParser::ReadContent(std::string_view text, CMlTemplate* parent) {
+    return ReadCommandsOfLevel(CommandsWithParts(text), parent);
+}
+
+bool CMlQvfParser::ReadCommandsOfLevel(std::span<const Command> commands, CMlTemplate* parent) {
     // The items of this text stand one level deeper than the command that holds them, as in the editor's
     // reader; a text without items nests nothing.
-    const CommandList commands = CommandsWithParts(text);
     if (commands.empty()) return true;
     if (depth_ >= kMaxNesting) return Fail(kIllegalFormat, "ReadContent");
     ++depth_;
@@ -1071,19 +1141,35 @@ bool CMlQvfParser::ReadPart(std::string_view command, CMlTemplate* box) {
     return read;
 }
 
-bool CMlQvfParser::ReadCommands(const CommandList& commands, CMlTemplate* parent) {
+bool CMlQvfParser::ReadPart(const Command& command, CMlTemplate* box) {
+    // Its text, cut again, is the one command it is: the parts cut with the template are read as they stand.
+    --depth_;
+    const bool read = ReadCommandsOfLevel(std::span<const Command>(&command, 1), box);
+    ++depth_;
+    return read;
+}
+
+bool CMlQvfParser::PartsOf(const Command& command, CommandInfo& info) const {
+    // The lists are cut into pieces and numbers: the editor's reader takes none longer than this.
+    if (command.info.option.size() > kMaxGroupBytes || command.info.parameters.size() > kMaxGroupBytes)
+        return Fail(kNoMemory, "GetCommandInfo");
+    info = command.info;
+    return true;
+}
+
+bool CMlQvfParser::ReadCommands(std::span<const Command> commands, CMlTemplate* parent) {
     int strut = 0;
     std::size_t i = 0;
     while (i < commands.size()) {
         const Command& command = commands[i];
         std::size_t next = i + 1;
-        if (command.text == "&") {
+        if (IsWord(command.text, "&")) {
             if (!ReadAlign(parent)) return false;
-        } else if (command.text != "#" && command.text != "|") {
+        } else if (!IsWord(command.text, "#") && !IsWord(command.text, "|")) {
             // The lists are cut into pieces and numbers: the editor's reader takes none longer than this.
             if (command.info.option.size() > kMaxGroupBytes || command.info.parameters.size() > kMaxGroupBytes)
                 return Fail(kNoMemory, "GetCommandInfo");
-            ScriptGroup group{{}, NewPieces(), NewPieces()};
+            ScriptGroup group;
             if (!GatherScripts(commands, i, group, next)) return false;
             if (!group.pre.empty() || !group.post.empty()) {
                 if (!ReadMultiScript(group, parent)) return false;
@@ -1103,54 +1189,63 @@ bool CMlQvfParser::TemplateNumber(const CommandInfo& info, int& number) const {
     return true;
 }
 
-bool CMlQvfParser::GatherScripts(const CommandList& commands, std::size_t i, ScriptGroup& group,
+bool CMlQvfParser::GatherScripts(std::span<const Command> commands, std::size_t i, ScriptGroup& group,
                                  std::size_t& next) const {
     next = i + 1;
     const CommandInfo& info = commands[i].info;
     int number = -1;
-    const bool is_template = info.keyword == "\\T";
+    const bool is_template = IsWord(info.keyword, "\\T");
     if (is_template && !TemplateNumber(info, number)) return false;
 
     // The number of the "\T" at j, or -1 for any other command. False when it cannot be read.
     const auto script_number = [&](std::size_t j, int& n) {
         const CommandInfo& other = commands[j].info;
         n = -1;
-        if (other.keyword != "\\T") return true;
+        if (!IsWord(other.keyword, "\\T")) return true;
         // The leading integer of the first parameter is the leading integer of them all: a comma ends both.
         if (other.parameters.empty()) return Fail(kIllegalFormat, "ReadContent");
         n = ParameterInt(other.parameters);
         return true;
     };
 
+    // The scripts before the base, the base and the scripts after it follow each other: each run is a stretch
+    // of the commands.
     if (is_template && IsScriptBefore(number)) {
-        group.pre.push_back(commands[i].text);
+        std::size_t pre_end = i + 1;
+        std::size_t post_begin = 0;
+        std::size_t post_end = 0;
         bool base_taken = false;
         for (std::size_t j = i + 1; j < commands.size(); ++j) {
             int n = -1;
             if (!script_number(j, n)) return false;
             if (IsScriptBefore(n) && !base_taken) {
-                group.pre.push_back(commands[j].text);
+                pre_end = j + 1;
             } else if (IsScriptAfter(n)) {
-                group.post.push_back(commands[j].text);
+                if (post_end == 0) post_begin = j;
+                post_end = j + 1;
                 base_taken = true;
             } else if (!base_taken) {
-                group.base = commands[j].text;
+                group.base = &commands[j];
                 base_taken = true;
             } else {
                 break;
             }
             next = j + 1;
         }
+        group.pre = commands.subspan(i, pre_end - i);
+        if (post_end != 0) group.post = commands.subspan(post_begin, post_end - post_begin);
         return true;
     }
+    std::size_t post_end = i + 1;
     for (std::size_t j = i + 1; j < commands.size(); ++j) {
         int n = -1;
         if (!script_number(j, n)) return false;
         if (!IsScriptAfter(n)) break;
-        group.post.push_back(commands[j].text);
+        post_end = j + 1;
         next = j + 1;
     }
-    if (!group.post.empty()) group.base = commands[i].text;
+    group.post = commands.subspan(i + 1, post_end - i - 1);
+    if (!group.post.empty()) group.base = &commands[i];
     return true;
 }
 
@@ -1160,23 +1255,26 @@ bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent
     CMlMultiScript* added = parent->AddChild(std::move(node));
     // The node takes the attribute of its base command. Left scripts at the end of their row, or with right
     // scripts straight after them, have no base: the editor shows them over an empty base, and so are they read.
-    if (group.base.empty())
+    if (group.base == nullptr) {
         added->attribute.present = false;
-    else
-        ReadTemplateAttribute("", group.base, added->attribute);
-    // The base is an item of the row the scripts stand in, at its level.
-    if (!ReadPart(group.base, added->base_box)) return false;
+    } else {
+        CommandInfo info;
+        const bool cut = PartsOf(*group.base, info);
+        ReadTemplateAttributeOf("", cut, info, added->attribute);
+        // The base is an item of the row the scripts stand in, at its level.
+        if (!ReadPart(*group.base, added->base_box)) return false;
+    }
 
     // Each script's body: command 0 into the subscript box and command 1 into the superscript box of a pair
     // template, command 0 into the one box of a single script. A body short of its commands is refused.
-    const auto read_scripts = [&](const Pieces& scripts, std::vector<int>& codes, std::vector<CMlBox*>& subs,
+    const auto read_scripts = [&](std::span<const Command> scripts, std::vector<int>& codes, std::vector<CMlBox*>& subs,
                                   std::vector<CMlBox*>& sups, int pair_code, int sub_code) {
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             CommandInfo info;
-            if (!GetCommandInfo(scripts[i], info)) return false;
+            if (!PartsOf(scripts[i], info)) return false;
             const int code = ParameterInt(info.parameters);
             codes[i] = code;
-            const Pieces body = Commands(info.content);
+            const CommandList body = CommandsWithParts(info.content);
             const std::size_t needed = code == pair_code ? 2 : 1;
             if (body.size() < needed) return Fail(kIllegalFormat, "ReadMultiScript");
             if (code == pair_code) {
@@ -1195,34 +1293,34 @@ bool CMlQvfParser::ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent
 
 bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent) {
     const std::string_view k = info.keyword;
-    if (k == "\\T") return ReadTemplate(info.parameters, info.option, info.content, parent);
-    if (k == "\\B") return ReadBox(info.content, parent);
-    if (k == "\\M") return ReadMultiBox(info.parameters, info.content, parent);
-    if (k == "\\A") return ReadAccent(info.option, info.parameters, info.content, parent);
-    if (k == "\\C") {
+    if (IsWord(k, "\\T")) return ReadTemplate(info.parameters, info.option, info.content, parent);
+    if (IsWord(k, "\\B")) return ReadBox(info.content, parent);
+    if (IsWord(k, "\\M")) return ReadMultiBox(info.parameters, info.content, parent);
+    if (IsWord(k, "\\A")) return ReadAccent(info.option, info.parameters, info.content, parent);
+    if (IsWord(k, "\\C")) {
         const bool ok = ReadCharacter(info.option, info.parameters, strut, parent);
         strut = 0;
         return ok;
     }
-    if (k == "\\W") return ReadWord(info.option, info.parameters, strut, parent);
-    if (k == "\\S") {
+    if (IsWord(k, "\\W")) return ReadWord(info.option, info.parameters, strut, parent);
+    if (IsWord(k, "\\S")) {
         const bool ok = ReadSymbol(info.option, info.parameters, strut, parent);
         strut = 0;
         return ok;
     }
-    if (k == "\\u") {
+    if (IsWord(k, "\\u")) {
         const bool ok = ReadUnicode(info.option, info.parameters, strut, parent);
         strut = 0;
         return ok;
     }
-    if (k == "\\SP") return ReadSpace(info.parameters, parent);
-    if (k == "\\MS") {
+    if (IsWord(k, "\\SP")) return ReadSpace(info.parameters, parent);
+    if (IsWord(k, "\\MS")) {
         strut = kStrutFull;
-    } else if (k == "\\MSA") {
+    } else if (IsWord(k, "\\MSA")) {
         strut = kStrutAscent;
-    } else if (k == "\\MSD") {
+    } else if (IsWord(k, "\\MSD")) {
         strut = kStrutDescent;
-    } else if (k == "\\MSH") {
+    } else if (IsWord(k, "\\MSH")) {
         const int value = ParameterInt(info.parameters);
         if (value >= kHorizontalStrutFirstValue && value <= kHorizontalStrutLastValue)
             strut = value + kHorizontalStrutModeOffset;
@@ -1339,7 +1437,7 @@ bool CMlQvfParser::ReadAlign(CMlTemplate* parent) {
 bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view content, CMlTemplate* parent) {
     const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadMultiBox");
-    const Pieces lines = Commands(content);
+    const CommandList lines = CommandsWithParts(content);
     // The editor writes the line alignment first and its value second.
     auto pile = NewNode<CMlMultiLine>(ParameterInt(p[0]), ParameterInt(p[1]), static_cast<int>(lines.size()));
     if (!pile) return Fail(kNoMemory, "ReadMultiBox");
@@ -1352,12 +1450,14 @@ bool CMlQvfParser::ReadMultiBox(std::string_view parameters, std::string_view co
 }
 
 bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    const Pieces commands = Commands(content);
+    const CommandList commands = CommandsWithParts(content);
     if (commands.empty()) return Fail(kIllegalFormat, "ReadSlot");
     auto slot = NewNode<CMlSlot>(code);
     if (!slot) return Fail(kNoMemory, "ReadSlot");
     CMlSlot* added = parent->AddChild(std::move(slot));
-    ReadTemplateAttribute(option, commands.back(), added->attribute);
+    CommandInfo info;
+    const bool cut = PartsOf(commands.back(), info);
+    ReadTemplateAttributeOf(option, cut, info, added->attribute);
     return ReadPart(commands.front(), added->box);
 }
 
@@ -1400,8 +1500,14 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
 bool CMlQvfParser::ReadTemplateAttribute(std::string_view template_text, std::string_view command,
                                          CMlAttribute& attribute) const {
     CommandInfo info;
-    bool result = GetCommandInfo(command, info);
-    if (result && (info.keyword == "\\V" || info.keyword == "\\I" || info.keyword == "\\L")) {
+    const bool cut = GetCommandInfo(command, info);
+    return ReadTemplateAttributeOf(template_text, cut, info, attribute);
+}
+
+bool CMlQvfParser::ReadTemplateAttributeOf(std::string_view template_text, bool cut, const CommandInfo& info,
+                                           CMlAttribute& attribute) const {
+    bool result = cut;
+    if (result && (IsWord(info.keyword, "\\V") || IsWord(info.keyword, "\\I") || IsWord(info.keyword, "\\L"))) {
         result = ReadAttribute(info.option, attribute);
     } else {
         attribute.present = false;
@@ -1484,6 +1590,7 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
 
     if (one_class) {
         std::string text;
+        text.reserve(count);
         each_char([&](char c, bool empty, int) {
             if (!empty) text += c;
         });
@@ -1587,7 +1694,7 @@ bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view paramete
                               CMlTemplate* parent) {
     const Pieces p = Parameters(parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadAccent");
-    const Pieces commands = Commands(content);
+    const CommandList commands = CommandsWithParts(content);
     const int code = ParameterInt(p[0]);
     const int second = ParameterInt(p[1]);
     CMlBox* box = nullptr;
@@ -1606,5 +1713,5 @@ bool CMlQvfParser::ReadAccent(std::string_view option, std::string_view paramete
     ReadAttribute(option, added->attribute);
     // An accent on nothing leaves its box empty.
     if (commands.empty()) return true;
-    return ReadContent(commands.front(), box);
+    return ReadCommandsOfLevel(std::span<const Command>(commands.data(), 1), box);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <memory_resource>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,8 +46,57 @@ inline constexpr char kCmlQvfIgnored[] = "The QVF command is not supported. Igno
 
 class CMlQvfParser {
 public:
+    // The room of one reading: it is taken from a block of the parser's own, and from the heap only past it, and
+    // taken back whole when the next reading starts. A list grows by taking new room; what it leaves stays taken
+    // until then. Taken inline: an equation's levels, parts and parameters each take a short list, and a call
+    // through a memory resource for each costs more than the cutting.
+    class PieceMemory {
+    public:
+        PieceMemory() = default;
+        PieceMemory(const PieceMemory&) = delete;
+        PieceMemory& operator=(const PieceMemory&) = delete;
+        void* Allocate(std::size_t bytes, std::size_t alignment) {
+            const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+            if (at <= kBytes && bytes <= kBytes - at) {
+                used_ = at + bytes;
+                return block_.data() + at;
+            }
+            return overflow_.allocate(bytes, alignment);
+        }
+        void Release() {
+            used_ = 0;
+            overflow_.release();
+        }
+
+    private:
+        static constexpr std::size_t kBytes = 8192;
+        alignas(std::max_align_t) std::array<std::byte, kBytes> block_;
+        std::size_t used_ = 0;
+        std::pmr::monotonic_buffer_resource overflow_;
+    };
+    template <class T>
+    class PieceAllocator {
+    public:
+        using value_type = T;
+        explicit PieceAllocator(PieceMemory* memory) noexcept : memory_(memory) {}
+        template <class U>
+        PieceAllocator(const PieceAllocator<U>& other) noexcept : memory_(other.Memory()) {}
+        T* allocate(std::size_t count) {
+            if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+            return static_cast<T*>(memory_->Allocate(count * sizeof(T), alignof(T)));
+        }
+        void deallocate(T*, std::size_t) noexcept {}
+        PieceMemory* Memory() const noexcept { return memory_; }
+        template <class U>
+        bool operator==(const PieceAllocator<U>& other) const noexcept {
+            return memory_ == other.Memory();
+        }
+
+    private:
+        PieceMemory* memory_;
+    };
     // Commands or parameters cut from a text, held in the reading's own memory.
-    using Pieces = std::pmr::vector<std::string_view>;
+    using Pieces = std::vector<std::string_view, PieceAllocator<std::string_view>>;
 
     // Group kinds of SkipGroup and ReadGroup; any other value is a square-bracket group.
     static constexpr int kParentheses = 1;
@@ -179,7 +229,7 @@ private:
         std::string_view text;
         CommandInfo info;
     };
-    using CommandList = std::pmr::vector<Command>;
+    using CommandList = std::vector<Command, PieceAllocator<Command>>;
 
     std::string Context(const char* method) const { return class_name_ + "::" + method; }
     bool Fail(int code, const char* method) const;
@@ -198,6 +248,9 @@ private:
     // The platform and version of a creator group's text.
     bool ReadCreator(std::string_view creator);
     bool ReadBody(std::size_t search_from);
+    // The content's group, whose opening brace stands at pos after blanks (empty when none does), with the
+    // groups of the text from that brace on indexed.
+    std::string_view IndexContent(std::size_t pos);
     // Settings read lately whose bytes the raw text holds: the creator before them is read, what the settings
     // gave is taken and the rest of the text made ready to read. False when the text cannot be read so; read
     // then tells whether the creator was read. And the settings just read, kept for the next time.
@@ -206,26 +259,38 @@ private:
     // The style slots of the settings just read, in the settings' base colour.
     void FillStyleSlots();
     // Script grouping at command i: fills group and moves next past the commands it takes.
-    bool GatherScripts(const CommandList& commands, std::size_t i, ScriptGroup& group, std::size_t& next) const;
+    bool GatherScripts(std::span<const Command> commands, std::size_t i, ScriptGroup& group, std::size_t& next) const;
     bool TemplateNumber(const CommandInfo& info, int& number) const;
     bool ReadMultiScript(const ScriptGroup& group, CMlTemplate* parent);
-    bool ReadCommands(const CommandList& commands, CMlTemplate* parent);
+    bool ReadCommands(std::span<const Command> commands, CMlTemplate* parent);
+    // ReadContent of a text already cut into these commands.
+    bool ReadCommandsOfLevel(std::span<const Command> commands, CMlTemplate* parent);
+    // ReadPart of a command already cut, as ReadPart of its text cuts it again: into itself.
+    bool ReadPart(const Command& command, CMlTemplate* box);
+    // The parts of a command already cut, with the checks GetCommandInfo makes of its text.
+    bool PartsOf(const Command& command, CommandInfo& info) const;
+    // ReadTemplateAttribute of a sign command whose parts were found (cut false: GetCommandInfo refused it).
+    bool ReadTemplateAttributeOf(std::string_view template_text, bool cut, const CommandInfo& info,
+                                 CMlAttribute& attribute) const;
     bool ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate* parent);
     // The groups of the equation's content, matched once before it is read: each level of an equation is cut
     // from the level around it, and finding a group's end by scanning it again at every level would cost its
     // length times its depth. IndexGroups matches every bracket of the text; Group finds a group as FindGroup
-    // does, from the index where the text lies inside the indexed one, and Commands cuts a text as
-    // SplitCommands does, through Group.
+    // does, from the index where the text lies inside the indexed one.
     void IndexGroups(std::string_view text);
-    void ClearGroupIndex() { indexed_size_ = 0; }
+    void ClearGroupIndex() {
+        indexed_size_ = 0;
+        group_ends_ = nullptr;
+    }
     bool Group(int kind, std::string_view text, std::size_t pos, std::size_t& begin, std::size_t& end,
                std::size_t& after) const;
-    Pieces Commands(std::string_view text) const;
-    // The commands of a text as Commands cuts them, each with the parts GetCommandInfo would find in it.
+    // The commands of a text as SplitCommands cuts them (through Group), each with the parts GetCommandInfo
+    // would find in it.
     CommandList CommandsWithParts(std::string_view text) const;
     // A text's parameters as SplitParameters cuts them, and an empty list, in the reading's memory.
     Pieces Parameters(std::string_view text) const;
-    Pieces NewPieces() const { return Pieces(&piece_memory_); }
+    Pieces NewPieces() const { return Pieces(PieceAllocator<std::string_view>(&piece_memory_)); }
+    CommandList NewCommands() const { return CommandList(PieceAllocator<Command>(&piece_memory_)); }
     // A new node, or null (code 1 for the caller to report) when memory or the equation's node budget ran out.
     template <class T, class... Args>
     std::unique_ptr<T> NewNode(Args&&... args) {
@@ -247,11 +312,12 @@ private:
     // Shared steps of the template readers: the body cut into commands, at least needed of them; the parameters of
     // a sign command (of the keyword unless it is empty), at least needed of them, or its code (the first); the
     // template's attribute given to its node. Refusals are reported with the reader's method.
-    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method, Pieces& commands) const;
-    bool SignParameters(std::string_view command, std::string_view keyword, std::size_t needed, const char* method,
+    bool TemplateCommands(std::string_view content, std::size_t needed, const char* method,
+                          CommandList& commands) const;
+    bool SignParameters(const Command& command, std::string_view keyword, std::size_t needed, const char* method,
                         Pieces& parameters) const;
-    bool SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const;
-    void GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const;
+    bool SignCode(const Command& command, std::string_view keyword, const char* method, int& code) const;
+    void GiveTemplateAttribute(std::string_view option, const CommandList& commands, CMlBase& node) const;
     // The formatting of a character of class c under the parsed attribute list.
     CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
 
@@ -275,14 +341,10 @@ private:
     int depth_ = 0;          // level of the items being read
     std::size_t nodes_ = 0;  // nodes made for this equation
     // The lists of one reading: the group index, and the pieces a level of an equation, a template's parts and a
-    // command's parameters are cut into, each a few views long and gone when the level is read. They take room
-    // from a block of the parser's own, and from the heap only past it; the room is taken back whole when the
-    // next reading starts.
-    static constexpr std::size_t kPieceBytes = 8192;
-    alignas(std::max_align_t) std::array<std::byte, kPieceBytes> piece_bytes_;
-    mutable std::pmr::monotonic_buffer_resource piece_memory_{piece_bytes_.data(), piece_bytes_.size()};
+    // command's parameters are cut into, each a few views long and gone when the level is read.
+    mutable PieceMemory piece_memory_;
     // The group index: for each byte of the indexed text that opens a group, where the group closes.
     const char* indexed_ = nullptr;
     std::size_t indexed_size_ = 0;
-    std::pmr::vector<std::uint32_t> group_ends_{&piece_memory_};
+    std::uint32_t* group_ends_ = nullptr;  // in piece_memory_
 };

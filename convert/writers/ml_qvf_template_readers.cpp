@@ -57,30 +57,34 @@ constexpr std::size_t kFractionBarCommand = 2;
 }  // namespace
 
 bool CMlQvfParser::TemplateCommands(std::string_view content, std::size_t needed, const char* method,
-                                    Pieces& commands) const {
-    commands = Commands(content);
+                                    CommandList& commands) const {
+    commands = CommandsWithParts(content);
     return commands.size() >= needed || Fail(kIllegalFormat, method);
 }
 
-bool CMlQvfParser::SignParameters(std::string_view command, std::string_view keyword, std::size_t needed,
+bool CMlQvfParser::SignParameters(const Command& command, std::string_view keyword, std::size_t needed,
                                   const char* method, Pieces& parameters) const {
     CommandInfo info;
-    if (!GetCommandInfo(command, info)) return false;
+    if (!PartsOf(command, info)) return false;
     if (!keyword.empty() && info.keyword != keyword) return Fail(kIllegalFormat, method);
     parameters = Parameters(info.parameters);
     return parameters.size() >= needed || Fail(kIllegalFormat, method);
 }
 
-bool CMlQvfParser::SignCode(std::string_view command, std::string_view keyword, const char* method, int& code) const {
+bool CMlQvfParser::SignCode(const Command& command, std::string_view keyword, const char* method, int& code) const {
     Pieces p = NewPieces();
     if (!SignParameters(command, keyword, 1, method, p)) return false;
     code = ParameterInt(p[0]);
     return true;
 }
 
-void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const Pieces& commands, CMlBase& node) const {
+void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const CommandList& commands, CMlBase& node) const {
+    // A body without commands gives the attribute of a command that has none.
+    static constexpr Command kNoSign{"#", CommandInfo{"#", {}, {}, {}}};
     CMlAttribute attribute;
-    ReadTemplateAttribute(option, commands.empty() ? std::string_view("#") : commands.back(), attribute);
+    CommandInfo info;
+    const bool cut = PartsOf(commands.empty() ? kNoSign : commands.back(), info);
+    ReadTemplateAttributeOf(option, cut, info, attribute);
     node.attribute = attribute;
 }
 
@@ -88,7 +92,7 @@ void CMlQvfParser::GiveTemplateAttribute(std::string_view option, const Pieces& 
 // Fences, bars, fractions and roots
 
 bool CMlQvfParser::ReadFence(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     const std::size_t needed = number == ctempl_code_left_right ? 3 : 2;
     if (!TemplateCommands(content, needed, "ReadFence", commands)) return false;
     int left = -1;
@@ -108,7 +112,7 @@ bool CMlQvfParser::ReadFence(int number, std::string_view option, std::string_vi
 
 bool CMlQvfParser::ReadUpperLowerHorizontal(int number, std::string_view option, std::string_view content,
                                             CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, 3, "ReadUpperLowerHorizontal", commands) ||
         !SignCode(commands[2], kStretchy, "ReadUpperLowerHorizontal", code))
@@ -121,7 +125,7 @@ bool CMlQvfParser::ReadUpperLowerHorizontal(int number, std::string_view option,
 }
 
 bool CMlQvfParser::ReadMid(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, 3, "ReadMid", commands) || !SignCode(commands[2], kStretchy, "ReadMid", code))
         return false;
@@ -133,14 +137,14 @@ bool CMlQvfParser::ReadMid(std::string_view option, std::string_view content, CM
 }
 
 bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     if (!TemplateCommands(content, 2, "ReadFraction", commands)) return false;
     int bar = CMlFraction::kDefaultBar;
     // MathML writes a fraction whose bar is a double or triple line as a relation with the parts over and under
     // it. A body without a third command has the plain bar.
     if (mathml_ && number == ctempl_code_vertical_fraction && commands.size() > kFractionBarCommand) {
         CommandInfo info;
-        if (!GetCommandInfo(commands[kFractionBarCommand], info)) return false;
+        if (!PartsOf(commands[kFractionBarCommand], info)) return false;
         bar = info.parameters.empty() ? 0 : ParameterInt(info.parameters);
     }
     auto node = NewNode<CMlFraction>(number, bar);
@@ -171,7 +175,7 @@ bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string
 
 bool CMlQvfParser::ReadRoot(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const bool with_index = number == ctempl_code_root_of || number == ctempl_code_rroot_of;
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     if (!TemplateCommands(content, with_index ? 2 : 1, "ReadRoot", commands)) return false;
     auto node = NewNode<CMlRoot>(number);
     if (!node) return Fail(kNoMemory, "ReadRoot");
@@ -192,7 +196,7 @@ bool CMlQvfParser::ReadScript(int number, std::string_view option, std::string_v
                       number == ctempl_code_op_under_over;
     const bool lower_only =
         number == ctempl_code_under_script || number == ctempl_code_op_sub || number == ctempl_code_op_under;
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     if (!TemplateCommands(content, both ? 3 : 2, "ReadScript", commands)) return false;
     GiveTemplateAttribute(option, commands, *added);
     if (!ReadPart(commands[0], added->base_box)) return false;
@@ -220,9 +224,9 @@ std::size_t LimitsSignPosition(int number, int first_code) {
 
 bool CMlQvfParser::ReadSum(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const std::size_t sign_at = LimitsSignPosition(number, ctempl_code_op_box);
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     if (!TemplateCommands(content, sign_at + 1, "ReadSum", commands)) return false;
-    const std::string_view sign = commands[sign_at];
+    const std::string_view sign = commands[sign_at].text;
     if (sign.substr(0, kOperatorPrefix.size()) != kOperatorPrefix) return Fail(kIllegalFormat, "ReadSum");
     std::size_t pos = kOperatorPrefix.size();
     SkipGroup(kBrackets, sign, pos);
@@ -241,10 +245,10 @@ bool CMlQvfParser::ReadSum(int number, std::string_view option, std::string_view
 
 bool CMlQvfParser::ReadIntegral(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const std::size_t sign_at = LimitsSignPosition(number, ctempl_code_int_box);
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     if (!TemplateCommands(content, sign_at + 1, "ReadIntegral", commands)) return false;
     CommandInfo info;
-    if (!GetCommandInfo(commands[sign_at], info)) return false;
+    if (!PartsOf(commands[sign_at], info)) return false;
     if (info.keyword != kIntegralSign && info.keyword != kStretchy) return Fail(kIllegalFormat, "ReadIntegral");
     const Pieces p = Parameters(info.parameters);
     if (p.size() < 2) return Fail(kIllegalFormat, "ReadIntegral");
@@ -260,7 +264,7 @@ bool CMlQvfParser::ReadIntegral(int number, std::string_view option, std::string
 bool CMlQvfParser::ReadLongArrow(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
     const bool both = number == ctempl_code_arrow_under_over_box;
     const std::size_t sign_at = both ? 2 : 1;
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, sign_at + 1, "ReadLongArrow", commands) ||
         !SignCode(commands[sign_at], kStretchy, "ReadLongArrow", code))
@@ -274,7 +278,7 @@ bool CMlQvfParser::ReadLongArrow(int number, std::string_view option, std::strin
 }
 
 bool CMlQvfParser::ReadUnderOver(int number, std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadUnderOver", commands) ||
         !SignCode(commands[1], kStretchy, "ReadUnderOver", code))
@@ -303,14 +307,14 @@ bool CMlQvfParser::SetMatrixLine(int line_kind, std::string_view parameters) {
 bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content, CMlTemplate* parent, int rows,
                               int columns, int row_alignment, int column_alignment) {
     ClearMatrixLines();
-    const Pieces commands = Commands(content);
+    const CommandList commands = CommandsWithParts(content);
     // Compared unsigned: a negative column count is refused here.
     if (commands.size() < static_cast<std::size_t>(static_cast<unsigned>(columns)))
         return Fail(kIllegalFormat, "ReadMatrix");
     std::size_t first_column = 0;
     for (; first_column < commands.size(); ++first_column) {
         CommandInfo info;
-        if (!GetCommandInfo(commands[first_column], info)) return false;
+        if (!PartsOf(commands[first_column], info)) return false;
         if (info.keyword == kHorizontalRule) {
             if (!SetMatrixLine(kLineHorizontal, info.parameters)) return false;
         } else if (info.keyword == kVerticalRule) {
@@ -325,7 +329,7 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
     // reader refuses it.
     if (rows > kMatrixMaxSize || columns > kMatrixMaxSize) return Fail(kIllegalFormat, "ReadMatrix");
     struct Column {
-        Pieces cells;
+        CommandList cells;
         int horizontal;
         int vertical;
     };
@@ -335,11 +339,12 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
         const std::size_t at = first_column + static_cast<std::size_t>(k);
         CommandInfo info;
         if (at >= commands.size()) return Fail(kIllegalFormat, "ReadMatrix");
-        if (!GetCommandInfo(commands[at], info)) return false;
+        if (!PartsOf(commands[at], info)) return false;
         if (info.keyword != kColumn) return Fail(kIllegalFormat, "ReadMatrix");
         const Pieces q = Parameters(info.parameters);
         if (q.size() < 2) return Fail(kIllegalFormat, "ReadMatrix");
-        Column column{Commands(info.content), ParameterInt(q[swapped ? 1 : 0]), ParameterInt(q[swapped ? 0 : 1])};
+        Column column{CommandsWithParts(info.content), ParameterInt(q[swapped ? 1 : 0]),
+                      ParameterInt(q[swapped ? 0 : 1])};
         if (column.cells.size() < static_cast<std::size_t>(static_cast<unsigned>(rows)))
             return Fail(kIllegalFormat, "ReadMatrix");
         read_columns.push_back(std::move(column));
@@ -371,7 +376,7 @@ bool CMlQvfParser::ReadMatrix(std::string_view option, std::string_view content,
 // Accents, wide symbols, negation and boxes
 
 bool CMlQvfParser::ReadAccent2(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     Pieces p = NewPieces();
     if (!TemplateCommands(content, 2, "ReadAccent2", commands) ||
         !SignParameters(commands[1], kAccentSign, 2, "ReadAccent2", p))
@@ -379,7 +384,9 @@ bool CMlQvfParser::ReadAccent2(std::string_view option, std::string_view content
     const int accent_kind = ParameterInt(p[0]);
     const int accent_code = ParameterInt(p[1]);
     CMlAttribute attribute;
-    ReadTemplateAttribute(option, commands.back(), attribute);
+    CommandInfo info;
+    const bool cut = PartsOf(commands.back(), info);
+    ReadTemplateAttributeOf(option, cut, info, attribute);
     CMlBox* box = nullptr;
     if (accent_kind == kAccentThrough) {
         auto node = NewNode<CMlThrough>(CMlThrough::kNoVariation, accent_code);
@@ -398,7 +405,7 @@ bool CMlQvfParser::ReadAccent2(std::string_view option, std::string_view content
 }
 
 bool CMlQvfParser::ReadWide(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadWide", commands) || !SignCode(commands[1], kStretchyWide, "ReadWide", code))
         return false;
@@ -410,7 +417,7 @@ bool CMlQvfParser::ReadWide(std::string_view option, std::string_view content, C
 }
 
 bool CMlQvfParser::ReadNegate(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     int code = 0;
     if (!TemplateCommands(content, 2, "ReadNegate", commands) || !SignCode(commands[1], kStretchy, "ReadNegate", code))
         return false;
@@ -422,7 +429,7 @@ bool CMlQvfParser::ReadNegate(std::string_view option, std::string_view content,
 }
 
 bool CMlQvfParser::ReadTempBox(std::string_view option, std::string_view content, CMlTemplate* parent) {
-    Pieces commands = NewPieces();
+    CommandList commands = NewCommands();
     Pieces p = NewPieces();
     if (!TemplateCommands(content, 2, "ReadTempBox", commands) ||
         !SignParameters(commands[1], kStretchy, 2, "ReadTempBox", p))

@@ -659,6 +659,12 @@ TEST_F(QvfParserTest, GroupsEndWhereTheLevelsTextEndsThem) {
         {"an escaped backslash does not escape the bracket", "\\B{\\C(a\\\\)\\C(b)}",
          "  CMlBox\n    CMlCharacter \"a\" {face=4}\n    CMlCharacter \"\\\\\" {face=0}\n"
          "    CMlCharacter \"b\" {face=4}\n"},
+        // The content is the first level: what follows its closing brace is not read, and a group closed only
+        // there runs to the content's end.
+        {"a group of the content closed after it runs to the content's end", "\\C(x}\\C(y)",
+         "  CMlCharacter \"x\" {face=4}\n"},
+        {"content whose brace is not closed runs to the end of the text", "\\B{\\C(x)",
+         "  CMlBox\n    CMlCharacter \"x\" {face=4}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
