@@ -131,6 +131,8 @@ void mystring::freeze() {
     if (length_ == 0) return;
     capacity_ = length_;
     shared_ = true;
+    // Frozen strings are read by every thread; their hash is worked out now so that none writes it later.
+    hash();
 }
 
 std::int64_t mystring::offset_in_buffer(const char* p) const {
