@@ -88,19 +88,14 @@ TEST(PictureRecords, EntriesFollowTheRecordOrderAndChainsHoldEqualRecords) {
     EXPECT_GT(longest_chain, 2u);
 }
 
-// Characters that differ only in their colour, a key late in the order, make an entry per colour,
-// each chain in the order of the row.
-TEST(PictureRecords, LateKeysStillSeparateEntries) {
-    const std::string text =
-        "\\INFORMATION{}\\SETTING{\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)"
-        "\\CLR(131,Blue,1,1,0,0,65535,0,1.0,1)}\\CONTENT{\\B{\\C(a)\\C[,,,,,,,,130](b)\\C[,,,,,,,,131](c)"
-        "\\C[,,,,,,,,130](d)\\C(e)\\C[,,,,,,,,131](f)}}";
+// The characters of each entry's chain, in chain order, for an equation read from text.
+std::vector<std::string> character_chains(const std::string& text) {
     ceqn eqn;
     std::uint32_t failure = 0;
-    ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
+    EXPECT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
     scoped_export_layout layout(eqn);
     picture_records records(eqn);
-    ASSERT_TRUE(records.collect());
+    EXPECT_TRUE(records.collect());
     std::vector<std::string> chains;
     records.for_each_entry([&](const epsf_t& head) {
         std::string codes;
@@ -109,6 +104,17 @@ TEST(PictureRecords, LateKeysStillSeparateEntries) {
         });
         if (!codes.empty()) chains.push_back(codes);
     });
+    return chains;
+}
+
+// Characters that differ only in their colour, a key late in the order, make an entry per colour,
+// each chain in the order of the row.
+TEST(PictureRecords, LateKeysStillSeparateEntries) {
+    const std::string text =
+        "\\INFORMATION{}\\SETTING{\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)"
+        "\\CLR(131,Blue,1,1,0,0,65535,0,1.0,1)}\\CONTENT{\\B{\\C(a)\\C[,,,,,,,,130](b)\\C[,,,,,,,,131](c)"
+        "\\C[,,,,,,,,130](d)\\C(e)\\C[,,,,,,,,131](f)}}";
+    const std::vector<std::string> chains = character_chains(text);
     // The colours in the order of their identifiers.
     EXPECT_EQ(chains, (std::vector<std::string>{"ae", "bd", "cf"}));
 }
@@ -128,20 +134,7 @@ TEST(PictureRecords, LongRowsKeepTheirOrderInEachChain) {
         expected[i % 3].push_back(letter);
     }
     text += "}}";
-    ceqn eqn;
-    std::uint32_t failure = 0;
-    ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
-    scoped_export_layout layout(eqn);
-    picture_records records(eqn);
-    ASSERT_TRUE(records.collect());
-    std::vector<std::string> chains;
-    records.for_each_entry([&](const epsf_t& head) {
-        std::string codes;
-        for_each_epsf(&head, [&](const epsf_t&, const ceq& node) {
-            if (node.kind == ceq_kind_char) codes.push_back(static_cast<char>(node.code));
-        });
-        if (!codes.empty()) chains.push_back(codes);
-    });
+    const std::vector<std::string> chains = character_chains(text);
     EXPECT_EQ(chains, expected);
 }
 
