@@ -107,12 +107,7 @@ void mystring::free_buffer() {
 
 void mystring::share(const mystring& frozen) {
     free_buffer();
-    data_ = frozen.data_;
-    length_ = frozen.length_;
-    capacity_ = frozen.length_;
-    hash_value_ = frozen.hash_value_;
-    hash_valid_ = frozen.hash_valid_;
-    shared_ = true;
+    point_at_frozen(frozen);
 }
 
 void mystring::copy_shared_bytes() {

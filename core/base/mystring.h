@@ -35,12 +35,7 @@ public:
         // Frozen bytes taken by a string with no buffer of its own, as settings copied from the
         // built-in ones are: no call.
         if (other.shared_ && (data_ == nullptr || shared_)) {
-            data_ = other.data_;
-            length_ = other.length_;
-            capacity_ = other.length_;
-            hash_value_ = other.hash_value_;
-            hash_valid_ = other.hash_valid_;
-            shared_ = true;
+            point_at_frozen(other);
             return *this;
         }
         return copy_from(other);
@@ -100,6 +95,15 @@ private:
         if (shared_) copy_shared_bytes();
     }
     void copy_shared_bytes();
+    // Takes the frozen bytes of another string, over a string that holds no buffer of its own.
+    void point_at_frozen(const mystring& frozen) {
+        data_ = frozen.data_;
+        length_ = frozen.length_;
+        capacity_ = frozen.length_;
+        hash_value_ = frozen.hash_value_;
+        hash_valid_ = frozen.hash_valid_;
+        shared_ = true;
+    }
     void share(const mystring& frozen);
     mystring& copy_from(const mystring& other);
     // Offset of p within the buffer when it points into it, else -1: lets append, write_at and

@@ -288,10 +288,8 @@ const std::string& ceqn_date_text_at(std::time_t now) {
     thread_local kept_date kept;
     if (!kept.valid || kept.second != now) {
         // localtime_r does not read the time zone again either: the text of a second stays.
-        std::tm local{};
-        localtime_r(&now, &local);
         kept.valid = false;
-        kept.text = qv::platform::format_date_mdy(local);
+        kept.text = qv::platform::format_date_at(now);
         kept.second = now;
         kept.valid = true;
     }

@@ -823,7 +823,6 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     // The glyphs' masks go onto the picture through pixman itself, as cairo would put them (an opaque
     // colour over the picture through the mask) without cairo's setting up around each one.
     bitmap_->flush();
-    bitmap_->mark_dirty();
     pixman_image_t* picture = nullptr;
     pixman_image_t* ink = nullptr;
     long long pen_x = static_cast<long long>(x) - window_origin().x;
@@ -869,6 +868,8 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     }
     if (ink != nullptr) pixman_image_unref(ink);
     if (picture != nullptr) pixman_image_unref(picture);
+    // Written past cairo: it is told before it draws the large glyphs.
+    bitmap_->mark_dirty();
     for (std::size_t i = 0; i < large.size(); ++i) large_at[i].first = &large[i];
     glyph_fill(large_at);
 }

@@ -177,12 +177,13 @@ std::string format_date_mdy(const std::tm& local) {
     return text;
 }
 
-std::string format_current_date() {
-    const std::time_t now = std::time(nullptr);
+std::string format_date_at(std::time_t when) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     return format_date_mdy(local);
 }
+
+std::string format_current_date() { return format_date_at(std::time(nullptr)); }
 
 int trunc_to_int(double v) {
     if (std::isnan(v)) return 0;

@@ -65,6 +65,8 @@ std::string user_documents_folder();
 
 // The local time as "%d, %d, %4d, %02d:%02d:%02d" (month, day, year, hour, minute, second).
 std::string format_date_mdy(const std::tm& local);
+// The same text for a moment in the local time zone, and for now.
+std::string format_date_at(std::time_t when);
 std::string format_current_date();
 
 // v truncated toward zero. Values beyond the int range give the nearest representable int and NaN
