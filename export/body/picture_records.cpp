@@ -44,10 +44,12 @@ std::int32_t frame_fill_color(const ceq* node) {
 // A nudge in layout units; most nodes have none.
 int nudge_units(std::int32_t nudge, std::uint32_t scale) { return nudge != 0 ? nudge_to_layout(nudge, scale) : 0; }
 
+constexpr std::uint32_t k_sign_bit = 0x80000000u;
+
 // Two 32-bit fields in one word whose unsigned order is that of (high, low) as signed integers.
 std::uint64_t pair_word(std::int32_t high, std::int32_t low) {
-    constexpr std::uint32_t k_sign = 0x80000000u;
-    return std::uint64_t{static_cast<std::uint32_t>(high) ^ k_sign} << 32 | (static_cast<std::uint32_t>(low) ^ k_sign);
+    return std::uint64_t{static_cast<std::uint32_t>(high) ^ k_sign_bit} << 32 |
+           (static_cast<std::uint32_t>(low) ^ k_sign_bit);
 }
 
 // A 32-bit field whose unsigned order is that of the point sizes (both zeros equal).
@@ -121,17 +123,18 @@ constexpr std::size_t k_least_slots = 16;
 
 // A hash of a record's order words: each word multiplied in and turned, so that the high halves
 // (the kind, the nudges, the sizes) reach the low bits the table is indexed by.
-std::uint64_t hash_of_words(const std::uint64_t* words, int count) {
+std::uint64_t hash_of_words(const std::uint64_t* words, std::uint32_t count) {
     constexpr std::uint64_t k_multiplier = 0x9E3779B97F4A7C15u;
     constexpr int k_turn = 29;
     std::uint64_t h = 0;
-    for (int i = 0; i < count; ++i) h = std::rotl((h ^ words[i]) * k_multiplier, k_turn);
+    for (std::uint32_t i = 0; i < count; ++i) h = std::rotl((h ^ words[i]) * k_multiplier, k_turn);
     return h ^ (h >> 32);
 }
 
 }  // namespace
 
 void picture_records::clear() {
+    wide_ = false;
     heads_.clear();
     tails_.clear();
     records_.clear();
@@ -164,8 +167,10 @@ void picture_records::make_entries() {
     ranks_.assign(fonts_.size(), 0);
     for (const font_rank& f : fonts_) ranks_[f.index] = f.rank;
 
+    // Records whose first words differ are told apart there; those whose first words are equal
+    // have the same number of words.
     const auto same = [](const keyed_record* a, const keyed_record* b) {
-        for (int i = 0; i < k_order_words; ++i)
+        for (std::uint32_t i = 0; i < a->words; ++i)
             if (a->order[i] != b->order[i]) return false;
         return true;
     };
@@ -175,10 +180,11 @@ void picture_records::make_entries() {
     slots_.assign(slot_count, 0);
     heads_.reserve(records_.size());
     tails_.reserve(records_.size());
+    const int font_word = wide_ ? k_wide_font_word : k_packed_font_word;
+    for (keyed_record& k : records_) k.order[font_word] |= std::uint64_t{ranks_[k.font]} << 32;
     // In tree order, so that each chain is in tree order too.
     for (keyed_record& k : records_) {
-        k.order[3] |= std::uint64_t{ranks_[k.font]} << 32;
-        for (std::size_t at = hash_of_words(k.order, k_order_words) & mask;; at = (at + 1) & mask) {
+        for (std::size_t at = hash_of_words(k.order, k.words) & mask;; at = (at + 1) & mask) {
             std::uint32_t& slot = slots_[at];
             if (slot == 0) {
                 heads_.push_back(&k);
@@ -195,7 +201,11 @@ void picture_records::make_entries() {
     }
     // Entries have distinct keys: their order is that of the words alone.
     std::sort(heads_.begin(), heads_.end(), [](const keyed_record* a, const keyed_record* b) {
-        for (int i = 0; i < k_order_words; ++i)
+        // Entries whose first words are equal are of a kind ordered by box too; the words after
+        // are zero for the others.
+        for (int i = 0; i < k_unboxed_order_words; ++i)
+            if (a->order[i] != b->order[i]) return a->order[i] < b->order[i];
+        for (int i = k_unboxed_order_words; i < k_order_words; ++i)
             if (a->order[i] != b->order[i]) return a->order[i] < b->order[i];
         return false;
     });
@@ -238,27 +248,57 @@ void picture_records::collect_node(ceq* node, int origin_left, int origin_top) {
     }
 }
 
+inline void picture_records::set_keys(keyed_record& k, std::int32_t size_index) const {
+    const ceq& node = *k.record.node;
+    const myrect& rect = k.record.rect;
+    // The fields of epsf_key_of, word by word in the order epsf_compare_keys takes them; the font's
+    // rank joins the font's word once every name is known.
+    for (std::uint64_t& word : k.order) word = 0;
+    std::uint64_t* w = k.order;
+    if (wide_) {
+        *w++ = pair_word(node.kind, node.nudge.x);
+        *w++ = pair_word(node.nudge.y, node.subkind);
+        *w++ = pair_word(size_index, node.style & 0xFF);
+    } else {
+        // No nudges; the kind, subkind and size index in 16 bits each, the style in 8.
+        constexpr std::uint64_t k_style_bits = 0xFF;
+        *w++ = std::uint64_t(node.kind) << 48 | std::uint64_t(node.subkind) << 32 | std::uint64_t(size_index) << 16 |
+               (node.style & k_style_bits);
+    }
+    *w++ = size_bits(node.cell.size);
+    *w++ = pair_word(node.cell.face, node.color);
+    if (sorted_by_box(node.kind)) {
+        // The smaller left and top first, then the larger right, bottom and fill colour.
+        *w++ = pair_word(rect.left, rect.top);
+        *w++ = ~pair_word(rect.right, rect.bottom);
+        *w++ = ~pair_word(frame_fill_color(&node), 0) >> 32;
+    }
+    k.words = static_cast<std::uint32_t>(w - k.order);
+}
+
+void picture_records::widen() {
+    wide_ = true;
+    for (keyed_record& k : records_) set_keys(k, k.record.node->size_index());
+}
+
 void picture_records::add(ceq* node, const myrect& rect) {
     keyed_record& k = records_.emplace_back();
     k.record.rect = rect;
     k.record.node = node;
-    // The fields of epsf_key_of, word by word in the order epsf_compare_keys takes them; the font's
-    // rank joins the fourth word once every name is known.
+    k.record.next = nullptr;
     const mystring* font = &eqn_.font_name_ref(node);
     const auto known = std::find_if(fonts_.begin(), fonts_.end(), [&](const font_rank& f) { return f.name == font; });
     k.font = static_cast<std::uint32_t>(known - fonts_.begin());
     if (known == fonts_.end()) fonts_.push_back({font, 0, k.font});
-    k.order[0] = pair_word(node->kind, node->nudge.x);
-    k.order[1] = pair_word(node->nudge.y, node->subkind);
-    k.order[2] = pair_word(node->size_index(), node->style & 0xFF);
-    k.order[3] = size_bits(node->cell.size);
-    k.order[4] = pair_word(node->cell.face, node->color);
-    if (sorted_by_box(node->kind)) {
-        // The smaller left and top first, then the larger right, bottom and fill colour.
-        k.order[5] = pair_word(rect.left, rect.top);
-        k.order[6] = ~pair_word(rect.right, rect.bottom);
-        k.order[7] = ~pair_word(frame_fill_color(node), 0) >> 32;
+    const std::int32_t size_index = node->size_index();
+    const auto fits = [](std::int32_t field) { return field >= 0 && field <= 0xFFFF; };
+    if (!wide_ &&
+        !(node->nudge.x == 0 && node->nudge.y == 0 && fits(node->kind) && fits(node->subkind) && fits(size_index))) {
+        // The records so far were packed; k is widened with them.
+        widen();
+        return;
     }
+    set_keys(k, size_index);
 }
 
 bool epsf_box_rule(const ceqn& eqn, const epsf_t& record, box_rule_rect& out) {

@@ -81,16 +81,31 @@ public:
 private:
     // A record with the keys of epsf_compare packed into words that compare in the same order,
     // the font name as its rank among the names of this picture: a comparison while sorting is
-    // then a few integer comparisons.
+    // then a few integer comparisons. While no record is nudged and the kind, subkind and size
+    // index of each fit 16 bits (as in every equation the editor makes), the first word holds them
+    // and the style; else they take three words.
     static constexpr int k_order_words = 8;
+    // The words of kinds that do not tell apart by their boxes, packed or wide.
+    static constexpr int k_unboxed_order_words = 5;
+    static constexpr int k_packed_font_word = 1;
+    static constexpr int k_wide_font_word = 3;
     struct keyed_record {
+        // Made by add, which sets every field: not zeroed first.
+        keyed_record() {}
         epsf_t record;
         // The record's name among fonts_ (its index there while records are gathered).
-        std::uint32_t font = 0;
-        std::uint64_t order[k_order_words] = {};
+        std::uint32_t font;
+        // The words that can differ (the rest are zero): records whose first words are equal are of
+        // one kind and so have as many.
+        std::uint32_t words;
+        std::uint64_t order[k_order_words];
     };
     void collect_node(ceq* node, int origin_left, int origin_top);
     void add(ceq* node, const myrect& rect);
+    // The order words of a record whose node and box are set, packed or wide as wide_ says.
+    void set_keys(keyed_record& k, std::int32_t size_index) const;
+    // Makes every record's keys wide, once a record does not pack.
+    void widen();
     // Ranks the font names, links the records that compare equal into entries in tree order and
     // sorts the entries.
     void make_entries();
@@ -101,6 +116,8 @@ private:
     std::vector<keyed_record> records_;
     // Head of each entry, in order.
     std::vector<keyed_record*> heads_;
+    // Whether a record met so far does not pack: then every record's keys are wide.
+    bool wide_ = false;
     // The distinct font names of the records (a picture uses a few), with their ranks once known.
     struct font_rank {
         const mystring* name;

@@ -47,6 +47,39 @@ std::vector<named_text> equations() {
     return out;
 }
 
+// Checks the entries of an equation laid out for a picture against epsf_compare; the longest chain.
+std::size_t check_entries(ceqn& eqn) {
+    scoped_export_layout layout(eqn);
+    picture_records records(eqn);
+    EXPECT_TRUE(records.collect());
+    EXPECT_GT(records.record_count(), 0u);
+    const epsf_t* previous = nullptr;
+    std::set<const ceq*> drawn;
+    std::size_t chained = 0;
+    std::size_t longest_chain = 0;
+    records.for_each_entry([&](const epsf_t& head) {
+        if (previous != nullptr) {
+            EXPECT_EQ(epsf_compare(eqn, previous, &head), -1);
+        }
+        previous = &head;
+        std::size_t length = 0;
+        for_each_epsf(&head, [&](const epsf_t& r, const ceq& node) {
+            EXPECT_EQ(epsf_compare(eqn, &head, &r), 0);
+            EXPECT_TRUE(drawn.insert(&node).second) << "a node drawn twice";
+            ++length;
+        });
+        chained += length;
+        longest_chain = std::max(longest_chain, length);
+    });
+    EXPECT_EQ(chained, records.record_count());
+    // A second gathering starts afresh.
+    const std::size_t entries = records.entry_count();
+    EXPECT_TRUE(records.collect());
+    EXPECT_EQ(records.entry_count(), entries);
+    EXPECT_EQ(records.record_count(), chained);
+    return longest_chain;
+}
+
 TEST(PictureRecords, EntriesFollowTheRecordOrderAndChainsHoldEqualRecords) {
     const std::vector<named_text> texts = equations();
     ASSERT_GT(texts.size(), 10u);
@@ -56,36 +89,33 @@ TEST(PictureRecords, EntriesFollowTheRecordOrderAndChainsHoldEqualRecords) {
         ceqn eqn;
         std::uint32_t failure = 0;
         ASSERT_TRUE(read_equation_text(t.qvf.data(), t.qvf.size(), eqn, failure)) << failure;
-        scoped_export_layout layout(eqn);
-        picture_records records(eqn);
-        ASSERT_TRUE(records.collect());
-        ASSERT_GT(records.record_count(), 0u);
-        const epsf_t* previous = nullptr;
-        std::set<const ceq*> drawn;
-        std::size_t chained = 0;
-        records.for_each_entry([&](const epsf_t& head) {
-            if (previous != nullptr) {
-                EXPECT_EQ(epsf_compare(eqn, previous, &head), -1);
-            }
-            previous = &head;
-            std::size_t length = 0;
-            for_each_epsf(&head, [&](const epsf_t& r, const ceq& node) {
-                EXPECT_EQ(epsf_compare(eqn, &head, &r), 0);
-                EXPECT_TRUE(drawn.insert(&node).second) << "a node drawn twice";
-                ++length;
-            });
-            chained += length;
-            longest_chain = std::max(longest_chain, length);
-        });
-        EXPECT_EQ(chained, records.record_count());
-        // A second gathering starts afresh.
-        const std::size_t entries = records.entry_count();
-        ASSERT_TRUE(records.collect());
-        EXPECT_EQ(records.entry_count(), entries);
-        EXPECT_EQ(records.record_count(), chained);
+        longest_chain = std::max(longest_chain, check_entries(eqn));
     }
     // The cases do share entries.
     EXPECT_GT(longest_chain, 2u);
+}
+
+// A nudged node anywhere in the tree (first, among others, last; right, left, up, down; a box, a
+// character inside a template) orders the whole picture as well as none does, also when records
+// were gathered before the nudged one is met.
+TEST(PictureRecords, NudgedNodesKeepTheOrder) {
+    const char* const contents[] = {
+        "\\B{\\C(a)\\C[,,1](b)\\C[,,,2](x)\\C(c)\\C[,,1](a)}",
+        "\\B{\\C[3,0](a)\\C[,,1](b)\\C[,,,2](x)\\C(c)\\C[,,1](a)}",
+        "\\B{\\C(a)\\C[,,1](b)\\C[,,,2](x)\\C(c)\\C[0,-4,1](a)}",
+        "\\B{\\C(a)\\C[-2,5](a)\\C(a)\\C[,,1](b)\\C(b)}",
+        "\\B{\\C(a)\\B[0,7]{\\C(b)\\C(c)}\\C(d)}",
+        "\\B{\\C(x)\\T(6){\\B{\\C(a)\\C[,,1](b)}\\B{\\C[1,1](c)}\\V(23)}\\C(y)}",
+        "\\B{\\T(11,0){\\B{\\C(x)}\\V(0)}\\T(0,2){\\B{\\C[0,1](a)}\\V(9)\\V(10)}\\T(0,2){\\B{\\C(a)}\\V(9)\\V(10)}}",
+    };
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{") + content + "}";
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        ASSERT_TRUE(read_equation_text(text.data(), text.size(), eqn, failure)) << failure;
+        check_entries(eqn);
+    }
 }
 
 // The characters of each entry's chain, in chain order, for an equation read from text.
