@@ -46,8 +46,9 @@ constexpr uint32_t no_position = 0;
 constexpr size_t stage_slack = 16;
 
 struct code_maps_t {
-    uint8_t length_code[max_match - min_match + 1];  // match length - 3 -> length code
-    uint8_t distance_code[512];                      // see distance_code_of
+    uint8_t length_code[max_match - min_match + 1];         // match length - 3 -> length code
+    uint8_t length_extra_value[max_match - min_match + 1];  // match length - 3 -> its code's extra bits
+    uint8_t distance_code[512];                             // see distance_code_of
 };
 
 constexpr code_maps_t make_code_maps() {
@@ -56,6 +57,7 @@ constexpr code_maps_t make_code_maps() {
         unsigned code = 0;
         while (code + 1 < length_codes && length_base[code + 1] - min_match <= lc) ++code;
         m.length_code[lc] = static_cast<uint8_t>(code);
+        m.length_extra_value[lc] = static_cast<uint8_t>(lc - (length_base[code] - min_match));
     }
     for (unsigned d = 0; d < window_size; ++d) {
         unsigned code = 0;
@@ -350,6 +352,10 @@ struct repeat_record {
     std::vector<probe_group> probe_groups;
     std::vector<uint16_t> sym_distance;
     std::vector<uint8_t> sym_length_or_literal;
+    // What all of the symbols above add to the frequencies: an input that takes most of them over adds
+    // these once and takes back the few it did not take.
+    uint32_t literal_freq[fixed_literal_length_symbols] = {};
+    uint32_t distance_freq[fixed_distance_symbols] = {};
     void clear() {
         bytes.clear();
         steps.clear();
@@ -363,8 +369,13 @@ struct repeat_record {
         hashes.clear();
         sym_distance.clear();
         sym_length_or_literal.clear();
+        std::fill(std::begin(literal_freq), std::end(literal_freq), 0u);
+        std::fill(std::begin(distance_freq), std::end(distance_freq), 0u);
     }
 };
+
+// take_over's mark of frequencies that hold none of a record's symbols yet.
+constexpr size_t none_counted = SIZE_MAX;
 
 // A part shorter than this is not worth remembering or taking over.
 constexpr size_t repeat_min_shared = 512;
@@ -534,8 +545,13 @@ private:
     unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
     unsigned noted_longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start,
                                  repeat_notes& notes) const;
+    // `counted_to`: the recorded symbols before it are in the frequencies, taken over or taken back
+    // (none_counted before the first take-over).
     void take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step, lazy_state& state,
-                   chain_inserter<false>& chains);
+                   chain_inserter<false>& chains, size_t& counted_to);
+    // Adds (Sign 1) or takes back (Sign -1) the recorded symbols [first, last) in the frequencies.
+    template <int Sign>
+    void count_recorded(const repeat_record& record, size_t first, size_t last);
     // The positions (from the origin) of the recorded walks before `to` that this input's bytes
     // before the part would lengthen.
     void refuted_probes(const repeat_record& record, size_t origin, size_t to, std::vector<uint16_t>& refused) const;
@@ -745,7 +761,7 @@ size_t mydeflate::run_reusing(const repeat_record& record, size_t origin, size_t
     chain_inserter<false> chains(data_, length_, tables_);
     size_t seek_from = usable >= 2 ? origin : SIZE_MAX;
     bool probed = false;
-    size_t step = 0, next_refused = 0, taken = 0;
+    size_t step = 0, next_refused = 0, taken = 0, counted_to = none_counted;
     auto at_top = [&](lazy_state& s) {
         if (s.pos < seek_from) return;
         if (!probed) {
@@ -776,40 +792,36 @@ size_t mydeflate::run_reusing(const repeat_record& record, size_t origin, size_t
             seek_from = origin + f + 1;
         }
         if (end <= step) return;
-        take_over(record, origin, step, end, s, chains);
+        take_over(record, origin, step, end, s, chains, counted_to);
         taken += steps[end].pos - steps[step].pos;
         step = end;
     };
     lz77<false, false>(state, chains, length_, at_top, nullptr);
+    if (counted_to != none_counted) count_recorded<-1>(record, counted_to, record.sym_distance.size());
     finish(state);
     return taken;
 }
 
 void mydeflate::take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step,
-                          lazy_state& state, chain_inserter<false>& chains) {
+                          lazy_state& state, chain_inserter<false>& chains, size_t& counted_to) {
     const repeat_step& from = record.steps[from_step];
     const repeat_step& to = record.steps[to_step];
-    // The symbols are copied whole and then counted: tallied one by one, each store into the
-    // byte array made the compiler reload the count. An input that takes decisions over is shorter
-    // than the symbol buffer, so no block ends here.
+    // The symbols are copied whole. Most of the record is taken over, a few stretches between
+    // take-overs are not: the first take-over adds the whole record's frequencies, and each takes back
+    // the symbols since the one before (run_reusing the rest at the end). The frequencies are read
+    // only when the block ends, and an input that takes decisions over is shorter than the symbol
+    // buffer, so its only block ends after the last take-over.
     const size_t count = to.symbols - from.symbols;
-    const uint16_t* const distances = record.sym_distance.data() + from.symbols;
-    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data() + from.symbols;
-    std::memcpy(sym_distance_ + sym_count_, distances, count * sizeof *distances);
-    std::memcpy(sym_length_or_literal_ + sym_count_, lengths_or_literals, count);
+    std::memcpy(sym_distance_ + sym_count_, record.sym_distance.data() + from.symbols, count * sizeof *sym_distance_);
+    std::memcpy(sym_length_or_literal_ + sym_count_, record.sym_length_or_literal.data() + from.symbols, count);
     sym_count_ += static_cast<unsigned>(count);
-    uint32_t* const literal_freq = literal_freq_;
-    uint32_t* const distance_freq = distance_freq_;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned d = distances[i];
-        const unsigned lc = lengths_or_literals[i];
-        if (d == 0) {
-            literal_freq[lc]++;
-        } else {
-            literal_freq[first_length_symbol + code_maps.length_code[lc]]++;
-            distance_freq[distance_code_of(d - 1)]++;
-        }
+    if (counted_to == none_counted) {
+        for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) literal_freq_[s] += record.literal_freq[s];
+        for (unsigned s = 0; s < fixed_distance_symbols; ++s) distance_freq_[s] += record.distance_freq[s];
+        counted_to = 0;
     }
+    count_recorded<-1>(record, counted_to, from.symbols);
+    counted_to = to.symbols;
     insert_recorded(record, origin, from.pos, to.pos, tables_);
     const uint16_t* const hashes = record.hashes.data();
     chains.hash = hashes[to.pos - 1];
@@ -817,6 +829,24 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
     state.match_start = origin + to.match_start;
     state.match_length = to.match_length;
     state.match_available = to.match_available != 0;
+}
+
+template <int Sign>
+void mydeflate::count_recorded(const repeat_record& record, size_t first, size_t last) {
+    const uint16_t* const distances = record.sym_distance.data();
+    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data();
+    uint32_t* const literal_freq = literal_freq_;
+    uint32_t* const distance_freq = distance_freq_;
+    for (size_t i = first; i < last; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
+        if (d == 0) {
+            literal_freq[lc] += Sign;
+        } else {
+            literal_freq[first_length_symbol + code_maps.length_code[lc]] += Sign;
+            distance_freq[distance_code_of(d - 1)] += Sign;
+        }
+    }
 }
 
 void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_t to,
@@ -888,6 +918,8 @@ void mydeflate::record(size_t origin, repeat_record& record) {
     }
     record.sym_distance.assign(sym_distance_, sym_distance_ + sym_count_);
     record.sym_length_or_literal.assign(sym_length_or_literal_, sym_length_or_literal_ + sym_count_);
+    std::copy(std::begin(literal_freq_), std::end(literal_freq_), std::begin(record.literal_freq));
+    std::copy(std::begin(distance_freq_), std::end(distance_freq_), std::begin(record.distance_freq));
 }
 
 // The walk of longest_match, one entry after another, noting what it looked at and where it ran out
@@ -935,21 +967,8 @@ void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>
         buffer |= bits << count;
         count += n;
     };
-    for (unsigned i = 0; i < sym_count_; ++i) {
-        const unsigned d = sym_distance_[i];
-        const unsigned lc = sym_length_or_literal_[i];
-        if (d == 0) {
-            add(lit.code[lc], lit.bits[lc]);
-        } else {
-            const unsigned code = code_maps.length_code[lc];
-            const unsigned s = first_length_symbol + code;
-            add(lit.code[s], lit.bits[s]);
-            add(lc - (length_base[code] - min_match), length_extra[code]);
-            const unsigned dc = distance_code_of(d - 1);
-            add(dist.code[dc], dist.bits[dc]);
-            add(d - distance_base[dc], distance_extra[dc]);
-        }
-        // At most 7 + 15 + 5 + 15 + 13 bits are pending: one 8-byte store takes every whole byte.
+    // One 8-byte store takes every whole byte of the buffer out.
+    auto store = [&] {
         std::memcpy(out, &buffer, sizeof buffer);
         out += count >> 3;
         buffer >>= count & ~7u;
@@ -959,7 +978,29 @@ void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>
             flush_stage();
             out = stage_;
         }
+    };
+    // A literal's code has at most 15 bits, a match's codes and extra bits at most 15 + 5 + 15 + 13: the
+    // buffer is stored before a literal only when the literal would fill it (a full one could not be
+    // shifted by its whole width), and before every match.
+    constexpr unsigned literal_room = 63 - max_code_bits;
+    for (unsigned i = 0; i < sym_count_; ++i) {
+        const unsigned d = sym_distance_[i];
+        const unsigned lc = sym_length_or_literal_[i];
+        if (d == 0) {
+            if (count > literal_room) store();
+            add(lit.code[lc], lit.bits[lc]);
+        } else {
+            store();
+            const unsigned code = code_maps.length_code[lc];
+            const unsigned s = first_length_symbol + code;
+            add(lit.code[s], lit.bits[s]);
+            add(code_maps.length_extra_value[lc], length_extra[code]);
+            const unsigned dc = distance_code_of(d - 1);
+            add(dist.code[dc], dist.bits[dc]);
+            add(d - distance_base[dc], distance_extra[dc]);
+        }
     }
+    store();
     staged_ = static_cast<size_t>(out - stage_);
     bit_buffer_ = buffer;
     bit_count_ = count;
