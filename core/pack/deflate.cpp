@@ -339,7 +339,10 @@ struct repeat_record {
     // there: the first position of each hash, and those whose link is such a position. In order.
     std::vector<uint16_t> links2;
     std::vector<uint16_t> firsts;
+    std::vector<uint16_t> first_hashes;  // the hash of each of firsts
     std::vector<uint16_t> seconds;
+    // The next position with the same hash (no_link: none), by position.
+    std::vector<uint16_t> nexts;
     std::vector<uint16_t> hashes;
     // The probes (indices into probes) by hash, in order of position within each hash, and where each
     // hash's run of them ends: one look at a hash's chain before the part settles all of its probes,
@@ -365,7 +368,9 @@ struct repeat_record {
         links.clear();
         links2.clear();
         firsts.clear();
+        first_hashes.clear();
         seconds.clear();
+        nexts.clear();
         hashes.clear();
         sym_distance.clear();
         sym_length_or_literal.clear();
@@ -433,6 +438,8 @@ void add_start_loop(uint32_t* to, const uint16_t* from, size_t n, uint32_t start
     for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
 }
 
+thread_local bool wide_vectors_allowed = true;
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 template <bool MissingToNone>
 __attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
@@ -451,7 +458,7 @@ __attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t
 template <bool MissingToNone>
 void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
+    if (wide && wide_vectors_allowed)
         add_start_wide<MissingToNone>(to, from, n, start);
     else
         add_start_loop<MissingToNone>(to, from, n, start);
@@ -460,6 +467,56 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
 template <bool MissingToNone>
 void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     add_start_loop<MissingToNone>(to, from, n, start);
+}
+#endif
+
+// Points each hash's head at its last position in [from, to) of a recorded part (range_base: the
+// stored value of the part's first position). Four heads a round: the stores keep their order, so a
+// later position of a hash still wins.
+void write_every_head(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    const uint16_t* const hashes = record.hashes.data();
+    uint32_t r = from;
+    for (; r + 4 <= to; r += 4) {
+        head[hashes[r]] = range_base + r;
+        head[hashes[r + 1]] = range_base + r + 1;
+        head[hashes[r + 2]] = range_base + r + 2;
+        head[hashes[r + 3]] = range_base + r + 3;
+    }
+    for (; r < to; ++r) head[hashes[r]] = range_base + r;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same heads, writing only the last position of each hash (one whose next position of its hash
+// is at or after `to`, or missing): most of a part's hashes recur within a few dozen bytes. Sixteen
+// positions are sorted out a round with the vector instructions every such processor has.
+void write_heads(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    if (!wide_vectors_allowed) {
+        write_every_head(record, from, to, head, range_base);
+        return;
+    }
+    const uint16_t* const hashes = record.hashes.data();
+    const uint16_t* const nexts = record.nexts.data();
+    // Unsigned 16-bit order through the signed comparison: both sides with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i end = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(to)), flip);
+    uint32_t q = from;
+    for (; q + 16 <= to; q += 16) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nexts + q)), flip);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nexts + q + 8)), flip);
+        // A bit for each position whose next one comes before `to`.
+        const auto recurs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmplt_epi16(a, end), _mm_cmplt_epi16(b, end))));
+        for (unsigned last = ~recurs & 0xFFFF; last; last &= last - 1) {
+            const uint32_t r = q + static_cast<unsigned>(std::countr_zero(last));
+            head[hashes[r]] = range_base + r;
+        }
+    }
+    for (; q < to; ++q)
+        if (nexts[q] >= to) head[hashes[q]] = range_base + q;
+}
+#else
+void write_heads(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    write_every_head(record, from, to, head, range_base);
 }
 #endif
 
@@ -476,7 +533,6 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     uint32_t* const prev2 = tables.prev2;
     const uint32_t base = tables.base;
     const auto start = static_cast<uint32_t>(origin);
-    const uint16_t* const hashes = record.hashes.data();
     // A missing link ends the chain; the entry after it is then never read, and the entries after the
     // positions linked to a first position are set below.
     add_start<true>(prev + start + from, record.links.data() + from, to - from, start);
@@ -487,24 +543,22 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     };
     // Copied, a first position's links are none; they go on into the input's own chain of their hash
     // where it has one.
-    in_range(record.firsts, [&](uint32_t pos) {
-        const uint32_t stored = head[hashes[pos - start]];
-        if (stored < base) return;
+    // Most have none: their hashes sit beside them, so that the test reads no position.
+    const auto firsts_from = std::lower_bound(record.firsts.begin(), record.firsts.end(), from);
+    const auto firsts_to = std::lower_bound(firsts_from, record.firsts.end(), to);
+    const uint16_t* const first_hashes = record.first_hashes.data();
+    for (auto k = static_cast<size_t>(firsts_from - record.firsts.begin()),
+              k_end = static_cast<size_t>(firsts_to - record.firsts.begin());
+         k < k_end; ++k) {
+        const uint32_t stored = head[first_hashes[k]];
+        if (stored < base) continue;
+        const uint32_t pos = start + record.firsts[k];
         const uint32_t old = stored - base;
         prev[pos] = old;
         prev2[pos] = prev[old];
-    });
-    in_range(record.seconds, [&](uint32_t pos) { prev2[pos] = prev[prev[pos]]; });
-    // Four heads a round: the stores keep their order, so a later position of a hash still wins.
-    const uint32_t range_base = base + start;
-    uint32_t r = from;
-    for (; r + 4 <= to; r += 4) {
-        head[hashes[r]] = range_base + r;
-        head[hashes[r + 1]] = range_base + r + 1;
-        head[hashes[r + 2]] = range_base + r + 2;
-        head[hashes[r + 3]] = range_base + r + 3;
     }
-    for (; r < to; ++r) head[hashes[r]] = range_base + r;
+    in_range(record.seconds, [&](uint32_t pos) { prev2[pos] = prev[prev[pos]]; });
+    write_heads(record, from, to, head, base + start);
 }
 
 class mydeflate {
@@ -895,14 +949,18 @@ void mydeflate::record(size_t origin, repeat_record& record) {
     chain_inserter<false> chains(data_, length_, tables_, origin);
     lz77<false, true>(
         state, chains, stop, [](lazy_state&) {}, &notes);
+    record.nexts.assign(record.links.size(), no_link);
     for (size_t r = 0; r < record.links.size(); ++r) {
         const uint16_t link = record.links[r];
+        if (link != no_link) record.nexts[link] = static_cast<uint16_t>(r);
         const uint16_t link2 = link == no_link ? no_link : record.links[link];
         record.links2.push_back(link2);
-        if (link == no_link)
+        if (link == no_link) {
             record.firsts.push_back(static_cast<uint16_t>(r));
-        else if (link2 == no_link)
+            record.first_hashes.push_back(record.hashes[r]);
+        } else if (link2 == no_link) {
             record.seconds.push_back(static_cast<uint16_t>(r));
+        }
     }
     for (size_t k = 0; k < record.probes.size(); ++k)
         if (record.probes[k].pos < record.hashes.size()) record.probes_by_hash.push_back(static_cast<uint16_t>(k));
@@ -1200,6 +1258,8 @@ struct null_sink final : mydeflate_sink {
 }  // namespace
 
 deflate_repeat_counts deflate_repeat_counts_of_thread() { return thread_repeat_memory().counts; }
+
+void deflate_allow_wide_vectors(bool allowed) { wide_vectors_allowed = allowed; }
 
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink, size_t repeat_from) {
     repeat_memory& memory = thread_repeat_memory();
