@@ -1041,9 +1041,13 @@ void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>
     // buffer is stored before a literal only when the literal would fill it (a full one could not be
     // shifted by its whole width), and before every match.
     constexpr unsigned literal_room = 63 - max_code_bits;
-    for (unsigned i = 0; i < sym_count_; ++i) {
-        const unsigned d = sym_distance_[i];
-        const unsigned lc = sym_length_or_literal_[i];
+    // In locals: the stores into the stage's bytes could otherwise change them for the compiler.
+    const unsigned symbols = sym_count_;
+    const uint16_t* const distances = sym_distance_;
+    const uint8_t* const lengths_or_literals = sym_length_or_literal_;
+    for (unsigned i = 0; i < symbols; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
         if (d == 0) {
             if (count > literal_room) store();
             add(lit.code[lc], lit.bits[lc]);
