@@ -95,9 +95,13 @@ struct huffman_code {
     std::array<uint16_t, N> code{};
 };
 
-// Code lengths of an optimal prefix code limited to `limit` bits. At least two symbols always get a
-// code, so the code is complete (decoders refuse incomplete code-length codes).
-void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits) {
+// How many codes have each length (index 0 unused).
+using length_counts = unsigned[max_code_bits + 1];
+
+// Code lengths of an optimal prefix code limited to `limit` bits, and how many there are of each.
+// At least two symbols always get a code, so the code is complete (decoders refuse incomplete
+// code-length codes).
+void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits, length_counts& length_count) {
     // A leaf is its frequency above its symbol in one integer: sorting the integers orders the leaves
     // by frequency, then by symbol.
     struct leaf_t {
@@ -138,7 +142,7 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
     depth[root] = 0;
     for (unsigned k = root; k-- > 0;) depth[k] = depth[node_parent[k]] + 1;
 
-    unsigned length_count[max_code_bits + 1] = {};
+    std::fill(std::begin(length_count), std::end(length_count), 0u);
     for (unsigned i = 0; i < count; ++i) length_count[std::min(depth[leaf_parent[i]] + 1, limit)]++;
     // Clamping long codes over-subscribes the code; move codes down a level until it fits again.
     uint32_t kraft = 0;
@@ -161,9 +165,7 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
 }
 
 // Canonical codes for the given lengths, bit-reversed for output.
-void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
-    unsigned length_count[max_code_bits + 1] = {};
-    for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
+void assign_codes(const uint8_t* bits, unsigned n, const length_counts& length_count, uint16_t* code) {
     unsigned next_code[max_code_bits + 1];
     first_canonical_codes(length_count, next_code);
     for (unsigned s = 0; s < n; ++s) {
@@ -172,6 +174,12 @@ void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
         const unsigned v = next_code[len]++;
         code[s] = static_cast<uint16_t>(reverse_code(v, len));
     }
+}
+
+void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
+    length_counts length_count = {};
+    for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
+    assign_codes(bits, n, length_count, code);
 }
 
 // The large tables of an encoder, kept by each thread from one call to the next: making and
@@ -1092,8 +1100,9 @@ void mydeflate::flush_block(size_t end, bool last) {
 
     huffman_code<literal_length_symbols> lit;
     huffman_code<distance_symbols> dist;
-    build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data());
-    build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data());
+    length_counts lit_counts, dist_counts, cl_counts;
+    build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data(), lit_counts);
+    build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data(), dist_counts);
 
     unsigned hlit = literal_length_symbols;
     while (hlit > first_length_symbol && lit.bits[hlit - 1] == 0) --hlit;
@@ -1144,7 +1153,7 @@ void mydeflate::flush_block(size_t end, bool last) {
         while (run--) emit(v, 0);
     }
     huffman_code<code_length_symbols> cl;
-    build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data());
+    build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data(), cl_counts);
     unsigned hclen = code_length_symbols;
     while (hclen > min_code_length_codes && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
 
@@ -1190,9 +1199,9 @@ void mydeflate::flush_block(size_t end, bool last) {
         put(final_bit | (block_fixed << final_flag_bits), block_header_bits);
         send_symbols(fixed_lit, fixed_dist);
     } else {
-        assign_codes(lit.bits.data(), literal_length_symbols, lit.code.data());
-        assign_codes(dist.bits.data(), distance_symbols, dist.code.data());
-        assign_codes(cl.bits.data(), code_length_symbols, cl.code.data());
+        assign_codes(lit.bits.data(), literal_length_symbols, lit_counts, lit.code.data());
+        assign_codes(dist.bits.data(), distance_symbols, dist_counts, dist.code.data());
+        assign_codes(cl.bits.data(), code_length_symbols, cl_counts, cl.code.data());
         put(final_bit | (block_dynamic << final_flag_bits), block_header_bits);
         put(hlit - first_length_symbol, hlit_bits);
         put(hdist - min_distance_codes, hdist_bits);
