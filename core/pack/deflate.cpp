@@ -46,8 +46,9 @@ constexpr uint32_t no_position = 0;
 constexpr size_t stage_slack = 16;
 
 struct code_maps_t {
-    uint8_t length_code[max_match - min_match + 1];  // match length - 3 -> length code
-    uint8_t distance_code[512];                      // see distance_code_of
+    uint8_t length_code[max_match - min_match + 1];         // match length - 3 -> length code
+    uint8_t length_extra_value[max_match - min_match + 1];  // match length - 3 -> its code's extra bits
+    uint8_t distance_code[512];                             // see distance_code_of
 };
 
 constexpr code_maps_t make_code_maps() {
@@ -56,6 +57,7 @@ constexpr code_maps_t make_code_maps() {
         unsigned code = 0;
         while (code + 1 < length_codes && length_base[code + 1] - min_match <= lc) ++code;
         m.length_code[lc] = static_cast<uint8_t>(code);
+        m.length_extra_value[lc] = static_cast<uint8_t>(lc - (length_base[code] - min_match));
     }
     for (unsigned d = 0; d < window_size; ++d) {
         unsigned code = 0;
@@ -93,9 +95,13 @@ struct huffman_code {
     std::array<uint16_t, N> code{};
 };
 
-// Code lengths of an optimal prefix code limited to `limit` bits. At least two symbols always get a
-// code, so the code is complete (decoders refuse incomplete code-length codes).
-void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits) {
+// How many codes have each length (index 0 unused).
+using length_counts = unsigned[max_code_bits + 1];
+
+// Code lengths of an optimal prefix code limited to `limit` bits, and how many there are of each.
+// At least two symbols always get a code, so the code is complete (decoders refuse incomplete
+// code-length codes).
+void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* bits, length_counts& length_count) {
     // A leaf is its frequency above its symbol in one integer: sorting the integers orders the leaves
     // by frequency, then by symbol.
     struct leaf_t {
@@ -136,7 +142,7 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
     depth[root] = 0;
     for (unsigned k = root; k-- > 0;) depth[k] = depth[node_parent[k]] + 1;
 
-    unsigned length_count[max_code_bits + 1] = {};
+    std::fill(std::begin(length_count), std::end(length_count), 0u);
     for (unsigned i = 0; i < count; ++i) length_count[std::min(depth[leaf_parent[i]] + 1, limit)]++;
     // Clamping long codes over-subscribes the code; move codes down a level until it fits again.
     uint32_t kraft = 0;
@@ -159,9 +165,7 @@ void build_code_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_
 }
 
 // Canonical codes for the given lengths, bit-reversed for output.
-void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
-    unsigned length_count[max_code_bits + 1] = {};
-    for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
+void assign_codes(const uint8_t* bits, unsigned n, const length_counts& length_count, uint16_t* code) {
     unsigned next_code[max_code_bits + 1];
     first_canonical_codes(length_count, next_code);
     for (unsigned s = 0; s < n; ++s) {
@@ -170,6 +174,12 @@ void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
         const unsigned v = next_code[len]++;
         code[s] = static_cast<uint16_t>(reverse_code(v, len));
     }
+}
+
+void assign_codes(const uint8_t* bits, unsigned n, uint16_t* code) {
+    length_counts length_count = {};
+    for (unsigned s = 0; s < n; ++s) length_count[bits[s]]++;
+    assign_codes(bits, n, length_count, code);
 }
 
 // The large tables of an encoder, kept by each thread from one call to the next: making and
@@ -337,7 +347,10 @@ struct repeat_record {
     // there: the first position of each hash, and those whose link is such a position. In order.
     std::vector<uint16_t> links2;
     std::vector<uint16_t> firsts;
+    std::vector<uint16_t> first_hashes;  // the hash of each of firsts
     std::vector<uint16_t> seconds;
+    // The next position with the same hash (no_link: none), by position.
+    std::vector<uint16_t> nexts;
     std::vector<uint16_t> hashes;
     // The probes (indices into probes) by hash, in order of position within each hash, and where each
     // hash's run of them ends: one look at a hash's chain before the part settles all of its probes,
@@ -350,6 +363,10 @@ struct repeat_record {
     std::vector<probe_group> probe_groups;
     std::vector<uint16_t> sym_distance;
     std::vector<uint8_t> sym_length_or_literal;
+    // What all of the symbols above add to the frequencies: an input that takes most of them over adds
+    // these once and takes back the few it did not take.
+    uint32_t literal_freq[fixed_literal_length_symbols] = {};
+    uint32_t distance_freq[fixed_distance_symbols] = {};
     void clear() {
         bytes.clear();
         steps.clear();
@@ -359,12 +376,19 @@ struct repeat_record {
         links.clear();
         links2.clear();
         firsts.clear();
+        first_hashes.clear();
         seconds.clear();
+        nexts.clear();
         hashes.clear();
         sym_distance.clear();
         sym_length_or_literal.clear();
+        std::fill(std::begin(literal_freq), std::end(literal_freq), 0u);
+        std::fill(std::begin(distance_freq), std::end(distance_freq), 0u);
     }
 };
+
+// take_over's mark of frequencies that hold none of a record's symbols yet.
+constexpr size_t none_counted = SIZE_MAX;
 
 // A part shorter than this is not worth remembering or taking over.
 constexpr size_t repeat_min_shared = 512;
@@ -422,6 +446,8 @@ void add_start_loop(uint32_t* to, const uint16_t* from, size_t n, uint32_t start
     for (; i < n; ++i) to[i] = MissingToNone && from[i] == no_link ? no_position : start + from[i];
 }
 
+thread_local bool wide_vectors_allowed = true;
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 template <bool MissingToNone>
 __attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
@@ -440,7 +466,7 @@ __attribute__((target("avx2"))) void add_start_wide(uint32_t* to, const uint16_t
 template <bool MissingToNone>
 void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
+    if (wide && wide_vectors_allowed)
         add_start_wide<MissingToNone>(to, from, n, start);
     else
         add_start_loop<MissingToNone>(to, from, n, start);
@@ -449,6 +475,56 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
 template <bool MissingToNone>
 void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     add_start_loop<MissingToNone>(to, from, n, start);
+}
+#endif
+
+// Points each hash's head at its last position in [from, to) of a recorded part (range_base: the
+// stored value of the part's first position). Four heads a round: the stores keep their order, so a
+// later position of a hash still wins.
+void write_every_head(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    const uint16_t* const hashes = record.hashes.data();
+    uint32_t r = from;
+    for (; r + 4 <= to; r += 4) {
+        head[hashes[r]] = range_base + r;
+        head[hashes[r + 1]] = range_base + r + 1;
+        head[hashes[r + 2]] = range_base + r + 2;
+        head[hashes[r + 3]] = range_base + r + 3;
+    }
+    for (; r < to; ++r) head[hashes[r]] = range_base + r;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same heads, writing only the last position of each hash (one whose next position of its hash
+// is at or after `to`, or missing): most of a part's hashes recur within a few dozen bytes. Sixteen
+// positions are sorted out a round with the vector instructions every such processor has.
+void write_heads(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    if (!wide_vectors_allowed) {
+        write_every_head(record, from, to, head, range_base);
+        return;
+    }
+    const uint16_t* const hashes = record.hashes.data();
+    const uint16_t* const nexts = record.nexts.data();
+    // Unsigned 16-bit order through the signed comparison: both sides with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i end = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(to)), flip);
+    uint32_t q = from;
+    for (; q + 16 <= to; q += 16) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nexts + q)), flip);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nexts + q + 8)), flip);
+        // A bit for each position whose next one comes before `to`.
+        const auto recurs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmplt_epi16(a, end), _mm_cmplt_epi16(b, end))));
+        for (unsigned last = ~recurs & 0xFFFF; last; last &= last - 1) {
+            const uint32_t r = q + static_cast<unsigned>(std::countr_zero(last));
+            head[hashes[r]] = range_base + r;
+        }
+    }
+    for (; q < to; ++q)
+        if (nexts[q] >= to) head[hashes[q]] = range_base + q;
+}
+#else
+void write_heads(const repeat_record& record, uint32_t from, uint32_t to, uint32_t* head, uint32_t range_base) {
+    write_every_head(record, from, to, head, range_base);
 }
 #endif
 
@@ -465,7 +541,6 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     uint32_t* const prev2 = tables.prev2;
     const uint32_t base = tables.base;
     const auto start = static_cast<uint32_t>(origin);
-    const uint16_t* const hashes = record.hashes.data();
     // A missing link ends the chain; the entry after it is then never read, and the entries after the
     // positions linked to a first position are set below.
     add_start<true>(prev + start + from, record.links.data() + from, to - from, start);
@@ -476,24 +551,22 @@ void add_start(uint32_t* to, const uint16_t* from, size_t n, uint32_t start) {
     };
     // Copied, a first position's links are none; they go on into the input's own chain of their hash
     // where it has one.
-    in_range(record.firsts, [&](uint32_t pos) {
-        const uint32_t stored = head[hashes[pos - start]];
-        if (stored < base) return;
+    // Most have none: their hashes sit beside them, so that the test reads no position.
+    const auto firsts_from = std::lower_bound(record.firsts.begin(), record.firsts.end(), from);
+    const auto firsts_to = std::lower_bound(firsts_from, record.firsts.end(), to);
+    const uint16_t* const first_hashes = record.first_hashes.data();
+    for (auto k = static_cast<size_t>(firsts_from - record.firsts.begin()),
+              k_end = static_cast<size_t>(firsts_to - record.firsts.begin());
+         k < k_end; ++k) {
+        const uint32_t stored = head[first_hashes[k]];
+        if (stored < base) continue;
+        const uint32_t pos = start + record.firsts[k];
         const uint32_t old = stored - base;
         prev[pos] = old;
         prev2[pos] = prev[old];
-    });
-    in_range(record.seconds, [&](uint32_t pos) { prev2[pos] = prev[prev[pos]]; });
-    // Four heads a round: the stores keep their order, so a later position of a hash still wins.
-    const uint32_t range_base = base + start;
-    uint32_t r = from;
-    for (; r + 4 <= to; r += 4) {
-        head[hashes[r]] = range_base + r;
-        head[hashes[r + 1]] = range_base + r + 1;
-        head[hashes[r + 2]] = range_base + r + 2;
-        head[hashes[r + 3]] = range_base + r + 3;
     }
-    for (; r < to; ++r) head[hashes[r]] = range_base + r;
+    in_range(record.seconds, [&](uint32_t pos) { prev2[pos] = prev[prev[pos]]; });
+    write_heads(record, from, to, head, base + start);
 }
 
 class mydeflate {
@@ -534,8 +607,13 @@ private:
     unsigned longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start) const;
     unsigned noted_longest_match(size_t pos, uint32_t candidate, unsigned prev_length, size_t& match_start,
                                  repeat_notes& notes) const;
+    // `counted_to`: the recorded symbols before it are in the frequencies, taken over or taken back
+    // (none_counted before the first take-over).
     void take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step, lazy_state& state,
-                   chain_inserter<false>& chains);
+                   chain_inserter<false>& chains, size_t& counted_to);
+    // Adds (Sign 1) or takes back (Sign -1) the recorded symbols [first, last) in the frequencies.
+    template <int Sign>
+    void count_recorded(const repeat_record& record, size_t first, size_t last);
     // The positions (from the origin) of the recorded walks before `to` that this input's bytes
     // before the part would lengthen.
     void refuted_probes(const repeat_record& record, size_t origin, size_t to, std::vector<uint16_t>& refused) const;
@@ -745,7 +823,7 @@ size_t mydeflate::run_reusing(const repeat_record& record, size_t origin, size_t
     chain_inserter<false> chains(data_, length_, tables_);
     size_t seek_from = usable >= 2 ? origin : SIZE_MAX;
     bool probed = false;
-    size_t step = 0, next_refused = 0, taken = 0;
+    size_t step = 0, next_refused = 0, taken = 0, counted_to = none_counted;
     auto at_top = [&](lazy_state& s) {
         if (s.pos < seek_from) return;
         if (!probed) {
@@ -776,40 +854,36 @@ size_t mydeflate::run_reusing(const repeat_record& record, size_t origin, size_t
             seek_from = origin + f + 1;
         }
         if (end <= step) return;
-        take_over(record, origin, step, end, s, chains);
+        take_over(record, origin, step, end, s, chains, counted_to);
         taken += steps[end].pos - steps[step].pos;
         step = end;
     };
     lz77<false, false>(state, chains, length_, at_top, nullptr);
+    if (counted_to != none_counted) count_recorded<-1>(record, counted_to, record.sym_distance.size());
     finish(state);
     return taken;
 }
 
 void mydeflate::take_over(const repeat_record& record, size_t origin, size_t from_step, size_t to_step,
-                          lazy_state& state, chain_inserter<false>& chains) {
+                          lazy_state& state, chain_inserter<false>& chains, size_t& counted_to) {
     const repeat_step& from = record.steps[from_step];
     const repeat_step& to = record.steps[to_step];
-    // The symbols are copied whole and then counted: tallied one by one, each store into the
-    // byte array made the compiler reload the count. An input that takes decisions over is shorter
-    // than the symbol buffer, so no block ends here.
+    // The symbols are copied whole. Most of the record is taken over, a few stretches between
+    // take-overs are not: the first take-over adds the whole record's frequencies, and each takes back
+    // the symbols since the one before (run_reusing the rest at the end). The frequencies are read
+    // only when the block ends, and an input that takes decisions over is shorter than the symbol
+    // buffer, so its only block ends after the last take-over.
     const size_t count = to.symbols - from.symbols;
-    const uint16_t* const distances = record.sym_distance.data() + from.symbols;
-    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data() + from.symbols;
-    std::memcpy(sym_distance_ + sym_count_, distances, count * sizeof *distances);
-    std::memcpy(sym_length_or_literal_ + sym_count_, lengths_or_literals, count);
+    std::memcpy(sym_distance_ + sym_count_, record.sym_distance.data() + from.symbols, count * sizeof *sym_distance_);
+    std::memcpy(sym_length_or_literal_ + sym_count_, record.sym_length_or_literal.data() + from.symbols, count);
     sym_count_ += static_cast<unsigned>(count);
-    uint32_t* const literal_freq = literal_freq_;
-    uint32_t* const distance_freq = distance_freq_;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned d = distances[i];
-        const unsigned lc = lengths_or_literals[i];
-        if (d == 0) {
-            literal_freq[lc]++;
-        } else {
-            literal_freq[first_length_symbol + code_maps.length_code[lc]]++;
-            distance_freq[distance_code_of(d - 1)]++;
-        }
+    if (counted_to == none_counted) {
+        for (unsigned s = 0; s < fixed_literal_length_symbols; ++s) literal_freq_[s] += record.literal_freq[s];
+        for (unsigned s = 0; s < fixed_distance_symbols; ++s) distance_freq_[s] += record.distance_freq[s];
+        counted_to = 0;
     }
+    count_recorded<-1>(record, counted_to, from.symbols);
+    counted_to = to.symbols;
     insert_recorded(record, origin, from.pos, to.pos, tables_);
     const uint16_t* const hashes = record.hashes.data();
     chains.hash = hashes[to.pos - 1];
@@ -817,6 +891,24 @@ void mydeflate::take_over(const repeat_record& record, size_t origin, size_t fro
     state.match_start = origin + to.match_start;
     state.match_length = to.match_length;
     state.match_available = to.match_available != 0;
+}
+
+template <int Sign>
+void mydeflate::count_recorded(const repeat_record& record, size_t first, size_t last) {
+    const uint16_t* const distances = record.sym_distance.data();
+    const uint8_t* const lengths_or_literals = record.sym_length_or_literal.data();
+    uint32_t* const literal_freq = literal_freq_;
+    uint32_t* const distance_freq = distance_freq_;
+    for (size_t i = first; i < last; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
+        if (d == 0) {
+            literal_freq[lc] += Sign;
+        } else {
+            literal_freq[first_length_symbol + code_maps.length_code[lc]] += Sign;
+            distance_freq[distance_code_of(d - 1)] += Sign;
+        }
+    }
 }
 
 void mydeflate::refuted_probes(const repeat_record& record, size_t origin, size_t to,
@@ -865,14 +957,18 @@ void mydeflate::record(size_t origin, repeat_record& record) {
     chain_inserter<false> chains(data_, length_, tables_, origin);
     lz77<false, true>(
         state, chains, stop, [](lazy_state&) {}, &notes);
+    record.nexts.assign(record.links.size(), no_link);
     for (size_t r = 0; r < record.links.size(); ++r) {
         const uint16_t link = record.links[r];
+        if (link != no_link) record.nexts[link] = static_cast<uint16_t>(r);
         const uint16_t link2 = link == no_link ? no_link : record.links[link];
         record.links2.push_back(link2);
-        if (link == no_link)
+        if (link == no_link) {
             record.firsts.push_back(static_cast<uint16_t>(r));
-        else if (link2 == no_link)
+            record.first_hashes.push_back(record.hashes[r]);
+        } else if (link2 == no_link) {
             record.seconds.push_back(static_cast<uint16_t>(r));
+        }
     }
     for (size_t k = 0; k < record.probes.size(); ++k)
         if (record.probes[k].pos < record.hashes.size()) record.probes_by_hash.push_back(static_cast<uint16_t>(k));
@@ -888,6 +984,8 @@ void mydeflate::record(size_t origin, repeat_record& record) {
     }
     record.sym_distance.assign(sym_distance_, sym_distance_ + sym_count_);
     record.sym_length_or_literal.assign(sym_length_or_literal_, sym_length_or_literal_ + sym_count_);
+    std::copy(std::begin(literal_freq_), std::end(literal_freq_), std::begin(record.literal_freq));
+    std::copy(std::begin(distance_freq_), std::end(distance_freq_), std::begin(record.distance_freq));
 }
 
 // The walk of longest_match, one entry after another, noting what it looked at and where it ran out
@@ -935,21 +1033,8 @@ void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>
         buffer |= bits << count;
         count += n;
     };
-    for (unsigned i = 0; i < sym_count_; ++i) {
-        const unsigned d = sym_distance_[i];
-        const unsigned lc = sym_length_or_literal_[i];
-        if (d == 0) {
-            add(lit.code[lc], lit.bits[lc]);
-        } else {
-            const unsigned code = code_maps.length_code[lc];
-            const unsigned s = first_length_symbol + code;
-            add(lit.code[s], lit.bits[s]);
-            add(lc - (length_base[code] - min_match), length_extra[code]);
-            const unsigned dc = distance_code_of(d - 1);
-            add(dist.code[dc], dist.bits[dc]);
-            add(d - distance_base[dc], distance_extra[dc]);
-        }
-        // At most 7 + 15 + 5 + 15 + 13 bits are pending: one 8-byte store takes every whole byte.
+    // One 8-byte store takes every whole byte of the buffer out.
+    auto store = [&] {
         std::memcpy(out, &buffer, sizeof buffer);
         out += count >> 3;
         buffer >>= count & ~7u;
@@ -959,7 +1044,33 @@ void mydeflate::send_symbols(const huffman_code<NL>& lit, const huffman_code<ND>
             flush_stage();
             out = stage_;
         }
+    };
+    // A literal's code has at most 15 bits, a match's codes and extra bits at most 15 + 5 + 15 + 13: the
+    // buffer is stored before a literal only when the literal would fill it (a full one could not be
+    // shifted by its whole width), and before every match.
+    constexpr unsigned literal_room = 63 - max_code_bits;
+    // In locals: the stores into the stage's bytes could otherwise change them for the compiler.
+    const unsigned symbols = sym_count_;
+    const uint16_t* const distances = sym_distance_;
+    const uint8_t* const lengths_or_literals = sym_length_or_literal_;
+    for (unsigned i = 0; i < symbols; ++i) {
+        const unsigned d = distances[i];
+        const unsigned lc = lengths_or_literals[i];
+        if (d == 0) {
+            if (count > literal_room) store();
+            add(lit.code[lc], lit.bits[lc]);
+        } else {
+            store();
+            const unsigned code = code_maps.length_code[lc];
+            const unsigned s = first_length_symbol + code;
+            add(lit.code[s], lit.bits[s]);
+            add(code_maps.length_extra_value[lc], length_extra[code]);
+            const unsigned dc = distance_code_of(d - 1);
+            add(dist.code[dc], dist.bits[dc]);
+            add(d - distance_base[dc], distance_extra[dc]);
+        }
     }
+    store();
     staged_ = static_cast<size_t>(out - stage_);
     bit_buffer_ = buffer;
     bit_count_ = count;
@@ -989,8 +1100,9 @@ void mydeflate::flush_block(size_t end, bool last) {
 
     huffman_code<literal_length_symbols> lit;
     huffman_code<distance_symbols> dist;
-    build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data());
-    build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data());
+    length_counts lit_counts, dist_counts, cl_counts;
+    build_code_lengths(literal_freq_, literal_length_symbols, max_code_bits, lit.bits.data(), lit_counts);
+    build_code_lengths(distance_freq_, distance_symbols, max_code_bits, dist.bits.data(), dist_counts);
 
     unsigned hlit = literal_length_symbols;
     while (hlit > first_length_symbol && lit.bits[hlit - 1] == 0) --hlit;
@@ -1041,7 +1153,7 @@ void mydeflate::flush_block(size_t end, bool last) {
         while (run--) emit(v, 0);
     }
     huffman_code<code_length_symbols> cl;
-    build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data());
+    build_code_lengths(cl_freq, code_length_symbols, max_length_code_bits, cl.bits.data(), cl_counts);
     unsigned hclen = code_length_symbols;
     while (hclen > min_code_length_codes && cl.bits[code_length_order[hclen - 1]] == 0) --hclen;
 
@@ -1087,9 +1199,9 @@ void mydeflate::flush_block(size_t end, bool last) {
         put(final_bit | (block_fixed << final_flag_bits), block_header_bits);
         send_symbols(fixed_lit, fixed_dist);
     } else {
-        assign_codes(lit.bits.data(), literal_length_symbols, lit.code.data());
-        assign_codes(dist.bits.data(), distance_symbols, dist.code.data());
-        assign_codes(cl.bits.data(), code_length_symbols, cl.code.data());
+        assign_codes(lit.bits.data(), literal_length_symbols, lit_counts, lit.code.data());
+        assign_codes(dist.bits.data(), distance_symbols, dist_counts, dist.code.data());
+        assign_codes(cl.bits.data(), code_length_symbols, cl_counts, cl.code.data());
         put(final_bit | (block_dynamic << final_flag_bits), block_header_bits);
         put(hlit - first_length_symbol, hlit_bits);
         put(hdist - min_distance_codes, hdist_bits);
@@ -1159,6 +1271,8 @@ struct null_sink final : mydeflate_sink {
 }  // namespace
 
 deflate_repeat_counts deflate_repeat_counts_of_thread() { return thread_repeat_memory().counts; }
+
+void deflate_allow_wide_vectors(bool allowed) { wide_vectors_allowed = allowed; }
 
 void deflate_raw(const void* data, size_t length, mydeflate_sink& sink, size_t repeat_from) {
     repeat_memory& memory = thread_repeat_memory();

@@ -40,3 +40,8 @@ struct deflate_repeat_counts {
     size_t recorded_parts = 0;
 };
 deflate_repeat_counts deflate_repeat_counts_of_thread();
+
+// Whether the calling thread takes remembered parts over with the processor's wide vector
+// instructions where it has them (the default), or with the portable code every processor runs, so
+// that tests on any machine can compare the two.
+void deflate_allow_wide_vectors(bool allowed);

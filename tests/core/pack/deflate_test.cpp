@@ -456,10 +456,10 @@ TEST(DeflateRepeat, EveryInputGivesThePlainStreamWhateverCameBefore) {
 }
 
 // Random headers, parts that differ in a few bytes and random tails, against the plain encoder.
-TEST(DeflateRepeat, RandomNeighboursOfARememberedPart) {
+void check_random_neighbours(int inputs) {
     const bytes base = qvf_text(5000, 51);
     std::mt19937 rng(52);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < inputs; ++i) {
         bytes part = base;
         const int changes = static_cast<int>(rng() % 3);
         for (int c = 0; c < changes; ++c) part[rng() % part.size()] = static_cast<unsigned char>('0' + rng() % 10);
@@ -474,6 +474,20 @@ TEST(DeflateRepeat, RandomNeighboursOfARememberedPart) {
         const bytes in = joined({head, part, tail});
         ASSERT_EQ(deflate_bytes(in, head.size()), deflate_bytes(in)) << "input " << i;
     }
+}
+
+TEST(DeflateRepeat, RandomNeighboursOfARememberedPart) { check_random_neighbours(300); }
+
+// The same inputs taken over without the wide vector instructions, on a thread with nothing
+// remembered yet, whatever the processor has.
+TEST(DeflateRepeat, RandomNeighboursWithoutWideVectors) {
+    deflate_repeat_counts counts;
+    std::thread([&] {
+        deflate_allow_wide_vectors(false);
+        check_random_neighbours(100);
+        counts = deflate_repeat_counts_of_thread();
+    }).join();
+    EXPECT_GT(counts.reused_bytes, 100000u);
 }
 
 // Where the hint cannot help (past the end, too long an input, a part shorter than worth it), the
