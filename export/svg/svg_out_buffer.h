@@ -67,6 +67,9 @@ public:
         ++cur_;
     }
 
+    // Takes back the last `n` characters written (no more than were).
+    void drop_back(std::size_t n) { cur_ -= n; }
+
     std::size_t size() const { return static_cast<std::size_t>(cur_ - begin_); }
     // The characters written so far.
     std::string_view view() const { return {begin_, size()}; }

@@ -17,6 +17,14 @@ namespace {
 constexpr int k_significant_digits = 6;
 constexpr int k_path_decimals = 3;
 constexpr double k_gray_red = 0.30, k_gray_green = 0.59, k_gray_blue = 0.11;
+// The set of glyphs used starts with room for this many bits of address hash (half of it filled).
+constexpr int k_first_used_set_bits = 6;
+
+// A glyph's first slot in a set of 2^bits: the high bits of its address times a large odd number.
+std::size_t used_slot(const svg_glyph_outline* g, int bits) {
+    constexpr std::uint64_t k_multiplier = 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(g) * k_multiplier) >> (64 - bits));
+}
 
 // The bytes an attribute or text holds as they are: printable ASCII but the markup characters.
 constexpr auto k_plain = [] {
@@ -141,6 +149,28 @@ constexpr auto k_fractions = [] {
     return table;
 }();
 
+constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `digits` decimal digits of `v` at `at`, written from the last pair back; returns the end.
+char* put_digits(char* at, std::uint32_t v, int digits) {
+    char* const end = at + digits;
+    char* p = end;
+    while (v >= 100) {
+        const std::uint32_t pair = v % 100;
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * pair, 2);
+    }
+    if (v >= 10)
+        std::memcpy(p - 2, k_digit_pairs + 2 * v, 2);
+    else
+        p[-1] = static_cast<char>('0' + v);
+    return end;
+}
+
 // "%g" of a multiple of 1/32 (what layout units become in points), made with integers: the whole
 // part, and the fraction's exact decimals, of which as many are kept as the six significant digits
 // leave, a tie rounding to even as printf rounds the exact binary value. Null for what it does not
@@ -150,41 +180,32 @@ char* format_32nds(char* at, double value) {
     if (!(std::fabs(scaled) < 1e9)) return nullptr;
     const auto n = static_cast<std::int64_t>(scaled);
     if (static_cast<double>(n) != scaled) return nullptr;
-    if (n == 0) {
-        *at = '0';
-        return at + 1;
-    }
     const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
-    std::uint64_t whole = magnitude >> 5;
+    const std::uint64_t whole = magnitude >> 5;
     const auto k = static_cast<std::size_t>(magnitude & 31);
     if (whole >= k_powers_of_ten[k_significant_digits]) return nullptr;  // exponent notation
-    // The whole part's digits, backwards; the decimals kept are what the six significant digits
-    // leave: all five below one (0.03125 has but four significant digits).
-    char digits[k_significant_digits + 1];
-    char* const digits_end = digits + sizeof digits;
-    char* first = digits_end;
-    for (std::uint64_t rest = whole; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
-    const int kept = whole == 0 ? k_decimals_of_32nds : k_significant_digits - static_cast<int>(digits_end - first);
+    const auto w = static_cast<std::uint32_t>(whole);
+    const int digits = w < 10 ? 1 : w < 100 ? 2 : w < 1000 ? 3 : w < 10000 ? 4 : w < 100000 ? 5 : 6;
+    // The decimals kept are what the six significant digits leave: all five below one (0.03125 has
+    // but four significant digits).
+    const int kept = w == 0 ? k_decimals_of_32nds : k_significant_digits - digits;
     const fraction_digits* f = nullptr;
     bool carry = false;
     if (kept == 0) {
         // Rounded to a whole number: a half to the even one.
-        carry = k > 16 || (k == 16 && (whole & 1) != 0);
+        carry = k > 16 || (k == 16 && (w & 1) != 0);
     } else {
         f = &k_fractions[static_cast<std::size_t>(kept)][k];
         carry = f->carry;
     }
-    // Rounding up to a seventh digit before the point: exponent notation.
-    if (carry && whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
-    if (n < 0) *at++ = '-';
     if (carry) {
-        at = std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
-    } else if (whole == 0) {
-        *at++ = '0';
-    } else {
-        svg_copy_chars(at, first, static_cast<std::size_t>(digits_end - first));
-        at += digits_end - first;
+        // Rounding up to a seventh digit before the point: exponent notation.
+        if (whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
+        if (n < 0) *at++ = '-';
+        return std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
     }
+    if (n < 0) *at++ = '-';
+    at = put_digits(at, w, digits);
     if (f == nullptr || f->length == 0) return at;
     *at = '.';
     std::memcpy(at + 1, f->text, k_decimals_of_32nds);  // the room holds all five; the length tells
@@ -232,12 +253,21 @@ char* format_general(char* at, double value) {
 
 }  // namespace
 
-char* svg_format_number(char* at, double value) {
-    if (!std::isfinite(value)) value = 0;
-    if (value == 0) value = 0;  // no "-0"
-    if (char* end = format_32nds(at, value)) return end;
+namespace {
+
+// What format_32nds leaves: other values, infinities and NaN (written as 0).
+[[gnu::noinline]] char* format_other(char* at, double value) {
+    if (!std::isfinite(value)) return format_32nds(at, 0);
     if (char* end = format_general(at, value)) return end;
     return std::to_chars(at, at + k_svg_number_room, value, std::chars_format::general, k_significant_digits).ptr;
+}
+
+}  // namespace
+
+char* svg_format_number(char* at, double value) {
+    // Most numbers are layout units; zero of either sign is "0".
+    if (char* end = format_32nds(at, value)) return end;
+    return format_other(at, value);
 }
 
 void svg_append_number(std::string& out, double value) {
@@ -277,15 +307,11 @@ void svg_writer_state::attr(std::string_view name, std::string_view value) {
     out.push_back('"');
 }
 
-void svg_writer_state::attr_color(std::string_view name, std::int32_t color_id) {
-    // Runs of one colour are the rule: its text is made once for the run.
-    if (!color_memo_valid_ || color_memo_id_ != color_id) {
-        const std::string text = color_text(color_id);
-        text.copy(color_memo_, k_color_length);
-        color_memo_id_ = color_id;
-        color_memo_valid_ = true;
-    }
-    attr_plain(name, std::string_view(color_memo_, k_color_length));
+void svg_writer_state::remember_color(std::int32_t color_id) {
+    const std::string text = color_text(color_id);
+    text.copy(color_memo_, k_color_length);
+    color_memo_id_ = color_id;
+    color_memo_valid_ = true;
 }
 
 void svg_writer_state::close(std::string_view name, int depth) {
@@ -335,28 +361,29 @@ std::string svg_writer_state::color_text(std::int32_t color_id) const {
 
 std::string svg_writer_state::clip_id() { return "clip" + std::to_string(clip_counter++); }
 
-std::string_view svg_writer_state::size_text(double size_pt) {
-    if (size_pt != size_memo_value_) {
-        size_memo_.clear();
-        svg_append_number(size_memo_, size_pt);
-        size_memo_value_ = size_pt;
-    }
-    return size_memo_;
-}
-
-std::string_view svg_writer_state::em_text(double size_pt) {
-    if (size_pt != em_memo_size_) {
-        em_memo_.clear();
-        svg_append_number(em_memo_, size_pt / k_svg_glyph_units_per_em);
-        em_memo_size_ = size_pt;
-    }
-    return em_memo_;
-}
-
 const svg_glyph_outline* svg_writer_state::use_glyph(std::string_view font_name, int face, std::uint16_t code) {
     if (!embed_glyphs) return nullptr;
     const svg_glyph_outline* g = glyph_source.find(font_name, face, code);
-    if (g != nullptr && !g->d.empty() && std::find(used_glyphs.begin(), used_glyphs.end(), g) == used_glyphs.end())
-        used_glyphs.push_back(g);
+    if (g == nullptr || g->d.empty()) return g;
+    if (used_set_.empty()) {
+        used_set_bits_ = k_first_used_set_bits;
+        used_set_.assign(std::size_t{1} << used_set_bits_, nullptr);
+    }
+    const std::size_t mask = used_set_.size() - 1;
+    std::size_t i = used_slot(g, used_set_bits_);
+    for (; used_set_[i] != nullptr; i = (i + 1) & mask)
+        if (used_set_[i] == g) return g;
+    used_set_[i] = g;
+    used_glyphs.push_back(g);
+    if (2 * used_glyphs.size() > used_set_.size()) {
+        ++used_set_bits_;
+        used_set_.assign(std::size_t{1} << used_set_bits_, nullptr);
+        const std::size_t wider = used_set_.size() - 1;
+        for (const svg_glyph_outline* u : used_glyphs) {
+            std::size_t j = used_slot(u, used_set_bits_);
+            while (used_set_[j] != nullptr) j = (j + 1) & wider;
+            used_set_[j] = u;
+        }
+    }
     return g;
 }
