@@ -87,30 +87,29 @@ constexpr double k_exact_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8
 // Writes `digits` as a number whose last `fraction` digits (more than there are digits when it is
 // below one) are decimals, trailing zeros of the decimals dropped; returns the end.
 char* put_decimal(char* at, const char* digits, std::size_t length, int fraction) {
+    // A few characters each: copied one by one, without a call.
+    const auto copy = [](char* to, const char* from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        return to + n;
+    };
     if (fraction <= 0) {
-        std::memcpy(at, digits, length);
-        at += length;
-        std::memset(at, '0', static_cast<std::size_t>(-fraction));
-        return at + static_cast<std::size_t>(-fraction);
+        at = copy(at, digits, length);
+        for (int i = fraction; i < 0; ++i) *at++ = '0';
+        return at;
     }
     const auto decimals = static_cast<std::size_t>(fraction);
     std::size_t last = length;  // the decimals end here, their trailing zeros dropped
     const std::size_t first_decimal = length > decimals ? length - decimals : 0;
     while (last > first_decimal && digits[last - 1] == '0') --last;
     if (length > decimals) {
-        std::memcpy(at, digits, first_decimal);
-        at += first_decimal;
+        at = copy(at, digits, first_decimal);
     } else {
         *at++ = '0';
     }
     if (last > first_decimal) {
         *at++ = '.';
-        if (length < decimals) {
-            std::memset(at, '0', decimals - length);
-            at += decimals - length;
-        }
-        std::memcpy(at, digits + first_decimal, last - first_decimal);
-        at += last - first_decimal;
+        for (std::size_t i = length; i < decimals; ++i) *at++ = '0';
+        at = copy(at, digits + first_decimal, last - first_decimal);
     }
     return at;
 }
@@ -235,9 +234,9 @@ char* format_general(char* at, double value) {
         }
     }
     if (p < k_lowest || p > k_beyond) return nullptr;
-    const double whole = std::floor(p);
-    const double beyond_half = ((p - whole) - 0.5) + e;
-    auto q = static_cast<std::uint64_t>(whole);
+    // p is positive: the truncation is the floor, without a call.
+    auto q = static_cast<std::uint64_t>(p);
+    const double beyond_half = ((p - static_cast<double>(q)) - 0.5) + e;
     if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
     int exponent = 5 - m;
     if (q == 1000000) {
@@ -245,10 +244,10 @@ char* format_general(char* at, double value) {
         ++exponent;
     }
     if (exponent < -4 || exponent >= k_significant_digits) return nullptr;
-    char digits[8];
-    const char* digits_end = std::to_chars(digits, digits + sizeof digits, q).ptr;  // six digits
+    char digits[k_significant_digits];
+    put_digits(digits, static_cast<std::uint32_t>(q), k_significant_digits);
     if (value < 0) *at++ = '-';
-    return put_decimal(at, digits, static_cast<std::size_t>(digits_end - digits), k_significant_digits - 1 - exponent);
+    return put_decimal(at, digits, sizeof digits, k_significant_digits - 1 - exponent);
 }
 
 }  // namespace
