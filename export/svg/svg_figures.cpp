@@ -8,6 +8,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "export/body/fixed_number.h"
 #include "layout/elements/boxes/elem_multibox.h"
 #include "layout/stretchy/cvariable_divisions.h"
 #include "layout/stretchy/cvariable_element.h"
@@ -24,6 +25,15 @@ constexpr double k = svg_writer_state::k_points;
 int thickness_of(const ceq* n) { return std::max(n->code, 1); }
 
 void append_point(std::string& d, double x, double y) {
+    char text[2 * k_fixed3_room + 1];
+    if (char* at = svg_format_fixed(text, x * k)) {
+        *at++ = ' ';
+        if (const char* end = svg_format_fixed(at, y * k)) {
+            d.append(text, static_cast<std::size_t>(end - text));
+            return;
+        }
+    }
+    // Beyond what the room holds (no picture of a sane size has such coordinates).
     svg_append_fixed(d, x * k);
     d.push_back(' ');
     svg_append_fixed(d, y * k);

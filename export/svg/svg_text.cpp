@@ -44,6 +44,11 @@ char* put(char* at, std::string_view s) {
     return at + s.size();
 }
 
+char* put_kept(char* at, const std::string& s) {
+    svg_copy_kept(at, s.data(), s.size());
+    return at + s.size();
+}
+
 // The start of the "text" elements of a font and size up to the position ("<text", the font size and
 // family), with the scale of the outline's "use" (the size over the thousand units of its em) and
 // whether the font is one of the product's faces. Glyphs alternate among a few fonts and sizes
@@ -143,10 +148,10 @@ void open_text(svg_writer_state& w, const glyph_font& font, std::string_view x, 
     constexpr std::string_view k_x = " x=\"", k_y = "\" y=\"";
     const std::string& tail = glyph_tail_of(w, face & (myfont_bold | myfont_italic), color, transparent);
     char* at = w.out.room(font.head.size() + k_x.size() + x.size() + k_y.size() + y.size() + 1 + tail.size() + 1);
-    at = put(put(put(at, font.head), k_x), x);
+    at = put(put(put_kept(at, font.head), k_x), x);
     at = put(put(at, k_y), y);
     *at++ = '"';
-    at = put(at, tail);
+    at = put_kept(at, tail);
     *at++ = '>';
     w.out.commit(at);
 }
@@ -182,7 +187,7 @@ bool place_outline(svg_writer_state& w, std::string_view font_name, int face, un
         w.out.room(k_indent.size() + k_start.size() + g->id.size() + k_transform.size() + sx.size() + k_zeros.size() +
                    sy.size() + 2 + x.size() + y.size() + k_fill.size() + color_text.size() + k_end.size());
     if (w.indent) at = put(at, k_indent);
-    at = put(put(put(at, k_start), g->id), k_transform);
+    at = put(put_kept(put(at, k_start), g->id), k_transform);
     at = put(put(put(at, sx), k_zeros), sy);
     *at++ = ' ';
     at = put(at, x);

@@ -276,6 +276,11 @@ void svg_append_number(std::string& out, double value) {
 
 svg_number::svg_number(double value) : length_(static_cast<std::size_t>(svg_format_number(text_, value) - text_)) {}
 
+char* svg_format_fixed(char* at, double value) {
+    if (!std::isfinite(value)) value = 0;
+    return format_fixed3(at, value, false);
+}
+
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
     if (append_fixed3(out, value, false)) return;

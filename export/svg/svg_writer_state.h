@@ -33,6 +33,9 @@ void svg_append_number(std::string& out, double value);
 char* svg_format_number(char* at, double value);
 // "%.3f" of a value, whatever the C locale.
 void svg_append_fixed(std::string& out, double value);
+// The same written at `at`, which has k_fixed3_room characters of room; returns the end, or null with
+// nothing written for a value too large for the room.
+char* svg_format_fixed(char* at, double value);
 
 // "%g" of a number kept for writing more than once (a glyph's position goes into its "use" and its
 // "text").

@@ -21,6 +21,7 @@
 
 #include "convert/xml/ml_xml.h"
 #include "core/base/myvm.h"
+#include "export/body/fixed_number.h"
 #include "export/native/native_block.h"
 #include "export/svg/svg_glyph_defs.h"
 #include "export/svg/svg_native.h"
@@ -206,6 +207,11 @@ TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
         std::snprintf(expected, sizeof expected, "%.3f", v);
         const std::string want = std::string(expected) == "-0.000" ? "0.000" : expected;
         ASSERT_EQ(fixed, want) << v;
+        // Written in place, where the room holds it.
+        char room[k_fixed3_room];
+        if (const char* end = svg_format_fixed(room, v)) {
+            ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), want) << v;
+        }
     }
 }
 
