@@ -2,6 +2,7 @@
 // Coordinates in points as the picture writers print them, with three decimals: the text the general
 // fixed conversion writes, made from integers.
 
+#include <cstddef>
 #include <string>
 
 // Appends the value with three decimals, rounded as the general conversion rounds the exact value
@@ -9,3 +10,7 @@
 // With `signed_zero` a negative value that rounds to zero keeps its sign ("-0.000"), as the general
 // conversion writes it.
 bool append_fixed3(std::string& out, double value, bool signed_zero);
+// The same written at `at`, which has k_fixed3_room characters of room; returns the end, or null
+// with nothing written where append_fixed3 appends nothing.
+inline constexpr std::size_t k_fixed3_room = 32;
+char* format_fixed3(char* at, double value, bool signed_zero);

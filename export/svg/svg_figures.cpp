@@ -8,6 +8,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "export/body/fixed_number.h"
 #include "layout/elements/boxes/elem_multibox.h"
 #include "layout/stretchy/cvariable_divisions.h"
 #include "layout/stretchy/cvariable_element.h"
@@ -24,9 +25,27 @@ constexpr double k = svg_writer_state::k_points;
 int thickness_of(const ceq* n) { return std::max(n->code, 1); }
 
 void append_point(std::string& d, double x, double y) {
+    char text[2 * k_fixed3_room + 1];
+    if (char* at = svg_format_fixed(text, x * k)) {
+        *at++ = ' ';
+        if (const char* end = svg_format_fixed(at, y * k)) {
+            d.append(text, static_cast<std::size_t>(end - text));
+            return;
+        }
+    }
+    // Beyond what the room holds (no picture of a sane size has such coordinates).
     svg_append_fixed(d, x * k);
     d.push_back(' ');
     svg_append_fixed(d, y * k);
+}
+
+// A "path" of data `d` stroked `width` layout units wide with round ends and joins, not filled.
+void write_stroke(svg_writer_state& w, std::string_view d, double width, std::int32_t color) {
+    w.open("path", 1);
+    w.attr_plain("d", d);
+    w.attr_units("stroke-width", width);
+    w.attr_color("stroke", color);
+    w.out.append(" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\"/>");
 }
 
 // The angle brackets, the slash and the backslash: the figure the screen fills, its arms as thick
@@ -74,7 +93,7 @@ void svg_fill_rect(svg_writer_state& w, double left, double top, double right, d
     w.attr_units("y", std::min(top, bottom));
     w.attr_units("width", std::abs(right - left));
     w.attr_units("height", std::abs(bottom - top));
-    w.attr("stroke-width", "0");
+    w.attr_plain("stroke-width", "0");
     w.attr_color("stroke", color);
     w.attr_color("fill", color);
     w.end_empty();
@@ -86,22 +105,15 @@ void svg_fill_figure(svg_writer_state& w, const qv::platform::draw_path& path, s
     // Path data is made of digits, signs, points, spaces and command letters: nothing to escape.
     svg_path_data(path, w.scratch);
     w.attr_plain("d", w.scratch);
-    w.attr("stroke", "none");
+    w.attr_plain("stroke", "none");
     w.attr_color("fill", color);
     w.end_empty();
 }
 
 void svg_stroke_figure(svg_writer_state& w, const qv::platform::draw_path& path, double width, std::int32_t color) {
     if (path.is_empty()) return;
-    w.open("path", 1);
     svg_path_data(path, w.scratch);
-    w.attr_plain("d", w.scratch);
-    w.attr_units("stroke-width", width);
-    w.attr_color("stroke", color);
-    w.attr("stroke-linecap", "round");
-    w.attr("stroke-linejoin", "round");
-    w.attr("fill", "none");
-    w.end_empty();
+    write_stroke(w, w.scratch, width, color);
 }
 
 void svg_draw_langle(svg_writer_state& w, const epsf_t* first) { draw_fence_figure(w, first, cvariable_code_langle); }
@@ -183,11 +195,14 @@ void svg_draw_radical(svg_writer_state& w, const epsf_t* first) {
         const double dx = r.rect.left - n.box.left + 0.5, dy = r.rect.top - n.box.top + 0.5;
         const int h = std::max(n.code, 1);
         const double exact = cvariable_element::painted_stroke(&n);
+        std::string& d = w.scratch;
         for (const radical_stroke& s : strokes) {
-            qv::platform::draw_path p;
-            p.move_to(s.from.x + dx, s.from.y + dy);
-            p.line_to(s.to.x + dx, s.to.y + dy);
-            svg_stroke_figure(w, p, s.pen == h ? exact : static_cast<double>(s.pen), n.color);
+            // The figure of one line, as svg_path_data writes it.
+            d.assign("M ");
+            append_point(d, s.from.x + dx, s.from.y + dy);
+            d.append(" L ");
+            append_point(d, s.to.x + dx, s.to.y + dy);
+            write_stroke(w, d, s.pen == h ? exact : static_cast<double>(s.pen), n.color);
         }
     });
 }

@@ -44,6 +44,7 @@ constexpr std::array<std::string_view, 64> k_product_families = {
 };
 
 constexpr int k_bold = 1;
+constexpr std::size_t k_faces_held_at_first = 8;
 constexpr int k_italic = 2;
 
 // Faces by family and style, found without making a string.
@@ -257,8 +258,11 @@ const svg_glyph_outline* svg_glyph_source::find(std::string_view family, int fac
         memo_epoch_ = m.epoch;
         const svg_face_outlines* outlines = memo_->outlines.get();
         if (outlines != nullptr &&
-            std::none_of(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == outlines; }))
+            std::none_of(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == outlines; })) {
+            // A document uses a few faces: room for them at once.
+            if (held_.empty()) held_.reserve(k_faces_held_at_first);
             held_.push_back(memo_->outlines);
+        }
     }
     svg_glyph_memo_face& f = *memo_;
     if (f.outlines == nullptr) return nullptr;

@@ -26,6 +26,22 @@ inline void svg_copy_chars(char* to, const char* from, std::size_t n) {
     }
 }
 
+// The same for a kept part of an element (the start of a glyph's text, its style, an outline's id),
+// a few dozen characters: up to 64 in wide copies that meet or overlap in the middle, without a call.
+inline void svg_copy_kept(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        svg_copy_chars(to, from, n);
+    } else if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n <= 64) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + n - 32, from + n - 32, 32);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 class svg_out_buffer {
 public:
     // Writes into `target`, cleared first; its capacity is used as it is (reserve beforehand).
@@ -66,6 +82,9 @@ public:
         *room(1) = c;
         ++cur_;
     }
+
+    // Takes back the last `n` characters written (no more than were).
+    void drop_back(std::size_t n) { cur_ -= n; }
 
     std::size_t size() const { return static_cast<std::size_t>(cur_ - begin_); }
     // The characters written so far.

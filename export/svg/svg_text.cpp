@@ -1,7 +1,9 @@
 #include "export/svg/svg_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/base/mychar.h"
 #include "core/model/ceq.h"
@@ -37,43 +39,121 @@ std::string_view name_of(const mystring& s) {
 
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
-// The element's start up to its text: "<text" and the attributes of font, position, face and colour.
-// A glyph drawn from its outline keeps its text, transparent, for searching and copying.
-void open_text(svg_writer_state& w, std::string_view x, std::string_view y, std::string_view font_name, double size_pt,
-               int face, std::int32_t color, bool transparent) {
-    svg_writer_state::text_parts& run = w.text_run;
-    if (size_pt == run.size_pt && font_name == run.font) {
-        w.out.append(run.head);
-    } else {
-        const std::size_t from = w.out.size();
-        w.open("text", 1);
-        w.attr_plain("font-size", w.size_text(size_pt));
-        w.attr("font-family", font_name);
-        run.head.assign(w.out.view().substr(from));
-        run.font.assign(font_name);
-        run.size_pt = size_pt;
-    }
-    w.attr_plain("x", x);
-    w.attr_plain("y", y);
-    face &= myfont_bold | myfont_italic;
-    if (face == run.face && color == run.color && transparent == run.transparent) {
-        w.out.append(run.tail);
-        return;
-    }
-    const std::size_t from = w.out.size();
-    if ((face & myfont_bold) != 0) w.attr_plain("font-weight", "bold");
-    if ((face & myfont_italic) != 0) w.attr_plain("font-style", "italic");
-    w.attr_color("fill", color);
-    if (transparent) w.attr_plain("fill-opacity", "0");
-    run.tail.assign(w.out.view().substr(from));
-    run.face = face;
-    run.color = color;
-    run.transparent = transparent;
-}
-
 char* put(char* at, std::string_view s) {
     svg_copy_chars(at, s.data(), s.size());
     return at + s.size();
+}
+
+char* put_kept(char* at, const std::string& s) {
+    svg_copy_kept(at, s.data(), s.size());
+    return at + s.size();
+}
+
+// The start of the "text" elements of a font and size up to the position ("<text", the font size and
+// family), with the scale of the outline's "use" (the size over the thousand units of its em) and
+// whether the font is one of the product's faces. Glyphs alternate among a few fonts and sizes
+// (letters, digits, operators, scripts), and the next equation has the same: each thread keeps the
+// last few it made. They depend on nothing else (the indentation aside, which is part of the key).
+struct glyph_font {
+    bool valid = false;
+    bool indent = false;
+    std::string font;
+    double size_pt = 0;
+    std::string head;
+    std::string em;
+    bool product = false;
+};
+
+struct glyph_font_memo {
+    std::array<glyph_font, k_svg_glyph_fonts_kept> fonts;
+    std::size_t last = 0;  // the entry found last, looked at first
+    std::size_t next = 0;  // the entry replaced next
+};
+
+glyph_font_memo& thread_glyph_fonts() {
+    thread_local glyph_font_memo m;
+    return m;
+}
+
+// The kept start of the "text" elements of a font and size, made when the font or size is not among
+// those kept (then replacing the one made longest ago).
+const glyph_font& glyph_font_of(svg_writer_state& w, std::string_view font_name, double size_pt) {
+    glyph_font_memo& m = thread_glyph_fonts();
+    const auto matches = [&](const glyph_font& f) {
+        return f.valid && f.size_pt == size_pt && f.indent == w.indent && f.font == font_name;
+    };
+    if (matches(m.fonts[m.last])) return m.fonts[m.last];
+    for (std::size_t i = 0; i < m.fonts.size(); ++i) {
+        if (matches(m.fonts[i])) {
+            m.last = i;
+            return m.fonts[i];
+        }
+    }
+    const std::size_t i = m.next;
+    m.next = (i + 1) % m.fonts.size();
+    m.last = i;
+    glyph_font& f = m.fonts[i];
+    f.valid = true;
+    f.indent = w.indent;
+    f.font.assign(font_name);
+    f.size_pt = size_pt;
+    f.product = svg_is_product_family(font_name);
+    f.em.clear();
+    svg_append_number(f.em, size_pt / k_svg_glyph_units_per_em);
+    // Written by the element writer (which escapes the family name), kept, and taken back: the caller
+    // writes it from the kept text.
+    std::string size;
+    svg_append_number(size, size_pt);
+    const std::size_t from = w.out.size();
+    w.open("text", 1);
+    w.attr_plain("font-size", size);
+    w.attr("font-family", font_name);
+    f.head.assign(w.out.view().substr(from));
+    w.out.drop_back(f.head.size());
+    return f;
+}
+
+// The kept attributes after the position for a face, colour and transparency, made likewise.
+const std::string& glyph_tail_of(svg_writer_state& w, int face, std::int32_t color, bool transparent) {
+    const auto matches = [&](const svg_writer_state::glyph_style& s) {
+        return s.valid && s.face == face && s.color == color && s.transparent == transparent;
+    };
+    if (matches(w.glyph_styles[w.glyph_style_last])) return w.glyph_styles[w.glyph_style_last].tail;
+    for (std::size_t i = 0; i < w.glyph_styles.size(); ++i) {
+        if (matches(w.glyph_styles[i])) {
+            w.glyph_style_last = i;
+            return w.glyph_styles[i].tail;
+        }
+    }
+    const std::size_t i = w.glyph_style_next;
+    w.glyph_style_next = (i + 1) % w.glyph_styles.size();
+    w.glyph_style_last = i;
+    svg_writer_state::glyph_style& s = w.glyph_styles[i];
+    s.valid = true;
+    s.face = face;
+    s.color = color;
+    s.transparent = transparent;
+    s.tail.clear();
+    if ((face & myfont_bold) != 0) s.tail.append(" font-weight=\"bold\"");
+    if ((face & myfont_italic) != 0) s.tail.append(" font-style=\"italic\"");
+    s.tail.append(" fill=\"").append(w.color_chars(color)).push_back('"');
+    if (transparent) s.tail.append(" fill-opacity=\"0\"");
+    return s.tail;
+}
+
+// The element's start up to its text: "<text" and the attributes of font, position, face and colour.
+// A glyph drawn from its outline keeps its text, transparent, for searching and copying.
+void open_text(svg_writer_state& w, const glyph_font& font, std::string_view x, std::string_view y, int face,
+               std::int32_t color, bool transparent) {
+    constexpr std::string_view k_x = " x=\"", k_y = "\" y=\"";
+    const std::string& tail = glyph_tail_of(w, face & (myfont_bold | myfont_italic), color, transparent);
+    char* at = w.out.room(font.head.size() + k_x.size() + x.size() + k_y.size() + y.size() + 1 + tail.size() + 1);
+    at = put(put(put_kept(at, font.head), k_x), x);
+    at = put(put(at, k_y), y);
+    *at++ = '"';
+    at = put_kept(at, tail);
+    *at++ = '>';
+    w.out.commit(at);
 }
 
 // The transformation of a glyph: scales sx and sy, then the origin (x, y).
@@ -99,22 +179,42 @@ bool place_outline(svg_writer_state& w, std::string_view font_name, int face, un
     const svg_glyph_outline* g = w.use_glyph(font_name, face, static_cast<std::uint16_t>(code));
     if (g == nullptr) return false;
     if (g->d.empty()) return true;  // nothing to draw
-    w.open("use", 1);
-    w.out.append(" xlink:href=\"#").append(g->id).push_back('"');
-    append_matrix(w.out, sx, sy, x, y);
-    w.attr_color("fill", color);
-    w.end_empty();
+    constexpr std::string_view k_indent = "\n  ", k_start = "<use xlink:href=\"#",
+                               k_transform = "\" transform=\"matrix(", k_zeros = " 0 0 ", k_fill = ")\" fill=\"",
+                               k_end = "\"/>";
+    const std::string_view color_text = w.color_chars(color);
+    char* at =
+        w.out.room(k_indent.size() + k_start.size() + g->id.size() + k_transform.size() + sx.size() + k_zeros.size() +
+                   sy.size() + 2 + x.size() + y.size() + k_fill.size() + color_text.size() + k_end.size());
+    if (w.indent) at = put(at, k_indent);
+    at = put(put_kept(put(at, k_start), g->id), k_transform);
+    at = put(put(put(at, sx), k_zeros), sy);
+    *at++ = ' ';
+    at = put(at, x);
+    *at++ = ' ';
+    at = put(put(put(at, y), k_fill), color_text);
+    w.out.commit(put(at, k_end));
     return true;
 }
 
-void write_char(svg_writer_state& w, std::string_view font_name, unsigned code) {
-    const unsigned value = svg_char_value(font_name, code);
+// The character a code stands for (see svg_char_value), of a font known to be a product face or not.
+unsigned char_value(bool product, unsigned code) {
+    if (code >= k_first_xml_char && code <= k_last_ascii) return code;  // the same in every face
+    if (product || code < k_first_xml_char) return code < k_first_xml_char ? k_symbol_area + code : code;
+    const int mapped = qv::platform::map_c1_char(static_cast<int>(code));
+    // The five codes the code page leaves undefined keep their own value.
+    return mapped > 0 ? static_cast<unsigned>(mapped) : code;
+}
+
+// The character, then the element's end.
+void close_text(svg_writer_state& w, unsigned value) {
     if (value <= k_last_ascii) {
         const char c = static_cast<char>(value);
         w.text(std::string_view(&c, 1));
     } else {
         w.char_ref(value);
     }
+    w.out.append("</text>");
 }
 
 // The origin of a node's glyph at a record: typed and symbol characters, accents.
@@ -128,27 +228,23 @@ void node_glyph(svg_writer_state& w, const ceq& n, double x, double y, unsigned 
 
 }  // namespace
 
+std::size_t svg_glyph_fonts_kept_count() {
+    const glyph_font_memo& m = thread_glyph_fonts();
+    return static_cast<std::size_t>(
+        std::count_if(m.fonts.begin(), m.fonts.end(), [](const glyph_font& f) { return f.valid; }));
+}
+
 unsigned svg_char_value(std::string_view font_name, unsigned code) {
-    if (code >= k_first_xml_char && code <= k_last_ascii) return code;  // the same in every face
-    if (svg_is_product_family(font_name)) return code < k_first_xml_char ? k_symbol_area + code : code;
-    if (code < k_first_xml_char) return k_symbol_area + code;
-    const int mapped = qv::platform::map_c1_char(static_cast<int>(code));
-    // The five codes the code page leaves undefined keep their own value.
-    return mapped > 0 ? static_cast<unsigned>(mapped) : code;
+    return char_value(svg_is_product_family(font_name), code);
 }
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color) {
     const svg_number xs(x * svg_writer_state::k_points), ys(y * svg_writer_state::k_points);
-    bool drawn = false;
-    if (w.embed_glyphs) {
-        const std::string_view em = w.em_text(size_pt);
-        drawn = place_outline(w, font_name, face, code, em, em, xs, ys, color);
-    }
-    open_text(w, xs, ys, font_name, size_pt, face, color, drawn);
-    w.end_start();
-    write_char(w, font_name, code);
-    w.out.append("</text>");
+    const glyph_font& font = glyph_font_of(w, font_name, size_pt);
+    const bool drawn = w.embed_glyphs && place_outline(w, font_name, face, code, font.em, font.em, xs, ys, color);
+    open_text(w, font, xs, ys, face, color, drawn);
+    close_text(w, char_value(font.product, code));
 }
 
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
@@ -170,11 +266,13 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     const double em = c.size / k_svg_glyph_units_per_em;
     const bool drawn = w.embed_glyphs &&
                        place_outline(w, font_name, face, code, svg_number(sx * em), svg_number(sy * em), xs, ys, color);
-    open_text(w, "0", "0", font_name, c.size, face, color, drawn);
+    const glyph_font& font = glyph_font_of(w, font_name, c.size);
+    open_text(w, font, "0", "0", face, color, drawn);
+    // The transformation goes inside the start tag, before its '>'.
+    w.out.drop_back(1);
     append_matrix(w.out, svg_number(sx), svg_number(sy), xs, ys);
     w.end_start();
-    write_char(w, font_name, code);
-    w.out.append("</text>");
+    close_text(w, char_value(font.product, code));
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
@@ -211,16 +309,12 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const unsigned code = static_cast<std::uint16_t>(n.code);
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
-        open_text(w, svg_number(x * svg_writer_state::k_points), svg_number(y * svg_writer_state::k_points), font,
-                  w.eqn.font_size_pt_for_node(&n), face, n.color, false);
-        w.end_start();
-        if (code >= k_first_xml_char && code <= k_last_ascii) {
-            const char c = static_cast<char>(code);
-            w.text(std::string_view(&c, 1));
-        } else {
-            w.char_ref(code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD : code);
-        }
-        w.out.append("</text>");
+        open_text(w, glyph_font_of(w, font, w.eqn.font_size_pt_for_node(&n)),
+                  svg_number(x * svg_writer_state::k_points), svg_number(y * svg_writer_state::k_points), face, n.color,
+                  false);
+        close_text(w, code >= k_first_xml_char && code <= k_last_ascii               ? code
+                      : code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD
+                                                                                     : code);
     });
 }
 

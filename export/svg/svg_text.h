@@ -3,6 +3,7 @@
 // decimal character references, so that the document is ASCII and well-formed whatever the codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,11 @@
 // code below 32, which XML cannot carry, at U+F000 + c as symbol fonts do); other faces hold the
 // code page's characters, so 128-159 become their Unicode values.
 unsigned svg_char_value(std::string_view font_name, unsigned code);
+
+// The fonts and sizes whose start of the "text" element a thread keeps for the glyphs and writers
+// after, and how many it keeps now.
+inline constexpr std::size_t k_svg_glyph_fonts_kept = 16;
+std::size_t svg_glyph_fonts_kept_count();
 
 // One glyph with its origin at (x, y), layout units; size in points; face bits 1 bold, 2 italic.
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,

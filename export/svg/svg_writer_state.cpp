@@ -17,6 +17,14 @@ namespace {
 constexpr int k_significant_digits = 6;
 constexpr int k_path_decimals = 3;
 constexpr double k_gray_red = 0.30, k_gray_green = 0.59, k_gray_blue = 0.11;
+// The set of glyphs used starts with room for this many bits of address hash (half of it filled).
+constexpr int k_first_used_set_bits = 6;
+
+// A glyph's first slot in a set of 2^bits: the high bits of its address times a large odd number.
+std::size_t used_slot(const svg_glyph_outline* g, int bits) {
+    constexpr std::uint64_t k_multiplier = 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(g) * k_multiplier) >> (64 - bits));
+}
 
 // The bytes an attribute or text holds as they are: printable ASCII but the markup characters.
 constexpr auto k_plain = [] {
@@ -79,30 +87,29 @@ constexpr double k_exact_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8
 // Writes `digits` as a number whose last `fraction` digits (more than there are digits when it is
 // below one) are decimals, trailing zeros of the decimals dropped; returns the end.
 char* put_decimal(char* at, const char* digits, std::size_t length, int fraction) {
+    // A few characters each: copied one by one, without a call.
+    const auto copy = [](char* to, const char* from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        return to + n;
+    };
     if (fraction <= 0) {
-        std::memcpy(at, digits, length);
-        at += length;
-        std::memset(at, '0', static_cast<std::size_t>(-fraction));
-        return at + static_cast<std::size_t>(-fraction);
+        at = copy(at, digits, length);
+        for (int i = fraction; i < 0; ++i) *at++ = '0';
+        return at;
     }
     const auto decimals = static_cast<std::size_t>(fraction);
     std::size_t last = length;  // the decimals end here, their trailing zeros dropped
     const std::size_t first_decimal = length > decimals ? length - decimals : 0;
     while (last > first_decimal && digits[last - 1] == '0') --last;
     if (length > decimals) {
-        std::memcpy(at, digits, first_decimal);
-        at += first_decimal;
+        at = copy(at, digits, first_decimal);
     } else {
         *at++ = '0';
     }
     if (last > first_decimal) {
         *at++ = '.';
-        if (length < decimals) {
-            std::memset(at, '0', decimals - length);
-            at += decimals - length;
-        }
-        std::memcpy(at, digits + first_decimal, last - first_decimal);
-        at += last - first_decimal;
+        for (std::size_t i = length; i < decimals; ++i) *at++ = '0';
+        at = copy(at, digits + first_decimal, last - first_decimal);
     }
     return at;
 }
@@ -141,6 +148,28 @@ constexpr auto k_fractions = [] {
     return table;
 }();
 
+constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `digits` decimal digits of `v` at `at`, written from the last pair back; returns the end.
+char* put_digits(char* at, std::uint32_t v, int digits) {
+    char* const end = at + digits;
+    char* p = end;
+    while (v >= 100) {
+        const std::uint32_t pair = v % 100;
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * pair, 2);
+    }
+    if (v >= 10)
+        std::memcpy(p - 2, k_digit_pairs + 2 * v, 2);
+    else
+        p[-1] = static_cast<char>('0' + v);
+    return end;
+}
+
 // "%g" of a multiple of 1/32 (what layout units become in points), made with integers: the whole
 // part, and the fraction's exact decimals, of which as many are kept as the six significant digits
 // leave, a tie rounding to even as printf rounds the exact binary value. Null for what it does not
@@ -150,41 +179,32 @@ char* format_32nds(char* at, double value) {
     if (!(std::fabs(scaled) < 1e9)) return nullptr;
     const auto n = static_cast<std::int64_t>(scaled);
     if (static_cast<double>(n) != scaled) return nullptr;
-    if (n == 0) {
-        *at = '0';
-        return at + 1;
-    }
     const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
-    std::uint64_t whole = magnitude >> 5;
+    const std::uint64_t whole = magnitude >> 5;
     const auto k = static_cast<std::size_t>(magnitude & 31);
     if (whole >= k_powers_of_ten[k_significant_digits]) return nullptr;  // exponent notation
-    // The whole part's digits, backwards; the decimals kept are what the six significant digits
-    // leave: all five below one (0.03125 has but four significant digits).
-    char digits[k_significant_digits + 1];
-    char* const digits_end = digits + sizeof digits;
-    char* first = digits_end;
-    for (std::uint64_t rest = whole; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
-    const int kept = whole == 0 ? k_decimals_of_32nds : k_significant_digits - static_cast<int>(digits_end - first);
+    const auto w = static_cast<std::uint32_t>(whole);
+    const int digits = w < 10 ? 1 : w < 100 ? 2 : w < 1000 ? 3 : w < 10000 ? 4 : w < 100000 ? 5 : 6;
+    // The decimals kept are what the six significant digits leave: all five below one (0.03125 has
+    // but four significant digits).
+    const int kept = w == 0 ? k_decimals_of_32nds : k_significant_digits - digits;
     const fraction_digits* f = nullptr;
     bool carry = false;
     if (kept == 0) {
         // Rounded to a whole number: a half to the even one.
-        carry = k > 16 || (k == 16 && (whole & 1) != 0);
+        carry = k > 16 || (k == 16 && (w & 1) != 0);
     } else {
         f = &k_fractions[static_cast<std::size_t>(kept)][k];
         carry = f->carry;
     }
-    // Rounding up to a seventh digit before the point: exponent notation.
-    if (carry && whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
-    if (n < 0) *at++ = '-';
     if (carry) {
-        at = std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
-    } else if (whole == 0) {
-        *at++ = '0';
-    } else {
-        svg_copy_chars(at, first, static_cast<std::size_t>(digits_end - first));
-        at += digits_end - first;
+        // Rounding up to a seventh digit before the point: exponent notation.
+        if (whole + 1 == k_powers_of_ten[k_significant_digits]) return nullptr;
+        if (n < 0) *at++ = '-';
+        return std::to_chars(at, at + k_svg_number_room, whole + 1).ptr;  // rare
     }
+    if (n < 0) *at++ = '-';
+    at = put_digits(at, w, digits);
     if (f == nullptr || f->length == 0) return at;
     *at = '.';
     std::memcpy(at + 1, f->text, k_decimals_of_32nds);  // the room holds all five; the length tells
@@ -214,9 +234,9 @@ char* format_general(char* at, double value) {
         }
     }
     if (p < k_lowest || p > k_beyond) return nullptr;
-    const double whole = std::floor(p);
-    const double beyond_half = ((p - whole) - 0.5) + e;
-    auto q = static_cast<std::uint64_t>(whole);
+    // p is positive: the truncation is the floor, without a call.
+    auto q = static_cast<std::uint64_t>(p);
+    const double beyond_half = ((p - static_cast<double>(q)) - 0.5) + e;
     if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
     int exponent = 5 - m;
     if (q == 1000000) {
@@ -224,20 +244,29 @@ char* format_general(char* at, double value) {
         ++exponent;
     }
     if (exponent < -4 || exponent >= k_significant_digits) return nullptr;
-    char digits[8];
-    const char* digits_end = std::to_chars(digits, digits + sizeof digits, q).ptr;  // six digits
+    char digits[k_significant_digits];
+    put_digits(digits, static_cast<std::uint32_t>(q), k_significant_digits);
     if (value < 0) *at++ = '-';
-    return put_decimal(at, digits, static_cast<std::size_t>(digits_end - digits), k_significant_digits - 1 - exponent);
+    return put_decimal(at, digits, sizeof digits, k_significant_digits - 1 - exponent);
+}
+
+}  // namespace
+
+namespace {
+
+// What format_32nds leaves: other values, infinities and NaN (written as 0).
+[[gnu::noinline]] char* format_other(char* at, double value) {
+    if (!std::isfinite(value)) return format_32nds(at, 0);
+    if (char* end = format_general(at, value)) return end;
+    return std::to_chars(at, at + k_svg_number_room, value, std::chars_format::general, k_significant_digits).ptr;
 }
 
 }  // namespace
 
 char* svg_format_number(char* at, double value) {
-    if (!std::isfinite(value)) value = 0;
-    if (value == 0) value = 0;  // no "-0"
+    // Most numbers are layout units; zero of either sign is "0".
     if (char* end = format_32nds(at, value)) return end;
-    if (char* end = format_general(at, value)) return end;
-    return std::to_chars(at, at + k_svg_number_room, value, std::chars_format::general, k_significant_digits).ptr;
+    return format_other(at, value);
 }
 
 void svg_append_number(std::string& out, double value) {
@@ -246,6 +275,11 @@ void svg_append_number(std::string& out, double value) {
 }
 
 svg_number::svg_number(double value) : length_(static_cast<std::size_t>(svg_format_number(text_, value) - text_)) {}
+
+char* svg_format_fixed(char* at, double value) {
+    if (!std::isfinite(value)) value = 0;
+    return format_fixed3(at, value, false);
+}
 
 void svg_append_fixed(std::string& out, double value) {
     if (!std::isfinite(value)) value = 0;
@@ -277,15 +311,11 @@ void svg_writer_state::attr(std::string_view name, std::string_view value) {
     out.push_back('"');
 }
 
-void svg_writer_state::attr_color(std::string_view name, std::int32_t color_id) {
-    // Runs of one colour are the rule: its text is made once for the run.
-    if (!color_memo_valid_ || color_memo_id_ != color_id) {
-        const std::string text = color_text(color_id);
-        text.copy(color_memo_, k_color_length);
-        color_memo_id_ = color_id;
-        color_memo_valid_ = true;
-    }
-    attr_plain(name, std::string_view(color_memo_, k_color_length));
+void svg_writer_state::remember_color(std::int32_t color_id) {
+    const std::string text = color_text(color_id);
+    text.copy(color_memo_, k_color_length);
+    color_memo_id_ = color_id;
+    color_memo_valid_ = true;
 }
 
 void svg_writer_state::close(std::string_view name, int depth) {
@@ -335,28 +365,29 @@ std::string svg_writer_state::color_text(std::int32_t color_id) const {
 
 std::string svg_writer_state::clip_id() { return "clip" + std::to_string(clip_counter++); }
 
-std::string_view svg_writer_state::size_text(double size_pt) {
-    if (size_pt != size_memo_value_) {
-        size_memo_.clear();
-        svg_append_number(size_memo_, size_pt);
-        size_memo_value_ = size_pt;
-    }
-    return size_memo_;
-}
-
-std::string_view svg_writer_state::em_text(double size_pt) {
-    if (size_pt != em_memo_size_) {
-        em_memo_.clear();
-        svg_append_number(em_memo_, size_pt / k_svg_glyph_units_per_em);
-        em_memo_size_ = size_pt;
-    }
-    return em_memo_;
-}
-
 const svg_glyph_outline* svg_writer_state::use_glyph(std::string_view font_name, int face, std::uint16_t code) {
     if (!embed_glyphs) return nullptr;
     const svg_glyph_outline* g = glyph_source.find(font_name, face, code);
-    if (g != nullptr && !g->d.empty() && std::find(used_glyphs.begin(), used_glyphs.end(), g) == used_glyphs.end())
-        used_glyphs.push_back(g);
+    if (g == nullptr || g->d.empty()) return g;
+    if (used_set_.empty()) {
+        used_set_bits_ = k_first_used_set_bits;
+        used_set_.assign(std::size_t{1} << used_set_bits_, nullptr);
+    }
+    const std::size_t mask = used_set_.size() - 1;
+    std::size_t i = used_slot(g, used_set_bits_);
+    for (; used_set_[i] != nullptr; i = (i + 1) & mask)
+        if (used_set_[i] == g) return g;
+    used_set_[i] = g;
+    used_glyphs.push_back(g);
+    if (2 * used_glyphs.size() > used_set_.size()) {
+        ++used_set_bits_;
+        used_set_.assign(std::size_t{1} << used_set_bits_, nullptr);
+        const std::size_t wider = used_set_.size() - 1;
+        for (const svg_glyph_outline* u : used_glyphs) {
+            std::size_t j = used_slot(u, used_set_bits_);
+            while (used_set_[j] != nullptr) j = (j + 1) & wider;
+            used_set_[j] = u;
+        }
+    }
     return g;
 }

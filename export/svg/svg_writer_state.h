@@ -8,6 +8,7 @@
 // end an attribute or the element early. Numbers do not depend on the C locale.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,6 +33,9 @@ void svg_append_number(std::string& out, double value);
 char* svg_format_number(char* at, double value);
 // "%.3f" of a value, whatever the C locale.
 void svg_append_fixed(std::string& out, double value);
+// The same written at `at`, which has k_fixed3_room characters of room; returns the end, or null with
+// nothing written for a value too large for the room.
+char* svg_format_fixed(char* at, double value);
 
 // "%g" of a number kept for writing more than once (a glyph's position goes into its "use" and its
 // "text").
@@ -81,7 +85,12 @@ public:
     }
     // The same for a value in layout units.
     void attr_units(std::string_view name, double units) { attr_number(name, units * k_points); }
-    void attr_color(std::string_view name, std::int32_t color_id);
+    void attr_color(std::string_view name, std::int32_t color_id) { attr_plain(name, color_chars(color_id)); }
+    // color_text() of a colour id, made once for a run of one colour.
+    std::string_view color_chars(std::int32_t color_id) {
+        if (!color_memo_valid_ || color_memo_id_ != color_id) remember_color(color_id);
+        return {color_memo_, k_color_length};
+    }
     void end_empty() { out.append("/>"); }
     void end_start() { out.push_back('>'); }
     void close(std::string_view name, int depth);
@@ -97,11 +106,6 @@ public:
     bool has_color(std::int32_t color_id) const;
     // "clip%d" with the next number, from 0.
     std::string clip_id();
-    // "%g" of a glyph's size in points, made once for a run of one size.
-    std::string_view size_text(double size_pt);
-    // "%g" of a glyph's size in points over the thousand units of its outline's em (glyphs come in
-    // runs of one size: the text is made once for the run).
-    std::string_view em_text(double size_pt);
     // With the glyph definitions on, the outline of a glyph of a product face (face bits 1 bold,
     // 2 italic), listed for "defs" when the drawing first uses it; null when the glyph is left to the
     // viewer's fonts.
@@ -122,18 +126,20 @@ public:
     // The text of one long attribute (a path's data) while it is made, kept for its room.
     std::string scratch;
 
-    // The parts of a glyph's "text" element around its position, as the last glyph had them: the
-    // start up to the position (font size and family) and the attributes after it (weight, style,
-    // colour, transparency). Glyphs come in runs that share them, and a run copies them.
-    struct text_parts {
-        std::string font;
-        double size_pt = -1;
-        std::string head;
-        int face = -1;
+    // The attributes of glyphs' "text" elements after the position (weight, style, colour,
+    // transparency), made once and kept for the glyphs after, of the last few styles: glyphs alternate
+    // among a few (letters, digits, operators, outlines drawn or not).
+    struct glyph_style {
+        bool valid = false;
+        int face = 0;
         std::int32_t color = 0;
         bool transparent = false;
         std::string tail;
-    } text_run;
+    };
+    static constexpr std::size_t k_glyph_styles = 4;
+    std::array<glyph_style, k_glyph_styles> glyph_styles;
+    // The entry found last (looked at first) and the one replaced next.
+    std::size_t glyph_style_last = 0, glyph_style_next = 0;
 
 private:
     static constexpr std::size_t k_color_length = 7;  // "#rrggbb"
@@ -150,10 +156,12 @@ private:
         return at;
     }
 
-    std::string size_memo_;
-    double size_memo_value_ = -1;
-    std::string em_memo_;
-    double em_memo_size_ = -1;
+    void remember_color(std::int32_t color_id);
+
+    // The glyphs of used_glyphs again, open-addressed by their address so that a glyph placed again
+    // is found without a walk: a power of two in size, at most half full.
+    std::vector<const svg_glyph_outline*> used_set_;
+    int used_set_bits_ = 0;
     // "#rrggbb" of the colour id last written.
     char color_memo_[k_color_length] = {};
     std::int32_t color_memo_id_ = 0;

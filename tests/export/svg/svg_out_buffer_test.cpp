@@ -72,6 +72,34 @@ TEST(SvgOutBuffer, PiecesOfEveryKindCrossingTheRoomReadBackAsAppendedToAString) 
     }
 }
 
+// Pieces are copied in wide moves that meet or overlap in the middle: every length copies exactly its
+// characters, in order, and nothing around them.
+TEST(SvgOutBuffer, EveryLengthOfPieceIsCopiedExactly) {
+    std::string source;
+    for (int i = 0; i < 200; ++i) source.push_back(static_cast<char>('!' + i % 90));
+    for (const auto copy : {svg_copy_chars, svg_copy_kept}) {
+        for (std::size_t n = 0; n <= 140; ++n) {
+            std::string target(n + 16, '#');
+            copy(target.data() + 8, source.data() + 3, n);
+            EXPECT_EQ(target, std::string(8, '#') + source.substr(3, n) + std::string(8, '#')) << "length " << n;
+        }
+    }
+}
+
+// A piece written and taken back leaves the text as it was; what follows takes its place.
+TEST(SvgOutBuffer, APieceTakenBackLeavesTheTextAsItWas) {
+    std::string target;
+    {
+        svg_out_buffer buffer(target);
+        buffer.append("<text");
+        buffer.append(std::string(2000, 'x'));  // past the room the string had
+        buffer.drop_back(2000);
+        buffer.append(" x=\"1\">");
+        EXPECT_EQ(buffer.view(), "<text x=\"1\">");
+    }
+    EXPECT_EQ(target, "<text x=\"1\">");
+}
+
 TEST(SvgOutBuffer, FinishingTwiceKeepsTheTextAndAnEmptyTextLeavesAnEmptyString) {
     std::string target = "stale";
     {

@@ -14,11 +14,14 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "convert/xml/ml_xml.h"
 #include "core/base/myvm.h"
+#include "export/body/fixed_number.h"
 #include "export/native/native_block.h"
 #include "export/svg/svg_glyph_defs.h"
 #include "export/svg/svg_native.h"
@@ -204,6 +207,11 @@ TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
         std::snprintf(expected, sizeof expected, "%.3f", v);
         const std::string want = std::string(expected) == "-0.000" ? "0.000" : expected;
         ASSERT_EQ(fixed, want) << v;
+        // Written in place, where the room holds it.
+        char room[k_fixed3_room];
+        if (const char* end = svg_format_fixed(room, v)) {
+            ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), want) << v;
+        }
     }
 }
 
@@ -393,6 +401,67 @@ TEST_F(SvgWriter, AGlyphsTextIsTheSameAfterAnyOtherGlyph) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(together, expected) << "embedding " << embed;
     }
+}
+
+// The definitions of a document with many glyphs (more than the writer first makes room for, so that its
+// record of the glyphs used grows): each glyph placed is defined once, in the order the drawing first uses it.
+TEST_F(SvgWriter, ManyGlyphsAreEachDefinedOnceInTheOrderOfTheirFirstUse) {
+    std::string letters;
+    for (char c = 'a'; c <= 'z'; ++c) letters.push_back(c);
+    for (char c = 'A'; c <= 'Z'; ++c) letters.push_back(c);
+    std::string reversed(letters.rbegin(), letters.rend());
+    std::string content;
+    for (const std::string& text : {letters, reversed})
+        for (const char* face : {"", "[,,,,,,,1]", "[,,,,,,,2]", "[,,,,,,,6]"})
+            content += std::string("\\C") + face + "(" + text + ")";
+    const std::string svg = write(svg_qvf_of_content(content));
+    std::vector<std::string> first_uses;
+    for (const auto& [id, at] : uses_of(svg))
+        if (std::find(first_uses.begin(), first_uses.end(), id) == first_uses.end()) first_uses.push_back(id);
+    ASSERT_GT(first_uses.size(), 100u) << svg;
+    std::vector<std::string> defined;
+    const std::regex definition("<path id=\"([^\"]+)\" d=\"");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), definition), end; it != end; ++it) defined.push_back((*it)[1]);
+    EXPECT_EQ(defined, first_uses);
+}
+
+// A thread keeps the start of the "text" elements of the fonts and sizes it wrote last, for the glyphs
+// and documents after. A document is the same whether its thread has kept none of its fonts, all of
+// them, or others that replaced them, indented or not.
+TEST_F(SvgWriter, GlyphsAreWrittenAlikeWhateverFontsTheThreadKeeps) {
+    std::vector<std::string> qvfs;
+    for (int size = 6; size <= 40; size += 2)
+        qvfs.push_back(svg_qvf_of_content("\\C[,,,,,,," + std::to_string(size % 3) + "](ax)\\C[,,,7](b=)\\C[,,,,,," +
+                                          std::to_string(size) + "](y)"));
+    const std::string block = "native data";
+    svg_write_context context;
+    context.native_block = &block;
+    std::vector<std::string> alone;
+    for (const int indent : {1, 0}) {
+        options().MathMLImpIndentOutput = indent;
+        for (const std::string& qvf : qvfs) {
+            std::string svg;
+            std::thread([&] { svg = write(qvf, context); }).join();
+            alone.push_back(svg);
+        }
+    }
+    std::set<std::string> heads;
+    const std::regex head("<text font-size=\"[^\"]*\" font-family=\"[^\"]*\"");
+    for (const std::string& svg : alone)
+        for (std::sregex_iterator it(svg.begin(), svg.end(), head), end; it != end; ++it) heads.insert(it->str());
+    ASSERT_GT(heads.size(), k_svg_glyph_fonts_kept) << "no font is replaced, so this shows nothing";
+    for (const bool backwards : {false, true, false}) {
+        for (const int indent : {1, 0}) {
+            options().MathMLImpIndentOutput = indent;
+            for (std::size_t k = 0; k < qvfs.size(); ++k) {
+                const std::size_t at = backwards ? qvfs.size() - 1 - k : k;
+                EXPECT_EQ(write(qvfs[at], context), alone[(indent != 0 ? 0 : qvfs.size()) + at])
+                    << "indent " << indent << ", equation " << at;
+                EXPECT_LE(svg_glyph_fonts_kept_count(), k_svg_glyph_fonts_kept);
+            }
+        }
+    }
+    EXPECT_GT(svg_glyph_fonts_kept_count(), 0u);
 }
 
 TEST_F(SvgWriter, SystemFontsAndTheEmbedOptionOffLeaveGlyphsToTheViewersFonts) {
