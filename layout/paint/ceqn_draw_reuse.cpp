@@ -94,7 +94,7 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const auto [begin, end] = plan_.runs().pieces_of(run, member);
-        plan_.note_claimed_pieces(begin, end, run.shift);
+        plan_.note_claimed_pieces(begin, end, run.shift, &plan_.runs().member_of(run, member).reach_from_here);
     } else {
         plan_.note_ink(node, box);
     }

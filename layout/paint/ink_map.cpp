@@ -58,7 +58,8 @@ const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift)
         static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
     for (; i < pieces_.size() && pieces_[i].rect.left < area.right; ++i) {
         const piece& p = pieces_[i];
-        if (p.rect.meets(area) && !(p.claimed && p.shift == shift)) return &p.rect;
+        // Most pieces near a run are its own, going its way: that is asked first.
+        if (!(p.claimed && p.shift == shift) && p.rect.meets(area)) return &p.rect;
     }
     return nullptr;
 }

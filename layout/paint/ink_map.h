@@ -29,7 +29,7 @@ public:
     }
     // Claims an unclaimed piece equal to `wanted` as moving by `shift` (nothing: staying). False when
     // there is no such piece left: the ink the claimer means to keep is not known to be there.
-    bool claim(const qv::platform::pixel_rect& wanted, pixel_shift shift) {
+    [[gnu::always_inline]] bool claim(const qv::platform::pixel_rect& wanted, pixel_shift shift) {
         // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece
         // after the last one claimed is tried first.
         if (next_ < pieces_.size()) {

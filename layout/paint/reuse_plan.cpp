@@ -13,6 +13,9 @@ using namespace reuse_rules;
 
 namespace {
 
+// Room for the pieces of a small equation; the list doubles as a larger one needs.
+constexpr std::size_t k_first_claimed_pieces = 256;
+
 // Calls fn(owner, piece) for each piece of ink the node and its subtree drew, with the node's box at
 // `at` and everything inside it where it was painted relative to it. A paint draws nothing out of
 // its picture's bounds `limit`: a node outside them has no pieces, and a piece may reach past them.
@@ -32,7 +35,7 @@ void reuse_plan::clear() {
     unknown_ink_.clear();
     unknown_own_ink_.clear();
     redrawn_.clear();
-    claimed_pieces_.clear();
+    claimed_count_ = 0;
     runs_.clear();
     runs_ahead_.clear();
     kept_later_.clear();
@@ -43,7 +46,9 @@ void reuse_plan::clear() {
 [[gnu::always_inline]] inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
     const pixel_rect seen = piece.intersect(last_picture_);
     if (seen.is_empty()) return;
-    claimed_pieces_.push_back(seen);
+    if (claimed_count_ == claimed_pieces_.size()) [[unlikely]]
+        claimed_pieces_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * claimed_pieces_.size()));
+    claimed_pieces_[claimed_count_++] = seen;
     if (!last_ink_.claim(seen, shift)) note_unknown_ink(owner);
 }
 
@@ -116,11 +121,11 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     std::vector<candidate>& out = candidates_;
     const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
                        out.back().claimed_itself == (ancestor == nullptr);
-    candidate& c = out.emplace_back(node, found, box, painted, shift, pixel_rect{}, claimed_pieces_.size(), 0,
+    candidate& c = out.emplace_back(node, found, box, painted, shift, pixel_rect{}, claimed_count_, 0,
                                     ancestor == nullptr, stays, joins);
     if (c.claimed_itself) {
         c.reach = claim_ink(node, record.ink, painted, shift);
-        c.pieces_end = claimed_pieces_.size();
+        c.pieces_end = claimed_count_;
     } else {
         c.reach = old_reach(node, painted);
     }
@@ -382,7 +387,7 @@ bool reuse_plan::meets_kept_later(const pixel_rect& ink) const {
     return false;
 }
 
-void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift) {
+void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift, const pixel_rect* within) {
     // Pieces claimed were cut to the last picture: staying on a picture of the same bounds, they are
     // all on it as they are.
     if (shift == pixel_shift{} && at_.bounds.equals(at_.painted_bounds)) {
@@ -393,6 +398,14 @@ void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_s
     const pixel_rect picture = to_pixel_rect(at_.bounds);
     const std::size_t at = next_ink_.size();
     next_ink_.resize(at + (end - begin));
+    // A run landing wholly in the picture brings every piece whole (the pieces claimed are not empty).
+    if (within != nullptr) {
+        if (const pixel_rect lands = within->offset(shift.dx, shift.dy); lands.intersect(picture) == lands) {
+            pixel_rect* to = next_ink_.data() + at;
+            for (std::size_t p = begin; p < end; ++p) *to++ = claimed_pieces_[p].offset(shift.dx, shift.dy);
+            return;
+        }
+    }
     pixel_rect* out = next_ink_.data() + at;
     for (std::size_t p = begin; p < end; ++p)
         if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())

@@ -19,6 +19,7 @@
 // Rectangles are absolute (the walk's boxes, the picture's logical pixels).
 
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -88,9 +89,13 @@ public:
     void note_redrawn_in_walk(const ceq* node, pixel_shift shift) { redrawn_.emplace(node, shift); }
 
     // The pieces of ink the plan's nodes claimed, in the order they claimed them.
-    const std::vector<qv::platform::pixel_rect>& claimed_pieces() const { return claimed_pieces_; }
-    // Notes the claimed pieces [begin, end) as they stand on this picture, moved by `shift`.
-    void note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift);
+    std::span<const qv::platform::pixel_rect> claimed_pieces() const {
+        return std::span<const qv::platform::pixel_rect>(claimed_pieces_).first(claimed_count_);
+    }
+    // Notes the claimed pieces [begin, end) as they stand on this picture, moved by `shift`; `within`,
+    // when given, holds them all before they move.
+    void note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift,
+                             const qv::platform::pixel_rect* within = nullptr);
     // Notes the pieces of ink of a node kept or copied to `box`, as they stand on the picture now.
     void note_ink(ceq* node, const myrect& box);
     // The pixels a node reused brings: its own rectangle and the ink of everything in it (a sign
@@ -194,7 +199,10 @@ private:
     };
     std::vector<kept_later> kept_later_;
     std::unordered_map<const ceq*, pixel_shift> redrawn_;
+    // The first claimed_count_ are the pieces claimed; the list only grows, so that adding one to it
+    // is a store (the walks add one for most nodes).
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
+    std::size_t claimed_count_ = 0;
     // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
     std::unordered_set<const ceq*> unknown_own_ink_;
     std::unordered_set<const ceq*> unknown_ink_;

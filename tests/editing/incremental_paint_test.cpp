@@ -178,6 +178,27 @@ const edit_case k_edits_back[] = {
 INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
+// Palette cells put into a long row, where the unchanged letters before and after the insertion
+// move as two runs (down, and down and sideways), and into what the cells themselves made.
+const char* const k_long_row = "\\B{\\C(abcdefgh)\\SP(5)\\C(ijklmnop)\\SP(5)\\C(qrstuvwx)}";
+const edit_case k_palette_insertions[] = {
+    // At the start, in the middle and at the end of the row.
+    {k_long_row, "home\npalette fraction 0\nundo\nredo"},
+    {k_long_row, "goto /:9\npalette fraction 0\ntype 7\nundo\nundo"},
+    {k_long_row, "end\npalette fraction 0\nundo"},
+    // Into the empty slots a fraction leaves, then a root into its denominator.
+    {k_long_row, "goto /:4\npalette fraction 0\npalette lgreek 0\ntab\npalette root 0\ntype 2\nundo\nundo"},
+    // Inside a fraction that was there, between its numerator's letters and at its denominator's end.
+    {"\\B{\\C(ab)\\T(6){\\B{\\C(cdefg)}\\B{\\C(hi)}\\V(23)}\\C(jklmn)}",
+     "goto /2/0:2\npalette fraction 0\nundo\ngoto /2/1:2\npalette fence 0\ntype x\nundo\nundo"},
+    // Over a selection, which the cell takes in.
+    {k_long_row,
+     "goto /:3\nshift+right\nshift+right\nshift+right\npalette fraction 0\nundo\nshift+left\n"
+     "palette root 0\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(PaletteInsertions, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_palette_insertions),
+                         [](const auto& info) { return "insertion" + std::to_string(info.index); });
+
 // A space that also strokes a long red line to its right, across the nodes after it: ink far out
 // of its box, which no estimate of where a node draws foresees.
 class space_with_long_stroke : public celem_space {
