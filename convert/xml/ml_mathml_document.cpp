@@ -205,6 +205,39 @@ constexpr std::array<char, kBlankBlock> MakeBlanks() {
 }
 constexpr std::array<char, kBlankBlock> kBlanks = MakeBlanks();
 
+// The elements open while a document is written: room for a usual equation's depth in place, so that writing one
+// allocates nothing, and on the heap beyond it. It points into itself, so it stays where it was made.
+template <class T, std::size_t kInPlace>
+class OpenStack {
+public:
+    OpenStack() = default;
+    OpenStack(const OpenStack&) = delete;
+    OpenStack& operator=(const OpenStack&) = delete;
+
+    std::size_t size() const { return size_; }
+    const T& back() const { return data_[size_ - 1]; }
+    void pop_back() { --size_; }
+    void push_back(const T& value) {
+        if (size_ == room_) Grow();
+        data_[size_++] = value;
+    }
+
+private:
+    [[gnu::noinline]] void Grow() {
+        auto larger = std::make_unique<T[]>(room_ * 2);
+        std::copy(data_, data_ + size_, larger.get());
+        heap_ = std::move(larger);
+        data_ = heap_.get();
+        room_ *= 2;
+    }
+
+    T in_place_[kInPlace];
+    std::unique_ptr<T[]> heap_;
+    T* data_ = in_place_;
+    std::size_t size_ = 0;
+    std::size_t room_ = kInPlace;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -604,7 +637,7 @@ public:
         out_.Put('\n');
     }
 
-    void Indent(int level) {
+    [[gnu::always_inline]] void Indent(int level) {
         if (!pretty_) return;
         if (last_blank_ != 0) {
             const int taken = static_cast<int>(last_blank_ / 2);
@@ -692,10 +725,8 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
         std::uint32_t node;
         int start_line;
     };
-    // Room for the depth of a usual equation at once, rather than growing it step by step.
     constexpr std::size_t kUsualDepth = 32;
-    std::vector<Open> open;
-    open.reserve(kUsualDepth);
+    OpenStack<Open, kUsualDepth> open;
     std::uint32_t node = top;
     // Depth first without recursion: visit node, then its first child, else its next sibling, else the next
     // sibling of the nearest open element, closing elements on the way up.
