@@ -648,7 +648,7 @@ public:
     }
 
     // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
-    void BeforeElement(int level, bool skip_lead) {
+    [[gnu::always_inline]] void BeforeElement(int level, bool skip_lead) {
         if (skip_lead) return;
         if (!line_feed_in_text_) {
             if (level == 1) NewLine();
@@ -659,7 +659,7 @@ public:
         Indent(level);
     }
 
-    void BeforeEndTag(int level, int start_line) {
+    [[gnu::always_inline]] void BeforeEndTag(int level, int start_line) {
         if (start_line == line_) return;
         if (!line_feed_in_text_)
             NewLine();
