@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -190,7 +191,7 @@ CMlMathMLElement CMlBase::OpenStyledMathML(bool content, CMlMathMLDocument& docu
     CMlMathMLElement style = document.CreateElement("mstyle");
     if (color_differs && attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());
     if (size_differs) style.SetAttribute("mathsize", GetMathSize());
-    const std::string variant = GetMathVariant();
+    const std::string_view variant = GetMathVariant();
     if (style_differs && attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);
     target.AppendChild(style);
     return style;
@@ -203,10 +204,27 @@ std::string CMlBase::GetMathColor() const {
 }
 
 std::string CMlBase::GetMathSize() const {
-    return FormatFixed1(attribute.size) + (attribute.size_unit.empty() ? std::string("pt") : attribute.size_unit);
+    const std::string_view unit = attribute.size_unit.empty() ? std::string_view("pt") : attribute.size_unit;
+    // Every token of a sized equation asks, and its size is whole as a rule: written in one piece, digits, ".0"
+    // and unit, as the general formatter writes it.
+    constexpr double kWholeLimit = 1e9;
+    constexpr std::size_t kWholeDigits = 10;
+    constexpr std::size_t kLongestShortUnit = 16;
+    const double size = attribute.size;
+    if (size > 0 && size < kWholeLimit && size == std::floor(size) && unit.size() <= kLongestShortUnit) {
+        char text[kWholeDigits + 2 + kLongestShortUnit];
+        char* end = std::to_chars(text, text + kWholeDigits, static_cast<long long>(size)).ptr;
+        *end++ = '.';
+        *end++ = '0';
+        end = std::copy(unit.begin(), unit.end(), end);
+        return std::string(text, end);
+    }
+    std::string text = FormatFixed1(size);
+    text += unit;
+    return text;
 }
 
-std::string CMlBase::GetMathVariant() const {
+std::string_view CMlBase::GetMathVariant() const {
     if (IsBoldItalic(attribute.face)) return "bold-italic";
     if (IsBold(attribute.face)) return "bold";
     if (IsItalic(attribute.face)) return "italic";

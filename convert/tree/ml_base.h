@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMlTemplate;
@@ -103,7 +104,8 @@ public:
     CMlMathMLElement OpenStyledMathML(bool content, CMlMathMLDocument& document, CMlMathMLElement parent) const;
     std::string GetMathColor() const;
     std::string GetMathSize() const;
-    std::string GetMathVariant() const;
+    // A fixed text ("bold", "italic", "bold-italic"), empty for a face without one.
+    std::string_view GetMathVariant() const;
     static void AppendEntity(const std::string& name, CMlMathMLDocument& document, CMlMathMLElement parent);
     static void AppendNotice(const std::string& text, int number, CMlMathMLDocument& document, CMlMathMLElement parent);
 

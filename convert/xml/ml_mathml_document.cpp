@@ -205,6 +205,39 @@ constexpr std::array<char, kBlankBlock> MakeBlanks() {
 }
 constexpr std::array<char, kBlankBlock> kBlanks = MakeBlanks();
 
+// The elements open while a document is written: room for a usual equation's depth in place, so that writing one
+// allocates nothing, and on the heap beyond it. It points into itself, so it stays where it was made.
+template <class T, std::size_t kInPlace>
+class OpenStack {
+public:
+    OpenStack() = default;
+    OpenStack(const OpenStack&) = delete;
+    OpenStack& operator=(const OpenStack&) = delete;
+
+    std::size_t size() const { return size_; }
+    const T& back() const { return data_[size_ - 1]; }
+    void pop_back() { --size_; }
+    void push_back(const T& value) {
+        if (size_ == room_) Grow();
+        data_[size_++] = value;
+    }
+
+private:
+    [[gnu::noinline]] void Grow() {
+        auto larger = std::make_unique<T[]>(room_ * 2);
+        std::copy(data_, data_ + size_, larger.get());
+        heap_ = std::move(larger);
+        data_ = heap_.get();
+        room_ *= 2;
+    }
+
+    T in_place_[kInPlace];
+    std::unique_ptr<T[]> heap_;
+    T* data_ = in_place_;
+    std::size_t size_ = 0;
+    std::size_t room_ = kInPlace;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -535,24 +568,27 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
 // Writing
 
 // The text being written. Its bytes go into room made ahead, a test and a store each, where the string's own
-// appends cost a call apiece; the text is cut to what was written when it is finished.
+// appends cost a call apiece; the text is cut to what was written when it is finished. The sink keeps where it
+// writes and where the room ends, so that a put reads neither the string's size nor its data.
 class CMlMathMLDocument::Sink {
 public:
     // Writes from the start of text, whose size is the room to write in; it grows to what is expected.
-    Sink(std::string& text, std::size_t expected) : text_(text), used_(0) {
+    Sink(std::string& text, std::size_t expected) : text_(text) {
         if (text_.size() < expected) text_.resize(expected);
+        at_ = text_.data();
+        end_ = at_ + text_.size();
     }
 
     // Every byte of the output passes here, a few at a time: the puts are inlined where they are called, and only
     // the rare growth is a call.
     [[gnu::always_inline]] void Put(char c) {
-        if (used_ == text_.size()) Grow(1);
-        text_[used_++] = c;
+        if (at_ == end_) Grow(1);
+        *at_++ = c;
     }
     [[gnu::always_inline]] void Put(std::string_view part) {
-        if (text_.size() - used_ < part.size()) Grow(part.size());
-        std::memcpy(text_.data() + used_, part.data(), part.size());
-        used_ += part.size();
+        if (Room() < part.size()) Grow(part.size());
+        std::memcpy(at_, part.data(), part.size());
+        at_ += part.size();
     }
     // A slice of the pool, which may be read a block past its end: a short one is copied as a whole block.
     [[gnu::always_inline]] void PutPooled(const char* from, std::size_t count) {
@@ -560,28 +596,36 @@ public:
             Put(std::string_view(from, count));
             return;
         }
-        if (text_.size() - used_ < kPoolPad) Grow(kPoolPad);
-        std::memcpy(text_.data() + used_, from, kPoolPad);
-        used_ += count;
+        if (Room() < kPoolPad) Grow(kPoolPad);
+        std::memcpy(at_, from, kPoolPad);
+        at_ += count;
     }
     [[gnu::always_inline]] void PutBlanks(std::size_t count) {
         if (count > kBlankBlock) {
-            if (text_.size() - used_ < count) Grow(count);
-            std::memset(text_.data() + used_, ' ', count);
+            if (Room() < count) Grow(count);
+            std::memset(at_, ' ', count);
         } else {
-            if (text_.size() - used_ < kBlankBlock) Grow(kBlankBlock);
-            std::memcpy(text_.data() + used_, kBlanks.data(), kBlankBlock);
+            if (Room() < kBlankBlock) Grow(kBlankBlock);
+            std::memcpy(at_, kBlanks.data(), kBlankBlock);
         }
-        used_ += count;
+        at_ += count;
     }
-    void Finish() { text_.resize(used_); }
-    std::string_view Written() const { return std::string_view(text_.data(), used_); }
+    void Finish() { text_.resize(Used()); }
+    std::string_view Written() const { return std::string_view(text_.data(), Used()); }
 
 private:
-    [[gnu::noinline]] void Grow(std::size_t needed) { text_.resize(std::max(text_.size() * 2, used_ + needed)); }
+    std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
+    std::size_t Used() const { return static_cast<std::size_t>(at_ - text_.data()); }
+    [[gnu::noinline]] void Grow(std::size_t needed) {
+        const std::size_t used = Used();
+        text_.resize(std::max(text_.size() * 2, used + needed));
+        at_ = text_.data() + used;
+        end_ = text_.data() + text_.size();
+    }
 
     std::string& text_;
-    std::size_t used_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 // The serialiser's pretty printing, state for state: a newline and indentation before each element, before a
@@ -604,7 +648,7 @@ public:
         out_.Put('\n');
     }
 
-    void Indent(int level) {
+    [[gnu::always_inline]] void Indent(int level) {
         if (!pretty_) return;
         if (last_blank_ != 0) {
             const int taken = static_cast<int>(last_blank_ / 2);
@@ -615,7 +659,7 @@ public:
     }
 
     // Before a start tag; skip_lead leaves out the newlines and indentation of the first element written.
-    void BeforeElement(int level, bool skip_lead) {
+    [[gnu::always_inline]] void BeforeElement(int level, bool skip_lead) {
         if (skip_lead) return;
         if (!line_feed_in_text_) {
             if (level == 1) NewLine();
@@ -626,7 +670,7 @@ public:
         Indent(level);
     }
 
-    void BeforeEndTag(int level, int start_line) {
+    [[gnu::always_inline]] void BeforeEndTag(int level, int start_line) {
         if (start_line == line_) return;
         if (!line_feed_in_text_)
             NewLine();
@@ -692,10 +736,8 @@ bool CMlMathMLDocument::Write(std::uint32_t top, int level, bool skip_lead, std:
         std::uint32_t node;
         int start_line;
     };
-    // Room for the depth of a usual equation at once, rather than growing it step by step.
     constexpr std::size_t kUsualDepth = 32;
-    std::vector<Open> open;
-    open.reserve(kUsualDepth);
+    OpenStack<Open, kUsualDepth> open;
     std::uint32_t node = top;
     // Depth first without recursion: visit node, then its first child, else its next sibling, else the next
     // sibling of the nearest open element, closing elements on the way up.

@@ -16,8 +16,8 @@ constexpr int kVariantLeadingSpace = 6;
 // The token element of a letter-style character or of a whole text, with the formatting that differs from the
 // inherited one. Returns the element that receives the content: in content mode an inner presentation element
 // when the formatting needs one.
-CMlMathMLElement OpenToken(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, const std::string& outer,
-                           const std::string& inner, bool inner_needed) {
+CMlMathMLElement OpenToken(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, std::string_view outer,
+                           std::string_view inner, bool inner_needed) {
     CMlMathMLElement token = document.CreateElement(outer);
     parent.AppendChild(token);
     if (!content || !inner_needed) return token;
@@ -29,7 +29,7 @@ CMlMathMLElement OpenToken(CMlMathMLDocument& document, CMlMathMLElement parent,
 void SetFormatting(const CMlBase& node, CMlMathMLElement element, bool variant_wanted, bool size_differs,
                    bool color_differs) {
     if (variant_wanted && node.attribute.face != 0) {
-        const std::string variant = node.GetMathVariant();
+        const std::string_view variant = node.GetMathVariant();
         if (!variant.empty()) element.SetAttribute("mathvariant", variant);
     }
     if (size_differs) element.SetAttribute("mathsize", node.GetMathSize());
@@ -172,7 +172,7 @@ bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
 
     const char first = text.empty() ? '\0' : text[0];
     const bool number = cml_is_ascii_digit(first);
-    std::string outer;
+    std::string_view outer;
     if (content)
         outer = number ? "cn" : "ci";
     else

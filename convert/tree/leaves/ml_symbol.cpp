@@ -17,7 +17,7 @@ constexpr int kDialectMediaWiki = 2;
 
 }  // namespace
 
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const std::string& notice, int number,
+void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice, int number,
                                CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
                                const mathml_export_options_t& settings) {
     if (entity == "?") {
@@ -37,7 +37,7 @@ void cml_write_character_token(CMlBase& node, int variant, std::string entity, c
         token.AppendChild(presentation);
         token = presentation;
     }
-    const std::string math_variant = node.GetMathVariant();
+    const std::string_view math_variant = node.GetMathVariant();
     if (face_differs && node.attribute.face != 0 && !math_variant.empty())
         token.SetAttribute("mathvariant", math_variant);
     if (size_differs) token.SetAttribute("mathsize", node.GetMathSize());

@@ -29,7 +29,7 @@ public:
 // The MathML token of a one-character leaf: "mo" ("ci" in content mode) holding the entity, with the formatting
 // that differs from the inherited one. An entity "?" is reported with the notice (as a comment too when the
 // settings ask for comments) and written as a question mark.
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const std::string& notice, int number,
+void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice, int number,
                                CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
                                const mathml_export_options_t& settings);
 

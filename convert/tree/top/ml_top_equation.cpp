@@ -4,7 +4,7 @@ bool CMlTopEquation::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElemen
                                     const mathml_export_options_t& settings) {
     CMlMathMLElement style = document.CreateElement("mstyle");
     parent.AppendChild(style);
-    const std::string variant = GetMathVariant();
+    const std::string_view variant = GetMathVariant();
     if (attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);
     style.SetAttribute("mathsize", GetMathSize());
     if (attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());

@@ -269,6 +269,28 @@ TEST_F(MathMLDocumentTest, RefusesElementsNestedDeeperThanTheXmlLayerWrites) {
     }
 }
 
+// Deeper than a usual equation: the elements still open are kept past the writer's first room for them, and each
+// end tag, attribute and sibling after the deep part comes out where the library puts it.
+TEST_F(MathMLDocumentTest, WritesDeepElementsAsTheLibrary) {
+    for (const std::size_t depth : {31, 32, 33, 64, 65, 200}) {
+        std::vector<Step> steps;
+        for (std::size_t level = 1; level <= depth; ++level) {
+            // Node 2 * level - 1 is the element of that level, 2 * level a text after its child.
+            steps.push_back({Step::kElement, level % 2 ? "mrow" : "mi", "", 0, 0});
+            steps.push_back({Step::kAppend, "", "", 2 * level - 1, level == 1 ? 0 : 2 * level - 3});
+            steps.push_back({Step::kAttribute, "depth", std::to_string(level), 0, 2 * level - 1});
+            steps.push_back({Step::kText, "", "t" + std::to_string(level), 0, 0});
+        }
+        for (std::size_t level = depth; level >= 1; --level)
+            steps.push_back({Step::kAppend, "", "", 2 * level, 2 * level - 1});
+        for (const bool pretty : {false, true}) {
+            const std::string expected = WithLibrary(steps, pretty);
+            ASSERT_FALSE(expected.empty()) << depth;
+            EXPECT_EQ(WithOwn(steps, pretty), expected) << "depth " << depth << (pretty ? " pretty" : "");
+        }
+    }
+}
+
 // The MathML writer's part: from its start tag, one level in, references in texts, attributes, comments and
 // entity references kept as the tree wrote them up to the first annotation, and everything escaped from there.
 TEST_F(MathMLDocumentTest, WritesTheMathElementWithTheTreesReferences) {
