@@ -240,17 +240,8 @@ mystring& mystring::copy_from(const mystring& other) {
     return *this;
 }
 
-bool mystring::append(const char* buffer, std::uint32_t n) {
+bool mystring::append_growing(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) return true;
-    if (data_ != nullptr && n <= capacity_ - length_ && !shared_) {
-        // Room enough, as there mostly is: the buffer stays where it is. memmove: buffer may point
-        // into it. (Frozen bytes have no room, but a shared string emptied keeping its buffer
-        // would seem to.)
-        std::memmove(data_ + length_, buffer, n);
-        length_ += n;
-        hash_valid_ = false;
-        return true;
-    }
     if (data_ == nullptr && capacity_ == 0 && n < growth_step) {
         // The first bytes of a string that fit one step, as reserve would place them: most strings
         // are short names copied from tables, and the general way cost more than the copy.
@@ -273,21 +264,7 @@ bool mystring::append(const char* buffer, std::uint32_t n) {
     return true;
 }
 
-bool mystring::append(const mystring& other) { return append(other.data_, other.length_); }
-
-bool mystring::append(const char* text) {
-    if (text == nullptr) return true;
-    return append(text, checked_length(text));
-}
-
-bool mystring::append(char c) {
-    if (data_ != nullptr && length_ < capacity_ && !shared_) {
-        data_[length_++] = c;
-        hash_valid_ = false;
-        return true;
-    }
-    return append(&c, 1);
-}
+bool mystring::append_text_growing(const char* text) { return append_growing(text, checked_length(text)); }
 
 mystring& mystring::operator+=(char c) {
     append(c);
