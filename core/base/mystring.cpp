@@ -175,8 +175,9 @@ bool mystring::reserve(std::uint32_t n) {
                   : bytes == short_block_bytes ? take_short_block()
                                                : the_vm.alloc(bytes);
     if (block == nullptr) return false;
+    // The room is left as it comes: every byte within the length is written before it counts, and
+    // zeroing kilobytes of room each time a writer makes some cost more than the writing.
     data_ = static_cast<char*>(block);
-    std::memset(data_ + length_, 0, bytes - length_);
     capacity_ = static_cast<std::uint32_t>(grown_capacity);
     return true;
 }
@@ -309,6 +310,8 @@ bool mystring::write_at(std::uint32_t i, const char* buffer, std::uint32_t n) {
     own_bytes();
     if (end > length_ && !reserve(static_cast<std::uint32_t>(end - length_))) return false;
     const char* src = offset >= 0 ? data_ + offset : buffer;
+    // The gap between the end and i reads as zero bytes, whatever the room held before.
+    if (i > length_) std::memset(data_ + length_, 0, i - length_);
     std::memmove(data_ + i, src, n);
     if (end > length_) length_ = static_cast<std::uint32_t>(end);
     hash_valid_ = false;
