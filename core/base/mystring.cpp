@@ -175,8 +175,9 @@ bool mystring::reserve(std::uint32_t n) {
                   : bytes == short_block_bytes ? take_short_block()
                                                : the_vm.alloc(bytes);
     if (block == nullptr) return false;
+    // The room is left as it comes: every byte within the length is written before it counts, and
+    // zeroing kilobytes of room each time a writer makes some cost more than the writing.
     data_ = static_cast<char*>(block);
-    std::memset(data_ + length_, 0, bytes - length_);
     capacity_ = static_cast<std::uint32_t>(grown_capacity);
     return true;
 }
@@ -240,17 +241,8 @@ mystring& mystring::copy_from(const mystring& other) {
     return *this;
 }
 
-bool mystring::append(const char* buffer, std::uint32_t n) {
+bool mystring::append_growing(const char* buffer, std::uint32_t n) {
     if (buffer == nullptr || n == 0) return true;
-    if (data_ != nullptr && n <= capacity_ - length_ && !shared_) {
-        // Room enough, as there mostly is: the buffer stays where it is. memmove: buffer may point
-        // into it. (Frozen bytes have no room, but a shared string emptied keeping its buffer
-        // would seem to.)
-        std::memmove(data_ + length_, buffer, n);
-        length_ += n;
-        hash_valid_ = false;
-        return true;
-    }
     if (data_ == nullptr && capacity_ == 0 && n < growth_step) {
         // The first bytes of a string that fit one step, as reserve would place them: most strings
         // are short names copied from tables, and the general way cost more than the copy.
@@ -273,21 +265,7 @@ bool mystring::append(const char* buffer, std::uint32_t n) {
     return true;
 }
 
-bool mystring::append(const mystring& other) { return append(other.data_, other.length_); }
-
-bool mystring::append(const char* text) {
-    if (text == nullptr) return true;
-    return append(text, checked_length(text));
-}
-
-bool mystring::append(char c) {
-    if (data_ != nullptr && length_ < capacity_ && !shared_) {
-        data_[length_++] = c;
-        hash_valid_ = false;
-        return true;
-    }
-    return append(&c, 1);
-}
+bool mystring::append_text_growing(const char* text) { return append_growing(text, checked_length(text)); }
 
 mystring& mystring::operator+=(char c) {
     append(c);
@@ -332,6 +310,8 @@ bool mystring::write_at(std::uint32_t i, const char* buffer, std::uint32_t n) {
     own_bytes();
     if (end > length_ && !reserve(static_cast<std::uint32_t>(end - length_))) return false;
     const char* src = offset >= 0 ? data_ + offset : buffer;
+    // The gap between the end and i reads as zero bytes, whatever the room held before.
+    if (i > length_) std::memset(data_ + length_, 0, i - length_);
     std::memmove(data_ + i, src, n);
     if (end > length_) length_ = static_cast<std::uint32_t>(end);
     hash_valid_ = false;

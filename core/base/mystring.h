@@ -3,6 +3,7 @@
 // bytes. Memory comes from the_vm, so growth either succeeds or throws fail_out_of_memory.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/myobj.h"
 
@@ -41,10 +42,39 @@ public:
         return copy_from(other);
     }
 
-    bool append(const char* buffer, std::uint32_t n);
-    bool append(const mystring& other);
-    bool append(const char* text);
-    bool append(char c);
+    // The appends put bytes that fit the buffer in place without a call: writers append a few
+    // bytes at a time, hundreds of times an equation, and the call cost more than the copy.
+    // (memmove: the bytes may come from this very string. Frozen bytes have no room, but a shared
+    // string emptied keeping its buffer would seem to.)
+    bool append(const char* buffer, std::uint32_t n) {
+        if (buffer != nullptr && data_ != nullptr && n <= capacity_ - length_ && !shared_) {
+            std::memmove(data_ + length_, buffer, n);
+            length_ += n;
+            hash_valid_ = false;
+            return true;
+        }
+        return append_growing(buffer, n);
+    }
+    bool append(const mystring& other) { return append(other.data_, other.length_); }
+    bool append(const char* text) {
+        if (text == nullptr) return true;
+        const std::size_t n = std::strlen(text);
+        if (data_ != nullptr && n <= capacity_ - length_ && !shared_) {
+            std::memmove(data_ + length_, text, n);
+            length_ += static_cast<std::uint32_t>(n);
+            hash_valid_ = false;
+            return true;
+        }
+        return append_text_growing(text);
+    }
+    bool append(char c) {
+        if (data_ != nullptr && length_ < capacity_ && !shared_) {
+            data_[length_++] = c;
+            hash_valid_ = false;
+            return true;
+        }
+        return append_growing(&c, 1);
+    }
     mystring& operator+=(char c);
     mystring& operator+=(const char* text);
     bool append_int(int value);
@@ -89,6 +119,9 @@ public:
     bool empty() const { return length_ == 0; }
 
 private:
+    // The appends' way when the bytes do not fit in place.
+    bool append_growing(const char* buffer, std::uint32_t n);
+    bool append_text_growing(const char* text);
     void free_buffer();
     // Gives a string that shares its bytes a buffer of its own before they change.
     void own_bytes() {

@@ -131,8 +131,8 @@ void color_unit_set_name(color_unit_t& entry, const char* name) {
 
 const color_unit_t& color_standard(int i) { return standard_colors[(i >= 0 && i < color_standard_count) ? i : 0]; }
 
-// Made from the entries when first needed; an append adds to it, and every other change that can
-// move or renumber entries drops it, to be made again on the next look-up.
+// Made from the entries when first needed by a list longer than scanned_colors; an append adds to it, and every other
+// change that can move or renumber entries drops it, to be made again on the next look-up.
 struct ceqn_color_table::id_index {
     std::unordered_map<std::int32_t, std::uint32_t> first;
 };
@@ -164,11 +164,21 @@ bool ceqn_color_table::set_at(std::uint32_t i, const color_unit_t& entry) {
 }
 
 bool ceqn_color_table::find_id(std::int32_t id, color_unit_t* out, std::uint32_t* index_out) const {
-    const auto& first = index().first;
-    const auto found = first.find(id);
-    if (found == first.end()) return false;
-    if (out != nullptr) entries.get(found->second, out);
-    if (index_out != nullptr) *index_out = found->second;
+    std::uint32_t at = 0;
+    if (!index_ && entries.count() <= scanned_colors) {
+        // A list this short is looked through: most equations hold one or two colours, and making
+        // the index cost more than every look-up in them.
+        const color_unit_t* e = entries.data();
+        while (at < entries.count() && e[at].id != id) ++at;
+        if (at == entries.count()) return false;
+    } else {
+        const auto& first = index().first;
+        const auto found = first.find(id);
+        if (found == first.end()) return false;
+        at = found->second;
+    }
+    if (out != nullptr) entries.get(at, out);
+    if (index_out != nullptr) *index_out = at;
     return true;
 }
 
@@ -231,8 +241,8 @@ bool ceqn_color_table::add_with_id(const color_unit_t& entry) {
 }
 
 bool ceqn_color_table::append(const color_unit_t& entry) {
-    index();  // made before the entry joins, which it then learns of alone
     if (!entries.append(&entry, 1)) return false;
+    if (!index_) return true;  // made from all the entries when it is needed
     try {
         index_->first.emplace(entry.id, entries.count() - 1);
     } catch (...) {

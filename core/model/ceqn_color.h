@@ -80,6 +80,8 @@ public:
     void remove_all();
 
     int next_id = color_first_added_id;
+    // Lists of at most this many colours are looked through for an id rather than indexed.
+    static constexpr std::uint32_t scanned_colors = 16;
 
 private:
     struct id_index;

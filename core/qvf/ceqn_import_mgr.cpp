@@ -234,36 +234,29 @@ private:
     std::vector<mystring*> spare_;
 };
 
-// The next kept list for an item's arguments, for as long as the item is read: a list of its own
-// beyond kept_lists lists in use at once.
-class ceqn_import_mgr::kept_list_use {
-public:
-    explicit kept_list_use(ceqn_import_mgr& reader) : reader_(reader) {
-        if (reader_.kept_lists_in_use_ < kept_lists) {
-            if (reader_.kept_lists_in_use_ == reader_.kept_lists_.size()) {
-                reader_.kept_lists_.push_back(std::make_unique<kept_list>());
-            }
-            list_ = reader_.kept_lists_[reader_.kept_lists_in_use_].get();
-            ++reader_.kept_lists_in_use_;
-        } else {
-            own_ = std::make_unique<kept_list>();
-            list_ = own_.get();
+ceqn_import_mgr::kept_list_use::kept_list_use(ceqn_import_mgr& reader) : reader_(reader) {
+    if (reader_.kept_lists_in_use_ < kept_lists) {
+        if (reader_.kept_lists_in_use_ == reader_.kept_lists_.size()) {
+            reader_.kept_lists_.push_back(std::make_unique<kept_list>());
         }
+        list_ = reader_.kept_lists_[reader_.kept_lists_in_use_].get();
+        ++reader_.kept_lists_in_use_;
+    } else {
+        own_ = std::make_unique<kept_list>();
+        list_ = own_.get();
     }
-    ~kept_list_use() {
-        if (own_ != nullptr) return;
-        list_->empty_keeping_strings();
-        --reader_.kept_lists_in_use_;
-    }
-    kept_list_use(const kept_list_use&) = delete;
-    kept_list_use& operator=(const kept_list_use&) = delete;
-    kept_list& list() const { return *list_; }
+    arguments_ = list_;
+}
 
-private:
-    ceqn_import_mgr& reader_;
-    std::unique_ptr<kept_list> own_;
-    kept_list* list_ = nullptr;
-};
+ceqn_import_mgr::kept_list_use::~kept_list_use() {
+    if (own_ != nullptr) return;
+    list_->empty_keeping_strings();
+    --reader_.kept_lists_in_use_;
+}
+
+std::uint32_t ceqn_import_mgr::kept_list_use::read(char open, char close) const {
+    return reader_.read_arguments_into(open, close, *list_);
+}
 
 void ceqn_import_mgr::take_builtin_settings() {
     const ceqn_builtin_settings& builtin = ceqn_builtin();

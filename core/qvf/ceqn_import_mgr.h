@@ -284,12 +284,33 @@ private:
     // slots are read), at most kept_lists of them, each keeping at most kept_list_strings strings
     // of at most kept_list_string_capacity bytes.
     class kept_list;
-    class kept_list_use;
     std::vector<std::unique_ptr<kept_list>> kept_lists_;
     std::uint32_t kept_lists_in_use_ = 0;
     std::uint32_t read_arguments_into(char open, char close, kept_list& list);
 
 public:
+    // One of the kept lists for an item's arguments, for as long as the item is read (a list of
+    // its own beyond kept_lists in use at once). Item readers read their lists into one of these
+    // rather than into a list of their own.
+    class kept_list_use {
+    public:
+        explicit kept_list_use(ceqn_import_mgr& reader);
+        ~kept_list_use();
+        kept_list_use(const kept_list_use&) = delete;
+        kept_list_use& operator=(const kept_list_use&) = delete;
+        kept_list& list() const { return *list_; }
+        // The list as the argument helpers (int_arg, arg...) take it.
+        myclassarray<mystring>& arguments() const { return *arguments_; }
+        // Reads a list as read_arguments does, into arguments().
+        std::uint32_t read(char open, char close) const;
+
+    private:
+        ceqn_import_mgr& reader_;
+        std::unique_ptr<kept_list> own_;
+        kept_list* list_ = nullptr;
+        myclassarray<mystring>* arguments_ = nullptr;
+    };
+
     static constexpr std::uint32_t kept_lists = 16;
     static constexpr std::uint32_t kept_list_strings = 16;
     static constexpr std::uint32_t kept_list_string_capacity = 256;

@@ -48,17 +48,16 @@ ceq* read_by_kind(ceqn_import_mgr* reader, std::int32_t kind, int level) {
 }
 
 ceq* read_child(ceqn_import_mgr* reader, const ctempl_child_slot& slot, int level) {
-    reader->skip_blanks();
-    mystring key;
-    reader->read_keyword(key);
+    // The keyword is looked at before anything more is read.
+    const std::string_view key = reader->read_keyword_view();
     const int at = level_for(slot.at, level);
     if (slot.what == ctempl_child_slot::role::box) {
-        if (mystring_equal_cstr(key, "\\B")) return reader->read_box(slot.box_subkind, at);
-        require(mystring_equal_cstr(key, "\\M"));
+        if (key == "\\B") return reader->read_box(slot.box_subkind, at);
+        require(key == "\\M");
         return read_by_kind(reader, ceq_kind_multibox, at);
     }
-    if (slot.takes_stretchy && mystring_equal_cstr(key, "\\V")) return reader->read_variable(at);
-    require(slot.keyword != nullptr && mystring_equal_cstr(key, slot.keyword));
+    if (slot.takes_stretchy && key == "\\V") return reader->read_variable(at);
+    require(slot.keyword != nullptr && key == slot.keyword);
     return read_by_kind(reader, slot.element_kind, at);
 }
 

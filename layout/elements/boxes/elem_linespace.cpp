@@ -16,15 +16,15 @@ ceq* celem_linespace::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     constexpr std::uint32_t k_arguments = 3;
     ceq_attrib ignored;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use list(*reader);
     read_invisible_arguments(reader, ignored, 0, list, k_arguments);
-    const std::int32_t item = invisible_int_argument(list, 0);
+    const std::int32_t item = invisible_int_argument(list.arguments(), 0);
     if (item > k_linespace_last_item) throw fail_malformed_qvf;
     ceq* node = new_node(item);
     try {
         node->size_level = level;
-        node->spacing_class = invisible_int_argument(list, 1);
-        node->param = ceqn_import_mgr::float_arg(list, 2);
+        node->spacing_class = invisible_int_argument(list.arguments(), 1);
+        node->param = ceqn_import_mgr::float_arg(list.arguments(), 2);
     } catch (std::uint32_t failure) {
         ceq_free_tree(node);
         throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;

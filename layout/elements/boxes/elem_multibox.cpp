@@ -70,12 +70,12 @@ ceq* read_head(ceqn_import_mgr* reader, std::uint32_t mask, int level, Make make
     reader->skip_blanks();
     ceq_attrib a;
     if (reader->peek() == '[') reader->read_attributes(a, mask);
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use kept(*reader);
     std::int32_t alignment = 0, value = 0;
     try {
-        if (reader->read_arguments('(', ')', list) < 2) throw fail_malformed_qvf;
-        alignment = number_argument(list, 0);
-        value = number_argument(list, 1);
+        if (kept.read('(', ')') < 2) throw fail_malformed_qvf;
+        alignment = number_argument(kept.arguments(), 0);
+        value = number_argument(kept.arguments(), 1);
     } catch (std::uint32_t code) {
         throw code == fail_unexpected_token ? fail_malformed_qvf : code;
     }
@@ -104,9 +104,8 @@ ceq* read_body(ceqn_import_mgr* reader, ceq* node, ReadChild read_child) {
                 reader->next_byte();
                 break;
             }
-            mystring key;
-            reader->read_keyword(key);
-            ceq* child = read_child(key);
+            // The keyword is looked at before anything more is read.
+            ceq* child = read_child(reader->read_keyword_view());
             if (child == nullptr) break;
             child->parent = node;
             if (tail == nullptr) {
@@ -149,8 +148,8 @@ ceq* celem_multibox::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     ceq* node = read_head(reader, k_multibox_read_mask, level, new_node);
     const int lines_at = line_level(node);
-    return read_body(reader, node, [&](const mystring& key) -> ceq* {
-        if (!mystring_equal_cstr(key, "\\B")) throw fail_malformed_qvf;
+    return read_body(reader, node, [&](std::string_view key) -> ceq* {
+        if (key != "\\B") throw fail_malformed_qvf;
         return reader->read_box(0, lines_at);
     });
 }
@@ -226,9 +225,9 @@ ceq* celem_rowbox::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     ceq* node = read_head(reader, k_rowbox_mask, level, new_node);
     const int children_at = line_level(node);
-    return read_body(reader, node, [&](const mystring& key) -> ceq* {
-        if (mystring_equal_cstr(key, "\\B")) return reader->read_box(0, children_at);
-        if (mystring_equal_cstr(key, "\\M")) return celem_multibox::instance.read_element(reader, children_at);
+    return read_body(reader, node, [&](std::string_view key) -> ceq* {
+        if (key == "\\B") return reader->read_box(0, children_at);
+        if (key == "\\M") return celem_multibox::instance.read_element(reader, children_at);
         throw fail_malformed_qvf;
     });
 }

@@ -72,15 +72,15 @@ int celem_accent::layout(ceqn* eqn, ceq* node) const {
 ceq* celem_accent::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     ceq_attrib a;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use kept(*reader);
     std::int32_t position = 0, code = 0;
     try {
         reader->skip_blanks();
         if (reader->peek() == '[')
             reader->read_attributes(a, CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR);
-        if (reader->read_arguments('(', ')', list) < 2) throw fail_malformed_qvf;
-        position = ceqn_import_mgr::int_arg(list, 0);
-        code = ceqn_import_mgr::int_arg(list, 1);
+        if (kept.read('(', ')') < 2) throw fail_malformed_qvf;
+        position = ceqn_import_mgr::int_arg(kept.arguments(), 0);
+        code = ceqn_import_mgr::int_arg(kept.arguments(), 1);
     } catch (std::uint32_t failure) {
         throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
     }

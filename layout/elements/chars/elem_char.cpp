@@ -196,20 +196,20 @@ bool same_look(const ceq* a, const ceq* b) {
 
 ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop) {
     if (node == nullptr || out == nullptr) return nullptr;
-    // The run: node and the alike siblings after it, up to stop.
-    std::vector<ceq*> run{node};
+    // The run: node and the alike siblings after it, up to stop; last is its last node.
+    ceq* last = node;
     if (node != stop) {
         for (ceq* n = node->next; n != nullptr; n = n->next) {
             // Codes 128-255 always go in "\u" items: read from a "\C" item they would take another
             // style than from "\u", and the text would change between one write and the next.
             if (n->kind != ceq_kind_char || n->subkind != node->subkind || numbered(n) != numbered(node)) break;
             if (accent_count(n) > 0 || !same_look(node, n)) break;
-            run.push_back(n);
+            last = n;
             if (n == stop) break;
         }
     }
-    ceq* after = run.back()->next;
-    const bool stopped = stop != nullptr && run.back() == stop;
+    ceq* after = last->next;
+    const bool stopped = stop != nullptr && last == stop;
 
     // Accents, the last attached outermost. Every accent is written, however many there are.
     std::vector<ceq*> accents;
@@ -241,7 +241,7 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     }
     out->append('(');
     bool first = true;
-    for (const ceq* n : run) {
+    for (const ceq* n = node; n != after; n = n->next) {
         const int code = n->code;
         if (cls == celem_char_symbol || numbered(node)) {
             if (!first) out->append(',');

@@ -146,9 +146,9 @@ void write_pair(mystring* out, std::int32_t first, std::int32_t second) {
 ceq* read_pair_node(ceqn_import_mgr* reader, int level, ceq* (*make)(int, int)) {
     if (reader == nullptr) return nullptr;
     ceq_attrib a;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use list(*reader);
     read_invisible_arguments(reader, a, k_glyph_attribute_mask, list, 2);
-    ceq* node = make(invisible_int_argument(list, 0), invisible_int_argument(list, 1));
+    ceq* node = make(invisible_int_argument(list.arguments(), 0), invisible_int_argument(list.arguments(), 1));
     reader->apply_attributes(node, a, level);
     return node;
 }
@@ -304,9 +304,9 @@ int celem_widesymbol::layout(ceqn* eqn, ceq* node) const {
 ceq* celem_widesymbol::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     ceq_attrib a;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use list(*reader);
     read_invisible_arguments(reader, a, k_glyph_attribute_mask, list, 1);
-    ceq* node = new_node(invisible_int_argument(list, 0));
+    ceq* node = new_node(invisible_int_argument(list.arguments(), 0));
     reader->apply_attributes(node, a, level);
     return node;
 }

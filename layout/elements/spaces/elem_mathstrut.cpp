@@ -124,9 +124,9 @@ ceq* celem_mathstrut_descent::read_element(ceqn_import_mgr*, int level) const {
 ceq* celem_mathstrut_h::read_element(ceqn_import_mgr* reader, int) const {
     if (reader == nullptr) return nullptr;
     ceq_attrib ignored;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use list(*reader);
     read_invisible_arguments(reader, ignored, 0, list, 1);
-    const std::int32_t value = invisible_int_argument(list, 0);
+    const std::int32_t value = invisible_int_argument(list.arguments(), 0);
     if (value < k_mathstrut_h_first_value || value > k_mathstrut_h_last_value) throw fail_malformed_qvf;
     return new_node(value);
 }

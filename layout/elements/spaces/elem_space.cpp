@@ -39,9 +39,9 @@ int celem_space::layout(ceqn* eqn, ceq* node) const {
 ceq* celem_space::read_element(ceqn_import_mgr* reader, int level) const {
     if (reader == nullptr) return nullptr;
     ceq_attrib a;
-    myclassarray<mystring> list;
+    const ceqn_import_mgr::kept_list_use list(*reader);
     read_invisible_arguments(reader, a, CEQ_HAS_SIZE, list, 1);
-    const std::int32_t code = invisible_int_argument(list, 0);
+    const std::int32_t code = invisible_int_argument(list.arguments(), 0);
     if (code < 0 || code >= k_space_code_count) throw fail_malformed_qvf;
     ceq* node = new_node(code);
     reader->apply_attributes(node, a, level);

@@ -28,12 +28,14 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node) {
 }
 
 void read_invisible_arguments(ceqn_import_mgr* reader, ceq_attrib& attrib, std::uint32_t mask,
-                              myclassarray<mystring>& list, std::uint32_t at_least) {
+                              const ceqn_import_mgr::kept_list_use& list, std::uint32_t at_least) {
     try {
         reader->skip_blanks();
         if (reader->peek() == '[') reader->read_attributes(attrib, mask);
-        if (reader->read_arguments('(', ')', list) < at_least) throw fail_malformed_qvf;
-        if (at_least > 0 && ceqn_import_mgr::is_blank(*ceqn_import_mgr::arg(list, 0))) throw fail_malformed_qvf;
+        if (list.read('(', ')') < at_least) throw fail_malformed_qvf;
+        if (at_least > 0 && ceqn_import_mgr::is_blank(*ceqn_import_mgr::arg(list.arguments(), 0))) {
+            throw fail_malformed_qvf;
+        }
     } catch (std::uint32_t failure) {
         throw failure == fail_unexpected_token ? fail_malformed_qvf : failure;
     }

@@ -4,6 +4,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_import_mgr.h"
 #include "platform/draw/draw_context.h"
 
 class ceqn_draw;
@@ -22,16 +23,11 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node);
 // nothing is to be drawn (no context, node or equation, or marks are off).
 bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect& out);
 
-class ceqn_import_mgr;
-template <class T>
-class myclassarray;
-class mystring;
-
 // Reads an optional attribute list (into `attrib`, with the attributes of `mask`) and the
 // parenthesised arguments after an element's keyword; failure 2 when fewer than `at_least` are
 // given. A malformed number inside is malformed text (2).
 void read_invisible_arguments(ceqn_import_mgr* reader, ceq_attrib& attrib, std::uint32_t mask,
-                              myclassarray<mystring>& list, std::uint32_t at_least);
+                              const ceqn_import_mgr::kept_list_use& list, std::uint32_t at_least);
 // Argument i as a "%d" number (failure 2 when malformed).
 std::int32_t invisible_int_argument(myclassarray<mystring>& list, std::uint32_t i);
 

@@ -98,8 +98,9 @@ void write_rules(mystring* out, const cinfo_matrix_rule* rules, std::int32_t cou
 
 // Reads "(code,i,from,to[,colour])" after "\HL" or "\VL" into the record.
 void read_rule(ceqn_import_mgr* reader, ceq* matrix, cinfo_matrix& m, bool horizontal, int level) {
-    myclassarray<mystring> items;
-    require(reader->read_arguments('(', ')', items) >= k_least_rule_items);
+    const ceqn_import_mgr::kept_list_use kept(*reader);
+    myclassarray<mystring>& items = kept.arguments();
+    require(kept.read('(', ')') >= k_least_rule_items);
     const std::int32_t i = ceqn_import_mgr::int_arg(items, 1);
     const std::int32_t from = ceqn_import_mgr::int_arg(items, 2);
     const std::int32_t to = ceqn_import_mgr::int_arg(items, 3);
@@ -435,12 +436,12 @@ ceq* ctempl_matrix::read_template(ceqn_import_mgr* reader, myclassarray<mystring
         std::int32_t columns_read = 0;
         for (;;) {
             reader->skip_blanks();
-            mystring key;
-            reader->read_keyword(key);
-            if (mystring_equal_cstr(key, "\\HL") || mystring_equal_cstr(key, "\\VL")) {
-                read_rule(reader, node, record, mystring_equal_cstr(key, "\\HL"), level);
+            // The keyword is looked at before anything more is read.
+            const std::string_view key = reader->read_keyword_view();
+            if (key == "\\HL" || key == "\\VL") {
+                read_rule(reader, node, record, key == "\\HL", level);
             } else {
-                require(mystring_equal_cstr(key, "\\R"));
+                require(key == "\\R");
                 ceq* column = celem_rowbox::instance.read_element(reader, level);
                 require(column != nullptr);
                 if (last == nullptr) {

@@ -259,6 +259,32 @@ TEST(MystringWriteAt, GapBetweenOldEndAndIndexIsZero) {
     EXPECT_FALSE(s.write_at(0, "x", 0));
 }
 
+// The room past the end may hold bytes of an earlier, longer text: a gap written over them still
+// reads as zero bytes, whether the buffer grows or not.
+TEST(MystringWriteAt, GapOverBytesOnceHeldIsZero) {
+    struct gap_case {
+        const char* name;
+        std::uint32_t at;
+        const char* text;
+        std::string expected;
+    };
+    const gap_case cases[] = {
+        {"within the room", 5, "x", std::string("ab\0\0\0x", 6)},
+        {"past the room", 40, "yz", std::string("ab") + std::string(38, '\0') + "yz"},
+    };
+    for (const gap_case& c : cases) {
+        mystring s("abcdefghijklmnopqrstuvwxyz");
+        ASSERT_TRUE(s.assign("ab", 2));
+        ASSERT_TRUE(s.write_at(c.at, c.text, static_cast<std::uint32_t>(std::strlen(c.text))));
+        EXPECT_EQ(bytes_of(s), c.expected) << c.name;
+        mystring emptied("abcdefghijklmnopqrstuvwxyz");
+        emptied.empty_keeping_buffer();
+        ASSERT_TRUE(emptied.append("ab", 2));
+        ASSERT_TRUE(emptied.write_at(c.at, c.text, static_cast<std::uint32_t>(std::strlen(c.text))));
+        EXPECT_EQ(bytes_of(emptied), c.expected) << c.name << ", emptied";
+    }
+}
+
 TEST(MystringWriteAt, GrowsAcrossTheCapacityBoundary) {
     mystring s(std::string(30, 'a').c_str());
     ASSERT_TRUE(s.write_at(28, "0123456789", 10));

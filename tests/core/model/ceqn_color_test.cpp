@@ -136,6 +136,49 @@ TEST(ColorTable, FindingByIdAgreesWithTheListThroughEveryChange) {
     }
 }
 
+// Short lists are looked through and long ones indexed: the same answers on both sides of the
+// length where one gives way to the other, growing and shrinking, with ids repeated.
+TEST(ColorTable, FindingByIdAgreesOnBothSidesOfTheScannedLength) {
+    ceqn_color_table t;
+    const std::uint32_t most = 3 * ceqn_color_table::scanned_colors;
+    const auto check = [&](const char* phase) {
+        for (std::int32_t id = 0; id < static_cast<std::int32_t>(most) + 2; ++id) {
+            std::int32_t expected = -1;
+            for (std::uint32_t i = 0; i < t.count() && expected < 0; ++i) {
+                color_unit_t e{};
+                ASSERT_TRUE(t.get(i, &e));
+                if (e.id == id) expected = static_cast<std::int32_t>(i);
+            }
+            std::uint32_t at = 0;
+            ASSERT_EQ(t.find_id(id, nullptr, &at), expected >= 0)
+                << phase << ", " << t.count() << " colours, id " << id;
+            if (expected >= 0) EXPECT_EQ(at, static_cast<std::uint32_t>(expected)) << phase << ", id " << id;
+        }
+    };
+    for (std::uint32_t n = 0; n < most; ++n) {
+        color_unit_t c = rgb_colour(("c" + std::to_string(n)).c_str(), static_cast<std::uint16_t>(n), 0, 0);
+        c.id = static_cast<std::int32_t>(n);
+        ASSERT_TRUE(t.add_with_id(c));
+        check("growing");
+        // Every third colour also takes the id of the one before it: the first of the two counts.
+        if (n % 3 == 2) {
+            c.id = static_cast<std::int32_t>(n - 1);
+            ASSERT_TRUE(t.set_at(n, c));
+            check("renumbered");
+        }
+    }
+    while (t.count() > 0) {
+        ASSERT_TRUE(t.remove_at(t.count() / 2));
+        check("shrinking");
+        color_unit_t again = rgb_colour("again", 1, 2, 3);
+        again.id = static_cast<std::int32_t>(t.count());
+        if (t.count() % 5 == 0 && t.add_with_id(again)) {
+            check("appended while shrinking");
+            ASSERT_TRUE(t.remove_at(t.count() - 1));
+        }
+    }
+}
+
 TEST(ColorTable, MatchTestsCombine) {
     ceqn_color_table t;
     t.add_standard_colors();

@@ -362,9 +362,19 @@ TEST_F(QvfBounds, ASelectionInsideOneBoxWritesItsPart) {
 TEST_F(QvfBounds, KeptArgumentListsReadAsNewOnesAndStayBounded) {
     std::string deep = "\\C(x)";
     for (int i = 0; i < 24; ++i) deep = "\\T[,,1,,,,,,,,,,,,,,,,,,](11,0){\\B{" + deep + "}\\V(0)}";
+    // Items whose own readers read argument lists (matrix rules and rows, multi-line boxes, accents,
+    // large operators, spaces): at the top, and below every list kept.
+    const std::string items =
+        "\\T(47,3,3,0,1,2){\\HL(23,0,0,2)\\HL(23,1,1,1)\\VL(22,0,1,2)\\VL(22,1,0,0)"
+        "\\R(1,0){\\B{\\C(a)}\\B{\\C(d)}\\B{\\C(g)}}\\R(1,0){\\B{\\C(bbb)}\\B{\\A(2,8){\\C(e)}}\\B{\\C(h)}}"
+        "\\R(1,0){\\B{\\C(c)}\\B{\\C(f)}\\B{\\L(450,1)\\I(0,1)\\SP(5)}}}\\M(1,0){\\B{\\C(ab)}\\B{\\A(4,22){\\C(c)}}}";
+    std::string deep_items = items;
+    for (int i = 0; i < 24; ++i) deep_items = "\\T[,,1,,,,,,,,,,,,,,,,,,](11,0){\\B{" + deep_items + "}\\V(0)}";
     const std::string long_blank(400, ' ');
     const std::vector<std::string> boxes = {
         "\\B{" + deep + "}",
+        "\\B{" + items + "}",
+        "\\B{" + deep_items + "}",
         "\\B{\\C(A)\\T(0,2){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}"
         "\\B{\\C(d)}}}}\\V(5)\\V(6)}}",
         "\\B{\\C[" + long_blank + ",,1](a)\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}\\T(0,1){\\B{\\C(n)}\\V(3)\\V(4)}}",
@@ -389,10 +399,14 @@ TEST_F(QvfBounds, KeptArgumentListsReadAsNewOnesAndStayBounded) {
             EXPECT_LE(kept.kept_list_string_count(), ceqn_import_mgr::kept_lists * ceqn_import_mgr::kept_list_strings);
         }
     }
-    // The deep text used every list there is; a failed read gives them all back as well.
+    // The deep text used every list there is; a failed read gives them all back as well, also when
+    // it fails inside an item's own reader.
     EXPECT_EQ(kept.kept_list_count(), ceqn_import_mgr::kept_lists);
     kept.reset();
     ceq_free_tree(read_text(with_content("\\B{" + deep.substr(0, deep.size() / 2)), kept));
+    EXPECT_NE(kept.failure, 0u);
+    kept.reset();
+    ceq_free_tree(read_text(with_content("\\B{" + deep_items.substr(0, deep_items.find("\\HL(23,1") + 6)), kept));
     EXPECT_NE(kept.failure, 0u);
     kept.reset();
     ceq* root = read_text(with_content(boxes[0]), kept);
