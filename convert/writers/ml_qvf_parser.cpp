@@ -151,14 +151,108 @@ struct CMlQvfParser::ScriptGroup {
     std::span<const Command> post;
 };
 
+namespace {
+
+// Set when the thread's spare room has gone at the thread's end: a parser that outlives it keeps its room to
+// itself.
+thread_local bool t_spare_gone = false;
+
+// The heap room the last parser of a thread left for the next: its texts, emptied, and the room its readings took
+// past the block of their own.
+struct SpareRoom {
+    std::string qvf_text;
+    std::string header_text;
+    std::unique_ptr<std::byte[]> pieces;
+    std::size_t pieces_size = 0;
+
+    SpareRoom() = default;
+    SpareRoom(const SpareRoom&) = delete;
+    SpareRoom& operator=(const SpareRoom&) = delete;
+    ~SpareRoom() { t_spare_gone = true; }
+};
+
+thread_local SpareRoom t_spare;
+
+// Leaves text's room in spare when it is within the bound and more than spare holds.
+void KeepText(std::string& text, std::string& spare) {
+    if (text.capacity() > CMlQvfParser::kSpareBytes || text.capacity() <= spare.capacity()) return;
+    text.clear();
+    spare.swap(text);
+}
+
+}  // namespace
+
+CMlQvfParser::PieceMemory::PieceMemory() {
+    if (t_spare_gone) return;
+    SpareRoom& spare = t_spare;
+    spare_ = std::move(spare.pieces);
+    spare_size_ = std::exchange(spare.pieces_size, 0);
+}
+
+CMlQvfParser::PieceMemory::~PieceMemory() {
+    NoteNeed();
+    if (t_spare_gone) return;
+    if (needed_ > spare_size_ && needed_ <= kSpareBytes) {
+        // Grown once to what the readings needed, so that the next parser's readings stay within it.
+        spare_.reset(new (std::nothrow) std::byte[needed_]);
+        spare_size_ = spare_ ? needed_ : 0;
+    }
+    SpareRoom& spare = t_spare;
+    if (spare_size_ > spare.pieces_size) {
+        spare.pieces = std::move(spare_);
+        spare.pieces_size = spare_size_;
+    }
+}
+
+void* CMlQvfParser::PieceMemory::AllocateBeyond(std::size_t bytes, std::size_t alignment) {
+    if (spare_size_ != 0 && alignment <= alignof(std::max_align_t)) {
+        const std::size_t at = (spare_used_ + alignment - 1) & ~(alignment - 1);
+        if (at <= spare_size_ && bytes <= spare_size_ - at) {
+            spare_used_ = at + bytes;
+            return spare_.get() + at;
+        }
+    }
+    void* taken = overflow_.allocate(bytes, alignment);
+    beyond_ += bytes + alignment;
+    return taken;
+}
+
+void CMlQvfParser::PieceMemory::NoteNeed() { needed_ = std::max(needed_, spare_used_ + beyond_); }
+
+void CMlQvfParser::PieceMemory::Release() {
+    NoteNeed();
+    used_ = 0;
+    spare_used_ = 0;
+    if (beyond_ != 0) {
+        beyond_ = 0;
+        overflow_.release();
+    }
+}
+
+std::size_t CMlQvfParser::SpareRoomBytes() {
+    if (t_spare_gone) return 0;
+    const SpareRoom& spare = t_spare;
+    return spare.qvf_text.capacity() + spare.header_text.capacity() + spare.pieces_size;
+}
+
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
     : class_name_(std::move(class_name)), compact_(compact) {
     // Empty slots until an equation is read, one set for every parser.
     static const std::shared_ptr<const StyleSlots> kNoSlots = std::make_shared<const StyleSlots>();
     style_slots_ = kNoSlots;
+    if (!t_spare_gone) {
+        SpareRoom& spare = t_spare;
+        qvf_text_.swap(spare.qvf_text);
+        header_text_.swap(spare.header_text);
+    }
 }
 
-CMlQvfParser::~CMlQvfParser() = default;
+CMlQvfParser::~CMlQvfParser() {
+    if (t_spare_gone) return;
+    SpareRoom& spare = t_spare;
+    KeepText(qvf_text_, spare.qvf_text);
+    KeepText(header_text_, spare.header_text);
+}
 
 CMlPreference* CMlQvfParser::GetPreference() {
     if (preference_shared_) {
@@ -649,10 +743,8 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 }  // namespace
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
-    if (information_)
-        information_->Reset();
-    else
-        information_ = std::make_unique<CMlInformation>();
+    information_.Reset();
+    information_read_ = true;
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
@@ -714,8 +806,8 @@ bool CMlQvfParser::ReadCreator(std::string_view creator) {
     } else {
         return Fail(kVersionUnsupported, CreatorContext(0));
     }
-    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
-    version_number_ = information_->GetVersionNumber();
+    if (!information_.SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
+    version_number_ = information_.GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, CreatorContext(2));
     return true;
 }
