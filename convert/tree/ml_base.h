@@ -130,10 +130,11 @@ public:
 };
 
 // The children of a template, in order. Most templates hold one to three (a slot's box, a template's parts): that
-// many are kept in the node itself, and only a longer row takes room on the heap.
+// many are kept in the node itself, and only a longer row takes room, from where the nodes take theirs.
 class CMlChildList {
 public:
     CMlChildList() = default;
+    ~CMlChildList();
     CMlChildList(const CMlChildList&) = delete;
     CMlChildList& operator=(const CMlChildList&) = delete;
 
@@ -154,8 +155,7 @@ private:
     static constexpr std::size_t kInline = 3;
 
     CMlBase* inline_[kInline] = {};
-    std::unique_ptr<CMlBase*[]> heap_;
-    CMlBase** data_ = inline_;
+    CMlBase** data_ = inline_;  // inline_, or room from cml_node_allocate for capacity_ children
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
 };
