@@ -448,8 +448,7 @@ CMlChildList::~CMlChildList() {
     if (data_ != inline_) cml_node_release(data_, capacity_ * sizeof(CMlBase*));
 }
 
-void CMlChildList::MakeRoom() {
-    if (size_ < capacity_) return;
+void CMlChildList::Grow() {
     const std::size_t capacity = capacity_ * 2;
     if (capacity > SIZE_MAX / sizeof(CMlBase*)) throw std::bad_alloc();
     auto** room = static_cast<CMlBase**>(cml_node_allocate(capacity * sizeof(CMlBase*)));

@@ -146,13 +146,17 @@ public:
     CMlBase* const* end() const { return data_ + size_; }
 
     // Room for one more child; may throw, leaving the list as it was.
-    void MakeRoom();
+    void MakeRoom() {
+        if (size_ == capacity_) Grow();
+    }
     // After MakeRoom: never throws.
     void push_back(CMlBase* child) { data_[size_++] = child; }
     void pop_back() { --size_; }
 
 private:
     static constexpr std::size_t kInline = 3;
+
+    void Grow();
 
     CMlBase* inline_[kInline] = {};
     CMlBase** data_ = inline_;  // inline_, or room from cml_node_allocate for capacity_ children
