@@ -1,6 +1,7 @@
 #include "convert/writers/ml_qvf_parser.h"
 
 #include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_table_rows.h"
 #include "convert/tables/ml_word_table.h"
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -30,6 +31,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -389,7 +391,8 @@ void SplitCommandsWith(std::string_view text, Find&& find, Emit&& emit) {
         if (c == kBackslash) {
             const std::size_t start = pos;
             ++pos;
-            CMlQvfParser::SkipLetters(text, pos);
+            // SkipLetters, here where every command passes it.
+            while (pos < text.size() && IsLetter(text[pos])) ++pos;
             const std::size_t keyword = pos - start;
             const std::string_view option = read(CMlQvfParser::kBrackets);
             const std::string_view parameters = read(CMlQvfParser::kParentheses);
@@ -1620,10 +1623,13 @@ bool CMlQvfParser::ReadTemplateAttributeOf(std::string_view template_text, bool 
     return result;
 }
 
-CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class) const {
+void CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class, CMlAttribute& result) const {
     const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(char_class)];
-    if (!parsed.present) return slot;
-    CMlAttribute result = parsed;
+    if (!parsed.present) {
+        result = slot;
+        return;
+    }
+    result = parsed;
     const int f = parsed.style;
     if (f == CMlAttribute::kUnset) {
         if (result.face == 0) result.face = slot.face;
@@ -1635,7 +1641,6 @@ CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char
         if (!mathml_ && result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
     }
     // Any other code names no style slot: the face of the list stays.
-    return result;
 }
 
 namespace {
@@ -1644,6 +1649,20 @@ int CharacterClass(char c) {
     if (IsLetter(c)) return kClassLetter;
     if (c >= '0' && c <= '9') return kClassDigit;
     return kClassOther;
+}
+
+}  // namespace
+
+namespace {
+
+// A run of letters shorter than every function name is none: most runs are one letter, and the lookup hashes.
+std::size_t ShortestFunctionName() {
+    static const std::size_t shortest = [] {
+        std::size_t length = SIZE_MAX;
+        for (const char* name : cml_latex_function_name_list()) length = std::min(length, std::strlen(name));
+        return length;
+    }();
+    return shortest;
 }
 
 }  // namespace
@@ -1689,8 +1708,9 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
         auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, first_class);
-        if (!parsed.present && cml_is_latex_function_name(added->text)) added->attribute.face = 0;
+        ElementAttribute(parsed, first_class, added->attribute);
+        if (!parsed.present && added->text.size() >= ShortestFunctionName() && cml_is_latex_function_name(added->text))
+            added->attribute.face = 0;
         return true;
     }
     bool made = true;
@@ -1702,7 +1722,7 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
             return;
         }
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, char_class);
+        ElementAttribute(parsed, char_class, added->attribute);
     });
     return made;
 }

@@ -334,8 +334,9 @@ private:
                         Pieces& parameters) const;
     bool SignCode(const Command& command, std::string_view keyword, const char* method, int& code) const;
     void GiveTemplateAttribute(std::string_view option, const CommandList& commands, CMlBase& node) const;
-    // The formatting of a character of class c under the parsed attribute list.
-    CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
+    // The formatting of a character of class c under the parsed attribute list, written over result: into the
+    // node's own attribute, rather than through a copy.
+    void ElementAttribute(const CMlAttribute& parsed, int char_class, CMlAttribute& result) const;
 
     std::string class_name_;
     std::int16_t compact_;
