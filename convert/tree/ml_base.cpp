@@ -8,7 +8,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -460,13 +462,17 @@ std::string CMlBase::PadSpeechWord(const std::string& word, const speech_options
 // ---------------------------------------------------------------------------------------------------------------
 // CMlChildList
 
-void CMlChildList::MakeRoom() {
-    if (size_ < capacity_) return;
+CMlChildList::~CMlChildList() {
+    if (data_ != inline_) cml_node_release(data_, capacity_ * sizeof(CMlBase*));
+}
+
+void CMlChildList::Grow() {
     const std::size_t capacity = capacity_ * 2;
-    auto room = std::make_unique<CMlBase*[]>(capacity);
-    std::copy(data_, data_ + size_, room.get());
-    heap_ = std::move(room);
-    data_ = heap_.get();
+    if (capacity > SIZE_MAX / sizeof(CMlBase*)) throw std::bad_alloc();
+    auto** room = static_cast<CMlBase**>(cml_node_allocate(capacity * sizeof(CMlBase*)));
+    std::copy(data_, data_ + size_, room);
+    if (data_ != inline_) cml_node_release(data_, capacity_ * sizeof(CMlBase*));
+    data_ = room;
     capacity_ = capacity;
 }
 

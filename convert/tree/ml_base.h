@@ -132,10 +132,11 @@ public:
 };
 
 // The children of a template, in order. Most templates hold one to three (a slot's box, a template's parts): that
-// many are kept in the node itself, and only a longer row takes room on the heap.
+// many are kept in the node itself, and only a longer row takes room, from where the nodes take theirs.
 class CMlChildList {
 public:
     CMlChildList() = default;
+    ~CMlChildList();
     CMlChildList(const CMlChildList&) = delete;
     CMlChildList& operator=(const CMlChildList&) = delete;
 
@@ -147,7 +148,9 @@ public:
     CMlBase* const* end() const { return data_ + size_; }
 
     // Room for one more child; may throw, leaving the list as it was.
-    void MakeRoom();
+    void MakeRoom() {
+        if (size_ == capacity_) Grow();
+    }
     // After MakeRoom: never throws.
     void push_back(CMlBase* child) { data_[size_++] = child; }
     void pop_back() { --size_; }
@@ -155,9 +158,10 @@ public:
 private:
     static constexpr std::size_t kInline = 3;
 
+    void Grow();
+
     CMlBase* inline_[kInline] = {};
-    std::unique_ptr<CMlBase*[]> heap_;
-    CMlBase** data_ = inline_;
+    CMlBase** data_ = inline_;  // inline_, or room from cml_node_allocate for capacity_ children
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
 };

@@ -1,6 +1,7 @@
 #include "convert/writers/ml_qvf_parser.h"
 
 #include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_table_rows.h"
 #include "convert/tables/ml_word_table.h"
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -30,6 +31,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -151,14 +153,108 @@ struct CMlQvfParser::ScriptGroup {
     std::span<const Command> post;
 };
 
+namespace {
+
+// Set when the thread's spare room has gone at the thread's end: a parser that outlives it keeps its room to
+// itself.
+thread_local bool t_spare_gone = false;
+
+// The heap room the last parser of a thread left for the next: its texts, emptied, and the room its readings took
+// past the block of their own.
+struct SpareRoom {
+    std::string qvf_text;
+    std::string header_text;
+    std::unique_ptr<std::byte[]> pieces;
+    std::size_t pieces_size = 0;
+
+    SpareRoom() = default;
+    SpareRoom(const SpareRoom&) = delete;
+    SpareRoom& operator=(const SpareRoom&) = delete;
+    ~SpareRoom() { t_spare_gone = true; }
+};
+
+thread_local SpareRoom t_spare;
+
+// Leaves text's room in spare when it is within the bound and more than spare holds.
+void KeepText(std::string& text, std::string& spare) {
+    if (text.capacity() > CMlQvfParser::kSpareBytes || text.capacity() <= spare.capacity()) return;
+    text.clear();
+    spare.swap(text);
+}
+
+}  // namespace
+
+CMlQvfParser::PieceMemory::PieceMemory() {
+    if (t_spare_gone) return;
+    SpareRoom& spare = t_spare;
+    spare_ = std::move(spare.pieces);
+    spare_size_ = std::exchange(spare.pieces_size, 0);
+}
+
+CMlQvfParser::PieceMemory::~PieceMemory() {
+    NoteNeed();
+    if (t_spare_gone) return;
+    if (needed_ > spare_size_ && needed_ <= kSpareBytes) {
+        // Grown once to what the readings needed, so that the next parser's readings stay within it.
+        spare_.reset(new (std::nothrow) std::byte[needed_]);
+        spare_size_ = spare_ ? needed_ : 0;
+    }
+    SpareRoom& spare = t_spare;
+    if (spare_size_ > spare.pieces_size) {
+        spare.pieces = std::move(spare_);
+        spare.pieces_size = spare_size_;
+    }
+}
+
+void* CMlQvfParser::PieceMemory::AllocateBeyond(std::size_t bytes, std::size_t alignment) {
+    if (spare_size_ != 0 && alignment <= alignof(std::max_align_t)) {
+        const std::size_t at = (spare_used_ + alignment - 1) & ~(alignment - 1);
+        if (at <= spare_size_ && bytes <= spare_size_ - at) {
+            spare_used_ = at + bytes;
+            return spare_.get() + at;
+        }
+    }
+    void* taken = overflow_.allocate(bytes, alignment);
+    beyond_ += bytes + alignment;
+    return taken;
+}
+
+void CMlQvfParser::PieceMemory::NoteNeed() { needed_ = std::max(needed_, spare_used_ + beyond_); }
+
+void CMlQvfParser::PieceMemory::Release() {
+    NoteNeed();
+    used_ = 0;
+    spare_used_ = 0;
+    if (beyond_ != 0) {
+        beyond_ = 0;
+        overflow_.release();
+    }
+}
+
+std::size_t CMlQvfParser::SpareRoomBytes() {
+    if (t_spare_gone) return 0;
+    const SpareRoom& spare = t_spare;
+    return spare.qvf_text.capacity() + spare.header_text.capacity() + spare.pieces_size;
+}
+
 CMlQvfParser::CMlQvfParser(std::string class_name, std::int16_t compact)
     : class_name_(std::move(class_name)), compact_(compact) {
     // Empty slots until an equation is read, one set for every parser.
     static const std::shared_ptr<const StyleSlots> kNoSlots = std::make_shared<const StyleSlots>();
     style_slots_ = kNoSlots;
+    if (!t_spare_gone) {
+        SpareRoom& spare = t_spare;
+        qvf_text_.swap(spare.qvf_text);
+        header_text_.swap(spare.header_text);
+    }
 }
 
-CMlQvfParser::~CMlQvfParser() = default;
+CMlQvfParser::~CMlQvfParser() {
+    if (t_spare_gone) return;
+    SpareRoom& spare = t_spare;
+    KeepText(qvf_text_, spare.qvf_text);
+    KeepText(header_text_, spare.header_text);
+}
 
 CMlPreference* CMlQvfParser::GetPreference() {
     if (preference_shared_) {
@@ -295,7 +391,8 @@ void SplitCommandsWith(std::string_view text, Find&& find, Emit&& emit) {
         if (c == kBackslash) {
             const std::size_t start = pos;
             ++pos;
-            CMlQvfParser::SkipLetters(text, pos);
+            // SkipLetters, here where every command passes it.
+            while (pos < text.size() && IsLetter(text[pos])) ++pos;
             const std::size_t keyword = pos - start;
             const std::string_view option = read(CMlQvfParser::kBrackets);
             const std::string_view parameters = read(CMlQvfParser::kParentheses);
@@ -649,10 +746,8 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
 }  // namespace
 
 bool CMlQvfParser::ReadQvf(std::string_view text) {
-    if (information_)
-        information_->Reset();
-    else
-        information_ = std::make_unique<CMlInformation>();
+    information_.Reset();
+    information_read_ = true;
     root_ = std::make_unique<CMlTopEquation>();
     ClearMatrixLines();
     depth_ = 0;
@@ -714,8 +809,8 @@ bool CMlQvfParser::ReadCreator(std::string_view creator) {
     } else {
         return Fail(kVersionUnsupported, CreatorContext(0));
     }
-    if (!information_->SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
-    version_number_ = information_->GetVersionNumber();
+    if (!information_.SetVersionText(platform_, version_text_)) return Fail(kVersionUnsupported, CreatorContext(1));
+    version_number_ = information_.GetVersionNumber();
     if (version_number_ == 0) return Fail(kVersionUnsupported, CreatorContext(2));
     return true;
 }
@@ -1528,10 +1623,13 @@ bool CMlQvfParser::ReadTemplateAttributeOf(std::string_view template_text, bool 
     return result;
 }
 
-CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class) const {
+void CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char_class, CMlAttribute& result) const {
     const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(char_class)];
-    if (!parsed.present) return slot;
-    CMlAttribute result = parsed;
+    if (!parsed.present) {
+        result = slot;
+        return;
+    }
+    result = parsed;
     const int f = parsed.style;
     if (f == CMlAttribute::kUnset) {
         if (result.face == 0) result.face = slot.face;
@@ -1543,7 +1641,6 @@ CMlAttribute CMlQvfParser::ElementAttribute(const CMlAttribute& parsed, int char
         if (!mathml_ && result.face == 0 && char_class == kClassLetter) result.face = CMlAttribute::kFacePlain;
     }
     // Any other code names no style slot: the face of the list stays.
-    return result;
 }
 
 namespace {
@@ -1552,6 +1649,20 @@ int CharacterClass(char c) {
     if (IsLetter(c)) return kClassLetter;
     if (c >= '0' && c <= '9') return kClassDigit;
     return kClassOther;
+}
+
+}  // namespace
+
+namespace {
+
+// A run of letters shorter than every function name is none: most runs are one letter, and the lookup hashes.
+std::size_t ShortestFunctionName() {
+    static const std::size_t shortest = [] {
+        std::size_t length = SIZE_MAX;
+        for (const char* name : cml_latex_function_name_list()) length = std::min(length, std::strlen(name));
+        return length;
+    }();
+    return shortest;
 }
 
 }  // namespace
@@ -1597,8 +1708,9 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
         auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, first_class);
-        if (!parsed.present && cml_is_latex_function_name(added->text)) added->attribute.face = 0;
+        ElementAttribute(parsed, first_class, added->attribute);
+        if (!parsed.present && added->text.size() >= ShortestFunctionName() && cml_is_latex_function_name(added->text))
+            added->attribute.face = 0;
         return true;
     }
     bool made = true;
@@ -1610,7 +1722,7 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
             return;
         }
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->attribute = ElementAttribute(parsed, char_class);
+        ElementAttribute(parsed, char_class, added->attribute);
     });
     return made;
 }

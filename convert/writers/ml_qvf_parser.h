@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/tree/ml_attribute.h"
+#include "convert/tree/top/ml_information.h"
 
 #include <array>
 #include <cstddef>
@@ -20,7 +21,6 @@
 
 class CMlBase;
 class CMlTemplate;
-class CMlInformation;
 class CMlPreference;
 class CMlTopEquation;
 
@@ -46,13 +46,17 @@ inline constexpr char kCmlQvfIgnored[] = "The QVF command is not supported. Igno
 
 class CMlQvfParser {
 public:
-    // The room of one reading: it is taken from a block of the parser's own, and from the heap only past it, and
-    // taken back whole when the next reading starts. A list grows by taking new room; what it leaves stays taken
-    // until then. Taken inline: an equation's levels, parts and parameters each take a short list, and a call
-    // through a memory resource for each costs more than the cutting.
+    // The room of one reading: it is taken from a block of the parser's own, then from the room the thread's
+    // last parser left, and from the heap only past both; it is taken back whole when the next reading starts. A
+    // list grows by taking new room; what it leaves stays taken until then. Taken inline: an equation's levels,
+    // parts and parameters each take a short list, and a call through a memory resource for each costs more than
+    // the cutting. A long equation's group index passes the block: the room past it is handed from parser to
+    // parser on a thread (a conversion makes a parser of its own), grown to what a reading needed, up to
+    // kSpareBytes.
     class PieceMemory {
     public:
-        PieceMemory() = default;
+        PieceMemory();
+        ~PieceMemory();
         PieceMemory(const PieceMemory&) = delete;
         PieceMemory& operator=(const PieceMemory&) = delete;
         void* Allocate(std::size_t bytes, std::size_t alignment) {
@@ -61,17 +65,25 @@ public:
                 used_ = at + bytes;
                 return block_.data() + at;
             }
-            return overflow_.allocate(bytes, alignment);
+            return AllocateBeyond(bytes, alignment);
         }
-        void Release() {
-            used_ = 0;
-            overflow_.release();
-        }
+        void Release();
+        // The room past the block this memory holds now.
+        std::size_t SpareSize() const { return spare_size_; }
 
     private:
         static constexpr std::size_t kBytes = 8192;
+        void* AllocateBeyond(std::size_t bytes, std::size_t alignment);
+        // What the reading took beyond the block goes into what the spare room should hold.
+        void NoteNeed();
+
         alignas(std::max_align_t) std::array<std::byte, kBytes> block_;
         std::size_t used_ = 0;
+        std::unique_ptr<std::byte[]> spare_;
+        std::size_t spare_size_ = 0;
+        std::size_t spare_used_ = 0;
+        std::size_t beyond_ = 0;  // bytes taken from overflow_ in this reading, with their alignment
+        std::size_t needed_ = 0;  // the most room past the block a reading of this memory needed
         std::pmr::monotonic_buffer_resource overflow_;
     };
     template <class T>
@@ -208,7 +220,7 @@ public:
     // change takes a copy of its own.
     const CMlPreference* GetPreference() const { return preference_.get(); }
     CMlPreference* GetPreference();
-    CMlInformation* GetInformation() const { return information_.get(); }
+    CMlInformation* GetInformation() const { return information_read_ ? &information_ : nullptr; }
     const CMlAttribute& GetStyleSlot(int id) const { return (*style_slots_)[static_cast<std::size_t>(id)]; }
     int GetPlatform() const { return platform_; }
     int GetVersionNumber() const { return version_number_; }
@@ -217,6 +229,10 @@ public:
     // How many settings blocks this thread keeps now, and at most.
     static std::size_t KnownSettingsCount();
     static constexpr std::size_t kKnownSettings = 8;
+    // The heap room a parser leaves for the next one made on its thread: its texts' and what its readings took
+    // past the block of their own, each kept only up to this many bytes. And the bytes this thread keeps now.
+    static constexpr std::size_t kSpareBytes = std::size_t{1} << 18;
+    static std::size_t SpareRoomBytes();
 
     std::vector<CMlMatrixLine> horizontal_lines;
     std::vector<CMlMatrixLine> vertical_lines;
@@ -318,12 +334,15 @@ private:
                         Pieces& parameters) const;
     bool SignCode(const Command& command, std::string_view keyword, const char* method, int& code) const;
     void GiveTemplateAttribute(std::string_view option, const CommandList& commands, CMlBase& node) const;
-    // The formatting of a character of class c under the parsed attribute list.
-    CMlAttribute ElementAttribute(const CMlAttribute& parsed, int char_class) const;
+    // The formatting of a character of class c under the parsed attribute list, written over result: into the
+    // node's own attribute, rather than through a copy.
+    void ElementAttribute(const CMlAttribute& parsed, int char_class, CMlAttribute& result) const;
 
     std::string class_name_;
     std::int16_t compact_;
-    std::unique_ptr<CMlInformation> information_;
+    // Null to callers until an equation is read; reset, keeping its room, for each one after.
+    mutable CMlInformation information_;
+    bool information_read_ = false;
     std::shared_ptr<CMlPreference> preference_;
     bool preference_shared_ = false;  // preference_ is also in the list of settings read lately
     std::unique_ptr<CMlTopEquation> root_;

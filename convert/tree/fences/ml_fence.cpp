@@ -94,6 +94,9 @@ std::string cml_fence_not_converted(const char* node_name, const latex_export_op
     return cml_latex_not_converted(kNotConverted, node_name, options);
 }
 
+// Fences are common enough that their room is kept with the other nodes'.
+static_assert(sizeof(CMlFence) <= kCmlNodePoolLargestSize);
+
 CMlFence::CMlFence(int fence_kind, int left_code, int right_code)
     : CMlTemplate(CML_KIND_FENCE),
       fence_kind(fence_kind),

@@ -87,7 +87,8 @@ TEST(MlNodePool, ATreeDroppedOnAnotherThreadIsKeptThere) {
     });
     OnFreshThread([&] {
         box.reset();
-        EXPECT_EQ(cml_node_pool_kept(), 11u);
+        // The box, its ten children and the room of its list of them.
+        EXPECT_EQ(cml_node_pool_kept(), 12u);
         EXPECT_GE(cml_node_pool_kept(sizeof(CMlCharacter)), 10u);
     });
 }

@@ -13,9 +13,11 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -808,6 +810,62 @@ TEST_F(QvfParserTest, TemplateAttribute) {
     EXPECT_EQ(a.nudge_y, -6);
     EXPECT_FALSE(parser.ReadTemplateAttribute("", "x", a));
     ExpectError(3, "CMlQvfLtx::GetCommandInfo");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Room handed from parser to parser
+
+// What a new parser gives after a reading: its answer or error, the tree, the creator's version and the text read.
+std::string ReadByNewParser(const std::string& qvf) {
+    CMlError::GetInstance().Reset();
+    CMlQvfParser parser("CMlQvfLtx", 0);
+    const bool read = parser.ReadQvf(qvf);
+    std::string text = read ? ml_dump_tree(*parser.GetRoot()) : "FAILED " + CMlError::GetInstance().GetMessage();
+    if (read) text += " | " + std::to_string(parser.GetInformation()->GetVersionNumber());
+    return text + " | " + parser.GetQvfText();
+}
+
+// A parser takes the room the last one on its thread left: its texts, and the room past its own block that the
+// group index of a long equation takes. What it reads is what a parser on a new thread reads, whatever was read
+// before it, longer or shorter, failed or past the bound; and the room a thread keeps stays within the bound.
+TEST(QvfParserSpareRoomTest, ReadingsAreAFirstParsersAndTheRoomStaysBounded) {
+    const auto boxes = [](std::size_t count, const char* item) {
+        std::string content;
+        for (std::size_t i = 0; i < count; ++i) content += std::string("\\B{") + item + "\\S[](1)}";
+        return content;
+    };
+    const std::vector<std::string> texts = {
+        ml_sample_qvf("\\C(x)"),
+        // Past the parser's own block: a list of commands for each level, and the index of hundreds of groups.
+        ml_sample_qvf(boxes(40, "\\C(a)")),
+        ml_sample_qvf(boxes(90, "\\C(bb)\\B{\\C(c)}")),
+        ml_sample_qvf("\\B{\\C(y)"),
+        // A text and index past the bound.
+        ml_sample_qvf(boxes(CMlQvfParser::kSpareBytes / 8, "\\C(d)")),
+        ml_sample_qvf(boxes(3, "\\C(e)")),
+        "\\INFORMATION{\\CREATOR(Quorvelix Pro Win v7.74)}\\SETTING{" + ml_sample_settings() + "}",
+        ml_sample_qvf(boxes(70, "\\C(f)")),
+    };
+    const std::size_t without_content = 6;
+    std::vector<std::string> first;
+    for (const std::string& qvf : texts) {
+        std::thread([&] { first.push_back(ReadByNewParser(qvf)); }).join();
+        EXPECT_EQ(first.back().rfind("FAILED", 0) == 0, first.size() - 1 == without_content)
+            << first.back().substr(0, 200);
+    }
+    std::thread([&] {
+        EXPECT_LE(CMlQvfParser::SpareRoomBytes(), 3 * CMlQvfParser::kSpareBytes);
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(ReadByNewParser(texts[i]), first[i]);
+                EXPECT_LE(CMlQvfParser::SpareRoomBytes(), 3 * CMlQvfParser::kSpareBytes);
+            }
+        }
+        // The room of the longest equation within the bound is kept for the next parser: more than its group
+        // index takes, a number for each byte of its content.
+        EXPECT_GT(CMlQvfParser::SpareRoomBytes(), sizeof(std::uint32_t) * (texts[2].size() - texts[0].size()));
+    }).join();
 }
 
 }  // namespace
