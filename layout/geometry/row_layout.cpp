@@ -1,6 +1,8 @@
 #include "layout/geometry/row_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
@@ -34,6 +36,23 @@ void place_vertically(ceq* child, int baseline) {
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
+// What a child adds to its row's extent, counted as ceq_add_child_extent counts it (an empty slot
+// its box, anything else its ink across its box), here where the walk over a long row has it inline.
+void add_child_ink(const ceq* c, myrect& ink) {
+    const bool slot = c->kind == ceq_kind_box && c->first_child == nullptr;
+    const int top = slot ? c->box.top : c->box.top + c->extent.top;
+    const int bottom = slot ? c->box.bottom : c->box.top + c->extent.bottom;
+    ink.left = std::min(ink.left, c->box.left);
+    ink.top = std::min(ink.top, top);
+    ink.right = std::max(ink.right, c->box.right);
+    ink.bottom = std::max(ink.bottom, bottom);
+}
+
+// The coordinate limit of ceqn_clamp_coordinate, inline for the same reason.
+int clamp_x(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
+}
+
 // Places the children (again): horizontally from the advances (worked out anew only where they
 // can have changed when `incremental`), every one vertically on baseline t; the box's size, baseline
 // and extent follow. The box's own baseline does not say where its children stand: a fence or bar
@@ -42,29 +61,39 @@ constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
     int x = 0;
     int height = 0;
+    // The first child's ink starts the union (a row placed here has children).
     myrect ink;
-    bool any = false;
+    ink.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+            std::numeric_limits<int>::min());
     bool previous_dirty = false;  // the marks are cleared as the walk goes on
+    // Whether the child the walk is at is dirty: worked out a step ahead, as the next child's.
+    bool dirty = is_dirty(box->first_child);
     for (ceq* c = box->first_child; c != nullptr; c = c->next) {
         const int old_left = c->box.left;
-        const bool dirty = is_dirty(c);
         const ceq* next = c->next;
-        const ceq* right = ceqn_row_neighbour(c);
+        const bool next_dirty = dirty_or_null(next);
         // The pair rules read the child, its left sibling, its right neighbour past any zero-width
         // marks and whether that neighbour is the last; a new mark right after the child has no
-        // old place to measure from.
-        const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
-                               right == nullptr || is_dirty(right) || dirty_or_null(right->next);
+        // old place to measure from, and a mark passed over that changed may stand where a node
+        // was taken out (the neighbour past the marks is then another one).
+        bool recompute = !incremental || dirty || previous_dirty || next == nullptr || next_dirty;
+        const ceq* right = next;
+        while (!recompute && ceqn_is_row_mark(right)) {
+            right = right->next;
+            recompute = dirty_or_null(right);
+        }
+        if (!recompute) recompute = right == nullptr || dirty_or_null(right->next);
         if (x != old_left) c->box.offset(x - old_left, 0);
         // However many children there are, the row ends at the coordinate limit.
-        x = ceqn_clamp_coordinate(std::int64_t{x} +
-                                  (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
+        x = clamp_x(std::int64_t{x} +
+                    (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
         place_vertically(c, t);
         height = std::max(height, c->box.bottom);
-        ceq_add_child_extent(c, ink, any);
+        add_child_ink(c, ink);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
         // A change before a run of zero-width marks reaches the node after them.
         previous_dirty = dirty || (previous_dirty && ceqn_is_row_mark(c));
+        dirty = next_dirty;
     }
     if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
     box->box.set(0, 0, std::max(x, 0), height);
