@@ -28,12 +28,6 @@ row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
 bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
 bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
-// Most children of a row laid out again stay where they were, across or up and down: those are
-// left as they are.
-void place_vertically(ceq* child, int baseline) {
-    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) child->box.offset(0, dy);
-}
-
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
 // What a child adds to its row's extent, counted as ceq_add_child_extent counts it (an empty slot
@@ -48,7 +42,27 @@ void add_child_ink(const ceq* c, myrect& ink) {
     ink.bottom = std::max(ink.bottom, bottom);
 }
 
-// The coordinate limit of ceqn_clamp_coordinate, inline for the same reason.
+// An edge moved (past the int range it stops at its ends, as myrect::offset stops it). Children
+// move either across or up and down: only the two edges that move are touched.
+int moved_edge(int v, int dx) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + dx, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+void move_across(ceq* child, int dx) {
+    child->box.left = moved_edge(child->box.left, dx);
+    child->box.right = moved_edge(child->box.right, dx);
+}
+
+// Most children of a row laid out again stay where they were, across or up and down: those are
+// left as they are. A row whose baseline moved moves them all, up or down only.
+void place_vertically(ceq* child, int baseline) {
+    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) {
+        child->box.top = moved_edge(child->box.top, dy);
+        child->box.bottom = moved_edge(child->box.bottom, dy);
+    }
+}
+
+// The coordinate limit of ceqn_clamp_coordinate, inline as well.
 int clamp_x(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
 }
@@ -83,7 +97,7 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
             recompute = dirty_or_null(right);
         }
         if (!recompute) recompute = right == nullptr || dirty_or_null(right->next);
-        if (x != old_left) c->box.offset(x - old_left, 0);
+        if (x != old_left) move_across(c, x - old_left);
         // However many children there are, the row ends at the coordinate limit.
         x = clamp_x(std::int64_t{x} +
                     (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
