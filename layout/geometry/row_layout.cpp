@@ -67,6 +67,25 @@ int clamp_x(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
 }
 
+// The first child of an incremental row before which every child keeps its advance, whatever the
+// children from the first changed one on did: a child's advance reads the child, the siblings up to
+// its right neighbour past any marks, and the sibling after that neighbour. Null when no child is
+// that far from the change, or the row does not say where the change begins.
+const ceq* end_of_unchanged_advances(const ceq* box) {
+    const auto* record = dynamic_cast<const cinfo_box*>(box->info);
+    const ceq* changed = record != nullptr ? record->first_dirty : nullptr;
+    if (changed == nullptr || changed->parent != box || changed->previous == nullptr) return nullptr;
+    // The furthest a neighbour may stand is two siblings before the change; children before the last
+    // node at or before there that is not a mark have theirs no further.
+    const ceq* end = changed->previous->previous;
+    while (end != nullptr && ceqn_is_row_mark(end)) end = end->previous;
+    if (end == nullptr) return nullptr;
+    // The row's mark of where the change begins is only trusted as far as the children say so.
+    for (const ceq* c = box->first_child; c != changed; c = c->next)
+        if (is_dirty(c)) return nullptr;
+    return end;
+}
+
 // Places the children (again): horizontally from the advances (worked out anew only where they
 // can have changed when `incremental`), every one vertically on baseline t; the box's size, baseline
 // and extent follow. The box's own baseline does not say where its children stand: a fence or bar
@@ -79,10 +98,24 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
     myrect ink;
     ink.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
             std::numeric_limits<int>::min());
+    ceq* c = box->first_child;
+    // Unchanged children far enough before the change keep their advances (and, most often, their
+    // places): the walk over them asks nothing of their neighbours.
+    if (const ceq* end = incremental ? end_of_unchanged_advances(box) : nullptr; end != nullptr) {
+        for (; c != end; c = c->next) {
+            const int old_left = c->box.left;
+            if (x != old_left) move_across(c, x - old_left);
+            x = clamp_x(std::int64_t{x} + (std::int64_t{c->next->box.left} - old_left));
+            place_vertically(c, t);
+            height = std::max(height, c->box.bottom);
+            add_child_ink(c, ink);
+            c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+        }
+    }
     bool previous_dirty = false;  // the marks are cleared as the walk goes on
     // Whether the child the walk is at is dirty: worked out a step ahead, as the next child's.
-    bool dirty = is_dirty(box->first_child);
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+    bool dirty = is_dirty(c);
+    for (; c != nullptr; c = c->next) {
         const int old_left = c->box.left;
         const ceq* next = c->next;
         const bool next_dirty = dirty_or_null(next);
