@@ -94,7 +94,7 @@ const ceq* end_of_unchanged_advances(const ceq* box) {
 void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
     int x = 0;
     int height = 0;
-    // The first child's ink starts the union (a row placed here has children).
+    // Empty, so that the first child's ink replaces it (a row placed here has children).
     myrect ink;
     ink.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
             std::numeric_limits<int>::min());
