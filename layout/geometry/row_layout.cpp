@@ -1,6 +1,8 @@
 #include "layout/geometry/row_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
@@ -26,13 +28,63 @@ row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
 bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
 bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
-// Most children of a row laid out again stay where they were, across or up and down: those are
-// left as they are.
-void place_vertically(ceq* child, int baseline) {
-    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) child->box.offset(0, dy);
+constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
+
+// What a child adds to its row's extent, counted as ceq_add_child_extent counts it (an empty slot
+// its box, anything else its ink across its box), here where the walk over a long row has it inline.
+void add_child_ink(const ceq* c, myrect& ink) {
+    const bool slot = c->kind == ceq_kind_box && c->first_child == nullptr;
+    const int top = slot ? c->box.top : c->box.top + c->extent.top;
+    const int bottom = slot ? c->box.bottom : c->box.top + c->extent.bottom;
+    ink.left = std::min(ink.left, c->box.left);
+    ink.top = std::min(ink.top, top);
+    ink.right = std::max(ink.right, c->box.right);
+    ink.bottom = std::max(ink.bottom, bottom);
 }
 
-constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
+// An edge moved (past the int range it stops at its ends, as myrect::offset stops it). Children
+// move either across or up and down: only the two edges that move are touched.
+int moved_edge(int v, int dx) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + dx, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+void move_across(ceq* child, int dx) {
+    child->box.left = moved_edge(child->box.left, dx);
+    child->box.right = moved_edge(child->box.right, dx);
+}
+
+// Most children of a row laid out again stay where they were, across or up and down: those are
+// left as they are. A row whose baseline moved moves them all, up or down only.
+void place_vertically(ceq* child, int baseline) {
+    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) {
+        child->box.top = moved_edge(child->box.top, dy);
+        child->box.bottom = moved_edge(child->box.bottom, dy);
+    }
+}
+
+// The coordinate limit of ceqn_clamp_coordinate, inline as well.
+int clamp_x(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
+}
+
+// The first child of an incremental row before which every child keeps its advance, whatever the
+// children from the first changed one on did: a child's advance reads the child, the siblings up to
+// its right neighbour past any marks, and the sibling after that neighbour. Null when no child is
+// that far from the change, or the row does not say where the change begins.
+const ceq* end_of_unchanged_advances(const ceq* box) {
+    const auto* record = dynamic_cast<const cinfo_box*>(box->info);
+    const ceq* changed = record != nullptr ? record->first_dirty : nullptr;
+    if (changed == nullptr || changed->parent != box || changed->previous == nullptr) return nullptr;
+    // The furthest a neighbour may stand is two siblings before the change; children before the last
+    // node at or before there that is not a mark have theirs no further.
+    const ceq* end = changed->previous->previous;
+    while (end != nullptr && ceqn_is_row_mark(end)) end = end->previous;
+    if (end == nullptr) return nullptr;
+    // The row's mark of where the change begins is only trusted as far as the children say so.
+    for (const ceq* c = box->first_child; c != changed; c = c->next)
+        if (is_dirty(c)) return nullptr;
+    return end;
+}
 
 // Places the children (again): horizontally from the advances (worked out anew only where they
 // can have changed when `incremental`), every one vertically on baseline t; the box's size, baseline
@@ -42,29 +94,53 @@ constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
     int x = 0;
     int height = 0;
+    // Empty, so that the first child's ink replaces it (a row placed here has children).
     myrect ink;
-    bool any = false;
+    ink.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+            std::numeric_limits<int>::min());
+    ceq* c = box->first_child;
+    // Unchanged children far enough before the change keep their advances (and, most often, their
+    // places): the walk over them asks nothing of their neighbours.
+    if (const ceq* end = incremental ? end_of_unchanged_advances(box) : nullptr; end != nullptr) {
+        for (; c != end; c = c->next) {
+            const int old_left = c->box.left;
+            if (x != old_left) move_across(c, x - old_left);
+            x = clamp_x(std::int64_t{x} + (std::int64_t{c->next->box.left} - old_left));
+            place_vertically(c, t);
+            height = std::max(height, c->box.bottom);
+            add_child_ink(c, ink);
+            c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+        }
+    }
     bool previous_dirty = false;  // the marks are cleared as the walk goes on
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+    // Whether the child the walk is at is dirty: worked out a step ahead, as the next child's.
+    bool dirty = is_dirty(c);
+    for (; c != nullptr; c = c->next) {
         const int old_left = c->box.left;
-        const bool dirty = is_dirty(c);
         const ceq* next = c->next;
-        const ceq* right = ceqn_row_neighbour(c);
+        const bool next_dirty = dirty_or_null(next);
         // The pair rules read the child, its left sibling, its right neighbour past any zero-width
         // marks and whether that neighbour is the last; a new mark right after the child has no
-        // old place to measure from.
-        const bool recompute = !incremental || dirty || previous_dirty || next == nullptr || is_dirty(next) ||
-                               right == nullptr || is_dirty(right) || dirty_or_null(right->next);
-        if (x != old_left) c->box.offset(x - old_left, 0);
+        // old place to measure from, and a mark passed over that changed may stand where a node
+        // was taken out (the neighbour past the marks is then another one).
+        bool recompute = !incremental || dirty || previous_dirty || next == nullptr || next_dirty;
+        const ceq* right = next;
+        while (!recompute && ceqn_is_row_mark(right)) {
+            right = right->next;
+            recompute = dirty_or_null(right);
+        }
+        if (!recompute) recompute = right == nullptr || dirty_or_null(right->next);
+        if (x != old_left) move_across(c, x - old_left);
         // However many children there are, the row ends at the coordinate limit.
-        x = ceqn_clamp_coordinate(std::int64_t{x} +
-                                  (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
+        x = clamp_x(std::int64_t{x} +
+                    (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
         place_vertically(c, t);
         height = std::max(height, c->box.bottom);
-        ceq_add_child_extent(c, ink, any);
+        add_child_ink(c, ink);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
         // A change before a run of zero-width marks reaches the node after them.
         previous_dirty = dirty || (previous_dirty && ceqn_is_row_mark(c));
+        dirty = next_dirty;
     }
     if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
     box->box.set(0, 0, std::max(x, 0), height);

@@ -10,6 +10,8 @@ region::region(const pixel_rect& r) {
 }
 
 region region::from_rects(std::span<const pixel_rect> rects) {
+    // A single rectangle (a small change's area) needs no sweep.
+    if (rects.size() == 1) return region(rects.front());
     std::vector<pixel_rect> by_top;
     by_top.reserve(rects.size());
     for (const auto& r : rects)
@@ -24,6 +26,8 @@ region region::from_rects(std::span<const pixel_rect> rects) {
     region out;
     std::vector<const pixel_rect*> active;
     std::vector<span> row;
+    active.reserve(by_top.size());
+    row.reserve(by_top.size());
     std::size_t next = 0;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
         const int y0 = ys[k], y1 = ys[k + 1];

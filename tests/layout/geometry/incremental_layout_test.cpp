@@ -14,6 +14,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
+#include "layout/geometry/row_spacing.h"
 #include "layout/layout_fixture.h"
 #include "layout/templates/fences/ctempl_fences.h"
 #include "layout/templates/fractions/ctempl_fractions.h"
@@ -41,8 +42,11 @@ class twin_edits {
 public:
     // With templates, one edit in five puts a template into a box, and later edits reach into its
     // boxes.
-    explicit twin_edits(unsigned seed, template_source templates = template_source::none)
-        : rng_(seed), templates_(templates), with_templates_(templates != template_source::none) {}
+    explicit twin_edits(unsigned seed, template_source templates = template_source::none, bool row_marks = false)
+        : rng_(seed),
+          templates_(templates),
+          with_templates_(templates != template_source::none),
+          row_marks_(row_marks) {}
 
     // A random edit, applied to both roots at the same place.
     void edit(ceqn& a, ceqn& b) {
@@ -56,6 +60,14 @@ public:
         const int count = ceq_sibling_count(box_a->first_child);
         if (with_templates_ && pick(5) == 0) {
             insert_template(a, box_a, count, b, box_b);
+            return;
+        }
+        // With row marks, one edit in four puts a zero-width mark into a box: the spacing of the
+        // node before it is then decided past it, by the node after.
+        if (row_marks_ && pick(4) == 0) {
+            constexpr std::int32_t marks[] = {ceq_kind_align, ceq_kind_vphantom, ceq_kind_mathstrut_ascent,
+                                              ceq_kind_mathstrut_descent};
+            insert(a, box_a, count, ceq_new(marks[pick(std::size(marks))], 0, 0), box_b, b);
             return;
         }
         const int op = static_cast<int>(pick(10));
@@ -84,6 +96,7 @@ private:
     }
     static ceq* copy_of(const ceq* n) {
         if (n->kind == ceq_kind_box) return ceq_new_box(0, 0);
+        if (n->kind != ceq_kind_char) return ceq_new(n->kind, n->subkind, n->code);
         return qv::test::styled_char(n->subkind, n->code);
     }
     // A fence or a fraction of any code, with a random delimiter or bar.
@@ -247,6 +260,7 @@ private:
     std::mt19937 rng_;
     template_source templates_;
     bool with_templates_;
+    bool row_marks_;
 };
 
 // Every node's geometry, in tree order, with its depth.
@@ -276,7 +290,7 @@ std::string geometry(const ceqn& e) {
 
 class IncrementalLayout : public fixture {};
 
-void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates) {
+void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates, bool row_marks = false) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         ceqn full;
@@ -285,7 +299,7 @@ void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates)
         ceq_free_tree(eqn.root);
         eqn.set_root(ceq_new_box(0, 0));
         eqn.invalidate_node_forced(eqn.root);
-        twin_edits edits(seed, with_templates);
+        twin_edits edits(seed, with_templates, row_marks);
         std::mt19937 batch(seed * 7919u);
         for (int step = 0; step < 80; ++step) {
             const int n = 1 + static_cast<int>(batch() % 3);
@@ -332,6 +346,14 @@ TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundTemplates
 TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsInAndAroundFencesAndFractions) {
     random_edits_match_a_full_layout(*eqn, template_source::fences_and_fractions);
     EXPECT_GT(filled_templates(eqn->root), 0);
+}
+
+// Rows walked again step past runs of zero-width marks to find a node's spacing neighbour.
+TEST_F(IncrementalLayout, MatchesAFullLayoutAfterRandomEditsAmongZeroWidthMarks) {
+    random_edits_match_a_full_layout(*eqn, template_source::fences_and_fractions, true);
+    int marks = 0;
+    for (const ceq* c = eqn->root->first_child; c != nullptr; c = c->next) marks += ceqn_is_row_mark(c) ? 1 : 0;
+    EXPECT_GT(marks, 0);
 }
 
 TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMarksChanges) {

@@ -90,6 +90,11 @@ TEST(Region, OneSweepUnionAndIntersectionCoverExactlyTheirPixels) {
         expect_pixels(both, [&](int x, int y) { return swept.contains(x, y) && other.contains(x, y); });
     }
     EXPECT_TRUE(region::from_rects({}).is_empty());
+    // A single rectangle, the wrong way round or empty, as the sweep would take it.
+    for (const pixel_rect& r : {pixel_rect{4, 9, 1, 2}, pixel_rect{3, 3, 3, 8}, pixel_rect{-5, 2, 6, 7}}) {
+        const pixel_rect both[] = {r, r};
+        EXPECT_EQ(region::from_rects(std::span<const pixel_rect>(&r, 1)), region::from_rects(both));
+    }
 }
 
 TEST(Region, OffsetMovesEveryPixel) {
