@@ -285,23 +285,13 @@ ceq* ceq_script_base(const ceq* script) {
 }
 
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any) {
-    myrect r;
-    if (child->kind == ceq_kind_box && child->first_child == nullptr) {
-        r = child->box;
-    } else {
-        r.set(child->box.left, child->box.top + child->extent.top, child->box.right,
-              child->box.top + child->extent.bottom);
-    }
+    const myrect r = ceq_child_extent_rect(child);
     if (!any) {
         u = r;
         any = true;
     } else {
         unite(u, r);
     }
-}
-
-std::int32_t ceqn_clamp_coordinate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the search for nested bars over and under a box. The equation's own layout services are members
 // of ceqn (core/model/ceqn.h).
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/base/cunit.h"
@@ -53,7 +54,10 @@ void ceq_apply_size_level(ceq* node, std::int32_t level);
 // leave the int range, however wide or tall the content. An equation that reaches the limit is too
 // large to draw (ceqn_layout_fits).
 inline constexpr std::int32_t ceqn_coordinate_limit = std::int32_t{1} << 26;
-std::int32_t ceqn_clamp_coordinate(std::int64_t v);
+// Inline: the incremental row layout clamps once per child of a long row.
+inline std::int32_t ceqn_clamp_coordinate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
+}
 // A node's box, extent and baseline brought within the limit.
 void ceq_clamp_geometry(ceq* node);
 // Whether every node of the laid-out tree under `root`, placed where its parents put it, lies within
@@ -62,8 +66,19 @@ bool ceqn_layout_fits(const ceq* root);
 
 // node's extent = the union over its children (see the unit for the rule per child).
 void ceq_extent_from_children(ceq* node);
-// Adds what one child contributes to its parent's extent (an empty box its box, anything else
-// its ink) to the union `u`; `any` says whether `u` holds anything yet.
+// What one child contributes to its parent's extent: an empty box its box, anything else its ink
+// across its box. Inline: the incremental row layout asks it once per child of a long row.
+inline myrect ceq_child_extent_rect(const ceq* child) {
+    myrect r;
+    if (child->kind == ceq_kind_box && child->first_child == nullptr) {
+        r = child->box;
+    } else {
+        r.set(child->box.left, child->box.top + child->extent.top, child->box.right,
+              child->box.top + child->extent.bottom);
+    }
+    return r;
+}
+// Adds ceq_child_extent_rect(child) to the union `u`; `any` says whether `u` holds anything yet.
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any);
 // node's box = (0, 0, largest child right, largest child bottom).
 void ceq_fit_box_to_children(ceq* node);

@@ -30,16 +30,13 @@ bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
-// What a child adds to its row's extent, counted as ceq_add_child_extent counts it (an empty slot
-// its box, anything else its ink across its box), here where the walk over a long row has it inline.
+// The row's ink grows by what each child adds to its parent's extent.
 void add_child_ink(const ceq* c, myrect& ink) {
-    const bool slot = c->kind == ceq_kind_box && c->first_child == nullptr;
-    const int top = slot ? c->box.top : c->box.top + c->extent.top;
-    const int bottom = slot ? c->box.bottom : c->box.top + c->extent.bottom;
-    ink.left = std::min(ink.left, c->box.left);
-    ink.top = std::min(ink.top, top);
-    ink.right = std::max(ink.right, c->box.right);
-    ink.bottom = std::max(ink.bottom, bottom);
+    const myrect r = ceq_child_extent_rect(c);
+    ink.left = std::min(ink.left, r.left);
+    ink.top = std::min(ink.top, r.top);
+    ink.right = std::max(ink.right, r.right);
+    ink.bottom = std::max(ink.bottom, r.bottom);
 }
 
 // An edge moved (past the int range it stops at its ends, as myrect::offset stops it). Children
@@ -60,11 +57,6 @@ void place_vertically(ceq* child, int baseline) {
         child->box.top = moved_edge(child->box.top, dy);
         child->box.bottom = moved_edge(child->box.bottom, dy);
     }
-}
-
-// The coordinate limit of ceqn_clamp_coordinate, inline as well.
-int clamp_x(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, -ceqn_coordinate_limit, ceqn_coordinate_limit));
 }
 
 // The first child of an incremental row before which every child keeps its advance, whatever the
@@ -105,7 +97,7 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
         for (; c != end; c = c->next) {
             const int old_left = c->box.left;
             if (x != old_left) move_across(c, x - old_left);
-            x = clamp_x(std::int64_t{x} + (std::int64_t{c->next->box.left} - old_left));
+            x = ceqn_clamp_coordinate(std::int64_t{x} + (std::int64_t{c->next->box.left} - old_left));
             place_vertically(c, t);
             height = std::max(height, c->box.bottom);
             add_child_ink(c, ink);
@@ -132,8 +124,8 @@ void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
         if (!recompute) recompute = right == nullptr || dirty_or_null(right->next);
         if (x != old_left) move_across(c, x - old_left);
         // However many children there are, the row ends at the coordinate limit.
-        x = clamp_x(std::int64_t{x} +
-                    (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
+        x = ceqn_clamp_coordinate(std::int64_t{x} +
+                                  (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
         place_vertically(c, t);
         height = std::max(height, c->box.bottom);
         add_child_ink(c, ink);

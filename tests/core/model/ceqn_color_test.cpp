@@ -152,7 +152,9 @@ TEST(ColorTable, FindingByIdAgreesOnBothSidesOfTheScannedLength) {
             std::uint32_t at = 0;
             ASSERT_EQ(t.find_id(id, nullptr, &at), expected >= 0)
                 << phase << ", " << t.count() << " colours, id " << id;
-            if (expected >= 0) EXPECT_EQ(at, static_cast<std::uint32_t>(expected)) << phase << ", id " << id;
+            if (expected >= 0) {
+                EXPECT_EQ(at, static_cast<std::uint32_t>(expected)) << phase << ", id " << id;
+            }
         }
     };
     for (std::uint32_t n = 0; n < most; ++n) {
