@@ -2,6 +2,7 @@
 
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
+#include "core/base/short_copy.h"
 
 #include <algorithm>
 #include <array>
@@ -166,34 +167,6 @@ void AppendMarkup(Out& out, std::string_view text, bool raw) {
         from = at + kEscapedAmpersandSize;
     }
     out.Put(text.substr(from));
-}
-
-// Copies count bytes, reading and writing those only: the names and texts the tree gives are a few bytes long,
-// and two overlapping word copies cost less than a call.
-[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t count) {
-    if (count > 16) {
-        std::memcpy(to, from, count);
-        return;
-    }
-    if (count >= 8) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-    } else if (count >= 4) {
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-    } else if (count != 0) {
-        to[0] = from[0];
-        to[count / 2] = from[count / 2];
-        to[count - 1] = from[count - 1];
-    }
 }
 
 // A block of blanks for the indentation, copied whole.
@@ -384,7 +357,7 @@ CMlMathMLNode CMlMathMLDocument::CreateComment(std::string_view text) {
         GrowPoolAndPut(part);
         return;
     }
-    CopyShort(pool_.get() + pool_size_, part.data(), part.size());
+    copy_short(pool_.get() + pool_size_, part.data(), part.size());
     pool_size_ += part.size();
 }
 
@@ -410,8 +383,8 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool 
         PoolReserve(2 * size + 5);
         char* const start = pool_.get() + pool_size_;
         start[0] = '<';
-        CopyShort(start + 1, prefix.data(), prefix.size());
-        CopyShort(start + 1 + prefix.size(), text.data(), text.size());
+        copy_short(start + 1, prefix.data(), prefix.size());
+        copy_short(start + 1 + prefix.size(), text.data(), text.size());
         start[1 + size] = '>';
         start[2 + size] = '<';
         start[3 + size] = '/';
@@ -540,13 +513,13 @@ void CMlMathMLDocument::SetAttribute(std::uint32_t element, std::string_view nam
     PoolReserve(name.size() + 4 + (printable ? value.size() : 0));
     char* const start = pool_.get() + pool_size_;
     start[0] = ' ';
-    CopyShort(start + 1, name.data(), name.size());
+    copy_short(start + 1, name.data(), name.size());
     start[1 + name.size()] = '=';
     start[2 + name.size()] = '"';
     attribute.name = {static_cast<std::uint32_t>(pool_size_ + 1), static_cast<std::uint32_t>(name.size())};
     pool_size_ += name.size() + 3;
     if (printable) {
-        CopyShort(start + 3 + name.size(), value.data(), value.size());
+        copy_short(start + 3 + name.size(), value.data(), value.size());
         start[3 + name.size() + value.size()] = '"';
         attribute.value = {static_cast<std::uint32_t>(pool_size_), static_cast<std::uint32_t>(value.size())};
         attribute.form = {true, true, kinds == 0};

@@ -4,15 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-constexpr char k_digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-}  // namespace
-
 bool append_fixed3(std::string& out, double value, bool signed_zero) {
     char text[k_fixed3_room];
     const char* end = format_fixed3(text, value, signed_zero);

@@ -14,3 +14,9 @@ bool append_fixed3(std::string& out, double value, bool signed_zero);
 // with nothing written where append_fixed3 appends nothing.
 inline constexpr std::size_t k_fixed3_room = 32;
 char* format_fixed3(char* at, double value, bool signed_zero);
+
+// The two digits of 0 to 99, at twice the number: the writers put numbers down a pair at a time.
+inline constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";

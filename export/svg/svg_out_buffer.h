@@ -10,27 +10,13 @@
 #include <string>
 #include <string_view>
 
-// Copies `n` characters; a short piece (most are: names, numbers) without a call.
-inline void svg_copy_chars(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        // Two eight-byte copies that meet or overlap in the middle.
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else {
-        std::memcpy(to, from, n);
-    }
-}
+#include "core/base/short_copy.h"
 
-// The same for a kept part of an element (the start of a glyph's text, its style, an outline's id),
+// Copies of a kept part of an element (the start of a glyph's text, its style, an outline's id),
 // a few dozen characters: up to 64 in wide copies that meet or overlap in the middle, without a call.
 inline void svg_copy_kept(char* to, const char* from, std::size_t n) {
     if (n <= 16) {
-        svg_copy_chars(to, from, n);
+        copy_short(to, from, n);
     } else if (n <= 32) {
         std::memcpy(to, from, 16);
         std::memcpy(to + n - 16, from + n - 16, 16);
@@ -59,7 +45,7 @@ public:
     void commit(char* end) { cur_ = end; }
 
     svg_out_buffer& append(std::string_view s) {
-        svg_copy_chars(room(s.size()), s.data(), s.size());
+        copy_short(room(s.size()), s.data(), s.size());
         cur_ += s.size();
         return *this;
     }

@@ -40,7 +40,7 @@ std::string_view name_of(const mystring& s) {
 bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
 char* put(char* at, std::string_view s) {
-    svg_copy_chars(at, s.data(), s.size());
+    copy_short(at, s.data(), s.size());
     return at + s.size();
 }
 

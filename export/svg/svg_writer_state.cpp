@@ -148,11 +148,6 @@ constexpr auto k_fractions = [] {
     return table;
 }();
 
-constexpr char k_digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The `digits` decimal digits of `v` at `at`, written from the last pair back; returns the end.
 char* put_digits(char* at, std::uint32_t v, int digits) {
     char* const end = at + digits;

@@ -65,14 +65,14 @@ public:
             at += spaces;
         }
         *at++ = '<';
-        svg_copy_chars(at, name.data(), name.size());
+        copy_short(at, name.data(), name.size());
         out.commit(at + name.size());
     }
     void attr(std::string_view name, std::string_view value);
     // A value that needs no escaping (a number, a keyword).
     void attr_plain(std::string_view name, std::string_view value) {
         char* at = attr_start(name, value.size() + 1);
-        svg_copy_chars(at, value.data(), value.size());
+        copy_short(at, value.data(), value.size());
         at += value.size();
         *at = '"';
         out.commit(at + 1);
@@ -149,7 +149,7 @@ private:
     char* attr_start(std::string_view name, std::size_t value_room) {
         char* at = out.room(name.size() + 3 + value_room);
         *at++ = ' ';
-        svg_copy_chars(at, name.data(), name.size());
+        copy_short(at, name.data(), name.size());
         at += name.size();
         *at++ = '=';
         *at++ = '"';

@@ -77,7 +77,7 @@ TEST(SvgOutBuffer, PiecesOfEveryKindCrossingTheRoomReadBackAsAppendedToAString) 
 TEST(SvgOutBuffer, EveryLengthOfPieceIsCopiedExactly) {
     std::string source;
     for (int i = 0; i < 200; ++i) source.push_back(static_cast<char>('!' + i % 90));
-    for (const auto copy : {svg_copy_chars, svg_copy_kept}) {
+    for (const auto copy : {copy_short, svg_copy_kept}) {
         for (std::size_t n = 0; n <= 140; ++n) {
             std::string target(n + 16, '#');
             copy(target.data() + 8, source.data() + 3, n);
