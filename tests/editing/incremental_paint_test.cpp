@@ -115,6 +115,10 @@ const edit_case k_edits_away[] = {
     {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nbackspace"},
     {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nleft\ndelete"},
     {"\\B{\\C(1)\\S(187)\\T(6){\\B{\\C(23)}\\B{\\C(4)}\\V(23)}}", "goto /2/0:2\nbackspace"},
+    // In the middle of a long row of letters, which is kept as one stretch up to the letters next to
+    // the edit, and of italic letters whose ink reaches over their neighbours'.
+    {"\\B{\\C(abcdefghijklmnopqrstuvwxyz)}", "goto /:13\nbackspace"},
+    {"\\B{\\C(fffffffffffffffff)}", "goto /:8\ntype x"},
 };
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
@@ -175,6 +179,15 @@ const edit_case k_edits_back[] = {
      "type f\ntype f\nundo\nredo\nreturn\ntype +\ntype 7\nredo\nup\nhome\ntype \\s\ntype +\ndelete\nreturn\n"
      "backspace\ntype \\s"},
 };
+// Long rows of italic letters edited in the middle: the stretches of letters before and after the
+// edit meet ink going another way next to it, and are taken apart there.
+const edit_case k_edits_in_stretches[] = {
+    {"\\B{\\C(fffffffffffff)\\SP(5)\\C(fffffffff)}", "goto /:6\ntype wide\nbackspace\nundo\nleft\ntype f\nundo"},
+    {"\\B{\\C(fjfjfjfjfjfjfj)}", "goto /:7\ntype (\ntype x\nundo\nundo\nshift+right\nshift+right\ndelete\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsInStretches, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_in_stretches),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
