@@ -1,6 +1,7 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
@@ -114,14 +115,12 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     ceq_for_each_extra_child(node, ceq_walk::painted, visit);
 }
 
-ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& painted) {
+void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const myrect& painted, stretch& found) {
     // A node the stretch takes is a candidate exactly as settles() would make it one.
-    const std::size_t members_begin = stretch_count_;
-    const std::size_t pieces_begin = claimed_count_;
-    pixel_shift shift;
-    pixel_rect reach;
-    bool all_stay = true;
-    bool unknown = false;
+    pixel_shift& shift = found.shift;
+    pixel_rect& reach = found.reach;
+    bool& all_stay = found.all_stay;
+    bool& unknown = found.unknown;
     ceq* n = first;
     for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
         // Characters without accents and spaces: one piece of ink, within the node's reach.
@@ -155,6 +154,120 @@ ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& paint
             stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
         stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, pixel_rect{}, record};
     }
+    found.after = n;
+}
+
+bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myrect& painted, stretch& found) {
+    // The rules settles() asks of each node are asked of the stretch as a whole where they can be:
+    // when all its boxes lie within the picture and all its painted boxes within the last one, none
+    // is out of sight, a node that moved without changing its size may be copied, one that did not
+    // move stays (or, on the last picture's edge, may be copied where it is), and its ink is on the
+    // last picture. So each node is only placed and looked up. Sums are taken wide: the stretch is
+    // left to the rules node by node (which hold sums at the ends of the int range) when one of its
+    // rectangles leaves the range, and then only.
+    using wide = std::int64_t;
+    const std::size_t members_begin = stretch_count_;
+    const wide bx = box.left, by = box.top, px = painted.left, py = painted.top;
+    wide dx = 0, dy = 0;
+    bool moving = false;
+    bool nudged_when_painted = false;
+    wide now_l = INT64_MAX, now_t = INT64_MAX, now_r = INT64_MIN, now_b = INT64_MIN;
+    wide then_l = INT64_MAX, then_t = INT64_MAX, then_r = INT64_MIN, then_b = INT64_MIN;
+    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    ceq* n = first;
+    for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
+        if (n->kind != ceq_kind_space) {
+            const cinfo_char* info = ceq_char_info(n);
+            if (info == nullptr || info->accents != nullptr) break;
+        }
+        painted_node* record = painted_.find_record(n);
+        if (record == nullptr || !record->holds(n)) break;
+        const myrect& nb = n->box;
+        const myrect& rb = record->box;
+        const wide l = nb.left + bx, t = nb.top + by;
+        const wide pl = rb.left + px, pt = rb.top + py;
+        if (n == first) {
+            dx = l - pl, dy = t - pt;
+            moving = dx != 0 || dy != 0;
+            if (moving && !at_.copies_allowed) break;
+        } else if (l - pl != dx || t - pt != dy) {
+            break;
+        }
+        // Moved, it is copied only as it was painted: no nudge, the same size (and not empty, which
+        // the picture's edge would cut away).
+        const bool nudged = !record->nudge.is_zero();
+        if (moving && nudged) break;
+        const wide w = wide{nb.right} - nb.left, h = wide{nb.bottom} - nb.top;
+        if (w != wide{rb.right} - rb.left || h != wide{rb.bottom} - rb.top || w <= 0 || h <= 0) break;
+        nudged_when_painted = nudged_when_painted || nudged;
+        now_l = std::min(now_l, l), now_t = std::min(now_t, t);
+        now_r = std::max(now_r, l + w), now_b = std::max(now_b, t + h);
+        then_l = std::min(then_l, pl), then_t = std::min(then_t, pt);
+        then_r = std::max(then_r, pl + w), then_b = std::max(then_b, pt + h);
+        // Its pixels, as pixel_reach_of() has them.
+        const myrect& e = n->extent;
+        const myrect& ink = record->ink;
+        wide rl = e.left + pl, rt = e.top + pt, rr = e.right + pl + 1, rbm = e.bottom + pt + 1;
+        if (has_ink(ink)) {
+            rl = std::min(rl, ink.left + pl), rt = std::min(rt, ink.top + pt);
+            rr = std::max(rr, ink.right + pl), rbm = std::max(rbm, ink.bottom + pt);
+        }
+        reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
+        reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
+        if (stretch_count_ == stretch_members_.size()) [[unlikely]]
+            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
+        stretch_members_[stretch_count_++] = {
+            n,
+            {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)},
+            0,
+            0,
+            pixel_rect{},
+            record};
+    }
+    const myrect& in = at_.bounds;
+    const myrect& was_in = at_.painted_bounds;
+    const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const bool strictly_in_last =
+        was_in.left < then_l && then_r < was_in.right && was_in.top < then_t && then_b < was_in.bottom;
+    // Unmoved on the last picture's edge, a node is copied where it is, as painted.
+    const bool edge_copies = moving || strictly_in_last || (at_.copies_allowed && !nudged_when_painted);
+    if (stretch_count_ == members_begin || !edge_copies || !fits(reach_l) || !fits(reach_t) || !fits(reach_r) ||
+        !fits(reach_b) || !fits(dx) || !fits(dy) ||
+        !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
+        !(was_in.left <= then_l && then_r <= was_in.right && was_in.top <= then_t && then_b <= was_in.bottom)) {
+        stretch_count_ = members_begin;
+        return false;
+    }
+    const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
+    // The nodes claim their pieces of ink in order (within their reach, which fits the int range).
+    for (std::size_t m = members_begin; m < stretch_count_; ++m) {
+        reuse_runs::member& member = stretch_members_[m];
+        member.pieces_begin = claimed_count_;
+        if (const myrect& ink = member.record->ink; has_ink(ink)) {
+            const int pl = member.record->box.left + painted.left, pt = member.record->box.top + painted.top;
+            if (!claim_piece(member.node, {ink.left + pl, ink.top + pt, ink.right + pl, ink.bottom + pt}, shift))
+                found.unknown = true;
+        }
+        member.pieces_end = claimed_count_;
+    }
+    found.after = n;
+    found.shift = shift;
+    found.reach = {static_cast<int>(reach_l), static_cast<int>(reach_t), static_cast<int>(reach_r),
+                   static_cast<int>(reach_b)};
+    found.all_stay = !moving && strictly_in_last;
+    return true;
+}
+
+ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& painted) {
+    const std::size_t members_begin = stretch_count_;
+    const std::size_t pieces_begin = claimed_count_;
+    stretch found;
+    if (!gather_stretch_inside(first, box, painted, found)) gather_stretch_anywhere(first, box, painted, found);
+    const pixel_shift shift = found.shift;
+    const pixel_rect reach = found.reach;
+    const bool all_stay = found.all_stay;
+    const bool unknown = found.unknown;
+    ceq* n = found.after;
     const std::size_t members_end = stretch_count_;
     if (members_end == members_begin) return first;
     const reuse_runs::member& head = stretch_members_[members_begin];

@@ -144,6 +144,20 @@ private:
     // `painted`) that are candidates going one way, as one candidate, and answers the node after it;
     // `first` itself when it starts none (it is not a plain node, or is not reused as it is).
     ceq* take_stretch(ceq* first, const myrect& box, const myrect& painted);
+    // The nodes of a stretch, noted in stretch_members_ with their pieces of ink claimed: where it
+    // goes, the pixels of them all, whether they all stay where they were, whether one claimed ink
+    // the picture is not known to hold, and the node after it.
+    struct stretch {
+        pixel_shift shift;
+        qv::platform::pixel_rect reach;
+        bool all_stay = true;
+        bool unknown = false;
+        ceq* after = nullptr;
+    };
+    // Gathers it when it lies wholly inside this picture and the last (else notes nothing: false).
+    bool gather_stretch_inside(ceq* first, const myrect& box, const myrect& painted, stretch& found);
+    // Gathers it anywhere, node by node.
+    void gather_stretch_anywhere(ceq* first, const myrect& box, const myrect& painted, stretch& found);
     // Walks into a node drawn again (at its absolute box now and as painted): its children are
     // candidates in their turn.
     void walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
