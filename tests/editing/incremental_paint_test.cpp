@@ -123,6 +123,24 @@ const edit_case k_edits_away[] = {
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
+// The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
+// only as a copy to where it is, is drawn again (the marker over it goes), and the picture is a
+// full repaint's.
+TEST_F(IncrementalPaint, AWiderPictureDrawsAgainTheLetterOnItsEdge) {
+    start("\\B{\\C(abcdefgh)}");
+    const ceq* first = editor->root->first_child;
+    myrect pos, ext;
+    editor->absolute_boxes(first, pos, ext);
+    ASSERT_EQ(pos.left - editor->origin.x, 0) << "the first letter on the picture's left edge";
+    const qv::platform::pixel_point at = marker_spot(*editor, first);
+    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
+    editor->bounds.set(0, 0, k_width + 40, k_height);
+    ASSERT_TRUE(painter.resize_buffers(nullptr));
+    ASSERT_NE(painter.paint(), 0);
+    EXPECT_NE(painter.work_bitmap->pixel(at.x, at.y), k_marker);
+    EXPECT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "");
+}
+
 class IncrementalPaintAfterKeys : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
 
 // Nodes an undo puts back have no pixels on screen any more (they were erased when they left),
