@@ -1,6 +1,7 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
@@ -43,13 +44,15 @@ void reuse_plan::clear() {
     nudged_part_ = false;
 }
 
-[[gnu::always_inline]] inline void reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
+[[gnu::always_inline]] inline bool reuse_plan::claim_piece(ceq* owner, const pixel_rect& piece, pixel_shift shift) {
     const pixel_rect seen = piece.intersect(last_picture_);
-    if (seen.is_empty()) return;
+    if (seen.is_empty()) return true;
     if (claimed_count_ == claimed_pieces_.size()) [[unlikely]]
         claimed_pieces_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * claimed_pieces_.size()));
     claimed_pieces_[claimed_count_++] = seen;
-    if (!last_ink_.claim(seen, shift)) note_unknown_ink(owner);
+    if (last_ink_.claim(seen, shift)) return true;
+    note_unknown_ink(owner);
+    return false;
 }
 
 void reuse_plan::note_unknown_ink(ceq* owner) {
@@ -92,13 +95,264 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     // Inside an unchanged part drawn again, a node always drawn afresh (a stretchy sign) draws the
     // very ink it drew before, moved as the part moved.
     if (ancestor != nullptr) note_redrawn(node, ancestor->shift);
-    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+    const auto visit = [&](ceq* child) {
         painted_node* record = painted_.find_record(child);
         const myrect child_box = moved(child->box, box.left, box.top);
         const myrect child_painted = moved(record != nullptr ? record->box : myrect(), painted.left, painted.top);
         if (!settles(child, record, child_box, child_painted, ancestor))
             walk_into(child, child_box, child_painted, ancestor);
-    });
+    };
+    for (ceq* child = node->first_child; child != nullptr;) {
+        // Nodes under an unchanged part drawn again claimed their ink with it: no stretch.
+        if (ancestor == nullptr)
+            if (ceq* after = take_stretch(child, box, painted); after != child) {
+                child = after;
+                continue;
+            }
+        visit(child);
+        child = child->next;
+    }
+    ceq_for_each_extra_child(node, ceq_walk::painted, visit);
+}
+
+void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const myrect& painted, stretch& found) {
+    // A node the stretch takes is a candidate exactly as settles() would make it one.
+    pixel_shift& shift = found.shift;
+    pixel_rect& reach = found.reach;
+    bool& all_stay = found.all_stay;
+    bool& unknown = found.unknown;
+    ceq* n = first;
+    for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
+        // Characters without accents and spaces: one piece of ink, within the node's reach.
+        if (n->kind != ceq_kind_space) {
+            const cinfo_char* info = ceq_char_info(n);
+            if (info == nullptr || info->accents != nullptr) break;
+        }
+        const myrect n_box = moved(n->box, box.left, box.top);
+        if (!touches(n_box, at_.bounds)) break;
+        painted_node* record = painted_.find_record(n);
+        if (record == nullptr) break;
+        const myrect n_painted = moved(record->box, painted.left, painted.top);
+        const bool holds = record->holds(n);
+        const bool stays = stays_in_place(holds, n_box, n_painted, at_.painted_bounds);
+        if (!stays &&
+            !(at_.copies_allowed && node_may_move(holds, record->nudge, n_box, n_painted, at_.painted_bounds)))
+            break;
+        const pixel_shift n_shift = shift_of(n_box, n_painted);
+        if (n == first)
+            shift = n_shift;
+        else if (n_shift != shift)
+            break;
+        const std::size_t n_pieces = claimed_count_;
+        if (has_ink(record->ink) && touches(n_painted, at_.painted_bounds) &&
+            !claim_piece(n, to_pixel_rect(moved(record->ink, n_painted.left, n_painted.top)), shift))
+            unknown = true;
+        const pixel_rect n_reach = pixel_reach_of(n, record->ink, n_painted);
+        reach = n == first ? n_reach : reach.united(n_reach);
+        all_stay = all_stay && stays;
+        if (stretch_count_ == stretch_members_.size()) [[unlikely]]
+            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
+        stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, pixel_rect{}, record};
+    }
+    found.after = n;
+}
+
+bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myrect& painted, stretch& found) {
+    // The rules settles() asks of each node are asked of the stretch as a whole where they can be:
+    // when all its boxes lie within the picture and all its painted boxes within the last one, none
+    // is out of sight, a node that moved without changing its size may be copied, one that did not
+    // move stays (or, on the last picture's edge, may be copied where it is), and its ink is on the
+    // last picture. So each node is only placed and looked up. Sums are taken wide: the stretch is
+    // left to the rules node by node (which hold sums at the ends of the int range) when one of its
+    // rectangles leaves the range, and then only.
+    using wide = std::int64_t;
+    const std::size_t members_begin = stretch_count_;
+    const wide bx = box.left, by = box.top, px = painted.left, py = painted.top;
+    wide dx = 0, dy = 0;
+    bool moving = false;
+    bool nudged_when_painted = false;
+    wide now_l = INT64_MAX, now_t = INT64_MAX, now_r = INT64_MIN, now_b = INT64_MIN;
+    wide then_l = INT64_MAX, then_t = INT64_MAX, then_r = INT64_MIN, then_b = INT64_MIN;
+    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    ceq* n = first;
+    for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
+        if (n->kind != ceq_kind_space) {
+            const cinfo_char* info = ceq_char_info(n);
+            if (info == nullptr || info->accents != nullptr) break;
+        }
+        painted_node* record = painted_.find_record(n);
+        if (record == nullptr || !record->holds(n)) break;
+        const myrect& nb = n->box;
+        const myrect& rb = record->box;
+        const wide l = nb.left + bx, t = nb.top + by;
+        const wide pl = rb.left + px, pt = rb.top + py;
+        if (n == first) {
+            dx = l - pl, dy = t - pt;
+            moving = dx != 0 || dy != 0;
+            if (moving && !at_.copies_allowed) break;
+        } else if (l - pl != dx || t - pt != dy) {
+            break;
+        }
+        // Moved, it is copied only as it was painted: no nudge, the same size (and not empty, which
+        // the picture's edge would cut away).
+        const bool nudged = !record->nudge.is_zero();
+        if (moving && nudged) break;
+        const wide w = wide{nb.right} - nb.left, h = wide{nb.bottom} - nb.top;
+        if (w != wide{rb.right} - rb.left || h != wide{rb.bottom} - rb.top || w <= 0 || h <= 0) break;
+        nudged_when_painted = nudged_when_painted || nudged;
+        now_l = std::min(now_l, l), now_t = std::min(now_t, t);
+        now_r = std::max(now_r, l + w), now_b = std::max(now_b, t + h);
+        then_l = std::min(then_l, pl), then_t = std::min(then_t, pt);
+        then_r = std::max(then_r, pl + w), then_b = std::max(then_b, pt + h);
+        // Its pixels, as pixel_reach_of() has them.
+        const myrect& e = n->extent;
+        const myrect& ink = record->ink;
+        wide rl = e.left + pl, rt = e.top + pt, rr = e.right + pl + 1, rbm = e.bottom + pt + 1;
+        if (has_ink(ink)) {
+            rl = std::min(rl, ink.left + pl), rt = std::min(rt, ink.top + pt);
+            rr = std::max(rr, ink.right + pl), rbm = std::max(rbm, ink.bottom + pt);
+        }
+        reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
+        reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
+        if (stretch_count_ == stretch_members_.size()) [[unlikely]]
+            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
+        stretch_members_[stretch_count_++] = {
+            n,
+            {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)},
+            0,
+            0,
+            pixel_rect{},
+            record};
+    }
+    const myrect& in = at_.bounds;
+    const myrect& was_in = at_.painted_bounds;
+    const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const bool strictly_in_last =
+        was_in.left < then_l && then_r < was_in.right && was_in.top < then_t && then_b < was_in.bottom;
+    // Unmoved on the last picture's edge, a node is copied where it is, as painted.
+    const bool edge_copies = moving || strictly_in_last || (at_.copies_allowed && !nudged_when_painted);
+    if (stretch_count_ == members_begin || !edge_copies || !fits(reach_l) || !fits(reach_t) || !fits(reach_r) ||
+        !fits(reach_b) || !fits(dx) || !fits(dy) ||
+        !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
+        !(was_in.left <= then_l && then_r <= was_in.right && was_in.top <= then_t && then_b <= was_in.bottom)) {
+        stretch_count_ = members_begin;
+        return false;
+    }
+    const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
+    // The nodes claim their pieces of ink in order (within their reach, which fits the int range).
+    for (std::size_t m = members_begin; m < stretch_count_; ++m) {
+        reuse_runs::member& member = stretch_members_[m];
+        member.pieces_begin = claimed_count_;
+        if (const myrect& ink = member.record->ink; has_ink(ink)) {
+            const int pl = member.record->box.left + painted.left, pt = member.record->box.top + painted.top;
+            if (!claim_piece(member.node, {ink.left + pl, ink.top + pt, ink.right + pl, ink.bottom + pt}, shift))
+                found.unknown = true;
+        }
+        member.pieces_end = claimed_count_;
+    }
+    found.after = n;
+    found.shift = shift;
+    found.reach = {static_cast<int>(reach_l), static_cast<int>(reach_t), static_cast<int>(reach_r),
+                   static_cast<int>(reach_b)};
+    found.all_stay = !moving && strictly_in_last;
+    return true;
+}
+
+ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& painted) {
+    const std::size_t members_begin = stretch_count_;
+    const std::size_t pieces_begin = claimed_count_;
+    stretch found;
+    if (!gather_stretch_inside(first, box, painted, found)) gather_stretch_anywhere(first, box, painted, found);
+    const pixel_shift shift = found.shift;
+    const pixel_rect reach = found.reach;
+    const bool all_stay = found.all_stay;
+    const bool unknown = found.unknown;
+    ceq* n = found.after;
+    const std::size_t members_end = stretch_count_;
+    if (members_end == members_begin) return first;
+    const reuse_runs::member& head = stretch_members_[members_begin];
+    const myrect first_box = moved(first->box, box.left, box.top);
+    const myrect first_painted = moved(head.record->box, painted.left, painted.top);
+    std::vector<candidate>& out = candidates_;
+    const bool joins =
+        !out.empty() && out.back().last->next == first && out.back().shift == shift && out.back().claimed_itself;
+    candidate& c = out.emplace_back(first, head.record, first_box, first_painted, shift, reach, pieces_begin,
+                                    claimed_count_, true, all_stay, joins);
+    c.last = stretch_members_[members_end - 1].node;
+    c.unknown = unknown;
+    // One node is a candidate as any other.
+    if (members_end - members_begin == 1)
+        --stretch_count_;
+    else
+        c.members_begin = members_begin, c.members_end = members_end;
+    return n;
+}
+
+void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins) {
+    // Its nodes' boxes are their parent's, which the stretch's first node's gives.
+    const int box_dx = from.box.left - from.node->box.left, box_dy = from.box.top - from.node->box.top;
+    const int painted_dx = from.painted.left - from.record->box.left;
+    const int painted_dy = from.painted.top - from.record->box.top;
+    const reuse_runs::member& head = stretch_members_[begin];
+    pixel_rect reach = head.reach;
+    bool all_stay = true;
+    bool unknown = false;
+    for (std::size_t m = begin; m < end; ++m) {
+        const reuse_runs::member& member = stretch_members_[m];
+        reach = reach.united(member.reach);
+        all_stay =
+            all_stay && stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
+                                       moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
+        unknown = unknown || holds_unknown_ink(member.node);
+    }
+    candidate& c = candidates_.emplace_back(
+        head.node, head.record, moved(head.node->box, box_dx, box_dy), moved(head.record->box, painted_dx, painted_dy),
+        from.shift, reach, head.pieces_begin, stretch_members_[end - 1].pieces_end, true, all_stay, joins);
+    c.last = stretch_members_[end - 1].node;
+    c.unknown = unknown;
+    if (end - begin > 1) c.members_begin = begin, c.members_end = end;
+}
+
+void reuse_plan::take_apart(std::size_t stretch, const obstacle& in_the_way) {
+    const candidate s = candidates_[stretch];  // the list grows under it
+    std::size_t m = s.members_begin;
+    // The ink met before what stood in the way all goes the stretch's way: the nodes left of it
+    // need not look at the ink again.
+    if (in_the_way.first_in_ink) {
+        while (m < s.members_end && stretch_members_[m].reach.right <= in_the_way.rect.left) ++m;
+        if (m > s.members_begin) {
+            const std::size_t clear = candidates_.size();
+            add_part(s, s.members_begin, m, false);
+            const pixel_rect clear_reach = candidates_[clear].reach;
+            reuse_run(clear, clear + 1, true, &clear_reach);
+            candidates_[clear].done = true;
+        }
+    }
+    const auto stands_in_the_way = [&](const reuse_runs::member& member) {
+        if (in_the_way.at_edge) return !lands_whole(member.reach, s.shift);
+        return !in_the_way.rect.is_empty() && member.reach.meets(in_the_way.rect);
+    };
+    const std::size_t begin = candidates_.size();
+    while (m < s.members_end) {
+        std::size_t part_end = m + 1;
+        if (!stands_in_the_way(stretch_members_[m]))
+            while (part_end < s.members_end && !stands_in_the_way(stretch_members_[part_end])) ++part_end;
+        add_part(s, m, part_end, candidates_.size() > begin);
+        m = part_end;
+    }
+    const std::size_t end = candidates_.size();
+    if (begin == end) return;
+    // Nothing stood in the way of any node: the stretch is halved.
+    if (end - begin == 1 && candidates_[begin].is_stretch()) {
+        const candidate whole = candidates_[begin];
+        candidates_.pop_back();
+        const std::size_t middle = whole.members_begin + (whole.members_end - whole.members_begin) / 2;
+        add_part(s, whole.members_begin, middle, false);
+        add_part(s, middle, whole.members_end, true);
+    }
+    const std::size_t parts_end = candidates_.size();
+    reuse_run(begin, parts_end, false, nullptr);
+    for (std::size_t i = begin; i < parts_end; ++i) candidates_[i].done = true;
 }
 
 [[gnu::always_inline]] inline bool reuse_plan::settles(ceq* node, painted_node* found, const myrect& box,
@@ -119,10 +373,11 @@ void reuse_plan::walk_into(ceq* node, const myrect& box, const myrect& painted, 
     // A copy to where it was (a node on the picture's edge) keeps its pixels as a node kept does.
     const pixel_shift shift = shift_of(box, painted);
     std::vector<candidate>& out = candidates_;
-    const bool joins = !out.empty() && out.back().node->next == node && out.back().shift == shift &&
+    const bool joins = !out.empty() && out.back().last->next == node && out.back().shift == shift &&
                        out.back().claimed_itself == (ancestor == nullptr);
     candidate& c = out.emplace_back(node, found, box, painted, shift, pixel_rect{}, claimed_count_, 0,
                                     ancestor == nullptr, stays, joins);
+    c.last = node;
     if (c.claimed_itself) {
         c.reach = claim_ink(node, record.ink, painted, shift);
         c.pieces_end = claimed_count_;
@@ -156,6 +411,7 @@ void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const
     if (root == nullptr || ceqn_program().show_nesting_level != 0) return;
     std::vector<candidate>& candidates = candidates_;
     candidates.clear();
+    stretch_count_ = 0;
     find_candidates(root, origin, painted_origin, nullptr);
 
     // The runs of siblings going the same way, each with the pixels of all its nodes.
@@ -179,9 +435,10 @@ void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const
 
     for (const run_span& r : runs) reuse_run(r.begin, r.end, false, &r.reach);
     // The children of the nodes given up join the list as candidates in their turn.
+    // (Stretches taken apart were tried already.)
     for (std::size_t begin = runs.empty() ? 0 : runs.back().end, end = 0; begin < candidates.size(); begin = end) {
         end = run_end(begin);
-        reuse_run(begin, end, false, nullptr);
+        if (!candidates[begin].done) reuse_run(begin, end, false, nullptr);
     }
     finish_run_copies(copies_ahead && !nudged_part_);
 }
@@ -250,7 +507,12 @@ pixel_rect reuse_plan::run_reach(std::size_t begin, std::size_t end) const {
 
 void reuse_plan::reuse_run(std::size_t begin, std::size_t end, bool ink_checked, const pixel_rect* reach) {
     if (end - begin == 1) {
-        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr)) give_up(candidates_[begin]);
+        if (!candidates_[begin].is_stretch()) {
+            if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, nullptr)) give_up(candidates_[begin]);
+            return;
+        }
+        obstacle in_the_way;
+        if (!reuse_whole(begin, end, candidates_[begin].reach, ink_checked, &in_the_way)) take_apart(begin, in_the_way);
         return;
     }
     obstacle in_the_way;
@@ -297,7 +559,8 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
     };
     if (!unknown_ink_.empty())
         for (std::size_t i = begin; i < end; ++i)
-            if (holds_unknown_ink(candidates_[i].node)) return blocked_by(&candidates_[i].reach, false);
+            if (candidates_[i].unknown || holds_unknown_ink(candidates_[i].node))
+                return blocked_by(&candidates_[i].reach, false);
     const candidate& first = candidates_[begin];
     if (first.moves()) {
         if (!lands_whole(reach, first.shift)) {
@@ -310,7 +573,11 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         members.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const candidate& c = candidates_[i];
-            members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
+            if (c.is_stretch())
+                members.insert(members.end(), stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
+                               stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
+            else
+                members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
         }
         runs_.add_copy(first.shift, first.claimed_itself, members, &reach);
         return true;
@@ -332,14 +599,23 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
     kept_rects_.insert(kept_rects_.end(), rects.begin(), rects.end());
     // The walk passes over the nodes of a run kept (one on the picture's edge only when nothing was
     // drawn between paints: else it may have to be copied in place after all).
-    if (end - begin > 1) {
+    if (end - begin > 1 || first.is_stretch()) {
         const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
                                          candidates_.begin() + static_cast<std::ptrdiff_t>(end),
                                          [](const candidate& c) { return !c.stays; });
         kept_records_.clear();
-        for (std::size_t i = begin + 1; i < end; ++i)
-            kept_records_.push_back({candidates_[i].node, candidates_[i].record});
-        runs_.add_kept(first.node, candidates_[end - 1].node, on_edge, kept_records_);
+        for (std::size_t i = begin; i < end; ++i) {
+            const candidate& c = candidates_[i];
+            if (c.is_stretch()) {
+                for (std::size_t m = c.members_begin; m < c.members_end; ++m)
+                    kept_records_.push_back({stretch_members_[m].node, stretch_members_[m].record});
+            } else {
+                kept_records_.push_back({c.node, c.record});
+            }
+        }
+        // The records after the run's first node.
+        runs_.add_kept(first.node, candidates_[end - 1].last, on_edge,
+                       std::span<const reuse_runs::kept_record>(kept_records_).subspan(1));
     }
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {

@@ -121,6 +121,18 @@ private:
         // It is the next sibling of the candidate before it and goes the same way: the two belong
         // to one run, which is kept or copied as one rectangle when nothing else is in it.
         bool joins_previous = false;
+        // A stretch of plain siblings (characters without accents and spaces) going one way is one
+        // candidate: `node` its first, `last` its last, its nodes [members_begin, members_end) in
+        // stretch_members_, `reach` and the pieces theirs together. A single node is its own last.
+        ceq* last = nullptr;
+        std::size_t members_begin = 0;
+        std::size_t members_end = 0;
+        // One of its nodes meant to keep ink the picture is not known to hold.
+        bool unknown = false;
+        // Tried already in parts (a stretch taken apart): the loop over the candidates found late
+        // passes over it.
+        bool done = false;
+        bool is_stretch() const { return members_end - members_begin > 1; }
     };
     // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
     // is drawn again (moved by `shift`).
@@ -128,6 +140,24 @@ private:
         pixel_shift shift;
     };
     void find_candidates(ceq* node, const myrect& origin, const myrect& painted_origin, const claimed_with* ancestor);
+    // Notes the stretch of plain siblings from `first` (their parent's box at `box`, as painted at
+    // `painted`) that are candidates going one way, as one candidate, and answers the node after it;
+    // `first` itself when it starts none (it is not a plain node, or is not reused as it is).
+    ceq* take_stretch(ceq* first, const myrect& box, const myrect& painted);
+    // The nodes of a stretch, noted in stretch_members_ with their pieces of ink claimed: where it
+    // goes, the pixels of them all, whether they all stay where they were, whether one claimed ink
+    // the picture is not known to hold, and the node after it.
+    struct stretch {
+        pixel_shift shift;
+        qv::platform::pixel_rect reach;
+        bool all_stay = true;
+        bool unknown = false;
+        ceq* after = nullptr;
+    };
+    // Gathers it when it lies wholly inside this picture and the last (else notes nothing: false).
+    bool gather_stretch_inside(ceq* first, const myrect& box, const myrect& painted, stretch& found);
+    // Gathers it anywhere, node by node.
+    void gather_stretch_anywhere(ceq* first, const myrect& box, const myrect& painted, stretch& found);
     // Walks into a node drawn again (at its absolute box now and as painted): its children are
     // candidates in their turn.
     void walk_into(ceq* node, const myrect& box, const myrect& painted, const claimed_with* ancestor);
@@ -141,7 +171,8 @@ private:
     qv::platform::pixel_rect claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
     // The same for a node other than a character without accents.
     qv::platform::pixel_rect claim_subtree_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);
-    void claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
+    // False when the picture is not known to hold the piece.
+    bool claim_piece(ceq* owner, const qv::platform::pixel_rect& piece, pixel_shift shift);
     // A piece the owner means to keep that the picture is not known to hold.
     void note_unknown_ink(ceq* owner);
     bool holds_unknown_ink(const ceq* node) const { return !unknown_ink_.empty() && unknown_ink_.contains(node); }
@@ -166,6 +197,12 @@ private:
     // them that lands in this picture was in the last one (a part the last picture cut at its edge
     // may only land outside this one, as a glyph's edge left of the picture does when it moves down).
     bool lands_whole(const qv::platform::pixel_rect& reach, pixel_shift shift) const;
+    // A stretch not reused whole is tried in parts, as a run: its nodes left of what stood in the way
+    // (when all the ink before it goes the stretch's way) as one, the nodes it meets one by one, and
+    // the nodes between and after as stretches again.
+    void take_apart(std::size_t stretch, const obstacle& in_the_way);
+    // Adds the candidate for the nodes [begin, end) of stretch_members_ from the stretch `from`.
+    void add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins);
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
     // may be reused as they are; if so they are noted as kept or copied. If not, `in_the_way` (when
     // given) says what stands in the way.
@@ -210,6 +247,9 @@ private:
     bool nudged_part_ = false;
     // Working lists, kept from paint to paint so that a paint allocates nothing.
     std::vector<candidate> candidates_;
+    // The first stretch_count_ are the nodes of the stretches; the list only grows.
+    std::vector<reuse_runs::member> stretch_members_;
+    std::size_t stretch_count_ = 0;
     std::vector<qv::platform::pixel_rect> places_;
     std::vector<reuse_runs::member> run_members_;
     std::vector<reuse_runs::kept_record> kept_records_;

@@ -115,9 +115,31 @@ const edit_case k_edits_away[] = {
     {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nbackspace"},
     {"\\B{\\C(12)\\SP(5)\\C(34)\\SP(5)\\C(56)}", "end\nleft\ndelete"},
     {"\\B{\\C(1)\\S(187)\\T(6){\\B{\\C(23)}\\B{\\C(4)}\\V(23)}}", "goto /2/0:2\nbackspace"},
+    // In the middle of a long row of letters, which is kept as one stretch up to the letters next to
+    // the edit, and of italic letters whose ink reaches over their neighbours'.
+    {"\\B{\\C(abcdefghijklmnopqrstuvwxyz)}", "goto /:13\nbackspace"},
+    {"\\B{\\C(fffffffffffffffff)}", "goto /:8\ntype x"},
 };
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
+
+// The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
+// only as a copy to where it is, is drawn again (the marker over it goes), and the picture is a
+// full repaint's.
+TEST_F(IncrementalPaint, AWiderPictureDrawsAgainTheLetterOnItsEdge) {
+    start("\\B{\\C(abcdefgh)}");
+    const ceq* first = editor->root->first_child;
+    myrect pos, ext;
+    editor->absolute_boxes(first, pos, ext);
+    ASSERT_EQ(pos.left - editor->origin.x, 0) << "the first letter on the picture's left edge";
+    const qv::platform::pixel_point at = marker_spot(*editor, first);
+    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
+    editor->bounds.set(0, 0, k_width + 40, k_height);
+    ASSERT_TRUE(painter.resize_buffers(nullptr));
+    ASSERT_NE(painter.paint(), 0);
+    EXPECT_NE(painter.work_bitmap->pixel(at.x, at.y), k_marker);
+    EXPECT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "");
+}
 
 class IncrementalPaintAfterKeys : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
 
@@ -175,6 +197,15 @@ const edit_case k_edits_back[] = {
      "type f\ntype f\nundo\nredo\nreturn\ntype +\ntype 7\nredo\nup\nhome\ntype \\s\ntype +\ndelete\nreturn\n"
      "backspace\ntype \\s"},
 };
+// Long rows of italic letters edited in the middle: the stretches of letters before and after the
+// edit meet ink going another way next to it, and are taken apart there.
+const edit_case k_edits_in_stretches[] = {
+    {"\\B{\\C(fffffffffffff)\\SP(5)\\C(fffffffff)}", "goto /:6\ntype wide\nbackspace\nundo\nleft\ntype f\nundo"},
+    {"\\B{\\C(fjfjfjfjfjfjfj)}", "goto /:7\ntype (\ntype x\nundo\nundo\nshift+right\nshift+right\ndelete\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsInStretches, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_in_stretches),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(EditsUndone, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_back),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
