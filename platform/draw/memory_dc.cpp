@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,6 +176,41 @@ private:
     cairo_surface_t* scratch_;
     cairo_t* cr_;
 };
+
+// The device pixels a path covers when it is one rectangle whose sides run along whole pixel edges
+// (a rule or a bar at a whole-pixel place): filled smoothly, each of them takes the full colour and
+// no other pixel changes. Nothing when the path is any other figure.
+std::optional<pixel_rect> whole_pixel_rectangle(const draw_path& path, double dx, double dy) {
+    const auto& segments = path.segments();
+    // Four corners, the first perhaps repeated, then the close.
+    std::size_t n = segments.size();
+    if (n < 5 || n > 6 || segments.front().kind != draw_path::step::move ||
+        segments.back().kind != draw_path::step::close)
+        return std::nullopt;
+    --n;
+    double x[5], y[5];
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& s = segments[i];
+        if (i > 0 && s.kind != draw_path::step::line) return std::nullopt;
+        x[i] = s.p[0][0] + dx, y[i] = s.p[0][1] + dy;
+        constexpr double k_exact = 1 << 22;  // whole coordinates held exactly
+        if (!(std::abs(x[i]) < k_exact && std::abs(y[i]) < k_exact) || x[i] != std::floor(x[i]) ||
+            y[i] != std::floor(y[i]))
+            return std::nullopt;
+    }
+    if (n == 5 && (x[4] != x[0] || y[4] != y[0])) return std::nullopt;
+    // Sides alternate between level and upright, starting either way.
+    const bool level_first = y[1] == y[0];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t j = (i + 1) % 4;
+        const bool level = (i % 2 == 0) == level_first;
+        if (level ? y[j] != y[i] : x[j] != x[i]) return std::nullopt;
+    }
+    const pixel_rect box =
+        pixel_rect{static_cast<int>(x[0]), static_cast<int>(y[0]), static_cast<int>(x[2]), static_cast<int>(y[2])}
+            .normalized();
+    return box;
+}
 
 // An open figure of level and upright lines between whole pixels (the editing marks, the outlines
 // of empty slots) flattens to its own points: nothing needs cairo. Points cairo would merge (a
@@ -793,6 +829,23 @@ void memory_dc::stroke_path_smooth(const draw_path& path, double width) {
 void memory_dc::smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color) {
     if (!bitmap_ || !bitmap_->is_valid() || path.is_empty()) return;
     const double dx = -window_origin().x, dy = -window_origin().y;
+    if (width == 0.0)
+        if (const auto box = whole_pixel_rectangle(path, dx, dy)) {
+            // Covered wholly or not at all: the colour itself (cairo's opaque fourth byte with it),
+            // without cairo's setting up.
+            note_reach(*box);
+            const pixel_rect part = box->intersect(bitmap_->bounds());
+            record(part);
+            if (part.is_empty()) return;
+            bitmap_->flush();
+            static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+            const auto word = static_cast<wchar_t>(0xFF000000u | color.pixel());
+            for (int y = part.top; y < part.bottom; ++y)
+                std::wmemset(reinterpret_cast<wchar_t*>(bitmap_->row(y) + part.left), word,
+                             static_cast<std::size_t>(part.width()));
+            bitmap_->mark_dirty();
+            return;
+        }
     const double half = std::min(width, coordinate_limit) / 2.0;
     // Every pixel the smoothed edges touch lies within the points' box widened by the half width and
     // one pixel (curves stay within their control points).
