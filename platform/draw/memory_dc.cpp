@@ -464,7 +464,46 @@ struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
     std::size_t bytes = 0;  // of all masks kept
 
-    ~glyph_cache() { clear(); }
+    // The picture and the ink text_out composites the masks with, as pixman sees them: one of each,
+    // made again when the picture's pixels or the text colour are not the ones they were made for
+    // (making them costs about as much as compositing a glyph).
+    pixman_image_t* picture = nullptr;
+    const std::uint32_t* picture_pixels = nullptr;
+    int picture_w = 0, picture_h = 0;
+    std::ptrdiff_t picture_step = 0;
+    pixman_image_t* ink = nullptr;
+    rgb_color ink_color;
+
+    ~glyph_cache() {
+        clear();
+        drop_images();
+    }
+    void drop_images() {
+        if (picture) pixman_image_unref(picture);
+        if (ink) pixman_image_unref(ink);
+        picture = ink = nullptr;
+    }
+    // Both images for compositing onto `bm` in `color`; false when pixman cannot make them.
+    bool images_for(bitmap& bm, rgb_color color) {
+        if (picture == nullptr || picture_pixels != bm.row(0) || picture_w != bm.width() || picture_h != bm.height() ||
+            picture_step != bm.row_step()) {
+            if (picture) pixman_image_unref(picture);
+            picture = pixman_image_create_bits(PIXMAN_x8r8g8b8, bm.width(), bm.height(), bm.row(0),
+                                               static_cast<int>(bm.row_step() * sizeof(std::uint32_t)));
+            picture_pixels = bm.row(0), picture_w = bm.width(), picture_h = bm.height(), picture_step = bm.row_step();
+        }
+        if (ink == nullptr || ink_color != color) {
+            if (ink) pixman_image_unref(ink);
+            // Each 8-bit channel as cairo widens it to 16 bits.
+            constexpr std::uint16_t widen = 257;
+            const pixman_color_t colour{static_cast<std::uint16_t>(color.red * widen),
+                                        static_cast<std::uint16_t>(color.green * widen),
+                                        static_cast<std::uint16_t>(color.blue * widen), 0xFFFF};
+            ink = pixman_image_create_solid_fill(&colour);
+            ink_color = color;
+        }
+        return picture != nullptr && ink != nullptr;
+    }
     static void release(glyph_raster& g) {
         if (g.image) pixman_image_unref(g.image);
         if (g.mask) cairo_surface_destroy(g.mask);
@@ -607,22 +646,26 @@ bool memory_dc::outline_rectangle(std::span<const pixel_point> points) {
     // Most modes give one colour whatever was there (the pen's own, usually).
     const std::uint32_t plain = mix_pixel(mode, pen_pixel, 0);
     const bool is_plain = plain == mix_pixel(mode, pen_pixel, 0xFFFFFFu);
-    const auto mix_span = [&](int y, int x0, int x1) {
-        if (y < box.top || y >= box.bottom) return;
-        std::uint32_t* row = bitmap_->row(y);
-        const int from = std::max(x0, box.left), to = std::min(x1, box.right);
-        if (is_plain) {
-            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | plain;
-        } else {
-            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, pen_pixel, row[x]);
-        }
+    const auto mix_at = [&](std::uint32_t& pixel) {
+        pixel = (pixel & 0xFF000000u) | (is_plain ? plain : mix_pixel(mode, pen_pixel, pixel));
     };
-    mix_span(reach.top, reach.left, reach.right);
-    for (int y = std::max(reach.top + 1, box.top); y < std::min(reach.bottom - 1, box.bottom); ++y) {
-        mix_span(y, reach.left, reach.left + 1);
-        mix_span(y, reach.right - 1, reach.right);
+    // The top and bottom rows where the picture holds them, then the sides down the rows between
+    // (the rectangle is at least two pixels each way).
+    for (const int y : {reach.top, reach.bottom - 1}) {
+        if (y < box.top || y >= box.bottom) continue;
+        std::uint32_t* row = bitmap_->row(y);
+        for (int x = box.left; x < box.right; ++x) mix_at(row[x]);
     }
-    mix_span(reach.bottom - 1, reach.left, reach.right);
+    const int side_top = std::max(reach.top + 1, box.top), side_bottom = std::min(reach.bottom - 1, box.bottom);
+    if (side_top < side_bottom) {
+        const std::ptrdiff_t step = bitmap_->row_step();
+        std::uint32_t* row = bitmap_->row(side_top);
+        const bool left_side = reach.left == box.left, right_side = reach.right == box.right;
+        for (int y = side_top; y < side_bottom; ++y, row += step) {
+            if (left_side) mix_at(row[reach.left]);
+            if (right_side) mix_at(row[reach.right - 1]);
+        }
+    }
     bitmap_->mark_dirty();
     return true;
 }
@@ -876,8 +919,7 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     // The glyphs' masks go onto the picture through pixman itself, as cairo would put them (an opaque
     // colour over the picture through the mask) without cairo's setting up around each one.
     bitmap_->flush();
-    pixman_image_t* picture = nullptr;
-    pixman_image_t* ink = nullptr;
+    bool images_made = false, images_ready = false;
     long long pen_x = static_cast<long long>(x) - window_origin().x;
     const long long pen_y = static_cast<long long>(baseline_y) - window_origin().y;
     std::vector<glyph_outline> large;  // glyphs too big to keep, filled from their outlines
@@ -897,21 +939,13 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
                 // Within the picture's reach, so the corners fit in int.
                 record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
                         static_cast<int>(top + g->height)});
-                if (picture == nullptr) {
-                    picture =
-                        pixman_image_create_bits(PIXMAN_x8r8g8b8, bitmap_->width(), bitmap_->height(), bitmap_->row(0),
-                                                 static_cast<int>(bitmap_->row_step() * sizeof(std::uint32_t)));
-                    // Each 8-bit channel as cairo widens it to 16 bits.
-                    constexpr std::uint16_t widen = 257;
-                    const rgb_color c = text_color();
-                    const pixman_color_t colour{static_cast<std::uint16_t>(c.red * widen),
-                                                static_cast<std::uint16_t>(c.green * widen),
-                                                static_cast<std::uint16_t>(c.blue * widen), 0xFFFF};
-                    ink = pixman_image_create_solid_fill(&colour);
+                if (!images_made) {
+                    images_ready = glyphs_->images_for(*bitmap_, text_color());
+                    images_made = true;
                 }
-                if (picture != nullptr && ink != nullptr)
-                    pixman_image_composite32(PIXMAN_OP_OVER, ink, g->image, picture, 0, 0, 0, 0, static_cast<int>(left),
-                                             static_cast<int>(top), g->width, g->height);
+                if (images_ready)
+                    pixman_image_composite32(PIXMAN_OP_OVER, glyphs_->ink, g->image, glyphs_->picture, 0, 0, 0, 0,
+                                             static_cast<int>(left), static_cast<int>(top), g->width, g->height);
             } else if (std::llabs(left) < coordinate_limit && std::llabs(top) < coordinate_limit) {
                 note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
                             static_cast<int>(top + g->height)});
@@ -919,8 +953,6 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
         }
         if (metrics) pen_x += metrics->cell_inc_x;
     }
-    if (ink != nullptr) pixman_image_unref(ink);
-    if (picture != nullptr) pixman_image_unref(picture);
     // Written past cairo: it is told before it draws the large glyphs.
     bitmap_->mark_dirty();
     for (std::size_t i = 0; i < large.size(); ++i) large_at[i].first = &large[i];
