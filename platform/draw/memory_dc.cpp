@@ -212,6 +212,27 @@ std::optional<pixel_rect> whole_pixel_rectangle(const draw_path& path, double dx
     return box;
 }
 
+// Mixes the one-pixel outline of `reach` (at least two pixels each way) where the picture holds it,
+// inside `box`: the top and bottom rows, then the sides down the rows between. `mix` gives a pixel's
+// new colour from its old one.
+template <class Mix>
+void mix_outline(bitmap& bm, const pixel_rect& reach, const pixel_rect& box, Mix mix) {
+    for (const int y : {reach.top, reach.bottom - 1}) {
+        if (y < box.top || y >= box.bottom) continue;
+        std::uint32_t* row = bm.row(y);
+        for (int x = box.left; x < box.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix(row[x]);
+    }
+    const int side_top = std::max(reach.top + 1, box.top), side_bottom = std::min(reach.bottom - 1, box.bottom);
+    if (side_top >= side_bottom) return;
+    const std::ptrdiff_t step = bm.row_step();
+    std::uint32_t* left = reach.left == box.left ? bm.row(side_top) + reach.left : nullptr;
+    std::uint32_t* right = reach.right == box.right ? bm.row(side_top) + reach.right - 1 : nullptr;
+    for (int y = side_top; y < side_bottom; ++y) {
+        if (left) *left = (*left & 0xFF000000u) | mix(*left), left += step;
+        if (right) *right = (*right & 0xFF000000u) | mix(*right), right += step;
+    }
+}
+
 // An open figure of level and upright lines between whole pixels (the editing marks, the outlines
 // of empty slots) flattens to its own points: nothing needs cairo. Points cairo would merge (a
 // line carried on in the same direction) or drop (a line of no length) step the same pixels.
@@ -646,26 +667,10 @@ bool memory_dc::outline_rectangle(std::span<const pixel_point> points) {
     // Most modes give one colour whatever was there (the pen's own, usually).
     const std::uint32_t plain = mix_pixel(mode, pen_pixel, 0);
     const bool is_plain = plain == mix_pixel(mode, pen_pixel, 0xFFFFFFu);
-    const auto mix_at = [&](std::uint32_t& pixel) {
-        pixel = (pixel & 0xFF000000u) | (is_plain ? plain : mix_pixel(mode, pen_pixel, pixel));
-    };
-    // The top and bottom rows where the picture holds them, then the sides down the rows between
-    // (the rectangle is at least two pixels each way).
-    for (const int y : {reach.top, reach.bottom - 1}) {
-        if (y < box.top || y >= box.bottom) continue;
-        std::uint32_t* row = bitmap_->row(y);
-        for (int x = box.left; x < box.right; ++x) mix_at(row[x]);
-    }
-    const int side_top = std::max(reach.top + 1, box.top), side_bottom = std::min(reach.bottom - 1, box.bottom);
-    if (side_top < side_bottom) {
-        const std::ptrdiff_t step = bitmap_->row_step();
-        std::uint32_t* row = bitmap_->row(side_top);
-        const bool left_side = reach.left == box.left, right_side = reach.right == box.right;
-        for (int y = side_top; y < side_bottom; ++y, row += step) {
-            if (left_side) mix_at(row[reach.left]);
-            if (right_side) mix_at(row[reach.right - 1]);
-        }
-    }
+    if (is_plain)
+        mix_outline(*bitmap_, reach, box, [plain](std::uint32_t) { return plain; });
+    else
+        mix_outline(*bitmap_, reach, box, [=](std::uint32_t pixel) { return mix_pixel(mode, pen_pixel, pixel); });
     bitmap_->mark_dirty();
     return true;
 }
