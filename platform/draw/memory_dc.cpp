@@ -454,6 +454,11 @@ struct glyph_raster {
     // The same pixels as pixman sees them: text_out composites them straight onto the picture.
     pixman_image_t* image = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
+    // What text_out needs of the glyph's measurement, kept with the mask so that one look-up serves
+    // both: its cell increment when it could be measured, and whether it is too big to keep a mask
+    // of (it is then filled from its outline every time).
+    std::optional<int> advance;
+    bool too_big = false;
 };
 
 struct glyph_key {
@@ -541,16 +546,22 @@ struct memory_dc::glyph_cache {
         bytes = 0;
     }
 
-    // The glyph's raster, or nothing for a code without an outline or ink.
-    const glyph_raster* find(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
+    // The glyph's entry (valid until the next call): its mask, none for a code without an outline or
+    // ink or for a glyph too big to keep, and its measurement.
+    const glyph_raster& find(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
         glyph_key key{font, code, smooth};
-        if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
-        glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
+        if (auto it = rasters.find(key); it != rasters.end()) return it->second;
+        const auto metrics = fonts.measure_glyph(font, code);
+        const bool too_big =
+            metrics && (metrics->black_box_x > max_cached_side || metrics->black_box_y > max_cached_side);
+        glyph_raster g = too_big ? glyph_raster{} : rasterize_glyph(fonts, font, code, smooth);
+        g.too_big = too_big;
+        if (metrics) g.advance = metrics->cell_inc_x;
         const std::size_t size = bytes_of(g);
         if (rasters.size() >= max_cached_rasters || bytes + size > max_cached_glyph_bytes) clear();
         auto& stored = rasters.emplace(std::move(key), g).first->second;
         bytes += size;
-        return stored.mask ? &stored : nullptr;
+        return stored;
     }
 
     static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code,
@@ -930,33 +941,33 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     std::vector<glyph_outline> large;  // glyphs too big to keep, filled from their outlines
     std::vector<std::pair<const glyph_outline*, glyph_transform>> large_at;
     for (char16_t code : codes) {
-        const auto metrics = get_glyph_outline_metrics(code);
-        if (metrics && (metrics->black_box_x > max_cached_side || metrics->black_box_y > max_cached_side)) {
+        const glyph_raster& g = glyphs_->find(fonts(), font, code, smooth);
+        if (g.too_big) {
             if (auto outline = fonts().outline_glyph(font, code)) {
                 large.push_back(std::move(*outline));
                 large_at.push_back({nullptr, glyph_transform{1, 1, static_cast<double>(pen_x + window_origin().x),
                                                              static_cast<double>(baseline_y)}});
             }
-        } else if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
-            const long long left = pen_x + g->left, top = pen_y + g->top;
+        } else if (g.mask != nullptr) {
+            const long long left = pen_x + g.left, top = pen_y + g.top;
             // Wholly outside the picture (and far enough to be outside cairo's range): nothing to paint.
-            if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0) {
+            if (left < bitmap_->width() && top < bitmap_->height() && left + g.width > 0 && top + g.height > 0) {
                 // Within the picture's reach, so the corners fit in int.
-                record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
-                        static_cast<int>(top + g->height)});
+                record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g.width),
+                        static_cast<int>(top + g.height)});
                 if (!images_made) {
                     images_ready = glyphs_->images_for(*bitmap_, text_color());
                     images_made = true;
                 }
                 if (images_ready)
-                    pixman_image_composite32(PIXMAN_OP_OVER, glyphs_->ink, g->image, glyphs_->picture, 0, 0, 0, 0,
-                                             static_cast<int>(left), static_cast<int>(top), g->width, g->height);
+                    pixman_image_composite32(PIXMAN_OP_OVER, glyphs_->ink, g.image, glyphs_->picture, 0, 0, 0, 0,
+                                             static_cast<int>(left), static_cast<int>(top), g.width, g.height);
             } else if (std::llabs(left) < coordinate_limit && std::llabs(top) < coordinate_limit) {
-                note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
-                            static_cast<int>(top + g->height)});
+                note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g.width),
+                            static_cast<int>(top + g.height)});
             }
         }
-        if (metrics) pen_x += metrics->cell_inc_x;
+        if (g.advance) pen_x += *g.advance;
     }
     // Written past cairo: it is told before it draws the large glyphs.
     bitmap_->mark_dirty();

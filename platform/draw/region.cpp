@@ -37,17 +37,19 @@ region region::from_rects(std::span<const pixel_rect> rects) {
         row.clear();
         for (const pixel_rect* r : active) row.push_back({r->left, r->right});
         std::sort(row.begin(), row.end(), [](const span& a, const span& b) { return a.left < b.left; });
-        std::vector<span> spans;
-        for (const span& s : row) {
-            if (!spans.empty() && s.left <= spans.back().right)
-                spans.back().right = std::max(spans.back().right, s.right);
+        // Overlapping and touching spans merged in place; a band like the one above only lengthens it.
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            if (row[i].left <= row[kept].right)
+                row[kept].right = std::max(row[kept].right, row[i].right);
             else
-                spans.push_back(s);
+                row[++kept] = row[i];
         }
-        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+        row.resize(kept + 1);
+        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == row)
             out.bands_.back().bottom = y1;
         else
-            out.bands_.push_back({y0, y1, std::move(spans)});
+            out.bands_.push_back({y0, y1, row});
     }
     return out;
 }
