@@ -54,7 +54,7 @@ void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* bo
 void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
     ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (dc == nullptr || eqn == nullptr || node == nullptr || node->subkind == k_class_single_byte) return;
-    const auto* info = dynamic_cast<const cinfo_char*>(node->info);
+    const cinfo_char* info = ceq_char_record(node);
     const bool accented = info != nullptr && info->accents != nullptr;
     if (accented) celem_accent::instance.draw(dc, painter, node);
 

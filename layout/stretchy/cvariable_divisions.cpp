@@ -63,13 +63,8 @@ void paint_curve(qv::platform::draw_context* dc, ceqn_draw* painter, const mycha
 }
 
 void fill_band(qv::platform::draw_context* dc, int left, int top, int right, int bottom) {
-    qv::platform::draw_path band;
-    band.move_to(left, top);
-    band.line_to(right, top);
-    band.line_to(right, bottom);
-    band.line_to(left, bottom);
-    band.close();
-    dc->fill_path_smooth(band, qv::platform::fill_mode::alternate);
+    dc->fill_path_smooth(qv::platform::draw_path::rectangle(left, top, right, bottom),
+                         qv::platform::fill_mode::alternate);
 }
 
 // A bar of thickness t along the top (or bottom) of `r`: a stroke through its middle for vector

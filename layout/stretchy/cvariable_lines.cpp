@@ -64,12 +64,7 @@ void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, c
     const double exact = painted_stroke(node);
     for (int i = 0; i < strokes_; ++i) {
         const double y = tops[i] + t / 2.0 - exact / 2.0;
-        qv::platform::draw_path stroke;
-        stroke.move_to(r.left, y);
-        stroke.line_to(r.right, y);
-        stroke.line_to(r.right, y + exact);
-        stroke.line_to(r.left, y + exact);
-        stroke.close();
-        dc->fill_path_smooth(stroke, qv::platform::fill_mode::alternate);
+        dc->fill_path_smooth(qv::platform::draw_path::rectangle(r.left, y, r.right, y + exact),
+                             qv::platform::fill_mode::alternate);
     }
 }

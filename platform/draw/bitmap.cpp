@@ -24,6 +24,10 @@ cairo_surface_t* make_surface(int width, int height) {
 
 bitmap::bitmap(int width, int height) : surface_(make_surface(width, height)) {
     if (surface_) {
+        // An image surface keeps its buffer for life.
+        pixels_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+        step_ = static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface_)) /
+                static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
         width_ = width;
         height_ = height;
     }
@@ -35,15 +39,23 @@ bitmap::~bitmap() {
 
 bitmap::bitmap(bitmap&& other) noexcept
     : surface_(std::exchange(other.surface_, nullptr)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      step_(std::exchange(other.step_, 0)),
       width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)) {}
+      height_(std::exchange(other.height_, 0)),
+      handed_to_cairo_(other.handed_to_cairo_.exchange(false)),
+      written_past_cairo_(other.written_past_cairo_.exchange(false)) {}
 
 bitmap& bitmap::operator=(bitmap&& other) noexcept {
     if (this != &other) {
         if (surface_) cairo_surface_destroy(surface_);
         surface_ = std::exchange(other.surface_, nullptr);
+        pixels_ = std::exchange(other.pixels_, nullptr);
+        step_ = std::exchange(other.step_, 0);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        handed_to_cairo_ = other.handed_to_cairo_.exchange(false);
+        written_past_cairo_ = other.written_past_cairo_.exchange(false);
     }
     return *this;
 }
@@ -60,24 +72,16 @@ bool bitmap::resize(int width, int height, rgb_color fill_color) {
     return true;
 }
 
-std::uint32_t* bitmap::row(int y) {
-    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_));
-}
-
-const std::uint32_t* bitmap::row(int y) const { return const_cast<bitmap*>(this)->row(y); }
-
-std::ptrdiff_t bitmap::row_step() const {
-    return static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface_)) /
-           static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
+cairo_surface_t* bitmap::surface() const {
+    if (surface_ == nullptr) return nullptr;
+    if (written_past_cairo_.exchange(false, std::memory_order_relaxed)) cairo_surface_mark_dirty(surface_);
+    handed_to_cairo_.store(true, std::memory_order_relaxed);
+    return surface_;
 }
 
 void bitmap::flush() const {
-    if (surface_) cairo_surface_flush(surface_);
-}
-
-void bitmap::mark_dirty() {
-    if (surface_) cairo_surface_mark_dirty(surface_);
+    if (surface_ != nullptr && handed_to_cairo_.exchange(false, std::memory_order_relaxed))
+        cairo_surface_flush(surface_);
 }
 
 rgb_color bitmap::pixel(int x, int y) const {
@@ -103,7 +107,7 @@ void bitmap::fill(rgb_color c) {
 bool bitmap::write_png(const std::filesystem::path& file) const {
     if (!surface_) return false;
     flush();
-    return cairo_surface_write_to_png(surface_, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(surface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 bool bitmap::encode_png(std::string& bytes) const {
@@ -118,7 +122,7 @@ bool bitmap::encode_png(std::string& bytes) const {
         }
         return CAIRO_STATUS_SUCCESS;
     };
-    if (cairo_surface_write_to_png_stream(surface_, append, &bytes) == CAIRO_STATUS_SUCCESS) return true;
+    if (cairo_surface_write_to_png_stream(surface(), append, &bytes) == CAIRO_STATUS_SUCCESS) return true;
     bytes.clear();
     return false;
 }

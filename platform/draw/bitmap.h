@@ -4,6 +4,7 @@
 
 #include "platform/draw/pixel_rect.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -69,20 +70,30 @@ public:
     // The picture as the bytes of a PNG file (replacing `bytes`); false when it cannot be encoded.
     bool encode_png(std::string& bytes) const;
 
-    // Raw rows for the drawing code: 0x00RRGGBB per pixel, `stride` bytes apart. Call mark_dirty after
-    // writing through it and flush before reading after cairo drew.
-    std::uint32_t* row(int y);
-    const std::uint32_t* row(int y) const;
+    // Raw rows for the drawing code: 0x00RRGGBB per pixel, row_step() pixels apart. Call mark_dirty
+    // after writing through them and flush before reading after cairo drew.
+    std::uint32_t* row(int y) { return pixels_ + y * step_; }
+    const std::uint32_t* row(int y) const { return pixels_ + y * step_; }
     // How many pixels apart the rows are, for a walk down a block that asks for its first row only.
-    std::ptrdiff_t row_step() const;
-    cairo_surface_t* surface() const { return surface_; }
+    std::ptrdiff_t row_step() const { return step_; }
+    // The surface for drawing through cairo, which is first told of pixels written past it.
+    cairo_surface_t* surface() const;
+    // Makes what cairo drew since it was handed the surface readable through row().
     void flush() const;
-    void mark_dirty();
+    // Notes pixels written through row(); cairo learns of them before it next gets the surface.
+    void mark_dirty() { written_past_cairo_.store(true, std::memory_order_relaxed); }
 
 private:
+    // A drawing call costs little more than these calls into cairo would, so they are made only
+    // when cairo has something to do: a flush after cairo drew, a dirty mark before it draws again.
+    // Atomic, so that readers of one picture on several threads may each flush it.
     cairo_surface_t* surface_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+    std::ptrdiff_t step_ = 0;
     int width_ = 0;
     int height_ = 0;
+    mutable std::atomic<bool> handed_to_cairo_ = false;
+    mutable std::atomic<bool> written_past_cairo_ = false;
 };
 
 }  // namespace qv::platform

@@ -75,6 +75,18 @@ draw_path draw_path::through(std::span<const pixel_point> points, bool closed) {
     return p;
 }
 
+draw_path draw_path::rectangle(double left, double top, double right, double bottom) {
+    draw_path p;
+    // Its five steps in one allocation: a rule's figure costs little more than its allocations.
+    p.segments_.reserve(5);
+    p.move_to(left, top);
+    p.line_to(right, top);
+    p.line_to(right, bottom);
+    p.line_to(left, bottom);
+    p.close();
+    return p;
+}
+
 draw_path draw_path::ellipse(double left, double top, double right, double bottom) {
     draw_path p;
     p.arc((left + right) / 2, (top + bottom) / 2, std::fabs(right - left) / 2, std::fabs(bottom - top) / 2, 0,

@@ -34,6 +34,9 @@ public:
 
     // A closed figure through the points (a polygon) or an open one (a polyline).
     static draw_path through(std::span<const pixel_point> points, bool closed);
+    // The rectangle (left, top)-(right, bottom) as one closed figure, corners clockwise from the
+    // first.
+    static draw_path rectangle(double left, double top, double right, double bottom);
     // The ellipse whose bounding box is (left, top)-(right, bottom).
     static draw_path ellipse(double left, double top, double right, double bottom);
     // A rectangle with corners rounded by quarters of an ellipse corner_w wide and corner_h high.

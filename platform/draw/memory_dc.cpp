@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,6 +176,62 @@ private:
     cairo_surface_t* scratch_;
     cairo_t* cr_;
 };
+
+// The device pixels a path covers when it is one rectangle whose sides run along whole pixel edges
+// (a rule or a bar at a whole-pixel place): filled smoothly, each of them takes the full colour and
+// no other pixel changes. Nothing when the path is any other figure.
+std::optional<pixel_rect> whole_pixel_rectangle(const draw_path& path, double dx, double dy) {
+    const auto& segments = path.segments();
+    // Four corners, the first perhaps repeated, then the close.
+    std::size_t n = segments.size();
+    if (n < 5 || n > 6 || segments.front().kind != draw_path::step::move ||
+        segments.back().kind != draw_path::step::close)
+        return std::nullopt;
+    --n;
+    double x[5], y[5];
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& s = segments[i];
+        if (i > 0 && s.kind != draw_path::step::line) return std::nullopt;
+        x[i] = s.p[0][0] + dx, y[i] = s.p[0][1] + dy;
+        constexpr double k_exact = 1 << 22;  // whole coordinates held exactly
+        if (!(std::abs(x[i]) < k_exact && std::abs(y[i]) < k_exact) || x[i] != std::floor(x[i]) ||
+            y[i] != std::floor(y[i]))
+            return std::nullopt;
+    }
+    if (n == 5 && (x[4] != x[0] || y[4] != y[0])) return std::nullopt;
+    // Sides alternate between level and upright, starting either way.
+    const bool level_first = y[1] == y[0];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t j = (i + 1) % 4;
+        const bool level = (i % 2 == 0) == level_first;
+        if (level ? y[j] != y[i] : x[j] != x[i]) return std::nullopt;
+    }
+    const pixel_rect box =
+        pixel_rect{static_cast<int>(x[0]), static_cast<int>(y[0]), static_cast<int>(x[2]), static_cast<int>(y[2])}
+            .normalized();
+    return box;
+}
+
+// Mixes the one-pixel outline of `reach` (at least two pixels each way) where the picture holds it,
+// inside `box`: the top and bottom rows, then the sides down the rows between. `mix` gives a pixel's
+// new colour from its old one.
+template <class Mix>
+void mix_outline(bitmap& bm, const pixel_rect& reach, const pixel_rect& box, Mix mix) {
+    for (const int y : {reach.top, reach.bottom - 1}) {
+        if (y < box.top || y >= box.bottom) continue;
+        std::uint32_t* row = bm.row(y);
+        for (int x = box.left; x < box.right; ++x) row[x] = (row[x] & 0xFF000000u) | mix(row[x]);
+    }
+    const int side_top = std::max(reach.top + 1, box.top), side_bottom = std::min(reach.bottom - 1, box.bottom);
+    if (side_top >= side_bottom) return;
+    const std::ptrdiff_t step = bm.row_step();
+    std::uint32_t* left = reach.left == box.left ? bm.row(side_top) + reach.left : nullptr;
+    std::uint32_t* right = reach.right == box.right ? bm.row(side_top) + reach.right - 1 : nullptr;
+    for (int y = side_top; y < side_bottom; ++y) {
+        if (left) *left = (*left & 0xFF000000u) | mix(*left), left += step;
+        if (right) *right = (*right & 0xFF000000u) | mix(*right), right += step;
+    }
+}
 
 // An open figure of level and upright lines between whole pixels (the editing marks, the outlines
 // of empty slots) flattens to its own points: nothing needs cairo. Points cairo would merge (a
@@ -397,6 +454,11 @@ struct glyph_raster {
     // The same pixels as pixman sees them: text_out composites them straight onto the picture.
     pixman_image_t* image = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
+    // What text_out needs of the glyph's measurement, kept with the mask so that one look-up serves
+    // both: its cell increment when it could be measured, and whether it is too big to keep a mask
+    // of (it is then filled from its outline every time).
+    std::optional<int> advance;
+    bool too_big = false;
 };
 
 struct glyph_key {
@@ -428,7 +490,46 @@ struct memory_dc::glyph_cache {
     std::unordered_map<glyph_key, glyph_raster, glyph_key_hash> rasters;
     std::size_t bytes = 0;  // of all masks kept
 
-    ~glyph_cache() { clear(); }
+    // The picture and the ink text_out composites the masks with, as pixman sees them: one of each,
+    // made again when the picture's pixels or the text colour are not the ones they were made for
+    // (making them costs about as much as compositing a glyph).
+    pixman_image_t* picture = nullptr;
+    const std::uint32_t* picture_pixels = nullptr;
+    int picture_w = 0, picture_h = 0;
+    std::ptrdiff_t picture_step = 0;
+    pixman_image_t* ink = nullptr;
+    rgb_color ink_color;
+
+    ~glyph_cache() {
+        clear();
+        drop_images();
+    }
+    void drop_images() {
+        if (picture) pixman_image_unref(picture);
+        if (ink) pixman_image_unref(ink);
+        picture = ink = nullptr;
+    }
+    // Both images for compositing onto `bm` in `color`; false when pixman cannot make them.
+    bool images_for(bitmap& bm, rgb_color color) {
+        if (picture == nullptr || picture_pixels != bm.row(0) || picture_w != bm.width() || picture_h != bm.height() ||
+            picture_step != bm.row_step()) {
+            if (picture) pixman_image_unref(picture);
+            picture = pixman_image_create_bits(PIXMAN_x8r8g8b8, bm.width(), bm.height(), bm.row(0),
+                                               static_cast<int>(bm.row_step() * sizeof(std::uint32_t)));
+            picture_pixels = bm.row(0), picture_w = bm.width(), picture_h = bm.height(), picture_step = bm.row_step();
+        }
+        if (ink == nullptr || ink_color != color) {
+            if (ink) pixman_image_unref(ink);
+            // Each 8-bit channel as cairo widens it to 16 bits.
+            constexpr std::uint16_t widen = 257;
+            const pixman_color_t colour{static_cast<std::uint16_t>(color.red * widen),
+                                        static_cast<std::uint16_t>(color.green * widen),
+                                        static_cast<std::uint16_t>(color.blue * widen), 0xFFFF};
+            ink = pixman_image_create_solid_fill(&colour);
+            ink_color = color;
+        }
+        return picture != nullptr && ink != nullptr;
+    }
     static void release(glyph_raster& g) {
         if (g.image) pixman_image_unref(g.image);
         if (g.mask) cairo_surface_destroy(g.mask);
@@ -445,16 +546,22 @@ struct memory_dc::glyph_cache {
         bytes = 0;
     }
 
-    // The glyph's raster, or nothing for a code without an outline or ink.
-    const glyph_raster* find(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
+    // The glyph's entry (valid until the next call): its mask, none for a code without an outline or
+    // ink or for a glyph too big to keep, and its measurement.
+    const glyph_raster& find(font_service& fonts, const logical_font& font, std::uint16_t code, bool smooth) {
         glyph_key key{font, code, smooth};
-        if (auto it = rasters.find(key); it != rasters.end()) return it->second.mask ? &it->second : nullptr;
-        glyph_raster g = rasterize_glyph(fonts, font, code, smooth);
+        if (auto it = rasters.find(key); it != rasters.end()) return it->second;
+        const auto metrics = fonts.measure_glyph(font, code);
+        const bool too_big =
+            metrics && (metrics->black_box_x > max_cached_side || metrics->black_box_y > max_cached_side);
+        glyph_raster g = too_big ? glyph_raster{} : rasterize_glyph(fonts, font, code, smooth);
+        g.too_big = too_big;
+        if (metrics) g.advance = metrics->cell_inc_x;
         const std::size_t size = bytes_of(g);
         if (rasters.size() >= max_cached_rasters || bytes + size > max_cached_glyph_bytes) clear();
         auto& stored = rasters.emplace(std::move(key), g).first->second;
         bytes += size;
-        return stored.mask ? &stored : nullptr;
+        return stored;
     }
 
     static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code,
@@ -571,22 +678,10 @@ bool memory_dc::outline_rectangle(std::span<const pixel_point> points) {
     // Most modes give one colour whatever was there (the pen's own, usually).
     const std::uint32_t plain = mix_pixel(mode, pen_pixel, 0);
     const bool is_plain = plain == mix_pixel(mode, pen_pixel, 0xFFFFFFu);
-    const auto mix_span = [&](int y, int x0, int x1) {
-        if (y < box.top || y >= box.bottom) return;
-        std::uint32_t* row = bitmap_->row(y);
-        const int from = std::max(x0, box.left), to = std::min(x1, box.right);
-        if (is_plain) {
-            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | plain;
-        } else {
-            for (int x = from; x < to; ++x) row[x] = (row[x] & 0xFF000000u) | mix_pixel(mode, pen_pixel, row[x]);
-        }
-    };
-    mix_span(reach.top, reach.left, reach.right);
-    for (int y = std::max(reach.top + 1, box.top); y < std::min(reach.bottom - 1, box.bottom); ++y) {
-        mix_span(y, reach.left, reach.left + 1);
-        mix_span(y, reach.right - 1, reach.right);
-    }
-    mix_span(reach.bottom - 1, reach.left, reach.right);
+    if (is_plain)
+        mix_outline(*bitmap_, reach, box, [plain](std::uint32_t) { return plain; });
+    else
+        mix_outline(*bitmap_, reach, box, [=](std::uint32_t pixel) { return mix_pixel(mode, pen_pixel, pixel); });
     bitmap_->mark_dirty();
     return true;
 }
@@ -793,6 +888,23 @@ void memory_dc::stroke_path_smooth(const draw_path& path, double width) {
 void memory_dc::smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color) {
     if (!bitmap_ || !bitmap_->is_valid() || path.is_empty()) return;
     const double dx = -window_origin().x, dy = -window_origin().y;
+    if (width == 0.0)
+        if (const auto box = whole_pixel_rectangle(path, dx, dy)) {
+            // Covered wholly or not at all: the colour itself (cairo's opaque fourth byte with it),
+            // without cairo's setting up.
+            note_reach(*box);
+            const pixel_rect part = box->intersect(bitmap_->bounds());
+            record(part);
+            if (part.is_empty()) return;
+            bitmap_->flush();
+            static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+            const auto word = static_cast<wchar_t>(0xFF000000u | color.pixel());
+            for (int y = part.top; y < part.bottom; ++y)
+                std::wmemset(reinterpret_cast<wchar_t*>(bitmap_->row(y) + part.left), word,
+                             static_cast<std::size_t>(part.width()));
+            bitmap_->mark_dirty();
+            return;
+        }
     const double half = std::min(width, coordinate_limit) / 2.0;
     // Every pixel the smoothed edges touch lies within the points' box widened by the half width and
     // one pixel (curves stay within their control points).
@@ -823,51 +935,40 @@ void memory_dc::text_out(int x, int baseline_y, std::u16string_view codes) {
     // The glyphs' masks go onto the picture through pixman itself, as cairo would put them (an opaque
     // colour over the picture through the mask) without cairo's setting up around each one.
     bitmap_->flush();
-    pixman_image_t* picture = nullptr;
-    pixman_image_t* ink = nullptr;
+    bool images_made = false, images_ready = false;
     long long pen_x = static_cast<long long>(x) - window_origin().x;
     const long long pen_y = static_cast<long long>(baseline_y) - window_origin().y;
     std::vector<glyph_outline> large;  // glyphs too big to keep, filled from their outlines
     std::vector<std::pair<const glyph_outline*, glyph_transform>> large_at;
     for (char16_t code : codes) {
-        const auto metrics = get_glyph_outline_metrics(code);
-        if (metrics && (metrics->black_box_x > max_cached_side || metrics->black_box_y > max_cached_side)) {
+        const glyph_raster& g = glyphs_->find(fonts(), font, code, smooth);
+        if (g.too_big) {
             if (auto outline = fonts().outline_glyph(font, code)) {
                 large.push_back(std::move(*outline));
                 large_at.push_back({nullptr, glyph_transform{1, 1, static_cast<double>(pen_x + window_origin().x),
                                                              static_cast<double>(baseline_y)}});
             }
-        } else if (const glyph_raster* g = glyphs_->find(fonts(), font, code, smooth)) {
-            const long long left = pen_x + g->left, top = pen_y + g->top;
+        } else if (g.mask != nullptr) {
+            const long long left = pen_x + g.left, top = pen_y + g.top;
             // Wholly outside the picture (and far enough to be outside cairo's range): nothing to paint.
-            if (left < bitmap_->width() && top < bitmap_->height() && left + g->width > 0 && top + g->height > 0) {
+            if (left < bitmap_->width() && top < bitmap_->height() && left + g.width > 0 && top + g.height > 0) {
                 // Within the picture's reach, so the corners fit in int.
-                record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
-                        static_cast<int>(top + g->height)});
-                if (picture == nullptr) {
-                    picture =
-                        pixman_image_create_bits(PIXMAN_x8r8g8b8, bitmap_->width(), bitmap_->height(), bitmap_->row(0),
-                                                 static_cast<int>(bitmap_->row_step() * sizeof(std::uint32_t)));
-                    // Each 8-bit channel as cairo widens it to 16 bits.
-                    constexpr std::uint16_t widen = 257;
-                    const rgb_color c = text_color();
-                    const pixman_color_t colour{static_cast<std::uint16_t>(c.red * widen),
-                                                static_cast<std::uint16_t>(c.green * widen),
-                                                static_cast<std::uint16_t>(c.blue * widen), 0xFFFF};
-                    ink = pixman_image_create_solid_fill(&colour);
+                record({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g.width),
+                        static_cast<int>(top + g.height)});
+                if (!images_made) {
+                    images_ready = glyphs_->images_for(*bitmap_, text_color());
+                    images_made = true;
                 }
-                if (picture != nullptr && ink != nullptr)
-                    pixman_image_composite32(PIXMAN_OP_OVER, ink, g->image, picture, 0, 0, 0, 0, static_cast<int>(left),
-                                             static_cast<int>(top), g->width, g->height);
+                if (images_ready)
+                    pixman_image_composite32(PIXMAN_OP_OVER, glyphs_->ink, g.image, glyphs_->picture, 0, 0, 0, 0,
+                                             static_cast<int>(left), static_cast<int>(top), g.width, g.height);
             } else if (std::llabs(left) < coordinate_limit && std::llabs(top) < coordinate_limit) {
-                note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g->width),
-                            static_cast<int>(top + g->height)});
+                note_reach({static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + g.width),
+                            static_cast<int>(top + g.height)});
             }
         }
-        if (metrics) pen_x += metrics->cell_inc_x;
+        if (g.advance) pen_x += *g.advance;
     }
-    if (ink != nullptr) pixman_image_unref(ink);
-    if (picture != nullptr) pixman_image_unref(picture);
     // Written past cairo: it is told before it draws the large glyphs.
     bitmap_->mark_dirty();
     for (std::size_t i = 0; i < large.size(); ++i) large_at[i].first = &large[i];

@@ -37,70 +37,84 @@ region region::from_rects(std::span<const pixel_rect> rects) {
         row.clear();
         for (const pixel_rect* r : active) row.push_back({r->left, r->right});
         std::sort(row.begin(), row.end(), [](const span& a, const span& b) { return a.left < b.left; });
-        std::vector<span> spans;
-        for (const span& s : row) {
-            if (!spans.empty() && s.left <= spans.back().right)
-                spans.back().right = std::max(spans.back().right, s.right);
+        // Overlapping and touching spans merged in place; a band like the one above only lengthens it.
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            if (row[i].left <= row[kept].right)
+                row[kept].right = std::max(row[kept].right, row[i].right);
             else
-                spans.push_back(s);
+                row[++kept] = row[i];
         }
-        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+        row.resize(kept + 1);
+        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == row)
             out.bands_.back().bottom = y1;
         else
-            out.bands_.push_back({y0, y1, std::move(spans)});
+            out.bands_.push_back({y0, y1, row});
     }
     return out;
 }
 
-std::vector<region::span> region::combine_spans(const std::vector<span>& a, const std::vector<span>& b, op how) {
-    std::vector<int> xs;
-    xs.reserve(2 * (a.size() + b.size()));
-    for (const auto& s : a) xs.push_back(s.left), xs.push_back(s.right);
-    for (const auto& s : b) xs.push_back(s.left), xs.push_back(s.right);
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+// Both combinations walk the edges of two sorted lists at once, lefts (tops) at even places and
+// rights (bottoms) at odd ones: after the edges up to x, an odd count passed means x lies inside.
+// Touching pieces pass two edges at once and stay inside.
 
-    std::vector<span> out;
+std::vector<region::span> region::combine_spans(const std::vector<span>& a, const std::vector<span>& b, op how) {
+    // One side empty: the other side or nothing, without a walk.
+    if (b.empty()) return how == op::intersect ? std::vector<span>{} : a;
+    if (a.empty()) return how == op::unite ? b : std::vector<span>{};
+    const auto edge = [](const std::vector<span>& v, std::size_t i) {
+        return i % 2 == 0 ? v[i / 2].left : v[i / 2].right;
+    };
+    const std::size_t na = 2 * a.size(), nb = 2 * b.size();
     std::size_t ia = 0, ib = 0;
-    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-        const int x0 = xs[k], x1 = xs[k + 1];
-        while (ia < a.size() && a[ia].right <= x0) ++ia;
-        while (ib < b.size() && b[ib].right <= x0) ++ib;
-        const bool in_a = ia < a.size() && a[ia].left <= x0;
-        const bool in_b = ib < b.size() && b[ib].left <= x0;
+    std::vector<span> out;
+    int x0 = std::min(a.front().left, b.front().left);
+    for (;;) {
+        while (ia < na && edge(a, ia) == x0) ++ia;
+        while (ib < nb && edge(b, ib) == x0) ++ib;
+        if (ia == na && ib == nb) break;
+        const int x1 = ia == na ? edge(b, ib) : ib == nb ? edge(a, ia) : std::min(edge(a, ia), edge(b, ib));
+        const bool in_a = ia % 2 == 1, in_b = ib % 2 == 1;
         const bool in = how == op::unite ? (in_a || in_b) : how == op::subtract ? (in_a && !in_b) : (in_a && in_b);
-        if (!in) continue;
-        if (!out.empty() && out.back().right == x0)
-            out.back().right = x1;
-        else
-            out.push_back({x0, x1});
+        if (in) {
+            if (!out.empty() && out.back().right == x0)
+                out.back().right = x1;
+            else
+                out.push_back({x0, x1});
+        }
+        x0 = x1;
     }
     return out;
 }
 
 region region::combine(const region& a, const region& b, op how) {
-    std::vector<int> ys;
-    ys.reserve(2 * (a.bands_.size() + b.bands_.size()));
-    for (const auto& band : a.bands_) ys.push_back(band.top), ys.push_back(band.bottom);
-    for (const auto& band : b.bands_) ys.push_back(band.top), ys.push_back(band.bottom);
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-
+    if (b.bands_.empty()) return how == op::intersect ? region{} : a;
+    if (a.bands_.empty()) return how == op::unite ? b : region{};
+    const auto edge = [](const std::vector<band>& v, std::size_t i) {
+        return i % 2 == 0 ? v[i / 2].top : v[i / 2].bottom;
+    };
     static const std::vector<span> none;
-    region out;
+    const std::size_t na = 2 * a.bands_.size(), nb = 2 * b.bands_.size();
     std::size_t ia = 0, ib = 0;
-    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
-        const int y0 = ys[k], y1 = ys[k + 1];
-        while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0) ++ia;
-        while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0) ++ib;
-        const auto& sa = ia < a.bands_.size() && a.bands_[ia].top <= y0 ? a.bands_[ia].spans : none;
-        const auto& sb = ib < b.bands_.size() && b.bands_[ib].top <= y0 ? b.bands_[ib].spans : none;
+    region out;
+    int y0 = std::min(a.bands_.front().top, b.bands_.front().top);
+    for (;;) {
+        while (ia < na && edge(a.bands_, ia) == y0) ++ia;
+        while (ib < nb && edge(b.bands_, ib) == y0) ++ib;
+        if (ia == na && ib == nb) break;
+        const int y1 = ia == na   ? edge(b.bands_, ib)
+                       : ib == nb ? edge(a.bands_, ia)
+                                  : std::min(edge(a.bands_, ia), edge(b.bands_, ib));
+        const auto& sa = ia % 2 == 1 ? a.bands_[ia / 2].spans : none;
+        const auto& sb = ib % 2 == 1 ? b.bands_[ib / 2].spans : none;
         auto spans = combine_spans(sa, sb, how);
-        if (spans.empty()) continue;
-        if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
-            out.bands_.back().bottom = y1;
-        else
-            out.bands_.push_back({y0, y1, std::move(spans)});
+        if (!spans.empty()) {
+            if (!out.bands_.empty() && out.bands_.back().bottom == y0 && out.bands_.back().spans == spans)
+                out.bands_.back().bottom = y1;
+            else
+                out.bands_.push_back({y0, y1, std::move(spans)});
+        }
+        y0 = y1;
     }
     return out;
 }

@@ -161,13 +161,8 @@ void bar_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
             const double e = cvariable_element::painted_stroke(node);
             const double x = left + w / 2.0 - e / 2.0;
             const double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-            qv::platform::draw_path stroke;
-            stroke.move_to(x, top);
-            stroke.line_to(x + e, top);
-            stroke.line_to(x + e, bottom);
-            stroke.line_to(x, bottom);
-            stroke.close();
-            dc->fill_path_smooth(stroke, qv::platform::fill_mode::winding);
+            dc->fill_path_smooth(qv::platform::draw_path::rectangle(x, top, x + e, bottom),
+                                 qv::platform::fill_mode::winding);
         }
     }
 }

@@ -502,6 +502,78 @@ TEST(Shapes, SmoothShapesCoverPixelsByTheirShare) {
     EXPECT_EQ(s.bm.pixel(15, 21), rgb_white);
 }
 
+// A smooth fill of a rectangle along whole pixel edges is painted without cairo: every word of the
+// picture, the fourth byte too, must be what cairo itself paints, whichever way round the corners
+// go, wherever the window origin puts them and wherever the picture cuts them.
+TEST(Shapes, WholePixelRectanglesFillAsCairoFillsThem) {
+    struct rectangle_case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;  // closed after the last
+        pixel_point origin;
+    };
+    const rectangle_case cases[] = {
+        {"clockwise bar", {{5, 10}, {25, 10}, {25, 11}, {5, 11}}, {0, 0}},
+        {"anticlockwise, upright first", {{40, 3}, {40, 30}, {20, 30}, {20, 3}}, {0, 0}},
+        {"first corner repeated", {{2, 2}, {9, 2}, {9, 7}, {2, 7}, {2, 2}}, {0, 0}},
+        {"moved by the origin", {{105, 210}, {130, 210}, {130, 214}, {105, 214}}, {100, 200}},
+        {"cut by the picture",
+         {{-6, 40}, {canvas_w + 9, 40}, {canvas_w + 9, canvas_h + 3}, {-6, canvas_h + 3}},
+         {0, 0}},
+        {"wholly outside", {{canvas_w + 2, 1}, {canvas_w + 8, 1}, {canvas_w + 8, 5}, {canvas_w + 2, 5}}, {0, 0}},
+        {"of no height", {{5, 9}, {25, 9}, {25, 9}, {5, 9}}, {0, 0}},
+        {"half-pixel edge (cairo's own)", {{5, 10}, {25, 10}, {25, 11.5}, {5, 11.5}}, {0, 0}},
+        {"not a rectangle", {{5, 10}, {25, 12}, {25, 20}, {5, 20}}, {0, 0}},
+    };
+    const rgb_color colours[] = {rgb_black, rgb_color{10, 200, 77}, rgb_white};
+    for (const auto& k : cases)
+        for (const rgb_color colour : colours) {
+            draw_path path;
+            for (std::size_t i = 0; i < k.corners.size(); ++i) {
+                const auto [x, y] = k.corners[i];
+                if (i == 0)
+                    path.move_to(x, y);
+                else
+                    path.line_to(x, y);
+            }
+            path.close();
+            canvas ours, cairos;
+            ours.scramble(11);
+            cairos.scramble(11);
+            ours.dc.set_window_origin(k.origin);
+            ours.dc.select_brush(brush{brush_style::solid, colour});
+            ours.dc.set_rop2(rop2::xor_pen);  // smooth shapes ignore the mix mode
+            ours.dc.fill_path_smooth(path, fill_mode::alternate);
+
+            cairo_t* cr = cairo_create(cairos.bm.surface());
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+            cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+            for (std::size_t i = 0; i < k.corners.size(); ++i) {
+                const auto [x, y] = k.corners[i];
+                (i == 0 ? cairo_move_to : cairo_line_to)(cr, x - k.origin.x, y - k.origin.y);
+            }
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+
+            ours.bm.flush();
+            cairos.bm.flush();
+            for (int y = 0; y < canvas_h; ++y)
+                ASSERT_EQ(std::memcmp(ours.bm.row(y), cairos.bm.row(y), canvas_w * sizeof(std::uint32_t)), 0)
+                    << k.name << ", row " << y << ", colour " << colour.ref();
+            // What changed lies within what was recorded.
+            const region recorded = ours.dc.drawn_area().to_region();
+            canvas untouched;
+            untouched.scramble(11);
+            untouched.bm.flush();
+            for (int y = 0; y < canvas_h; ++y)
+                for (int x = 0; x < canvas_w; ++x) {
+                    if (ours.bm.row(y)[x] != untouched.bm.row(y)[x]) {
+                        EXPECT_TRUE(recorded.contains(x, y)) << k.name << ": (" << x << ", " << y << ") not recorded";
+                    }
+                }
+        }
+}
+
 TEST(WindowOrigin, LogicalPointsMoveByMinusTheOrigin) {
     canvas c;
     c.dc.set_window_origin({-3, -3});
@@ -594,6 +666,31 @@ TEST(Bitmap, ResizeKeepsTheSharedPartAndWhitensTheRest) {
     dc.select_bitmap(&none);
     dc.fill_rect({0, 0, 5, 5}, black_brush);  // nothing to draw into, and no harm done
     EXPECT_EQ(none.pixel(0, 0), rgb_black);
+}
+
+// Pixels written past cairo reach cairo before it next draws: a fresh surface is clear to cairo,
+// which would otherwise blend onto nothing instead of onto the white written here.
+TEST(Bitmap, CairoDrawsOverPixelsWrittenPastIt) {
+    bitmap bm(4, 4);
+    bm.fill(rgb_white);
+    cairo_t* cr = cairo_create(bm.surface());
+    cairo_set_source_rgba(cr, 0, 0, 1, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const rgb_color blended = bm.pixel(1, 1);
+    EXPECT_NEAR(blended.red, 127, 1);
+    EXPECT_NEAR(blended.green, 127, 1);
+    EXPECT_EQ(blended.blue, 255);
+
+    // Again after cairo drew, and after the bitmap moved.
+    bitmap moved = std::move(bm);
+    moved.set_pixel(2, 2, rgb_black);
+    cr = cairo_create(moved.surface());
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_NEAR(moved.pixel(2, 2).red, 128, 1);
+    EXPECT_EQ(moved.pixel(2, 2).green, 0);
 }
 
 TEST(Bitmap, PngHoldsThePixels) {

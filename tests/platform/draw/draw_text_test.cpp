@@ -163,6 +163,49 @@ TEST(TextPainting, RepeatedGlyphsPaintTheSameAsTheFirstTime) {
         }
 }
 
+// One context painting in turn in several colours, onto several pictures and onto a picture that
+// grew (new pixels elsewhere in memory) paints each time what a fresh context paints.
+TEST(TextPainting, EachColourAndPictureAsAFreshContextPaintsIt) {
+    const logical_font font = request("REVizeruvOdi", -24);
+    struct step {
+        int picture;  // 0 or 1; 2 is picture 0 after it grew
+        rgb_color color;
+        int x;
+    };
+    const step steps[] = {{0, rgb_color{0, 0, 255}, 5},  {0, rgb_color{200, 10, 0}, 40},  {0, rgb_color{0, 0, 255}, 75},
+                          {1, rgb_color{200, 10, 0}, 5}, {0, rgb_color{200, 10, 0}, 110}, {2, rgb_color{0, 90, 0}, 145},
+                          {2, rgb_color{0, 90, 0}, 180}, {1, rgb_color{0, 0, 255}, 40}};
+    bitmap pictures[2] = {bitmap(240, 60), bitmap(240, 60)};
+    bitmap expected[2] = {bitmap(240, 60), bitmap(240, 60)};
+    for (bitmap* b : {&pictures[0], &pictures[1], &expected[0], &expected[1]}) b->fill(rgb_white);
+    memory_dc dc(product_fonts());
+    dc.select_font(font);
+    for (const step& s : steps) {
+        const int i = s.picture == 2 ? 0 : s.picture;
+        if (s.picture == 2 && pictures[0].width() == 240) {
+            ASSERT_TRUE(pictures[0].resize(260, 70));
+            ASSERT_TRUE(expected[0].resize(260, 70));
+        }
+        dc.select_bitmap(&pictures[i]);
+        dc.set_text_color(s.color);
+        dc.text_out(s.x, 40, u"fg");
+        memory_dc fresh(product_fonts());
+        fresh.select_bitmap(&expected[i]);
+        fresh.select_font(font);
+        fresh.set_text_color(s.color);
+        fresh.text_out(s.x, 40, u"fg");
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int y = 0; y < expected[i].height(); ++y)
+            for (int x = 0; x < expected[i].width(); ++x)
+                ASSERT_EQ(pictures[i].pixel(x, y), expected[i].pixel(x, y))
+                    << "picture " << i << " at " << x << "," << y;
+    bool green = false;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 180; x < 260; ++x) green = green || pictures[0].pixel(x, y) == rgb_color{0, 90, 0};
+    EXPECT_TRUE(green) << "painted after the picture grew";
+}
+
 TEST(TextPainting, VeryLargeGlyphsStayInTheirMeasuredBox) {
     bitmap bm(900, 800);
     bm.fill(rgb_white);

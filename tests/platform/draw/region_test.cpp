@@ -97,6 +97,40 @@ TEST(Region, OneSweepUnionAndIntersectionCoverExactlyTheirPixels) {
     }
 }
 
+// Union, difference and intersection of two regions of many pieces (overlapping, touching, apart,
+// in bands that touch or not) cover exactly the pixels they should and are the canonical region of
+// those pixels, whichever side is empty.
+TEST(Region, CombinationsOfManyPiecesCoverExactlyTheirPixels) {
+    std::mt19937 gen(17);
+    std::uniform_int_distribution<int> at(-2, 30), side(0, 9);
+    const auto random_region = [&](int pieces) {
+        std::vector<pixel_rect> rects;
+        for (int i = 0; i < pieces; ++i) {
+            const int x = at(gen), y = at(gen);
+            rects.push_back({x, y, x + side(gen), y + side(gen)});
+        }
+        return region::from_rects(rects);
+    };
+    for (int round = 0; round < 60; ++round) {
+        const region a = random_region(round % 9), b = random_region((round / 3) % 9);
+        region united = a, without = a, shared = a;
+        united.unite(b);
+        without.subtract(b);
+        shared.intersect(b);
+        expect_pixels(united, [&](int x, int y) { return a.contains(x, y) || b.contains(x, y); });
+        expect_pixels(without, [&](int x, int y) { return a.contains(x, y) && !b.contains(x, y); });
+        expect_pixels(shared, [&](int x, int y) { return a.contains(x, y) && b.contains(x, y); });
+        // Canonical: the same as the region of the same pixels built one row of pixels at a time.
+        for (const region* r : {&united, &without, &shared}) {
+            std::vector<pixel_rect> pixel_rows;
+            for (int y = -5; y < 45; ++y)
+                for (int x = -5; x < 45; ++x)
+                    if (r->contains(x, y)) pixel_rows.push_back({x, y, x + 1, y + 1});
+            ASSERT_EQ(*r, region::from_rects(pixel_rows)) << "round " << round;
+        }
+    }
+}
+
 TEST(Region, OffsetMovesEveryPixel) {
     region r(pixel_rect{0, 0, 3, 3});
     r.unite(region(pixel_rect{5, 5, 7, 7}));
