@@ -313,8 +313,8 @@ void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t 
     if (end - begin > 1) c.members_begin = begin, c.members_end = end;
 }
 
-void reuse_plan::take_apart(std::size_t stretch, const obstacle& in_the_way) {
-    const candidate s = candidates_[stretch];  // the list grows under it
+void reuse_plan::take_apart(std::size_t which, const obstacle& in_the_way) {
+    const candidate s = candidates_[which];  // the list grows under it
     std::size_t m = s.members_begin;
     // The ink met before what stood in the way all goes the stretch's way: the nodes left of it
     // need not look at the ink again.

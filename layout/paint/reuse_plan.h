@@ -197,10 +197,10 @@ private:
     // them that lands in this picture was in the last one (a part the last picture cut at its edge
     // may only land outside this one, as a glyph's edge left of the picture does when it moves down).
     bool lands_whole(const qv::platform::pixel_rect& reach, pixel_shift shift) const;
-    // A stretch not reused whole is tried in parts, as a run: its nodes left of what stood in the way
-    // (when all the ink before it goes the stretch's way) as one, the nodes it meets one by one, and
-    // the nodes between and after as stretches again.
-    void take_apart(std::size_t stretch, const obstacle& in_the_way);
+    // The stretch `which`, not reused whole, is tried in parts, as a run: its nodes left of what
+    // stood in the way (when all the ink before it goes the stretch's way) as one, the nodes it meets
+    // one by one, and the nodes between and after as stretches again.
+    void take_apart(std::size_t which, const obstacle& in_the_way);
     // Adds the candidate for the nodes [begin, end) of stretch_members_ from the stretch `from`.
     void add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins);
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
