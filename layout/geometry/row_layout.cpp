@@ -57,13 +57,18 @@ public:
     // again stay where they were, across or up and down: those are left as they are.
     [[gnu::always_inline]] void place(ceqn* eqn, ceq* c, bool fresh) {
         const int old_left = c->box.left;
-        if (x_ != old_left) {
-            c->box.left = moved_edge(old_left, x_ - old_left);
-            c->box.right = moved_edge(c->box.right, x_ - old_left);
-        }
         // However many children there are, the row ends at the coordinate limit.
-        x_ = ceqn_clamp_coordinate(std::int64_t{x_} +
-                                   (fresh ? ceqn_advance_in_row(eqn, c) : std::int64_t{c->next->box.left} - old_left));
+        if (x_ == old_left && !fresh) {
+            // A child that stays steps to where its next sibling stands.
+            x_ = ceqn_clamp_coordinate(c->next->box.left);
+        } else {
+            if (x_ != old_left) {
+                c->box.left = moved_edge(old_left, x_ - old_left);
+                c->box.right = moved_edge(c->box.right, x_ - old_left);
+            }
+            x_ = ceqn_clamp_coordinate(
+                std::int64_t{x_} + (fresh ? ceqn_advance_in_row(eqn, c) : std::int64_t{c->next->box.left} - old_left));
+        }
         if (const int dy = t_ - c->baseline - c->box.top; dy != 0) {
             c->box.top = moved_edge(c->box.top, dy);
             c->box.bottom = moved_edge(c->box.bottom, dy);
