@@ -707,6 +707,21 @@ namespace {
 
 bool overhangs(const ceq* s) { return s->cell.advance < s->cell.origin_x + s->cell.box.width(); }
 
+// Whether `other` stands after `n` among n's siblings. The two are most often near each other in a
+// row that may be long: the look goes both ways from n at once and stops where it finds `other`.
+bool stands_after(const ceq* n, const ceq* other) {
+    if (other == n) return false;
+    const ceq* ahead = n->next;
+    const ceq* behind = n->previous;
+    while (ahead != nullptr || behind != nullptr) {
+        if (ahead == other) return true;
+        if (behind == other) return false;
+        if (ahead != nullptr) ahead = ahead->next;
+        if (behind != nullptr) behind = behind->previous;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ceqn::mark_dirty_upwards(ceq* node) {
@@ -719,14 +734,7 @@ void ceqn::mark_dirty_upwards(ceq* node) {
             if (restyles) {
                 if (ceq* run = ceqn_restyle_letters_around(q, p)) {
                     // The run may begin after p (p itself not a letter); never start later than p.
-                    bool after = false;
-                    for (const ceq* n = p->next; n != nullptr; n = n->next) {
-                        if (n == run) {
-                            after = true;
-                            break;
-                        }
-                    }
-                    if (!after) start = run;
+                    if (!stands_after(p, run)) start = run;
                 }
             }
             while (start->previous != nullptr && start->previous->kind == ceq_kind_hfill) {
@@ -769,15 +777,7 @@ void ceqn::mark_dirty_upwards(ceq* node) {
             }
             // Keep the earliest start when the row was already dirty further left.
             ceq* earlier = record->first_dirty;
-            bool keep_earlier = false;
-            if (earlier != nullptr && earlier->parent == q) {
-                for (const ceq* n = earlier->next; n != nullptr; n = n->next) {
-                    if (n == start) {
-                        keep_earlier = true;
-                        break;
-                    }
-                }
-            }
+            const bool keep_earlier = earlier != nullptr && earlier->parent == q && stands_after(earlier, start);
             if (!keep_earlier) record->first_dirty = start;
         }
         p->mark_changed();

@@ -30,121 +30,177 @@ bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 
-// The row's ink grows by what each child adds to its parent's extent.
-void add_child_ink(const ceq* c, myrect& ink) {
-    const myrect r = ceq_child_extent_rect(c);
-    ink.left = std::min(ink.left, r.left);
-    ink.top = std::min(ink.top, r.top);
-    ink.right = std::max(ink.right, r.right);
-    ink.bottom = std::max(ink.bottom, r.bottom);
-}
-
-// An edge moved (past the int range it stops at its ends, as myrect::offset stops it). Children
-// move either across or up and down: only the two edges that move are touched.
+// An edge moved (past the int range it stops at its ends, as myrect::offset stops it), the test
+// for the rare overflow off the common path. Children move either across or up and down: only the
+// two edges that move are touched.
 int moved_edge(int v, int dx) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + dx, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
-void move_across(ceq* child, int dx) {
-    child->box.left = moved_edge(child->box.left, dx);
-    child->box.right = moved_edge(child->box.right, dx);
+    int sum = 0;
+    if (__builtin_add_overflow(v, dx, &sum)) [[unlikely]]
+        return dx > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
 }
 
-// Most children of a row laid out again stay where they were, across or up and down: those are
-// left as they are. A row whose baseline moved moves them all, up or down only.
-void place_vertically(ceq* child, int baseline) {
-    if (const int dy = baseline - child->baseline - child->box.top; dy != 0) {
-        child->box.top = moved_edge(child->box.top, dy);
-        child->box.bottom = moved_edge(child->box.bottom, dy);
+// The walk along a row's children: where the next child starts, and the row's height and ink so far.
+class row_walk {
+public:
+    // Children go on baseline t, which the box's own baseline need not be: a fence or bar around the
+    // row moves it to the row's middle after the row was placed.
+    explicit row_walk(int t) : t_(t) {
+        // Empty, so that the first child's ink replaces it (a row placed here has children).
+        ink_.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+                 std::numeric_limits<int>::min());
     }
+
+    // Puts child c where the walk stands, on the baseline, and steps on by c's advance: worked out
+    // anew (with c in its new place) when `fresh`, else the distance from c's old place to its next
+    // sibling's, which is no step at all for a child that stays. Most children of a row laid out
+    // again stay where they were, across or up and down: those are left as they are.
+    [[gnu::always_inline]] void place(ceqn* eqn, ceq* c, bool fresh) {
+        const int old_left = c->box.left;
+        // However many children there are, the row ends at the coordinate limit.
+        if (x_ == old_left && !fresh) {
+            // A child that stays steps to where its next sibling stands.
+            x_ = ceqn_clamp_coordinate(c->next->box.left);
+        } else {
+            if (x_ != old_left) {
+                c->box.left = moved_edge(old_left, x_ - old_left);
+                c->box.right = moved_edge(c->box.right, x_ - old_left);
+            }
+            x_ = ceqn_clamp_coordinate(
+                std::int64_t{x_} + (fresh ? ceqn_advance_in_row(eqn, c) : std::int64_t{c->next->box.left} - old_left));
+        }
+        if (const int dy = t_ - c->baseline - c->box.top; dy != 0) {
+            c->box.top = moved_edge(c->box.top, dy);
+            c->box.bottom = moved_edge(c->box.bottom, dy);
+        }
+        height_ = std::max(height_, c->box.bottom);
+        // The row's ink grows by what each child adds to its parent's extent.
+        const myrect r = ceq_child_extent_rect(c);
+        ink_.left = std::min(ink_.left, r.left);
+        ink_.top = std::min(ink_.top, r.top);
+        ink_.right = std::max(ink_.right, r.right);
+        ink_.bottom = std::max(ink_.bottom, r.bottom);
+        c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+    }
+
+    // The box takes the size, baseline and extent of what was placed. Its own marks stay until its
+    // parent has placed it: the parent's row must know that the box changed.
+    void finish(ceq* box) const {
+        if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
+        box->box.set(0, 0, std::max(x_, 0), height_);
+        box->baseline = t_;
+        box->extent = ink_;
+        ceq_clamp_geometry(box);
+    }
+
+private:
+    int t_;
+    int x_ = 0;
+    int height_ = 0;
+    myrect ink_;
+};
+
+// Whether a child's advance may have changed, asked of the children of a row laid out again in
+// order, each before it is placed (placing clears its marks). The pair rules read the child, its
+// left sibling, its right neighbour past any zero-width marks and whether that neighbour is the
+// last; a new mark right after the child has no old place to measure from, and a mark passed over
+// that changed may stand where a node was taken out (the neighbour past the marks is then another
+// one).
+class change_reach {
+public:
+    // The walk starts at `first`, with no changed child before it.
+    explicit change_reach(const ceq* first) : dirty_(dirty_or_null(first)) {}
+
+    bool reaches(const ceq* c) {
+        const ceq* next = c->next;
+        const bool next_dirty = dirty_or_null(next);
+        bool reached = dirty_ || previous_dirty_ || next == nullptr || next_dirty;
+        const ceq* right = next;
+        while (!reached && ceqn_is_row_mark(right)) {
+            right = right->next;
+            reached = dirty_or_null(right);
+        }
+        if (!reached) reached = right == nullptr || dirty_or_null(right->next);
+        // A change before a run of zero-width marks reaches the node after them.
+        previous_dirty_ = dirty_ || (previous_dirty_ && ceqn_is_row_mark(c));
+        // Worked out a step ahead, as the next child's.
+        dirty_ = next_dirty;
+        return reached;
+    }
+
+private:
+    bool dirty_;
+    bool previous_dirty_ = false;
+};
+
+// What one look along a row's children finds before any is placed: the baseline they go on (the
+// largest of theirs and the row's own), and the first and last of them that changed.
+struct row_survey {
+    int baseline;
+    const ceq* first_changed = nullptr;
+    const ceq* last_changed = nullptr;
+};
+
+row_survey survey_row(const ceq* box, int default_baseline) {
+    row_survey s{default_baseline};
+    for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
+        s.baseline = std::max(s.baseline, c->baseline);
+        if (is_dirty(c)) {
+            if (s.first_changed == nullptr) s.first_changed = c;
+            s.last_changed = c;
+        }
+    }
+    return s;
 }
 
-// The first child of an incremental row before which every child keeps its advance, whatever the
-// children from the first changed one on did: a child's advance reads the child, the siblings up to
-// its right neighbour past any marks, and the sibling after that neighbour. Null when no child is
-// that far from the change, or the row does not say where the change begins.
-const ceq* end_of_unchanged_advances(const ceq* box) {
-    const auto* record = dynamic_cast<const cinfo_box*>(box->info);
-    const ceq* changed = record != nullptr ? record->first_dirty : nullptr;
-    if (changed == nullptr || changed->parent != box || changed->previous == nullptr) return nullptr;
-    // The furthest a neighbour may stand is two siblings before the change; children before the last
-    // node at or before there that is not a mark have theirs no further.
-    const ceq* end = changed->previous->previous;
-    while (end != nullptr && ceqn_is_row_mark(end)) end = end->previous;
-    if (end == nullptr) return nullptr;
-    // The row's mark of where the change begins is only trusted as far as the children say so.
-    for (const ceq* c = box->first_child; c != changed; c = c->next)
-        if (is_dirty(c)) return nullptr;
+// The first child before which every child keeps its advance, whatever the children from the first
+// changed one on did: a child's advance reads the child, the siblings up to its right neighbour past
+// any marks, and the sibling after that neighbour. The furthest a neighbour may stand is two
+// siblings before the change; children before the last node at or before there that is not a mark
+// have theirs no further. Null when no child is that far from the change.
+const ceq* end_of_unchanged_advances(const ceq* first_changed) {
+    if (first_changed == nullptr || first_changed->previous == nullptr) return nullptr;
+    const ceq* end = first_changed->previous->previous;
+    while (ceqn_is_row_mark(end)) end = end->previous;
     return end;
 }
 
-// Places the children (again): horizontally from the advances (worked out anew only where they
-// can have changed when `incremental`), every one vertically on baseline t; the box's size, baseline
-// and extent follow. The box's own baseline does not say where its children stand: a fence or bar
-// around the row moves it to the row's middle after the row was placed. The box's own marks stay until its parent has
-// placed it: the parent's row must know that the box changed.
-void place_row(ceqn* eqn, ceq* box, int t, bool incremental) {
-    int x = 0;
-    int height = 0;
-    // Empty, so that the first child's ink replaces it (a row placed here has children).
-    myrect ink;
-    ink.set(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-            std::numeric_limits<int>::min());
-    ceq* c = box->first_child;
-    // Unchanged children far enough before the change keep their advances (and, most often, their
-    // places): the walk over them asks nothing of their neighbours.
-    if (const ceq* end = incremental ? end_of_unchanged_advances(box) : nullptr; end != nullptr) {
-        for (; c != end; c = c->next) {
-            const int old_left = c->box.left;
-            if (x != old_left) move_across(c, x - old_left);
-            x = ceqn_clamp_coordinate(std::int64_t{x} + (std::int64_t{c->next->box.left} - old_left));
-            place_vertically(c, t);
-            height = std::max(height, c->box.bottom);
-            add_child_ink(c, ink);
-            c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
-        }
-    }
-    bool previous_dirty = false;  // the marks are cleared as the walk goes on
-    // Whether the child the walk is at is dirty: worked out a step ahead, as the next child's.
-    bool dirty = is_dirty(c);
-    for (; c != nullptr; c = c->next) {
-        const int old_left = c->box.left;
-        const ceq* next = c->next;
-        const bool next_dirty = dirty_or_null(next);
-        // The pair rules read the child, its left sibling, its right neighbour past any zero-width
-        // marks and whether that neighbour is the last; a new mark right after the child has no
-        // old place to measure from, and a mark passed over that changed may stand where a node
-        // was taken out (the neighbour past the marks is then another one).
-        bool recompute = !incremental || dirty || previous_dirty || next == nullptr || next_dirty;
-        const ceq* right = next;
-        while (!recompute && ceqn_is_row_mark(right)) {
-            right = right->next;
-            recompute = dirty_or_null(right);
-        }
-        if (!recompute) recompute = right == nullptr || dirty_or_null(right->next);
-        if (x != old_left) move_across(c, x - old_left);
-        // However many children there are, the row ends at the coordinate limit.
-        x = ceqn_clamp_coordinate(std::int64_t{x} +
-                                  (recompute ? ceqn_advance_in_row(eqn, c) : std::int64_t{next->box.left} - old_left));
-        place_vertically(c, t);
-        height = std::max(height, c->box.bottom);
-        add_child_ink(c, ink);
-        c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
-        // A change before a run of zero-width marks reaches the node after them.
-        previous_dirty = dirty || (previous_dirty && ceqn_is_row_mark(c));
-        dirty = next_dirty;
-    }
-    if (box->info != nullptr) static_cast<cinfo_box*>(box->info)->first_dirty = nullptr;
-    box->box.set(0, 0, std::max(x, 0), height);
-    box->baseline = t;
-    box->extent = ink;
-    ceq_clamp_geometry(box);
+// The first child past every change: from there on a child keeps its advance when a node that is
+// not a mark follows it. A change reaches past the marks after it to the node after them, whose
+// advance is worked out anew. The row's first child when none changed.
+const ceq* start_of_settled_children(const row_survey& s, const ceq* first) {
+    if (s.last_changed == nullptr) return first;
+    const ceq* c = s.last_changed->next;
+    while (ceqn_is_row_mark(c)) c = c->next;
+    return c != nullptr ? c->next : nullptr;
 }
 
-int largest_baseline(const ceq* box, int default_baseline) {
-    int t = default_baseline;
-    for (const ceq* c = box->first_child; c != nullptr; c = c->next) t = std::max(t, c->baseline);
-    return t;
+// Places the children (again) on the largest of their baselines and the row's default one:
+// horizontally from the advances (worked out anew only where they can have changed when
+// `incremental`); the box's size, baseline and extent follow.
+void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
+    const row_survey s = survey_row(box, default_baseline);
+    row_walk walk(s.baseline);
+    ceq* c = box->first_child;
+    if (!incremental) {
+        for (; c != nullptr; c = c->next) walk.place(eqn, c, true);
+        walk.finish(box);
+        return;
+    }
+    // Unchanged children far enough before the first change keep their advances (and, most often,
+    // their places): the walk over them asks nothing of their neighbours.
+    if (const ceq* end = end_of_unchanged_advances(s.first_changed); end != nullptr) {
+        for (; c != end; c = c->next) walk.place(eqn, c, false);
+    }
+    change_reach reach(c);
+    const ceq* settled = start_of_settled_children(s, box->first_child);
+    for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
+    // Past the last change only the last children and those before a mark ask their neighbours.
+    for (; c != nullptr; c = c->next) {
+        const ceq* next = c->next;
+        walk.place(eqn, c, next == nullptr || ceqn_is_row_mark(next) ? reach.reaches(c) : false);
+    }
+    walk.finish(box);
 }
 
 }  // namespace
@@ -167,15 +223,12 @@ void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
 
 void ceqn_layout_row(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
-    const int default_baseline = trunc_to_int(metrics_of(eqn, box).ascent);
-    const int t = largest_baseline(box, default_baseline);
-    place_row(eqn, box, t, box->has_flag(CEQ_LAID_OUT));
+    place_row(eqn, box, trunc_to_int(metrics_of(eqn, box).ascent), box->has_flag(CEQ_LAID_OUT));
 }
 
 void ceqn_layout_row_afresh(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr || box->first_child == nullptr) return;
-    const int t = largest_baseline(box, trunc_to_int(metrics_of(eqn, box).ascent));
-    place_row(eqn, box, t, false);
+    place_row(eqn, box, trunc_to_int(metrics_of(eqn, box).ascent), false);
 }
 
 void ceqn_layout_box(ceqn* eqn, ceq* box) {

@@ -93,12 +93,6 @@ int element_class(const ceq* n, bool right_side) {
     return right_side ? e->right_spacing_class() : e->left_spacing_class();
 }
 
-// Zero-width nodes that take no part in the spacing of their neighbours.
-bool passed_over_in_row(const ceq* n) {
-    return n->kind == ceq_kind_vphantom || n->kind == ceq_kind_align || n->kind == ceq_kind_mathstrut_ascent ||
-           n->kind == ceq_kind_mathstrut_descent;
-}
-
 // Unary signs. A plus, minus or other sign of the binary-operator table class that starts a row or
 // follows a relation, another operator (binary or large), an opening or punctuation is unary, as
 // in "x = -b", "a + -b", "(-1)", "1, -2": it spaces as a single operator on both sides, what its
@@ -127,7 +121,7 @@ bool unary_after(const ceq* before) {
 }
 const ceq* left_neighbour(const ceq* n) {
     const ceq* p = n->previous;
-    while (p != nullptr && passed_over_in_row(p)) p = p->previous;
+    while (ceqn_is_row_mark(p)) p = p->previous;
     return p;
 }
 bool is_unary_sign(const ceq* n) { return is_sign(n) && unary_after(left_neighbour(n)); }
@@ -587,16 +581,14 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level) {
     return eqn->gap[a][b];
 }
 
-bool ceqn_is_row_mark(const ceq* node) { return node != nullptr && passed_over_in_row(node); }
-
 const ceq* ceqn_row_neighbour(const ceq* node) {
     const ceq* next = node != nullptr ? node->next : nullptr;
-    while (next != nullptr && passed_over_in_row(next)) next = next->next;
+    while (ceqn_is_row_mark(next)) next = next->next;
     return next;
 }
 
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node) {
-    if (node == nullptr || passed_over_in_row(node)) return 0;
+    if (node == nullptr || ceqn_is_row_mark(node)) return 0;
     return ceqn_pair_advance(eqn, node, ceqn_row_neighbour(node));
 }
 

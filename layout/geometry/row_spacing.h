@@ -13,9 +13,13 @@ int ceqn_gap_between(const ceqn* eqn, int a, int b, int level);
 
 // The sibling after `node` whose spacing decides node's advance: zero-width marks are passed over.
 const ceq* ceqn_row_neighbour(const ceq* node);
-// Whether a node is such a zero-width mark. A sign's advance also depends on the node before it
-// past such marks (whether the sign is unary).
-bool ceqn_is_row_mark(const ceq* node);
+// Whether a node is such a zero-width mark, one that takes no part in the spacing of its
+// neighbours. A sign's advance also depends on the node before it past such marks (whether the sign
+// is unary). Inline: the row layout asks it of most children of a long row.
+inline bool ceqn_is_row_mark(const ceq* node) {
+    return node != nullptr && (node->kind == ceq_kind_vphantom || node->kind == ceq_kind_align ||
+                               node->kind == ceq_kind_mathstrut_ascent || node->kind == ceq_kind_mathstrut_descent);
+}
 // The horizontal advance of a child in its row.
 int ceqn_advance_in_row(ceqn* eqn, const ceq* node);
 // The advance of `node` when `next` follows it (next may be null).

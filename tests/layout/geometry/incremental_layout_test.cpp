@@ -375,6 +375,72 @@ TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMa
     EXPECT_EQ(incremental, geometry(*eqn));
 }
 
+TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
+    // A row laid out again is walked in stretches: children far enough before the first change keep
+    // their advances without asking their neighbours, those around the changes are spaced anew, and
+    // past the last change only a child before a mark or at the row's end asks them. Wherever the
+    // changes and marks fall, whatever the row's own note of where its change begins says, and
+    // whether or not the new nodes raise the row's baseline, the row ends as a layout from scratch
+    // places it.
+    struct stretch_case {
+        const char* row;          // '|' an alignment mark, any other character typed
+        std::vector<int> before;  // where new nodes go, as indices into the row before any went in
+        bool tall;                // fractions, which raise the row's baseline, rather than signs
+        const char* what;
+    };
+    const stretch_case cases[] = {
+        {"abcdefghijklmnop", {}, false, "nothing changed"},
+        {"abcdefghijklmnop", {8}, false, "one change in the middle"},
+        {"abcdefghijklmnop", {8}, true, "a taller node in the middle"},
+        {"abcdefghijklmnop", {0}, true, "a change at the start"},
+        {"abcdefghijklmnop", {16}, false, "a change at the end"},
+        {"abcdefghijklmnop", {15}, true, "a change before the last child"},
+        {"abcdefghijklmnop", {13, 2}, false, "two changes far apart"},
+        {"abc|defgh|ijklm||", {4}, false, "marks after the change and at the row's end"},
+        {"abcdef||ghijklmnop", {8}, false, "marks just before the change"},
+        {"abcdefg|-hijk||lmnop", {7}, false, "a change right before marks and a sign"},
+        {"abcdefg|-hijk||lmnop", {7}, true, "a taller node right before marks and a sign"},
+        {"abcdefg|-hijk||-lmnop", {14}, false, "a change between marks before a sign"},
+        {"|abcdefghijklmnop|", {16, 1}, false, "marks at both ends"},
+    };
+    for (const stretch_case& c : cases) {
+        for (const bool note_lost : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (note_lost ? ", the row's note lost" : ""));
+            ceq_free_tree(eqn->root);
+            root = ceq_new_box(0, 0);
+            eqn->set_root(root);
+            for (const char* p = c.row; *p != '\0'; ++p) {
+                if (*p == '|') {
+                    append(ceq_new(ceq_kind_align, 0, 0));
+                } else {
+                    append(qv::test::styled_char(ceq_char_typed, static_cast<unsigned char>(*p)));
+                }
+            }
+            eqn->invalidate_node_forced(root);
+            // From the last place to the first, so that each index still names the node it did.
+            for (const int at : c.before) {
+                ceq* node = c.tall ? ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line)
+                                   : qv::test::styled_char(ceq_char_typed, '+');
+                if (ceq* next = child(at); next != nullptr) {
+                    ceq_insert_before(next, node);
+                } else {
+                    append(node);
+                }
+                eqn->mark_dirty_upwards(node);
+            }
+            if (note_lost) {
+                auto* record = dynamic_cast<cinfo_box*>(root->info);
+                ASSERT_NE(record, nullptr);
+                record->first_dirty = nullptr;
+            }
+            eqn->invalidate_node(root);
+            const std::string incremental = geometry(*eqn);
+            eqn->invalidate_node_forced(root);
+            EXPECT_EQ(incremental, geometry(*eqn));
+        }
+    }
+}
+
 TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidOut) {
     // A line accent starts from its character's box. Each layout after the first must not start
     // from the box the last one grew for that same accent, or a character typed beside it makes
