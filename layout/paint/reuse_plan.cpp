@@ -171,9 +171,11 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     wide dx = 0, dy = 0;
     bool moving = false;
     bool nudged_when_painted = false;
+    // The union of the boxes now; as painted, it is the same moved back by the stretch's shift.
     wide now_l = INT64_MAX, now_t = INT64_MAX, now_r = INT64_MIN, now_b = INT64_MIN;
-    wide then_l = INT64_MAX, then_t = INT64_MAX, then_r = INT64_MIN, then_b = INT64_MIN;
     wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    reuse_runs::member* members = stretch_members_.data();
+    std::size_t room = stretch_members_.size();
     ceq* n = first;
     for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
         if (n->kind != ceq_kind_space) {
@@ -193,17 +195,13 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         } else if (l - pl != dx || t - pt != dy) {
             break;
         }
-        // Moved, it is copied only as it was painted: no nudge, the same size (and not empty, which
-        // the picture's edge would cut away).
-        const bool nudged = !record->nudge.is_zero();
-        if (moving && nudged) break;
+        // Moved, it is copied only as it was painted: the same size (and not empty, which the
+        // picture's edge would cut away), and not nudged then (rare: the rules decide, node by node).
         const wide w = wide{nb.right} - nb.left, h = wide{nb.bottom} - nb.top;
         if (w != wide{rb.right} - rb.left || h != wide{rb.bottom} - rb.top || w <= 0 || h <= 0) break;
-        nudged_when_painted = nudged_when_painted || nudged;
+        nudged_when_painted |= !record->nudge.is_zero();
         now_l = std::min(now_l, l), now_t = std::min(now_t, t);
         now_r = std::max(now_r, l + w), now_b = std::max(now_b, t + h);
-        then_l = std::min(then_l, pl), then_t = std::min(then_t, pt);
-        then_r = std::max(then_r, pl + w), then_b = std::max(then_b, pt + h);
         // Its pixels, as pixel_reach_of() has them.
         const myrect& e = n->extent;
         const myrect& ink = record->ink;
@@ -214,9 +212,12 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         }
         reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
         reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
-        if (stretch_count_ == stretch_members_.size()) [[unlikely]]
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
-        stretch_members_[stretch_count_++] = {
+        if (stretch_count_ == room) [[unlikely]] {
+            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * room));
+            members = stretch_members_.data();
+            room = stretch_members_.size();
+        }
+        members[stretch_count_++] = {
             n,
             {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)},
             0,
@@ -227,12 +228,13 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     const myrect& in = at_.bounds;
     const myrect& was_in = at_.painted_bounds;
     const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const wide then_l = now_l - dx, then_t = now_t - dy, then_r = now_r - dx, then_b = now_b - dy;
     const bool strictly_in_last =
         was_in.left < then_l && then_r < was_in.right && was_in.top < then_t && then_b < was_in.bottom;
     // Unmoved on the last picture's edge, a node is copied where it is, as painted.
-    const bool edge_copies = moving || strictly_in_last || (at_.copies_allowed && !nudged_when_painted);
-    if (stretch_count_ == members_begin || !edge_copies || !fits(reach_l) || !fits(reach_t) || !fits(reach_r) ||
-        !fits(reach_b) || !fits(dx) || !fits(dy) ||
+    const bool edge_copies = moving || strictly_in_last || at_.copies_allowed;
+    if (stretch_count_ == members_begin || nudged_when_painted || !edge_copies || !fits(reach_l) || !fits(reach_t) ||
+        !fits(reach_r) || !fits(reach_b) || !fits(dx) || !fits(dy) ||
         !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
         !(was_in.left <= then_l && then_r <= was_in.right && was_in.top <= then_t && then_b <= was_in.bottom)) {
         stretch_count_ = members_begin;
@@ -295,16 +297,21 @@ void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t 
     const int painted_dy = from.painted.top - from.record->box.top;
     const reuse_runs::member& head = stretch_members_[begin];
     pixel_rect reach = head.reach;
-    bool all_stay = true;
-    bool unknown = false;
-    for (std::size_t m = begin; m < end; ++m) {
-        const reuse_runs::member& member = stretch_members_[m];
-        reach = reach.united(member.reach);
-        all_stay =
-            all_stay && stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
-                                       moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
-        unknown = unknown || holds_unknown_ink(member.node);
+    for (std::size_t m = begin + 1; m < end; ++m) reach = reach.united(stretch_members_[m].reach);
+    // A part of a stretch whose nodes all stay, or none of which stays (it moved), is the same; so is
+    // one of a stretch all of whose ink is known.
+    bool all_stay = from.stays;
+    if (!from.stays && !from.moves()) {
+        all_stay = true;
+        for (std::size_t m = begin; m < end && all_stay; ++m) {
+            const reuse_runs::member& member = stretch_members_[m];
+            all_stay = stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
+                                      moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
+        }
     }
+    bool unknown = false;
+    if (from.unknown)
+        for (std::size_t m = begin; m < end && !unknown; ++m) unknown = holds_unknown_ink(stretch_members_[m].node);
     candidate& c = candidates_.emplace_back(
         head.node, head.record, moved(head.node->box, box_dx, box_dy), moved(head.record->box, painted_dx, painted_dy),
         from.shift, reach, head.pieces_begin, stretch_members_[end - 1].pieces_end, true, all_stay, joins);
