@@ -399,6 +399,20 @@ void reuse_plan::note_redrawn(const ceq* node, pixel_shift shift) {
     if (!unknown_own_ink_.contains(node)) redrawn_.emplace(node, shift);
 }
 
+void reuse_plan::note_redrawn_in_walk(ceq* node, pixel_shift shift) {
+    redrawn_.emplace(node, shift);
+    note_drawn_afresh_under(node, shift);
+}
+
+void reuse_plan::note_drawn_afresh_under(ceq* node, pixel_shift shift) {
+    // The children that hold their pixels are copied in their turn, or noted when they cannot be.
+    ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
+        if (!child->nudge.is_zero() || painted_.holds(child)) return;
+        note_redrawn(child, shift);
+        note_drawn_afresh_under(child, shift);
+    });
+}
+
 void reuse_plan::accent_rects_of(const candidate& c, std::vector<pixel_rect>& out) const {
     if (const cinfo_char* info = ceq_char_info(c.node)) {
         for (const ceq* a = info->accents; a != nullptr; a = a->next_accent) {

@@ -86,7 +86,9 @@ public:
         return found != redrawn_.end() ? &found->second : nullptr;
     }
     bool any_redrawn() const { return !redrawn_.empty(); }
-    void note_redrawn_in_walk(const ceq* node, pixel_shift shift) { redrawn_.emplace(node, shift); }
+    // The nodes inside it that are always drawn afresh (a stretchy sign) are drawn again with it,
+    // moved as it moved: the copies of its other children bring their old pixels along.
+    void note_redrawn_in_walk(ceq* node, pixel_shift shift);
 
     // The pieces of ink the plan's nodes claimed, in the order they claimed them.
     std::span<const qv::platform::pixel_rect> claimed_pieces() const {
@@ -166,6 +168,9 @@ private:
     bool settles(ceq* node, painted_node* record, const myrect& box, const myrect& painted,
                  const claimed_with* ancestor);
     void note_redrawn(const ceq* node, pixel_shift shift);
+    // Notes the nodes of the subtree under `node` that do not hold their pixels (passing over nudged
+    // parts, drawn afresh on their own) as drawn again moved by `shift`.
+    void note_drawn_afresh_under(ceq* node, pixel_shift shift);
     // Claims the pieces of ink of a node and its subtree as moving by `shift` (recording them in
     // claimed_pieces_), and answers the pixels they and the node's rectangle reach. `ink` is the node's own.
     qv::platform::pixel_rect claim_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift);

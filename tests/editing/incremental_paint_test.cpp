@@ -196,6 +196,13 @@ const edit_case k_edits_back[] = {
      "type 7\nup\nshift+tab\nend\nup\ntype =\ntype 7\nend\nredo\nshift+right\nend\ntype a\ntype \\s\nend\n"
      "type f\ntype f\nundo\nredo\nreturn\ntype +\ntype 7\nredo\nup\nhome\ntype \\s\ntype +\ndelete\nreturn\n"
      "backspace\ntype \\s"},
+    // A fraction moved along by letters typed before it, over whose new place the last letter's ink
+    // reaches: it is drawn again, its numerator copied, and the fraction bar (drawn afresh every
+    // paint) drawn over the soft edge the copy brought of it must not give that edge a second coat.
+    {"\\B{\\C(x)\\S(187)\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)\\S(379)\\T(11,0){\\B{\\C(b)\\T(17){\\B{"
+     "\\C(2)}}\\S(291)\\C(4)\\C(ac)}\\V(0)}}\\V(23)}}",
+     "right\ndelete\ntype x\ntype y\ntype a\ntype d\ntype f\nredo\nshift+left\ntype h\nundo\nundo\nundo\nredo\n"
+     "redo"},
 };
 // Long rows of italic letters edited in the middle: the stretches of letters before and after the
 // edit meet ink going another way next to it, and are taken apart there.
