@@ -373,6 +373,34 @@ TEST_F(AttributeActions, UndoAndRedoPutTheCaretBackWithTheSelectionItStoodWith) 
     }
 }
 
+// The limit and integral switches made while a fraction bar inside their template is selected
+// alone: their undo and redo end the selection, and the caret that stood on the bar goes after the
+// fraction, in the box the fraction stands in.
+TEST_F(AttributeActions, SwitchesMadeOnASubObjectEndItsSelectionWithTheCaretBesideItsOwner) {
+    const struct {
+        const char* command;
+        const char* bar;
+        const char* after_fraction;
+    } cases[] = {
+        {"change-limit-position", "/0/0/0/2", "caret /0/0:1"},
+        {"change-integral-height", "/1/0/0/2", "caret /1/0:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        load_with_colors(
+            "\\B{\\T(39,0){\\B{\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}\\B{\\C(k)}\\B{\\C(n)}\\L(450,1)}"
+            "\\T(32,0){\\B{\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}}");
+        ASSERT_TRUE(step(std::string("alt+click ") + c.bar + "@0.05"));
+        ASSERT_EQ(qv::test::position_fault(*editor), "");
+        ASSERT_TRUE(step(c.command));
+        for (const char* s : {"undo", "redo"}) {
+            ASSERT_TRUE(step(s));
+            EXPECT_EQ(qv::test::position_fault(*editor), "") << s;
+            EXPECT_EQ(positions(), c.after_fraction) << s;
+        }
+    }
+}
+
 TEST_F(AttributeActions, StyleSheetUndoBringsBackEverySettingAndRedoTheNewOnes) {
     load("\\B{\\C(ab)}");
     std::vector<cunit> sizes(editor->sizes, editor->sizes + ceqn_size_count);
