@@ -14,7 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/base/myvm.h"
@@ -24,6 +23,7 @@
 #include "editing/editor/ceqn_editor.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/startup.h"
+#include "support/editor_positions.h"
 #include "support/environment.h"
 #include "support/key_script.h"
 #include "support/repaint.h"
@@ -136,48 +136,6 @@ bool links_consistent(const ceq* n) {
     return true;
 }
 
-void collect_all(const ceq* n, std::unordered_set<const ceq*>& out) {
-    out.insert(n);
-    ceq_for_each_child(n, ceq_walk::all, [&](const ceq* c) { collect_all(c, out); });
-}
-
-bool is_kind(const ceq* n, std::int32_t kind) { return n != nullptr && n->kind == kind; }
-
-// A node directly in a template or a character: a sub-object that Alt+click selects.
-bool is_sub_object(const ceq* n) {
-    return n != nullptr && n->parent != nullptr &&
-           (n->parent->kind == ceq_kind_template || n->parent->kind == ceq_kind_char);
-}
-
-// What is wrong with the caret, the selection and the anchor: "" when they all stand in the tree.
-std::string position_fault(const ceqn_editor& e) {
-    std::unordered_set<const ceq*> live;
-    collect_all(e.root, live);
-    const auto in_tree = [&](const ceq* n) { return live.count(n) != 0; };
-    const auto position = [&](const ceq* box, const ceq* node, bool sub_object_allowed) {
-        if (!in_tree(box)) return false;
-        if (node == nullptr) return true;
-        if (!in_tree(node)) return false;
-        return node->parent == box || (sub_object_allowed && is_sub_object(node));
-    };
-    const bool sub_object = e.selection_active != 0 && is_sub_object(e.caret_after);
-    if (!is_kind(e.caret_box, ceq_kind_box) || !position(e.caret_box, e.caret_after, sub_object))
-        return "the caret is not in a box of the tree";
-    if (e.selection_active != 0) {
-        const ceq* start = e.selection_start_box;
-        const ceq* end = e.selection_end_box;
-        if (!position(start, e.selection_start_node, sub_object) || !position(end, e.selection_end_node, sub_object))
-            return "a selection end is not in the tree";
-        if (!is_kind(start, ceq_kind_box) && !is_kind(start, ceq_kind_multibox)) return "the selection is not in a box";
-        if (start != end && !(is_kind(start->parent, ceq_kind_multibox) && start->parent == end->parent))
-            return "the selection's ends are neither in one box nor lines of one multi-line box";
-    }
-    if (e.anchor_box == nullptr) return e.anchor_node == nullptr ? "" : "an anchor node without its box";
-    if (!is_kind(e.anchor_box, ceq_kind_box) || !position(e.anchor_box, e.anchor_node, false))
-        return "the anchor is not in a box of the tree";
-    return "";
-}
-
 // Every node's boxes and baseline, a line each, named by its path from the root.
 void geometry(const ceq* n, const std::string& path, std::vector<std::string>& out) {
     std::ostringstream line;
@@ -202,7 +160,7 @@ std::string layout_difference(const std::vector<std::string>& incremental, const
 // Every check of one step; the painter paints what changed first.
 void check(ceqn_editor& e, ceqn_draw& painter, const std::string& script) {
     if (e.root == nullptr || e.root->parent != nullptr || !links_consistent(e.root)) fail("broken links", script);
-    if (const std::string fault = position_fault(e); !fault.empty()) fail(fault, script);
+    if (const std::string fault = qv::test::position_fault(e); !fault.empty()) fail(fault, script);
     if (painter.paint() == 0) fail("nothing painted", script);
     qv::platform::bitmap full;
     if (!qv::test::full_repaint(e, full)) fail("the full repaint painted nothing", script);

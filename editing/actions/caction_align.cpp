@@ -157,6 +157,11 @@ bool caction_fence_height::execute(ceq* node, int level) {
     fence = node;
     saved_caret_box = editor->caret_box;
     saved_caret_node = editor->caret_after;
+    saved_start_box = editor->selection_start_box;
+    saved_end_box = editor->selection_end_box;
+    saved_start_node = editor->selection_start_node;
+    saved_end_node = editor->selection_end_node;
+    saved_selecting = editor->selection_active;
     other_level = a->value;
     a->value = level;
     editor->refresh_after_attributes();
@@ -169,8 +174,15 @@ bool caction_fence_height::swap_back(int from, int to) {
     auto* a = dynamic_cast<cinfo_align*>(fence->info);
     if (a == nullptr) return false;
     ceqn_editor& e = *editor;
+    // The selection goes with the caret: one made since (a sub-object's, say) would otherwise stay
+    // with a caret that is not on it.
     std::swap(e.caret_box, saved_caret_box);
     std::swap(e.caret_after, saved_caret_node);
+    std::swap(e.selection_start_box, saved_start_box);
+    std::swap(e.selection_end_box, saved_end_box);
+    std::swap(e.selection_start_node, saved_start_node);
+    std::swap(e.selection_end_node, saved_end_node);
+    std::swap(e.selection_active, saved_selecting);
     std::swap(a->value, other_level);
     e.refresh_after_attributes();
     state = to;

@@ -85,8 +85,14 @@ public:
     bool redo() override { return swap_back(state_undone, state_done); }
 
     ceq* fence = nullptr;
+    // The caret and the selection of the other state, swapped in together.
     ceq* saved_caret_box = nullptr;
     ceq* saved_caret_node = nullptr;
+    ceq* saved_start_box = nullptr;
+    ceq* saved_end_box = nullptr;
+    ceq* saved_start_node = nullptr;
+    ceq* saved_end_node = nullptr;
+    std::uint8_t saved_selecting = 0;
     int other_level = 0;
 
 private:

@@ -92,6 +92,11 @@ bool caction_backcolor::execute(int color_id, ceq* target_node) {
     ceqn_editor& e = *editor;
     saved_caret_box = e.caret_box;
     saved_caret_node = e.caret_after;
+    saved_start_box = e.selection_start_box;
+    saved_end_box = e.selection_end_box;
+    saved_start_node = e.selection_start_node;
+    saved_end_node = e.selection_end_node;
+    saved_selecting = e.selection_active;
     target = target_node;
     if (target != nullptr) {
         other_color = target->back_color;
@@ -109,9 +114,16 @@ bool caction_backcolor::swap_back(int from, int to) {
     if (state != from || editor == nullptr) return false;
     ceqn_editor& e = *editor;
     // The caret comes back whole: a box with the node of another box would put it outside the tree.
+    // The selection comes back with it: one made since (a sub-object's, say) would otherwise be kept
+    // with a caret that is not on it, and its ends would name nodes the caret's box does not hold.
     if (saved_caret_box != nullptr) {
         e.caret_box = saved_caret_box;
         e.caret_after = saved_caret_node;
+        e.selection_start_box = saved_start_box;
+        e.selection_end_box = saved_end_box;
+        e.selection_start_node = saved_start_node;
+        e.selection_end_node = saved_end_node;
+        e.selection_active = saved_selecting;
     }
     int now = 0;
     if (target != nullptr) {

@@ -93,8 +93,14 @@ public:
     bool undo() override { return swap_back(state_done, state_undone); }
     bool redo() override { return swap_back(state_undone, state_done); }
 
+    // The caret and the selection as the colour found them: undo and redo put both back together.
     ceq* saved_caret_box = nullptr;
     ceq* saved_caret_node = nullptr;
+    ceq* saved_start_box = nullptr;
+    ceq* saved_end_box = nullptr;
+    ceq* saved_start_node = nullptr;
+    ceq* saved_end_node = nullptr;
+    std::uint8_t saved_selecting = 0;
     ceq* target = nullptr;
     int other_color = 0;
 

@@ -51,7 +51,12 @@ void relayout_all(ceqn_editor* e) {
     e->autosave_due = true;
 }
 
-void clear_selection(ceqn_editor* e) { e->end_selection(); }
+// Undo and redo of the switches end the selection; a caret that stood on a selected sub-object
+// (the switch was made with one selected) then goes beside the sub-object's owner.
+void clear_selection(ceqn_editor* e) {
+    e->end_selection();
+    e->caret_off_sub_object();
+}
 
 // The integral sign of an integral template: its last slot's follower, at a place fixed by the code.
 ceq* integral_sign(ceq* templ) {

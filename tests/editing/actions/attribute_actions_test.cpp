@@ -12,6 +12,7 @@
 #include "editing/editor_fixture.h"
 #include "layout/templates/matrix/ctempl_matrix.h"
 #include "platform/ui_services/ui_services.h"
+#include "support/editor_positions.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -70,6 +71,14 @@ protected:
         const bool done = qv::test::run_key_step(*editor, line, error);
         EXPECT_EQ(error, "") << line;
         return done;
+    }
+    // The caret and the selection, as the key-script transcripts write them.
+    std::string positions() {
+        const ceqn_editor& e = *editor;
+        std::string out = "caret " + qv::test::describe_position(e, e.caret_box, e.caret_after);
+        if (e.selection_active == 0) return out;
+        return out + " selection " + qv::test::describe_position(e, e.selection_start_box, e.selection_start_node) +
+               " to " + qv::test::describe_position(e, e.selection_end_box, e.selection_end_node);
     }
 
     qv::test::scripted_ui_services ui;
@@ -327,6 +336,69 @@ TEST_F(AttributeActions, BackgroundsOfABoxAndOfTheEquation) {
     EXPECT_EQ(editor->background_color, 130);
     ASSERT_TRUE(step("undo"));
     EXPECT_EQ(editor->background_color, 0);
+}
+
+// Undo puts back the caret and the selection the command found, together: a sub-object selected
+// between the command and its undo (Alt+click on the fraction bar) is no longer selected once the
+// caret stands where it stood, and redo leaves no end of a selection outside the caret's box.
+struct position_case {
+    const char* name;
+    const char* setup;  // steps before the command, separated by ";"
+    const char* command;
+};
+
+const position_case k_position_cases[] = {
+    {"BackgroundOfTheEquationOverASelection", "select /:0 /:1", "backcolor 0"},
+    {"BackgroundOfABoxAtTheCaret", "goto /1/0:1", "backcolor 130 /1/0"},
+    {"FenceHeightAtTheCaret", "goto /2/0:1", "fence-height /2 11"},
+};
+
+TEST_F(AttributeActions, UndoAndRedoPutTheCaretBackWithTheSelectionItStoodWith) {
+    const char* const bar = "alt+click /1/2@0.05";
+    for (const position_case& c : k_position_cases) {
+        SCOPED_TRACE(c.name);
+        load_with_colors("\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}\\T(0,2){\\B{\\C(z)}\\V(3)\\V(4)}}");
+        std::istringstream setup(c.setup);
+        for (std::string line; std::getline(setup, line, ';');) ASSERT_TRUE(step(line)) << line;
+        const std::string before = positions();
+        ASSERT_TRUE(step(c.command));
+        ASSERT_TRUE(step(bar));
+        ASSERT_EQ(positions(), "caret /:sub-object /1/2 selection /:sub-object /1/2 to /:sub-object /1/2");
+        ASSERT_TRUE(step("undo"));
+        EXPECT_EQ(qv::test::position_fault(*editor), "") << "undo";
+        EXPECT_EQ(positions(), before) << "undo";
+        ASSERT_TRUE(step(bar));
+        ASSERT_TRUE(step("redo"));
+        EXPECT_EQ(qv::test::position_fault(*editor), "") << "redo";
+    }
+}
+
+// The limit and integral switches made while a fraction bar inside their template is selected
+// alone: their undo and redo end the selection, and the caret that stood on the bar goes after the
+// fraction, in the box the fraction stands in.
+TEST_F(AttributeActions, SwitchesMadeOnASubObjectEndItsSelectionWithTheCaretBesideItsOwner) {
+    const struct {
+        const char* command;
+        const char* bar;
+        const char* after_fraction;
+    } cases[] = {
+        {"change-limit-position", "/0/0/0/2", "caret /0/0:1"},
+        {"change-integral-height", "/1/0/0/2", "caret /1/0:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        load_with_colors(
+            "\\B{\\T(39,0){\\B{\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}\\B{\\C(k)}\\B{\\C(n)}\\L(450,1)}"
+            "\\T(32,0){\\B{\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}}");
+        ASSERT_TRUE(step(std::string("alt+click ") + c.bar + "@0.05"));
+        ASSERT_EQ(qv::test::position_fault(*editor), "");
+        ASSERT_TRUE(step(c.command));
+        for (const char* s : {"undo", "redo"}) {
+            ASSERT_TRUE(step(s));
+            EXPECT_EQ(qv::test::position_fault(*editor), "") << s;
+            EXPECT_EQ(positions(), c.after_fraction) << s;
+        }
+    }
 }
 
 TEST_F(AttributeActions, StyleSheetUndoBringsBackEverySettingAndRedoTheNewOnes) {
