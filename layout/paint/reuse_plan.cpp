@@ -63,9 +63,7 @@ void reuse_plan::note_unknown_ink(ceq* owner) {
 [[gnu::always_inline]] inline pixel_rect reuse_plan::claim_ink(ceq* node, const myrect& ink, const myrect& painted,
                                                                pixel_shift shift) {
     // Most nodes are characters without accents or spaces: one piece, inside the reach.
-    if (const cinfo_char* info = ceq_char_info(node);
-        node->first_child == nullptr &&
-        ((info != nullptr && info->accents == nullptr) || (info == nullptr && node->kind == ceq_kind_space))) {
+    if (one_piece_leaf(node)) {
         if (has_ink(ink) && touches(painted, at_.painted_bounds))
             claim_piece(node, to_pixel_rect(moved(ink, painted.left, painted.top)), shift);
         return pixel_reach_of(node, ink, painted);
@@ -122,12 +120,7 @@ void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const my
     bool& all_stay = found.all_stay;
     bool& unknown = found.unknown;
     ceq* n = first;
-    for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
-        // Characters without accents and spaces: one piece of ink, within the node's reach.
-        if (n->kind != ceq_kind_space) {
-            const cinfo_char* info = ceq_char_info(n);
-            if (info == nullptr || info->accents != nullptr) break;
-        }
+    for (; n != nullptr && one_piece_leaf(n) && n->nudge.is_zero(); n = n->next) {
         const myrect n_box = moved(n->box, box.left, box.top);
         if (!touches(n_box, at_.bounds)) break;
         painted_node* record = painted_.find_record(n);
@@ -177,11 +170,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     ceq* n = first;
-    for (; n != nullptr && n->first_child == nullptr && n->nudge.is_zero(); n = n->next) {
-        if (n->kind != ceq_kind_space) {
-            const cinfo_char* info = ceq_char_info(n);
-            if (info == nullptr || info->accents != nullptr) break;
-        }
+    for (; n != nullptr && one_piece_leaf(n) && n->nudge.is_zero(); n = n->next) {
         painted_node* record = painted_.find_record(n);
         if (record == nullptr || !record->holds(n)) break;
         const myrect& nb = n->box;

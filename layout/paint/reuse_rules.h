@@ -46,6 +46,15 @@ inline bool strictly_inside(const myrect& r, const myrect& outer) {
            outer.top < r.top && r.top < outer.bottom && outer.top < r.bottom && r.bottom < outer.bottom;
 }
 
+// A character without accents or a space: a leaf whose drawing is one piece of ink within its
+// reach (pixel_reach_of), so that the plan may claim and gather it without walking a subtree.
+inline bool one_piece_leaf(const ceq* node) {
+    if (node->first_child != nullptr) return false;
+    if (node->kind == ceq_kind_space) return true;
+    const cinfo_char* info = ceq_char_info(node);
+    return info != nullptr && info->accents == nullptr;
+}
+
 // Whether a node's recorded ink (painted_node::ink) covers any pixel.
 inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
 
