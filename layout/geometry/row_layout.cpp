@@ -40,6 +40,20 @@ int moved_edge(int v, int dx) {
     return sum;
 }
 
+// A box moved up or down (its edges stopping at the int range, as moved_edge stops them): one test
+// for both edges on the common path, which the row layout takes for most children of a long row.
+[[gnu::always_inline]] inline void moved_down(myrect& box, int dy) {
+    int top = 0;
+    int bottom = 0;
+    if (__builtin_add_overflow(box.top, dy, &top) | __builtin_add_overflow(box.bottom, dy, &bottom)) [[unlikely]] {
+        box.top = moved_edge(box.top, dy);
+        box.bottom = moved_edge(box.bottom, dy);
+        return;
+    }
+    box.top = top;
+    box.bottom = bottom;
+}
+
 // The walk along a row's children: where the next child starts, and the row's height and ink so far.
 class row_walk {
 public:
@@ -51,36 +65,51 @@ public:
                  std::numeric_limits<int>::min());
     }
 
-    // Puts child c where the walk stands, on the baseline, and steps on by c's advance: worked out
-    // anew (with c in its new place) when `fresh`, else the distance from c's old place to its next
-    // sibling's, which is no step at all for a child that stays. Most children of a row laid out
-    // again stay where they were, across or up and down: those are left as they are.
-    [[gnu::always_inline]] void place(ceqn* eqn, ceq* c, bool fresh) {
+    // Puts child c where the walk stands, on the baseline, and steps on by c's advance worked out
+    // anew (with c in its new place).
+    void place_afresh(ceqn* eqn, ceq* c) {
         const int old_left = c->box.left;
-        // However many children there are, the row ends at the coordinate limit.
-        if (x_ == old_left && !fresh) {
-            // A child that stays steps to where its next sibling stands.
-            x_ = ceqn_clamp_coordinate(c->next->box.left);
-        } else {
-            if (x_ != old_left) {
-                c->box.left = moved_edge(old_left, x_ - old_left);
-                c->box.right = moved_edge(c->box.right, x_ - old_left);
-            }
-            x_ = ceqn_clamp_coordinate(
-                std::int64_t{x_} + (fresh ? ceqn_advance_in_row(eqn, c) : std::int64_t{c->next->box.left} - old_left));
+        if (x_ != old_left) {
+            c->box.left = moved_edge(old_left, x_ - old_left);
+            c->box.right = moved_edge(c->box.right, x_ - old_left);
         }
-        if (const int dy = t_ - c->baseline - c->box.top; dy != 0) {
-            c->box.top = moved_edge(c->box.top, dy);
-            c->box.bottom = moved_edge(c->box.bottom, dy);
-        }
-        height_ = std::max(height_, c->box.bottom);
-        // The row's ink grows by what each child adds to its parent's extent.
-        const myrect r = ceq_child_extent_rect(c);
-        ink_.left = std::min(ink_.left, r.left);
-        ink_.top = std::min(ink_.top, r.top);
-        ink_.right = std::max(ink_.right, r.right);
-        ink_.bottom = std::max(ink_.bottom, r.bottom);
+        x_ = ceqn_clamp_coordinate(std::int64_t{x_} + ceqn_advance_in_row(eqn, c));
+        settle(c);
         c->flags = (c->flags & ~placed_flags_clear) | CEQ_LAID_OUT;
+    }
+
+    // Puts the children from c up to `stop` (each with a next sibling) where the walk stands, each
+    // stepping on by the distance from its old place to its next sibling's: the advances they had.
+    // Most of them stay, or all move by the same distance across and up or down: the loop asks
+    // nothing of them but their places, once for each of the children of a long row.
+    void place_keeping_advances(ceq* c, const ceq* stop) {
+        // A copy of the walk no one else sees, which the compiler keeps in registers.
+        row_walk w = *this;
+        while (c != stop) {
+            // Where c stands and where it goes, across and up or down: the children after it that
+            // stood as it did move as it does.
+            const int dx = w.x_ - c->box.left;
+            const int dy = w.t_ - c->baseline - c->box.top;
+            if (dx == 0 && dy == 0) {
+                c = w.move_alike<false, false>(c, stop, dx, dy);
+            } else if (dx == 0) {
+                c = w.move_alike<false, true>(c, stop, dx, dy);
+            } else if (dy == 0) {
+                c = w.move_alike<true, false>(c, stop, dx, dy);
+            } else {
+                c = w.move_alike<true, true>(c, stop, dx, dy);
+            }
+        }
+        *this = w;
+    }
+
+    // Either of the two by `fresh`.
+    void place(ceqn* eqn, ceq* c, bool fresh) {
+        if (fresh) {
+            place_afresh(eqn, c);
+        } else {
+            place_keeping_advances(c, c->next);
+        }
     }
 
     // The box takes the size, baseline and extent of what was placed. Its own marks stay until its
@@ -94,6 +123,50 @@ public:
     }
 
 private:
+    // Puts c (placed across) on the baseline and adds it to the row's height and ink.
+    [[gnu::always_inline]] void settle(ceq* c) {
+        if (const int dy = t_ - c->baseline - c->box.top; dy != 0) moved_down(c->box, dy);
+        height_ = std::max(height_, c->box.bottom);
+        add_ink(c);
+    }
+
+    // Moves c and the children after it (up to `stop`) that stand where c does on the walk, across
+    // by dx and down by dy, and returns the first child that does not (or `stop`). A child stands
+    // alike when it sits on the same old baseline and the walk reaches it as it reached c, within
+    // the coordinate limit where the walk stops.
+    template <bool across, bool down>
+    [[gnu::always_inline]] ceq* move_alike(ceq* c, const ceq* stop, int dx, int dy) {
+        for (;;) {
+            if constexpr (across) {
+                c->box.left += dx;  // where the walk stands: within the limit
+                c->box.right = moved_edge(c->box.right, dx);
+            }
+            if constexpr (down) moved_down(c->box, dy);
+            height_ = std::max(height_, c->box.bottom);
+            add_ink(c);
+            // A child keeps its advance only when it did not change: it was laid out and needs no
+            // layout, and only its first-layout mark may be left to clear.
+            c->flags &= ~CEQ_FRESH;
+            // The walk steps to where c's next sibling stood, moved as c was.
+            c = c->next;
+            const std::int64_t next_x = std::int64_t{c->box.left} + dx;
+            if (c == stop || t_ - c->baseline - c->box.top != dy || next_x < -ceqn_coordinate_limit ||
+                next_x > ceqn_coordinate_limit) {
+                x_ = ceqn_clamp_coordinate(next_x);
+                return c;
+            }
+        }
+    }
+
+    // The row's ink grows by what each child adds to its parent's extent.
+    [[gnu::always_inline]] void add_ink(const ceq* c) {
+        const myrect r = ceq_child_extent_rect(c);
+        ink_.left = std::min(ink_.left, r.left);
+        ink_.top = std::min(ink_.top, r.top);
+        ink_.right = std::max(ink_.right, r.right);
+        ink_.bottom = std::max(ink_.bottom, r.bottom);
+    }
+
     int t_;
     int x_ = 0;
     int height_ = 0;
@@ -134,21 +207,23 @@ private:
 };
 
 // What one look along a row's children finds before any is placed: the baseline they go on (the
-// largest of theirs and the row's own), and the first and last of them that changed.
+// largest of theirs and the row's own), the first and last of them that changed, and the last.
 struct row_survey {
     int baseline;
-    const ceq* first_changed = nullptr;
-    const ceq* last_changed = nullptr;
+    ceq* first_changed = nullptr;
+    ceq* last_changed = nullptr;
+    ceq* last = nullptr;
 };
 
 row_survey survey_row(const ceq* box, int default_baseline) {
     row_survey s{default_baseline};
-    for (const ceq* c = box->first_child; c != nullptr; c = c->next) {
+    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
         s.baseline = std::max(s.baseline, c->baseline);
         if (is_dirty(c)) {
             if (s.first_changed == nullptr) s.first_changed = c;
             s.last_changed = c;
         }
+        s.last = c;
     }
     return s;
 }
@@ -158,9 +233,9 @@ row_survey survey_row(const ceq* box, int default_baseline) {
 // any marks, and the sibling after that neighbour. The furthest a neighbour may stand is two
 // siblings before the change; children before the last node at or before there that is not a mark
 // have theirs no further. Null when no child is that far from the change.
-const ceq* end_of_unchanged_advances(const ceq* first_changed) {
+ceq* end_of_unchanged_advances(const ceq* first_changed) {
     if (first_changed == nullptr || first_changed->previous == nullptr) return nullptr;
-    const ceq* end = first_changed->previous->previous;
+    ceq* end = first_changed->previous->previous;
     while (ceqn_is_row_mark(end)) end = end->previous;
     return end;
 }
@@ -168,11 +243,21 @@ const ceq* end_of_unchanged_advances(const ceq* first_changed) {
 // The first child past every change: from there on a child keeps its advance when a node that is
 // not a mark follows it. A change reaches past the marks after it to the node after them, whose
 // advance is worked out anew. The row's first child when none changed.
-const ceq* start_of_settled_children(const row_survey& s, const ceq* first) {
+ceq* start_of_settled_children(const row_survey& s, ceq* first) {
     if (s.last_changed == nullptr) return first;
-    const ceq* c = s.last_changed->next;
+    ceq* c = s.last_changed->next;
     while (ceqn_is_row_mark(c)) c = c->next;
     return c != nullptr ? c->next : nullptr;
+}
+
+// The first of the settled children whose advance is worked out anew: the row's last node that is
+// not a mark, whose spacing reads that no node follows, and the marks after it (the first settled
+// child when that node stands before it).
+ceq* start_of_row_end(const row_survey& s, ceq* settled) {
+    ceq* end = s.last;
+    while (ceqn_is_row_mark(end)) end = end->previous;
+    // Every settled child stands after the node that is not a mark before it.
+    return end == nullptr || end == settled->previous ? settled : end;
 }
 
 // Places the children (again) on the largest of their baselines and the row's default one:
@@ -183,22 +268,24 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
     row_walk walk(s.baseline);
     ceq* c = box->first_child;
     if (!incremental) {
-        for (; c != nullptr; c = c->next) walk.place(eqn, c, true);
+        for (; c != nullptr; c = c->next) walk.place_afresh(eqn, c);
         walk.finish(box);
         return;
     }
     // Unchanged children far enough before the first change keep their advances (and, most often,
     // their places): the walk over them asks nothing of their neighbours.
-    if (const ceq* end = end_of_unchanged_advances(s.first_changed); end != nullptr) {
-        for (; c != end; c = c->next) walk.place(eqn, c, false);
+    if (ceq* end = end_of_unchanged_advances(s.first_changed); end != nullptr) {
+        walk.place_keeping_advances(c, end);
+        c = end;
     }
     change_reach reach(c);
-    const ceq* settled = start_of_settled_children(s, box->first_child);
+    ceq* settled = start_of_settled_children(s, box->first_child);
     for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
-    // Past the last change only the last children and those before a mark ask their neighbours.
-    for (; c != nullptr; c = c->next) {
-        const ceq* next = c->next;
-        walk.place(eqn, c, next == nullptr || ceqn_is_row_mark(next) ? reach.reaches(c) : false);
+    // Past the last change only the row's end asks its neighbours: there are none.
+    if (c != nullptr) {
+        ceq* row_end = start_of_row_end(s, c);
+        walk.place_keeping_advances(c, row_end);
+        for (c = row_end; c != nullptr; c = c->next) walk.place_afresh(eqn, c);
     }
     walk.finish(box);
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/myinputstream.h"
@@ -288,6 +289,22 @@ std::string geometry(const ceqn& e) {
     return out.str();
 }
 
+// The first line where two descriptions differ, both ways, or nothing: a row of thousands of nodes
+// is too long for a whole comparison to be shown.
+std::string first_difference(const std::string& got, const std::string& want) {
+    std::istringstream a(got);
+    std::istringstream b(want);
+    std::string line_a;
+    std::string line_b;
+    for (int line = 1;; ++line) {
+        const bool more_a = static_cast<bool>(std::getline(a, line_a));
+        const bool more_b = static_cast<bool>(std::getline(b, line_b));
+        if (!more_a && !more_b) return "";
+        if (more_a != more_b || line_a != line_b)
+            return "line " + std::to_string(line) + ": got \"" + line_a + "\", want \"" + line_b + "\"";
+    }
+}
+
 class IncrementalLayout : public fixture {};
 
 void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates, bool row_marks = false) {
@@ -439,6 +456,55 @@ TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
             EXPECT_EQ(incremental, geometry(*eqn));
         }
     }
+}
+
+TEST_F(IncrementalLayout, KeptChildrenOffTheBaselineOrPastTheCoordinateLimitArePlacedAsAfresh) {
+    // Children that keep their advances move in runs: those that stood alike (on one baseline, the
+    // walk reaching each as it reached the first) all move by the same distance. A child that stood
+    // elsewhere, or one the walk reaches at the coordinate limit, starts a run of its own.
+    {
+        SCOPED_TRACE("children off the row's baseline");
+        qv::test::append_sample_row(root, 24, 0);
+        eqn->invalidate_node_forced(root);
+        for (const auto& [at, dy] :
+             {std::pair{2, 7}, std::pair{3, -5}, std::pair{12, 9}, std::pair{18, 4}, std::pair{19, -3}})
+            child(at)->box.offset(0, dy);
+        for (const int at : {13, 6}) {
+            ceq* fraction = ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line);
+            ceq_insert_before(child(at), fraction);
+            eqn->mark_dirty_upwards(fraction);
+        }
+        eqn->invalidate_node(root);
+        const std::string incremental = geometry(*eqn);
+        eqn->invalidate_node_forced(root);
+        EXPECT_EQ(incremental, geometry(*eqn));
+    }
+    // A row of 8000 capitals at 1000 pt passes the limit after some 7000: the children past it all
+    // stand at the limit, and a character typed early in the row pushes further ones there.
+    const ceqn_font_check saved_check = ceqn_set_font_check(qv::test::every_font_installed);
+    for (const int typed_at : {10, 7500}) {
+        SCOPED_TRACE(typed_at);
+        const std::string text =
+            "\\INFORMATION{}\\SETTING{\\sz(0,2,1000)}\\CONTENT{\\B{\\C(" + std::string(8000, 'M') + ")}}";
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        reader.apply_settings(*eqn, true);
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        eqn->invalidate_node_forced(read);
+        ASSERT_FALSE(ceqn_layout_fits(read));
+        ceq* typed = qv::test::styled_char(ceq_char_typed, 'W');
+        ceq_insert_before(child(typed_at, read), typed);
+        eqn->mark_dirty_upwards(typed);
+        eqn->invalidate_node(read);
+        const std::string incremental = geometry(*eqn);
+        eqn->invalidate_node_forced(read);
+        EXPECT_EQ(first_difference(incremental, geometry(*eqn)), "");
+    }
+    ceqn_set_font_check(saved_check);
+    ceqn_missing_fonts().clear();
 }
 
 TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidOut) {
