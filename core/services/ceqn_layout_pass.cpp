@@ -32,7 +32,9 @@ ceq* phantom_content(const ceq* node) {
     return record != nullptr ? record->content : nullptr;
 }
 
-bool needs_pass(const ceq* node) { return !node->has_flag(CEQ_LAID_OUT) || node->has_flag(CEQ_NEEDS_LAYOUT); }
+// Not laid out, or laid out and marked to be laid out again: one test, asked of every child of a long
+// row from its first change on.
+bool needs_pass(const ceq* node) { return (node->flags & (CEQ_LAID_OUT | CEQ_NEEDS_LAYOUT)) != CEQ_LAID_OUT; }
 
 void incremental_pass(ceqn* eqn, ceq* n) {
     ceq* start = n->first_child;

@@ -25,7 +25,8 @@ row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
     return {size * (percent - s) / percent, size * s / percent};
 }
 
-bool is_dirty(const ceq* n) { return !n->has_flag(CEQ_LAID_OUT) || n->has_flag(CEQ_NEEDS_LAYOUT); }
+// Not laid out, or laid out and marked to be laid out again.
+bool is_dirty(const ceq* n) { return (n->flags & (CEQ_LAID_OUT | CEQ_NEEDS_LAYOUT)) != CEQ_LAID_OUT; }
 bool dirty_or_null(const ceq* n) { return n != nullptr && is_dirty(n); }
 
 constexpr std::uint32_t placed_flags_clear = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
@@ -38,20 +39,6 @@ int moved_edge(int v, int dx) {
     if (__builtin_add_overflow(v, dx, &sum)) [[unlikely]]
         return dx > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
     return sum;
-}
-
-// A box moved up or down (its edges stopping at the int range, as moved_edge stops them): one test
-// for both edges on the common path, which the row layout takes for most children of a long row.
-[[gnu::always_inline]] inline void moved_down(myrect& box, int dy) {
-    int top = 0;
-    int bottom = 0;
-    if (__builtin_add_overflow(box.top, dy, &top) | __builtin_add_overflow(box.bottom, dy, &bottom)) [[unlikely]] {
-        box.top = moved_edge(box.top, dy);
-        box.bottom = moved_edge(box.bottom, dy);
-        return;
-    }
-    box.top = top;
-    box.bottom = bottom;
 }
 
 // The walk along a row's children: where the next child starts, and the row's height and ink so far.
@@ -125,7 +112,10 @@ public:
 private:
     // Puts c (placed across) on the baseline and adds it to the row's height and ink.
     [[gnu::always_inline]] void settle(ceq* c) {
-        if (const int dy = t_ - c->baseline - c->box.top; dy != 0) moved_down(c->box, dy);
+        if (const int dy = t_ - c->baseline - c->box.top; dy != 0) {
+            c->box.top = moved_edge(c->box.top, dy);
+            c->box.bottom = moved_edge(c->box.bottom, dy);
+        }
         height_ = std::max(height_, c->box.bottom);
         add_ink(c);
     }
@@ -141,7 +131,11 @@ private:
                 c->box.left += dx;  // where the walk stands: within the limit
                 c->box.right = moved_edge(c->box.right, dx);
             }
-            if constexpr (down) moved_down(c->box, dy);
+            if constexpr (down) {
+                // t less c's baseline, worked out where c was asked whether it stood alike.
+                c->box.top += dy;
+                c->box.bottom = moved_edge(c->box.bottom, dy);
+            }
             height_ = std::max(height_, c->box.bottom);
             add_ink(c);
             // A child keeps its advance only when it did not change: it was laid out and needs no
