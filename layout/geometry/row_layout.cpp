@@ -275,7 +275,8 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
     change_reach reach(c);
     ceq* settled = start_of_settled_children(s, box->first_child);
     for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
-    // Past the last change only the row's end asks its neighbours: there are none.
+    // Past the last change a child keeps its advance unless nothing but marks follows it: its
+    // spacing reads that it ends the row.
     if (c != nullptr) {
         ceq* row_end = start_of_row_end(s, c);
         walk.place_keeping_advances(c, row_end);
