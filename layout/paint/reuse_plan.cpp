@@ -155,50 +155,51 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // when all its boxes lie within the picture and all its painted boxes within the last one, none
     // is out of sight, a node that moved without changing its size may be copied, one that did not
     // move stays (or, on the last picture's edge, may be copied where it is), and its ink is on the
-    // last picture. So each node is only placed and looked up. Sums are taken wide: the stretch is
-    // left to the rules node by node (which hold sums at the ends of the int range) when one of its
-    // rectangles leaves the range, and then only.
+    // last picture. So each node is only compared with its record and looked up. A node's box and
+    // its record's are both relative to their parent's, so the node moves as the stretch's first
+    // exactly when its box lies off its record's by the first's offset; the unions are taken of
+    // the records (as painted, relative to the parent) and moved to the pictures once. Sums are
+    // taken wide: the stretch is left to the rules node by node (which hold sums at the ends of the
+    // int range) when one of its rectangles leaves the range, and then only.
     using wide = std::int64_t;
+    if (!one_piece_leaf(first) || !first->nudge.is_zero()) return false;
+    painted_node* const first_record = painted_.find_record(first);
+    if (first_record == nullptr || !first_record->holds(first)) return false;
+    const wide off_x = wide{first->box.left} - first_record->box.left;
+    const wide off_y = wide{first->box.top} - first_record->box.top;
+    const wide dx = off_x + box.left - painted.left, dy = off_y + box.top - painted.top;
+    const bool moving = dx != 0 || dy != 0;
+    if (moving && !at_.copies_allowed) return false;
     const std::size_t members_begin = stretch_count_;
-    const wide bx = box.left, by = box.top, px = painted.left, py = painted.top;
-    wide dx = 0, dy = 0;
-    bool moving = false;
-    bool nudged_when_painted = false;
-    // The union of the boxes now; as painted, it is the same moved back by the stretch's shift.
-    wide now_l = INT64_MAX, now_t = INT64_MAX, now_r = INT64_MIN, now_b = INT64_MIN;
+    // The union of the painted boxes, and of the pixels, relative to the parent as painted.
+    std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
     wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    std::int32_t nudged_when_painted = 0;
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     ceq* n = first;
-    for (; n != nullptr && one_piece_leaf(n) && n->nudge.is_zero(); n = n->next) {
-        painted_node* record = painted_.find_record(n);
-        if (record == nullptr || !record->holds(n)) break;
+    painted_node* record = first_record;
+    for (;;) {
         const myrect& nb = n->box;
         const myrect& rb = record->box;
-        const wide l = nb.left + bx, t = nb.top + by;
-        const wide pl = rb.left + px, pt = rb.top + py;
-        if (n == first) {
-            dx = l - pl, dy = t - pt;
-            moving = dx != 0 || dy != 0;
-            if (moving && !at_.copies_allowed) break;
-        } else if (l - pl != dx || t - pt != dy) {
-            break;
-        }
         // Moved, it is copied only as it was painted: the same size (and not empty, which the
         // picture's edge would cut away), and not nudged then (rare: the rules decide, node by node).
-        const wide w = wide{nb.right} - nb.left, h = wide{nb.bottom} - nb.top;
-        if (w != wide{rb.right} - rb.left || h != wide{rb.bottom} - rb.top || w <= 0 || h <= 0) break;
-        nudged_when_painted |= !record->nudge.is_zero();
-        now_l = std::min(now_l, l), now_t = std::min(now_t, t);
-        now_r = std::max(now_r, l + w), now_b = std::max(now_b, t + h);
+        if (wide{nb.left} - rb.left != off_x || wide{nb.right} - rb.right != off_x || wide{nb.top} - rb.top != off_y ||
+            wide{nb.bottom} - rb.bottom != off_y || rb.right <= rb.left || rb.bottom <= rb.top)
+            break;
+        nudged_when_painted |= record->nudge.x | record->nudge.y;
+        then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
+        then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
         // Its pixels, as pixel_reach_of() has them.
         const myrect& e = n->extent;
         const myrect& ink = record->ink;
-        wide rl = e.left + pl, rt = e.top + pt, rr = e.right + pl + 1, rbm = e.bottom + pt + 1;
+        std::int32_t el = e.left, et = e.top;
+        wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
         if (has_ink(ink)) {
-            rl = std::min(rl, ink.left + pl), rt = std::min(rt, ink.top + pt);
-            rr = std::max(rr, ink.right + pl), rbm = std::max(rbm, ink.bottom + pt);
+            el = std::min(el, ink.left), et = std::min(et, ink.top);
+            er = std::max<wide>(er, ink.right), eb = std::max<wide>(eb, ink.bottom);
         }
+        const wide rl = wide{el} + rb.left, rt = wide{et} + rb.top, rr = er + rb.left, rbm = eb + rb.top;
         reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
         reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
         if (stretch_count_ == room) [[unlikely]] {
@@ -206,45 +207,54 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
             members = stretch_members_.data();
             room = stretch_members_.size();
         }
-        members[stretch_count_++] = {
-            n,
-            {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)},
-            0,
-            0,
-            pixel_rect{},
-            record};
+        // Relative to the parent as painted until the stretch is known to fit the int range.
+        reuse_runs::member& m = members[stretch_count_++];
+        m.node = n;
+        m.reach = {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)};
+        m.record = record;
+        n = n->next;
+        if (n == nullptr || !one_piece_leaf(n) || !n->nudge.is_zero()) break;
+        record = painted_.find_record(n);
+        if (record == nullptr || !record->holds(n)) break;
     }
     const myrect& in = at_.bounds;
     const myrect& was_in = at_.painted_bounds;
     const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    const wide then_l = now_l - dx, then_t = now_t - dy, then_r = now_r - dx, then_b = now_b - dy;
+    const wide px = painted.left, py = painted.top;
+    const wide then_l_at = then_l + px, then_t_at = then_t + py, then_r_at = then_r + px, then_b_at = then_b + py;
+    const wide now_l = then_l_at + dx, now_t = then_t_at + dy, now_r = then_r_at + dx, now_b = then_b_at + dy;
     const bool strictly_in_last =
-        was_in.left < then_l && then_r < was_in.right && was_in.top < then_t && then_b < was_in.bottom;
+        was_in.left < then_l_at && then_r_at < was_in.right && was_in.top < then_t_at && then_b_at < was_in.bottom;
     // Unmoved on the last picture's edge, a node is copied where it is, as painted.
     const bool edge_copies = moving || strictly_in_last || at_.copies_allowed;
-    if (stretch_count_ == members_begin || nudged_when_painted || !edge_copies || !fits(reach_l) || !fits(reach_t) ||
-        !fits(reach_r) || !fits(reach_b) || !fits(dx) || !fits(dy) ||
+    if (stretch_count_ == members_begin || nudged_when_painted != 0 || !edge_copies || !fits(reach_l) ||
+        !fits(reach_t) || !fits(reach_r) || !fits(reach_b) || !fits(reach_l + px) || !fits(reach_t + py) ||
+        !fits(reach_r + px) || !fits(reach_b + py) || !fits(dx) || !fits(dy) ||
         !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
-        !(was_in.left <= then_l && then_r <= was_in.right && was_in.top <= then_t && then_b <= was_in.bottom)) {
+        !(was_in.left <= then_l_at && then_r_at <= was_in.right && was_in.top <= then_t_at &&
+          then_b_at <= was_in.bottom)) {
         stretch_count_ = members_begin;
         return false;
     }
     const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
+    const int ox = painted.left, oy = painted.top;
     // The nodes claim their pieces of ink in order (within their reach, which fits the int range).
-    for (std::size_t m = members_begin; m < stretch_count_; ++m) {
-        reuse_runs::member& member = stretch_members_[m];
+    for (std::size_t i = members_begin; i < stretch_count_; ++i) {
+        reuse_runs::member& member = members[i];
+        member.reach = member.reach.offset(ox, oy);
         member.pieces_begin = claimed_count_;
         if (const myrect& ink = member.record->ink; has_ink(ink)) {
-            const int pl = member.record->box.left + painted.left, pt = member.record->box.top + painted.top;
+            const int pl = member.record->box.left + ox, pt = member.record->box.top + oy;
             if (!claim_piece(member.node, {ink.left + pl, ink.top + pt, ink.right + pl, ink.bottom + pt}, shift))
                 found.unknown = true;
         }
         member.pieces_end = claimed_count_;
+        member.reach_from_here = pixel_rect{};
     }
     found.after = n;
     found.shift = shift;
-    found.reach = {static_cast<int>(reach_l), static_cast<int>(reach_t), static_cast<int>(reach_r),
-                   static_cast<int>(reach_b)};
+    found.reach = {static_cast<int>(reach_l + px), static_cast<int>(reach_t + py), static_cast<int>(reach_r + px),
+                   static_cast<int>(reach_b + py)};
     found.all_stay = !moving && strictly_in_last;
     return true;
 }
