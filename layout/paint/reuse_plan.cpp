@@ -589,17 +589,17 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         }
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
-        std::vector<reuse_runs::member>& members = run_members_;
-        members.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            const candidate& c = candidates_[i];
-            if (c.is_stretch())
-                members.insert(members.end(), stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
-                               stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
-            else
-                members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
-        }
-        runs_.add_copy(first.shift, first.claimed_itself, members, &reach);
+        runs_.add_copy(first.shift, first.claimed_itself, reach, [&](std::vector<reuse_runs::member>& members) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const candidate& c = candidates_[i];
+                if (c.is_stretch())
+                    members.insert(members.end(),
+                                   stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
+                                   stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
+                else
+                    members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
+            }
+        });
         return true;
     }
     // One rectangle for the node or the run, and the places of accents out of it.

@@ -256,7 +256,6 @@ private:
     std::vector<reuse_runs::member> stretch_members_;
     std::size_t stretch_count_ = 0;
     std::vector<qv::platform::pixel_rect> places_;
-    std::vector<reuse_runs::member> run_members_;
     std::vector<reuse_runs::kept_record> kept_records_;
     struct run_span {
         std::size_t begin, end;

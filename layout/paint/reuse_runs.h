@@ -61,6 +61,14 @@ public:
     // union of their reaches), which the caller knows already.
     void add_copy(pixel_shift shift, bool claimed, std::span<const member> members,
                   const qv::platform::pixel_rect* whole = nullptr);
+    // The same, its members appended by `fill(members)` straight into the runs' own list.
+    template <typename Fill>
+    void add_copy(pixel_shift shift, bool claimed, const qv::platform::pixel_rect& whole, Fill&& fill) {
+        const std::size_t begin = members_.size();
+        fill(members_);
+        if (members_.size() == begin) return;
+        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole};
+    }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
