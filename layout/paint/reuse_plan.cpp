@@ -238,23 +238,37 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     }
     const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
     const int ox = painted.left, oy = painted.top;
-    // The nodes claim their pieces of ink in order (within their reach, which fits the int range).
+    found.reach = {static_cast<int>(reach_l + px), static_cast<int>(reach_t + py), static_cast<int>(reach_r + px),
+                   static_cast<int>(reach_b + py)};
+    // The nodes claim their pieces of ink in order (within their reach, which fits the int range);
+    // the pieces of a stretch within the last picture need no cutting to it.
+    const bool within_last = found.reach.intersect(last_picture_) == found.reach;
+    if (const std::size_t wanted = claimed_count_ + (stretch_count_ - members_begin); wanted > claimed_pieces_.size())
+        claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * wanted));
+    pixel_rect* const pieces = claimed_pieces_.data();
+    std::size_t claimed = claimed_count_;
     for (std::size_t i = members_begin; i < stretch_count_; ++i) {
         reuse_runs::member& member = members[i];
         member.reach = member.reach.offset(ox, oy);
-        member.pieces_begin = claimed_count_;
-        if (const myrect& ink = member.record->ink; has_ink(ink)) {
-            const int pl = member.record->box.left + ox, pt = member.record->box.top + oy;
-            if (!claim_piece(member.node, {ink.left + pl, ink.top + pt, ink.right + pl, ink.bottom + pt}, shift))
-                found.unknown = true;
+        member.pieces_begin = claimed;
+        const painted_node& r = *member.record;
+        if (has_ink(r.ink)) {
+            const int pl = r.box.left + ox, pt = r.box.top + oy;
+            pixel_rect piece{r.ink.left + pl, r.ink.top + pt, r.ink.right + pl, r.ink.bottom + pt};
+            if (!within_last) piece = piece.intersect(last_picture_);
+            if (!piece.is_empty()) {
+                pieces[claimed++] = piece;
+                if (!last_ink_.claim(piece, shift)) {
+                    note_unknown_ink(member.node);
+                    found.unknown = true;
+                }
+            }
         }
-        member.pieces_end = claimed_count_;
-        member.reach_from_here = pixel_rect{};
+        member.pieces_end = claimed;
     }
+    claimed_count_ = claimed;
     found.after = n;
     found.shift = shift;
-    found.reach = {static_cast<int>(reach_l + px), static_cast<int>(reach_t + py), static_cast<int>(reach_r + px),
-                   static_cast<int>(reach_b + py)};
     found.all_stay = !moving && strictly_in_last;
     return true;
 }

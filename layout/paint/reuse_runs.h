@@ -19,8 +19,9 @@
 class reuse_runs {
 public:
     // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
-    // pieces, and the pixels it and the nodes after it take (known once the runs are finished); and
-    // the painter's record of it, which the walk updates without looking it up again.
+    // pieces, and the pixels it and the nodes after it take (reach_from() works them out when a walk
+    // first asks for them); and the painter's record of it, which the walk updates without looking
+    // it up again.
     struct member {
         ceq* node;
         qv::platform::pixel_rect reach;
@@ -39,8 +40,10 @@ public:
         std::size_t members_end = 0;
         bool ahead = false;
         mutable bool reached = false;
-        // The pixels all its nodes take, as the run was added (before finish() splits it).
+        // The pixels all its nodes take (each part's, once finish() has split it).
         qv::platform::pixel_rect whole;
+        // Whether its members' reach_from_here are known.
+        mutable bool tails_known = false;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
     // records of its nodes after the first, [records_begin, records_end) in the list of kept records
@@ -95,9 +98,15 @@ public:
             .subspan(run.records_begin, run.records_end - run.records_begin);
     }
     std::size_t size_of(const copy_run& run) const { return run.members_end - run.members_begin; }
+    // The pixels the run's nodes from its i-th on take (after finish()).
+    qv::platform::pixel_rect reach_from(const copy_run& run, std::size_t i) const {
+        if (i == 0) return run.whole;
+        if (!run.tails_known) note_tails(run);
+        return member_of(run, i).reach_from_here;
+    }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
-        return member_of(run, i).reach_from_here.offset(run.shift.dx, run.shift.dy);
+        return reach_from(run, i).offset(run.shift.dx, run.shift.dy);
     }
     // The claimed pieces of ink of the run's nodes from its i-th on.
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
@@ -111,12 +120,13 @@ public:
     }
 
 private:
-    void split(copy_run& run, const std::vector<char>& ahead, std::vector<std::pair<const ceq*, copy_run>>& added);
+    // Notes what each node of the run takes with those after it, for a walk that cannot copy the
+    // nodes before it (rare: most runs are copied from their first node).
+    void note_tails(const copy_run& run) const;
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
-    std::vector<char> ahead_;
-    std::vector<member> members_;
+    mutable std::vector<member> members_;
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
@@ -124,7 +134,6 @@ private:
 template <typename Fn, typename All>
 void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
     std::vector<std::pair<const ceq*, copy_run>>& added = added_;
-    std::vector<char>& ahead = ahead_;
     added.clear();
     for (auto& entry : copies_) {
         copy_run& run = entry.second;
@@ -134,19 +143,25 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
             run.ahead = true;
             continue;
         }
-        ahead.clear();
-        for (std::size_t i = run.members_begin; i < run.members_end; ++i)
-            ahead.push_back(may_go_ahead(members_[i], run.shift) ? 1 : 0);
-        split(run, ahead, added);
-    }
-    for (auto& [first, run] : added) copies_.emplace(first, run);
-    // Each node with those after it, for a walk that cannot copy the nodes before it.
-    for (auto& entry : copies_) {
-        const copy_run& run = entry.second;
-        qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
-        for (std::size_t m = run.members_end; m-- > run.members_begin;) {
-            from_here = from_here.united(members_[m].reach);
-            members_[m].reach_from_here = from_here;
+        // A new part begins wherever a node goes ahead and the one before it does not, or the other
+        // way round; each part takes the pixels of its own nodes.
+        const std::size_t end = run.members_end;
+        bool part_ahead = may_go_ahead(members_[run.members_begin], run.shift);
+        run.ahead = part_ahead;
+        run.whole = members_[run.members_begin].reach;
+        // The part being ended; a pointer into `added` stays good until the next part is added.
+        copy_run* part = &run;
+        for (std::size_t i = run.members_begin + 1; i < end; ++i) {
+            if (may_go_ahead(members_[i], run.shift) == part_ahead) {
+                part->whole = part->whole.united(members_[i].reach);
+                continue;
+            }
+            part_ahead = !part_ahead;
+            part->members_end = i;
+            added.emplace_back(members_[i].node,
+                               copy_run{run.shift, run.claimed, i, end, part_ahead, false, members_[i].reach});
+            part = &added.back().second;
         }
     }
+    for (auto& [first, run] : added) copies_.emplace(first, run);
 }
