@@ -58,7 +58,7 @@ private:
         std::int32_t id = 0;
         std::uint32_t record = k_empty;
     };
-    painted_node* find(std::int32_t id) const {
+    [[gnu::always_inline]] painted_node* find(std::int32_t id) const {
         if (slots_.empty()) return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = home_of(id, mask);; i = (i + 1) & mask) {

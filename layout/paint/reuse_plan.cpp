@@ -171,12 +171,13 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     const bool moving = dx != 0 || dy != 0;
     if (moving && !at_.copies_allowed) return false;
     const std::size_t members_begin = stretch_count_;
-    // The union of the painted boxes, and of the pixels, relative to the parent as painted.
+    // The nodes going as the first, with the union of their painted boxes (relative to the parent
+    // as painted); then the union of their pixels. Two short loops keep their sums in registers.
     std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
-    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
     std::int32_t nudged_when_painted = 0;
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
+    std::size_t count = members_begin;
     ceq* n = first;
     painted_node* record = first_record;
     for (;;) {
@@ -190,9 +191,27 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         nudged_when_painted |= record->nudge.x | record->nudge.y;
         then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
         then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
+        if (count == room) [[unlikely]] {
+            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * room));
+            members = stretch_members_.data();
+            room = stretch_members_.size();
+        }
+        reuse_runs::member& m = members[count++];
+        m.node = n;
+        m.record = record;
+        n = n->next;
+        if (n == nullptr || !one_piece_leaf(n) || !n->nudge.is_zero()) break;
+        record = painted_.find_record(n);
+        if (record == nullptr || !record->holds(n)) break;
+    }
+    stretch_count_ = count;
+    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    for (std::size_t i = members_begin; i < count; ++i) {
+        reuse_runs::member& m = members[i];
+        const myrect& rb = m.record->box;
         // Its pixels, as pixel_reach_of() has them.
-        const myrect& e = n->extent;
-        const myrect& ink = record->ink;
+        const myrect& e = m.node->extent;
+        const myrect& ink = m.record->ink;
         std::int32_t el = e.left, et = e.top;
         wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
         if (has_ink(ink)) {
@@ -202,20 +221,8 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         const wide rl = wide{el} + rb.left, rt = wide{et} + rb.top, rr = er + rb.left, rbm = eb + rb.top;
         reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
         reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
-        if (stretch_count_ == room) [[unlikely]] {
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * room));
-            members = stretch_members_.data();
-            room = stretch_members_.size();
-        }
         // Relative to the parent as painted until the stretch is known to fit the int range.
-        reuse_runs::member& m = members[stretch_count_++];
-        m.node = n;
         m.reach = {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)};
-        m.record = record;
-        n = n->next;
-        if (n == nullptr || !one_piece_leaf(n) || !n->nudge.is_zero()) break;
-        record = painted_.find_record(n);
-        if (record == nullptr || !record->holds(n)) break;
     }
     const myrect& in = at_.bounds;
     const myrect& was_in = at_.painted_bounds;
