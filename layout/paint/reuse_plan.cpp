@@ -260,11 +260,16 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         member.pieces_begin = claimed;
         const painted_node& r = *member.record;
         if (has_ink(r.ink)) {
+            // Worked out edge by edge: the piece is only stored, and compared with the map's.
             const int pl = r.box.left + ox, pt = r.box.top + oy;
-            pixel_rect piece{r.ink.left + pl, r.ink.top + pt, r.ink.right + pl, r.ink.bottom + pt};
-            if (!within_last) piece = piece.intersect(last_picture_);
-            if (!piece.is_empty()) {
-                pieces[claimed++] = piece;
+            int left = r.ink.left + pl, top = r.ink.top + pt, right = r.ink.right + pl, bottom = r.ink.bottom + pt;
+            if (!within_last) {
+                left = std::max(left, last_picture_.left), top = std::max(top, last_picture_.top);
+                right = std::min(right, last_picture_.right), bottom = std::min(bottom, last_picture_.bottom);
+            }
+            if (left < right && top < bottom) {
+                pixel_rect& piece = pieces[claimed++];
+                piece = {left, top, right, bottom};
                 if (!last_ink_.claim(piece, shift)) {
                     note_unknown_ink(member.node);
                     found.unknown = true;
