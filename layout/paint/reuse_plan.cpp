@@ -1,6 +1,7 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "core/model/ceq_tree.h"
@@ -53,6 +54,12 @@ void reuse_plan::clear() {
     if (last_ink_.claim(seen, shift)) return true;
     note_unknown_ink(owner);
     return false;
+}
+
+void reuse_plan::grow_stretch_members() {
+    const std::size_t size = std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size());
+    stretch_members_.resize(size);
+    member_stays_.resize(size);
 }
 
 void reuse_plan::note_unknown_ink(ceq* owner) {
@@ -144,7 +151,8 @@ void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const my
         reach = n == first ? n_reach : reach.united(n_reach);
         all_stay = all_stay && stays;
         if (stretch_count_ == stretch_members_.size()) [[unlikely]]
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
+            grow_stretch_members();
+        member_stays_[stretch_count_] = stays;
         stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, pixel_rect{}, record};
     }
     found.after = n;
@@ -175,6 +183,11 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // as painted); then the union of their pixels. Two short loops keep their sums in registers.
     std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
     std::int32_t nudged_when_painted = 0;
+    // The last picture's bounds relative to the parent as painted.
+    const wide was_l = wide{at_.painted_bounds.left} - painted.left,
+               was_r = wide{at_.painted_bounds.right} - painted.left;
+    const wide was_t = wide{at_.painted_bounds.top} - painted.top,
+               was_b = wide{at_.painted_bounds.bottom} - painted.top;
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     std::size_t count = members_begin;
@@ -192,10 +205,12 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
         then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
         if (count == room) [[unlikely]] {
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * room));
+            grow_stretch_members();
             members = stretch_members_.data();
             room = stretch_members_.size();
         }
+        // Unmoved, it stays where it is inside the last picture (as stays_in_place() has it).
+        member_stays_[count] = !moving && was_l < rb.left && rb.right < was_r && was_t < rb.top && rb.bottom < was_b;
         reuse_runs::member& m = members[count++];
         m.node = n;
         m.record = record;
@@ -315,25 +330,32 @@ ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& paint
     return n;
 }
 
+pixel_rect reuse_plan::reach_of_members(std::size_t begin, std::size_t end) const {
+    // As united() takes them one by one (an empty reach adds nothing), in four running edges.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (std::size_t m = begin; m < end; ++m) {
+        const pixel_rect& r = stretch_members_[m].reach;
+        if (r.is_empty()) [[unlikely]]
+            continue;
+        left = std::min(left, r.left), top = std::min(top, r.top);
+        right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+    }
+    return left <= right ? pixel_rect{left, top, right, bottom} : pixel_rect{};
+}
+
 void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins) {
     // Its nodes' boxes are their parent's, which the stretch's first node's gives.
     const int box_dx = from.box.left - from.node->box.left, box_dy = from.box.top - from.node->box.top;
     const int painted_dx = from.painted.left - from.record->box.left;
     const int painted_dy = from.painted.top - from.record->box.top;
     const reuse_runs::member& head = stretch_members_[begin];
-    pixel_rect reach = head.reach;
-    for (std::size_t m = begin + 1; m < end; ++m) reach = reach.united(stretch_members_[m].reach);
+    const pixel_rect reach = reach_of_members(begin, end);
     // A part of a stretch whose nodes all stay, or none of which stays (it moved), is the same; so is
     // one of a stretch all of whose ink is known.
     bool all_stay = from.stays;
-    if (!from.stays && !from.moves()) {
-        all_stay = true;
-        for (std::size_t m = begin; m < end && all_stay; ++m) {
-            const reuse_runs::member& member = stretch_members_[m];
-            all_stay = stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
-                                      moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
-        }
-    }
+    if (!from.stays && !from.moves())
+        all_stay = std::all_of(member_stays_.begin() + static_cast<std::ptrdiff_t>(begin),
+                               member_stays_.begin() + static_cast<std::ptrdiff_t>(end), [](char s) { return s != 0; });
     bool unknown = false;
     if (from.unknown)
         for (std::size_t m = begin; m < end && !unknown; ++m) unknown = holds_unknown_ink(stretch_members_[m].node);
@@ -519,11 +541,15 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
     // Most places lie far from everything drawn: the box of all the estimates answers for them.
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
+    // Asked of every node of a run split: the common answer is worked out in the loop asking it.
+    const auto near_drawn = [&](const pixel_rect& place) {
+        return std::any_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                           [&](const pixel_rect& r) { return r.meets(place); });
+    };
     runs_.finish(
-        [&](const reuse_runs::member& m, pixel_shift shift) {
+        [&](const reuse_runs::member& m, pixel_shift shift) __attribute__((always_inline)) {
             const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-            return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                                                           [&](const pixel_rect& r) { return r.meets(place); });
+            return !place.meets(drawn_box) || !near_drawn(place);
         },
         [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
     runs_.for_each_ahead([&](copy_run& run) {

@@ -5,6 +5,8 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -144,24 +146,38 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
             continue;
         }
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
-        // way round; each part takes the pixels of its own nodes.
+        // way round; each part takes the pixels of its own nodes (gathered edge by edge, as
+        // united() gathers them: an empty reach adds nothing).
         const std::size_t end = run.members_end;
-        bool part_ahead = may_go_ahead(members_[run.members_begin], run.shift);
+        const pixel_shift shift = run.shift;
+        bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
         run.ahead = part_ahead;
-        run.whole = members_[run.members_begin].reach;
         // The part being ended; a pointer into `added` stays good until the next part is added.
         copy_run* part = &run;
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        const auto take = [&](const qv::platform::pixel_rect& r) {
+            if (r.is_empty()) [[unlikely]]
+                return;
+            left = std::min(left, r.left), top = std::min(top, r.top);
+            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+        };
+        const auto end_part = [&] {
+            part->whole =
+                left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
+            left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        };
+        take(members_[run.members_begin].reach);
         for (std::size_t i = run.members_begin + 1; i < end; ++i) {
-            if (may_go_ahead(members_[i], run.shift) == part_ahead) {
-                part->whole = part->whole.united(members_[i].reach);
-                continue;
+            if (may_go_ahead(members_[i], shift) != part_ahead) {
+                part_ahead = !part_ahead;
+                part->members_end = i;
+                end_part();
+                added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
+                part = &added.back().second;
             }
-            part_ahead = !part_ahead;
-            part->members_end = i;
-            added.emplace_back(members_[i].node,
-                               copy_run{run.shift, run.claimed, i, end, part_ahead, false, members_[i].reach});
-            part = &added.back().second;
+            take(members_[i].reach);
         }
+        end_part();
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
 }
