@@ -23,6 +23,10 @@ struct painted_node {
     // The node's change mark when the painter last said its pixels were good.
     std::uint64_t good_at = 0;
     bool good = false;
+    // When last said good, it was a leaf whose drawing is one piece of ink (a character without
+    // accents, a space); so it stays while it holds, any change to it marking it changed. The plan
+    // asks this of a row's nodes without reading the nodes' own records.
+    bool one_piece = false;
     // Whether the pixels of `node`, whose record this is, are still good.
     bool holds(const ceq* node) const { return good && good_at == node->changed_at; }
 };

@@ -215,9 +215,9 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         m.node = n;
         m.record = record;
         n = n->next;
-        if (n == nullptr || !one_piece_leaf(n) || !n->nudge.is_zero()) break;
+        if (n == nullptr) break;
         record = painted_.find_record(n);
-        if (record == nullptr || !record->holds(n)) break;
+        if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
     stretch_count_ = count;
     wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
