@@ -153,7 +153,7 @@ void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const my
         if (stretch_count_ == stretch_members_.size()) [[unlikely]]
             grow_stretch_members();
         member_stays_[stretch_count_] = stays;
-        stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, pixel_rect{}, record};
+        stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, record};
     }
     found.after = n;
 }
@@ -649,7 +649,7 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
                                    stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
                                    stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
                 else
-                    members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
+                    members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, c.record});
             }
         });
         return true;

@@ -41,10 +41,11 @@ const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
 }
 
 void reuse_runs::note_tails(const copy_run& run) const {
+    if (tails_.size() < members_.size()) tails_.resize(members_.size());
     qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
     for (std::size_t m = run.members_end; m-- > run.members_begin;) {
         from_here = from_here.united(members_[m].reach);
-        members_[m].reach_from_here = from_here;
+        tails_[m] = from_here;
     }
     run.tails_known = true;
 }

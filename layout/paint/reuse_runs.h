@@ -21,15 +21,12 @@
 class reuse_runs {
 public:
     // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
-    // pieces, and the pixels it and the nodes after it take (reach_from() works them out when a walk
-    // first asks for them); and the painter's record of it, which the walk updates without looking
-    // it up again.
+    // pieces, and the painter's record of it, which the walk updates without looking it up again.
     struct member {
         ceq* node;
         qv::platform::pixel_rect reach;
         std::size_t pieces_begin;
         std::size_t pieces_end;
-        qv::platform::pixel_rect reach_from_here;
         painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
@@ -44,7 +41,7 @@ public:
         mutable bool reached = false;
         // The pixels all its nodes take (each part's, once finish() has split it).
         qv::platform::pixel_rect whole;
-        // Whether its members' reach_from_here are known.
+        // Whether what each of its nodes takes with those after it is known (reach_from()).
         mutable bool tails_known = false;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
@@ -104,7 +101,7 @@ public:
     qv::platform::pixel_rect reach_from(const copy_run& run, std::size_t i) const {
         if (i == 0) return run.whole;
         if (!run.tails_known) note_tails(run);
-        return member_of(run, i).reach_from_here;
+        return tails_[run.members_begin + i];
     }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
@@ -128,7 +125,9 @@ private:
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
-    mutable std::vector<member> members_;
+    std::vector<member> members_;
+    // The pixels each member takes with those after it in its run, worked out for the runs that ask.
+    mutable std::vector<qv::platform::pixel_rect> tails_;
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };

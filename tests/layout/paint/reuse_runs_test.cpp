@@ -23,8 +23,7 @@ protected:
             members.push_back({nodes.back().get(),
                                {10 * i, 0, 10 * i + 11, 12},
                                static_cast<std::size_t>(i),
-                               static_cast<std::size_t>(i + 1),
-                               {}});
+                               static_cast<std::size_t>(i + 1)});
         }
     }
     std::vector<std::unique_ptr<ceq>> nodes;
