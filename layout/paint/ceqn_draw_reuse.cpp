@@ -83,8 +83,7 @@ void ceqn_draw::check_ahead_order(const pixel_rect& ink, const pixel_shift* redr
 bool ceqn_draw::copy_run_from(dc_t* dc, ceq* node, const myrect& box, const copy_run& run, std::size_t member,
                               const myrect& clip) {
     if (member == 0) run.reached = true;
-    if (!(member == 0 && run.ahead) &&
-        !copy_pixels(dc, plan_.runs().member_of(run, member).reach_from_here, run.shift, clip))
+    if (!(member == 0 && run.ahead) && !copy_pixels(dc, plan_.runs().reach_from(run, member), run.shift, clip))
         return false;
     note_run_copied(node, box, run, member);
     return true;
@@ -94,7 +93,8 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const auto [begin, end] = plan_.runs().pieces_of(run, member);
-        plan_.note_claimed_pieces(begin, end, run.shift, &plan_.runs().member_of(run, member).reach_from_here);
+        const pixel_rect from_here = plan_.runs().reach_from(run, member);
+        plan_.note_claimed_pieces(begin, end, run.shift, &from_here);
     } else {
         plan_.note_ink(node, box);
     }
@@ -158,8 +158,7 @@ bool ceqn_draw::meets_drawn_ink(const pixel_rect& rect, pixel_shift shift) const
 
 void ceqn_draw::copy_runs_ahead() {
     for (copy_run* run : plan_.runs_ahead()) {
-        if (copy_pixels(work_dc.get(), plan_.runs().member_of(*run, 0).reach_from_here, run->shift, eqn->bounds))
-            continue;
+        if (copy_pixels(work_dc.get(), plan_.runs().reach_from(*run, 0), run->shift, eqn->bounds)) continue;
         // Not copied after all: its place was not erased.
         run->ahead = false;
         work_dc->fill_rect(plan_.place_of(*run), qv::platform::brush{});

@@ -1,41 +1,75 @@
 #include "layout/paint/ink_map.h"
 
 #include <algorithm>
+#include <climits>
 
 using qv::platform::corner_order;
 using qv::platform::pixel_rect;
 
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
-    std::erase_if(pieces, [](const pixel_rect& r) { return r.is_empty(); });
-    // A paint lists its pieces in the order it drew them or took them along: a few stretches, each
-    // from left to right already (the runs copied ahead, then the walk's). A few are merged, more sorted.
-    constexpr std::size_t k_most_merged = 8;
-    std::size_t stretch_ends[k_most_merged];
-    std::size_t stretches = 0;
-    for (auto from = pieces.begin(); from != pieces.end() && stretches <= k_most_merged;) {
-        from = std::is_sorted_until(from, pieces.end(), corner_order);
-        if (stretches < k_most_merged) stretch_ends[stretches] = static_cast<std::size_t>(from - pieces.begin());
-        ++stretches;
-    }
-    if (stretches > k_most_merged) {
-        std::sort(pieces.begin(), pieces.end(), corner_order);
-    } else {
-        for (std::size_t i = 1; i < stretches; ++i)
-            std::inplace_merge(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i - 1]),
-                               pieces.begin() + static_cast<std::ptrdiff_t>(stretch_ends[i]), corner_order);
-    }
     next_ = 0;
+    // A paint lists its pieces in the order it drew them or took them along: a few stretches, each
+    // from left to right already (the runs copied ahead, then the walk's). A few are merged straight
+    // into the map, more sorted first.
+    constexpr std::size_t k_most_merged = 8;
+    struct stretch {
+        const pixel_rect* at;
+        const pixel_rect* end;
+    };
+    stretch stretches[k_most_merged];
+    std::size_t count = 0;
+    const pixel_rect* const all_end = pieces.data() + pieces.size();
+    for (const pixel_rect* from = pieces.data(); from != all_end;) {
+        if (count == k_most_merged) {
+            std::sort(pieces.begin(), pieces.end(), corner_order);
+            stretches[0] = {pieces.data(), all_end};
+            count = 1;
+            break;
+        }
+        const pixel_rect* to = from + 1;
+        while (to != all_end && !corner_order(*to, to[-1])) ++to;
+        stretches[count++] = {from, to};
+        from = to;
+    }
     // Sized once and filled in place: a paint lists a piece for each node it kept, copied or drew.
-    const std::size_t n = pieces.size();
+    pieces_.resize(pieces.size());
+    reach_.resize(pieces.size());
+    std::size_t n = 0;
+    int reach = INT_MIN;
+    const auto add = [&](const pixel_rect& r) {
+        if (r.is_empty()) return;
+        pieces_[n] = {r, {}, false};
+        reach = std::max(reach, r.right);
+        reach_[n] = reach;
+        ++n;
+    };
+    while (count > 1) {
+        // The stretch whose next piece comes first (the earliest of equals, as a stable merge takes
+        // it), and the one after it: the first gives every piece that comes before the other's next
+        // at once (the stretches mostly lie apart, each over its own part of the picture).
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < count; ++i)
+            if (corner_order(*stretches[i].at, *stretches[first].at)) first = i;
+        std::size_t second = first == 0 ? 1 : 0;
+        for (std::size_t i = second + 1; i < count; ++i)
+            if (i != first && corner_order(*stretches[i].at, *stretches[second].at)) second = i;
+        const pixel_rect next = *stretches[second].at;
+        stretch& from = stretches[first];
+        const bool ties_first = first < second;
+        do {
+            add(*from.at);
+            ++from.at;
+        } while (from.at != from.end &&
+                 (corner_order(*from.at, next) || (ties_first && !corner_order(next, *from.at))));
+        if (from.at == from.end) {
+            for (std::size_t i = first + 1; i < count; ++i) stretches[i - 1] = stretches[i];
+            --count;
+        }
+    }
+    if (count == 1)
+        for (const pixel_rect* r = stretches[0].at; r != stretches[0].end; ++r) add(*r);
     pieces_.resize(n);
     reach_.resize(n);
-    int reach = n == 0 ? 0 : pieces.front().right;
-    for (std::size_t i = 0; i < n; ++i) {
-        const pixel_rect& r = pieces[i];
-        pieces_[i] = {r, {}, false};
-        reach = std::max(reach, r.right);
-        reach_[i] = reach;
-    }
 }
 
 bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {

@@ -20,7 +20,7 @@ struct pixel_shift {
 
 class ink_map {
 public:
-    // The pieces (any order; empty ones are dropped, the rest sorted in place), all unclaimed.
+    // The pieces (any order; empty ones are dropped), all unclaimed.
     void assign(std::vector<qv::platform::pixel_rect>& pieces);
     void clear() {
         pieces_.clear();

@@ -1,6 +1,7 @@
 #include "layout/paint/paint_cache.h"
 
 #include "core/services/ceq_walk.h"
+#include "layout/paint/reuse_rules.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void paint_cache::set_holds(const ceq* node, bool good) {
     painted_node& p = of(node);
     p.good = true;
     p.good_at = node->changed_at;
+    p.one_piece = reuse_rules::one_piece_leaf(node);
 }
 
 void paint_cache::drop(ceq* node) {

@@ -23,6 +23,10 @@ struct painted_node {
     // The node's change mark when the painter last said its pixels were good.
     std::uint64_t good_at = 0;
     bool good = false;
+    // When last said good, it was a leaf whose drawing is one piece of ink (a character without
+    // accents, a space); so it stays while it holds, any change to it marking it changed. The plan
+    // asks this of a row's nodes without reading the nodes' own records.
+    bool one_piece = false;
     // Whether the pixels of `node`, whose record this is, are still good.
     bool holds(const ceq* node) const { return good && good_at == node->changed_at; }
 };
@@ -58,7 +62,7 @@ private:
         std::int32_t id = 0;
         std::uint32_t record = k_empty;
     };
-    painted_node* find(std::int32_t id) const {
+    [[gnu::always_inline]] painted_node* find(std::int32_t id) const {
         if (slots_.empty()) return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = home_of(id, mask);; i = (i + 1) & mask) {

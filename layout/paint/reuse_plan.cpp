@@ -1,6 +1,7 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "core/model/ceq_tree.h"
@@ -53,6 +54,12 @@ void reuse_plan::clear() {
     if (last_ink_.claim(seen, shift)) return true;
     note_unknown_ink(owner);
     return false;
+}
+
+void reuse_plan::grow_stretch_members() {
+    const std::size_t size = std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size());
+    stretch_members_.resize(size);
+    member_stays_.resize(size);
 }
 
 void reuse_plan::note_unknown_ink(ceq* owner) {
@@ -144,8 +151,9 @@ void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const my
         reach = n == first ? n_reach : reach.united(n_reach);
         all_stay = all_stay && stays;
         if (stretch_count_ == stretch_members_.size()) [[unlikely]]
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size()));
-        stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, pixel_rect{}, record};
+            grow_stretch_members();
+        member_stays_[stretch_count_] = stays;
+        stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, record};
     }
     found.after = n;
 }
@@ -155,96 +163,139 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // when all its boxes lie within the picture and all its painted boxes within the last one, none
     // is out of sight, a node that moved without changing its size may be copied, one that did not
     // move stays (or, on the last picture's edge, may be copied where it is), and its ink is on the
-    // last picture. So each node is only placed and looked up. Sums are taken wide: the stretch is
-    // left to the rules node by node (which hold sums at the ends of the int range) when one of its
-    // rectangles leaves the range, and then only.
+    // last picture. So each node is only compared with its record and looked up. A node's box and
+    // its record's are both relative to their parent's, so the node moves as the stretch's first
+    // exactly when its box lies off its record's by the first's offset; the unions are taken of
+    // the records (as painted, relative to the parent) and moved to the pictures once. Sums are
+    // taken wide: the stretch is left to the rules node by node (which hold sums at the ends of the
+    // int range) when one of its rectangles leaves the range, and then only.
     using wide = std::int64_t;
+    if (!one_piece_leaf(first) || !first->nudge.is_zero()) return false;
+    painted_node* const first_record = painted_.find_record(first);
+    if (first_record == nullptr || !first_record->holds(first)) return false;
+    const wide off_x = wide{first->box.left} - first_record->box.left;
+    const wide off_y = wide{first->box.top} - first_record->box.top;
+    const wide dx = off_x + box.left - painted.left, dy = off_y + box.top - painted.top;
+    const bool moving = dx != 0 || dy != 0;
+    if (moving && !at_.copies_allowed) return false;
     const std::size_t members_begin = stretch_count_;
-    const wide bx = box.left, by = box.top, px = painted.left, py = painted.top;
-    wide dx = 0, dy = 0;
-    bool moving = false;
-    bool nudged_when_painted = false;
-    // The union of the boxes now; as painted, it is the same moved back by the stretch's shift.
-    wide now_l = INT64_MAX, now_t = INT64_MAX, now_r = INT64_MIN, now_b = INT64_MIN;
-    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    // The nodes going as the first, with the union of their painted boxes (relative to the parent
+    // as painted); then the union of their pixels. Two short loops keep their sums in registers.
+    std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
+    std::int32_t nudged_when_painted = 0;
+    // The last picture's bounds relative to the parent as painted.
+    const wide was_l = wide{at_.painted_bounds.left} - painted.left,
+               was_r = wide{at_.painted_bounds.right} - painted.left;
+    const wide was_t = wide{at_.painted_bounds.top} - painted.top,
+               was_b = wide{at_.painted_bounds.bottom} - painted.top;
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
+    std::size_t count = members_begin;
     ceq* n = first;
-    for (; n != nullptr && one_piece_leaf(n) && n->nudge.is_zero(); n = n->next) {
-        painted_node* record = painted_.find_record(n);
-        if (record == nullptr || !record->holds(n)) break;
+    painted_node* record = first_record;
+    for (;;) {
         const myrect& nb = n->box;
         const myrect& rb = record->box;
-        const wide l = nb.left + bx, t = nb.top + by;
-        const wide pl = rb.left + px, pt = rb.top + py;
-        if (n == first) {
-            dx = l - pl, dy = t - pt;
-            moving = dx != 0 || dy != 0;
-            if (moving && !at_.copies_allowed) break;
-        } else if (l - pl != dx || t - pt != dy) {
-            break;
-        }
         // Moved, it is copied only as it was painted: the same size (and not empty, which the
         // picture's edge would cut away), and not nudged then (rare: the rules decide, node by node).
-        const wide w = wide{nb.right} - nb.left, h = wide{nb.bottom} - nb.top;
-        if (w != wide{rb.right} - rb.left || h != wide{rb.bottom} - rb.top || w <= 0 || h <= 0) break;
-        nudged_when_painted |= !record->nudge.is_zero();
-        now_l = std::min(now_l, l), now_t = std::min(now_t, t);
-        now_r = std::max(now_r, l + w), now_b = std::max(now_b, t + h);
-        // Its pixels, as pixel_reach_of() has them.
-        const myrect& e = n->extent;
-        const myrect& ink = record->ink;
-        wide rl = e.left + pl, rt = e.top + pt, rr = e.right + pl + 1, rbm = e.bottom + pt + 1;
-        if (has_ink(ink)) {
-            rl = std::min(rl, ink.left + pl), rt = std::min(rt, ink.top + pt);
-            rr = std::max(rr, ink.right + pl), rbm = std::max(rbm, ink.bottom + pt);
-        }
-        reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
-        reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
-        if (stretch_count_ == room) [[unlikely]] {
-            stretch_members_.resize(std::max<std::size_t>(k_first_claimed_pieces, 2 * room));
+        if (wide{nb.left} - rb.left != off_x || wide{nb.right} - rb.right != off_x || wide{nb.top} - rb.top != off_y ||
+            wide{nb.bottom} - rb.bottom != off_y || rb.right <= rb.left || rb.bottom <= rb.top)
+            break;
+        nudged_when_painted |= record->nudge.x | record->nudge.y;
+        then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
+        then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
+        if (count == room) [[unlikely]] {
+            grow_stretch_members();
             members = stretch_members_.data();
             room = stretch_members_.size();
         }
-        members[stretch_count_++] = {
-            n,
-            {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)},
-            0,
-            0,
-            pixel_rect{},
-            record};
+        // Unmoved, it stays where it is inside the last picture (as stays_in_place() has it).
+        member_stays_[count] = !moving && was_l < rb.left && rb.right < was_r && was_t < rb.top && rb.bottom < was_b;
+        reuse_runs::member& m = members[count++];
+        m.node = n;
+        m.record = record;
+        n = n->next;
+        if (n == nullptr) break;
+        record = painted_.find_record(n);
+        if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
+    }
+    stretch_count_ = count;
+    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
+    for (std::size_t i = members_begin; i < count; ++i) {
+        reuse_runs::member& m = members[i];
+        const myrect& rb = m.record->box;
+        // Its pixels, as pixel_reach_of() has them.
+        const myrect& e = m.node->extent;
+        const myrect& ink = m.record->ink;
+        std::int32_t el = e.left, et = e.top;
+        wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
+        if (has_ink(ink)) {
+            el = std::min(el, ink.left), et = std::min(et, ink.top);
+            er = std::max<wide>(er, ink.right), eb = std::max<wide>(eb, ink.bottom);
+        }
+        const wide rl = wide{el} + rb.left, rt = wide{et} + rb.top, rr = er + rb.left, rbm = eb + rb.top;
+        reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
+        reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
+        // Relative to the parent as painted until the stretch is known to fit the int range.
+        m.reach = {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)};
     }
     const myrect& in = at_.bounds;
     const myrect& was_in = at_.painted_bounds;
     const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    const wide then_l = now_l - dx, then_t = now_t - dy, then_r = now_r - dx, then_b = now_b - dy;
+    const wide px = painted.left, py = painted.top;
+    const wide then_l_at = then_l + px, then_t_at = then_t + py, then_r_at = then_r + px, then_b_at = then_b + py;
+    const wide now_l = then_l_at + dx, now_t = then_t_at + dy, now_r = then_r_at + dx, now_b = then_b_at + dy;
     const bool strictly_in_last =
-        was_in.left < then_l && then_r < was_in.right && was_in.top < then_t && then_b < was_in.bottom;
+        was_in.left < then_l_at && then_r_at < was_in.right && was_in.top < then_t_at && then_b_at < was_in.bottom;
     // Unmoved on the last picture's edge, a node is copied where it is, as painted.
     const bool edge_copies = moving || strictly_in_last || at_.copies_allowed;
-    if (stretch_count_ == members_begin || nudged_when_painted || !edge_copies || !fits(reach_l) || !fits(reach_t) ||
-        !fits(reach_r) || !fits(reach_b) || !fits(dx) || !fits(dy) ||
+    if (stretch_count_ == members_begin || nudged_when_painted != 0 || !edge_copies || !fits(reach_l) ||
+        !fits(reach_t) || !fits(reach_r) || !fits(reach_b) || !fits(reach_l + px) || !fits(reach_t + py) ||
+        !fits(reach_r + px) || !fits(reach_b + py) || !fits(dx) || !fits(dy) ||
         !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
-        !(was_in.left <= then_l && then_r <= was_in.right && was_in.top <= then_t && then_b <= was_in.bottom)) {
+        !(was_in.left <= then_l_at && then_r_at <= was_in.right && was_in.top <= then_t_at &&
+          then_b_at <= was_in.bottom)) {
         stretch_count_ = members_begin;
         return false;
     }
     const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
-    // The nodes claim their pieces of ink in order (within their reach, which fits the int range).
-    for (std::size_t m = members_begin; m < stretch_count_; ++m) {
-        reuse_runs::member& member = stretch_members_[m];
-        member.pieces_begin = claimed_count_;
-        if (const myrect& ink = member.record->ink; has_ink(ink)) {
-            const int pl = member.record->box.left + painted.left, pt = member.record->box.top + painted.top;
-            if (!claim_piece(member.node, {ink.left + pl, ink.top + pt, ink.right + pl, ink.bottom + pt}, shift))
-                found.unknown = true;
+    const int ox = painted.left, oy = painted.top;
+    found.reach = {static_cast<int>(reach_l + px), static_cast<int>(reach_t + py), static_cast<int>(reach_r + px),
+                   static_cast<int>(reach_b + py)};
+    // The nodes claim their pieces of ink in order (within their reach, which fits the int range);
+    // the pieces of a stretch within the last picture need no cutting to it.
+    const bool within_last = found.reach.intersect(last_picture_) == found.reach;
+    if (const std::size_t wanted = claimed_count_ + (stretch_count_ - members_begin); wanted > claimed_pieces_.size())
+        claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * wanted));
+    pixel_rect* const pieces = claimed_pieces_.data();
+    std::size_t claimed = claimed_count_;
+    for (std::size_t i = members_begin; i < stretch_count_; ++i) {
+        reuse_runs::member& member = members[i];
+        member.reach = member.reach.offset(ox, oy);
+        member.pieces_begin = claimed;
+        const painted_node& r = *member.record;
+        if (has_ink(r.ink)) {
+            // Worked out edge by edge: the piece is only stored, and compared with the map's.
+            const int pl = r.box.left + ox, pt = r.box.top + oy;
+            int left = r.ink.left + pl, top = r.ink.top + pt, right = r.ink.right + pl, bottom = r.ink.bottom + pt;
+            if (!within_last) {
+                left = std::max(left, last_picture_.left), top = std::max(top, last_picture_.top);
+                right = std::min(right, last_picture_.right), bottom = std::min(bottom, last_picture_.bottom);
+            }
+            if (left < right && top < bottom) {
+                pixel_rect& piece = pieces[claimed++];
+                piece = {left, top, right, bottom};
+                if (!last_ink_.claim(piece, shift)) {
+                    note_unknown_ink(member.node);
+                    found.unknown = true;
+                }
+            }
         }
-        member.pieces_end = claimed_count_;
+        member.pieces_end = claimed;
     }
+    claimed_count_ = claimed;
     found.after = n;
     found.shift = shift;
-    found.reach = {static_cast<int>(reach_l), static_cast<int>(reach_t), static_cast<int>(reach_r),
-                   static_cast<int>(reach_b)};
     found.all_stay = !moving && strictly_in_last;
     return true;
 }
@@ -279,25 +330,32 @@ ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& paint
     return n;
 }
 
+pixel_rect reuse_plan::reach_of_members(std::size_t begin, std::size_t end) const {
+    // As united() takes them one by one (an empty reach adds nothing), in four running edges.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (std::size_t m = begin; m < end; ++m) {
+        const pixel_rect& r = stretch_members_[m].reach;
+        if (r.is_empty()) [[unlikely]]
+            continue;
+        left = std::min(left, r.left), top = std::min(top, r.top);
+        right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+    }
+    return left <= right ? pixel_rect{left, top, right, bottom} : pixel_rect{};
+}
+
 void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins) {
     // Its nodes' boxes are their parent's, which the stretch's first node's gives.
     const int box_dx = from.box.left - from.node->box.left, box_dy = from.box.top - from.node->box.top;
     const int painted_dx = from.painted.left - from.record->box.left;
     const int painted_dy = from.painted.top - from.record->box.top;
     const reuse_runs::member& head = stretch_members_[begin];
-    pixel_rect reach = head.reach;
-    for (std::size_t m = begin + 1; m < end; ++m) reach = reach.united(stretch_members_[m].reach);
+    const pixel_rect reach = reach_of_members(begin, end);
     // A part of a stretch whose nodes all stay, or none of which stays (it moved), is the same; so is
     // one of a stretch all of whose ink is known.
     bool all_stay = from.stays;
-    if (!from.stays && !from.moves()) {
-        all_stay = true;
-        for (std::size_t m = begin; m < end && all_stay; ++m) {
-            const reuse_runs::member& member = stretch_members_[m];
-            all_stay = stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
-                                      moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
-        }
-    }
+    if (!from.stays && !from.moves())
+        all_stay = std::all_of(member_stays_.begin() + static_cast<std::ptrdiff_t>(begin),
+                               member_stays_.begin() + static_cast<std::ptrdiff_t>(end), [](char s) { return s != 0; });
     bool unknown = false;
     if (from.unknown)
         for (std::size_t m = begin; m < end && !unknown; ++m) unknown = holds_unknown_ink(stretch_members_[m].node);
@@ -483,11 +541,15 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
     // Most places lie far from everything drawn: the box of all the estimates answers for them.
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
+    // Asked of every node of a run split: the common answer is worked out in the loop asking it.
+    const auto near_drawn = [&](const pixel_rect& place) {
+        return std::any_of(drawn_estimates_.begin(), drawn_estimates_.end(),
+                           [&](const pixel_rect& r) { return r.meets(place); });
+    };
     runs_.finish(
-        [&](const reuse_runs::member& m, pixel_shift shift) {
+        [&](const reuse_runs::member& m, pixel_shift shift) __attribute__((always_inline)) {
             const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-            return !place.meets(drawn_box) || std::none_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                                                           [&](const pixel_rect& r) { return r.meets(place); });
+            return !place.meets(drawn_box) || !near_drawn(place);
         },
         [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
     runs_.for_each_ahead([&](copy_run& run) {
@@ -579,17 +641,17 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         }
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
-        std::vector<reuse_runs::member>& members = run_members_;
-        members.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            const candidate& c = candidates_[i];
-            if (c.is_stretch())
-                members.insert(members.end(), stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
-                               stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
-            else
-                members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, pixel_rect{}, c.record});
-        }
-        runs_.add_copy(first.shift, first.claimed_itself, members, &reach);
+        runs_.add_copy(first.shift, first.claimed_itself, reach, [&](std::vector<reuse_runs::member>& members) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const candidate& c = candidates_[i];
+                if (c.is_stretch())
+                    members.insert(members.end(),
+                                   stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_begin),
+                                   stretch_members_.begin() + static_cast<std::ptrdiff_t>(c.members_end));
+                else
+                    members.push_back({c.node, c.reach, c.pieces_begin, c.pieces_end, c.record});
+            }
+        });
         return true;
     }
     // One rectangle for the node or the run, and the places of accents out of it.

@@ -206,6 +206,8 @@ private:
     // stood in the way (when all the ink before it goes the stretch's way) as one, the nodes it meets
     // one by one, and the nodes between and after as stretches again.
     void take_apart(std::size_t which, const obstacle& in_the_way);
+    // The pixels of the nodes [begin, end) of stretch_members_ together.
+    qv::platform::pixel_rect reach_of_members(std::size_t begin, std::size_t end) const;
     // Adds the candidate for the nodes [begin, end) of stretch_members_ from the stretch `from`.
     void add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins);
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
@@ -254,9 +256,11 @@ private:
     std::vector<candidate> candidates_;
     // The first stretch_count_ are the nodes of the stretches; the list only grows.
     std::vector<reuse_runs::member> stretch_members_;
+    // Whether each of them stays where it is (kept as it is, inside the last picture).
+    std::vector<char> member_stays_;
     std::size_t stretch_count_ = 0;
+    void grow_stretch_members();
     std::vector<qv::platform::pixel_rect> places_;
-    std::vector<reuse_runs::member> run_members_;
     std::vector<reuse_runs::kept_record> kept_records_;
     struct run_span {
         std::size_t begin, end;

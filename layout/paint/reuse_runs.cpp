@@ -40,17 +40,12 @@ const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
     return found == kept_.end() ? nullptr : &found->second;
 }
 
-void reuse_runs::split(copy_run& run, const std::vector<char>& ahead,
-                       std::vector<std::pair<const ceq*, copy_run>>& added) {
-    const std::size_t begin = run.members_begin, end = run.members_end;
-    run.ahead = ahead.front() != 0;
-    // The part being ended; a pointer into `added` stays good until the next part is added.
-    copy_run* part = &run;
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        if (ahead[i - begin] == ahead[i - begin - 1]) continue;
-        part->members_end = i;
-        added.emplace_back(members_[i].node,
-                           copy_run{run.shift, run.claimed, i, end, ahead[i - begin] != 0, false, {}});
-        part = &added.back().second;
+void reuse_runs::note_tails(const copy_run& run) const {
+    if (tails_.size() < members_.size()) tails_.resize(members_.size());
+    qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
+    for (std::size_t m = run.members_end; m-- > run.members_begin;) {
+        from_here = from_here.united(members_[m].reach);
+        tails_[m] = from_here;
     }
+    run.tails_known = true;
 }

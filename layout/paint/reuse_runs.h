@@ -5,6 +5,8 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -19,14 +21,12 @@
 class reuse_runs {
 public:
     // A node of a run copied: its own pixels, its pieces of ink in the painter's list of claimed
-    // pieces, and the pixels it and the nodes after it take (known once the runs are finished); and
-    // the painter's record of it, which the walk updates without looking it up again.
+    // pieces, and the painter's record of it, which the walk updates without looking it up again.
     struct member {
         ceq* node;
         qv::platform::pixel_rect reach;
         std::size_t pieces_begin;
         std::size_t pieces_end;
-        qv::platform::pixel_rect reach_from_here;
         painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
@@ -39,8 +39,10 @@ public:
         std::size_t members_end = 0;
         bool ahead = false;
         mutable bool reached = false;
-        // The pixels all its nodes take, as the run was added (before finish() splits it).
+        // The pixels all its nodes take (each part's, once finish() has split it).
         qv::platform::pixel_rect whole;
+        // Whether what each of its nodes takes with those after it is known (reach_from()).
+        mutable bool tails_known = false;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
     // records of its nodes after the first, [records_begin, records_end) in the list of kept records
@@ -61,6 +63,14 @@ public:
     // union of their reaches), which the caller knows already.
     void add_copy(pixel_shift shift, bool claimed, std::span<const member> members,
                   const qv::platform::pixel_rect* whole = nullptr);
+    // The same, its members appended by `fill(members)` straight into the runs' own list.
+    template <typename Fill>
+    void add_copy(pixel_shift shift, bool claimed, const qv::platform::pixel_rect& whole, Fill&& fill) {
+        const std::size_t begin = members_.size();
+        fill(members_);
+        if (members_.size() == begin) return;
+        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole};
+    }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
@@ -87,9 +97,15 @@ public:
             .subspan(run.records_begin, run.records_end - run.records_begin);
     }
     std::size_t size_of(const copy_run& run) const { return run.members_end - run.members_begin; }
+    // The pixels the run's nodes from its i-th on take (after finish()).
+    qv::platform::pixel_rect reach_from(const copy_run& run, std::size_t i) const {
+        if (i == 0) return run.whole;
+        if (!run.tails_known) note_tails(run);
+        return tails_[run.members_begin + i];
+    }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
-        return member_of(run, i).reach_from_here.offset(run.shift.dx, run.shift.dy);
+        return reach_from(run, i).offset(run.shift.dx, run.shift.dy);
     }
     // The claimed pieces of ink of the run's nodes from its i-th on.
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
@@ -103,12 +119,15 @@ public:
     }
 
 private:
-    void split(copy_run& run, const std::vector<char>& ahead, std::vector<std::pair<const ceq*, copy_run>>& added);
+    // Notes what each node of the run takes with those after it, for a walk that cannot copy the
+    // nodes before it (rare: most runs are copied from their first node).
+    void note_tails(const copy_run& run) const;
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
-    std::vector<char> ahead_;
     std::vector<member> members_;
+    // The pixels each member takes with those after it in its run, worked out for the runs that ask.
+    mutable std::vector<qv::platform::pixel_rect> tails_;
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
@@ -116,7 +135,6 @@ private:
 template <typename Fn, typename All>
 void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
     std::vector<std::pair<const ceq*, copy_run>>& added = added_;
-    std::vector<char>& ahead = ahead_;
     added.clear();
     for (auto& entry : copies_) {
         copy_run& run = entry.second;
@@ -126,19 +144,39 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
             run.ahead = true;
             continue;
         }
-        ahead.clear();
-        for (std::size_t i = run.members_begin; i < run.members_end; ++i)
-            ahead.push_back(may_go_ahead(members_[i], run.shift) ? 1 : 0);
-        split(run, ahead, added);
+        // A new part begins wherever a node goes ahead and the one before it does not, or the other
+        // way round; each part takes the pixels of its own nodes (gathered edge by edge, as
+        // united() gathers them: an empty reach adds nothing).
+        const std::size_t end = run.members_end;
+        const pixel_shift shift = run.shift;
+        bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
+        run.ahead = part_ahead;
+        // The part being ended; a pointer into `added` stays good until the next part is added.
+        copy_run* part = &run;
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        const auto take = [&](const qv::platform::pixel_rect& r) {
+            if (r.is_empty()) [[unlikely]]
+                return;
+            left = std::min(left, r.left), top = std::min(top, r.top);
+            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+        };
+        const auto end_part = [&] {
+            part->whole =
+                left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
+            left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        };
+        take(members_[run.members_begin].reach);
+        for (std::size_t i = run.members_begin + 1; i < end; ++i) {
+            if (may_go_ahead(members_[i], shift) != part_ahead) {
+                part_ahead = !part_ahead;
+                part->members_end = i;
+                end_part();
+                added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
+                part = &added.back().second;
+            }
+            take(members_[i].reach);
+        }
+        end_part();
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
-    // Each node with those after it, for a walk that cannot copy the nodes before it.
-    for (auto& entry : copies_) {
-        const copy_run& run = entry.second;
-        qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
-        for (std::size_t m = run.members_end; m-- > run.members_begin;) {
-            from_here = from_here.united(members_[m].reach);
-            members_[m].reach_from_here = from_here;
-        }
-    }
 }

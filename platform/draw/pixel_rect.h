@@ -18,22 +18,26 @@ struct pixel_rect {
     int right = 0;
     int bottom = 0;
 
-    bool operator==(const pixel_rect&) const = default;
+    // Always inline: the paint's walks ask these of every node in loops the compiler otherwise
+    // leaves calls in, once they have grown large.
+    [[gnu::always_inline]] bool operator==(const pixel_rect&) const = default;
     int width() const { return right - left; }
     int height() const { return bottom - top; }
-    bool is_empty() const { return right <= left || bottom <= top; }
+    [[gnu::always_inline]] bool is_empty() const { return right <= left || bottom <= top; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    pixel_rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    pixel_rect intersect(const pixel_rect& o) const {
+    [[gnu::always_inline]] pixel_rect offset(int dx, int dy) const {
+        return {left + dx, top + dy, right + dx, bottom + dy};
+    }
+    [[gnu::always_inline]] pixel_rect intersect(const pixel_rect& o) const {
         pixel_rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
                      std::min(bottom, o.bottom)};
         return r.is_empty() ? pixel_rect{} : r;
     }
-    bool meets(const pixel_rect& o) const {
+    [[gnu::always_inline]] bool meets(const pixel_rect& o) const {
         return std::max(left, o.left) < std::min(right, o.right) && std::max(top, o.top) < std::min(bottom, o.bottom);
     }
     // The smallest rectangle covering both (an empty one adds nothing).
-    pixel_rect united(const pixel_rect& o) const {
+    [[gnu::always_inline]] pixel_rect united(const pixel_rect& o) const {
         if (o.is_empty()) return *this;
         if (is_empty()) return o;
         return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
@@ -45,7 +49,7 @@ struct pixel_rect {
 };
 
 // Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them.
-inline bool corner_order(const pixel_rect& a, const pixel_rect& b) {
+[[gnu::always_inline]] inline bool corner_order(const pixel_rect& a, const pixel_rect& b) {
     if (a.left != b.left) return a.left < b.left;
     if (a.top != b.top) return a.top < b.top;
     if (a.right != b.right) return a.right < b.right;

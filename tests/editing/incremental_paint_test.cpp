@@ -209,6 +209,8 @@ const edit_case k_edits_back[] = {
 const edit_case k_edits_in_stretches[] = {
     {"\\B{\\C(fffffffffffff)\\SP(5)\\C(fffffffff)}", "goto /:6\ntype wide\nbackspace\nundo\nleft\ntype f\nundo"},
     {"\\B{\\C(fjfjfjfjfjfjfj)}", "goto /:7\ntype (\ntype x\nundo\nundo\nshift+right\nshift+right\ndelete\nundo"},
+    // A letter with an accent among plain ones, moved along with them: its accent's ink goes with it.
+    {"\\B{\\C(abc)\\C[,,1,,,,,,,](d)\\C(efgh)}", "home\ntype x\ntype y\nundo\nend\ntype z\nbackspace\nhome\ndelete"},
 };
 INSTANTIATE_TEST_SUITE_P(EditsInStretches, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_in_stretches),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });

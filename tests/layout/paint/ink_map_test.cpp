@@ -3,6 +3,8 @@
 // goes the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "layout/paint/ink_map.h"
@@ -85,6 +87,58 @@ TEST(InkMap, WhatStandsInTheWayIsTheLeftmostPieceNotGoingAlong) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(*first, (pixel_rect{0, 12, 30, 13}));
     EXPECT_EQ(map.in_the_way({0, 0, 10, 10}, {}), nullptr);
+}
+
+// A paint lists its pieces in a few stretches, each sorted, which the map merges; many stretches
+// are sorted instead. Either way the map answers as a plain sorted list would: the leftmost piece in
+// the way, each piece claimed once, empty pieces dropped.
+TEST(InkMap, PiecesListedInStretchesAnswerAsASortedList) {
+    std::mt19937 random(7);
+    for (const int stretches : {1, 2, 3, 5, 8, 9, 20}) {
+        std::vector<pixel_rect> pieces;
+        for (int s = 0; s < stretches; ++s) {
+            std::vector<pixel_rect> stretch;
+            const int count = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < count; ++i) {
+                const int l = static_cast<int>(random() % 60), t = static_cast<int>(random() % 8);
+                // Now and then an empty piece, or the piece before it again.
+                if (i > 0 && random() % 7 == 0)
+                    stretch.push_back(stretch.back());
+                else
+                    stretch.push_back(
+                        {l, t, l + static_cast<int>(random() % 6), t + 1 + static_cast<int>(random() % 4)});
+            }
+            std::sort(stretch.begin(), stretch.end(), qv::platform::corner_order);
+            pieces.insert(pieces.end(), stretch.begin(), stretch.end());
+        }
+        std::vector<pixel_rect> sorted;
+        for (const pixel_rect& r : pieces)
+            if (!r.is_empty()) sorted.push_back(r);
+        std::sort(sorted.begin(), sorted.end(), qv::platform::corner_order);
+        ink_map map;
+        map.assign(pieces);
+        // Every other piece is claimed as moving right; each claim takes one piece of those listed.
+        std::vector<bool> moving(sorted.size(), false);
+        for (std::size_t i = 0; i < sorted.size(); i += 2) {
+            ASSERT_TRUE(map.claim(sorted[i], {1, 0})) << stretches << " stretches, piece " << i;
+            moving[i] = true;
+        }
+        // A second claim of the first piece takes its twin, where there is one.
+        const bool twin = sorted.size() > 1 && sorted[1] == sorted[0];
+        EXPECT_EQ(map.claim(sorted[0], {1, 0}), twin);
+        if (twin) moving[1] = true;
+        for (int x = 0; x < 70; x += 3) {
+            const pixel_rect area{x, 0, x + 5, 12};
+            const pixel_rect* found = map.in_the_way(area, {1, 0});
+            const pixel_rect* expected = nullptr;
+            for (std::size_t i = 0; i < sorted.size() && expected == nullptr; ++i)
+                if (!moving[i] && sorted[i].meets(area)) expected = &sorted[i];
+            ASSERT_EQ(found == nullptr, expected == nullptr) << stretches << " stretches, area at " << x;
+            if (found != nullptr) {
+                EXPECT_EQ(*found, *expected) << stretches << " stretches, area at " << x;
+            }
+        }
+    }
 }
 
 }  // namespace

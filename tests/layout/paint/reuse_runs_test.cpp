@@ -23,8 +23,7 @@ protected:
             members.push_back({nodes.back().get(),
                                {10 * i, 0, 10 * i + 11, 12},
                                static_cast<std::size_t>(i),
-                               static_cast<std::size_t>(i + 1),
-                               {}});
+                               static_cast<std::size_t>(i + 1)});
         }
     }
     std::vector<std::unique_ptr<ceq>> nodes;
@@ -39,8 +38,8 @@ TEST_F(ReuseRuns, EachNodeTakesItsPixelsAndThoseAfterIt) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(runs.copy_at(nodes[1].get()), nullptr) << "a run is found by its first node only";
     ASSERT_EQ(runs.size_of(*run), 4u);
-    EXPECT_EQ(runs.member_of(*run, 0).reach_from_here, (pixel_rect{0, 0, 41, 12}));
-    EXPECT_EQ(runs.member_of(*run, 2).reach_from_here, (pixel_rect{20, 0, 41, 12}));
+    EXPECT_EQ(runs.reach_from(*run, 0), (pixel_rect{0, 0, 41, 12}));
+    EXPECT_EQ(runs.reach_from(*run, 2), (pixel_rect{20, 0, 41, 12}));
     EXPECT_EQ(runs.place_of(*run, 3), (pixel_rect{35, 0, 46, 12}));
     EXPECT_EQ(runs.pieces_of(*run, 1), (std::pair<std::size_t, std::size_t>{1, 4}));
     EXPECT_FALSE(run->ahead);
@@ -67,9 +66,13 @@ TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
         ASSERT_NE(run, nullptr) << "part from node " << p.first;
         EXPECT_EQ(runs.size_of(*run), p.size) << "part from node " << p.first;
         EXPECT_EQ(run->ahead, p.ahead) << "part from node " << p.first;
-        EXPECT_EQ(runs.member_of(*run, 0).reach_from_here, p.takes) << "part from node " << p.first;
+        EXPECT_EQ(runs.reach_from(*run, 0), p.takes) << "part from node " << p.first;
         EXPECT_EQ(runs.pieces_of(*run, 0), p.pieces) << "part from node " << p.first;
     }
+    // A walk that cannot copy a part from its first node copies the rest from the next: only its own.
+    const reuse_runs::copy_run* last_part = runs.copy_at(nodes[2].get());
+    ASSERT_NE(last_part, nullptr);
+    EXPECT_EQ(runs.reach_from(*last_part, 1), (pixel_rect{30, 0, 41, 12}));
     int ahead = 0;
     runs.for_each_ahead([&](reuse_runs::copy_run&) { ++ahead; });
     EXPECT_EQ(ahead, 2);
