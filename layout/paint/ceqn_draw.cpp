@@ -407,12 +407,14 @@ void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint&
     painted_node& p = record != nullptr ? *record : painted_.of(node);
     p.box = displaced.x == 0 && displaced.y == 0 ? node->box : moved(node->box, displaced.x, displaced.y);
     p.nudge = nudge;
-    if (const cinfo_char* info = ceq_char_info(node)) {
-        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
-            painted_node& ap = painted_.of(a);
-            ap.box = a->box;
-            ap.nudge = a->nudge;
-        }
+    if (const cinfo_char* info = ceq_char_info(node)) save_painted_accent_boxes(info);
+}
+
+void ceqn_draw::save_painted_accent_boxes(const cinfo_char* info) {
+    for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+        painted_node& ap = painted_.of(a);
+        ap.box = a->box;
+        ap.nudge = a->nudge;
     }
 }
 
@@ -539,16 +541,22 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 walk_kept_ = {};
                 walk_run_ = {};
             }
-            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
-                if (covered)
+            // The row of children passes over a run reused at once; the extra children (each on its
+            // own) one by one. Answers the node after those walked.
+            const auto walk_child = [&](ceq* child, bool through_run) {
+                if (covered) {
                     painted_.drop(child);
-                else if (passes_over(child, box))
-                    return;
+                } else if (ceq* after = pass_over(child, box, through_run); after != child) {
+                    return after;
+                }
                 // Only the node's own drawing (under, between and over its children) is its ink.
                 own_ink = own_ink.united(take_drawn_bounds(dc));
                 draw_tree_with_marks(dc, child, box, painted, clip);
                 take_drawn_bounds(dc);
-            });
+                return child->next;
+            };
+            for (ceq* child = node->first_child; child != nullptr;) child = walk_child(child, true);
+            ceq_for_each_extra_child(node, ceq_walk::painted, [&](ceq* child) { walk_child(child, false); });
             if (ceqn_element_for_node(node) != nullptr) {
                 const bool saved = save_kept_pixels(dc, node, box);
                 draw_children_at(dc, node, frame_x, frame_y, true);

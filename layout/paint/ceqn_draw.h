@@ -133,6 +133,8 @@ private:
     // `record`: the node's own record, when the caller has it at hand.
     void save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced = {},
                           painted_node* record = nullptr);
+    // The boxes of a character's accents as painted (they are not its children).
+    void save_painted_accent_boxes(const cinfo_char* info);
 
     // What this painter drew of each node, and of the picture: its bounds and scale, and where the
     // equation was drawn from.
@@ -206,9 +208,11 @@ private:
         std::span<const reuse_runs::kept_record> records;
     };
     walk_kept walk_kept_;
-    // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or
-    // copied already: it only notes that its pixels are where its box is.
-    bool passes_over(ceq* child, const myrect& parent_box);
+    // Passes over `child` (its parent's box absolute at `parent_box`) when it is a node of a run kept
+    // or copied already, and with `through_run` over the run's nodes after it too, in one go: it only
+    // notes that their pixels are where their boxes are. Answers the node after the last one passed
+    // over; `child` itself when it passes over none.
+    ceq* pass_over(ceq* child, const myrect& parent_box, bool through_run);
     // Copies the pixels of `node` (at its absolute box) and of the nodes after it in its run (the
     // member-th of `run`), if nothing this paint drew is in the way, and notes the run's place in the
     // walk.

@@ -102,29 +102,51 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     walk_run_next(node, true);
 }
 
-bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
+ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
     if (child == walk_kept_.next) {
-        walk_kept_.next = child == walk_kept_.last ? nullptr : child->next;
-        painted_node* record = nullptr;
-        if (!walk_kept_.records.empty()) {
-            if (walk_kept_.records.front().node == child) record = walk_kept_.records.front().record;
-            walk_kept_.records = walk_kept_.records.subspan(1);
+        // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
+        std::span<const reuse_runs::kept_record> records = walk_kept_.records;
+        for (ceq* node = child;;) {
+            painted_node* record = nullptr;
+            if (!records.empty()) {
+                if (records.front().node == node) record = records.front().record;
+                records = records.subspan(1);
+            }
+            (record != nullptr ? *record : painted_.of(node)).nudge = node->nudge;
+            const bool last = node == walk_kept_.last;
+            ceq* after = node->next;
+            if (last || !through_run || after == nullptr) {
+                walk_kept_.next = last ? nullptr : after;
+                walk_kept_.records = records;
+                return after;
+            }
+            node = after;
         }
-        (record != nullptr ? *record : painted_.of(child)).nudge = child->nudge;
-        return true;
     }
-    if (child != walk_run_.next || !walk_run_.copied) return false;
+    if (child != walk_run_.next || !walk_run_.copied) return child;
     // Marks are drawn over every node, copied or not.
-    if (marks_over_nodes_) return false;
-    // The member's record, found when the plan was made.
-    const reuse_runs::member& m = plan_.runs().member_of(*walk_run_.run, walk_run_.member);
-    painted_node* record = m.node == child ? m.record : nullptr;
-    if (walk_run_.run->claimed)
-        walk_run_next(child, true);
-    else
-        note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
-    save_painted_box(child, child->nudge, {}, record);
-    return true;
+    if (marks_over_nodes_) return child;
+    const copy_run& run = *walk_run_.run;
+    const bool claimed = run.claimed;
+    const std::size_t size = plan_.runs().size_of(run);
+    std::size_t member = walk_run_.member;
+    for (ceq* node = child;;) {
+        // The member's record, found when the plan was made.
+        const reuse_runs::member& m = plan_.runs().member_of(run, member);
+        painted_node& record = m.node == node && m.record != nullptr ? *m.record : painted_.of(node);
+        if (!claimed) plan_.note_ink(node, moved(node->box, parent_box.left, parent_box.top));
+        record.box = node->box;
+        record.nudge = node->nudge;
+        if (ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
+        ceq* after = node->next;
+        const bool more = ++member < size;
+        if (!more || !through_run || after == nullptr) {
+            walk_run_.member = member;
+            walk_run_.next = more ? after : nullptr;
+            return after;
+        }
+        node = after;
+    }
 }
 
 void ceqn_draw::note_run_member_copied(ceq* node, const myrect& box) {
