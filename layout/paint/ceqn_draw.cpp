@@ -313,7 +313,9 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     kept.assign(plan_.kept_rects().begin(), plan_.kept_rects().end());
     // The places copied before anything is drawn are covered by the copies.
     for (const copy_run* run : plan_.runs_ahead()) kept.push_back(plan_.place_of(*run));
-    region erase = rect_region(eqn->bounds);
+    region erase;
+    // The erase cut into rectangles (erase_cut_) rather than made a region.
+    bool in_rects = false;
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
         // places that held ink, less the places of nodes kept where they were (most of them, when
@@ -334,12 +336,20 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
                 inked.push_back(r.offset(o.x, o.y));
         // Under a background colour nothing is white: everything not kept is painted again.
         if (!coloured) {
-            // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
             const pixel_rect bounds = to_pixel_rect(eqn->bounds);
-            if (std::all_of(inked.begin(), inked.end(), [&](const pixel_rect& r) { return r.intersect(bounds) == r; }))
-                erase = region::from_rects(inked);
-            else
-                erase.intersect(region::from_rects(inked));
+            in_rects = cut_erase(inked, kept, bounds);
+            if (!in_rects) {
+                // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
+                if (std::all_of(inked.begin(), inked.end(),
+                                [&](const pixel_rect& r) { return r.intersect(bounds) == r; })) {
+                    erase = region::from_rects(inked);
+                } else {
+                    erase = rect_region(eqn->bounds);
+                    erase.intersect(region::from_rects(inked));
+                }
+            }
+        } else {
+            erase = rect_region(eqn->bounds);
         }
         const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
         if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
@@ -352,6 +362,12 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         work_ink_.swap(kept_device);
         if (coloured)
             work_ink_.push_back(to_pixel_rect(origin).intersect(to_pixel_rect(eqn->bounds)).offset(-o.x, -o.y));
+        if (in_rects) {
+            for (const pixel_rect& r : erase_cut_) dc->fill_rect(r, brush{});
+            return;
+        }
+    } else {
+        erase = rect_region(eqn->bounds);
     }
     // Only the kept rectangles that meet what is to be erased take part (few, when little changed).
     const pixel_rect reach = erase.bounds();
@@ -364,6 +380,41 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         dc->fill_region(tinted, brush{qv::platform::brush_style::solid, background});
     }
     dc->fill_region(erase, brush{});
+}
+
+bool ceqn_draw::cut_erase(std::span<const pixel_rect> inked, std::span<const pixel_rect> kept,
+                          const pixel_rect& bounds) {
+    // A region's sweep (its lists made and freed) costs more than a few fills: the inked places,
+    // cut to the bounds, each less every kept place that meets it, as long as they stay few.
+    constexpr std::size_t k_most_pieces = qv::platform::dirty_area::max_rects;
+    std::vector<pixel_rect>& pieces = erase_cut_;
+    std::vector<pixel_rect>& cut = erase_cut_next_;
+    pieces.clear();
+    for (const pixel_rect& r : inked)
+        if (const pixel_rect in = r.normalized().intersect(bounds); !in.is_empty()) pieces.push_back(in);
+    if (pieces.size() > k_most_pieces) return false;
+    pixel_rect reach;
+    for (const pixel_rect& p : pieces) reach = reach.united(p);
+    for (const pixel_rect& k : kept) {
+        // Most kept places lie away from every inked one.
+        const pixel_rect away = k.normalized();
+        if (!away.meets(reach)) continue;
+        cut.clear();
+        for (const pixel_rect& p : pieces) {
+            if (!p.meets(away)) {
+                cut.push_back(p);
+                continue;
+            }
+            const int top = std::max(p.top, away.top), bottom = std::min(p.bottom, away.bottom);
+            if (p.top < top) cut.push_back({p.left, p.top, p.right, top});
+            if (p.left < away.left) cut.push_back({p.left, top, away.left, bottom});
+            if (away.right < p.right) cut.push_back({away.right, top, p.right, bottom});
+            if (bottom < p.bottom) cut.push_back({p.left, bottom, p.right, p.bottom});
+        }
+        if (cut.size() > k_most_pieces) return false;
+        pieces.swap(cut);
+    }
+    return true;
 }
 
 void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin) {

@@ -155,6 +155,13 @@ private:
     std::vector<qv::platform::pixel_rect> erase_kept_device_;
     std::vector<qv::platform::pixel_rect> erase_sorted_kept_;
     std::vector<qv::platform::pixel_rect> erase_inked_;
+    // What the erase whitens, when cut_erase made it: rectangles, and the next list while cutting.
+    std::vector<qv::platform::pixel_rect> erase_cut_;
+    std::vector<qv::platform::pixel_rect> erase_cut_next_;
+    // The places `inked` (cut to `bounds`) less the places `kept`, in erase_cut_ as rectangles that
+    // cover the same pixels; false when they come to too many (a region is made instead).
+    bool cut_erase(std::span<const qv::platform::pixel_rect> inked, std::span<const qv::platform::pixel_rect> kept,
+                   const qv::platform::pixel_rect& bounds);
     // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
     // copies the whole picture.
     bool buffers_fresh_ = true;
