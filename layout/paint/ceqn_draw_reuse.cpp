@@ -105,19 +105,20 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
 ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
     if (child == walk_kept_.next) {
         // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
-        std::span<const reuse_runs::kept_record> records = walk_kept_.records;
+        const reuse_runs::kept_record* record = walk_kept_.records.data();
+        const reuse_runs::kept_record* const records_end = record + walk_kept_.records.size();
+        const ceq* const last = walk_kept_.last;
         for (ceq* node = child;;) {
-            painted_node* record = nullptr;
-            if (!records.empty()) {
-                if (records.front().node == node) record = records.front().record;
-                records = records.subspan(1);
+            painted_node* found = nullptr;
+            if (record != records_end) {
+                if (record->node == node) found = record->record;
+                ++record;
             }
-            (record != nullptr ? *record : painted_.of(node)).nudge = node->nudge;
-            const bool last = node == walk_kept_.last;
+            (found != nullptr ? *found : painted_.of(node)).nudge = node->nudge;
             ceq* after = node->next;
-            if (last || !through_run || after == nullptr) {
-                walk_kept_.next = last ? nullptr : after;
-                walk_kept_.records = records;
+            if (node == last || !through_run || after == nullptr) {
+                walk_kept_.next = node == last ? nullptr : after;
+                walk_kept_.records = {record, records_end};
                 return after;
             }
             node = after;
@@ -128,20 +129,19 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run
     if (marks_over_nodes_) return child;
     const copy_run& run = *walk_run_.run;
     const bool claimed = run.claimed;
-    const std::size_t size = plan_.runs().size_of(run);
-    std::size_t member = walk_run_.member;
+    // The members from the walk's on, each with its record, found when the plan was made.
+    const reuse_runs::member* m = &plan_.runs().member_of(run, walk_run_.member);
+    const reuse_runs::member* const end = m + (plan_.runs().size_of(run) - walk_run_.member);
     for (ceq* node = child;;) {
-        // The member's record, found when the plan was made.
-        const reuse_runs::member& m = plan_.runs().member_of(run, member);
-        painted_node& record = m.node == node && m.record != nullptr ? *m.record : painted_.of(node);
+        painted_node& record = m->node == node && m->record != nullptr ? *m->record : painted_.of(node);
         if (!claimed) plan_.note_ink(node, moved(node->box, parent_box.left, parent_box.top));
         record.box = node->box;
         record.nudge = node->nudge;
         if (ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
         ceq* after = node->next;
-        const bool more = ++member < size;
+        const bool more = ++m != end;
         if (!more || !through_run || after == nullptr) {
-            walk_run_.member = member;
+            walk_run_.member = plan_.runs().size_of(run) - static_cast<std::size_t>(end - m);
             walk_run_.next = more ? after : nullptr;
             return after;
         }
