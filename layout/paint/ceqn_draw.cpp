@@ -453,6 +453,19 @@ void ceqn_draw::note_painted(ceq* node) {
     painted_.set_holds(node, valid);
 }
 
+void ceqn_draw::note_next_ink(const pixel_rect& piece) {
+    // The ink map takes its pieces in corner order, merging the stretches out of it: a container's
+    // own ink, noted after its children's (a fraction's rule after its parts), goes back among the
+    // last few pieces where it belongs rather than start a stretch of its own.
+    constexpr std::size_t k_most_steps_back = 8;
+    const auto by_corners = qv::platform::corner_order;
+    auto at = next_ink_.end();
+    for (std::size_t step = 0; step < k_most_steps_back && at != next_ink_.begin() && by_corners(piece, at[-1]); ++step)
+        --at;
+    if (at != next_ink_.begin() && by_corners(piece, at[-1])) at = next_ink_.end();
+    next_ink_.insert(at, piece);
+}
+
 void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced, painted_node* record) {
     if (node == nullptr) return;
     painted_node& p = record != nullptr ? *record : painted_.of(node);
@@ -639,7 +652,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         // Its ink may reach over the next nodes (an italic f over the letter after it): they are then
         // drawn over it rather than copied across it.
         if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
-            next_ink_.push_back(seen);
+            note_next_ink(seen);
         pixel_rect reach = own_ink;
         if (node->first_child == nullptr) reach = reach.united(pixel_reach_of(node, record.ink, box));
         const pixel_shift* redrawn = plan_.redrawn(node);

@@ -185,6 +185,8 @@ private:
     // The pieces of ink on the work picture as the last paint left them, and those this paint leaves.
     ink_map last_ink_;
     std::vector<qv::platform::pixel_rect> next_ink_;
+    // Adds a piece of ink a node drew to next_ink_.
+    void note_next_ink(const qv::platform::pixel_rect& piece);
     // Which nodes this paint keeps or copies (made before the erase).
     reuse_plan plan_{painted_, last_ink_, next_ink_};
     // The parts of an unchanged node being drawn again whose pixels are already right, and the picture
