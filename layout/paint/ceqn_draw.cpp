@@ -313,7 +313,9 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     kept.assign(plan_.kept_rects().begin(), plan_.kept_rects().end());
     // The places copied before anything is drawn are covered by the copies.
     for (const copy_run* run : plan_.runs_ahead()) kept.push_back(plan_.place_of(*run));
-    region erase = rect_region(eqn->bounds);
+    region erase;
+    // The erase cut into rectangles (erase_cut_) rather than made a region.
+    bool in_rects = false;
     if (dc == work_dc.get() && work_bitmap) {
         // On the work picture only pixels that may not be white yet need whitening: those of the
         // places that held ink, less the places of nodes kept where they were (most of them, when
@@ -334,12 +336,20 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
                 inked.push_back(r.offset(o.x, o.y));
         // Under a background colour nothing is white: everything not kept is painted again.
         if (!coloured) {
-            // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
             const pixel_rect bounds = to_pixel_rect(eqn->bounds);
-            if (std::all_of(inked.begin(), inked.end(), [&](const pixel_rect& r) { return r.intersect(bounds) == r; }))
-                erase = region::from_rects(inked);
-            else
-                erase.intersect(region::from_rects(inked));
+            in_rects = cut_erase(inked, kept, bounds);
+            if (!in_rects) {
+                // Inked places inside the bounds (all of them, unless the picture shrank) need no cut.
+                if (std::all_of(inked.begin(), inked.end(),
+                                [&](const pixel_rect& r) { return r.intersect(bounds) == r; })) {
+                    erase = region::from_rects(inked);
+                } else {
+                    erase = rect_region(eqn->bounds);
+                    erase.intersect(region::from_rects(inked));
+                }
+            }
+        } else {
+            erase = rect_region(eqn->bounds);
         }
         const pixel_rect device_bounds = to_pixel_rect(eqn->bounds).offset(-o.x, -o.y);
         if (device_bounds.intersect(work_bitmap->bounds()) != work_bitmap->bounds()) {
@@ -352,6 +362,12 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         work_ink_.swap(kept_device);
         if (coloured)
             work_ink_.push_back(to_pixel_rect(origin).intersect(to_pixel_rect(eqn->bounds)).offset(-o.x, -o.y));
+        if (in_rects) {
+            for (const pixel_rect& r : erase_cut_) dc->fill_rect(r, brush{});
+            return;
+        }
+    } else {
+        erase = rect_region(eqn->bounds);
     }
     // Only the kept rectangles that meet what is to be erased take part (few, when little changed).
     const pixel_rect reach = erase.bounds();
@@ -364,6 +380,41 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         dc->fill_region(tinted, brush{qv::platform::brush_style::solid, background});
     }
     dc->fill_region(erase, brush{});
+}
+
+bool ceqn_draw::cut_erase(std::span<const pixel_rect> inked, std::span<const pixel_rect> kept,
+                          const pixel_rect& bounds) {
+    // A region's sweep (its lists made and freed) costs more than a few fills: the inked places,
+    // cut to the bounds, each less every kept place that meets it, as long as they stay few.
+    constexpr std::size_t k_most_pieces = qv::platform::dirty_area::max_rects;
+    std::vector<pixel_rect>& pieces = erase_cut_;
+    std::vector<pixel_rect>& cut = erase_cut_next_;
+    pieces.clear();
+    for (const pixel_rect& r : inked)
+        if (const pixel_rect in = r.normalized().intersect(bounds); !in.is_empty()) pieces.push_back(in);
+    if (pieces.size() > k_most_pieces) return false;
+    pixel_rect reach;
+    for (const pixel_rect& p : pieces) reach = reach.united(p);
+    for (const pixel_rect& k : kept) {
+        // Most kept places lie away from every inked one.
+        const pixel_rect away = k.normalized();
+        if (!away.meets(reach)) continue;
+        cut.clear();
+        for (const pixel_rect& p : pieces) {
+            if (!p.meets(away)) {
+                cut.push_back(p);
+                continue;
+            }
+            const int top = std::max(p.top, away.top), bottom = std::min(p.bottom, away.bottom);
+            if (p.top < top) cut.push_back({p.left, p.top, p.right, top});
+            if (p.left < away.left) cut.push_back({p.left, top, away.left, bottom});
+            if (away.right < p.right) cut.push_back({away.right, top, p.right, bottom});
+            if (bottom < p.bottom) cut.push_back({p.left, bottom, p.right, p.bottom});
+        }
+        if (cut.size() > k_most_pieces) return false;
+        pieces.swap(cut);
+    }
+    return true;
 }
 
 void ceqn_draw::draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin) {
@@ -402,17 +453,32 @@ void ceqn_draw::note_painted(ceq* node) {
     painted_.set_holds(node, valid);
 }
 
+void ceqn_draw::note_next_ink(const pixel_rect& piece) {
+    // The ink map takes its pieces in corner order, merging the stretches out of it: a container's
+    // own ink, noted after its children's (a fraction's rule after its parts), goes back among the
+    // last few pieces where it belongs rather than start a stretch of its own.
+    constexpr std::size_t k_most_steps_back = 8;
+    const auto by_corners = qv::platform::corner_order;
+    auto at = next_ink_.end();
+    for (std::size_t step = 0; step < k_most_steps_back && at != next_ink_.begin() && by_corners(piece, at[-1]); ++step)
+        --at;
+    if (at != next_ink_.begin() && by_corners(piece, at[-1])) at = next_ink_.end();
+    next_ink_.insert(at, piece);
+}
+
 void ceqn_draw::save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced, painted_node* record) {
     if (node == nullptr) return;
     painted_node& p = record != nullptr ? *record : painted_.of(node);
     p.box = displaced.x == 0 && displaced.y == 0 ? node->box : moved(node->box, displaced.x, displaced.y);
     p.nudge = nudge;
-    if (const cinfo_char* info = ceq_char_info(node)) {
-        for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
-            painted_node& ap = painted_.of(a);
-            ap.box = a->box;
-            ap.nudge = a->nudge;
-        }
+    if (const cinfo_char* info = ceq_char_info(node)) save_painted_accent_boxes(info);
+}
+
+void ceqn_draw::save_painted_accent_boxes(const cinfo_char* info) {
+    for (ceq* a = info->accents; a != nullptr; a = a->next_accent) {
+        painted_node& ap = painted_.of(a);
+        ap.box = a->box;
+        ap.nudge = a->nudge;
     }
 }
 
@@ -539,16 +605,22 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
                 walk_kept_ = {};
                 walk_run_ = {};
             }
-            ceq_for_each_child(node, ceq_walk::painted, [&](ceq* child) {
-                if (covered)
+            // The row of children passes over a run reused at once; the extra children (each on its
+            // own) one by one. Answers the node after those walked.
+            const auto walk_child = [&](ceq* child, bool through_run) {
+                if (covered) {
                     painted_.drop(child);
-                else if (passes_over(child, box))
-                    return;
+                } else if (ceq* after = pass_over(child, box, through_run); after != child) {
+                    return after;
+                }
                 // Only the node's own drawing (under, between and over its children) is its ink.
                 own_ink = own_ink.united(take_drawn_bounds(dc));
                 draw_tree_with_marks(dc, child, box, painted, clip);
                 take_drawn_bounds(dc);
-            });
+                return child->next;
+            };
+            for (ceq* child = node->first_child; child != nullptr;) child = walk_child(child, true);
+            ceq_for_each_extra_child(node, ceq_walk::painted, [&](ceq* child) { walk_child(child, false); });
             if (ceqn_element_for_node(node) != nullptr) {
                 const bool saved = save_kept_pixels(dc, node, box);
                 draw_children_at(dc, node, frame_x, frame_y, true);
@@ -580,7 +652,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
         // Its ink may reach over the next nodes (an italic f over the letter after it): they are then
         // drawn over it rather than copied across it.
         if (const pixel_rect seen = own_ink.intersect(to_pixel_rect(eqn->bounds)); !seen.is_empty())
-            next_ink_.push_back(seen);
+            note_next_ink(seen);
         pixel_rect reach = own_ink;
         if (node->first_child == nullptr) reach = reach.united(pixel_reach_of(node, record.ink, box));
         const pixel_shift* redrawn = plan_.redrawn(node);

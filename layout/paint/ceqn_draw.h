@@ -133,6 +133,8 @@ private:
     // `record`: the node's own record, when the caller has it at hand.
     void save_painted_box(ceq* node, const mypoint& nudge, const mypoint& displaced = {},
                           painted_node* record = nullptr);
+    // The boxes of a character's accents as painted (they are not its children).
+    void save_painted_accent_boxes(const cinfo_char* info);
 
     // What this painter drew of each node, and of the picture: its bounds and scale, and where the
     // equation was drawn from.
@@ -153,6 +155,13 @@ private:
     std::vector<qv::platform::pixel_rect> erase_kept_device_;
     std::vector<qv::platform::pixel_rect> erase_sorted_kept_;
     std::vector<qv::platform::pixel_rect> erase_inked_;
+    // What the erase whitens, when cut_erase made it: rectangles, and the next list while cutting.
+    std::vector<qv::platform::pixel_rect> erase_cut_;
+    std::vector<qv::platform::pixel_rect> erase_cut_next_;
+    // The places `inked` (cut to `bounds`) less the places `kept`, in erase_cut_ as rectangles that
+    // cover the same pixels; false when they come to too many (a region is made instead).
+    bool cut_erase(std::span<const qv::platform::pixel_rect> inked, std::span<const qv::platform::pixel_rect> kept,
+                   const qv::platform::pixel_rect& bounds);
     // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
     // copies the whole picture.
     bool buffers_fresh_ = true;
@@ -176,6 +185,8 @@ private:
     // The pieces of ink on the work picture as the last paint left them, and those this paint leaves.
     ink_map last_ink_;
     std::vector<qv::platform::pixel_rect> next_ink_;
+    // Adds a piece of ink a node drew to next_ink_.
+    void note_next_ink(const qv::platform::pixel_rect& piece);
     // Which nodes this paint keeps or copies (made before the erase).
     reuse_plan plan_{painted_, last_ink_, next_ink_};
     // The parts of an unchanged node being drawn again whose pixels are already right, and the picture
@@ -206,9 +217,11 @@ private:
         std::span<const reuse_runs::kept_record> records;
     };
     walk_kept walk_kept_;
-    // Whether the walk passes over `child` (of `parent`, at its absolute box), a node of a run kept or
-    // copied already: it only notes that its pixels are where its box is.
-    bool passes_over(ceq* child, const myrect& parent_box);
+    // Passes over `child` (its parent's box absolute at `parent_box`) when it is a node of a run kept
+    // or copied already, and with `through_run` over the run's nodes after it too, in one go: it only
+    // notes that their pixels are where their boxes are. Answers the node after the last one passed
+    // over; `child` itself when it passes over none.
+    ceq* pass_over(ceq* child, const myrect& parent_box, bool through_run);
     // Copies the pixels of `node` (at its absolute box) and of the nodes after it in its run (the
     // member-th of `run`), if nothing this paint drew is in the way, and notes the run's place in the
     // walk.

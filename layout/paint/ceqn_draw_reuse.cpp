@@ -102,29 +102,51 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     walk_run_next(node, true);
 }
 
-bool ceqn_draw::passes_over(ceq* child, const myrect& parent_box) {
+ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
     if (child == walk_kept_.next) {
-        walk_kept_.next = child == walk_kept_.last ? nullptr : child->next;
-        painted_node* record = nullptr;
-        if (!walk_kept_.records.empty()) {
-            if (walk_kept_.records.front().node == child) record = walk_kept_.records.front().record;
-            walk_kept_.records = walk_kept_.records.subspan(1);
+        // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
+        const reuse_runs::kept_record* record = walk_kept_.records.data();
+        const reuse_runs::kept_record* const records_end = record + walk_kept_.records.size();
+        const ceq* const last = walk_kept_.last;
+        for (ceq* node = child;;) {
+            painted_node* found = nullptr;
+            if (record != records_end) {
+                if (record->node == node) found = record->record;
+                ++record;
+            }
+            (found != nullptr ? *found : painted_.of(node)).nudge = node->nudge;
+            ceq* after = node->next;
+            if (node == last || !through_run || after == nullptr) {
+                walk_kept_.next = node == last ? nullptr : after;
+                walk_kept_.records = {record, records_end};
+                return after;
+            }
+            node = after;
         }
-        (record != nullptr ? *record : painted_.of(child)).nudge = child->nudge;
-        return true;
     }
-    if (child != walk_run_.next || !walk_run_.copied) return false;
+    if (child != walk_run_.next || !walk_run_.copied) return child;
     // Marks are drawn over every node, copied or not.
-    if (marks_over_nodes_) return false;
-    // The member's record, found when the plan was made.
-    const reuse_runs::member& m = plan_.runs().member_of(*walk_run_.run, walk_run_.member);
-    painted_node* record = m.node == child ? m.record : nullptr;
-    if (walk_run_.run->claimed)
-        walk_run_next(child, true);
-    else
-        note_run_member_copied(child, moved(child->box, parent_box.left, parent_box.top));
-    save_painted_box(child, child->nudge, {}, record);
-    return true;
+    if (marks_over_nodes_) return child;
+    const copy_run& run = *walk_run_.run;
+    const bool claimed = run.claimed;
+    // The members from the walk's on, each with its record, found when the plan was made.
+    const reuse_runs::member* m = &plan_.runs().member_of(run, walk_run_.member);
+    const reuse_runs::member* const end = m + (plan_.runs().size_of(run) - walk_run_.member);
+    for (ceq* node = child;;) {
+        painted_node& record = m->node == node && m->record != nullptr ? *m->record : painted_.of(node);
+        if (!claimed) plan_.note_ink(node, moved(node->box, parent_box.left, parent_box.top));
+        record.box = node->box;
+        record.nudge = node->nudge;
+        if (ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
+        ceq* after = node->next;
+        const bool more = ++m != end;
+        if (!more || !through_run || after == nullptr) {
+            walk_run_.member = plan_.runs().size_of(run) - static_cast<std::size_t>(end - m);
+            walk_run_.next = more ? after : nullptr;
+            return after;
+        }
+        node = after;
+    }
 }
 
 void ceqn_draw::note_run_member_copied(ceq* node, const myrect& box) {

@@ -64,7 +64,8 @@ struct scene {
     ceqn_draw painter;
     std::vector<ceq*> blocks;
 
-    explicit scene(std::initializer_list<std::pair<int, int>> spans) {
+    explicit scene(std::initializer_list<std::pair<int, int>> spans) : scene(std::vector<std::pair<int, int>>(spans)) {}
+    explicit scene(const std::vector<std::pair<int, int>>& spans) {
         eqn.scale = 100;
         eqn.bounds.set(0, 0, k_width, k_height);
         ceq* root = ceq_new_box(0, 0);
@@ -175,6 +176,48 @@ TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesA
     ASSERT_EQ(fresh.painter.paint(), 100);
     EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
     EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+}
+
+// The erase whitens what the last paint drew less what this one keeps: around a few kept blocks in
+// a few rectangles, around many in a region. Every other block changes colour and narrows (its old
+// pixels on the right must go), so each block kept is a place of its own, and the blocks stand at
+// three heights, so that each cuts what is around it into more pieces. Either way the picture is a
+// fresh paint's.
+TEST_F(PainterTest, TheEraseAroundFewOrManyKeptBlocksLeavesAFreshPaintsPicture) {
+    for (const int count : {4, 30}) {
+        SCOPED_TRACE(count);
+        const int pitch = 145 / count;
+        std::vector<std::pair<int, int>> spans;
+        for (int i = 0; i < count; ++i) spans.emplace_back(2 + i * pitch, pitch - 2);
+        const auto staggered = [&](scene& s) {
+            for (std::size_t i = 0; i < s.blocks.size(); ++i) s.blocks[i]->box.offset(0, static_cast<int>(i % 3));
+        };
+        const auto edit = [&](scene& s) {
+            for (std::size_t i = 0; i < s.blocks.size(); i += 2) {
+                ceq* changed = s.blocks[i];
+                changed->code += 7;
+                changed->box.right -= 1;
+                changed->extent.right -= 1;
+                changed->mark_changed();
+            }
+            s.eqn.root->mark_changed();
+        };
+        scene edited(spans);
+        staggered(edited);
+        ASSERT_EQ(edited.painter.paint(), 100);
+        edit(edited);
+        block.draws = 0;
+        ASSERT_EQ(edited.painter.paint(), 100);
+        // Only the changed blocks were drawn: the others were kept, each where it was.
+        EXPECT_EQ(block.draws, (count + 1) / 2);
+
+        scene fresh(spans);
+        staggered(fresh);
+        edit(fresh);
+        ASSERT_EQ(fresh.painter.paint(), 100);
+        EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+    }
 }
 
 TEST_F(PainterTest, UnchangedNodesStrictlyInsideThePictureAreKeptAndNotDrawnAgain) {
