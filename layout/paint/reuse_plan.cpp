@@ -59,7 +59,6 @@ void reuse_plan::clear() {
 void reuse_plan::grow_stretch_members() {
     const std::size_t size = std::max<std::size_t>(k_first_claimed_pieces, 2 * stretch_members_.size());
     stretch_members_.resize(size);
-    member_stays_.resize(size);
 }
 
 void reuse_plan::note_unknown_ink(ceq* owner) {
@@ -152,7 +151,6 @@ void reuse_plan::gather_stretch_anywhere(ceq* first, const myrect& box, const my
         all_stay = all_stay && stays;
         if (stretch_count_ == stretch_members_.size()) [[unlikely]]
             grow_stretch_members();
-        member_stays_[stretch_count_] = stays;
         stretch_members_[stretch_count_++] = {n, n_reach, n_pieces, claimed_count_, record};
     }
     found.after = n;
@@ -183,11 +181,6 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // as painted); then the union of their pixels. Two short loops keep their sums in registers.
     std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
     std::int32_t nudged_when_painted = 0;
-    // The last picture's bounds relative to the parent as painted.
-    const wide was_l = wide{at_.painted_bounds.left} - painted.left,
-               was_r = wide{at_.painted_bounds.right} - painted.left;
-    const wide was_t = wide{at_.painted_bounds.top} - painted.top,
-               was_b = wide{at_.painted_bounds.bottom} - painted.top;
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     std::size_t count = members_begin;
@@ -209,8 +202,6 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
             members = stretch_members_.data();
             room = stretch_members_.size();
         }
-        // Unmoved, it stays where it is inside the last picture (as stays_in_place() has it).
-        member_stays_[count] = !moving && was_l < rb.left && rb.right < was_r && was_t < rb.top && rb.bottom < was_b;
         reuse_runs::member& m = members[count++];
         m.node = n;
         m.record = record;
@@ -353,9 +344,14 @@ void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t 
     // A part of a stretch whose nodes all stay, or none of which stays (it moved), is the same; so is
     // one of a stretch all of whose ink is known.
     bool all_stay = from.stays;
-    if (!from.stays && !from.moves())
-        all_stay = std::all_of(member_stays_.begin() + static_cast<std::ptrdiff_t>(begin),
-                               member_stays_.begin() + static_cast<std::ptrdiff_t>(end), [](char s) { return s != 0; });
+    if (!from.stays && !from.moves()) {
+        all_stay = true;
+        for (std::size_t m = begin; m < end && all_stay; ++m) {
+            const reuse_runs::member& member = stretch_members_[m];
+            all_stay = stays_in_place(member.record->holds(member.node), moved(member.node->box, box_dx, box_dy),
+                                      moved(member.record->box, painted_dx, painted_dy), at_.painted_bounds);
+        }
+    }
     bool unknown = false;
     if (from.unknown)
         for (std::size_t m = begin; m < end && !unknown; ++m) unknown = holds_unknown_ink(stretch_members_[m].node);
@@ -675,19 +671,21 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         const bool on_edge = std::any_of(candidates_.begin() + static_cast<std::ptrdiff_t>(begin),
                                          candidates_.begin() + static_cast<std::ptrdiff_t>(end),
                                          [](const candidate& c) { return !c.stays; });
-        kept_records_.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            const candidate& c = candidates_[i];
-            if (c.is_stretch()) {
-                for (std::size_t m = c.members_begin; m < c.members_end; ++m)
-                    kept_records_.push_back({stretch_members_[m].node, stretch_members_[m].record});
-            } else {
-                kept_records_.push_back({c.node, c.record});
+        // The records after the run's first node, straight into the runs' list.
+        runs_.add_kept(first.node, candidates_[end - 1].last, on_edge, [&](std::vector<reuse_runs::kept_record>& out) {
+            bool first_node = true;
+            for (std::size_t i = begin; i < end; ++i) {
+                const candidate& c = candidates_[i];
+                if (!c.is_stretch()) {
+                    if (!first_node) out.push_back({c.node, c.record});
+                    first_node = false;
+                    continue;
+                }
+                for (std::size_t m = c.members_begin + (first_node ? 1 : 0); m < c.members_end; ++m)
+                    out.push_back({stretch_members_[m].node, stretch_members_[m].record});
+                first_node = false;
             }
-        }
-        // The records after the run's first node.
-        runs_.add_kept(first.node, candidates_[end - 1].last, on_edge,
-                       std::span<const reuse_runs::kept_record>(kept_records_).subspan(1));
+        });
     }
     // Its ink stays on the picture as it is.
     if (first.claimed_itself) {

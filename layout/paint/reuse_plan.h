@@ -256,12 +256,9 @@ private:
     std::vector<candidate> candidates_;
     // The first stretch_count_ are the nodes of the stretches; the list only grows.
     std::vector<reuse_runs::member> stretch_members_;
-    // Whether each of them stays where it is (kept as it is, inside the last picture).
-    std::vector<char> member_stays_;
     std::size_t stretch_count_ = 0;
     void grow_stretch_members();
     std::vector<qv::platform::pixel_rect> places_;
-    std::vector<reuse_runs::kept_record> kept_records_;
     struct run_span {
         std::size_t begin, end;
         qv::platform::pixel_rect reach;

@@ -72,6 +72,13 @@ public:
         copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole};
     }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
+    // The same, its records appended by `fill(records)` straight into the runs' own list.
+    template <typename Fill>
+    void add_kept(const ceq* first, const ceq* last, bool on_edge, Fill&& fill) {
+        const std::size_t begin = kept_records_.size();
+        fill(kept_records_);
+        kept_[first] = {last, on_edge, begin, kept_records_.size()};
+    }
     // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
     // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
     // each node takes with those after it.
