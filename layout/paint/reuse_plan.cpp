@@ -1,7 +1,6 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "core/model/ceq_tree.h"
@@ -322,16 +321,9 @@ ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& paint
 }
 
 pixel_rect reuse_plan::reach_of_members(std::size_t begin, std::size_t end) const {
-    // As united() takes them one by one (an empty reach adds nothing), in four running edges.
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (std::size_t m = begin; m < end; ++m) {
-        const pixel_rect& r = stretch_members_[m].reach;
-        if (r.is_empty()) [[unlikely]]
-            continue;
-        left = std::min(left, r.left), top = std::min(top, r.top);
-        right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
-    }
-    return left <= right ? pixel_rect{left, top, right, bottom} : pixel_rect{};
+    qv::platform::pixel_bounds bounds;
+    for (std::size_t m = begin; m < end; ++m) bounds.add(stretch_members_[m].reach);
+    return bounds.rect();
 }
 
 void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins) {

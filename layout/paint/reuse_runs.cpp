@@ -9,23 +9,16 @@ void reuse_runs::clear() {
 
 void reuse_runs::add_copy(pixel_shift shift, bool claimed, std::span<const member> members,
                           const qv::platform::pixel_rect* whole) {
-    if (members.empty()) return;
-    const std::size_t begin = members_.size();
-    members_.insert(members_.end(), members.begin(), members.end());
-    qv::platform::pixel_rect all;
-    if (whole != nullptr) {
-        all = *whole;
-    } else {
-        all = members.front().reach;
-        for (const member& m : members.subspan(1)) all = all.united(m.reach);
-    }
-    copies_[members.front().node] = {shift, claimed, begin, members_.size(), false, false, all};
+    qv::platform::pixel_bounds all;
+    if (whole == nullptr)
+        for (const member& m : members) all.add(m.reach);
+    add_copy(shift, claimed, whole != nullptr ? *whole : all.rect(),
+             [&](std::vector<member>& out) { out.insert(out.end(), members.begin(), members.end()); });
 }
 
 void reuse_runs::add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records) {
-    const std::size_t begin = kept_records_.size();
-    kept_records_.insert(kept_records_.end(), records.begin(), records.end());
-    kept_[first] = {last, on_edge, begin, kept_records_.size()};
+    add_kept(first, last, on_edge,
+             [&](std::vector<kept_record>& out) { out.insert(out.end(), records.begin(), records.end()); });
 }
 
 const reuse_runs::copy_run* reuse_runs::copy_at(const ceq* first) const {

@@ -5,8 +5,6 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
-#include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -152,38 +150,27 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
             continue;
         }
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
-        // way round; each part takes the pixels of its own nodes (gathered edge by edge, as
-        // united() gathers them: an empty reach adds nothing).
+        // way round; each part takes the pixels of its own nodes.
         const std::size_t end = run.members_end;
         const pixel_shift shift = run.shift;
         bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
         run.ahead = part_ahead;
         // The part being ended; a pointer into `added` stays good until the next part is added.
         copy_run* part = &run;
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        const auto take = [&](const qv::platform::pixel_rect& r) {
-            if (r.is_empty()) [[unlikely]]
-                return;
-            left = std::min(left, r.left), top = std::min(top, r.top);
-            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
-        };
-        const auto end_part = [&] {
-            part->whole =
-                left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
-            left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        };
-        take(members_[run.members_begin].reach);
+        qv::platform::pixel_bounds part_reach;
+        part_reach.add(members_[run.members_begin].reach);
         for (std::size_t i = run.members_begin + 1; i < end; ++i) {
             if (may_go_ahead(members_[i], shift) != part_ahead) {
                 part_ahead = !part_ahead;
                 part->members_end = i;
-                end_part();
+                part->whole = part_reach.rect();
+                part_reach = {};
                 added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
                 part = &added.back().second;
             }
-            take(members_[i].reach);
+            part_reach.add(members_[i].reach);
         }
-        end_part();
+        part->whole = part_reach.rect();
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
 }

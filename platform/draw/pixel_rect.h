@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 
 namespace qv::platform {
 
@@ -46,6 +47,22 @@ struct pixel_rect {
     pixel_rect normalized() const {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     }
+};
+
+// The smallest rectangle covering rectangles taken one by one, as united() gathers them (an empty one
+// adds nothing), kept in four running edges rather than tested for emptiness at every step.
+class pixel_bounds {
+public:
+    [[gnu::always_inline]] void add(const pixel_rect& r) {
+        if (r.is_empty()) [[unlikely]]
+            return;
+        left_ = std::min(left_, r.left), top_ = std::min(top_, r.top);
+        right_ = std::max(right_, r.right), bottom_ = std::max(bottom_, r.bottom);
+    }
+    pixel_rect rect() const { return left_ <= right_ ? pixel_rect{left_, top_, right_, bottom_} : pixel_rect{}; }
+
+private:
+    int left_ = INT_MAX, top_ = INT_MAX, right_ = INT_MIN, bottom_ = INT_MIN;
 };
 
 // Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them.
