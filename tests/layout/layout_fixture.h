@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "core/base/myinputstream.h"
 #include "core/base/myvm.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_layout.h"
 #include "platform/fonts/display_dc.h"
@@ -56,6 +59,18 @@ protected:
             if (first == nullptr) first = n;
         }
         return first;
+    }
+    // Reads a whole equation in QVF text in place of the tree (`root` becomes its root), with its
+    // settings when `with_settings`.
+    void read_equation(const std::string& text, bool with_settings) {
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* read = reader.read(&in, 0);
+        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
+        if (with_settings) reader.apply_settings(*eqn, true);
+        ceq_free_tree(eqn->root);
+        eqn->set_root(read);
+        root = read;
     }
     void append(ceq* n, ceq* box = nullptr) { qv::test::append_child(box != nullptr ? box : root, n); }
     ceq* child(int i, ceq* box = nullptr) { return qv::test::nth_child(box != nullptr ? box : root, i); }

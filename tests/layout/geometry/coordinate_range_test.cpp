@@ -8,7 +8,6 @@
 
 #include "core/base/myinputstream.h"
 #include "core/qvf/ceqn_export_mgr.h"
-#include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/layout_fixture.h"
 #include "layout/paint/equation_render.h"
@@ -30,17 +29,9 @@ protected:
         layout_test::fixture::TearDown();
     }
 
-    // Reads a whole equation (settings and content) into the fixture's equation.
-    void read(const std::string& text) {
-        ceqn_import_mgr reader;
-        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
-        ceq* root = reader.read(&in, 0);
-        ASSERT_NE(root, nullptr) << "failure " << reader.failure;
-        reader.apply_settings(*eqn, true);
-        ceq_free_tree(eqn->root);
-        eqn->set_root(root);
+    void read_row(const std::string& items) {
+        read_equation("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + items + "}}", true);
     }
-    void read_row(const std::string& items) { read("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + items + "}}"); }
 
     // Every node's box, extent and baseline, in tree order.
     std::string geometry() const {
@@ -88,7 +79,7 @@ TEST_F(CoordinateRange, AnEquationBeyondTheCoordinateRangeStopsAtTheLimitAndIsNo
     };
     for (const huge_case& c : cases) {
         SCOPED_TRACE(c.what);
-        read(c.text);
+        read_equation(c.text, true);
         eqn->invalidate_node_forced(eqn->root);
         const ceq* root = eqn->root;
         EXPECT_FALSE(ceqn_layout_fits(root));

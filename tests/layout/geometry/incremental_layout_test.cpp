@@ -13,7 +13,6 @@
 
 #include "core/base/myinputstream.h"
 #include "core/qvf/ceqn_export_mgr.h"
-#include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "layout/geometry/row_spacing.h"
 #include "layout/layout_fixture.h"
@@ -486,13 +485,8 @@ TEST_F(IncrementalLayout, KeptChildrenOffTheBaselineOrPastTheCoordinateLimitAreP
         SCOPED_TRACE(typed_at);
         const std::string text =
             "\\INFORMATION{}\\SETTING{\\sz(0,2,1000)}\\CONTENT{\\B{\\C(" + std::string(8000, 'M') + ")}}";
-        ceqn_import_mgr reader;
-        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
-        ceq* read = reader.read(&in, 0);
-        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
-        reader.apply_settings(*eqn, true);
-        ceq_free_tree(eqn->root);
-        eqn->set_root(read);
+        ASSERT_NO_FATAL_FAILURE(read_equation(text, true));
+        ceq* read = root;
         eqn->invalidate_node_forced(read);
         ASSERT_FALSE(ceqn_layout_fits(read));
         ceq* typed = qv::test::styled_char(ceq_char_typed, 'W');
@@ -526,12 +520,8 @@ TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidO
     for (const line_accent_case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.accent + "{\\C(x)}}}";
-        ceqn_import_mgr reader;
-        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
-        ceq* read = reader.read(&in, 0);
-        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
-        ceq_free_tree(eqn->root);
-        eqn->set_root(read);
+        ASSERT_NO_FATAL_FAILURE(read_equation(text, false));
+        ceq* read = root;
         eqn->invalidate_node_forced(read);
         const std::string first = geometry(*eqn);
         eqn->invalidate_node_forced(read);
@@ -622,12 +612,8 @@ TEST_F(IncrementalLayout, MarkedNodesLayOutAsAfreshInTheCasesFoundByFuzzing) {
     for (const marked_case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + c.items + "}}";
-        ceqn_import_mgr reader;
-        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
-        ceq* read = reader.read(&in, 0);
-        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
-        ceq_free_tree(eqn->root);
-        eqn->set_root(read);
+        ASSERT_NO_FATAL_FAILURE(read_equation(text, false));
+        ceq* read = root;
         eqn->invalidate_node_forced(read);
         for (int pass = 0; pass < 3; ++pass) {
             std::vector<ceq*> nodes;
@@ -673,12 +659,8 @@ TEST_F(IncrementalLayout, AnIntegralSignInAnyStretchySlotKeepsItsCount) {
     for (const char* items : holders) {
         SCOPED_TRACE(items);
         const std::string text = std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{") + items + "}}";
-        ceqn_import_mgr reader;
-        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
-        ceq* read = reader.read(&in, 0);
-        ASSERT_NE(read, nullptr) << "failure " << reader.failure;
-        ceq_free_tree(eqn->root);
-        eqn->set_root(read);
+        ASSERT_NO_FATAL_FAILURE(read_equation(text, false));
+        ceq* read = root;
         ceq* sign = nullptr;
         for (ceq* c = read->first_child->first_child; c != nullptr; c = c->next)
             if (c->kind == ceq_kind_stretchy && c->subkind == cvariable_code_integral) sign = c;
