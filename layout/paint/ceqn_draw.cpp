@@ -168,6 +168,7 @@ ceqn_draw::~ceqn_draw() { release_buffers(); }
 
 void ceqn_draw::release_buffers() {
     last_ink_.clear();
+    previous_stale_.clear();
     scratch_dc_.reset();
     scratch_bitmap_.reset();
     work_dc.reset();
@@ -182,6 +183,13 @@ bool ceqn_draw::resize_buffers(dc_t* reference) {
     const int w = eqn->bounds.width(), h = eqn->bounds.height();
     const int wp = painted_bounds_.width(), hp = painted_bounds_.height();
     const bool keep = work_dc != nullptr && previous_dc != nullptr;
+    // The previous picture is kept as it is: it must hold the last paint first. Where something was
+    // drawn on the work picture since then over what it does not hold yet, neither does: nothing of
+    // the last paint is reused.
+    if (keep && !previous_stale_.empty()) {
+        if (previous_stale_meets_any(work_dc->drawn_area()) && eqn->root != nullptr) painted_.drop(eqn->root);
+        settle_previous_everywhere();
+    }
     auto make_pair = [&](std::unique_ptr<qv::platform::memory_dc>& dc, std::unique_ptr<qv::platform::bitmap>& bm) {
         auto new_bm = std::make_unique<qv::platform::bitmap>(w, h);
         if (!new_bm->is_valid()) return false;
@@ -225,14 +233,21 @@ int ceqn_draw::paint() {
     // this paint the two pictures agreed everywhere else.
     qv::platform::dirty_area changed = work_dc->take_drawn_area();
     const qv::platform::dirty_area between_paints = changed;
+    // Drawn on between paints where the previous picture did not take the last paint first (not by
+    // this painter's caret or selection): neither picture is known to hold the last paint there, so
+    // nothing of it is reused.
+    if (!buffers_fresh_ && previous_stale_meets_any(between_paints)) {
+        settle_previous_everywhere();
+        if (eqn->root != nullptr) painted_.drop(eqn->root);
+        work_ink_.assign(1, work_bitmap->bounds());
+    }
     work_ink_.insert(work_ink_.end(), changed.rects().begin(), changed.rects().end());
-    erase_background(work_dc.get(), eqn->root, a, b);
-    changed.add(work_dc->take_drawn_area());
     walk_drawn_.clear();
     walk_copies_.clear();
     walk_run_ = {};
     walk_kept_ = {};
-    copy_runs_ahead();
+    erase_background(work_dc.get(), eqn->root, a, b, between_paints);
+    changed.add(work_dc->take_drawn_area());
     work_dc->take_drawn_bounds();
     if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
@@ -245,11 +260,11 @@ int ceqn_draw::paint() {
     if (buffers_fresh_) {
         previous_dc->bit_blt({0, 0}, eqn->bounds.width(), eqn->bounds.height(), *work_dc, {0, 0});
         buffers_fresh_ = false;
+        previous_stale_.clear();
     } else {
-        const pixel_point o = work_dc->window_origin();
-        for (const pixel_rect& r : changed.rects())
-            previous_dc->bit_blt({r.left + o.x, r.top + o.y}, r.width(), r.height(), *work_dc,
-                                 {r.left + o.x, r.top + o.y});
+        // The previous picture takes what changed only when a copy is to read it there, or before
+        // something is drawn over it between paints.
+        note_previous_stale(changed);
     }
     previous_dc->take_drawn_area();
     painted_origin_ = origin;
@@ -268,7 +283,8 @@ int ceqn_draw::paint() {
     return static_cast<int>(eqn->scale);
 }
 
-bool ceqn_draw::copy_pixels(dc_t* dc, const pixel_rect& reach, pixel_shift shift, const myrect& clip) {
+bool ceqn_draw::copy_pixels(dc_t* dc, const pixel_rect& reach, pixel_shift shift, const myrect& clip,
+                            const qv::platform::memory_dc* from) {
     if (meets_drawn_ink(reach.offset(shift.dx, shift.dy), shift)) return false;
     myrect s;
     s.set(reach.left, reach.top, reach.right, reach.bottom);
@@ -278,13 +294,95 @@ bool ceqn_draw::copy_pixels(dc_t* dc, const pixel_rect& reach, pixel_shift shift
     const int cut_right = std::max(0, d.right - clip.right), cut_bottom = std::max(0, d.bottom - clip.bottom);
     d.left += cut_left, d.top += cut_top, d.right -= cut_right, d.bottom -= cut_bottom;
     s.left += cut_left, s.top += cut_top;
-    if (d.right > d.left && d.bottom > d.top)
-        dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *previous_dc, {s.left, s.top});
+    if (d.right > d.left && d.bottom > d.top) {
+        if (from == nullptr) {
+            from = previous_dc.get();
+            const pixel_point o = work_dc->window_origin();
+            const pixel_rect source =
+                pixel_rect{s.left, s.top, s.left + d.width(), s.top + d.height()}.offset(-o.x, -o.y);
+            if (previous_stale_meets(source)) {
+                // Unmoved, the pixels on the work picture are still the last paint's (this paint
+                // drew nothing there) but where something was drawn between paints, which the
+                // previous picture holds: it takes the rest from the work picture. Moved, they may
+                // be gone already: the node is drawn afresh.
+                if (shift != pixel_shift{} || dc != work_dc.get()) return false;
+                settle_previous(source);
+            }
+        }
+        dc->bit_blt({d.left, d.top}, d.right - d.left, d.bottom - d.top, *from, {s.left, s.top});
+    }
     if (dc == work_dc.get()) {
         note_walk_ink(to_pixel_rect(d), shift, true);
         walk_copies_.push_back({to_pixel_rect(d), shift, true});
     }
     return true;
+}
+
+bool ceqn_draw::previous_stale_meets(const pixel_rect& device) const {
+    return std::any_of(previous_stale_.begin(), previous_stale_.end(),
+                       [&](const pixel_rect& r) { return r.meets(device); });
+}
+
+bool ceqn_draw::previous_stale_meets_any(const qv::platform::dirty_area& device) const {
+    return !previous_stale_.empty() && std::any_of(device.rects().begin(), device.rects().end(),
+                                                   [&](const pixel_rect& r) { return previous_stale_meets(r); });
+}
+
+void ceqn_draw::note_previous_stale(const qv::platform::dirty_area& changed) {
+    for (const pixel_rect& r : changed.rects()) {
+        // A paint much like the one before it (an edit and its undo) changes the same places again.
+        if (std::any_of(previous_stale_.begin(), previous_stale_.end(),
+                        [&](const pixel_rect& s) { return s.intersect(r) == r; }))
+            continue;
+        std::erase_if(previous_stale_, [&](const pixel_rect& s) { return r.intersect(s) == s; });
+        previous_stale_.push_back(r);
+    }
+    // Kept short: past that, the previous picture takes it all at once.
+    if (previous_stale_.size() > k_most_stale_places) settle_previous_everywhere();
+}
+
+void ceqn_draw::settle_previous(const pixel_rect& device) {
+    if (device.is_empty() || !previous_stale_meets(device)) return;
+    std::vector<pixel_rect>& rest = previous_stale_rest_;
+    rest.clear();
+    const pixel_point to = previous_dc->window_origin(), at = work_dc->window_origin();
+    for (const pixel_rect& s : previous_stale_) {
+        if (!s.meets(device)) {
+            rest.push_back(s);
+            continue;
+        }
+        const pixel_rect both = s.intersect(device);
+        previous_dc->bit_blt({both.left + to.x, both.top + to.y}, both.width(), both.height(), *work_dc,
+                             {both.left + at.x, both.top + at.y});
+        // What is left of it: the bands above and below, and the sides between them.
+        if (s.top < both.top) rest.push_back({s.left, s.top, s.right, both.top});
+        if (s.left < both.left) rest.push_back({s.left, both.top, both.left, both.bottom});
+        if (both.right < s.right) rest.push_back({both.right, both.top, s.right, both.bottom});
+        if (both.bottom < s.bottom) rest.push_back({s.left, both.bottom, s.right, s.bottom});
+    }
+    previous_stale_.swap(rest);
+    previous_dc->take_drawn_area();
+    if (previous_stale_.size() > k_most_stale_places) settle_previous_everywhere();
+}
+
+void ceqn_draw::settle_previous_everywhere() {
+    if (!previous_dc || !work_dc) {
+        previous_stale_.clear();
+        return;
+    }
+    const pixel_point to = previous_dc->window_origin(), at = work_dc->window_origin();
+    for (const pixel_rect& s : previous_stale_)
+        previous_dc->bit_blt({s.left + to.x, s.top + to.y}, s.width(), s.height(), *work_dc,
+                             {s.left + at.x, s.top + at.y});
+    previous_stale_.clear();
+    previous_dc->take_drawn_area();
+}
+
+void ceqn_draw::settle_before_drawing(dc_t* dc, const pixel_rect& logical) {
+    if (dc == nullptr || dc != work_dc.get() || previous_stale_.empty() || !previous_dc) return;
+    const pixel_point o = work_dc->window_origin();
+    settle_previous(
+        pixel_rect{logical.left - 1, logical.top - 1, logical.right + 1, logical.bottom + 1}.offset(-o.x, -o.y));
 }
 
 bool ceqn_draw::drawn_between_paints(dc_t* dc) const {
@@ -300,7 +398,8 @@ bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
                        [&](const pixel_rect& u) { return u.meets(device); });
 }
 
-void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
+void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin,
+                                 const qv::platform::dirty_area& between_paints) {
     if (dc == nullptr || eqn == nullptr) return;
     // The equation's background colour covers the origin rectangle; it is painted here, around the
     // kept nodes, not over them afterwards (that would hide their pixels).
@@ -309,10 +408,13 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
                           ceqn_paint_color(eqn, eqn->background_color, background);
     plan_.make({eqn->bounds, painted_bounds_, copies_allowed_}, root, origin, painted_origin,
                dc == work_dc.get() && !coloured);
+    // Before the erase whitens where their pixels were.
+    if (dc == work_dc.get()) copy_runs_ahead(between_paints);
     std::vector<pixel_rect>& kept = erase_kept_;
     kept.assign(plan_.kept_rects().begin(), plan_.kept_rects().end());
     // The places copied before anything is drawn are covered by the copies.
-    for (const copy_run* run : plan_.runs_ahead()) kept.push_back(plan_.place_of(*run));
+    for (const copy_run* run : plan_.runs_ahead())
+        if (run->ahead) kept.push_back(plan_.place_of(*run));
     region erase;
     // The erase cut into rectangles (erase_cut_) rather than made a region.
     bool in_rects = false;
@@ -751,17 +853,27 @@ void ceqn_draw::xor_caret(dc_t* dc, const myrect& box_rect, const myrect& caret_
     if (dc == nullptr || eqn == nullptr) return;
     const int width = eqn->scale < k_caret_two_pixel_scale ? 1 : eqn->scale < k_caret_three_pixel_scale ? 2 : 3;
     const mypoint origin = state != nullptr ? state->origin : mypoint();
+    const int y_bottom = caret_rect.bottom + box_rect.top - origin.y;
+    const int y_top = caret_rect.top + box_rect.top - origin.y;
+    const int x = caret_rect.left + box_rect.left + dx - origin.x;
+    const bool underline = flags().caret_underline == 1;
+    const int underline_left = caret_rect.left + box_rect.left - origin.x, underline_right = box_rect.right - origin.x;
+    // The pen's width on every side of the lines.
+    pixel_rect lines{x, std::min(y_top, y_bottom - width), x, std::max(y_top, y_bottom - width)};
+    if (underline)
+        lines = {std::min({x, underline_left, underline_right}), std::min(lines.top, y_bottom),
+                 std::max({x, underline_left, underline_right}), std::max(lines.bottom, y_bottom)};
+    settle_before_drawing(dc, {lines.left - width, lines.top - width, lines.right + width, lines.bottom + width});
     qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
     qv::platform::scoped_pen p(*dc, pen{pen_style::solid, width, qv::platform::rgb_black});
-    const int y_bottom = caret_rect.bottom + box_rect.top - origin.y;
-    if (flags().caret_underline == 1)
-        line(dc, caret_rect.left + box_rect.left - origin.x, y_bottom, box_rect.right - origin.x, y_bottom);
-    const int x = caret_rect.left + box_rect.left + dx - origin.x;
-    line(dc, x, caret_rect.top + box_rect.top - origin.y, x, y_bottom - width);
+    if (underline) line(dc, underline_left, y_bottom, underline_right, y_bottom);
+    line(dc, x, y_top, x, y_bottom - width);
 }
 
 void ceqn_draw::invert_selection_region(dc_t* dc, const region& wanted) {
     if (dc == nullptr || state == nullptr) return;
+    settle_before_drawing(dc, wanted.bounds());
+    if (state->selection_region) settle_before_drawing(dc, state->selection_region->bounds());
     qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
     const brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
     if (!state->selection_region) {
@@ -783,6 +895,7 @@ void ceqn_draw::show_caret(dc_t* dc) {
     }
     if (state->selection_region) {
         // White in this mode leaves the pixels as they are: the stored area is only forgotten.
+        settle_before_drawing(dc, state->selection_region->bounds());
         qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
         dc->fill_region(*state->selection_region, brush{});
         state->selection_region.reset();
@@ -799,6 +912,7 @@ void ceqn_draw::hide_caret(dc_t* dc) {
     if (state->selection_active != 0) {
         state->selection_drawn = 0;
         if (state->selection_region) {
+            settle_before_drawing(dc, state->selection_region->bounds());
             qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
             dc->fill_region(*state->selection_region, brush{qv::platform::brush_style::solid, qv::platform::rgb_black});
             state->selection_region.reset();

@@ -94,6 +94,12 @@ public:
     void draw_horizontal_pieces(dc_t* dc, ceq* node, int left, int extender, int right);
     void draw_horizontal_brace_pieces(dc_t* dc, ceq* node, int left, int middle, int right, int extender);
 
+    // Where the previous picture may not hold the last paint yet (device pixels): it takes those
+    // places from the work picture only when a paint is to copy from them, or before something is
+    // drawn over them between paints. Everywhere else it holds what the work picture held when the
+    // last paint ended.
+    std::span<const qv::platform::pixel_rect> previous_picture_behind() const { return previous_stale_; }
+
     // The equation painted (an editor's, or a plain one) and its editing state (null: none).
     ceqn* equation() const { return eqn; }
     ceqn_paint_state* paint_state() const { return state; }
@@ -115,7 +121,10 @@ private:
     void draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin);
     // Paints the part of the bounds that no reusable node covers: the equation's background colour
     // inside the origin rectangle when it has one, white elsewhere.
-    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
+    // On the work picture, the runs going ahead are copied first (`between_paints`: what was drawn on
+    // it since the last paint, device pixels).
+    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin,
+                          const qv::platform::dirty_area& between_paints);
     // A node of the incremental walk, its frame (its parent's box, absolute) at `origin` and as painted
     // at `painted_origin`; answers the node after it. A nudged part is drawn displaced by its nudge
     // (`nudged_by`, in layout units) and recorded as painted there, without a nudge.
@@ -165,6 +174,23 @@ private:
     // The buffers were (re)made: their pictures are not known to agree, so the next paint erases and
     // copies the whole picture.
     bool buffers_fresh_ = true;
+    // Where the previous picture may not hold what the last paint left on the work picture (device
+    // pixels). A paint leaves what it changed there, rather than copy it all over after every paint;
+    // the previous picture is brought up to date from the work picture only where a copy is to read
+    // it, or where something is about to be drawn on the work picture between paints.
+    std::vector<qv::platform::pixel_rect> previous_stale_;
+    std::vector<qv::platform::pixel_rect> previous_stale_rest_;
+    static constexpr std::size_t k_most_stale_places = 64;
+    void note_previous_stale(const qv::platform::dirty_area& changed);
+    // Brings the previous picture up to date within `device` (or everywhere), from the work picture,
+    // which must still hold there what the last paint left.
+    void settle_previous(const qv::platform::pixel_rect& device);
+    void settle_previous_everywhere();
+    // Before the painter draws between paints on `dc` within `logical` (its logical pixels, grown by
+    // a pixel on every side): the previous picture takes what the work picture holds there first.
+    void settle_before_drawing(dc_t* dc, const qv::platform::pixel_rect& logical);
+    bool previous_stale_meets(const qv::platform::pixel_rect& device) const;
+    bool previous_stale_meets_any(const qv::platform::dirty_area& device) const;
     // While a paint draws: where the work picture was drawn on since the last paint (elsewhere it
     // agreed with the previous picture when the paint began). Null outside a paint, or when the
     // pictures are not known to agree.
@@ -208,7 +234,19 @@ private:
     // it rather than over it. The picture is then painted afresh.
     bool ahead_out_of_order_ = false;
     void check_ahead_order(const qv::platform::pixel_rect& ink, const pixel_shift* redrawn_moving_by);
-    void copy_runs_ahead();
+    // Copies the runs going ahead, before the erase: within the work picture where their pixels still
+    // are (in an order that reads each before another copy writes over it), else from the previous
+    // picture. The walk's own copies read the previous picture, brought up to date for them first.
+    // `between_paints`: what was drawn on the work picture since the last paint (device pixels).
+    void copy_runs_ahead(const qv::platform::dirty_area& between_paints);
+    struct copy_ahead {
+        copy_run* run;
+        qv::platform::pixel_rect from;  // its pixels on the last picture, and where they land
+        qv::platform::pixel_rect to;
+        bool from_previous = false;
+        bool done = false;
+    };
+    std::vector<copy_ahead> copies_ahead_;
     // The run kept the walk passes over: the nodes from `next` up to `last`, and the plan's records
     // of those still ahead, in order.
     struct walk_kept {
@@ -245,7 +283,8 @@ private:
     bool meets_drawn_ink(const qv::platform::pixel_rect& rect, pixel_shift shift) const;
     // Puts the pixels of a node's run (or of the node alone) where they moved; false when what this
     // paint drew there would be covered.
-    bool copy_pixels(dc_t* dc, const qv::platform::pixel_rect& reach, pixel_shift shift, const myrect& clip);
+    bool copy_pixels(dc_t* dc, const qv::platform::pixel_rect& reach, pixel_shift shift, const myrect& clip,
+                     const qv::platform::memory_dc* from = nullptr);
     // Around drawing a leaf, or what a container draws under or over its children (at its absolute
     // box): saves the pixels of it that are already right, and puts them back afterwards (false: none
     // to keep).

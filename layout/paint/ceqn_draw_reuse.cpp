@@ -178,11 +178,65 @@ bool ceqn_draw::meets_drawn_ink(const pixel_rect& rect, pixel_shift shift) const
                        [&](const walk_ink& w) { return w.rect.meets(rect) && !(w.moved_ink && w.shift == shift); });
 }
 
-void ceqn_draw::copy_runs_ahead() {
+void ceqn_draw::copy_runs_ahead(const qv::platform::dirty_area& between_paints) {
+    const qv::platform::pixel_point o = work_dc->window_origin();
+    const auto device = [&](const pixel_rect& r) { return r.offset(-o.x, -o.y); };
+    // The walk's copies read the previous picture: it takes the last paint from the work picture
+    // where they will, while the work picture still holds it there.
+    if (!previous_stale_.empty())
+        plan_.runs().for_each_copy([&](const copy_run& run) {
+            if (!run.ahead) settle_previous(device(run.whole));
+        });
+    // Where something was drawn between paints, the work picture does not hold the last paint: a run
+    // from there is copied from the previous picture.
+    const auto drawn_between = [&](const pixel_rect& r) {
+        const pixel_rect d = device(r);
+        return std::any_of(between_paints.rects().begin(), between_paints.rects().end(),
+                           [&](const pixel_rect& b) { return b.meets(d); });
+    };
+    const pixel_rect bounds = to_pixel_rect(eqn->bounds);
+    std::vector<copy_ahead>& copies = copies_ahead_;
+    copies.clear();
     for (copy_run* run : plan_.runs_ahead()) {
-        if (copy_pixels(work_dc.get(), plan_.runs().reach_from(*run, 0), run->shift, eqn->bounds)) continue;
-        // Not copied after all: its place was not erased.
-        run->ahead = false;
-        work_dc->fill_rect(plan_.place_of(*run), qv::platform::brush{});
+        const pixel_rect to = plan_.runs().reach_from(*run, 0).offset(run->shift.dx, run->shift.dy).intersect(bounds);
+        const pixel_rect from = to.offset(-run->shift.dx, -run->shift.dy);
+        copies.push_back({run, from, to, drawn_between(from)});
+    }
+    // Past a few, the order is not worked out: they all read the previous picture.
+    constexpr std::size_t k_most_ordered = 32;
+    if (copies.size() > k_most_ordered)
+        for (copy_ahead& c : copies) c.from_previous = true;
+    for (copy_ahead& c : copies)
+        if (c.from_previous) settle_previous(device(c.from));
+    // Within the work picture, a run is copied only once no run still to be copied from there reads
+    // where it writes; runs that each write where another reads are copied from the previous picture.
+    const auto writes_over_a_source = [&](const copy_ahead& c) {
+        return std::any_of(copies.begin(), copies.end(), [&](const copy_ahead& other) {
+            return &other != &c && !other.done && !other.from_previous && other.from.meets(c.to);
+        });
+    };
+    for (std::size_t left = copies.size(); left > 0;) {
+        copy_ahead* next = nullptr;
+        for (copy_ahead& c : copies)
+            if (!c.done && !writes_over_a_source(c)) {
+                next = &c;
+                break;
+            }
+        if (next == nullptr) {
+            for (copy_ahead& c : copies)
+                if (!c.done && !c.from_previous) {
+                    settle_previous(device(c.from));
+                    c.from_previous = true;
+                }
+            continue;
+        }
+        next->done = true;
+        --left;
+        copy_run& run = *next->run;
+        const qv::platform::memory_dc* from = next->from_previous ? previous_dc.get() : work_dc.get();
+        if (copy_pixels(work_dc.get(), plan_.runs().reach_from(run, 0), run.shift, eqn->bounds, from)) continue;
+        // Not copied after all: its place is not left to the erase.
+        run.ahead = false;
+        work_dc->fill_rect(plan_.place_of(run), qv::platform::brush{});
     }
 }

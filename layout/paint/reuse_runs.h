@@ -116,6 +116,11 @@ public:
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
         return {member_of(run, i).pieces_begin, members_[run.members_end - 1].pieces_end};
     }
+    // Every run copied (each part of one split by finish()).
+    template <typename Fn>
+    void for_each_copy(Fn&& fn) const {
+        for (const auto& entry : copies_) fn(entry.second);
+    }
     // The runs marked to go ahead (after finish()), to be confirmed or dropped by the painter.
     template <typename Fn>
     void for_each_ahead(Fn&& fn) {

@@ -1022,14 +1022,24 @@ void memory_dc::bit_blt(pixel_point dest, int width, int height, const memory_dc
     const bool same = &src_bm == &dst_bm;
     src_bm.flush();
     dst_bm.flush();
-    if (op == blit_op::copy && !same) {
+    if (op == blit_op::copy) {
         // Row by row: a painter copies many small blocks, each of which a cairo context would cost
-        // more to set up than to copy.
-        std::uint32_t* to = dst_bm.row(static_cast<int>(dy)) + dx;
-        const std::uint32_t* at = src_bm.row(static_cast<int>(sy)) + sx;
-        const std::ptrdiff_t to_step = dst_bm.row_step(), at_step = src_bm.row_step();
-        for (long long y = 0; y < h; ++y, to += to_step, at += at_step)
-            std::memcpy(to, at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        // more to set up than to copy. Within one bitmap a block moved down is copied from its
+        // bottom row up, so that each row is read before the copy writes over it (memmove keeps a
+        // row moved along itself intact).
+        const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+        const bool upward = same && dy > sy;
+        const long long first = upward ? h - 1 : 0;
+        std::uint32_t* to = dst_bm.row(static_cast<int>(dy + first)) + dx;
+        const std::uint32_t* at = src_bm.row(static_cast<int>(sy + first)) + sx;
+        const std::ptrdiff_t to_step = upward ? -dst_bm.row_step() : dst_bm.row_step();
+        const std::ptrdiff_t at_step = upward ? -src_bm.row_step() : src_bm.row_step();
+        for (long long y = 0; y < h; ++y, to += to_step, at += at_step) {
+            if (same)
+                std::memmove(to, at, row_bytes);
+            else
+                std::memcpy(to, at, row_bytes);
+        }
         dst_bm.mark_dirty();
         return;
     }

@@ -291,8 +291,9 @@ TEST_P(IncrementalPaintAfterRandomEdits, EqualsAFullRepaintAfterEveryKey) {
         ASSERT_NE(painter.paint(), 0);
         const bitmap incremental = copy_of(*painter.work_bitmap);
         ASSERT_EQ(picture_difference(incremental, full_repaint(*editor)), "") << "after the keys\n" << script;
-        ASSERT_EQ(picture_difference(*painter.previous_bitmap, incremental), "") << "previous picture, after the keys\n"
-                                                                                 << script;
+        ASSERT_EQ(picture_difference(qv::test::previous_picture_caught_up(painter), incremental), "")
+            << "previous picture, after the keys\n"
+            << script;
     }
 }
 
@@ -314,7 +315,8 @@ TEST_P(IncrementalPaintAfterPaletteCells, EqualsAFullRepaintAfterInsertingAndUnd
         ASSERT_NE(painter.paint(), 0);
         const bitmap incremental = copy_of(*painter.work_bitmap);
         ASSERT_EQ(picture_difference(incremental, full_repaint(*editor)), "") << "after " << step;
-        ASSERT_EQ(picture_difference(*painter.previous_bitmap, incremental), "") << "previous picture, after " << step;
+        ASSERT_EQ(picture_difference(qv::test::previous_picture_caught_up(painter), incremental), "")
+            << "previous picture, after " << step;
     };
     step_and_compare(place);
     const std::string before = content();

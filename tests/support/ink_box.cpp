@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "layout/paint/ceqn_draw.h"
+
 namespace qv::test {
 
 qv::platform::pixel_rect ink_box(const qv::platform::bitmap& bm) {
@@ -27,6 +29,21 @@ qv::platform::bitmap copy_of(const qv::platform::bitmap& bm) {
     for (int y = 0; y < bm.height(); ++y) std::memcpy(out.row(y), bm.row(y), bytes);
     out.mark_dirty();
     return out;
+}
+
+qv::platform::bitmap previous_picture_caught_up(const ceqn_draw& painter) {
+    qv::platform::bitmap caught_up = copy_of(*painter.previous_bitmap);
+    const qv::platform::bitmap& work = *painter.work_bitmap;
+    if (!caught_up.is_valid() || !work.is_valid()) return caught_up;
+    work.flush();
+    caught_up.flush();
+    for (const qv::platform::pixel_rect& behind : painter.previous_picture_behind()) {
+        const qv::platform::pixel_rect r = behind.intersect(work.bounds()).intersect(caught_up.bounds());
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy(work.row(y) + r.left, work.row(y) + r.right, caught_up.row(y) + r.left);
+    }
+    caught_up.mark_dirty();
+    return caught_up;
 }
 
 }  // namespace qv::test

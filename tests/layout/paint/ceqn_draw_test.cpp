@@ -19,6 +19,8 @@
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
+using qv::platform::pixel_rect;
+using qv::platform::region;
 using qv::platform::rgb_color;
 using qv::test::copy_of;
 
@@ -135,14 +137,15 @@ TEST_F(PainterTest, IncrementalPaintAfterAnEditEqualsAFullPaintAndRedrawsOnlyWha
     EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
 }
 
-// A paint brings over to the previous picture only what changed, and whitens only what is not white
-// yet: after every paint both pictures must still agree, and agree with a fresh paint of the same
-// tree, whatever was drawn on the work picture between paints.
-TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesAFreshPaint) {
+// A paint leaves the previous picture behind only where it changed the work picture, and whitens only
+// what is not white yet: after every paint the previous picture, caught up where it is behind, must
+// be the work picture, and that a fresh paint of the same tree, whatever was drawn on the work
+// picture between paints.
+TEST_F(PainterTest, AfterEveryPaintThePreviousPictureCaughtUpIsTheWorkPictureAndMatchesAFreshPaint) {
     scene edited({{5, 20}, {40, 25}, {80, 30}});
     auto expect_agreement = [&](std::initializer_list<std::pair<int, int>> spans, int first_code, const char* step) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
         scene fresh(spans);
         fresh.blocks[0]->code = first_code;
         ASSERT_EQ(fresh.painter.paint(), 100);
@@ -175,7 +178,7 @@ TEST_F(PainterTest, AfterEveryPaintThePreviousPictureIsTheWorkPictureAndMatchesA
     fresh.blocks[1]->code = edited.blocks[1]->code;
     ASSERT_EQ(fresh.painter.paint(), 100);
     EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
-    EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+    EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
 }
 
 // The erase whitens what the last paint drew less what this one keeps: around a few kept blocks in
@@ -216,7 +219,7 @@ TEST_F(PainterTest, TheEraseAroundFewOrManyKeptBlocksLeavesAFreshPaintsPicture) 
         edit(fresh);
         ASSERT_EQ(fresh.painter.paint(), 100);
         EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
-        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
     }
 }
 
@@ -398,6 +401,47 @@ TEST_F(PainterTest, TheCaretPenGrowsWithTheZoom) {
         int changed_in_row = 0;
         for (int x = 90; x < 110; ++x) changed_in_row += s.picture().pixel(x, 20) != before.pixel(x, 20);
         EXPECT_EQ(changed_in_row, r.width) << r.scale;
+    }
+}
+
+// The previous picture is left behind where a paint changed the work picture. The painter's caret
+// and selection, drawn between paints over such places, must not cost the next paint its copies:
+// the previous picture takes those places first, and the blocks under them are copied from it. What
+// else draws on the work picture there leaves neither picture holding the last paint: everything is
+// drawn again.
+TEST_F(PainterTest, TheCaretAndSelectionDrawnBetweenPaintsOverChangedPlacesLeaveTheCopiesToTheNextPaint) {
+    qv::test::scripted_ui_services clock;
+    qv::platform::scoped_ui_services use(clock);
+    for (const bool painter_draws : {true, false}) {
+        SCOPED_TRACE(painter_draws ? "caret and selection" : "drawn by someone else");
+        scene edited({{5, 20}, {40, 25}, {80, 30}});
+        ASSERT_EQ(edited.painter.paint(), 100);
+        grow_first_block(edited, 6);
+        ASSERT_EQ(edited.painter.paint(), 100);
+        // Over the second and third blocks, which were copied to where they are now.
+        const pixel_rect over_second{55, 15, 58, 35}, over_third{100, 20, 110, 30};
+        const auto behind = edited.painter.previous_picture_behind();
+        for (const pixel_rect& over : {over_second, over_third})
+            ASSERT_TRUE(std::any_of(behind.begin(), behind.end(), [&](const pixel_rect& r) { return r.meets(over); }));
+        memory_dc* dc = edited.painter.work_dc.get();
+        if (painter_draws) {
+            edited.state.caret_rect.set(56, 15, 56, 35);
+            edited.painter.show_caret(dc);
+            edited.painter.invert_selection_region(dc, region(over_third));
+        } else {
+            const qv::platform::brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
+            dc->fill_rect(over_second, black);
+            dc->fill_rect(over_third, black);
+        }
+        block.draws = 0;
+        grow_first_block(edited, 4);
+        ASSERT_EQ(edited.painter.paint(), 100);
+        EXPECT_EQ(block.draws, painter_draws ? 1 : 3);
+        scene fresh({{5, 30}, {50, 25}, {90, 30}});
+        fresh.blocks[0]->code = edited.blocks[0]->code;
+        ASSERT_EQ(fresh.painter.paint(), 100);
+        EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+        EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
     }
 }
 
@@ -591,7 +635,7 @@ TEST_F(PainterTest, KeptNodesStayVisibleOverABackgroundPaintedAgain) {
         fresh.blocks[2]->code = edited.blocks[2]->code;
         ASSERT_EQ(fresh.painter.paint(), 100);
         EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
-        EXPECT_EQ(differing_pixels(*edited.painter.previous_bitmap, edited.picture()), 0);
+        EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
         EXPECT_EQ(edited.picture().pixel(12, 30), (rgb_color{20, 235, 40}));  // the first block
         EXPECT_EQ(edited.picture().pixel(30, 45), background);                // between and below them
     }

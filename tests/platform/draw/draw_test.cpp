@@ -630,12 +630,24 @@ TEST(BlockCopy, CopiesBetweenBitmapsWhoseRowsLieDifferentDistancesApart) {
 }
 
 TEST(BlockCopy, OverlappingCopyWithinOneBitmapMovesThePicture) {
-    canvas c;
-    c.scramble(11);
-    const auto before = c.pixels();
-    c.dc.bit_blt({1, 1}, canvas_w - 1, canvas_h - 1, c.dc, {0, 0});
-    for (int y = 1; y < canvas_h; ++y)
-        for (int x = 1; x < canvas_w; ++x) ASSERT_EQ(c.bm.pixel(x, y), before[(y - 1) * canvas_w + x - 1]);
+    // A block moved along itself in every direction: each pixel must come from where the block was
+    // before the copy, not from a row or column the copy already wrote.
+    const pixel_point shifts[] = {{1, 1}, {-1, -1}, {0, 3}, {0, -3}, {5, 0}, {-5, 0}, {2, -2}, {-2, 2}};
+    constexpr int from_x = 6, from_y = 5, w = canvas_w - 12, h = canvas_h - 10;
+    for (const pixel_point shift : shifts) {
+        SCOPED_TRACE(std::to_string(shift.x) + "," + std::to_string(shift.y));
+        canvas c;
+        c.scramble(11);
+        const auto before = c.pixels();
+        c.dc.bit_blt({from_x + shift.x, from_y + shift.y}, w, h, c.dc, {from_x, from_y});
+        for (int y = 0; y < canvas_h; ++y)
+            for (int x = 0; x < canvas_w; ++x) {
+                const bool inside = x >= from_x + shift.x && x < from_x + shift.x + w && y >= from_y + shift.y &&
+                                    y < from_y + shift.y + h;
+                const int sx = inside ? x - shift.x : x, sy = inside ? y - shift.y : y;
+                ASSERT_EQ(c.bm.pixel(x, y), before[sy * canvas_w + sx]) << x << "," << y;
+            }
+    }
 }
 
 TEST(BlockCopy, MaskCombinations) {
