@@ -69,6 +69,7 @@ public:
     // stepping on by the distance from its old place to its next sibling's: the advances they had.
     // Most of them stay, or all move by the same distance across and up or down: the loop asks
     // nothing of them but their places, once for each of the children of a long row.
+    template <bool note_baselines = false>
     void place_keeping_advances(ceq* c, const ceq* stop) {
         // A copy of the walk no one else sees, which the compiler keeps in registers.
         row_walk w = *this;
@@ -78,17 +79,36 @@ public:
             const int dx = w.x_ - c->box.left;
             const int dy = w.t_ - c->baseline - c->box.top;
             if (dx == 0 && dy == 0) {
-                c = w.move_alike<false, false>(c, stop, dx, dy);
+                c = w.move_alike<false, false, note_baselines>(c, stop, dx, dy);
             } else if (dx == 0) {
-                c = w.move_alike<false, true>(c, stop, dx, dy);
+                c = w.move_alike<false, true, note_baselines>(c, stop, dx, dy);
             } else if (dy == 0) {
-                c = w.move_alike<true, false>(c, stop, dx, dy);
+                c = w.move_alike<true, false, note_baselines>(c, stop, dx, dy);
             } else {
-                c = w.move_alike<true, true>(c, stop, dx, dy);
+                c = w.move_alike<true, true, note_baselines>(c, stop, dx, dy);
             }
         }
         *this = w;
     }
+
+    // The children from `first` up to `stop`, placed by this walk on its baseline, go onto
+    // baseline t instead: each moves up or down by the difference, and the row's height and ink
+    // are taken anew from them (they are the first children of the row).
+    void move_onto(int t, ceq* first, const ceq* stop) {
+        row_walk w(t);
+        w.x_ = x_;
+        const int dy = t - t_;
+        for (ceq* c = first; c != stop; c = c->next) {
+            c->box.top = moved_edge(c->box.top, dy);
+            c->box.bottom = moved_edge(c->box.bottom, dy);
+            w.height_ = std::max(w.height_, c->box.bottom);
+            w.add_ink(c);
+        }
+        *this = w;
+    }
+
+    // The largest baseline among the children placed by place_keeping_advances<true>.
+    int noted_baseline() const { return baselines_; }
 
     // Either of the two by `fresh`.
     void place(ceqn* eqn, ceq* c, bool fresh) {
@@ -124,9 +144,10 @@ private:
     // by dx and down by dy, and returns the first child that does not (or `stop`). A child stands
     // alike when it sits on the same old baseline and the walk reaches it as it reached c, within
     // the coordinate limit where the walk stops.
-    template <bool across, bool down>
+    template <bool across, bool down, bool note_baselines>
     [[gnu::always_inline]] ceq* move_alike(ceq* c, const ceq* stop, int dx, int dy) {
         for (;;) {
+            if constexpr (note_baselines) baselines_ = std::max(baselines_, c->baseline);
             if constexpr (across) {
                 c->box.left += dx;  // where the walk stands: within the limit
                 c->box.right = moved_edge(c->box.right, dx);
@@ -164,6 +185,7 @@ private:
     int t_;
     int x_ = 0;
     int height_ = 0;
+    int baselines_ = std::numeric_limits<int>::min();
     myrect ink_;
 };
 
@@ -209,9 +231,10 @@ struct row_survey {
     ceq* last = nullptr;
 };
 
-row_survey survey_row(const ceq* box, int default_baseline) {
+// The look from child `from` to the row's end.
+row_survey survey_row(ceq* from, int default_baseline) {
     row_survey s{default_baseline};
-    for (ceq* c = box->first_child; c != nullptr; c = c->next) {
+    for (ceq* c = from; c != nullptr; c = c->next) {
         s.baseline = std::max(s.baseline, c->baseline);
         if (is_dirty(c)) {
             if (s.first_changed == nullptr) s.first_changed = c;
@@ -220,6 +243,22 @@ row_survey survey_row(const ceq* box, int default_baseline) {
         s.last = c;
     }
     return s;
+}
+
+// The largest of `baseline` and the baselines of the children from `c` up to the first of `stop`
+// and `other_stop`.
+int largest_baseline(int baseline, const ceq* c, const ceq* stop, const ceq* other_stop) {
+    for (; c != stop && c != other_stop; c = c->next) baseline = std::max(baseline, c->baseline);
+    return baseline;
+}
+
+// The child from which a row laid out before may have changed: the one its record notes as the
+// first marked since the row was placed (the layout pass lays out none before it, so those stand
+// as they were), or the first child when the note is lost.
+ceq* first_noted_change(const ceq* box) {
+    const auto* record = static_cast<const cinfo_box*>(box->info);  // a box's record, or none
+    ceq* noted = record != nullptr ? record->first_dirty : nullptr;
+    return noted != nullptr && noted->parent == box ? noted : box->first_child;
 }
 
 // The first child before which every child keeps its advance, whatever the children from the first
@@ -254,24 +293,9 @@ ceq* start_of_row_end(const row_survey& s, ceq* settled) {
     return end == nullptr || end == settled->previous ? settled : end;
 }
 
-// Places the children (again) on the largest of their baselines and the row's default one:
-// horizontally from the advances (worked out anew only where they can have changed when
-// `incremental`); the box's size, baseline and extent follow.
-void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
-    const row_survey s = survey_row(box, default_baseline);
-    row_walk walk(s.baseline);
-    ceq* c = box->first_child;
-    if (!incremental) {
-        for (; c != nullptr; c = c->next) walk.place_afresh(eqn, c);
-        walk.finish(box);
-        return;
-    }
-    // Unchanged children far enough before the first change keep their advances (and, most often,
-    // their places): the walk over them asks nothing of their neighbours.
-    if (ceq* end = end_of_unchanged_advances(s.first_changed); end != nullptr) {
-        walk.place_keeping_advances(c, end);
-        c = end;
-    }
+// Places the children from c on (the walk has placed those before): from their advances, worked
+// out anew only where they can have changed; the box's size, baseline and extent follow.
+void place_from(ceqn* eqn, ceq* box, row_walk& walk, ceq* c, const row_survey& s) {
     change_reach reach(c);
     ceq* settled = start_of_settled_children(s, box->first_child);
     for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
@@ -283,6 +307,41 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
         for (c = row_end; c != nullptr; c = c->next) walk.place_afresh(eqn, c);
     }
     walk.finish(box);
+}
+
+// Places the children (again) on the largest of their baselines and the row's default one:
+// horizontally from the advances (worked out anew only where they can have changed when
+// `incremental`); the box's size, baseline and extent follow.
+void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
+    ceq* first = box->first_child;
+    if (!incremental) {
+        row_walk walk(survey_row(first, default_baseline).baseline);
+        for (ceq* c = first; c != nullptr; c = c->next) walk.place_afresh(eqn, c);
+        walk.finish(box);
+        return;
+    }
+    // Only the children from the noted change on are looked at before any is placed.
+    ceq* noted = first_noted_change(box);
+    row_survey s = survey_row(noted, default_baseline);
+    // Unchanged children far enough before the first change keep their advances (and, most often,
+    // their places): the walk over them asks nothing of their neighbours.
+    ceq* end = end_of_unchanged_advances(s.first_changed);
+    if (end == nullptr) {
+        row_walk walk(largest_baseline(s.baseline, first, noted, nullptr));
+        place_from(eqn, box, walk, first, s);
+        return;
+    }
+    // Those children come before the note (or are among the children looked at), and their
+    // baselines are read as they are placed: they go first on the baseline they stood on, or on the
+    // one of the children looked at when that is larger, and are moved onto the largest of all when
+    // it is another (the row's tallest child before the change went or shrank).
+    s.baseline = largest_baseline(s.baseline, end, noted, s.first_changed);
+    const int stood = ceqn_clamp_coordinate(std::int64_t{first->box.top} + first->baseline);
+    const int guess = std::max(s.baseline, stood);
+    row_walk walk(guess);
+    walk.place_keeping_advances<true>(first, end);
+    if (const int t = std::max(s.baseline, walk.noted_baseline()); t != guess) walk.move_onto(t, first, end);
+    place_from(eqn, box, walk, end, s);
 }
 
 }  // namespace

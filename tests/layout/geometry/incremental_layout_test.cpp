@@ -457,6 +457,72 @@ TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
     }
 }
 
+TEST_F(IncrementalLayout, ARowComesDownAsAFullLayoutPlacesItWhenItsTallestNodeGoes) {
+    // The children before a change are placed before the row's baseline is known from all of them:
+    // on the baseline they stood on, and moved again when it is another (the node that set it went,
+    // or the first child stood off it).
+    struct lowering_case {
+        std::vector<int> tall;  // where fractions stand in a row of 16 letters, digits and spaces
+        int removed;            // the child taken out
+        bool replaced;          // a sign goes where it was
+        int first_moved;        // how far the first child is moved up or down before the change
+        const char* what;
+    };
+    const lowering_case cases[] = {
+        {{8}, 8, false, 0, "the only tall node, in the middle"},
+        {{14}, 14, false, 0, "the only tall node, near the end"},
+        {{0}, 0, false, 0, "the only tall node, first"},
+        {{8}, 8, true, 0, "the only tall node, replaced by a sign"},
+        {{3, 11}, 11, false, 0, "the later of two tall nodes"},
+        {{3, 11}, 3, false, 0, "the earlier of two tall nodes"},
+        {{}, 10, false, -4, "a letter, the first child standing above the baseline"},
+        {{}, 10, false, 6, "a letter, the first child standing below the baseline"},
+        {{8}, 12, false, 5, "a letter after the tall node, the first child standing below"},
+    };
+    for (const lowering_case& c : cases) {
+        for (const bool note_lost : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (note_lost ? ", the row's note lost" : ""));
+            ceq_free_tree(eqn->root);
+            root = ceq_new_box(0, 0);
+            eqn->set_root(root);
+            qv::test::append_sample_row(root, 16, 0);
+            // A fraction over a fraction, with letters in every slot: well above the row's letters.
+            const auto tall = [] {
+                ceq* inner = ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line);
+                ceq* outer = ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line);
+                for (ceq* fraction : {inner, outer}) {
+                    for (ceq* slot = fraction->first_child; slot != nullptr; slot = slot->next) {
+                        if (slot->kind == ceq_kind_box)
+                            qv::test::append_child(slot, qv::test::styled_char(ceq_char_typed, 'x'));
+                    }
+                }
+                qv::test::append_child(outer->first_child, inner);
+                return outer;
+            };
+            for (const int at : c.tall) ceq_insert_before(child(at), tall());
+            eqn->invalidate_node_forced(root);
+            child(0)->box.offset(0, c.first_moved);
+            ceq* victim = child(c.removed);
+            ceq* neighbour = victim->next;
+            if (c.replaced) {
+                neighbour = qv::test::styled_char(ceq_char_typed, '+');
+                ceq_insert_before(victim, neighbour);
+            }
+            ceq_delete(victim);
+            eqn->mark_dirty_upwards(neighbour);
+            if (note_lost) {
+                auto* record = dynamic_cast<cinfo_box*>(root->info);
+                ASSERT_NE(record, nullptr);
+                record->first_dirty = nullptr;
+            }
+            eqn->invalidate_node(root);
+            const std::string incremental = geometry(*eqn);
+            eqn->invalidate_node_forced(root);
+            EXPECT_EQ(incremental, geometry(*eqn));
+        }
+    }
+}
+
 TEST_F(IncrementalLayout, KeptChildrenOffTheBaselineOrPastTheCoordinateLimitArePlacedAsAfresh) {
     // Children that keep their advances move in runs: those that stood alike (on one baseline, the
     // walk reaching each as it reached the first) all move by the same distance. A child that stood
