@@ -2,6 +2,8 @@
 // before it draws, copies the other runs and nodes that moved in their turn, passes over the nodes of
 // runs kept or copied, and keeps what it draws over from covering what the plan kept or copied.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <span>
 
 #include "core/model/ceqn.h"
@@ -107,8 +109,28 @@ void ceqn_draw::note_pieces_moved(std::span<const pixel_rect> pieces, pixel_shif
     // Taken over whole and moved where they stand; cut to the picture only when they may have left
     // it. They were claimed on the last picture, within `within`.
     const std::size_t at = next_ink_.size();
-    next_ink_.reserve(at + pieces.size());
-    for (const pixel_rect& piece : pieces) next_ink_.push_back(piece.offset(shift.dx, shift.dy));
+    // Made moved in one pass, each where it goes in the list.
+    struct moving {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = pixel_rect;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const pixel_rect*;
+        using reference = pixel_rect;
+        const pixel_rect* at;
+        pixel_shift by;
+        pixel_rect operator*() const { return at->offset(by.dx, by.dy); }
+        moving& operator++() {
+            ++at;
+            return *this;
+        }
+        moving operator++(int) {
+            moving was = *this;
+            ++at;
+            return was;
+        }
+        bool operator==(const moving& o) const { return at == o.at; }
+    };
+    next_ink_.insert(next_ink_.end(), moving{pieces.data(), shift}, moving{pieces.data() + pieces.size(), shift});
     pixel_rect* const first = next_ink_.data() + at;
     pixel_rect* const last = next_ink_.data() + next_ink_.size();
     const pixel_rect picture = to_pixel_rect(eqn->bounds);
