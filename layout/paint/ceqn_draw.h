@@ -268,6 +268,10 @@ private:
     // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
     // place in the run, copied.
     void note_run_copied(ceq* node, const myrect& box, const copy_run& run, std::size_t member);
+    // Notes pieces of ink claimed on the last picture (inside `within`) as they stand on this one,
+    // moved by `shift` (cut to the picture).
+    void note_pieces_moved(std::span<const qv::platform::pixel_rect> pieces, pixel_shift shift,
+                           const qv::platform::pixel_rect& within);
     // Notes a node of the walk's run whose pixels came with a copy made earlier in the run (its box
     // absolute), and goes on to the next.
     void note_run_member_copied(ceq* node, const myrect& box);

@@ -2,6 +2,9 @@
 // before it draws, copies the other runs and nodes that moved in their turn, passes over the nodes of
 // runs kept or copied, and keeps what it draws over from covering what the plan kept or copied.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <span>
 
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
@@ -93,8 +96,8 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const auto [begin, end] = plan_.runs().pieces_of(run, member);
-        const pixel_rect from_here = plan_.runs().reach_from(run, member);
-        plan_.note_claimed_pieces(begin, end, run.shift, &from_here);
+        note_pieces_moved(plan_.claimed_pieces().subspan(begin, end - begin), run.shift,
+                          plan_.runs().reach_from(run, member));
     } else {
         plan_.note_ink(node, box);
     }
@@ -102,12 +105,58 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     walk_run_next(node, true);
 }
 
+void ceqn_draw::note_pieces_moved(std::span<const pixel_rect> pieces, pixel_shift shift, const pixel_rect& within) {
+    // Taken over whole and moved where they stand; cut to the picture only when they may have left
+    // it. They were claimed on the last picture, within `within`.
+    const std::size_t at = next_ink_.size();
+    // Made moved in one pass, each where it goes in the list.
+    struct moving {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = pixel_rect;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const pixel_rect*;
+        using reference = pixel_rect;
+        const pixel_rect* at;
+        pixel_shift by;
+        pixel_rect operator*() const { return at->offset(by.dx, by.dy); }
+        moving& operator++() {
+            ++at;
+            return *this;
+        }
+        moving operator++(int) {
+            moving was = *this;
+            ++at;
+            return was;
+        }
+        bool operator==(const moving& o) const { return at == o.at; }
+    };
+    next_ink_.insert(next_ink_.end(), moving{pieces.data(), shift}, moving{pieces.data() + pieces.size(), shift});
+    pixel_rect* const first = next_ink_.data() + at;
+    pixel_rect* const last = next_ink_.data() + next_ink_.size();
+    const pixel_rect picture = to_pixel_rect(eqn->bounds);
+    const pixel_rect lands = within.intersect(to_pixel_rect(painted_bounds_)).offset(shift.dx, shift.dy);
+    if (lands.intersect(picture) == lands) return;
+    pixel_rect* out = first;
+    for (pixel_rect* p = first; p != last; ++p)
+        if (const pixel_rect seen = p->intersect(picture); !seen.is_empty()) *out++ = seen;
+    next_ink_.resize(static_cast<std::size_t>(out - next_ink_.data()));
+}
+
 ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
     if (child == walk_kept_.next) {
         // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
-        const reuse_runs::kept_record* record = walk_kept_.records.data();
-        const reuse_runs::kept_record* const records_end = record + walk_kept_.records.size();
+        const std::span<const reuse_runs::kept_record> records = walk_kept_.records;
         const ceq* const last = walk_kept_.last;
+        // The plan lists the records of the run's nodes after its first, in order: the whole rest of
+        // the run is passed over going down the list, without stepping from node to node.
+        if (through_run && !records.empty() && records.front().node == child && records.back().node == last) {
+            for (const reuse_runs::kept_record& r : records)
+                (r.record != nullptr ? *r.record : painted_.of(r.node)).nudge = r.node->nudge;
+            walk_kept_ = {};
+            return last->next;
+        }
+        const reuse_runs::kept_record* record = records.data();
+        const reuse_runs::kept_record* const records_end = record + records.size();
         for (ceq* node = child;;) {
             painted_node* found = nullptr;
             if (record != records_end) {
@@ -128,25 +177,27 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run
     // Marks are drawn over every node, copied or not.
     if (marks_over_nodes_) return child;
     const copy_run& run = *walk_run_.run;
-    const bool claimed = run.claimed;
-    // The members from the walk's on, each with its record, found when the plan was made.
+    // The members from the walk's on, each with its record, found when the plan was made: siblings in
+    // order, so the list is gone down rather than the nodes.
     const reuse_runs::member* m = &plan_.runs().member_of(run, walk_run_.member);
     const reuse_runs::member* const end = m + (plan_.runs().size_of(run) - walk_run_.member);
-    for (ceq* node = child;;) {
-        painted_node& record = m->node == node && m->record != nullptr ? *m->record : painted_.of(node);
-        if (!claimed) plan_.note_ink(node, moved(node->box, parent_box.left, parent_box.top));
+    if (m->node != child) return child;
+    const reuse_runs::member* const stop = through_run ? end : m + 1;
+    if (!run.claimed)
+        for (const reuse_runs::member* n = m; n != stop; ++n)
+            plan_.note_ink(n->node, moved(n->node->box, parent_box.left, parent_box.top));
+    for (; m != stop; ++m) {
+        const ceq* node = m->node;
+        painted_node& record = m->record != nullptr ? *m->record : painted_.of(node);
         record.box = node->box;
         record.nudge = node->nudge;
-        if (ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
-        ceq* after = node->next;
-        const bool more = ++m != end;
-        if (!more || !through_run || after == nullptr) {
-            walk_run_.member = plan_.runs().size_of(run) - static_cast<std::size_t>(end - m);
-            walk_run_.next = more ? after : nullptr;
-            return after;
-        }
-        node = after;
+        // A record that was of one piece when last good is of a leaf without accents.
+        if (!record.one_piece && ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
     }
+    ceq* const after = m[-1].node->next;
+    walk_run_.member = plan_.runs().size_of(run) - static_cast<std::size_t>(end - m);
+    walk_run_.next = m != end ? after : nullptr;
+    return after;
 }
 
 void ceqn_draw::note_run_member_copied(ceq* node, const myrect& box) {

@@ -123,6 +123,27 @@ const edit_case k_edits_away[] = {
 INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k_edits_away),
                          [](const auto& info) { return "edit" + std::to_string(info.index); });
 
+// Letters copied along when an edit moved them keep their pixels at the next edit, away from them:
+// the painter's records say where they went (else it would take them for moved again, find none of
+// their ink there and draw them afresh, the marker over one of them going).
+TEST_F(IncrementalPaint, LettersCopiedAlongAreKeptAtTheNextEdit) {
+    start("\\B{\\C(1)\\SP(5)\\C(abcdef)\\SP(5)\\C(2)}");
+    qv::test::run_key_script(*editor, "goto /:1\ntype 3");
+    ASSERT_NE(painter.paint(), 0);
+    // Inside the run of letters copied to the right.
+    const ceq* moved_along = qv::test::nth_child(editor->root, 6);
+    ASSERT_NE(moved_along, nullptr);
+    const qv::platform::pixel_point at = marker_spot(*editor, moved_along);
+    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
+    qv::test::run_key_script(*editor, "end\nbackspace");
+    ASSERT_NE(painter.paint(), 0);
+    ASSERT_EQ(marker_spot(*editor, moved_along), at);
+    EXPECT_EQ(painter.work_bitmap->pixel(at.x, at.y), k_marker);
+    const bitmap full = full_repaint(*editor);
+    painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
+    EXPECT_EQ(picture_difference(*painter.work_bitmap, full), "");
+}
+
 // The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
 // only as a copy to where it is, is drawn again (the marker over it goes), and the picture is a
 // full repaint's.
