@@ -183,6 +183,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     std::size_t count = members_begin;
+    const paint_cache::record_finder records = painted_.finder();
     ceq* n = first;
     painted_node* record = first_record;
     for (;;) {
@@ -206,7 +207,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         m.record = record;
         n = n->next;
         if (n == nullptr) break;
-        record = painted_.find_record(n);
+        record = records.find(n);
         if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
     stretch_count_ = count;
