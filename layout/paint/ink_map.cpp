@@ -38,7 +38,10 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
     int reach = INT_MIN;
     const auto add = [&](const pixel_rect& r) {
         if (r.is_empty()) return;
-        pieces_[n] = {r, {}, false};
+        piece& p = pieces_[n];
+        p.rect = r;
+        p.shift = {};
+        p.claimed = 0;
         reach = std::max(reach, r.right);
         reach_[n] = reach;
         ++n;
@@ -77,8 +80,8 @@ bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
     auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
                                [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
-        if (at->claimed) continue;
-        at->claimed = true;
+        if (at->claimed != 0) continue;
+        at->claimed = 1;
         at->shift = shift;
         next_ = static_cast<std::size_t>(at - pieces_.begin()) + 1;
         return true;
@@ -94,7 +97,7 @@ const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift,
         static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
     const std::size_t size = pieces_.size();
     // Most pieces near a run are its own, going its way: that is asked first.
-    const auto in_the_way = [&](const piece& p) { return !(p.claimed && p.shift == shift) && p.rect.meets(area); };
+    const auto in_the_way = [&](const piece& p) { return !(p.claimed != 0 && p.shift == shift) && p.rect.meets(area); };
     // The pieces before those passed over, then those after them.
     if (i < claimed_begin && claimed_begin < claimed_end) {
         const std::size_t stop = std::min(claimed_begin, size);

@@ -7,6 +7,7 @@
 // ink going away would stay behind in them.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/draw/pixel_rect.h"
@@ -32,11 +33,10 @@ public:
     [[gnu::always_inline]] bool claim(const qv::platform::pixel_rect& wanted, pixel_shift shift) {
         // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece
         // after the last one claimed is tried first.
-        if (next_ < pieces_.size()) {
-            piece& at = pieces_[next_];
-            if (!at.claimed && at.rect == wanted) {
-                at.claimed = true;
-                at.shift = shift;
+        if (const auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(next_); at < pieces_.end()) {
+            if (at->claimed == 0 && at->rect == wanted) {
+                at->claimed = 1;
+                at->shift = shift;
                 ++next_;
                 return true;
             }
@@ -76,7 +76,9 @@ private:
     struct piece {
         qv::platform::pixel_rect rect;
         pixel_shift shift;
-        bool claimed = false;
+        // Set once claimed (a word, not a bool: a byte written may be any other field to the
+        // compiler, which would then read the map's place again after every claim).
+        std::uint32_t claimed = 0;
     };
     // Ordered by left, top, right, bottom; reach_[i] is the furthest right edge of pieces_[0..i], so
     // that a search can start at the first piece that may reach an area.
