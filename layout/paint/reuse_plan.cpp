@@ -752,9 +752,12 @@ void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_s
     const pixel_rect picture = to_pixel_rect(at_.bounds);
     const std::size_t at = next_ink_.size();
     next_ink_.resize(at + (end - begin));
-    // A run landing wholly in the picture brings every piece whole (the pieces claimed are not empty).
+    // A run whose pieces land wholly in the picture brings every one whole (the pieces claimed are
+    // not empty). They lie within the run's pixels on the last picture, cut to it: a run reaching
+    // out of the last picture (a glyph's edge left of it) may still bring its pieces whole.
     if (within != nullptr) {
-        if (const pixel_rect lands = within->offset(shift.dx, shift.dy); lands.intersect(picture) == lands) {
+        if (const pixel_rect lands = within->intersect(last_picture_).offset(shift.dx, shift.dy);
+            lands.intersect(picture) == lands) {
             pixel_rect* to = next_ink_.data() + at;
             for (std::size_t p = begin; p < end; ++p) *to++ = claimed_pieces_[p].offset(shift.dx, shift.dy);
             return;
