@@ -38,7 +38,10 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
     int reach = INT_MIN;
     const auto add = [&](const pixel_rect& r) {
         if (r.is_empty()) return;
-        pieces_[n] = {r, {}, false};
+        piece& p = pieces_[n];
+        p.rect = r;
+        p.shift = {};
+        p.claimed = 0;
         reach = std::max(reach, r.right);
         reach_[n] = reach;
         ++n;
@@ -73,11 +76,12 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
 }
 
 bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
+    ++searches_;
     auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
                                [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
-        if (at->claimed) continue;
-        at->claimed = true;
+        if (at->claimed != 0) continue;
+        at->claimed = 1;
         at->shift = shift;
         next_ = static_cast<std::size_t>(at - pieces_.begin()) + 1;
         return true;
@@ -85,15 +89,24 @@ bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
     return false;
 }
 
-const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift) const {
+const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift, std::size_t claimed_begin,
+                                      std::size_t claimed_end) const {
     if (area.is_empty()) return nullptr;
     // Pieces before the first whose reach passes the area's left edge all end left of it.
     std::size_t i =
         static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
-    for (; i < pieces_.size() && pieces_[i].rect.left < area.right; ++i) {
-        const piece& p = pieces_[i];
-        // Most pieces near a run are its own, going its way: that is asked first.
-        if (!(p.claimed && p.shift == shift) && p.rect.meets(area)) return &p.rect;
+    const std::size_t size = pieces_.size();
+    // Most pieces near a run are its own, going its way: that is asked first.
+    const auto in_the_way = [&](const piece& p) { return !(p.claimed != 0 && p.shift == shift) && p.rect.meets(area); };
+    // The pieces before those passed over, then those after them.
+    if (i < claimed_begin && claimed_begin < claimed_end) {
+        const std::size_t stop = std::min(claimed_begin, size);
+        for (; i < stop && pieces_[i].rect.left < area.right; ++i)
+            if (in_the_way(pieces_[i])) return &pieces_[i].rect;
+        if (i < stop) return nullptr;
     }
+    if (i >= claimed_begin && i < claimed_end) i = claimed_end;
+    for (; i < size && pieces_[i].rect.left < area.right; ++i)
+        if (in_the_way(pieces_[i])) return &pieces_[i].rect;
     return nullptr;
 }

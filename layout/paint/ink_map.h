@@ -7,6 +7,7 @@
 // ink going away would stay behind in them.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/draw/pixel_rect.h"
@@ -32,34 +33,57 @@ public:
     [[gnu::always_inline]] bool claim(const qv::platform::pixel_rect& wanted, pixel_shift shift) {
         // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece
         // after the last one claimed is tried first.
-        if (next_ < pieces_.size()) {
-            piece& at = pieces_[next_];
-            if (!at.claimed && at.rect == wanted) {
-                at.claimed = true;
-                at.shift = shift;
+        if (const auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(next_); at < pieces_.end()) {
+            if (at->claimed == 0 && at->rect == wanted) {
+                at->claimed = 1;
+                at->shift = shift;
                 ++next_;
                 return true;
             }
         }
         return claim_searching(wanted, shift);
     }
+    // Claims made in the map's order (each taking the piece after the one before) claim the pieces
+    // [begin, end) of that order: a caller claiming a row's pieces marks where it starts, and asks
+    // afterwards whether its claims went so (none searched), and which pieces they took.
+    struct claim_mark {
+        std::size_t next;
+        std::size_t searches;
+    };
+    claim_mark mark() const { return {next_, searches_}; }
+    bool claimed_in_order_since(const claim_mark& mark, std::size_t& begin, std::size_t& end) const {
+        if (searches_ != mark.searches || next_ <= mark.next) return false;
+        begin = mark.next;
+        end = next_;
+        return true;
+    }
     // Whether every piece meeting `area` is claimed to move by exactly `shift`.
     bool only_moving_by(const qv::platform::pixel_rect& area, pixel_shift shift) const {
         return in_the_way(area, shift) == nullptr;
     }
     // The first piece meeting `area` that is not claimed to move by exactly `shift` (null: none).
-    const qv::platform::pixel_rect* in_the_way(const qv::platform::pixel_rect& area, pixel_shift shift) const;
+    const qv::platform::pixel_rect* in_the_way(const qv::platform::pixel_rect& area, pixel_shift shift) const {
+        return in_the_way(area, shift, 0, 0);
+    }
+    // The same, passing over the pieces [claimed_begin, claimed_end) in the map's order, which the
+    // caller claimed to move by `shift` (a row of glyphs claims its pieces one after another, and
+    // its area is asked whole).
+    const qv::platform::pixel_rect* in_the_way(const qv::platform::pixel_rect& area, pixel_shift shift,
+                                               std::size_t claimed_begin, std::size_t claimed_end) const;
 
 private:
     bool claim_searching(const qv::platform::pixel_rect& wanted, pixel_shift shift);
     struct piece {
         qv::platform::pixel_rect rect;
         pixel_shift shift;
-        bool claimed = false;
+        // Set once claimed (a word, not a bool: a byte written may be any other field to the
+        // compiler, which would then read the map's place again after every claim).
+        std::uint32_t claimed = 0;
     };
     // Ordered by left, top, right, bottom; reach_[i] is the furthest right edge of pieces_[0..i], so
     // that a search can start at the first piece that may reach an area.
     std::vector<piece> pieces_;
     std::vector<int> reach_;
-    std::size_t next_ = 0;  // the piece after the last one claimed
+    std::size_t next_ = 0;      // the piece after the last one claimed
+    std::size_t searches_ = 0;  // claims that did not find their piece at next_
 };

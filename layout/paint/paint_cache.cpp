@@ -15,10 +15,11 @@ void paint_cache::rehash(std::size_t capacity) {
     std::vector<slot> old = std::move(slots_);
     slots_.assign(capacity, slot{});
     const std::size_t mask = capacity - 1;
+    mask_ = mask;
     for (const slot& s : old) {
-        if (s.record == k_empty) continue;
+        if (s.record == nullptr) continue;
         std::size_t j = home_of(s.id, mask);
-        while (slots_[j].record != k_empty) j = (j + 1) & mask;
+        while (slots_[j].record != nullptr) j = (j + 1) & mask;
         slots_[j] = s;
     }
 }
@@ -26,17 +27,17 @@ void paint_cache::rehash(std::size_t capacity) {
 painted_node& paint_cache::of(const ceq* node) {
     // Kept under seven tenths full, so that a probe ends soon.
     if ((size_ + 1) * 10 > slots_.size() * 7) rehash(slots_.empty() ? k_first_capacity : slots_.size() * 2);
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = mask_;
     std::size_t i = home_of(node->id, mask);
-    for (; slots_[i].record != k_empty; i = (i + 1) & mask)
-        if (slots_[i].id == node->id) return record_at(slots_[i].record);
-    const auto index = static_cast<std::uint32_t>(size_);
+    for (; slots_[i].record != nullptr; i = (i + 1) & mask)
+        if (slots_[i].id == node->id) return *slots_[i].record;
+    const std::size_t index = size_;
     if ((index >> k_chunk_bits) == chunks_.size())
         chunks_.push_back(std::make_unique<painted_node[]>(std::size_t{1} << k_chunk_bits));
-    slots_[i] = {node->id, index};
-    ++size_;
     painted_node& made = record_at(index);
     made = painted_node{};
+    slots_[i] = {node->id, &made};
+    ++size_;
     return made;
 }
 
@@ -60,6 +61,7 @@ void paint_cache::drop(ceq* node) {
 
 void paint_cache::clear() {
     slots_.clear();
+    mask_ = 0;
     chunks_.clear();
     size_ = 0;
     living_when_counted_ = 0;

@@ -44,6 +44,31 @@ public:
     }
     // The record of a node, where it has one (null: never painted), to be written through.
     painted_node* find_record(const ceq* node) const { return find(node->id); }
+    // A node id and its record (null: the slot is free), in an open-addressed table.
+    struct slot {
+        std::int32_t id = 0;
+        painted_node* record = nullptr;
+    };
+    // Finds records as find_record() does, the table held where a loop over many nodes keeps it at
+    // hand; good while no record is made.
+    class record_finder {
+    public:
+        record_finder(const slot* slots, std::size_t mask) : slots_(slots), mask_(mask) {}
+        [[gnu::always_inline]] painted_node* find(const ceq* node) const { return find_id(node->id); }
+        [[gnu::always_inline]] painted_node* find_id(std::int32_t id) const {
+            if (mask_ == 0) return nullptr;
+            for (std::size_t i = home_of(id, mask_);; i = (i + 1) & mask_) {
+                const slot& s = slots_[i];
+                if (s.record == nullptr) return nullptr;
+                if (s.id == id) return s.record;
+            }
+        }
+
+    private:
+        const slot* slots_;
+        std::size_t mask_;
+    };
+    record_finder finder() const { return {slots_.data(), mask_}; }
     // Whether the node's pixels on the picture are still good.
     bool holds(const ceq* node) const { return peek(node).holds(node); }
     void set_holds(const ceq* node, bool good);
@@ -55,30 +80,18 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    static constexpr std::uint32_t k_empty = 0xFFFFFFFFu;
     static constexpr unsigned k_chunk_bits = 8;
-    // A node id and where its record is, in an open-addressed table.
-    struct slot {
-        std::int32_t id = 0;
-        std::uint32_t record = k_empty;
-    };
-    [[gnu::always_inline]] painted_node* find(std::int32_t id) const {
-        if (slots_.empty()) return nullptr;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = home_of(id, mask);; i = (i + 1) & mask) {
-            const slot& s = slots_[i];
-            if (s.record == k_empty) return nullptr;
-            if (s.id == id) return &record_at(s.record);
-        }
-    }
+    [[gnu::always_inline]] painted_node* find(std::int32_t id) const { return finder().find_id(id); }
     static std::size_t home_of(std::int32_t id, std::size_t mask) {
         return (static_cast<std::uint32_t>(id) * 2654435761u) & mask;
     }
-    painted_node& record_at(std::uint32_t i) const {
-        return chunks_[i >> k_chunk_bits][i & ((1u << k_chunk_bits) - 1)];
+    painted_node& record_at(std::size_t i) const {
+        return chunks_[i >> k_chunk_bits][i & ((std::size_t{1} << k_chunk_bits) - 1)];
     }
     void rehash(std::size_t capacity);
     std::vector<slot> slots_;
+    // slots_.size() - 1 while there are slots (at least k_first_capacity), else 0.
+    std::size_t mask_ = 0;
     // The records, in chunks that never move.
     std::vector<std::unique_ptr<painted_node[]>> chunks_;
     std::size_t size_ = 0;

@@ -183,6 +183,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     reuse_runs::member* members = stretch_members_.data();
     std::size_t room = stretch_members_.size();
     std::size_t count = members_begin;
+    const paint_cache::record_finder records = painted_.finder();
     ceq* n = first;
     painted_node* record = first_record;
     for (;;) {
@@ -206,7 +207,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         m.record = record;
         n = n->next;
         if (n == nullptr) break;
-        record = painted_.find_record(n);
+        record = records.find(n);
         if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
     stretch_count_ = count;
@@ -259,6 +260,8 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * wanted));
     pixel_rect* const pieces = claimed_pieces_.data();
     std::size_t claimed = claimed_count_;
+    // Whether the pieces claimed lie one after another in the map, and where.
+    const ink_map::claim_mark in_order = last_ink_.mark();
     for (std::size_t i = members_begin; i < stretch_count_; ++i) {
         reuse_runs::member& member = members[i];
         member.reach = member.reach.offset(ox, oy);
@@ -283,6 +286,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         }
         member.pieces_end = claimed;
     }
+    last_ink_.claimed_in_order_since(in_order, found.ink_begin, found.ink_end);
     claimed_count_ = claimed;
     found.after = n;
     found.shift = shift;
@@ -312,6 +316,7 @@ ceq* reuse_plan::take_stretch(ceq* first, const myrect& box, const myrect& paint
                                     claimed_count_, true, all_stay, joins);
     c.last = stretch_members_[members_end - 1].node;
     c.unknown = unknown;
+    c.ink_begin = found.ink_begin, c.ink_end = found.ink_end;
     // One node is a candidate as any other.
     if (members_end - members_begin == 1)
         --stretch_count_;
@@ -326,13 +331,14 @@ pixel_rect reuse_plan::reach_of_members(std::size_t begin, std::size_t end) cons
     return bounds.rect();
 }
 
-void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins) {
+void reuse_plan::add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins,
+                          const pixel_rect* known_reach) {
     // Its nodes' boxes are their parent's, which the stretch's first node's gives.
     const int box_dx = from.box.left - from.node->box.left, box_dy = from.box.top - from.node->box.top;
     const int painted_dx = from.painted.left - from.record->box.left;
     const int painted_dy = from.painted.top - from.record->box.top;
     const reuse_runs::member& head = stretch_members_[begin];
-    const pixel_rect reach = reach_of_members(begin, end);
+    const pixel_rect reach = known_reach != nullptr ? *known_reach : reach_of_members(begin, end);
     // A part of a stretch whose nodes all stay, or none of which stays (it moved), is the same; so is
     // one of a stretch all of whose ink is known.
     bool all_stay = from.stays;
@@ -361,10 +367,14 @@ void reuse_plan::take_apart(std::size_t which, const obstacle& in_the_way) {
     // The ink met before what stood in the way all goes the stretch's way: the nodes left of it
     // need not look at the ink again.
     if (in_the_way.first_in_ink) {
-        while (m < s.members_end && stretch_members_[m].reach.right <= in_the_way.rect.left) ++m;
+        // Their pixels are gathered as they are passed.
+        qv::platform::pixel_bounds passed;
+        for (; m < s.members_end && stretch_members_[m].reach.right <= in_the_way.rect.left; ++m)
+            passed.add(stretch_members_[m].reach);
         if (m > s.members_begin) {
             const std::size_t clear = candidates_.size();
-            add_part(s, s.members_begin, m, false);
+            const pixel_rect passed_reach = passed.rect();
+            add_part(s, s.members_begin, m, false, &passed_reach);
             const pixel_rect clear_reach = candidates_[clear].reach;
             reuse_run(clear, clear + 1, true, &clear_reach);
             candidates_[clear].done = true;
@@ -622,13 +632,18 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
             if (candidates_[i].unknown || holds_unknown_ink(candidates_[i].node))
                 return blocked_by(&candidates_[i].reach, false);
     const candidate& first = candidates_[begin];
+    // A candidate alone whose pieces lie one after another in the ink map need not ask them again.
+    const bool own_ink_known = end - begin == 1 && first.ink_end > first.ink_begin;
+    const std::size_t own_ink_begin = own_ink_known ? first.ink_begin : 0;
+    const std::size_t own_ink_end = own_ink_known ? first.ink_end : 0;
     if (first.moves()) {
         if (!lands_whole(reach, first.shift)) {
             if (in_the_way != nullptr) in_the_way->at_edge = true;
             return false;
         }
         if (!ink_checked)
-            if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift)) return blocked_by(rect, true);
+            if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift, own_ink_begin, own_ink_end))
+                return blocked_by(rect, true);
         runs_.add_copy(first.shift, first.claimed_itself, reach, [&](std::vector<reuse_runs::member>& members) {
             for (std::size_t i = begin; i < end; ++i) {
                 const candidate& c = candidates_[i];
@@ -650,7 +665,8 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
     std::erase_if(rects, [&](const pixel_rect& r) { return r.intersect(reach) == r; });
     if (const pixel_rect* rect = arriving_.in_the_way(reach, {})) return blocked_by(rect, false);
     if (!ink_checked)
-        if (const pixel_rect* rect = last_ink_.in_the_way(reach, {})) return blocked_by(rect, true);
+        if (const pixel_rect* rect = last_ink_.in_the_way(reach, {}, own_ink_begin, own_ink_end))
+            return blocked_by(rect, true);
     for (const pixel_rect& r : rects) {
         if (const pixel_rect* rect = last_ink_.in_the_way(r, {})) return blocked_by(rect, false);
         if (const pixel_rect* rect = arriving_.in_the_way(r, {})) return blocked_by(rect, false);
@@ -736,9 +752,12 @@ void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_s
     const pixel_rect picture = to_pixel_rect(at_.bounds);
     const std::size_t at = next_ink_.size();
     next_ink_.resize(at + (end - begin));
-    // A run landing wholly in the picture brings every piece whole (the pieces claimed are not empty).
+    // A run whose pieces land wholly in the picture brings every one whole (the pieces claimed are
+    // not empty). They lie within the run's pixels on the last picture, cut to it: a run reaching
+    // out of the last picture (a glyph's edge left of it) may still bring its pieces whole.
     if (within != nullptr) {
-        if (const pixel_rect lands = within->offset(shift.dx, shift.dy); lands.intersect(picture) == lands) {
+        if (const pixel_rect lands = within->intersect(last_picture_).offset(shift.dx, shift.dy);
+            lands.intersect(picture) == lands) {
             pixel_rect* to = next_ink_.data() + at;
             for (std::size_t p = begin; p < end; ++p) *to++ = claimed_pieces_[p].offset(shift.dx, shift.dy);
             return;

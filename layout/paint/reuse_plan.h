@@ -134,6 +134,10 @@ private:
         // Tried already in parts (a stretch taken apart): the loop over the candidates found late
         // passes over it.
         bool done = false;
+        // Its pieces of ink as they lie in the last picture's ink map, when they lie there one after
+        // another: [ink_begin, ink_end) in the map's order (none when not known).
+        std::size_t ink_begin = 0;
+        std::size_t ink_end = 0;
         bool is_stretch() const { return members_end - members_begin > 1; }
     };
     // The candidates found claim their ink, unless it was claimed with an unchanged ancestor that
@@ -155,6 +159,9 @@ private:
         bool all_stay = true;
         bool unknown = false;
         ceq* after = nullptr;
+        // Its pieces in the ink map, when they lie one after another there (else none).
+        std::size_t ink_begin = 0;
+        std::size_t ink_end = 0;
     };
     // Gathers it when it lies wholly inside this picture and the last (else notes nothing: false).
     bool gather_stretch_inside(ceq* first, const myrect& box, const myrect& painted, stretch& found);
@@ -208,8 +215,10 @@ private:
     void take_apart(std::size_t which, const obstacle& in_the_way);
     // The pixels of the nodes [begin, end) of stretch_members_ together.
     qv::platform::pixel_rect reach_of_members(std::size_t begin, std::size_t end) const;
-    // Adds the candidate for the nodes [begin, end) of stretch_members_ from the stretch `from`.
-    void add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins);
+    // Adds the candidate for the nodes [begin, end) of stretch_members_ from the stretch `from`
+    // (`reach`, when given, the pixels of those nodes together).
+    void add_part(const candidate& from, std::size_t begin, std::size_t end, bool joins,
+                  const qv::platform::pixel_rect* reach = nullptr);
     // Whether the candidates [begin, end) (one node, or a run with `reach` the pixels of them all)
     // may be reused as they are; if so they are noted as kept or copied. If not, `in_the_way` (when
     // given) says what stands in the way.

@@ -132,6 +132,8 @@ private:
     // Notes what each node of the run takes with those after it, for a walk that cannot copy the
     // nodes before it (rare: most runs are copied from their first node).
     void note_tails(const copy_run& run) const;
+    // The pixels the members [begin, end) take together.
+    qv::platform::pixel_rect reach_of_members(std::size_t begin, std::size_t end) const;
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
@@ -155,27 +157,23 @@ void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
             continue;
         }
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
-        // way round; each part takes the pixels of its own nodes.
+        // way round; each part takes the pixels of its own nodes (a run not split, its own already:
+        // most are not, so the pixels are gathered only for the parts of one split).
         const std::size_t end = run.members_end;
         const pixel_shift shift = run.shift;
         bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
         run.ahead = part_ahead;
         // The part being ended; a pointer into `added` stays good until the next part is added.
         copy_run* part = &run;
-        qv::platform::pixel_bounds part_reach;
-        part_reach.add(members_[run.members_begin].reach);
         for (std::size_t i = run.members_begin + 1; i < end; ++i) {
-            if (may_go_ahead(members_[i], shift) != part_ahead) {
-                part_ahead = !part_ahead;
-                part->members_end = i;
-                part->whole = part_reach.rect();
-                part_reach = {};
-                added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
-                part = &added.back().second;
-            }
-            part_reach.add(members_[i].reach);
+            if (may_go_ahead(members_[i], shift) == part_ahead) continue;
+            part_ahead = !part_ahead;
+            part->members_end = i;
+            part->whole = reach_of_members(part->members_begin, i);
+            added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
+            part = &added.back().second;
         }
-        part->whole = part_reach.rect();
+        if (part != &run) part->whole = reach_of_members(part->members_begin, end);
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
 }

@@ -141,4 +141,57 @@ TEST(InkMap, PiecesListedInStretchesAnswerAsASortedList) {
     }
 }
 
+// A row of glyphs claims its pieces one after another, and then asks for its whole area: passing
+// over the pieces it claimed gives the answer asking them would, pieces before and after them, and
+// pieces of other shifts among them, still found.
+TEST(InkMap, PassingOverPiecesClaimedInOrderAnswersAsAskingThem) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<pixel_rect> sorted;
+        const int count = 4 + static_cast<int>(random() % 20);
+        for (int i = 0; i < count; ++i) {
+            const int l = static_cast<int>(random() % 80), t = static_cast<int>(random() % 8);
+            sorted.push_back({l, t, l + 1 + static_cast<int>(random() % 12), t + 1 + static_cast<int>(random() % 6)});
+        }
+        std::sort(sorted.begin(), sorted.end(), qv::platform::corner_order);
+        // Each piece once, so that a claim takes the very piece it names.
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        std::vector<pixel_rect> listed = sorted;
+        ink_map map;
+        map.assign(listed);
+        // Every other piece before the row is claimed as moving one way (the last of them the one
+        // just before it), the row another.
+        const std::size_t begin = random() % sorted.size();
+        const std::size_t end = begin + 1 + random() % (sorted.size() - begin);
+        for (std::size_t i = begin % 2 == 0 ? 1 : 0; i < begin; i += 2) ASSERT_TRUE(map.claim(sorted[i], {0, 3}));
+        const pixel_shift row{2, 0};
+        const ink_map::claim_mark mark = map.mark();
+        for (std::size_t i = begin; i < end; ++i) ASSERT_TRUE(map.claim(sorted[i], row));
+        std::size_t at_begin = 0, at_end = 0;
+        ASSERT_TRUE(map.claimed_in_order_since(mark, at_begin, at_end)) << "round " << round;
+        ASSERT_EQ(at_begin, begin) << "round " << round;
+        ASSERT_EQ(at_end, end) << "round " << round;
+        for (int x = 0; x < 90; x += 4) {
+            for (const int width : {3, 20, 90}) {
+                const pixel_rect area{x, 0, x + width, 14};
+                EXPECT_EQ(map.in_the_way(area, row, at_begin, at_end), map.in_the_way(area, row))
+                    << "round " << round << ", area at " << x << " wide " << width;
+            }
+        }
+        // Claims out of the map's order, or one finding nothing, are not in order.
+        if (end - begin >= 2) {
+            ink_map again;
+            std::vector<pixel_rect> relisted = sorted;
+            again.assign(relisted);
+            const ink_map::claim_mark backwards = again.mark();
+            ASSERT_TRUE(again.claim(sorted[end - 1], row));
+            ASSERT_TRUE(again.claim(sorted[begin], row));
+            EXPECT_FALSE(again.claimed_in_order_since(backwards, at_begin, at_end)) << "round " << round;
+            const ink_map::claim_mark missing = again.mark();
+            EXPECT_FALSE(again.claim({500, 0, 501, 1}, row));
+            EXPECT_FALSE(again.claimed_in_order_since(missing, at_begin, at_end)) << "round " << round;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+// The painter's records of its nodes: a record is found by its node wherever the table has grown
+// to, stays where it is while others are made, and is forgotten only with its node (prune) or the
+// whole table (clear). A loop's record_finder answers as find_record() does.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/ceq.h"
+#include "core/model/ceq_tree.h"
+#include "layout/paint/paint_cache.h"
+
+namespace {
+
+constexpr int k_children = 600;
+
+// A box with many letters: more records than the table's first size holds.
+class PaintCache : public ::testing::Test {
+protected:
+    PaintCache() {
+        root = ceq_new_box(0, 0);
+        ceq* first = nullptr;
+        for (int i = 0; i < k_children; ++i) {
+            ceq* n = new ceq(ceq_kind_char, 0, 'a' + i % 26);
+            if (first == nullptr)
+                first = ceq_set_children(root, n);
+            else
+                ceq_append_siblings(first, n);
+            children.push_back(n);
+        }
+    }
+    ~PaintCache() override { ceq_free_tree(root); }
+
+    // Records every child with a box of its own, answering where each record lies.
+    std::vector<painted_node*> record_all() {
+        std::vector<painted_node*> at;
+        for (int i = 0; i < k_children; ++i) {
+            painted_node& r = cache.of(children[static_cast<std::size_t>(i)]);
+            r.box.set(i, 2 * i, i + 5, 2 * i + 7);
+            at.push_back(&r);
+        }
+        return at;
+    }
+
+    ceq* root = nullptr;
+    std::vector<ceq*> children;
+    paint_cache cache;
+};
+
+TEST_F(PaintCache, RecordsAreFoundWhereTheyWereMadeAsTheTableGrows) {
+    const std::vector<painted_node*> at = record_all();
+    ASSERT_EQ(cache.size(), static_cast<std::size_t>(k_children));
+    const paint_cache::record_finder finder = cache.finder();
+    for (int i = 0; i < k_children; ++i) {
+        const ceq* n = children[static_cast<std::size_t>(i)];
+        const painted_node* expected = at[static_cast<std::size_t>(i)];
+        EXPECT_EQ(cache.find_record(n), expected) << "child " << i;
+        EXPECT_EQ(finder.find(n), expected) << "child " << i;
+        EXPECT_EQ(&cache.of(n), expected) << "child " << i;
+        EXPECT_EQ(expected->box.left, i) << "child " << i;
+        EXPECT_EQ(expected->box.bottom, 2 * i + 7) << "child " << i;
+    }
+    EXPECT_EQ(cache.size(), static_cast<std::size_t>(k_children)) << "asking again makes no record";
+    // A node never painted has none.
+    EXPECT_EQ(cache.find_record(root), nullptr);
+    EXPECT_EQ(finder.find(root), nullptr);
+    EXPECT_TRUE(cache.peek(root).box.equals(myrect()));
+    EXPECT_FALSE(cache.holds(root));
+}
+
+TEST_F(PaintCache, AClearedOrEmptyTableFindsNothing) {
+    EXPECT_EQ(cache.finder().find(children[0]), nullptr);
+    EXPECT_EQ(cache.find_record(children[0]), nullptr);
+    record_all();
+    cache.set_holds(children[3], true);
+    EXPECT_TRUE(cache.holds(children[3]));
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    for (const ceq* n : children) {
+        EXPECT_EQ(cache.find_record(n), nullptr);
+        EXPECT_EQ(cache.finder().find(n), nullptr);
+    }
+    EXPECT_FALSE(cache.holds(children[3]));
+    // Made again, a record starts empty.
+    EXPECT_TRUE(cache.of(children[3]).box.equals(myrect()));
+    EXPECT_EQ(cache.finder().find(children[3]), cache.find_record(children[3]));
+}
+
+TEST_F(PaintCache, PruningForgetsOnlyTheRecordsOfNodesGone) {
+    record_all();
+    // All but every sixth child leave the tree.
+    std::vector<ceq*> kept;
+    for (int i = 0; i < k_children; ++i) {
+        ceq* n = children[static_cast<std::size_t>(i)];
+        if (i % 6 == 0)
+            kept.push_back(n);
+        else
+            ceq_delete(n);
+    }
+    cache.prune(root);
+    EXPECT_EQ(cache.size(), kept.size());
+    const paint_cache::record_finder finder = cache.finder();
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const int i = static_cast<int>(6 * k);
+        const painted_node* r = cache.find_record(kept[k]);
+        ASSERT_NE(r, nullptr) << "child " << i;
+        EXPECT_EQ(finder.find(kept[k]), r) << "child " << i;
+        EXPECT_EQ(r->box.left, i) << "child " << i;
+        EXPECT_EQ(r->box.top, 2 * i) << "child " << i;
+    }
+    children = kept;
+}
+
+}  // namespace
