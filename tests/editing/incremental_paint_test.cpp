@@ -57,6 +57,14 @@ const char* const k_steps[] = {
     "end",    "shift+left", "shift+right", "tab",    "shift+tab", "undo",   "redo",     "type wide",
 };
 
+// A pixel put straight into the picture, past the painter, over the ink of a node: it stays as long
+// as the painter keeps that node, and goes when the node is erased or drawn again.
+qv::platform::pixel_point marker_spot(const ceqn_editor& e, const ceq* node) {
+    myrect pos, ext;
+    e.absolute_boxes(node, pos, ext);
+    return {pos.left + (ext.left + ext.right) / 2 - e.origin.x, pos.top + (ext.top + ext.bottom) / 2 - e.origin.y};
+}
+
 // An editor over one seed equation with an on-screen painter that has painted it once.
 class IncrementalPaint : public editing_test::fixture {
 protected:
@@ -75,16 +83,21 @@ protected:
         painter.release_buffers();
         editing_test::fixture::TearDown();
     }
+    // Puts the marker over `node`, runs `keys` and paints: the node must keep its pixels (the marker
+    // stays, where the node still is), and the picture, the marker aside, is a full repaint's.
+    void expect_kept_through(const ceq* node, const char* keys) {
+        const qv::platform::pixel_point at = marker_spot(*editor, node);
+        painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
+        qv::test::run_key_script(*editor, keys);
+        ASSERT_NE(painter.paint(), 0);
+        ASSERT_EQ(marker_spot(*editor, node), at);
+        EXPECT_EQ(painter.work_bitmap->pixel(at.x, at.y), k_marker);
+        const bitmap full = full_repaint(*editor);
+        painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
+        EXPECT_EQ(picture_difference(*painter.work_bitmap, full), "");
+    }
     ceqn_draw painter;
 };
-
-// A pixel put straight into the picture, past the painter, over the ink of a node: it stays as long
-// as the painter keeps that node, and goes when the node is erased or drawn again.
-qv::platform::pixel_point marker_spot(const ceqn_editor& e, const ceq* node) {
-    myrect pos, ext;
-    e.absolute_boxes(node, pos, ext);
-    return {pos.left + (ext.left + ext.right) / 2 - e.origin.x, pos.top + (ext.top + ext.bottom) / 2 - e.origin.y};
-}
 
 struct edit_case {
     const char* content;
@@ -98,17 +111,7 @@ class IncrementalPaintKeeps : public IncrementalPaint, public ::testing::WithPar
 // its pixels) instead of erasing and drawing it again.
 TEST_P(IncrementalPaintKeeps, TheFirstNodeOfTheRow) {
     start(GetParam().content);
-    const ceq* first = editor->root->first_child;
-    const qv::platform::pixel_point at = marker_spot(*editor, first);
-    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
-    qv::test::run_key_script(*editor, GetParam().keys);
-    ASSERT_NE(painter.paint(), 0);
-    ASSERT_EQ(marker_spot(*editor, first), at);
-    EXPECT_EQ(painter.work_bitmap->pixel(at.x, at.y), k_marker);
-    // The marker aside, the picture is a full repaint's.
-    const bitmap full = full_repaint(*editor);
-    painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
-    EXPECT_EQ(picture_difference(*painter.work_bitmap, full), "");
+    expect_kept_through(editor->root->first_child, GetParam().keys);
 }
 
 const edit_case k_edits_away[] = {
@@ -133,15 +136,7 @@ TEST_F(IncrementalPaint, LettersCopiedAlongAreKeptAtTheNextEdit) {
     // Inside the run of letters copied to the right.
     const ceq* moved_along = qv::test::nth_child(editor->root, 6);
     ASSERT_NE(moved_along, nullptr);
-    const qv::platform::pixel_point at = marker_spot(*editor, moved_along);
-    painter.work_bitmap->set_pixel(at.x, at.y, k_marker);
-    qv::test::run_key_script(*editor, "end\nbackspace");
-    ASSERT_NE(painter.paint(), 0);
-    ASSERT_EQ(marker_spot(*editor, moved_along), at);
-    EXPECT_EQ(painter.work_bitmap->pixel(at.x, at.y), k_marker);
-    const bitmap full = full_repaint(*editor);
-    painter.work_bitmap->set_pixel(at.x, at.y, full.pixel(at.x, at.y));
-    EXPECT_EQ(picture_difference(*painter.work_bitmap, full), "");
+    expect_kept_through(moved_along, "end\nbackspace");
 }
 
 // The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
