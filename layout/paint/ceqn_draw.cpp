@@ -246,10 +246,10 @@ int ceqn_draw::paint() {
     walk_copies_.clear();
     walk_run_ = {};
     walk_kept_ = {};
-    erase_background(work_dc.get(), eqn->root, a, b, between_paints);
+    if (!buffers_fresh_) unsettled_ = &between_paints;
+    erase_background(work_dc.get(), eqn->root, a, b);
     changed.add(work_dc->take_drawn_area());
     work_dc->take_drawn_bounds();
-    if (!buffers_fresh_) unsettled_ = &between_paints;
     draw_equation(work_dc.get(), a, b);
     unsettled_ = nullptr;
     last_ink_.assign(next_ink_);
@@ -345,24 +345,23 @@ void ceqn_draw::settle_previous(const pixel_rect& device) {
     if (device.is_empty() || !previous_stale_meets(device)) return;
     std::vector<pixel_rect>& rest = previous_stale_rest_;
     rest.clear();
-    const pixel_point to = previous_dc->window_origin(), at = work_dc->window_origin();
     for (const pixel_rect& s : previous_stale_) {
         if (!s.meets(device)) {
             rest.push_back(s);
             continue;
         }
-        const pixel_rect both = s.intersect(device);
-        previous_dc->bit_blt({both.left + to.x, both.top + to.y}, both.width(), both.height(), *work_dc,
-                             {both.left + at.x, both.top + at.y});
-        // What is left of it: the bands above and below, and the sides between them.
-        if (s.top < both.top) rest.push_back({s.left, s.top, s.right, both.top});
-        if (s.left < both.left) rest.push_back({s.left, both.top, both.left, both.bottom});
-        if (both.right < s.right) rest.push_back({both.right, both.top, s.right, both.bottom});
-        if (both.bottom < s.bottom) rest.push_back({s.left, both.bottom, s.right, s.bottom});
+        previous_takes(s.intersect(device));
+        qv::platform::pieces_outside(s, device, [&](const pixel_rect& piece) { rest.push_back(piece); });
     }
     previous_stale_.swap(rest);
     previous_dc->take_drawn_area();
     if (previous_stale_.size() > k_most_stale_places) settle_previous_everywhere();
+}
+
+void ceqn_draw::previous_takes(const pixel_rect& device) {
+    const pixel_point to = previous_dc->window_origin(), at = work_dc->window_origin();
+    previous_dc->bit_blt({device.left + to.x, device.top + to.y}, device.width(), device.height(), *work_dc,
+                         {device.left + at.x, device.top + at.y});
 }
 
 void ceqn_draw::settle_previous_everywhere() {
@@ -370,10 +369,7 @@ void ceqn_draw::settle_previous_everywhere() {
         previous_stale_.clear();
         return;
     }
-    const pixel_point to = previous_dc->window_origin(), at = work_dc->window_origin();
-    for (const pixel_rect& s : previous_stale_)
-        previous_dc->bit_blt({s.left + to.x, s.top + to.y}, s.width(), s.height(), *work_dc,
-                             {s.left + at.x, s.top + at.y});
+    for (const pixel_rect& s : previous_stale_) previous_takes(s);
     previous_stale_.clear();
     previous_dc->take_drawn_area();
 }
@@ -398,8 +394,7 @@ bool ceqn_draw::drawn_between_paints(dc_t* dc, const pixel_rect& r) const {
                        [&](const pixel_rect& u) { return u.meets(device); });
 }
 
-void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin,
-                                 const qv::platform::dirty_area& between_paints) {
+void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin) {
     if (dc == nullptr || eqn == nullptr) return;
     // The equation's background colour covers the origin rectangle; it is painted here, around the
     // kept nodes, not over them afterwards (that would hide their pixels).
@@ -409,7 +404,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     plan_.make({eqn->bounds, painted_bounds_, copies_allowed_}, root, origin, painted_origin,
                dc == work_dc.get() && !coloured);
     // Before the erase whitens where their pixels were.
-    if (dc == work_dc.get()) copy_runs_ahead(between_paints);
+    if (dc == work_dc.get()) copy_runs_ahead();
     std::vector<pixel_rect>& kept = erase_kept_;
     kept.assign(plan_.kept_rects().begin(), plan_.kept_rects().end());
     // The places copied before anything is drawn are covered by the copies.
@@ -507,11 +502,7 @@ bool ceqn_draw::cut_erase(std::span<const pixel_rect> inked, std::span<const pix
                 cut.push_back(p);
                 continue;
             }
-            const int top = std::max(p.top, away.top), bottom = std::min(p.bottom, away.bottom);
-            if (p.top < top) cut.push_back({p.left, p.top, p.right, top});
-            if (p.left < away.left) cut.push_back({p.left, top, away.left, bottom});
-            if (away.right < p.right) cut.push_back({away.right, top, p.right, bottom});
-            if (bottom < p.bottom) cut.push_back({p.left, bottom, p.right, p.bottom});
+            qv::platform::pieces_outside(p, away, [&](const pixel_rect& piece) { cut.push_back(piece); });
         }
         if (cut.size() > k_most_pieces) return false;
         pieces.swap(cut);
@@ -873,7 +864,6 @@ void ceqn_draw::xor_caret(dc_t* dc, const myrect& box_rect, const myrect& caret_
 void ceqn_draw::invert_selection_region(dc_t* dc, const region& wanted) {
     if (dc == nullptr || state == nullptr) return;
     settle_before_drawing(dc, wanted.bounds());
-    if (state->selection_region) settle_before_drawing(dc, state->selection_region->bounds());
     qv::platform::scoped_rop2 mix(*dc, rop2::not_xor_pen);
     const brush black{qv::platform::brush_style::solid, qv::platform::rgb_black};
     if (!state->selection_region) {

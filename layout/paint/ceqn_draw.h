@@ -121,10 +121,8 @@ private:
     void draw_equation(dc_t* dc, const myrect& origin, const myrect& painted_origin);
     // Paints the part of the bounds that no reusable node covers: the equation's background colour
     // inside the origin rectangle when it has one, white elsewhere.
-    // On the work picture, the runs going ahead are copied first (`between_paints`: what was drawn on
-    // it since the last paint, device pixels).
-    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin,
-                          const qv::platform::dirty_area& between_paints);
+    // On the work picture, the runs going ahead are copied first.
+    void erase_background(dc_t* dc, ceq* root, const myrect& origin, const myrect& painted_origin);
     // A node of the incremental walk, its frame (its parent's box, absolute) at `origin` and as painted
     // at `painted_origin`; answers the node after it. A nudged part is drawn displaced by its nudge
     // (`nudged_by`, in layout units) and recorded as painted there, without a nudge.
@@ -186,13 +184,15 @@ private:
     // which must still hold there what the last paint left.
     void settle_previous(const qv::platform::pixel_rect& device);
     void settle_previous_everywhere();
+    // The previous picture takes the work picture's pixels in `device`.
+    void previous_takes(const qv::platform::pixel_rect& device);
     // Before the painter draws between paints on `dc` within `logical` (its logical pixels, grown by
     // a pixel on every side): the previous picture takes what the work picture holds there first.
     void settle_before_drawing(dc_t* dc, const qv::platform::pixel_rect& logical);
     bool previous_stale_meets(const qv::platform::pixel_rect& device) const;
     bool previous_stale_meets_any(const qv::platform::dirty_area& device) const;
     // While a paint draws: where the work picture was drawn on since the last paint (elsewhere it
-    // agreed with the previous picture when the paint began). Null outside a paint, or when the
+    // held what the last paint left when this one began). Null outside a paint, or when the
     // pictures are not known to agree.
     const qv::platform::dirty_area* unsettled_ = nullptr;
     // What a paint has put on the work picture so far, where later copies would cover it: the ink
@@ -237,8 +237,7 @@ private:
     // Copies the runs going ahead, before the erase: within the work picture where their pixels still
     // are (in an order that reads each before another copy writes over it), else from the previous
     // picture. The walk's own copies read the previous picture, brought up to date for them first.
-    // `between_paints`: what was drawn on the work picture since the last paint (device pixels).
-    void copy_runs_ahead(const qv::platform::dirty_area& between_paints);
+    void copy_runs_ahead();
     struct copy_ahead {
         copy_run* run;
         qv::platform::pixel_rect from;  // its pixels on the last picture, and where they land
@@ -268,10 +267,6 @@ private:
     // Notes the run's pieces of ink from its member-th node on where they now stand, and the walk's
     // place in the run, copied.
     void note_run_copied(ceq* node, const myrect& box, const copy_run& run, std::size_t member);
-    // Notes pieces of ink claimed on the last picture (inside `within`) as they stand on this one,
-    // moved by `shift` (cut to the picture).
-    void note_pieces_moved(std::span<const qv::platform::pixel_rect> pieces, pixel_shift shift,
-                           const qv::platform::pixel_rect& within);
     // Notes a node of the walk's run whose pixels came with a copy made earlier in the run (its box
     // absolute), and goes on to the next.
     void note_run_member_copied(ceq* node, const myrect& box);

@@ -3,7 +3,6 @@
 // runs kept or copied, and keeps what it draws over from covering what the plan kept or copied.
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <span>
 
 #include "core/model/ceqn.h"
@@ -96,50 +95,13 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     // The pieces of ink of the nodes copied, where they now stand.
     if (run.claimed) {
         const auto [begin, end] = plan_.runs().pieces_of(run, member);
-        note_pieces_moved(plan_.claimed_pieces().subspan(begin, end - begin), run.shift,
-                          plan_.runs().reach_from(run, member));
+        const pixel_rect from_here = plan_.runs().reach_from(run, member);
+        plan_.note_claimed_pieces(begin, end, run.shift, &from_here);
     } else {
         plan_.note_ink(node, box);
     }
     walk_run_ = {&run, member, nullptr, true};
     walk_run_next(node, true);
-}
-
-void ceqn_draw::note_pieces_moved(std::span<const pixel_rect> pieces, pixel_shift shift, const pixel_rect& within) {
-    // Taken over whole and moved where they stand; cut to the picture only when they may have left
-    // it. They were claimed on the last picture, within `within`.
-    const std::size_t at = next_ink_.size();
-    // Made moved in one pass, each where it goes in the list.
-    struct moving {
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = pixel_rect;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const pixel_rect*;
-        using reference = pixel_rect;
-        const pixel_rect* at;
-        pixel_shift by;
-        pixel_rect operator*() const { return at->offset(by.dx, by.dy); }
-        moving& operator++() {
-            ++at;
-            return *this;
-        }
-        moving operator++(int) {
-            moving was = *this;
-            ++at;
-            return was;
-        }
-        bool operator==(const moving& o) const { return at == o.at; }
-    };
-    next_ink_.insert(next_ink_.end(), moving{pieces.data(), shift}, moving{pieces.data() + pieces.size(), shift});
-    pixel_rect* const first = next_ink_.data() + at;
-    pixel_rect* const last = next_ink_.data() + next_ink_.size();
-    const pixel_rect picture = to_pixel_rect(eqn->bounds);
-    const pixel_rect lands = within.intersect(to_pixel_rect(painted_bounds_)).offset(shift.dx, shift.dy);
-    if (lands.intersect(picture) == lands) return;
-    pixel_rect* out = first;
-    for (pixel_rect* p = first; p != last; ++p)
-        if (const pixel_rect seen = p->intersect(picture); !seen.is_empty()) *out++ = seen;
-    next_ink_.resize(static_cast<std::size_t>(out - next_ink_.data()));
 }
 
 ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
@@ -229,7 +191,7 @@ bool ceqn_draw::meets_drawn_ink(const pixel_rect& rect, pixel_shift shift) const
                        [&](const walk_ink& w) { return w.rect.meets(rect) && !(w.moved_ink && w.shift == shift); });
 }
 
-void ceqn_draw::copy_runs_ahead(const qv::platform::dirty_area& between_paints) {
+void ceqn_draw::copy_runs_ahead() {
     const qv::platform::pixel_point o = work_dc->window_origin();
     const auto device = [&](const pixel_rect& r) { return r.offset(-o.x, -o.y); };
     // The walk's copies read the previous picture: it takes the last paint from the work picture
@@ -238,20 +200,15 @@ void ceqn_draw::copy_runs_ahead(const qv::platform::dirty_area& between_paints) 
         plan_.runs().for_each_copy([&](const copy_run& run) {
             if (!run.ahead) settle_previous(device(run.whole));
         });
-    // Where something was drawn between paints, the work picture does not hold the last paint: a run
-    // from there is copied from the previous picture.
-    const auto drawn_between = [&](const pixel_rect& r) {
-        const pixel_rect d = device(r);
-        return std::any_of(between_paints.rects().begin(), between_paints.rects().end(),
-                           [&](const pixel_rect& b) { return b.meets(d); });
-    };
     const pixel_rect bounds = to_pixel_rect(eqn->bounds);
     std::vector<copy_ahead>& copies = copies_ahead_;
     copies.clear();
     for (copy_run* run : plan_.runs_ahead()) {
         const pixel_rect to = plan_.runs().reach_from(*run, 0).offset(run->shift.dx, run->shift.dy).intersect(bounds);
         const pixel_rect from = to.offset(-run->shift.dx, -run->shift.dy);
-        copies.push_back({run, from, to, drawn_between(from)});
+        // Where something was drawn between paints, the work picture does not hold the last paint: a
+        // run from there is copied from the previous picture.
+        copies.push_back({run, from, to, drawn_between_paints(work_dc.get(), from)});
     }
     // Past a few, the order is not worked out: they all read the previous picture.
     constexpr std::size_t k_most_ordered = 32;

@@ -1,7 +1,9 @@
 #include "layout/paint/reuse_plan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
@@ -28,6 +30,28 @@ void for_each_piece(const paint_cache& painted, ceq* node, const myrect& at, con
         for_each_piece(painted, child, moved(painted.peek(child).box, at.left, at.top), limit, fn);
     });
 }
+
+// Pieces read moved by one shift as they are read, so that a list takes them moved in one pass.
+struct moved_pieces {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = pixel_rect;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const pixel_rect*;
+    using reference = pixel_rect;
+    const pixel_rect* at;
+    pixel_shift by;
+    pixel_rect operator*() const { return at->offset(by.dx, by.dy); }
+    moved_pieces& operator++() {
+        ++at;
+        return *this;
+    }
+    moved_pieces operator++(int) {
+        moved_pieces was = *this;
+        ++at;
+        return was;
+    }
+    bool operator==(const moved_pieces& o) const { return at == o.at; }
+};
 
 }  // namespace
 
@@ -744,28 +768,24 @@ bool reuse_plan::meets_kept_later(const pixel_rect& ink) const {
 void reuse_plan::note_claimed_pieces(std::size_t begin, std::size_t end, pixel_shift shift, const pixel_rect* within) {
     // Pieces claimed were cut to the last picture: staying on a picture of the same bounds, they are
     // all on it as they are.
+    const pixel_rect* const from = claimed_pieces_.data();
     if (shift == pixel_shift{} && at_.bounds.equals(at_.painted_bounds)) {
-        next_ink_.insert(next_ink_.end(), claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(begin),
-                         claimed_pieces_.begin() + static_cast<std::ptrdiff_t>(end));
+        next_ink_.insert(next_ink_.end(), from + begin, from + end);
         return;
     }
-    const pixel_rect picture = to_pixel_rect(at_.bounds);
+    // Appended moved, in one pass (the list is not filled first and written again).
     const std::size_t at = next_ink_.size();
-    next_ink_.resize(at + (end - begin));
+    next_ink_.insert(next_ink_.end(), moved_pieces{from + begin, shift}, moved_pieces{from + end, shift});
     // A run whose pieces land wholly in the picture brings every one whole (the pieces claimed are
     // not empty). They lie within the run's pixels on the last picture, cut to it: a run reaching
     // out of the last picture (a glyph's edge left of it) may still bring its pieces whole.
-    if (within != nullptr) {
+    const pixel_rect picture = to_pixel_rect(at_.bounds);
+    if (within != nullptr)
         if (const pixel_rect lands = within->intersect(last_picture_).offset(shift.dx, shift.dy);
-            lands.intersect(picture) == lands) {
-            pixel_rect* to = next_ink_.data() + at;
-            for (std::size_t p = begin; p < end; ++p) *to++ = claimed_pieces_[p].offset(shift.dx, shift.dy);
+            lands.intersect(picture) == lands)
             return;
-        }
-    }
     pixel_rect* out = next_ink_.data() + at;
-    for (std::size_t p = begin; p < end; ++p)
-        if (const pixel_rect seen = claimed_pieces_[p].offset(shift.dx, shift.dy).intersect(picture); !seen.is_empty())
-            *out++ = seen;
+    for (pixel_rect* p = out; p != next_ink_.data() + next_ink_.size(); ++p)
+        if (const pixel_rect seen = p->intersect(picture); !seen.is_empty()) *out++ = seen;
     next_ink_.resize(static_cast<std::size_t>(out - next_ink_.data()));
 }

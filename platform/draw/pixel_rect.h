@@ -65,6 +65,17 @@ private:
     int left_ = INT_MAX, top_ = INT_MAX, right_ = INT_MIN, bottom_ = INT_MIN;
 };
 
+// The parts of `r` outside `hole`, which it meets, as up to four rectangles passed to `add`: the bands
+// above and below the hole, and the sides between them.
+template <typename Add>
+void pieces_outside(const pixel_rect& r, const pixel_rect& hole, Add&& add) {
+    const int top = std::max(r.top, hole.top), bottom = std::min(r.bottom, hole.bottom);
+    if (r.top < top) add(pixel_rect{r.left, r.top, r.right, top});
+    if (r.left < hole.left) add(pixel_rect{r.left, top, hole.left, bottom});
+    if (hole.right < r.right) add(pixel_rect{hole.right, top, r.right, bottom});
+    if (bottom < r.bottom) add(pixel_rect{r.left, bottom, r.right, r.bottom});
+}
+
 // Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them.
 [[gnu::always_inline]] inline bool corner_order(const pixel_rect& a, const pixel_rect& b) {
     if (a.left != b.left) return a.left < b.left;
