@@ -304,7 +304,22 @@ std::string first_difference(const std::string& got, const std::string& want) {
     }
 }
 
-class IncrementalLayout : public fixture {};
+class IncrementalLayout : public fixture {
+protected:
+    // Lays out again what changed under `top`, then all of it afresh: both must place every node alike.
+    void expect_incremental_as_full(ceq* top) {
+        eqn->invalidate_node(top);
+        const std::string incremental = geometry(*eqn);
+        eqn->invalidate_node_forced(top);
+        EXPECT_EQ(incremental, geometry(*eqn));
+    }
+    // The root row forgets where its change begins: the layout must find it itself.
+    void lose_row_note() {
+        auto* record = dynamic_cast<cinfo_box*>(root->info);
+        ASSERT_NE(record, nullptr);
+        record->first_dirty = nullptr;
+    }
+};
 
 void random_edits_match_a_full_layout(ceqn& eqn, template_source with_templates, bool row_marks = false) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
@@ -385,10 +400,7 @@ TEST_F(IncrementalLayout, ACharacterIsSpacedAgainWhenItsNeighbourPastAlignmentMa
     c->style = ceqn_typed_char_style('c');
     ceq_insert_before(b, c);
     eqn->mark_dirty_upwards(c);
-    eqn->invalidate_node(root);
-    const std::string incremental = geometry(*eqn);
-    eqn->invalidate_node_forced(root);
-    EXPECT_EQ(incremental, geometry(*eqn));
+    expect_incremental_as_full(root);
 }
 
 TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
@@ -445,14 +457,9 @@ TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
                 eqn->mark_dirty_upwards(node);
             }
             if (note_lost) {
-                auto* record = dynamic_cast<cinfo_box*>(root->info);
-                ASSERT_NE(record, nullptr);
-                record->first_dirty = nullptr;
+                ASSERT_NO_FATAL_FAILURE(lose_row_note());
             }
-            eqn->invalidate_node(root);
-            const std::string incremental = geometry(*eqn);
-            eqn->invalidate_node_forced(root);
-            EXPECT_EQ(incremental, geometry(*eqn));
+            expect_incremental_as_full(root);
         }
     }
 }
@@ -511,14 +518,9 @@ TEST_F(IncrementalLayout, ARowComesDownAsAFullLayoutPlacesItWhenItsTallestNodeGo
             ceq_delete(victim);
             eqn->mark_dirty_upwards(neighbour);
             if (note_lost) {
-                auto* record = dynamic_cast<cinfo_box*>(root->info);
-                ASSERT_NE(record, nullptr);
-                record->first_dirty = nullptr;
+                ASSERT_NO_FATAL_FAILURE(lose_row_note());
             }
-            eqn->invalidate_node(root);
-            const std::string incremental = geometry(*eqn);
-            eqn->invalidate_node_forced(root);
-            EXPECT_EQ(incremental, geometry(*eqn));
+            expect_incremental_as_full(root);
         }
     }
 }
@@ -539,10 +541,7 @@ TEST_F(IncrementalLayout, KeptChildrenOffTheBaselineOrPastTheCoordinateLimitAreP
             ceq_insert_before(child(at), fraction);
             eqn->mark_dirty_upwards(fraction);
         }
-        eqn->invalidate_node(root);
-        const std::string incremental = geometry(*eqn);
-        eqn->invalidate_node_forced(root);
-        EXPECT_EQ(incremental, geometry(*eqn));
+        expect_incremental_as_full(root);
     }
     // A row of 8000 capitals at 1000 pt passes the limit after some 7000: the children past it all
     // stand at the limit, and a character typed early in the row pushes further ones there.
@@ -598,10 +597,7 @@ TEST_F(IncrementalLayout, ALineAccentIsSizedAlikeHoweverOftenItsCharacterIsLaidO
         ceq_insert_after(read->first_child, typed);
         eqn->mark_dirty_upwards(typed);
         eqn->mark_dirty_upwards(read->first_child);
-        eqn->invalidate_node(read);
-        const std::string incremental = geometry(*eqn);
-        eqn->invalidate_node_forced(read);
-        EXPECT_EQ(incremental, geometry(*eqn));
+        expect_incremental_as_full(read);
     }
     ceqn_set_font_check(saved_check);
     ceqn_missing_fonts().clear();
