@@ -796,7 +796,7 @@ void memory_dc::fill_rect(const pixel_rect& r, const brush& b) {
     const pixel_rect reach = bounded_offset(r.normalized(), window_origin());
     note_reach(reach);
     const pixel_rect part = reach.intersect(bitmap_->bounds());
-    if (!part.is_empty()) fill_device_rects({part}, b);
+    if (!part.is_empty()) fill_device_rects(std::span<const pixel_rect>(&part, 1), b);
 }
 
 void memory_dc::fill_region(const region& rgn, const brush& b) {
@@ -810,7 +810,7 @@ void memory_dc::fill_region(const region& rgn, const brush& b) {
     if (!parts.empty()) fill_device_rects(parts, b);
 }
 
-void memory_dc::fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b) {
+void memory_dc::fill_device_rects(std::span<const pixel_rect> parts, const brush& b) {
     const std::uint32_t color = b.color.pixel();
     const rop2 mode = current_rop2();
     if (mode == rop2::nop) return;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace qv::platform {
@@ -83,7 +84,7 @@ private:
     // Fills (width 0) or strokes the path anti-aliased in `color`.
     void smooth_shape(const draw_path& path, fill_mode mode, double width, rgb_color color);
     // Brush fill of disjoint device rectangles within the bitmap.
-    void fill_device_rects(const std::vector<pixel_rect>& parts, const brush& b);
+    void fill_device_rects(std::span<const pixel_rect> parts, const brush& b);
     // Notes device pixels about to change (cut to the bitmap).
     void record(const pixel_rect& device);
     // Notes where a drawing call reaches, also past the bitmap's edges (for take_drawn_bounds).
