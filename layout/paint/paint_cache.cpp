@@ -36,6 +36,7 @@ painted_node& paint_cache::of(const ceq* node) {
         chunks_.push_back(std::make_unique<painted_node[]>(std::size_t{1} << k_chunk_bits));
     painted_node& made = record_at(index);
     made = painted_node{};
+    made.owner = node->id;
     slots_[i] = {node->id, &made};
     ++size_;
     return made;
@@ -80,7 +81,11 @@ void paint_cache::prune(ceq* root) {
     if (size_ <= k_prune_ratio * living.size()) return;
     std::vector<painted_node> kept;
     kept.reserve(living.size());
-    for (const ceq* n : living) kept.push_back(*find(n->id));
+    for (const ceq* n : living) {
+        kept.push_back(*find(n->id));
+        // The records move: none is found from another any more.
+        kept.back().next_found = nullptr;
+    }
     clear();
     for (std::size_t i = 0; i < living.size(); ++i) of(living[i]) = kept[i];
     living_when_counted_ = living.size();

@@ -27,6 +27,12 @@ struct painted_node {
     // accents, a space); so it stays while it holds, any change to it marking it changed. The plan
     // asks this of a row's nodes without reading the nodes' own records.
     bool one_piece = false;
+    // Kept by the cache: the id of the node whose record this is, and the record found for the node
+    // after it the last time a loop over a row went from this one to that one (null: none yet). Rows
+    // keep their order from paint to paint, so a loop over one finds most records from the record
+    // before them (record_finder::find_after) without a look-up in the table.
+    std::int32_t owner = 0;
+    painted_node* next_found = nullptr;
     // Whether the pixels of `node`, whose record this is, are still good.
     bool holds(const ceq* node) const { return good && good_at == node->changed_at; }
 };
@@ -55,6 +61,14 @@ public:
     public:
         record_finder(const slot* slots, std::size_t mask) : slots_(slots), mask_(mask) {}
         [[gnu::always_inline]] painted_node* find(const ceq* node) const { return find_id(node->id); }
+        // The record of `node`, found from `before`, the record of the node before it (it notes
+        // where the record was for the next loop).
+        [[gnu::always_inline]] painted_node* find_after(painted_node& before, const ceq* node) const {
+            if (painted_node* hint = before.next_found; hint != nullptr && hint->owner == node->id) return hint;
+            painted_node* found = find_id(node->id);
+            before.next_found = found;
+            return found;
+        }
         [[gnu::always_inline]] painted_node* find_id(std::int32_t id) const {
             if (mask_ == 0) return nullptr;
             for (std::size_t i = home_of(id, mask_);; i = (i + 1) & mask_) {

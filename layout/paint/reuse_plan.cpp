@@ -231,7 +231,7 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         m.record = record;
         n = n->next;
         if (n == nullptr) break;
-        record = records.find(n);
+        record = records.find_after(*record, n);
         if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
     stretch_count_ = count;
@@ -280,14 +280,14 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // The nodes claim their pieces of ink in order (within their reach, which fits the int range);
     // the pieces of a stretch within the last picture need no cutting to it.
     const bool within_last = found.reach.intersect(last_picture_) == found.reach;
-    if (const std::size_t wanted = claimed_count_ + (stretch_count_ - members_begin); wanted > claimed_pieces_.size())
+    if (const std::size_t wanted = claimed_count_ + (count - members_begin); wanted > claimed_pieces_.size())
         claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * wanted));
     pixel_rect* const pieces = claimed_pieces_.data();
     std::size_t claimed = claimed_count_;
     // Whether the pieces claimed lie one after another in the map, and where.
     const ink_map::claim_mark in_order = last_ink_.mark();
-    for (std::size_t i = members_begin; i < stretch_count_; ++i) {
-        reuse_runs::member& member = members[i];
+    for (reuse_runs::member* m = members + members_begin; m != members + count; ++m) {
+        reuse_runs::member& member = *m;
         member.reach = member.reach.offset(ox, oy);
         member.pieces_begin = claimed;
         const painted_node& r = *member.record;

@@ -1,8 +1,10 @@
 // The painter's records of its nodes: a record is found by its node wherever the table has grown
 // to, stays where it is while others are made, and is forgotten only with its node (prune) or the
-// whole table (clear). A loop's record_finder answers as find_record() does.
+// whole table (clear). A loop's record_finder answers as find_record() does, also when it finds a
+// record from the one before it as the siblings change around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/model/ceq.h"
@@ -108,6 +110,61 @@ TEST_F(PaintCache, PruningForgetsOnlyTheRecordsOfNodesGone) {
         EXPECT_EQ(r->box.top, 2 * i) << "child " << i;
     }
     children = kept;
+}
+
+// Goes down the children as a loop over a row does, each record found from the one before it, and
+// checks each against a look-up in the table.
+void expect_found_after_as_looked_up(const paint_cache& cache, const std::vector<ceq*>& row, const char* when) {
+    const paint_cache::record_finder finder = cache.finder();
+    painted_node* before = cache.find_record(row.front());
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        painted_node* found = before != nullptr ? finder.find_after(*before, row[i]) : cache.find_record(row[i]);
+        ASSERT_EQ(found, cache.find_record(row[i])) << when << ", child " << i;
+        before = found;
+    }
+}
+
+TEST_F(PaintCache, ARecordFoundFromTheOneBeforeIsTheRecordLookedUp) {
+    record_all();
+    const std::size_t made = cache.size();
+    expect_found_after_as_looked_up(cache, children, "first loop");
+    expect_found_after_as_looked_up(cache, children, "second loop");
+    EXPECT_EQ(cache.size(), made) << "finding makes no record";
+
+    // The row changes: its halves trade places, every seventh child is new (never painted, then
+    // painted), and every eleventh leaves it.
+    std::vector<ceq*> row(children.begin() + k_children / 2, children.end());
+    row.insert(row.end(), children.begin(), children.begin() + k_children / 2);
+    std::vector<ceq*> changed;
+    std::vector<ceq*> fresh;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i % 11 == 5) continue;
+        if (i % 7 == 3) {
+            fresh.push_back(new ceq(ceq_kind_char, 0, 'z'));
+            changed.push_back(fresh.back());
+        }
+        changed.push_back(row[i]);
+    }
+    expect_found_after_as_looked_up(cache, changed, "changed, new ones unpainted");
+    for (ceq* n : changed) cache.of(n);
+    expect_found_after_as_looked_up(cache, changed, "changed, new ones painted");
+    expect_found_after_as_looked_up(cache, children, "back in the first order");
+
+    // Pruned (two children in three leave the tree, and the new ones were never in it), the records
+    // move: none may be found where it was.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (i % 3 != 0) ceq_delete(children[i]);
+    for (ceq* n : fresh) delete n;
+    std::vector<ceq*> living;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) living.push_back(n);
+    cache.prune(root);
+    ASSERT_EQ(cache.size(), living.size());
+    expect_found_after_as_looked_up(cache, living, "pruned");
+    cache.clear();
+    for (ceq* n : living) cache.of(n);
+    std::reverse(living.begin(), living.end());
+    expect_found_after_as_looked_up(cache, living, "cleared and made again");
+    children = living;
 }
 
 }  // namespace
