@@ -70,9 +70,11 @@ private:
 bool vector_output = false;
 
 // Drawing calls made on a context so far, where it counts them (the off-screen pictures do); on
-// any other context every reading differs, as if something had been drawn.
-std::uint64_t drawing_calls(qv::platform::draw_context* dc) {
+// any other context every reading differs, as if something had been drawn. The work picture, which
+// the walk draws on, is known without asking the context what it is.
+std::uint64_t drawing_calls(qv::platform::draw_context* dc, const qv::platform::memory_dc* work) {
     static std::uint64_t uncounted = 0;
+    if (work != nullptr && dc == work) return work->drawing_calls();
     if (const auto* memory = dynamic_cast<const qv::platform::memory_dc*>(dc)) return memory->drawing_calls();
     return ++uncounted;
 }
@@ -688,9 +690,9 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             bool covered = false;
             if (ceqn_element_for_node(node) != nullptr) {
                 const bool saved = save_kept_pixels(dc, node, box);
-                const std::uint64_t calls_before = drawing_calls(dc);
+                const std::uint64_t calls_before = drawing_calls(dc, work_dc.get());
                 draw_children_at(dc, node, frame_x, frame_y, false);
-                covered = drawing_calls(dc) != calls_before;
+                covered = drawing_calls(dc, work_dc.get()) != calls_before;
                 restore_kept_pixels(saved);
             }
             // Children drawn again over a background are not passed over.

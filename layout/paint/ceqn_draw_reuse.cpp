@@ -107,13 +107,19 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
 ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
     if (child == walk_kept_.next) {
         // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
+        // The plan reuses no nudged node (a nudged part is drawn afresh), so the nudge noted is none,
+        // and the nodes themselves need not be read.
         const std::span<const reuse_runs::kept_record> records = walk_kept_.records;
         const ceq* const last = walk_kept_.last;
         // The plan lists the records of the run's nodes after its first, in order: the whole rest of
         // the run is passed over going down the list, without stepping from node to node.
         if (through_run && !records.empty() && records.front().node == child && records.back().node == last) {
-            for (const reuse_runs::kept_record& r : records)
-                (r.record != nullptr ? *r.record : painted_.of(r.node)).nudge = r.node->nudge;
+            for (const reuse_runs::kept_record& r : records) {
+                if (r.record != nullptr) [[likely]]
+                    r.record->nudge = mypoint();
+                else
+                    painted_.of(r.node).nudge = mypoint();
+            }
             walk_kept_ = {};
             return last->next;
         }
@@ -152,7 +158,8 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run
         const ceq* node = m->node;
         painted_node& record = m->record != nullptr ? *m->record : painted_.of(node);
         record.box = node->box;
-        record.nudge = node->nudge;
+        // Not nudged, as every node the plan reuses.
+        record.nudge = mypoint();
         // A record that was of one piece when last good is of a leaf without accents.
         if (!record.one_piece && ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
     }

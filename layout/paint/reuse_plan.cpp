@@ -244,7 +244,10 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         const myrect& ink = m.record->ink;
         std::int32_t el = e.left, et = e.top;
         wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
-        if (has_ink(ink)) {
+        if (has_ink(ink) && m.node->kind == ceq_kind_char) {
+            // A character drawn before: its ink alone.
+            el = ink.left, et = ink.top, er = ink.right, eb = ink.bottom;
+        } else if (has_ink(ink)) {
             el = std::min(el, ink.left), et = std::min(et, ink.top);
             er = std::max<wide>(er, ink.right), eb = std::max<wide>(eb, ink.bottom);
         }

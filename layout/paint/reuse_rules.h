@@ -65,10 +65,15 @@ inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.t
 // Keeping, copying and the test for ink drawn earlier all use this one rectangle, so a copy brings
 // every pixel the keep would have left in place. `ink` is what the node's drawing touched, relative
 // to its box.
+// A character that was drawn is its ink alone: its glyph touches no other pixel, and the rest of its
+// extent (the far column above all) often holds the edge of a neighbour's ink, which would tie the
+// character to that neighbour's fate (drawn again beside every letter that changes or moves off).
 // The walks ask it of every node they pass: it is worked out in pixels, as they use it.
 [[gnu::always_inline]] inline qv::platform::pixel_rect pixel_reach_of(const ceq* node, const myrect& ink,
                                                                       const myrect& box) {
     qv::platform::pixel_rect r;
+    if (node->kind == ceq_kind_char && has_ink(ink))
+        return {box.left + ink.left, box.top + ink.top, box.left + ink.right, box.top + ink.bottom};
     if (node->kind == ceq_kind_box && node->first_child == nullptr) {
         r = {box.left, box.top, box.right + 1, box.bottom + 1};
     } else {
