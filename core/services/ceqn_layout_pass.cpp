@@ -44,10 +44,9 @@ void incremental_pass(ceqn* eqn, ceq* n) {
     if (ceq* content = phantom_content(n)) {
         if (!content->has_flag(CEQ_LAID_OUT)) incremental_pass(eqn, content);
     }
-    // A child's pass reaches only its own subtree, so clearing and testing `visited` in one walk
-    // is the same as two.
+    // Only the full pass reads `visited`, and it clears the marks of a node's children before it
+    // reads them: this walk leaves the children it passes over untouched.
     for (ceq* c = start; c != nullptr; c = c->next) {
-        c->visited = 0;
         if (needs_pass(c)) incremental_pass(eqn, c);
     }
     eqn->layout_node(n);
