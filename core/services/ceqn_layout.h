@@ -78,6 +78,21 @@ inline myrect ceq_child_extent_rect(const ceq* child) {
     }
     return r;
 }
+// What the incremental layout pass saw of a box's children from the first it looked at to the
+// row's end, each after its own layout: the largest of their baselines, the first and last that
+// change (not laid out, or marked to be laid out again) and the last child. The pass notes it while
+// the box's own layout runs, so that the row's incremental placement need not look along those
+// children again; one note a thread, taken once, only for that box and that first child.
+struct ceqn_row_look {
+    const ceq* box = nullptr;
+    const ceq* from = nullptr;
+    int baseline = 0;
+    ceq* first_changed = nullptr;
+    ceq* last_changed = nullptr;
+    ceq* last = nullptr;
+};
+// Takes the note for `box` looked at from child `from` on into `out` (false when there is none).
+bool ceqn_take_row_look(const ceq* box, const ceq* from, ceqn_row_look& out);
 // Adds ceq_child_extent_rect(child) to the union `u`; `any` says whether `u` holds anything yet.
 void ceq_add_child_extent(const ceq* child, myrect& u, bool& any);
 // node's box = (0, 0, largest child right, largest child bottom).

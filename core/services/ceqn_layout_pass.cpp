@@ -7,7 +7,23 @@
 #include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+// The note of the box whose layout the pass is running on this thread (none outside it, or once
+// taken).
+thread_local ceqn_row_look row_look;
+
+// Notes a box's look for the length of its layout, however the layout ends.
+class noted_look {
+public:
+    explicit noted_look(const ceqn_row_look& look) { row_look = look; }
+    ~noted_look() { row_look = ceqn_row_look{}; }
+    noted_look(const noted_look&) = delete;
+    noted_look& operator=(const noted_look&) = delete;
+};
 
 void lay_out_by_element(ceqn* eqn, ceq* node) {
     if (const ceqn_element* element = ceqn_element_for_node(node)) element->layout(eqn, node);
@@ -44,12 +60,25 @@ void incremental_pass(ceqn* eqn, ceq* n) {
     if (ceq* content = phantom_content(n)) {
         if (!content->has_flag(CEQ_LAID_OUT)) incremental_pass(eqn, content);
     }
-    // A child's pass reaches only its own subtree, so clearing and testing `visited` in one walk
-    // is the same as two.
+    // Only the full pass reads `visited`, and it clears the marks of a node's children before it
+    // reads them: this walk leaves the children it passes over untouched. A child's pass reaches
+    // only its own subtree (and, for a left script, the base after it, which stays marked), so
+    // what the walk sees of each child after its pass is what the row's placement will find.
+    ceqn_row_look look{n, start, std::numeric_limits<int>::min()};
     for (ceq* c = start; c != nullptr; c = c->next) {
-        c->visited = 0;
-        if (needs_pass(c)) incremental_pass(eqn, c);
+        if (needs_pass(c)) {
+            incremental_pass(eqn, c);
+            if (look.first_changed == nullptr) look.first_changed = c;
+            look.last_changed = c;
+        }
+        look.baseline = std::max(look.baseline, c->baseline);
+        look.last = c;
     }
+    if (n->kind != ceq_kind_box || start == nullptr) {
+        eqn->layout_node(n);
+        return;
+    }
+    const noted_look noted(look);
     eqn->layout_node(n);
 }
 
@@ -79,6 +108,13 @@ void full_pass(ceqn* eqn, ceq* n) {
 }
 
 }  // namespace
+
+bool ceqn_take_row_look(const ceq* box, const ceq* from, ceqn_row_look& out) {
+    if (box == nullptr || row_look.box != box || row_look.from != from) return false;
+    out = row_look;
+    row_look = ceqn_row_look{};
+    return true;
+}
 
 void ceqn::layout_node(ceq* n) {
     if (n == nullptr) return;

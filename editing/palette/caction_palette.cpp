@@ -37,6 +37,14 @@ void select_for_removal(ceqn_editor* e, ceq* start_box, ceq* start_node, ceq* en
     e->caret_after = nullptr;
 }
 
+// Whether the caret stands in an empty box of its own of a template that has just gone in: the
+// template's insertion marked it changed from itself up (ctempl_place_at_caret), and marking again
+// from the new box would restyle the same neighbours and note the same change in the same rows.
+bool caret_in_marked_template(const ceqn_do_record& record, const ceq* inserted, const ceq* caret) {
+    return record.kind() == ceqn_do_record::kind_insert_template && inserted != nullptr && caret != nullptr &&
+           caret->parent == inserted && caret->kind == ceq_kind_box && caret->first_child == nullptr;
+}
+
 void detach_and_free(ceq* n) {
     n->parent = nullptr;
     n->first_child = nullptr;
@@ -68,6 +76,8 @@ caction_palette::~caction_palette() {
 caction_template::caction_template(ceqn_editor* editor_) : caction_palette(editor_, kind_template) {}
 caction_symbol::caction_symbol(ceqn_editor* editor_) : caction_palette(editor_, kind_symbol) {}
 
+// Lays the equation out again, marked changed from `changed` up first (null: the step itself marked
+// what it changed).
 void caction_palette::refresh(ceq* changed) {
     if (kind == kind_template) {
         editor->refresh_after_edit(changed);
@@ -126,7 +136,8 @@ bool caction_palette::execute(int group, int item) {
         default:
             break;
     }
-    refresh(editor->caret_reference_node());
+    ceq* changed = editor->caret_reference_node();
+    refresh(caret_in_marked_template(record, inserted, changed) ? nullptr : changed);
     state = state_done;
     return true;
 }

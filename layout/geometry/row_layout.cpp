@@ -146,6 +146,8 @@ private:
     // the coordinate limit where the walk stops.
     template <bool across, bool down, bool note_baselines>
     [[gnu::always_inline]] ceq* move_alike(ceq* c, const ceq* stop, int dx, int dy) {
+        // The old baseline c sat on (t less dy): the children after it that sat there too move as c.
+        const int stood = c->box.top + c->baseline;
         for (;;) {
             if constexpr (note_baselines) baselines_ = std::max(baselines_, c->baseline);
             if constexpr (across) {
@@ -165,7 +167,7 @@ private:
             // The walk steps to where c's next sibling stood, moved as c was.
             c = c->next;
             const std::int64_t next_x = std::int64_t{c->box.left} + dx;
-            if (c == stop || t_ - c->baseline - c->box.top != dy || next_x < -ceqn_coordinate_limit ||
+            if (c == stop || c->box.top + c->baseline != stood || next_x < -ceqn_coordinate_limit ||
                 next_x > ceqn_coordinate_limit) {
                 x_ = ceqn_clamp_coordinate(next_x);
                 return c;
@@ -245,6 +247,14 @@ row_survey survey_row(ceq* from, int default_baseline) {
     return s;
 }
 
+// The look from child `from` on as the layout pass noted it when it has (the pass looked along
+// the same children just before), else as survey_row takes it.
+row_survey look_from(const ceq* box, ceq* from, int default_baseline) {
+    ceqn_row_look look;
+    if (!ceqn_take_row_look(box, from, look)) return survey_row(from, default_baseline);
+    return {std::max(default_baseline, look.baseline), look.first_changed, look.last_changed, look.last};
+}
+
 // The largest of `baseline` and the baselines of the children from `c` up to the first of `stop`
 // and `other_stop`.
 int largest_baseline(int baseline, const ceq* c, const ceq* stop, const ceq* other_stop) {
@@ -322,7 +332,7 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
     }
     // Only the children from the noted change on are looked at before any is placed.
     ceq* noted = first_noted_change(box);
-    row_survey s = survey_row(noted, default_baseline);
+    row_survey s = look_from(box, noted, default_baseline);
     // Unchanged children far enough before the first change keep their advances (and, most often,
     // their places): the walk over them asks nothing of their neighbours.
     ceq* end = end_of_unchanged_advances(s.first_changed);

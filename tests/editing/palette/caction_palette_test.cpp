@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/model/ceq_info.h"
 #include "core/qvf/ceqn_reader_reports.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do.h"
@@ -30,6 +31,67 @@ TEST_F(PaletteActions, ASymbolLeavesTheTypingAttributesAsTheyWere) {
     EXPECT_EQ(editor->typing_style, 5);
     ASSERT_TRUE(editor->cmd_char('a'));
     EXPECT_EQ(editor->caret_after->color, 3);
+}
+
+// Every node's layout marks and style, and where each box notes its first change.
+void marks_of(const ceq* n, std::string& out) {
+    out += std::to_string(n->flags & (CEQ_FRESH | CEQ_NEEDS_LAYOUT | CEQ_LAID_OUT)) + "/" + std::to_string(n->style);
+    if (n->kind == ceq_kind_box && n->info != nullptr) {
+        const ceq* noted = static_cast<const cinfo_box*>(n->info)->first_dirty;
+        int at = -1;
+        for (const ceq* c = n->first_child; c != nullptr && noted != nullptr; c = c->next) {
+            ++at;
+            if (c == noted) break;
+        }
+        out += noted == nullptr ? "@-" : "@" + std::to_string(at);
+    }
+    out += ";";
+    for (const ceq* c = n->first_child; c != nullptr; c = c->next) marks_of(c, out);
+}
+
+TEST_F(PaletteActions, ATemplateThatTakesTheCaretInNeedsNoMarkFromTheCaret) {
+    // A template cell marks the template changed as it goes in; the caret then stands in one of
+    // its empty boxes, from which the refresh marks nothing again. Among letters that make and
+    // break function names, the equation is styled, marked and placed as when the cell's insertion
+    // is refreshed marked from the caret as well.
+    struct cell {
+        int group;
+        int item;
+    };
+    const cell cells[] = {{group_fraction, 0},   {group_fraction, 1}, {group_fence, 0}, {group_root, 0},
+                          {group_sbspscript, 0}, {group_integral, 0}, {group_sum, 0},   {group_overbar, 0}};
+    const auto state = [this] {
+        std::string out;
+        marks_of(editor->root, out);
+        geometry(editor->root, out);
+        return out;
+    };
+    for (const cell& c : cells) {
+        for (int at = 0; at <= 6; ++at) {
+            SCOPED_TRACE("cell " + std::to_string(c.group) + "," + std::to_string(c.item) + " after " +
+                         std::to_string(at));
+            const auto caret_after = [&] {
+                load("\\B{\\C(absinxy)}");
+                editor->invalidate_node_forced(editor->root);
+                ceq* after = editor->root->first_child;
+                for (int i = 0; i < at; ++i) after = after->next;
+                editor->set_caret(editor->root, after);
+            };
+            caret_after();
+            ceqn_do* handler = nullptr;
+            ASSERT_TRUE(editor->template_groups.get(static_cast<std::uint32_t>(c.group), &handler));
+            ceqn_do_record record;
+            ASSERT_TRUE(handler->insert_item(record, c.item));
+            editor->refresh_after_edit(editor->caret_reference_node());
+            const std::string marked_from_the_caret = state();
+
+            caret_after();
+            ASSERT_TRUE(editor->cmd_template(c.group, c.item));
+            EXPECT_EQ(state(), marked_from_the_caret);
+            const auto [incremental, full] = layout_and_layout_afresh();
+            EXPECT_EQ(incremental, full);
+        }
+    }
 }
 
 // A cell whose insertion fails after it took the selection out (as the inserters record it).

@@ -14,6 +14,7 @@
 #include "core/base/myinputstream.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/services/ceqn_layout.h"
+#include "layout/geometry/row_layout.h"
 #include "layout/geometry/row_spacing.h"
 #include "layout/layout_fixture.h"
 #include "layout/templates/fences/ctempl_fences.h"
@@ -523,6 +524,34 @@ TEST_F(IncrementalLayout, ARowComesDownAsAFullLayoutPlacesItWhenItsTallestNodeGo
             expect_incremental_as_full(root);
         }
     }
+}
+
+TEST_F(IncrementalLayout, WhatThePassSawOfARowServesOnlyThatRowsPlacement) {
+    // The pass hands a row what it saw of the children from the row's first change on (the largest
+    // baseline, the first and last changed, the last), so that the row's placement need not look
+    // along them again. The note is one a thread and gone once the row is placed: a row placed again
+    // later, after a child past the change went, looks at its children itself.
+    add_text("abcdefgh");
+    append(ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line));
+    append(qv::test::styled_char(ceq_char_typed, 'z'));
+    eqn->invalidate_node_forced(root);
+    const int tall_baseline = root->baseline;
+    eqn->mark_dirty_upwards(child(2));
+    expect_incremental_as_full(root);
+    ceqn_row_look look;
+    for (ceq* from = root->first_child; from != nullptr; from = from->next) {
+        EXPECT_FALSE(ceqn_take_row_look(root, from, look));
+    }
+    EXPECT_FALSE(ceqn_take_row_look(root, nullptr, look));
+    // The fraction, which set the row's baseline, goes; the row is placed with no pass before it.
+    ceq* last = child(9);
+    ceq_delete(child(8));
+    eqn->mark_dirty_upwards(last);
+    ceqn_layout_row(eqn.get(), root);
+    EXPECT_LT(root->baseline, tall_baseline);
+    const std::string placed = geometry(*eqn);
+    eqn->invalidate_node_forced(root);
+    EXPECT_EQ(placed, geometry(*eqn));
 }
 
 TEST_F(IncrementalLayout, KeptChildrenOffTheBaselineOrPastTheCoordinateLimitArePlacedAsAfresh) {
