@@ -252,6 +252,20 @@ const edit_case k_palette_insertions[] = {
      "goto /:3\nshift+right\nshift+right\nshift+right\npalette fraction 0\nundo\nshift+left\n"
      "palette root 0\nundo"},
 };
+// A matrix whose rows stand on their ink bottoms: a letter reaching below the others, typed into a
+// cell of the second column, makes that row deeper, so the cells of the first column in that row
+// come down while the column (its other rows kept in place) keeps its box. The first column's
+// pixels must not be kept as they were.
+const char* const k_ink_bottom_matrix =
+    "\\B{\\T(47,3,2,2,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}\\B{\\C(e)}}"
+    "\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}\\B{\\C(f)}}}}";
+const edit_case k_edits_in_matrices[] = {
+    {k_ink_bottom_matrix, "goto /0/1/0:1\ntype y\nundo"},
+    {k_ink_bottom_matrix, "goto /0/1/1:1\ntype g\ntype j\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsInMatrices, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_in_matrices),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(PaletteInsertions, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_palette_insertions),
                          [](const auto& info) { return "insertion" + std::to_string(info.index); });
 

@@ -207,7 +207,12 @@ void place_cells(const grid& g, const std::vector<int>& top, std::int32_t row_al
                 default:
                     break;
             }
+            if (y == x->box.top) continue;
             x->box.offset(0, y - x->box.top);
+            // The column may keep its box while a cell moves within it (another column's cell made
+            // the row taller): its pixels are no longer the ones painted, which only a change tells
+            // a painter.
+            if (x->parent != nullptr) x->parent->mark_changed();
         }
     }
 }
