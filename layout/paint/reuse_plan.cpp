@@ -560,20 +560,16 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
         runs_.finish();
         return;
     }
-    // Most places lie far from everything drawn: the box of all the estimates answers for them.
+    // Most runs lie far from everything drawn: the box of all the estimates answers for them. A run
+    // near it is asked node by node only of the estimates near it (moved back once to where the
+    // run's nodes were painted).
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
-    // Asked of every node of a run split: the common answer is worked out in the loop asking it.
-    const auto near_drawn = [&](const pixel_rect& place) {
-        return std::any_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                           [&](const pixel_rect& r) { return r.meets(place); });
-    };
-    runs_.finish(
-        [&](const reuse_runs::member& m, pixel_shift shift) __attribute__((always_inline)) {
-            const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-            return !place.meets(drawn_box) || !near_drawn(place);
-        },
-        [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
+    runs_.finish([&](const pixel_rect& whole, pixel_shift shift, std::vector<pixel_rect>& near) {
+        if (!whole.offset(shift.dx, shift.dy).meets(drawn_box)) return;
+        for (const pixel_rect& r : drawn_estimates_)
+            if (const pixel_rect back = r.offset(-shift.dx, -shift.dy); back.meets(whole)) near.push_back(back);
+    });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
         run.ahead =

@@ -33,12 +33,6 @@ const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
     return found == kept_.end() ? nullptr : &found->second;
 }
 
-qv::platform::pixel_rect reuse_runs::reach_of_members(std::size_t begin, std::size_t end) const {
-    qv::platform::pixel_bounds all;
-    for (std::size_t m = begin; m < end; ++m) all.add(members_[m].reach);
-    return all.rect();
-}
-
 void reuse_runs::note_tails(const copy_run& run) const {
     if (tails_.size() < members_.size()) tails_.resize(members_.size());
     qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;

@@ -5,6 +5,7 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -77,20 +78,15 @@ public:
         fill(kept_records_);
         kept_[first] = {last, on_edge, begin, kept_records_.size()};
     }
-    // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
-    // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
-    // each node takes with those after it.
-    // `all_go_ahead(reach, shift)` may say at once that every node of a run whose nodes take the
-    // pixels `reach` may go ahead (a place far from everything drawn), so that none is asked alone.
-    template <typename Fn, typename All>
-    void finish(Fn&& may_go_ahead, All&& all_go_ahead);
-    template <typename Fn>
-    void finish(Fn&& may_go_ahead) {
-        finish(may_go_ahead, [](const qv::platform::pixel_rect&, pixel_shift) { return false; });
-    }
-    void finish() {
-        finish([](const member&, pixel_shift) { return false; });
-    }
+    // Marks the runs whose nodes claimed their ink to go ahead, splitting each where its nodes change
+    // from those that may go ahead to those that may not. `near(whole, shift, out)` lists in `out` the
+    // places a node of a run taking the pixels `whole` and moved by `shift` may not go ahead into,
+    // moved back by the shift to where the run's nodes were painted (so that each node's own pixels
+    // are compared as they are); none: every node of the run goes ahead.
+    template <typename Near>
+    void finish(Near&& near);
+    // No run goes ahead.
+    void finish() {}
 
     // The run copied from `first`, and the run kept from `first` (null: none starts there).
     const copy_run* copy_at(const ceq* first) const;
@@ -129,51 +125,89 @@ public:
     }
 
 private:
+    // The pixels the members [from, to) take together.
+    static qv::platform::pixel_rect reach_of(const member* from, const member* to) {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (const member* m = from; m != to; ++m) {
+            const qv::platform::pixel_rect& r = m->reach;
+            if (r.is_empty()) [[unlikely]]
+                continue;
+            left = std::min(left, r.left), top = std::min(top, r.top);
+            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+        }
+        return left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
+    }
     // Notes what each node of the run takes with those after it, for a walk that cannot copy the
     // nodes before it (rare: most runs are copied from their first node).
     void note_tails(const copy_run& run) const;
-    // The pixels the members [begin, end) take together.
-    qv::platform::pixel_rect reach_of_members(std::size_t begin, std::size_t end) const;
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
     std::vector<member> members_;
+    // The places the nodes of the run being split may not go ahead into.
+    std::vector<qv::platform::pixel_rect> near_places_;
     // The pixels each member takes with those after it in its run, worked out for the runs that ask.
     mutable std::vector<qv::platform::pixel_rect> tails_;
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
 
-template <typename Fn, typename All>
-void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
+template <typename Near>
+void reuse_runs::finish(Near&& near) {
     std::vector<std::pair<const ceq*, copy_run>>& added = added_;
     added.clear();
+    std::vector<qv::platform::pixel_rect>& places = near_places_;
     for (auto& entry : copies_) {
         copy_run& run = entry.second;
         // Runs found inside nodes given up are not among the places copies land: they never go ahead.
         if (!run.claimed) continue;
-        if (all_go_ahead(run.whole, run.shift)) {
+        places.clear();
+        near(run.whole, run.shift, places);
+        if (places.empty()) {
             run.ahead = true;
             continue;
         }
+        // Most nodes lie away from all the places: the box of them all answers for those, asked
+        // across first (a run goes across), and only when it is met are the places asked.
+        const qv::platform::pixel_rect* const places_begin = places.data();
+        const qv::platform::pixel_rect* const places_end = places_begin + places.size();
+        qv::platform::pixel_bounds all_places;
+        for (const qv::platform::pixel_rect* p = places_begin; p != places_end; ++p) all_places.add(*p);
+        const qv::platform::pixel_rect box = all_places.rect();
+        const auto goes_ahead = [&](const qv::platform::pixel_rect& reach) __attribute__((always_inline)) {
+            if (reach.right <= box.left || box.right <= reach.left || reach.bottom <= box.top ||
+                box.bottom <= reach.top)
+                return true;
+            for (const qv::platform::pixel_rect* p = places_begin; p != places_end; ++p)
+                if (reach.meets(*p)) return false;
+            return true;
+        };
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
-        // way round; each part takes the pixels of its own nodes (a run not split, its own already:
-        // most are not, so the pixels are gathered only for the parts of one split).
-        const std::size_t end = run.members_end;
+        // way round; each part takes the pixels of its own nodes.
+        const std::size_t begin = run.members_begin, end = run.members_end;
+        const member* const first = members_.data() + begin;
+        const member* const last = members_.data() + end;
         const pixel_shift shift = run.shift;
-        bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
+        // Each part is found by a loop asking only where its nodes go, and then its pixels gathered
+        // by another (two short loops keep their sums in registers); a run not split keeps the pixels
+        // it was added with.
+        bool part_ahead = goes_ahead(first->reach);
         run.ahead = part_ahead;
         // The part being ended; a pointer into `added` stays good until the next part is added.
         copy_run* part = &run;
-        for (std::size_t i = run.members_begin + 1; i < end; ++i) {
-            if (may_go_ahead(members_[i], shift) == part_ahead) continue;
+        const member* part_first = first;
+        for (;;) {
+            const member* m = part_first + 1;
+            while (m != last && goes_ahead(m->reach) == part_ahead) ++m;
+            if (m == last && part == &run) break;
+            part->members_end = begin + static_cast<std::size_t>(m - first);
+            part->whole = reach_of(part_first, m);
+            if (m == last) break;
             part_ahead = !part_ahead;
-            part->members_end = i;
-            part->whole = reach_of_members(part->members_begin, i);
-            added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
+            added.emplace_back(m->node, copy_run{shift, run.claimed, part->members_end, end, part_ahead, false, {}});
             part = &added.back().second;
+            part_first = m;
         }
-        if (part != &run) part->whole = reach_of_members(part->members_begin, end);
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
 }

@@ -47,8 +47,13 @@ TEST_F(ReuseRuns, EachNodeTakesItsPixelsAndThoseAfterIt) {
 
 TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
     runs.add_copy({5, 0}, true, members);
-    // The second node lands near something drawn this paint.
-    runs.finish([&](const reuse_runs::member& m, pixel_shift) { return m.node != nodes[1].get(); });
+    // The second node lands near something drawn this paint (the place, moved back by the run's
+    // shift, meets its pixels only: its neighbours' reach ends, and starts, on the place's edges).
+    runs.finish([](const pixel_rect& whole, pixel_shift shift, std::vector<pixel_rect>& near) {
+        EXPECT_EQ(whole, (pixel_rect{0, 0, 41, 12}));
+        EXPECT_EQ(shift, (pixel_shift{5, 0}));
+        near.push_back({11, 4, 20, 6});
+    });
     struct part {
         int first;
         std::size_t size;
@@ -81,7 +86,8 @@ TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
 TEST_F(ReuseRuns, RunsWhoseNodesDidNotClaimTheirInkNeverGoAhead) {
     runs.add_copy({5, 0}, false, members);
     runs.add_kept(nodes[0].get(), nodes[3].get(), true);
-    runs.finish([](const reuse_runs::member&, pixel_shift) { return true; });
+    // Nothing drawn is near.
+    runs.finish([](const pixel_rect&, pixel_shift, std::vector<pixel_rect>&) {});
     const reuse_runs::copy_run* run = runs.copy_at(nodes[0].get());
     ASSERT_NE(run, nullptr);
     EXPECT_FALSE(run->ahead);
