@@ -664,6 +664,17 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift, own_ink_begin, own_ink_end))
                 return blocked_by(rect, true);
+        // Stretches one after another in the plan's list (most runs are one stretch, or its part)
+        // are the run's nodes as they lie there.
+        bool in_one_piece = true;
+        for (std::size_t i = begin; i < end && in_one_piece; ++i)
+            in_one_piece = candidates_[i].is_stretch() &&
+                           (i == begin || candidates_[i].members_begin == candidates_[i - 1].members_end);
+        if (in_one_piece) {
+            runs_.add_copy_of(first.shift, first.claimed_itself, reach, stretch_members_, first.members_begin,
+                              candidates_[end - 1].members_end);
+            return true;
+        }
         runs_.add_copy(first.shift, first.claimed_itself, reach, [&](std::vector<reuse_runs::member>& members) {
             for (std::size_t i = begin; i < end; ++i) {
                 const candidate& c = candidates_[i];

@@ -34,11 +34,13 @@ const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
 }
 
 void reuse_runs::note_tails(const copy_run& run) const {
-    if (tails_.size() < members_.size()) tails_.resize(members_.size());
-    qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
+    const std::vector<member>& members = *run.list;
+    std::vector<qv::platform::pixel_rect>& tails = tails_of(run);
+    if (tails.size() < members.size()) tails.resize(members.size());
+    qv::platform::pixel_rect from_here = members[run.members_end - 1].reach;
     for (std::size_t m = run.members_end; m-- > run.members_begin;) {
-        from_here = from_here.united(members_[m].reach);
-        tails_[m] = from_here;
+        from_here = from_here.united(members[m].reach);
+        tails[m] = from_here;
     }
     run.tails_known = true;
 }

@@ -29,8 +29,9 @@ public:
         painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
-    // nodes [members_begin, members_end) in the list of members, whether it is copied before the
-    // walk draws anything, and whether the walk has come to it.
+    // nodes [members_begin, members_end) in its list of members (the runs' own, or one the plan
+    // keeps), whether it is copied before the walk draws anything, and whether the walk has come to
+    // it.
     struct copy_run {
         pixel_shift shift;
         bool claimed = false;
@@ -42,6 +43,7 @@ public:
         qv::platform::pixel_rect whole;
         // Whether what each of its nodes takes with those after it is known (reach_from()).
         mutable bool tails_known = false;
+        const std::vector<member>* list = nullptr;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
     // records of its nodes after the first, [records_begin, records_end) in the list of kept records
@@ -68,7 +70,14 @@ public:
         const std::size_t begin = members_.size();
         fill(members_);
         if (members_.size() == begin) return;
-        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole};
+        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole, false, &members_};
+    }
+    // A run copied whose nodes are [begin, end) of `list`, a list that holds them as they are until the
+    // runs are cleared (a row's nodes, gathered by the plan, are not copied into the runs' own).
+    void add_copy_of(pixel_shift shift, bool claimed, const qv::platform::pixel_rect& whole,
+                     const std::vector<member>& list, std::size_t begin, std::size_t end) {
+        if (end == begin) return;
+        copies_[list[begin].node] = {shift, claimed, begin, end, false, false, whole, false, &list};
     }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // The same, its records appended by `fill(records)` straight into the runs' own list.
@@ -91,7 +100,7 @@ public:
     // The run copied from `first`, and the run kept from `first` (null: none starts there).
     const copy_run* copy_at(const ceq* first) const;
     const kept_run* kept_at(const ceq* first) const;
-    const member& member_of(const copy_run& run, std::size_t i) const { return members_[run.members_begin + i]; }
+    const member& member_of(const copy_run& run, std::size_t i) const { return (*run.list)[run.members_begin + i]; }
     // The records of a kept run's nodes after its first, in order.
     std::span<const kept_record> records_of(const kept_run& run) const {
         return std::span<const kept_record>(kept_records_)
@@ -102,7 +111,7 @@ public:
     qv::platform::pixel_rect reach_from(const copy_run& run, std::size_t i) const {
         if (i == 0) return run.whole;
         if (!run.tails_known) note_tails(run);
-        return tails_[run.members_begin + i];
+        return tails_of(run)[run.members_begin + i];
     }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
@@ -110,7 +119,7 @@ public:
     }
     // The claimed pieces of ink of the run's nodes from its i-th on.
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
-        return {member_of(run, i).pieces_begin, members_[run.members_end - 1].pieces_end};
+        return {member_of(run, i).pieces_begin, (*run.list)[run.members_end - 1].pieces_end};
     }
     // Every run copied (each part of one split by finish()).
     template <typename Fn>
@@ -146,8 +155,13 @@ private:
     std::vector<member> members_;
     // The places the nodes of the run being split may not go ahead into.
     std::vector<qv::platform::pixel_rect> near_places_;
-    // The pixels each member takes with those after it in its run, worked out for the runs that ask.
+    // The pixels each member takes with those after it in its run, worked out for the runs that ask:
+    // beside the runs' own list, and beside the other list the runs' members lie in.
     mutable std::vector<qv::platform::pixel_rect> tails_;
+    mutable std::vector<qv::platform::pixel_rect> tails_of_other_;
+    std::vector<qv::platform::pixel_rect>& tails_of(const copy_run& run) const {
+        return run.list == &members_ ? tails_ : tails_of_other_;
+    }
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
@@ -185,8 +199,8 @@ void reuse_runs::finish(Near&& near) {
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
         // way round; each part takes the pixels of its own nodes.
         const std::size_t begin = run.members_begin, end = run.members_end;
-        const member* const first = members_.data() + begin;
-        const member* const last = members_.data() + end;
+        const member* const first = run.list->data() + begin;
+        const member* const last = run.list->data() + end;
         const pixel_shift shift = run.shift;
         // Each part is found by a loop asking only where its nodes go, and then its pixels gathered
         // by another (two short loops keep their sums in registers); a run not split keeps the pixels
@@ -204,7 +218,8 @@ void reuse_runs::finish(Near&& near) {
             part->whole = reach_of(part_first, m);
             if (m == last) break;
             part_ahead = !part_ahead;
-            added.emplace_back(m->node, copy_run{shift, run.claimed, part->members_end, end, part_ahead, false, {}});
+            added.emplace_back(
+                m->node, copy_run{shift, run.claimed, part->members_end, end, part_ahead, false, {}, false, run.list});
             part = &added.back().second;
             part_first = m;
         }
