@@ -57,9 +57,10 @@ struct moved_pieces {
 
 void reuse_plan::clear() {
     kept_rects_.clear();
-    unknown_ink_.clear();
-    unknown_own_ink_.clear();
-    redrawn_.clear();
+    // A hash table cleared whitens all its buckets, however few it holds: an empty one is left alone.
+    if (!unknown_ink_.empty()) unknown_ink_.clear();
+    if (!unknown_own_ink_.empty()) unknown_own_ink_.clear();
+    if (!redrawn_.empty()) redrawn_.clear();
     claimed_count_ = 0;
     runs_.clear();
     runs_ahead_.clear();

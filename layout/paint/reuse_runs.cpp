@@ -1,9 +1,10 @@
 #include "layout/paint/reuse_runs.h"
 
 void reuse_runs::clear() {
-    copies_.clear();
+    // A hash table cleared whitens all its buckets, however few it holds: an empty one is left alone.
+    if (!copies_.empty()) copies_.clear();
     members_.clear();
-    kept_.clear();
+    if (!kept_.empty()) kept_.clear();
     kept_records_.clear();
 }
 
