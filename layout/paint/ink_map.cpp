@@ -8,6 +8,34 @@ using qv::platform::pixel_rect;
 
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
     next_ = 0;
+    // Sized once and filled in place: a paint lists a piece for each node it kept, copied or drew.
+    const std::size_t size = pieces.size();
+    pieces_.resize(size);
+    reach_.resize(size);
+    // A paint mostly lists its pieces in order (the walk puts a container's own piece back among
+    // its children's), none empty: they are taken over in the pass that finds them so.
+    {
+        const pixel_rect* const listed = pieces.data();
+        piece* const out = pieces_.data();
+        int* const reach_at = reach_.data();
+        int reach = INT_MIN;
+        std::size_t i = 0;
+        for (; i < size; ++i) {
+            const pixel_rect& r = listed[i];
+            if (r.is_empty() || (i > 0 && corner_order(r, listed[i - 1]))) break;
+            piece& p = out[i];
+            p.rect = r;
+            p.shift = {};
+            p.claimed = 0;
+            reach = std::max(reach, r.right);
+            reach_at[i] = reach;
+        }
+        if (i == size) return;
+    }
+    merge_stretches(pieces);
+}
+
+void ink_map::merge_stretches(std::vector<pixel_rect>& pieces) {
     // A paint lists its pieces in the order it drew them or took them along: a few stretches, each
     // from left to right already (the runs copied ahead, then the walk's). A few are merged straight
     // into the map, more sorted first.
@@ -31,9 +59,6 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
         stretches[count++] = {from, to};
         from = to;
     }
-    // Sized once and filled in place: a paint lists a piece for each node it kept, copied or drew.
-    pieces_.resize(pieces.size());
-    reach_.resize(pieces.size());
     std::size_t n = 0;
     int reach = INT_MIN;
     const auto add = [&](const pixel_rect& r) {

@@ -73,6 +73,9 @@ public:
 
 private:
     bool claim_searching(const qv::platform::pixel_rect& wanted, pixel_shift shift);
+    // Makes the map of pieces listed out of order (the map sized for them all), merging their
+    // stretches in order or sorting them.
+    void merge_stretches(std::vector<qv::platform::pixel_rect>& pieces);
     struct piece {
         qv::platform::pixel_rect rect;
         pixel_shift shift;

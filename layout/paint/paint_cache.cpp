@@ -1,5 +1,9 @@
 #include "layout/paint/paint_cache.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/services/ceq_walk.h"
 #include "layout/paint/reuse_rules.h"
 
@@ -71,22 +75,37 @@ void paint_cache::clear() {
 void paint_cache::prune(ceq* root) {
     // The tree is walked only when the records have doubled since it was last counted.
     if (size_ < k_first_capacity || size_ <= k_prune_ratio * living_when_counted_) return;
-    std::vector<const ceq*> living;
+    std::vector<std::pair<std::int32_t, painted_node>> living;
     const auto collect = [&](auto& self, ceq* n) -> void {
-        if (find(n->id) != nullptr) living.push_back(n);
+        if (const painted_node* p = find(n->id)) living.emplace_back(n->id, *p);
         ceq_for_each_child(n, ceq_walk::all, [&](ceq* child) { self(self, child); });
     };
     if (root != nullptr) collect(collect, root);
     living_when_counted_ = living.size();
     if (size_ <= k_prune_ratio * living.size()) return;
-    std::vector<painted_node> kept;
-    kept.reserve(living.size());
-    for (const ceq* n : living) {
-        kept.push_back(*find(n->id));
-        // The records move: none is found from another any more.
-        kept.back().next_found = nullptr;
+    // The living records are made again in place, from the first: the chunks they need stay (those
+    // past them go), and the table keeps its room unless it is far larger than they need.
+    std::size_t capacity = k_first_capacity;
+    while (living.size() * 10 > capacity * 7) capacity *= 2;
+    const std::size_t room = slots_.size() > 4 * capacity ? capacity : std::max(capacity, slots_.size());
+    if (room < slots_.size()) {
+        slots_.clear();
+        slots_.shrink_to_fit();
     }
-    clear();
-    for (std::size_t i = 0; i < living.size(); ++i) of(living[i]) = kept[i];
-    living_when_counted_ = living.size();
+    slots_.assign(room, slot{});
+    mask_ = room - 1;
+    // A spare chunk stays beyond those the living records fill.
+    constexpr std::size_t chunk_size = std::size_t{1} << k_chunk_bits;
+    const std::size_t chunks = (living.size() + chunk_size - 1) / chunk_size + 1;
+    if (chunks_.size() > chunks) chunks_.resize(chunks);
+    size_ = 0;
+    for (const auto& [id, record] : living) {
+        painted_node& made = record_at(size_++);
+        made = record;
+        // The records move: none is found from another any more.
+        made.next_found = nullptr;
+        std::size_t i = home_of(id, mask_);
+        while (slots_[i].record != nullptr) i = (i + 1) & mask_;
+        slots_[i] = {id, &made};
+    }
 }

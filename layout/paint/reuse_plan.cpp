@@ -57,9 +57,10 @@ struct moved_pieces {
 
 void reuse_plan::clear() {
     kept_rects_.clear();
-    unknown_ink_.clear();
-    unknown_own_ink_.clear();
-    redrawn_.clear();
+    // A hash table cleared whitens all its buckets, however few it holds: an empty one is left alone.
+    if (!unknown_ink_.empty()) unknown_ink_.clear();
+    if (!unknown_own_ink_.empty()) unknown_own_ink_.clear();
+    if (!redrawn_.empty()) redrawn_.clear();
     claimed_count_ = 0;
     runs_.clear();
     runs_ahead_.clear();
@@ -563,20 +564,16 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
         runs_.finish();
         return;
     }
-    // Most places lie far from everything drawn: the box of all the estimates answers for them.
+    // Most runs lie far from everything drawn: the box of all the estimates answers for them. A run
+    // near it is asked node by node only of the estimates near it (moved back once to where the
+    // run's nodes were painted).
     pixel_rect drawn_box;
     for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
-    // Asked of every node of a run split: the common answer is worked out in the loop asking it.
-    const auto near_drawn = [&](const pixel_rect& place) {
-        return std::any_of(drawn_estimates_.begin(), drawn_estimates_.end(),
-                           [&](const pixel_rect& r) { return r.meets(place); });
-    };
-    runs_.finish(
-        [&](const reuse_runs::member& m, pixel_shift shift) __attribute__((always_inline)) {
-            const pixel_rect place = m.reach.offset(shift.dx, shift.dy);
-            return !place.meets(drawn_box) || !near_drawn(place);
-        },
-        [&](const pixel_rect& reach, pixel_shift shift) { return !reach.offset(shift.dx, shift.dy).meets(drawn_box); });
+    runs_.finish([&](const pixel_rect& whole, pixel_shift shift, std::vector<pixel_rect>& near) {
+        if (!whole.offset(shift.dx, shift.dy).meets(drawn_box)) return;
+        for (const pixel_rect& r : drawn_estimates_)
+            if (const pixel_rect back = r.offset(-shift.dx, -shift.dy); back.meets(whole)) near.push_back(back);
+    });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
         run.ahead =
@@ -671,6 +668,17 @@ bool reuse_plan::reuse_whole(std::size_t begin, std::size_t end, const pixel_rec
         if (!ink_checked)
             if (const pixel_rect* rect = last_ink_.in_the_way(reach, first.shift, own_ink_begin, own_ink_end))
                 return blocked_by(rect, true);
+        // Stretches one after another in the plan's list (most runs are one stretch, or its part)
+        // are the run's nodes as they lie there.
+        bool in_one_piece = true;
+        for (std::size_t i = begin; i < end && in_one_piece; ++i)
+            in_one_piece = candidates_[i].is_stretch() &&
+                           (i == begin || candidates_[i].members_begin == candidates_[i - 1].members_end);
+        if (in_one_piece) {
+            runs_.add_copy_of(first.shift, first.claimed_itself, reach, stretch_members_, first.members_begin,
+                              candidates_[end - 1].members_end);
+            return true;
+        }
         runs_.add_copy(first.shift, first.claimed_itself, reach, [&](std::vector<reuse_runs::member>& members) {
             for (std::size_t i = begin; i < end; ++i) {
                 const candidate& c = candidates_[i];

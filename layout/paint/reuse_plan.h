@@ -263,7 +263,9 @@ private:
     bool nudged_part_ = false;
     // Working lists, kept from paint to paint so that a paint allocates nothing.
     std::vector<candidate> candidates_;
-    // The first stretch_count_ are the nodes of the stretches; the list only grows.
+    // The first stretch_count_ are the nodes of the stretches; the list only grows. It stays as it
+    // is once the candidates are found (the children of nodes given up claim their ink with them,
+    // in no stretch), so that a run copied may name its nodes in it.
     std::vector<reuse_runs::member> stretch_members_;
     std::size_t stretch_count_ = 0;
     void grow_stretch_members();

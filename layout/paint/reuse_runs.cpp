@@ -1,9 +1,10 @@
 #include "layout/paint/reuse_runs.h"
 
 void reuse_runs::clear() {
-    copies_.clear();
+    // A hash table cleared whitens all its buckets, however few it holds: an empty one is left alone.
+    if (!copies_.empty()) copies_.clear();
     members_.clear();
-    kept_.clear();
+    if (!kept_.empty()) kept_.clear();
     kept_records_.clear();
 }
 
@@ -33,18 +34,14 @@ const reuse_runs::kept_run* reuse_runs::kept_at(const ceq* first) const {
     return found == kept_.end() ? nullptr : &found->second;
 }
 
-qv::platform::pixel_rect reuse_runs::reach_of_members(std::size_t begin, std::size_t end) const {
-    qv::platform::pixel_bounds all;
-    for (std::size_t m = begin; m < end; ++m) all.add(members_[m].reach);
-    return all.rect();
-}
-
 void reuse_runs::note_tails(const copy_run& run) const {
-    if (tails_.size() < members_.size()) tails_.resize(members_.size());
-    qv::platform::pixel_rect from_here = members_[run.members_end - 1].reach;
+    const std::vector<member>& members = *run.list;
+    std::vector<qv::platform::pixel_rect>& tails = tails_of(run);
+    if (tails.size() < members.size()) tails.resize(members.size());
+    qv::platform::pixel_rect from_here = members[run.members_end - 1].reach;
     for (std::size_t m = run.members_end; m-- > run.members_begin;) {
-        from_here = from_here.united(members_[m].reach);
-        tails_[m] = from_here;
+        from_here = from_here.united(members[m].reach);
+        tails[m] = from_here;
     }
     run.tails_known = true;
 }

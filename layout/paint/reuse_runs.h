@@ -5,6 +5,7 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -28,8 +29,9 @@ public:
         painted_node* record = nullptr;
     };
     // A run copied: how far it moves, whether its nodes claimed their pieces of ink themselves, its
-    // nodes [members_begin, members_end) in the list of members, whether it is copied before the
-    // walk draws anything, and whether the walk has come to it.
+    // nodes [members_begin, members_end) in its list of members (the runs' own, or one the plan
+    // keeps), whether it is copied before the walk draws anything, and whether the walk has come to
+    // it.
     struct copy_run {
         pixel_shift shift;
         bool claimed = false;
@@ -41,6 +43,7 @@ public:
         qv::platform::pixel_rect whole;
         // Whether what each of its nodes takes with those after it is known (reach_from()).
         mutable bool tails_known = false;
+        const std::vector<member>* list = nullptr;
     };
     // A run kept: its last node, whether one of its nodes is on the picture's edge, and the painter's
     // records of its nodes after the first, [records_begin, records_end) in the list of kept records
@@ -67,7 +70,14 @@ public:
         const std::size_t begin = members_.size();
         fill(members_);
         if (members_.size() == begin) return;
-        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole};
+        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole, false, &members_};
+    }
+    // A run copied whose nodes are [begin, end) of `list`, a list that holds them as they are until the
+    // runs are cleared (a row's nodes, gathered by the plan, are not copied into the runs' own).
+    void add_copy_of(pixel_shift shift, bool claimed, const qv::platform::pixel_rect& whole,
+                     const std::vector<member>& list, std::size_t begin, std::size_t end) {
+        if (end == begin) return;
+        copies_[list[begin].node] = {shift, claimed, begin, end, false, false, whole, false, &list};
     }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // The same, its records appended by `fill(records)` straight into the runs' own list.
@@ -77,25 +87,20 @@ public:
         fill(kept_records_);
         kept_[first] = {last, on_edge, begin, kept_records_.size()};
     }
-    // Splits the runs whose nodes claimed their ink where their nodes change from those that may go
-    // ahead to those that may not (`may_go_ahead(node, shift)`), marking each part; then notes what
-    // each node takes with those after it.
-    // `all_go_ahead(reach, shift)` may say at once that every node of a run whose nodes take the
-    // pixels `reach` may go ahead (a place far from everything drawn), so that none is asked alone.
-    template <typename Fn, typename All>
-    void finish(Fn&& may_go_ahead, All&& all_go_ahead);
-    template <typename Fn>
-    void finish(Fn&& may_go_ahead) {
-        finish(may_go_ahead, [](const qv::platform::pixel_rect&, pixel_shift) { return false; });
-    }
-    void finish() {
-        finish([](const member&, pixel_shift) { return false; });
-    }
+    // Marks the runs whose nodes claimed their ink to go ahead, splitting each where its nodes change
+    // from those that may go ahead to those that may not. `near(whole, shift, out)` lists in `out` the
+    // places a node of a run taking the pixels `whole` and moved by `shift` may not go ahead into,
+    // moved back by the shift to where the run's nodes were painted (so that each node's own pixels
+    // are compared as they are); none: every node of the run goes ahead.
+    template <typename Near>
+    void finish(Near&& near);
+    // No run goes ahead.
+    void finish() {}
 
     // The run copied from `first`, and the run kept from `first` (null: none starts there).
     const copy_run* copy_at(const ceq* first) const;
     const kept_run* kept_at(const ceq* first) const;
-    const member& member_of(const copy_run& run, std::size_t i) const { return members_[run.members_begin + i]; }
+    const member& member_of(const copy_run& run, std::size_t i) const { return (*run.list)[run.members_begin + i]; }
     // The records of a kept run's nodes after its first, in order.
     std::span<const kept_record> records_of(const kept_run& run) const {
         return std::span<const kept_record>(kept_records_)
@@ -106,7 +111,7 @@ public:
     qv::platform::pixel_rect reach_from(const copy_run& run, std::size_t i) const {
         if (i == 0) return run.whole;
         if (!run.tails_known) note_tails(run);
-        return tails_[run.members_begin + i];
+        return tails_of(run)[run.members_begin + i];
     }
     // Where the pixels of the run from its i-th node land.
     qv::platform::pixel_rect place_of(const copy_run& run, std::size_t i) const {
@@ -114,7 +119,7 @@ public:
     }
     // The claimed pieces of ink of the run's nodes from its i-th on.
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
-        return {member_of(run, i).pieces_begin, members_[run.members_end - 1].pieces_end};
+        return {member_of(run, i).pieces_begin, (*run.list)[run.members_end - 1].pieces_end};
     }
     // Every run copied (each part of one split by finish()).
     template <typename Fn>
@@ -129,51 +134,95 @@ public:
     }
 
 private:
+    // The pixels the members [from, to) take together.
+    static qv::platform::pixel_rect reach_of(const member* from, const member* to) {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (const member* m = from; m != to; ++m) {
+            const qv::platform::pixel_rect& r = m->reach;
+            if (r.is_empty()) [[unlikely]]
+                continue;
+            left = std::min(left, r.left), top = std::min(top, r.top);
+            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+        }
+        return left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
+    }
     // Notes what each node of the run takes with those after it, for a walk that cannot copy the
     // nodes before it (rare: most runs are copied from their first node).
     void note_tails(const copy_run& run) const;
-    // The pixels the members [begin, end) take together.
-    qv::platform::pixel_rect reach_of_members(std::size_t begin, std::size_t end) const;
     std::unordered_map<const ceq*, copy_run> copies_;
     // Working lists of finish(), kept from paint to paint.
     std::vector<std::pair<const ceq*, copy_run>> added_;
     std::vector<member> members_;
-    // The pixels each member takes with those after it in its run, worked out for the runs that ask.
+    // The places the nodes of the run being split may not go ahead into.
+    std::vector<qv::platform::pixel_rect> near_places_;
+    // The pixels each member takes with those after it in its run, worked out for the runs that ask:
+    // beside the runs' own list, and beside the other list the runs' members lie in.
     mutable std::vector<qv::platform::pixel_rect> tails_;
+    mutable std::vector<qv::platform::pixel_rect> tails_of_other_;
+    std::vector<qv::platform::pixel_rect>& tails_of(const copy_run& run) const {
+        return run.list == &members_ ? tails_ : tails_of_other_;
+    }
     std::unordered_map<const ceq*, kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
 
-template <typename Fn, typename All>
-void reuse_runs::finish(Fn&& may_go_ahead, All&& all_go_ahead) {
+template <typename Near>
+void reuse_runs::finish(Near&& near) {
     std::vector<std::pair<const ceq*, copy_run>>& added = added_;
     added.clear();
+    std::vector<qv::platform::pixel_rect>& places = near_places_;
     for (auto& entry : copies_) {
         copy_run& run = entry.second;
         // Runs found inside nodes given up are not among the places copies land: they never go ahead.
         if (!run.claimed) continue;
-        if (all_go_ahead(run.whole, run.shift)) {
+        places.clear();
+        near(run.whole, run.shift, places);
+        if (places.empty()) {
             run.ahead = true;
             continue;
         }
+        // Most nodes lie away from all the places: the box of them all answers for those, asked
+        // across first (a run goes across), and only when it is met are the places asked.
+        const qv::platform::pixel_rect* const places_begin = places.data();
+        const qv::platform::pixel_rect* const places_end = places_begin + places.size();
+        qv::platform::pixel_bounds all_places;
+        for (const qv::platform::pixel_rect* p = places_begin; p != places_end; ++p) all_places.add(*p);
+        const qv::platform::pixel_rect box = all_places.rect();
+        const auto goes_ahead = [&](const qv::platform::pixel_rect& reach) __attribute__((always_inline)) {
+            if (reach.right <= box.left || box.right <= reach.left || reach.bottom <= box.top ||
+                box.bottom <= reach.top)
+                return true;
+            for (const qv::platform::pixel_rect* p = places_begin; p != places_end; ++p)
+                if (reach.meets(*p)) return false;
+            return true;
+        };
         // A new part begins wherever a node goes ahead and the one before it does not, or the other
-        // way round; each part takes the pixels of its own nodes (a run not split, its own already:
-        // most are not, so the pixels are gathered only for the parts of one split).
-        const std::size_t end = run.members_end;
+        // way round; each part takes the pixels of its own nodes.
+        const std::size_t begin = run.members_begin, end = run.members_end;
+        const member* const first = run.list->data() + begin;
+        const member* const last = run.list->data() + end;
         const pixel_shift shift = run.shift;
-        bool part_ahead = may_go_ahead(members_[run.members_begin], shift);
+        // Each part is found by a loop asking only where its nodes go, and then its pixels gathered
+        // by another (two short loops keep their sums in registers); a run not split keeps the pixels
+        // it was added with.
+        bool part_ahead = goes_ahead(first->reach);
         run.ahead = part_ahead;
         // The part being ended; a pointer into `added` stays good until the next part is added.
         copy_run* part = &run;
-        for (std::size_t i = run.members_begin + 1; i < end; ++i) {
-            if (may_go_ahead(members_[i], shift) == part_ahead) continue;
+        const member* part_first = first;
+        for (;;) {
+            const member* m = part_first + 1;
+            while (m != last && goes_ahead(m->reach) == part_ahead) ++m;
+            if (m == last && part == &run) break;
+            part->members_end = begin + static_cast<std::size_t>(m - first);
+            part->whole = reach_of(part_first, m);
+            if (m == last) break;
             part_ahead = !part_ahead;
-            part->members_end = i;
-            part->whole = reach_of_members(part->members_begin, i);
-            added.emplace_back(members_[i].node, copy_run{shift, run.claimed, i, end, part_ahead, false, {}});
+            added.emplace_back(
+                m->node, copy_run{shift, run.claimed, part->members_end, end, part_ahead, false, {}, false, run.list});
             part = &added.back().second;
+            part_first = m;
         }
-        if (part != &run) part->whole = reach_of_members(part->members_begin, end);
     }
     for (auto& [first, run] : added) copies_.emplace(first, run);
 }

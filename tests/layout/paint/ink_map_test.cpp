@@ -37,6 +37,25 @@ TEST(InkMap, APieceIsClaimedOnceAndOnlyWhereItIs) {
     EXPECT_FALSE(same_place.claim({0, 0, 4, 4}, {}));
 }
 
+// A map is made afresh at every paint from the paint's list, in the room the last one had: every
+// piece starts unclaimed, whether the list came in order (taken over as it is) or not (merged).
+TEST(InkMap, AMapMadeAgainStartsUnclaimed) {
+    const std::vector<pixel_rect> in_order{{0, 0, 11, 10}, {10, 0, 21, 10}, {20, 0, 31, 10}};
+    const std::vector<pixel_rect> out_of_order{{20, 0, 31, 10}, {0, 0, 11, 10}, {10, 0, 21, 10}};
+    ink_map map;
+    for (const std::vector<pixel_rect>* listed : {&in_order, &out_of_order, &in_order}) {
+        std::vector<pixel_rect> pieces = *listed;
+        map.assign(pieces);
+        for (const pixel_rect& r : in_order) ASSERT_TRUE(map.claim(r, {0, 2}));
+        EXPECT_FALSE(map.claim(in_order[1], {0, 2}));
+        EXPECT_TRUE(map.only_moving_by({0, 0, 31, 10}, {0, 2}));
+    }
+    std::vector<pixel_rect> none;
+    map.assign(none);
+    EXPECT_FALSE(map.claim(in_order[0], {}));
+    EXPECT_TRUE(map.only_moving_by({0, 0, 31, 10}, {}));
+}
+
 TEST(InkMap, AnAreaIsReusableOnlyWhereAllItsInkGoesOneWay) {
     struct step {
         pixel_rect area;

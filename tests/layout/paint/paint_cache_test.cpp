@@ -167,4 +167,47 @@ TEST_F(PaintCache, ARecordFoundFromTheOneBeforeIsTheRecordLookedUp) {
     children = living;
 }
 
+// Pruning makes the living records again in the room the table had: records made afterwards (more
+// than the living ones filled) are found, and stay where they were made, as in a table never pruned.
+TEST_F(PaintCache, RecordsMadeAfterPruningAreFoundWhereTheyWereMade) {
+    record_all();
+    std::vector<ceq*> kept;
+    for (int i = 0; i < k_children; ++i) {
+        ceq* n = children[static_cast<std::size_t>(i)];
+        if (i % 6 == 0)
+            kept.push_back(n);
+        else
+            ceq_delete(n);
+    }
+    cache.prune(root);
+    ASSERT_EQ(cache.size(), kept.size());
+    constexpr int k_more = 700;
+    std::vector<ceq*> more;
+    std::vector<painted_node*> at;
+    for (int i = 0; i < k_more; ++i) {
+        ceq* n = new ceq(ceq_kind_char, 0, 'a' + i % 26);
+        ceq_append_siblings(kept.front(), n);
+        more.push_back(n);
+        painted_node& r = cache.of(n);
+        r.box.set(-i, 3 * i, 1, 3 * i + 2);
+        at.push_back(&r);
+    }
+    EXPECT_EQ(cache.size(), kept.size() + k_more);
+    const paint_cache::record_finder finder = cache.finder();
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const painted_node* r = cache.find_record(kept[k]);
+        ASSERT_NE(r, nullptr) << "kept child " << 6 * k;
+        EXPECT_EQ(finder.find(kept[k]), r) << "kept child " << 6 * k;
+        EXPECT_EQ(r->box.left, static_cast<int>(6 * k)) << "kept child " << 6 * k;
+    }
+    for (int i = 0; i < k_more; ++i) {
+        const ceq* n = more[static_cast<std::size_t>(i)];
+        EXPECT_EQ(cache.find_record(n), at[static_cast<std::size_t>(i)]) << "new child " << i;
+        EXPECT_EQ(finder.find(n), at[static_cast<std::size_t>(i)]) << "new child " << i;
+        EXPECT_EQ(at[static_cast<std::size_t>(i)]->box.top, 3 * i) << "new child " << i;
+    }
+    children = kept;
+    children.insert(children.end(), more.begin(), more.end());
+}
+
 }  // namespace

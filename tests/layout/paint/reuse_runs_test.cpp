@@ -47,8 +47,13 @@ TEST_F(ReuseRuns, EachNodeTakesItsPixelsAndThoseAfterIt) {
 
 TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
     runs.add_copy({5, 0}, true, members);
-    // The second node lands near something drawn this paint.
-    runs.finish([&](const reuse_runs::member& m, pixel_shift) { return m.node != nodes[1].get(); });
+    // The second node lands near something drawn this paint (the place, moved back by the run's
+    // shift, meets its pixels only: its neighbours' reach ends, and starts, on the place's edges).
+    runs.finish([](const pixel_rect& whole, pixel_shift shift, std::vector<pixel_rect>& near) {
+        EXPECT_EQ(whole, (pixel_rect{0, 0, 41, 12}));
+        EXPECT_EQ(shift, (pixel_shift{5, 0}));
+        near.push_back({11, 4, 20, 6});
+    });
     struct part {
         int first;
         std::size_t size;
@@ -78,10 +83,50 @@ TEST_F(ReuseRuns, ARunSplitsWhereItsNodesStopGoingAhead) {
     EXPECT_EQ(ahead, 2);
 }
 
+// A run may name its nodes in a list the plan keeps rather than in the runs' own: it answers as a
+// run of the runs' own would, beside one, and its parts once split name theirs in the same list.
+TEST_F(ReuseRuns, ARunNamingItsNodesInAnotherListAnswersAsOneOfItsOwn) {
+    const std::vector<reuse_runs::member> row = members;
+    std::vector<std::unique_ptr<ceq>> others;
+    std::vector<reuse_runs::member> own;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(std::make_unique<ceq>(ceq_kind_char, 0, 'x'));
+        own.push_back({others.back().get(),
+                       {100 + 10 * i, 0, 111 + 10 * i, 12},
+                       static_cast<std::size_t>(10 + i),
+                       static_cast<std::size_t>(11 + i)});
+    }
+    runs.add_copy_of({5, 0}, true, {0, 0, 41, 12}, row, 0, 4);
+    runs.add_copy({0, 3}, true, own);
+    const reuse_runs::copy_run* named = runs.copy_at(nodes[0].get());
+    const reuse_runs::copy_run* owned = runs.copy_at(others[0].get());
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(owned, nullptr);
+    // Asked in turn, what each node takes with those after it is each run's own.
+    EXPECT_EQ(runs.reach_from(*owned, 1), (pixel_rect{110, 0, 131, 12}));
+    EXPECT_EQ(runs.reach_from(*named, 2), (pixel_rect{20, 0, 41, 12}));
+    EXPECT_EQ(runs.reach_from(*owned, 2), (pixel_rect{120, 0, 131, 12}));
+    EXPECT_EQ(runs.reach_from(*named, 1), (pixel_rect{10, 0, 41, 12}));
+    EXPECT_EQ(runs.member_of(*named, 3).node, nodes[3].get());
+    EXPECT_EQ(runs.pieces_of(*named, 1), (std::pair<std::size_t, std::size_t>{1, 4}));
+    EXPECT_EQ(runs.pieces_of(*owned, 1), (std::pair<std::size_t, std::size_t>{11, 13}));
+
+    // Split where its second node meets what is drawn, its parts still name their nodes in the list.
+    runs.finish([](const pixel_rect&, pixel_shift, std::vector<pixel_rect>& near) { near.push_back({11, 4, 20, 6}); });
+    const reuse_runs::copy_run* after = runs.copy_at(nodes[2].get());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(runs.size_of(*after), 2u);
+    EXPECT_EQ(runs.member_of(*after, 1).node, nodes[3].get());
+    EXPECT_EQ(runs.reach_from(*after, 0), (pixel_rect{20, 0, 41, 12}));
+    EXPECT_EQ(runs.reach_from(*after, 1), (pixel_rect{30, 0, 41, 12}));
+    EXPECT_EQ(runs.reach_from(*owned, 1), (pixel_rect{110, 0, 131, 12}));
+}
+
 TEST_F(ReuseRuns, RunsWhoseNodesDidNotClaimTheirInkNeverGoAhead) {
     runs.add_copy({5, 0}, false, members);
     runs.add_kept(nodes[0].get(), nodes[3].get(), true);
-    runs.finish([](const reuse_runs::member&, pixel_shift) { return true; });
+    // Nothing drawn is near.
+    runs.finish([](const pixel_rect&, pixel_shift, std::vector<pixel_rect>&) {});
     const reuse_runs::copy_run* run = runs.copy_at(nodes[0].get());
     ASSERT_NE(run, nullptr);
     EXPECT_FALSE(run->ahead);
