@@ -23,12 +23,7 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
         for (; i < size; ++i) {
             const pixel_rect& r = listed[i];
             if (r.is_empty() || (i > 0 && corner_order(r, listed[i - 1]))) break;
-            piece& p = out[i];
-            p.rect = r;
-            p.shift = {};
-            p.claimed = 0;
-            reach = std::max(reach, r.right);
-            reach_at[i] = reach;
+            take(out[i], reach_at[i], r, reach);
         }
         if (i == size) return;
     }
@@ -63,12 +58,7 @@ void ink_map::merge_stretches(std::vector<pixel_rect>& pieces) {
     int reach = INT_MIN;
     const auto add = [&](const pixel_rect& r) {
         if (r.is_empty()) return;
-        piece& p = pieces_[n];
-        p.rect = r;
-        p.shift = {};
-        p.claimed = 0;
-        reach = std::max(reach, r.right);
-        reach_[n] = reach;
+        take(pieces_[n], reach_[n], r, reach);
         ++n;
     };
     while (count > 1) {

@@ -6,6 +6,7 @@
 // kept, or copied to a new place, where every piece of ink in them goes the same way: else the
 // ink going away would stay behind in them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -83,6 +84,15 @@ private:
         // compiler, which would then read the map's place again after every claim).
         std::uint32_t claimed = 0;
     };
+    // Takes `r` as a piece, unclaimed, noting beside it the furthest right edge up to it (`reach`,
+    // grown by it).
+    [[gnu::always_inline]] static void take(piece& p, int& reach_at, const qv::platform::pixel_rect& r, int& reach) {
+        p.rect = r;
+        p.shift = {};
+        p.claimed = 0;
+        reach = std::max(reach, r.right);
+        reach_at = reach;
+    }
     // Ordered by left, top, right, bottom; reach_[i] is the furthest right edge of pieces_[0..i], so
     // that a search can start at the first piece that may reach an area.
     std::vector<piece> pieces_;

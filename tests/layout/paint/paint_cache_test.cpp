@@ -42,6 +42,18 @@ protected:
         }
         return at;
     }
+    // All but every sixth child leave the tree; answers those that stay.
+    std::vector<ceq*> keep_every_sixth() {
+        std::vector<ceq*> kept;
+        for (int i = 0; i < k_children; ++i) {
+            ceq* n = children[static_cast<std::size_t>(i)];
+            if (i % 6 == 0)
+                kept.push_back(n);
+            else
+                ceq_delete(n);
+        }
+        return kept;
+    }
 
     ceq* root = nullptr;
     std::vector<ceq*> children;
@@ -89,15 +101,7 @@ TEST_F(PaintCache, AClearedOrEmptyTableFindsNothing) {
 
 TEST_F(PaintCache, PruningForgetsOnlyTheRecordsOfNodesGone) {
     record_all();
-    // All but every sixth child leave the tree.
-    std::vector<ceq*> kept;
-    for (int i = 0; i < k_children; ++i) {
-        ceq* n = children[static_cast<std::size_t>(i)];
-        if (i % 6 == 0)
-            kept.push_back(n);
-        else
-            ceq_delete(n);
-    }
+    const std::vector<ceq*> kept = keep_every_sixth();
     cache.prune(root);
     EXPECT_EQ(cache.size(), kept.size());
     const paint_cache::record_finder finder = cache.finder();
@@ -171,14 +175,7 @@ TEST_F(PaintCache, ARecordFoundFromTheOneBeforeIsTheRecordLookedUp) {
 // than the living ones filled) are found, and stay where they were made, as in a table never pruned.
 TEST_F(PaintCache, RecordsMadeAfterPruningAreFoundWhereTheyWereMade) {
     record_all();
-    std::vector<ceq*> kept;
-    for (int i = 0; i < k_children; ++i) {
-        ceq* n = children[static_cast<std::size_t>(i)];
-        if (i % 6 == 0)
-            kept.push_back(n);
-        else
-            ceq_delete(n);
-    }
+    const std::vector<ceq*> kept = keep_every_sixth();
     cache.prune(root);
     ASSERT_EQ(cache.size(), kept.size());
     constexpr int k_more = 700;
