@@ -144,7 +144,13 @@ int ctempl_delimited_fence<Code>::layout(ceqn* eqn, ceq* node) const {
     ceq* first = nullptr;  // the left delimiter, or the only one
     ceq* second = nullptr;
     if (eqn == nullptr || !get_template_boxes(node, both ? 3 : 2, &box, &first, &second)) return 0;
-    for (ceq* c = node->first_child; c != nullptr; c = c->next) c->size_level = node->size_index();
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) {
+        if (c->size_level == node->size_index()) continue;
+        c->size_level = node->size_index();
+        // A box an edit gave another level was laid out (before the fence) at that one: it is laid
+        // out again at the level it keeps here, as a layout from scratch finds it.
+        if (c->kind == ceq_kind_box) eqn->layout_node(c);
+    }
 
     float exact = 0.0f;
     const int t = stroke_thickness(eqn, node, first, &exact);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/model/ceq_tree.h"
 #include "core/services/ceq_walk.h"
+#include "editing/editor/ceqn_selection_targets.h"
 #include "editing/editor_fixture.h"
 #include "layout/templates/matrix/ctempl_matrix.h"
 #include "platform/ui_services/ui_services.h"
@@ -204,6 +206,28 @@ TEST_F(AttributeActions, AnIntegralAtSymbolLevelComesBackAtItsIntegralLevel) {
     ASSERT_TRUE(step("undo"));
     EXPECT_EQ(sign->size_index(), index);
     EXPECT_EQ(editor->font_size_pt_for_node(sign) > 0, true);
+}
+
+// A fence gives its box its own level when laid out, after the box. A size given to all of the box
+// (the box with it) must leave the box laid out at the level it keeps, as a layout from scratch lays
+// it out: the box is not left at the size that only its content takes.
+TEST_F(AttributeActions, ASizeGivenToAllOfAFencesBoxLaysOutAsALayoutFromScratch) {
+    for (const char* content : {"\\B{\\T(0,0){\\B{\\C(pq)}\\V(3)\\V(4)}\\C(r)}",
+                                "\\B{\\T(0,0){\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}"
+                                "\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}}\\V(3)\\V(4)}}"}) {
+        load(content);
+        // Alt and a click on the box's content selects the whole box.
+        myrect pos, ext;
+        editor->absolute_boxes(editor->root->first_child->first_child->first_child, pos, ext);
+        ASSERT_TRUE(step("alt+click " + std::to_string((pos.left + pos.right) / 2 - editor->origin.x) + "," +
+                         std::to_string((pos.top + pos.bottom) / 2 - editor->origin.y)));
+        ASSERT_EQ(ceqn_selection_shape(*editor).shape, ceqn_selection_targets::whole_box) << content;
+        for (const char* size : {"size 1", "size 2", "size 0"}) {
+            ASSERT_TRUE(step(size)) << content;
+            const auto [incremental, afresh] = layout_and_layout_afresh();
+            EXPECT_EQ(incremental, afresh) << content << ", after " << size;
+        }
+    }
 }
 
 TEST_F(AttributeActions, ReadersGiveTheCommonValueOrNothing) {
