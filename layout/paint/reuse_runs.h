@@ -5,7 +5,6 @@
 // earlier lies where that node lands) copies the rest from the next one. A run kept stays where it
 // is, and the walk passes over its nodes at once.
 
-#include <climits>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -136,15 +135,9 @@ public:
 private:
     // The pixels the members [from, to) take together.
     static qv::platform::pixel_rect reach_of(const member* from, const member* to) {
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        for (const member* m = from; m != to; ++m) {
-            const qv::platform::pixel_rect& r = m->reach;
-            if (r.is_empty()) [[unlikely]]
-                continue;
-            left = std::min(left, r.left), top = std::min(top, r.top);
-            right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
-        }
-        return left <= right ? qv::platform::pixel_rect{left, top, right, bottom} : qv::platform::pixel_rect{};
+        qv::platform::pixel_bounds bounds;
+        for (const member* m = from; m != to; ++m) bounds.add(m->reach);
+        return bounds.rect();
     }
     // Notes what each node of the run takes with those after it, for a walk that cannot copy the
     // nodes before it (rare: most runs are copied from their first node).
