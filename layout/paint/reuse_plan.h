@@ -4,12 +4,13 @@
 // the erase; the drawing walk then asks it which runs to keep or copy and which unchanged nodes it
 // draws again.
 //
-// The rectangle a node keeps (or copies) reaches a pixel beyond its ink, and glyphs are set close,
-// so it holds the edges of its neighbours' ink too. That is only sound while every piece of ink in
-// it goes the same way as the node: a neighbour that moves off, changes or goes leaves its old
-// pixels behind in a kept rectangle, and a copy would carry them along. The picture's ink is known
-// piece by piece from the last paint (ink_map); each node reused claims its own pieces, and a
-// node whose rectangle meets ink not going its way is drawn again instead.
+// The rectangle a node keeps (or copies) holds its ink: a drawn character's is that ink alone, any
+// other node's reaches a pixel beyond its extent too. Glyphs are set close, so it may hold the edges
+// of its neighbours' ink as well. That is only sound while every piece of ink in it goes the same way
+// as the node: a neighbour that moves off, changes or goes leaves its old pixels behind in a kept
+// rectangle, and a copy would carry them along. The picture's ink is known piece by piece from the
+// last paint (ink_map); each node reused claims its own pieces, and a node whose rectangle meets ink
+// not going its way is drawn again instead.
 //
 // Neighbouring siblings going the same way are asked as one run (reuse_runs): one rectangle kept,
 // or copied, for a row of unchanged letters, split only where something stands in the way. A run
