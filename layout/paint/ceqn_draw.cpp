@@ -213,6 +213,8 @@ bool ceqn_draw::resize_buffers(dc_t* reference) {
         buffers_ready = 0;
         return false;
     }
+    // Only what is drawn on the work picture is ever asked for.
+    previous_dc->keep_drawn_area(false);
     work_ink_.push_back(work_bitmap->bounds());
     buffers_ready = 1;
     return true;
@@ -233,8 +235,10 @@ int ceqn_draw::paint() {
     // Only what changed since the last paint is brought over to the previous picture: what was
     // drawn on the work picture between paints, what is erased now and what is drawn now. Before
     // this paint the two pictures agreed everywhere else.
-    qv::platform::dirty_area changed = work_dc->take_drawn_area();
-    const qv::platform::dirty_area between_paints = changed;
+    qv::platform::dirty_area& changed = paint_changed_;
+    work_dc->take_drawn_area(changed);
+    qv::platform::dirty_area& between_paints = paint_between_;
+    between_paints = changed;
     // Drawn on between paints where the previous picture did not take the last paint first (not by
     // this painter's caret or selection): neither picture is known to hold the last paint there, so
     // nothing of it is reused.
@@ -250,13 +254,15 @@ int ceqn_draw::paint() {
     walk_kept_ = {};
     if (!buffers_fresh_) unsettled_ = &between_paints;
     erase_background(work_dc.get(), eqn->root, a, b);
-    changed.add(work_dc->take_drawn_area());
+    work_dc->take_drawn_area(paint_taken_);
+    changed.add(paint_taken_);
     work_dc->take_drawn_bounds();
     draw_equation(work_dc.get(), a, b);
     unsettled_ = nullptr;
     last_ink_.assign(next_ink_);
     next_ink_.clear();
-    const qv::platform::dirty_area drawn = work_dc->take_drawn_area();
+    const qv::platform::dirty_area& drawn = paint_taken_;
+    work_dc->take_drawn_area(paint_taken_);
     work_ink_.insert(work_ink_.end(), drawn.rects().begin(), drawn.rects().end());
     changed.add(drawn);
     if (buffers_fresh_) {
@@ -268,7 +274,6 @@ int ceqn_draw::paint() {
         // something is drawn over it between paints.
         note_previous_stale(changed);
     }
-    previous_dc->take_drawn_area();
     painted_origin_ = origin;
     painted_bounds_ = eqn->bounds;
     painted_scale_ = static_cast<int>(eqn->scale);
@@ -356,7 +361,6 @@ void ceqn_draw::settle_previous(const pixel_rect& device) {
         qv::platform::pieces_outside(s, device, [&](const pixel_rect& piece) { rest.push_back(piece); });
     }
     previous_stale_.swap(rest);
-    previous_dc->take_drawn_area();
     if (previous_stale_.size() > k_most_stale_places) settle_previous_everywhere();
 }
 
@@ -373,7 +377,6 @@ void ceqn_draw::settle_previous_everywhere() {
     }
     for (const pixel_rect& s : previous_stale_) previous_takes(s);
     previous_stale_.clear();
-    previous_dc->take_drawn_area();
 }
 
 void ceqn_draw::settle_before_drawing(dc_t* dc, const pixel_rect& logical) {
@@ -462,7 +465,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
         if (coloured)
             work_ink_.push_back(to_pixel_rect(origin).intersect(to_pixel_rect(eqn->bounds)).offset(-o.x, -o.y));
         if (in_rects) {
-            for (const pixel_rect& r : erase_cut_) dc->fill_rect(r, brush{});
+            work_dc->fill_rects(erase_cut_, brush{});
             return;
         }
     } else {

@@ -180,6 +180,11 @@ private:
     std::vector<qv::platform::pixel_rect> previous_stale_rest_;
     static constexpr std::size_t k_most_stale_places = 64;
     void note_previous_stale(const qv::platform::dirty_area& changed);
+    // What a paint changed, what was drawn between paints, and an area just taken from the work
+    // picture: kept from paint to paint, so that taking them allocates nothing.
+    qv::platform::dirty_area paint_changed_;
+    qv::platform::dirty_area paint_between_;
+    qv::platform::dirty_area paint_taken_;
     // Brings the previous picture up to date within `device` (or everywhere), from the work picture,
     // which must still hold there what the last paint left.
     void settle_previous(const qv::platform::pixel_rect& device);

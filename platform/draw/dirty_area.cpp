@@ -38,6 +38,9 @@ void dirty_area::add(const pixel_rect& r) {
             ++i;
         }
     }
+    // Room for the most it keeps and the one past them, at once: an area that grows rectangle by
+    // rectangle would otherwise reallocate four times on its way there.
+    if (rects_.capacity() == 0) rects_.reserve(max_rects + 1);
     rects_.push_back(next);
     if (rects_.size() <= max_rects) return;
     std::size_t best_i = 0, best_j = 1;

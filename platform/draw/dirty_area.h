@@ -21,7 +21,11 @@ public:
 
     void add(const pixel_rect& r);
     void add(const dirty_area& other);
+    // Emptied, its storage kept for the next rectangles.
     void clear() { rects_.clear(); }
+    // The two areas trade rectangles and storage: a painter that takes a context's area every paint
+    // and hands its own emptied one back allocates nothing once both have grown.
+    void swap(dirty_area& other) noexcept { rects_.swap(other.rects_); }
 
     bool is_empty() const { return rects_.empty(); }
     // Non-empty rectangles; they may overlap.

@@ -613,11 +613,15 @@ bitmap* memory_dc::select_bitmap(bitmap* b) {
 
 dirty_area memory_dc::take_drawn_area() { return std::exchange(drawn_, dirty_area{}); }
 
+void memory_dc::take_drawn_area(dirty_area& into) {
+    into.clear();
+    into.swap(drawn_);
+}
+
 void memory_dc::record(const pixel_rect& device) {
     ++drawing_calls_;
     if (bitmap_ == nullptr) return;
-    const pixel_rect inside = device.intersect(bitmap_->bounds());
-    drawn_.add(inside);
+    if (keeps_drawn_area_) drawn_.add(device.intersect(bitmap_->bounds()));
     drawn_bounds_ = drawn_bounds_.united(device.normalized());
 }
 
@@ -797,6 +801,24 @@ void memory_dc::fill_rect(const pixel_rect& r, const brush& b) {
     note_reach(reach);
     const pixel_rect part = reach.intersect(bitmap_->bounds());
     if (!part.is_empty()) fill_device_rects(std::span<const pixel_rect>(&part, 1), b);
+}
+
+void memory_dc::fill_rects(std::span<const pixel_rect> rects, const brush& b) {
+    if (!bitmap_ || !bitmap_->is_valid() || !paints(b)) return;
+    // Past as many as a record keeps one by one, each is filled on its own, so that every part is
+    // recorded as fill_rect records it.
+    if (rects.size() > dirty_area::max_rects) {
+        for (const pixel_rect& r : rects) fill_rect(r, b);
+        return;
+    }
+    pixel_rect parts[dirty_area::max_rects];
+    std::size_t count = 0;
+    for (const pixel_rect& r : rects) {
+        const pixel_rect reach = bounded_offset(r.normalized(), window_origin());
+        note_reach(reach);
+        if (const pixel_rect part = reach.intersect(bitmap_->bounds()); !part.is_empty()) parts[count++] = part;
+    }
+    if (count > 0) fill_device_rects(std::span<const pixel_rect>(parts, count), b);
 }
 
 void memory_dc::fill_region(const region& rgn, const brush& b) {

@@ -45,6 +45,16 @@ public:
     // last take_drawn_area, which also starts the record afresh.
     const dirty_area& drawn_area() const { return drawn_; }
     dirty_area take_drawn_area();
+    // The same into `into` (emptied first), whose storage the record goes on in: taken every paint,
+    // the area is then never allocated again.
+    void take_drawn_area(dirty_area& into);
+    // Whether drawing calls keep the record of drawn_area (they do unless told otherwise): a picture
+    // whose record no one reads is spared keeping it. The reach of take_drawn_bounds and the count
+    // of drawing_calls are kept either way.
+    void keep_drawn_area(bool keep) {
+        keeps_drawn_area_ = keep;
+        if (!keep) drawn_.clear();
+    }
     // The smallest rectangle of device pixels covering what drawing calls since the last
     // take_drawn_bounds (which also starts it afresh) would have changed on a bitmap without edges:
     // what one node's drawing touches, also where the picture cut it.
@@ -66,6 +76,9 @@ public:
     void fill_path_smooth(const draw_path& path, fill_mode mode) override;
     void stroke_path_smooth(const draw_path& path, double width) override;
     void fill_rect(const pixel_rect& r, const brush& b) override;
+    // Each rectangle in turn as fill_rect fills it, in one go: a painter's erase around the places it
+    // reuses is a few rectangles, each of which would otherwise be set up on its own.
+    void fill_rects(std::span<const pixel_rect> rects, const brush& b);
     void fill_region(const region& rgn, const brush& b) override;
     void text_out(int x, int baseline_y, std::u16string_view codes) override;
     void draw_glyph(std::uint16_t code, const glyph_transform& t) override;
@@ -99,6 +112,7 @@ private:
     dirty_area drawn_;
     pixel_rect drawn_bounds_;
     std::uint64_t drawing_calls_ = 0;
+    bool keeps_drawn_area_ = true;
     int dot_phase_ = 0;  // position in the dot pattern, carried from one line to the next
 };
 

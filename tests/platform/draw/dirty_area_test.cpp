@@ -89,6 +89,11 @@ std::vector<call> calls() {
              scoped_rop2 mode(dc, rop2::not_xor_pen);
              dc.fill_rect({30, 40, 90, 70}, brush{brush_style::solid, rgb_black});
          }},
+        {"rectangle fills in one go",
+         [](memory_dc& dc, memory_dc&) {
+             const pixel_rect parts[] = {{10, 10, 60, 30}, {150, 120, 260, 230}, {-20, 60, 5, 80}};
+             dc.fill_rects(parts, brush{brush_style::solid, rgb_color{0, 120, 0}});
+         }},
         {"region fill",
          [](memory_dc& dc, memory_dc&) {
              region r(pixel_rect{10, 10, 60, 30});
@@ -185,6 +190,93 @@ TEST(DrawnArea, EveryCallRecordsThePixelsItChanges) {
             EXPECT_TRUE(dc.drawn_area().is_empty());
         }
     }
+}
+
+// A painter's erase fills its rectangles in one call: pixels, record, reach and count of calls are
+// those of filling them one by one, in plain and mixing modes, over and past the picture's edges,
+// and past as many rectangles as a record keeps apart.
+TEST(DrawnArea, RectangleFillsInOneGoAreThoseOfOneByOne) {
+    struct fill_case {
+        const char* name;
+        std::vector<pixel_rect> rects;
+        rop2 mode;
+    };
+    std::vector<pixel_rect> many;
+    for (int i = 0; i < 20; ++i) many.push_back({12 * i - 30, 5 * i, 12 * i - 22, 5 * i + 30});
+    const std::vector<fill_case> cases = {
+        {"apart", {{10, 10, 60, 30}, {150, 120, 200, 190}}, rop2::copy_pen},
+        {"overlapping, inverted twice", {{10, 10, 60, 30}, {40, 20, 90, 50}}, rop2::not_xor_pen},
+        {"past the edges and empty", {{-40, -40, 10, 300}, {30, 30, 30, 90}, {230, 190, 400, 260}}, rop2::copy_pen},
+        {"more than a record keeps apart", many, rop2::copy_pen},
+        {"more than a record keeps apart, mixed", many, rop2::xor_pen},
+        {"none", {}, rop2::copy_pen},
+    };
+    for (const pixel_point origin : {pixel_point{0, 0}, pixel_point{-3, 7}}) {
+        for (const fill_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at origin " + std::to_string(origin.x) + "," +
+                         std::to_string(origin.y));
+            bitmap one_by_one_bm(page_w, page_h), in_one_go_bm(page_w, page_h);
+            std::mt19937 gen(11);
+            for (int y = 0; y < page_h; ++y)
+                for (int x = 0; x < page_w; ++x) {
+                    const rgb_color pixel = rgb_color::from_pixel(static_cast<std::uint32_t>(gen()));
+                    one_by_one_bm.set_pixel(x, y, pixel);
+                    in_one_go_bm.set_pixel(x, y, pixel);
+                }
+            memory_dc one_by_one, in_one_go;
+            one_by_one.select_bitmap(&one_by_one_bm);
+            in_one_go.select_bitmap(&in_one_go_bm);
+            const brush b{brush_style::solid, rgb_color{200, 30, 90}};
+            for (memory_dc* dc : {&one_by_one, &in_one_go}) {
+                dc->set_window_origin(origin);
+                dc->set_rop2(c.mode);
+            }
+            for (const pixel_rect& r : c.rects) one_by_one.fill_rect(r, b);
+            in_one_go.fill_rects(c.rects, b);
+            for (int y = 0; y < page_h; ++y)
+                for (int x = 0; x < page_w; ++x)
+                    ASSERT_EQ(in_one_go_bm.pixel(x, y), one_by_one_bm.pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(in_one_go.drawn_area().rects(), one_by_one.drawn_area().rects());
+            EXPECT_EQ(in_one_go.take_drawn_bounds(), one_by_one.take_drawn_bounds());
+            EXPECT_EQ(in_one_go.drawing_calls(), one_by_one.drawing_calls());
+        }
+    }
+}
+
+// A painter takes the record into an area of its own every paint, and keeps none for a picture it
+// only copies into: the record taken is the one kept so far, and not keeping it leaves the reach
+// and the count of calls as they would be.
+TEST(DrawnArea, TakenIntoAnAreaOrNotKept) {
+    bitmap bm(page_w, page_h);
+    memory_dc dc, other;
+    dc.select_bitmap(&bm);
+    other.select_bitmap(&bm);
+    dirty_area into;
+    into.add(pixel_rect{0, 0, 5, 5});  // what it held before is gone
+    dc.fill_rect({2, 2, 8, 8}, brush{});
+    dc.fill_rect({100, 100, 120, 110}, brush{});
+    other.fill_rect({2, 2, 8, 8}, brush{});
+    other.fill_rect({100, 100, 120, 110}, brush{});
+    dc.take_drawn_area(into);
+    EXPECT_EQ(into.rects(), other.take_drawn_area().rects());
+    EXPECT_TRUE(dc.drawn_area().is_empty());
+    dc.fill_rect({30, 30, 40, 40}, brush{});
+    dc.take_drawn_area(into);
+    EXPECT_EQ(into.rects(), (std::vector<pixel_rect>{{30, 30, 40, 40}}));
+
+    const std::uint64_t calls = dc.drawing_calls();
+    dc.take_drawn_bounds();
+    dc.fill_rect({50, 50, 60, 70}, brush{});
+    dc.keep_drawn_area(false);
+    EXPECT_TRUE(dc.drawn_area().is_empty()) << "what it kept is let go";
+    dc.fill_rect({-10, 80, 20, 90}, brush{});
+    dc.bit_blt({150, 10}, 20, 20, dc, {0, 0});
+    EXPECT_TRUE(dc.drawn_area().is_empty());
+    EXPECT_EQ(dc.drawing_calls(), calls + 3);
+    EXPECT_EQ(dc.take_drawn_bounds(), (pixel_rect{-10, 10, 170, 90}));
+    dc.keep_drawn_area(true);
+    dc.fill_rect({30, 30, 40, 40}, brush{});
+    EXPECT_EQ(dc.drawn_area().rects(), (std::vector<pixel_rect>{{30, 30, 40, 40}}));
 }
 
 TEST(DrawnArea, SelectingABitmapStartsTheRecordAfresh) {
