@@ -19,11 +19,13 @@ struct row_metrics {
     float descent;
 };
 
-row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
-    const float size = eqn->to_layout(eqn->font_size_pt_for_node(box));
+row_metrics metrics_at(const ceqn* eqn, float points) {
+    const float size = eqn->to_layout(points);
     const float s = eqn->spacings[spacing_baseline_displacement].value;
     return {size * (percent - s) / percent, size * s / percent};
 }
+
+row_metrics metrics_of(const ceqn* eqn, const ceq* box) { return metrics_at(eqn, eqn->font_size_pt_for_node(box)); }
 
 // Not laid out, or laid out and marked to be laid out again.
 bool is_dirty(const ceq* n) { return (n->flags & (CEQ_LAID_OUT | CEQ_NEEDS_LAYOUT)) != CEQ_LAID_OUT; }
@@ -358,10 +360,10 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
 
 void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr) return;
-    const row_metrics m = metrics_of(eqn, box);
+    const float points = eqn->font_size_pt_for_node(box);
+    const row_metrics m = metrics_at(eqn, points);
     eqn->font_name_for_node(box, box->cell.name);
     box->cell.face = eqn->face_for_node(box);
-    const float points = eqn->font_size_pt_for_node(box);
     if (points > 0) box->cell.size = points;
     box->cell.myfont::measure(static_cast<float>(eqn->scale));
     const int width = trunc_to_int(m.ascent * 0.5f);
