@@ -198,11 +198,15 @@ private:
 // left sibling, its right neighbour past any zero-width marks and whether that neighbour is the
 // last; a new mark right after the child has no old place to measure from, and a mark passed over
 // that changed may stand where a node was taken out (the neighbour past the marks is then another
-// one).
+// one). A neighbour followed by changed children is the last neither before nor after the change
+// when an unchanged child stands after the last change: unchanged children keep their order, so
+// that one followed the neighbour before too.
 class change_reach {
 public:
-    // The walk starts at `first`, with no changed child before it.
-    explicit change_reach(const ceq* first) : dirty_(dirty_or_null(first)) {}
+    // The walk starts at `first`, with no changed child before it; `unchanged_after` says whether a
+    // child that did not change follows the row's last change.
+    change_reach(const ceq* first, bool unchanged_after)
+        : dirty_(dirty_or_null(first)), unchanged_after_(unchanged_after) {}
 
     bool reaches(const ceq* c) {
         const ceq* next = c->next;
@@ -213,7 +217,7 @@ public:
             right = right->next;
             reached = dirty_or_null(right);
         }
-        if (!reached) reached = right == nullptr || dirty_or_null(right->next);
+        if (!reached) reached = right == nullptr || (!unchanged_after_ && dirty_or_null(right->next));
         // A change before a run of zero-width marks reaches the node after them.
         previous_dirty_ = dirty_ || (previous_dirty_ && ceqn_is_row_mark(c));
         // Worked out a step ahead, as the next child's.
@@ -223,6 +227,7 @@ public:
 
 private:
     bool dirty_;
+    bool unchanged_after_;
     bool previous_dirty_ = false;
 };
 
@@ -308,7 +313,7 @@ ceq* start_of_row_end(const row_survey& s, ceq* settled) {
 // Places the children from c on (the walk has placed those before): from their advances, worked
 // out anew only where they can have changed; the box's size, baseline and extent follow.
 void place_from(ceqn* eqn, ceq* box, row_walk& walk, ceq* c, const row_survey& s) {
-    change_reach reach(c);
+    change_reach reach(c, s.last_changed != s.last);
     ceq* settled = start_of_settled_children(s, box->first_child);
     for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
     // Past the last change a child keeps its advance unless nothing but marks follows it: its
