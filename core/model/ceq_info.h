@@ -75,7 +75,8 @@ public:
     std::int32_t slots[k_multibox_slot_count] = {};
 };
 
-class cinfo_align : public ceq_info {
+// Final: a template's layout tells its record by its type alone (ctempl_align_of).
+class cinfo_align final : public ceq_info {
 public:
     bool is_kind_of(const char* class_name) const override;
     ceq_info* copy() const override;

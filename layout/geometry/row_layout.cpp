@@ -19,11 +19,13 @@ struct row_metrics {
     float descent;
 };
 
-row_metrics metrics_of(const ceqn* eqn, const ceq* box) {
-    const float size = eqn->to_layout(eqn->font_size_pt_for_node(box));
+row_metrics metrics_at(const ceqn* eqn, float points) {
+    const float size = eqn->to_layout(points);
     const float s = eqn->spacings[spacing_baseline_displacement].value;
     return {size * (percent - s) / percent, size * s / percent};
 }
+
+row_metrics metrics_of(const ceqn* eqn, const ceq* box) { return metrics_at(eqn, eqn->font_size_pt_for_node(box)); }
 
 // Not laid out, or laid out and marked to be laid out again.
 bool is_dirty(const ceq* n) { return (n->flags & (CEQ_LAID_OUT | CEQ_NEEDS_LAYOUT)) != CEQ_LAID_OUT; }
@@ -196,11 +198,15 @@ private:
 // left sibling, its right neighbour past any zero-width marks and whether that neighbour is the
 // last; a new mark right after the child has no old place to measure from, and a mark passed over
 // that changed may stand where a node was taken out (the neighbour past the marks is then another
-// one).
+// one). A neighbour followed by changed children is the last neither before nor after the change
+// when an unchanged child stands after the last change: unchanged children keep their order, so
+// that one followed the neighbour before too.
 class change_reach {
 public:
-    // The walk starts at `first`, with no changed child before it.
-    explicit change_reach(const ceq* first) : dirty_(dirty_or_null(first)) {}
+    // The walk starts at `first`, with no changed child before it; `unchanged_after` says whether a
+    // child that did not change follows the row's last change.
+    change_reach(const ceq* first, bool unchanged_after)
+        : dirty_(dirty_or_null(first)), unchanged_after_(unchanged_after) {}
 
     bool reaches(const ceq* c) {
         const ceq* next = c->next;
@@ -211,7 +217,7 @@ public:
             right = right->next;
             reached = dirty_or_null(right);
         }
-        if (!reached) reached = right == nullptr || dirty_or_null(right->next);
+        if (!reached) reached = right == nullptr || (!unchanged_after_ && dirty_or_null(right->next));
         // A change before a run of zero-width marks reaches the node after them.
         previous_dirty_ = dirty_ || (previous_dirty_ && ceqn_is_row_mark(c));
         // Worked out a step ahead, as the next child's.
@@ -221,6 +227,7 @@ public:
 
 private:
     bool dirty_;
+    bool unchanged_after_;
     bool previous_dirty_ = false;
 };
 
@@ -306,7 +313,7 @@ ceq* start_of_row_end(const row_survey& s, ceq* settled) {
 // Places the children from c on (the walk has placed those before): from their advances, worked
 // out anew only where they can have changed; the box's size, baseline and extent follow.
 void place_from(ceqn* eqn, ceq* box, row_walk& walk, ceq* c, const row_survey& s) {
-    change_reach reach(c);
+    change_reach reach(c, s.last_changed != s.last);
     ceq* settled = start_of_settled_children(s, box->first_child);
     for (; c != settled; c = c->next) walk.place(eqn, c, reach.reaches(c));
     // Past the last change a child keeps its advance unless nothing but marks follows it: its
@@ -358,10 +365,10 @@ void place_row(ceqn* eqn, ceq* box, int default_baseline, bool incremental) {
 
 void ceqn_layout_empty_box(ceqn* eqn, ceq* box) {
     if (eqn == nullptr || box == nullptr) return;
-    const row_metrics m = metrics_of(eqn, box);
+    const float points = eqn->font_size_pt_for_node(box);
+    const row_metrics m = metrics_at(eqn, points);
     eqn->font_name_for_node(box, box->cell.name);
     box->cell.face = eqn->face_for_node(box);
-    const float points = eqn->font_size_pt_for_node(box);
     if (points > 0) box->cell.size = points;
     box->cell.myfont::measure(static_cast<float>(eqn->scale));
     const int width = trunc_to_int(m.ascent * 0.5f);

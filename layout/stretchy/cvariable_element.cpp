@@ -1,6 +1,7 @@
 #include "layout/stretchy/cvariable_element.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceq.h"
@@ -83,13 +84,25 @@ const cvariable_element* const k_classes[] = {
     &cvariable_rsqrt::instance,
 };
 
-const cvariable_element* class_serving(std::int32_t code) {
+const cvariable_element* find_class_serving(std::int32_t code) {
     const cvariable_traits* t = cvariable_traits_of(code);
     if (t == nullptr) return nullptr;
     for (const cvariable_element* e : k_classes) {
         if (e->code() == t->instance) return e;
     }
     return nullptr;
+}
+
+// Each code's class, found once: a template's layout asks it of its stretchy node (a fraction's
+// bar two or three times) every time it is laid out.
+const cvariable_element* class_serving(std::int32_t code) {
+    static const auto serving = [] {
+        std::array<const cvariable_element*, cvariable_code_count> table{};
+        for (std::int32_t c = 0; c < cvariable_code_count; ++c)
+            table[static_cast<std::size_t>(c)] = find_class_serving(c);
+        return table;
+    }();
+    return code >= 0 && code < cvariable_code_count ? serving[static_cast<std::size_t>(code)] : nullptr;
 }
 
 }  // namespace

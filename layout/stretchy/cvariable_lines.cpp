@@ -1,6 +1,7 @@
 #include "layout/stretchy/cvariable_lines.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
@@ -16,7 +17,16 @@ float stroke_gap(const ceqn* eqn) { return eqn->to_layout(1.0f); }
 }  // namespace
 
 const cvariable_hline* cvariable_hline::of(const ceq* node) {
-    return dynamic_cast<const cvariable_hline*>(cvariable_element::of(node));
+    // The line class of each code, cast once: a fraction asks it of its bar at every layout.
+    static const auto lines = [] {
+        std::array<const cvariable_hline*, cvariable_code_count> table{};
+        for (std::int32_t c = 0; c < cvariable_code_count; ++c)
+            table[static_cast<std::size_t>(c)] = dynamic_cast<const cvariable_hline*>(cvariable_element::for_code(c));
+        return table;
+    }();
+    if (node == nullptr || node->kind != ceq_kind_stretchy) return nullptr;
+    const std::int32_t code = node->subkind;
+    return code >= 0 && code < cvariable_code_count ? lines[static_cast<std::size_t>(code)] : nullptr;
 }
 
 void cvariable_hline::stretch(ceqn* eqn, ceq* node, int length, int thickness) const {

@@ -1,5 +1,7 @@
 #include "layout/templates/ctempl_frame.h"
 
+#include <typeinfo>
+
 #include "core/base/failure_codes.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
@@ -140,7 +142,10 @@ ceq* ctempl_new_node(std::int32_t code, bool with_record) {
 }
 
 cinfo_align* ctempl_align_of(const ceq* node) {
-    return node != nullptr ? dynamic_cast<cinfo_align*>(node->info) : nullptr;
+    // The record's type, compared, rather than a cast's walk of the hierarchy: every template's
+    // layout asks it, and nothing derives from cinfo_align.
+    ceq_info* info = node != nullptr ? node->info : nullptr;
+    return info != nullptr && typeid(*info) == typeid(cinfo_align) ? static_cast<cinfo_align*>(info) : nullptr;
 }
 
 void ctempl_write_parameters(ctempl_shape shape, mystring* out, const ceq* node) {

@@ -15,8 +15,8 @@ constexpr std::int32_t k_align_bottom = 2;
 
 // A spacing length at the node's font size, in layout units before rounding.
 float spacing_length(const ceqn* eqn, const ceq* node, spacing_index index) {
-    if (eqn == nullptr || node == nullptr || index < 0 || index >= ceqn_spacing_count) return 0.0f;
-    return eqn->cunit_to_layout(eqn->spacings[index], ctempl_level_points(eqn, node));
+    if (eqn == nullptr || node == nullptr) return 0.0f;
+    return ctempl_spacing_at(eqn, ctempl_level_points(eqn, node), index);
 }
 
 }  // namespace
@@ -25,6 +25,11 @@ float ctempl_level_points(const ceqn* eqn, const ceq* node) {
     const float base = eqn->base_size_pt();
     const cunit* size = const_cast<ceqn*>(eqn)->size_unit(node->size_index());
     return size != nullptr ? cunit_in_points(*size, base) : base;
+}
+
+float ctempl_spacing_at(const ceqn* eqn, float points, spacing_index index) {
+    if (eqn == nullptr || index < 0 || index >= ceqn_spacing_count) return 0.0f;
+    return eqn->cunit_to_layout(eqn->spacings[index], points);
 }
 
 void ctempl_setup_cell(const ceqn* eqn, ceq* node) {

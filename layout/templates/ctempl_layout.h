@@ -29,6 +29,9 @@ int ctempl_spacing(const ceqn* eqn, const ceq* node, spacing_index index);
 int ctempl_spacing_truncated(const ceqn* eqn, const ceq* node, spacing_index index);
 // The same before any rounding, for the few lengths a family keeps fractional.
 float ctempl_spacing_exact(const ceqn* eqn, const ceq* node, spacing_index index);
+// A spacing length before any rounding at `points` (a node's ctempl_level_points), for a layout
+// that reads several lengths at one node's size.
+float ctempl_spacing_at(const ceqn* eqn, float points, spacing_index index);
 
 // The box around the children ((0, 0) to the furthest right and bottom of any child), the baseline
 // (from the box's top) and the ink from the children.

@@ -55,7 +55,10 @@ int stroke_thickness(ceqn* eqn, const ceq* node, const ceq* ruled, const ceq* st
 void setup_cell(ceqn* eqn, ceq* node, bool own_face) {
     ctempl_setup_cell(eqn, node);
     if (!own_face) return;
-    node->cell.face = eqn->face_for_node(node);
+    // The cell was just measured in the plain face: only another face is measured again.
+    const std::int32_t face = eqn->face_for_node(node);
+    if (face == node->cell.face) return;
+    node->cell.face = face;
     node->cell.myfont::measure(static_cast<float>(eqn->scale));
 }
 
@@ -90,8 +93,10 @@ void layout_vertical(ceqn* eqn, ceq* node) {
     if (!get_template_boxes(node, 3, &den, &num, &bar)) return;
     const int rise = ctempl_spacing_truncated(eqn, num, spacing_numerator_height);
     const int depth = ctempl_spacing_truncated(eqn, den, spacing_denominator_depth);
-    const int over = ctempl_spacing_truncated(eqn, node, spacing_bar_overhang);
-    const int gap = std::max(ctempl_spacing_truncated(eqn, node, spacing_min_gap_to_bar), 0);
+    // The fraction's own lengths, and its em, at its level's size.
+    const float points = ctempl_level_points(eqn, node);
+    const int over = trunc_to_int(ctempl_spacing_at(eqn, points, spacing_bar_overhang));
+    const int gap = std::max(trunc_to_int(ctempl_spacing_at(eqn, points, spacing_min_gap_to_bar)), 0);
     float exact = 0.0f;
     const int t = stroke_thickness(eqn, node, node, bar, true, true, &exact);
     setup_cell(eqn, node, true);
@@ -113,7 +118,7 @@ void layout_vertical(ceqn* eqn, ceq* node) {
     // The denominator's baseline lies "Denominator depth" below the bar, as measured from the top
     // of an em whose part below the baseline is "Baseline displacement" percent; its ink keeps at
     // least the least gap from the bar.
-    const float em = eqn->to_layout(ctempl_level_points(eqn, node));
+    const float em = eqn->to_layout(points);
     const float below_pct = eqn->spacings[spacing_baseline_displacement].value;
     const float above = em * (k_percent - below_pct) / k_percent;
     const float below = em * below_pct / k_percent;

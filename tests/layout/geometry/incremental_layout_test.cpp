@@ -412,10 +412,13 @@ TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
     // whether or not the new nodes raise the row's baseline, the row ends as a layout from scratch
     // places it.
     struct stretch_case {
-        const char* row;          // '|' an alignment mark, any other character typed
+        const char* row;          // '|' an alignment mark, '+' the plus symbol, any other character typed
         std::vector<int> before;  // where new nodes go, as indices into the row before any went in
         bool tall;                // fractions, which raise the row's baseline, rather than signs
         const char* what;
+        // Every node at script size, where a sign that ends the row is spaced as an ordinary
+        // symbol: a node before it is spaced anew when a change makes it stop or start ending it.
+        bool script = false;
     };
     const stretch_case cases[] = {
         {"abcdefghijklmnop", {}, false, "nothing changed"},
@@ -431,25 +434,37 @@ TEST_F(IncrementalLayout, ARowPlacedAgainInStretchesMatchesAFullLayout) {
         {"abcdefg|-hijk||lmnop", {7}, true, "a taller node right before marks and a sign"},
         {"abcdefg|-hijk||-lmnop", {14}, false, "a change between marks before a sign"},
         {"|abcdefghijklmnop|", {16, 1}, false, "marks at both ends"},
+        {"abcdefg+", {8}, false, "a sign that ends a script row no longer does", true},
+        {"abcdefg+", {8}, true, "a taller node after a sign that ended a script row", true},
+        {"abcdefg+hijk", {8}, false, "a change after a sign, unchanged children after it", true},
+        {"abcdefg+hijk", {8, 12}, false, "a change after a sign and one at the row's end", true},
+        {"abcdefg+|", {9}, false, "a change past a mark after the last sign", true},
     };
     for (const stretch_case& c : cases) {
         for (const bool note_lost : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (note_lost ? ", the row's note lost" : ""));
             ceq_free_tree(eqn->root);
-            root = ceq_new_box(0, 0);
+            const std::int32_t level = c.script ? ceq_level_script : 0;
+            root = ceq_new_box(0, level);
             eqn->set_root(root);
+            const auto at_level = [level](ceq* n) {
+                n->size_level = level;
+                return n;
+            };
             for (const char* p = c.row; *p != '\0'; ++p) {
                 if (*p == '|') {
-                    append(ceq_new(ceq_kind_align, 0, 0));
+                    append(at_level(ceq_new(ceq_kind_align, 0, 0)));
+                } else if (*p == '+') {
+                    append(at_level(qv::test::styled_char(ceq_char_symbol, ceqn_symbol_plus)));
                 } else {
-                    append(qv::test::styled_char(ceq_char_typed, static_cast<unsigned char>(*p)));
+                    append(at_level(qv::test::styled_char(ceq_char_typed, static_cast<unsigned char>(*p))));
                 }
             }
             eqn->invalidate_node_forced(root);
             // From the last place to the first, so that each index still names the node it did.
             for (const int at : c.before) {
                 ceq* node = c.tall ? ctempl_vertical_fraction::new_node(cvariable_code_horizontal_line)
-                                   : qv::test::styled_char(ceq_char_typed, '+');
+                                   : at_level(qv::test::styled_char(ceq_char_typed, '+'));
                 if (ceq* next = child(at); next != nullptr) {
                     ceq_insert_before(next, node);
                 } else {
