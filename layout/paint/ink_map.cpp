@@ -8,6 +8,12 @@ using qv::platform::pixel_rect;
 
 void ink_map::assign(std::vector<pixel_rect>& pieces) {
     next_ = 0;
+    // The pieces claimed in the last map are not claimed in this one. Once in four billion maps the
+    // count comes round, and the old claims are cleared.
+    if (++paint_ == 0) {
+        for (piece& p : pieces_) p.paint = 0;
+        paint_ = 1;
+    }
     // Sized once and filled in place: a paint lists a piece for each node it kept, copied or drew.
     const std::size_t size = pieces.size();
     pieces_.resize(size);
@@ -16,16 +22,27 @@ void ink_map::assign(std::vector<pixel_rect>& pieces) {
     // its children's), none empty: they are taken over in the pass that finds them so.
     {
         const pixel_rect* const listed = pieces.data();
-        piece* const out = pieces_.data();
-        int* const reach_at = reach_.data();
+        const pixel_rect* const listed_end = listed + size;
+        piece* out = pieces_.data();
+        int* reach_at = reach_.data();
         int reach = INT_MIN;
-        std::size_t i = 0;
-        for (; i < size; ++i) {
-            const pixel_rect& r = listed[i];
-            if (r.is_empty() || (i > 0 && corner_order(r, listed[i - 1]))) break;
-            take(out[i], reach_at[i], r, reach);
+        // The left edge of the piece before: one further left is out of order at once, and only one
+        // on the same left edge is ordered by its other edges.
+        int left_before = INT_MIN;
+        const pixel_rect* r = listed;
+        for (; r != listed_end; ++r, ++out, ++reach_at) {
+            // Its edges are read before the map is written (which might be the list, to the compiler).
+            const int left = r->left, right = r->right;
+            if (right <= left || r->bottom <= r->top) break;
+            if (left <= left_before) [[unlikely]] {
+                if (left < left_before || (r != listed && corner_order(*r, r[-1]))) break;
+            }
+            left_before = left;
+            reach = std::max(reach, right);
+            out->rect = *r;
+            *reach_at = reach;
         }
-        if (i == size) return;
+        if (r == listed_end) return;
     }
     merge_stretches(pieces);
 }
@@ -95,8 +112,8 @@ bool ink_map::claim_searching(const pixel_rect& wanted, pixel_shift shift) {
     auto at = std::lower_bound(pieces_.begin(), pieces_.end(), wanted,
                                [](const piece& p, const pixel_rect& r) { return corner_order(p.rect, r); });
     for (; at != pieces_.end() && at->rect == wanted; ++at) {
-        if (at->claimed != 0) continue;
-        at->claimed = 1;
+        if (claimed(*at)) continue;
+        at->paint = paint_;
         at->shift = shift;
         next_ = static_cast<std::size_t>(at - pieces_.begin()) + 1;
         return true;
@@ -112,7 +129,7 @@ const pixel_rect* ink_map::in_the_way(const pixel_rect& area, pixel_shift shift,
         static_cast<std::size_t>(std::upper_bound(reach_.begin(), reach_.end(), area.left) - reach_.begin());
     const std::size_t size = pieces_.size();
     // Most pieces near a run are its own, going its way: that is asked first.
-    const auto in_the_way = [&](const piece& p) { return !(p.claimed != 0 && p.shift == shift) && p.rect.meets(area); };
+    const auto in_the_way = [&](const piece& p) { return !(claimed(p) && p.shift == shift) && p.rect.meets(area); };
     // The pieces before those passed over, then those after them.
     if (i < claimed_begin && claimed_begin < claimed_end) {
         const std::size_t stop = std::min(claimed_begin, size);

@@ -35,8 +35,8 @@ public:
         // Nodes claim in the order they were painted, which is mostly the pieces' order: the piece
         // after the last one claimed is tried first.
         if (const auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(next_); at < pieces_.end()) {
-            if (at->claimed == 0 && at->rect == wanted) {
-                at->claimed = 1;
+            if (at->paint != paint_ && at->rect == wanted) {
+                at->paint = paint_;
                 at->shift = shift;
                 ++next_;
                 return true;
@@ -80,16 +80,17 @@ private:
     struct piece {
         qv::platform::pixel_rect rect;
         pixel_shift shift;
-        // Set once claimed (a word, not a bool: a byte written may be any other field to the
-        // compiler, which would then read the map's place again after every claim).
-        std::uint32_t claimed = 0;
+        // The map's paint it was claimed in (a word, not a bool: a byte written may be any other
+        // field to the compiler, which would then read the map's place again after every claim). A
+        // piece taken into the map is unclaimed without its claim being cleared: the map's paint
+        // is new.
+        std::uint32_t paint = 0;
     };
+    bool claimed(const piece& p) const { return p.paint == paint_; }
     // Takes `r` as a piece, unclaimed, noting beside it the furthest right edge up to it (`reach`,
     // grown by it).
     [[gnu::always_inline]] static void take(piece& p, int& reach_at, const qv::platform::pixel_rect& r, int& reach) {
         p.rect = r;
-        p.shift = {};
-        p.claimed = 0;
         reach = std::max(reach, r.right);
         reach_at = reach;
     }
@@ -97,6 +98,7 @@ private:
     // that a search can start at the first piece that may reach an area.
     std::vector<piece> pieces_;
     std::vector<int> reach_;
+    std::uint32_t paint_ = 0;   // counts the maps made: a piece claimed in this one has it
     std::size_t next_ = 0;      // the piece after the last one claimed
     std::size_t searches_ = 0;  // claims that did not find their piece at next_
 };

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,14 +68,15 @@ public:
         const std::size_t begin = members_.size();
         fill(members_);
         if (members_.size() == begin) return;
-        copies_[members_[begin].node] = {shift, claimed, begin, members_.size(), false, false, whole, false, &members_};
+        copies_.emplace_back(members_[begin].node,
+                             copy_run{shift, claimed, begin, members_.size(), false, false, whole, false, &members_});
     }
     // A run copied whose nodes are [begin, end) of `list`, a list that holds them as they are until the
     // runs are cleared (a row's nodes, gathered by the plan, are not copied into the runs' own).
     void add_copy_of(pixel_shift shift, bool claimed, const qv::platform::pixel_rect& whole,
                      const std::vector<member>& list, std::size_t begin, std::size_t end) {
         if (end == begin) return;
-        copies_[list[begin].node] = {shift, claimed, begin, end, false, false, whole, false, &list};
+        copies_.emplace_back(list[begin].node, copy_run{shift, claimed, begin, end, false, false, whole, false, &list});
     }
     void add_kept(const ceq* first, const ceq* last, bool on_edge, std::span<const kept_record> records = {});
     // The same, its records appended by `fill(records)` straight into the runs' own list.
@@ -84,7 +84,7 @@ public:
     void add_kept(const ceq* first, const ceq* last, bool on_edge, Fill&& fill) {
         const std::size_t begin = kept_records_.size();
         fill(kept_records_);
-        kept_[first] = {last, on_edge, begin, kept_records_.size()};
+        kept_.emplace_back(first, kept_run{last, on_edge, begin, kept_records_.size()});
     }
     // Marks the runs whose nodes claimed their ink to go ahead, splitting each where its nodes change
     // from those that may go ahead to those that may not. `near(whole, shift, out)` lists in `out` the
@@ -94,7 +94,7 @@ public:
     template <typename Near>
     void finish(Near&& near);
     // No run goes ahead.
-    void finish() {}
+    void finish() { index_firsts(); }
 
     // The run copied from `first`, and the run kept from `first` (null: none starts there).
     const copy_run* copy_at(const ceq* first) const;
@@ -120,16 +120,23 @@ public:
     std::pair<std::size_t, std::size_t> pieces_of(const copy_run& run, std::size_t i) const {
         return {member_of(run, i).pieces_begin, (*run.list)[run.members_end - 1].pieces_end};
     }
-    // Every run copied (each part of one split by finish()).
+    // Every run copied (each part of one split by finish()), the last added first. (The order does
+    // not change the picture, but the painter settles the previous picture under the runs in it:
+    // around a fraction put into a row, this order, which the runs kept when they were held in a
+    // hash table, settles it in one piece fewer than the order they were added in.)
     template <typename Fn>
     void for_each_copy(Fn&& fn) const {
-        for (const auto& entry : copies_) fn(entry.second);
+        for (auto entry = parts_.rbegin(); entry != parts_.rend(); ++entry) fn(entry->second);
+        for (auto entry = copies_.rbegin(); entry != copies_.rend(); ++entry) fn(entry->second);
     }
-    // The runs marked to go ahead (after finish()), to be confirmed or dropped by the painter.
+    // The runs marked to go ahead (after finish()), to be confirmed or dropped by the painter, in
+    // the same order.
     template <typename Fn>
     void for_each_ahead(Fn&& fn) {
-        for (auto& entry : copies_)
-            if (entry.second.ahead) fn(entry.second);
+        for (auto entry = parts_.rbegin(); entry != parts_.rend(); ++entry)
+            if (entry->second.ahead) fn(entry->second);
+        for (auto entry = copies_.rbegin(); entry != copies_.rend(); ++entry)
+            if (entry->second.ahead) fn(entry->second);
     }
 
 private:
@@ -142,9 +149,25 @@ private:
     // Notes what each node of the run takes with those after it, for a walk that cannot copy the
     // nodes before it (rare: most runs are copied from their first node).
     void note_tails(const copy_run& run) const;
-    std::unordered_map<const ceq*, copy_run> copies_;
-    // Working lists of finish(), kept from paint to paint.
-    std::vector<std::pair<const ceq*, copy_run>> added_;
+    // The runs, each by its first node (a node begins one run at most), in the order added: a paint
+    // adds a few, which are looked for among them; past a few, among their first nodes sorted,
+    // once finish() has sorted them. The lists keep their room from paint to paint (a hash table
+    // would take and free a node for every run).
+    template <typename Run>
+    using by_first = std::vector<std::pair<const ceq*, Run>>;
+    using index = std::vector<std::pair<const ceq*, std::size_t>>;
+    static constexpr std::size_t k_most_looked_along = 8;
+    void index_firsts();
+    // Where the run from `first` is in the sorted list (null: none there).
+    static const std::size_t* find_in(const index& sorted, const ceq* first);
+    // The runs copied as added, and the parts finish() split from them (added after them, so that
+    // a run is where it was while the parts are added).
+    by_first<copy_run> copies_;
+    by_first<copy_run> parts_;
+    // Every run copied, and every run kept, by first node (index < copies_.size(): in copies_, else
+    // in parts_), when there are more than a few.
+    index copies_sorted_;
+    index kept_sorted_;
     std::vector<member> members_;
     // The places the nodes of the run being split may not go ahead into.
     std::vector<qv::platform::pixel_rect> near_places_;
@@ -155,13 +178,13 @@ private:
     std::vector<qv::platform::pixel_rect>& tails_of(const copy_run& run) const {
         return run.list == &members_ ? tails_ : tails_of_other_;
     }
-    std::unordered_map<const ceq*, kept_run> kept_;
+    by_first<kept_run> kept_;
     std::vector<kept_record> kept_records_;
 };
 
 template <typename Near>
 void reuse_runs::finish(Near&& near) {
-    std::vector<std::pair<const ceq*, copy_run>>& added = added_;
+    by_first<copy_run>& added = parts_;
     added.clear();
     std::vector<qv::platform::pixel_rect>& places = near_places_;
     for (auto& entry : copies_) {
@@ -195,27 +218,36 @@ void reuse_runs::finish(Near&& near) {
         const member* const first = run.list->data() + begin;
         const member* const last = run.list->data() + end;
         const pixel_shift shift = run.shift;
-        // Each part is found by a loop asking only where its nodes go, and then its pixels gathered
-        // by another (two short loops keep their sums in registers); a run not split keeps the pixels
-        // it was added with.
+        // The first part is found by a loop asking only where its nodes go: a run not split keeps the
+        // pixels it was added with. Once split, its first part's pixels are gathered by another loop
+        // (two short loops keep their sums in registers), and each later part's as it is found.
         bool part_ahead = goes_ahead(first->reach);
         run.ahead = part_ahead;
-        // The part being ended; a pointer into `added` stays good until the next part is added.
-        copy_run* part = &run;
-        const member* part_first = first;
+        // (Each loop is spelled out for either kind of part: the one asked does not change within it.)
+        const member* m = first + 1;
+        if (part_ahead)
+            while (m != last && goes_ahead(m->reach)) ++m;
+        else
+            while (m != last && !goes_ahead(m->reach)) ++m;
+        if (m == last) continue;
+        run.members_end = begin + static_cast<std::size_t>(m - first);
+        run.whole = reach_of(first, m);
         for (;;) {
-            const member* m = part_first + 1;
-            while (m != last && goes_ahead(m->reach) == part_ahead) ++m;
-            if (m == last && part == &run) break;
-            part->members_end = begin + static_cast<std::size_t>(m - first);
-            part->whole = reach_of(part_first, m);
-            if (m == last) break;
             part_ahead = !part_ahead;
-            added.emplace_back(
-                m->node, copy_run{shift, run.claimed, part->members_end, end, part_ahead, false, {}, false, run.list});
-            part = &added.back().second;
-            part_first = m;
+            const std::size_t part_begin = begin + static_cast<std::size_t>(m - first);
+            const copy_run next{shift, run.claimed, part_begin, end, part_ahead, false, {}, false, run.list};
+            copy_run& part = added.emplace_back(m->node, next).second;
+            qv::platform::pixel_bounds bounds;
+            bounds.add(m->reach);
+            ++m;
+            if (part_ahead)
+                for (; m != last && goes_ahead(m->reach); ++m) bounds.add(m->reach);
+            else
+                for (; m != last && !goes_ahead(m->reach); ++m) bounds.add(m->reach);
+            part.members_end = begin + static_cast<std::size_t>(m - first);
+            part.whole = bounds.rect();
+            if (m == last) break;
         }
     }
-    for (auto& [first, run] : added) copies_.emplace(first, run);
+    index_firsts();
 }

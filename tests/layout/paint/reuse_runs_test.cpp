@@ -140,4 +140,57 @@ TEST_F(ReuseRuns, RunsWhoseNodesDidNotClaimTheirInkNeverGoAhead) {
     EXPECT_EQ(runs.kept_at(nodes[0].get()), nullptr);
 }
 
+// A paint may reuse many runs: past a few, each is still found by its first node, whether copied,
+// split off another (here every third run, where its second node meets what is drawn) or kept.
+TEST(ReuseRunsMany, EachIsFoundByItsFirstNode) {
+    constexpr int k_runs = 12;
+    std::vector<std::unique_ptr<ceq>> nodes;
+    std::vector<reuse_runs::member> row;
+    for (int i = 0; i < 2 * k_runs; ++i) {
+        nodes.push_back(std::make_unique<ceq>(ceq_kind_char, 0, 'a' + i % 26));
+        row.push_back({nodes.back().get(),
+                       {10 * i, 0, 10 * i + 11, 12},
+                       static_cast<std::size_t>(i),
+                       static_cast<std::size_t>(i + 1)});
+    }
+    std::vector<std::unique_ptr<ceq>> kept_nodes;
+    reuse_runs runs;
+    for (int r = 0; r < k_runs; ++r) {
+        runs.add_copy_of({5, 0}, true, {20 * r, 0, 20 * r + 21, 12}, row, 2 * r, 2 * r + 2);
+        kept_nodes.push_back(std::make_unique<ceq>(ceq_kind_char, 0, 'k'));
+        runs.add_kept(kept_nodes.back().get(), kept_nodes.back().get(), r % 2 == 0);
+    }
+    runs.finish([](const pixel_rect& whole, pixel_shift, std::vector<pixel_rect>& near) {
+        if (whole.left % 60 == 0) near.push_back({whole.left + 11, 4, whole.left + 20, 6});
+    });
+    int copies = 0;
+    runs.for_each_copy([&](const reuse_runs::copy_run&) { ++copies; });
+    EXPECT_EQ(copies, k_runs + k_runs / 3);
+    for (int i = 0; i < 2 * k_runs; ++i) {
+        const int r = i / 2;
+        const bool split = r % 3 == 0;
+        const reuse_runs::copy_run* run = runs.copy_at(nodes[static_cast<std::size_t>(i)].get());
+        if (i % 2 == 1 && !split) {
+            EXPECT_EQ(run, nullptr) << "node " << i << " begins no run";
+            continue;
+        }
+        ASSERT_NE(run, nullptr) << "node " << i;
+        EXPECT_EQ(runs.member_of(*run, 0).node, nodes[static_cast<std::size_t>(i)].get()) << "node " << i;
+        EXPECT_EQ(runs.size_of(*run), split ? 1u : 2u) << "node " << i;
+        EXPECT_EQ(run->ahead, !split || i % 2 == 0) << "node " << i;
+        const pixel_rect takes =
+            split ? pixel_rect{10 * i, 0, 10 * i + 11, 12} : pixel_rect{20 * r, 0, 20 * r + 21, 12};
+        EXPECT_EQ(runs.reach_from(*run, 0), takes) << "node " << i;
+    }
+    for (int r = 0; r < k_runs; ++r) {
+        const reuse_runs::kept_run* kept = runs.kept_at(kept_nodes[static_cast<std::size_t>(r)].get());
+        ASSERT_NE(kept, nullptr) << "kept run " << r;
+        EXPECT_EQ(kept->on_edge, r % 2 == 0) << "kept run " << r;
+    }
+    EXPECT_EQ(runs.kept_at(nodes[0].get()), nullptr);
+    runs.clear();
+    EXPECT_EQ(runs.copy_at(nodes[0].get()), nullptr);
+    EXPECT_EQ(runs.kept_at(kept_nodes[0].get()), nullptr);
+}
+
 }  // namespace
