@@ -208,9 +208,9 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // as painted); then the union of their pixels. Two short loops keep their sums in registers.
     std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
     std::int32_t nudged_when_painted = 0;
-    reuse_runs::member* members = stretch_members_.data();
-    std::size_t room = stretch_members_.size();
-    std::size_t count = members_begin;
+    // Noted from `out` on, up to the list's end (where it grows).
+    reuse_runs::member* out = stretch_members_.data() + members_begin;
+    reuse_runs::member* room_end = stretch_members_.data() + stretch_members_.size();
     const paint_cache::record_finder records = painted_.finder();
     ceq* n = first;
     painted_node* record = first_record;
@@ -230,19 +230,22 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         nudged_when_painted |= record->nudge.x | record->nudge.y;
         then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
         then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
-        if (count == room) [[unlikely]] {
+        if (out == room_end) [[unlikely]] {
+            const std::size_t noted = stretch_members_.size();
             grow_stretch_members();
-            members = stretch_members_.data();
-            room = stretch_members_.size();
+            out = stretch_members_.data() + noted;
+            room_end = stretch_members_.data() + stretch_members_.size();
         }
-        reuse_runs::member& m = members[count++];
-        m.node = n;
-        m.record = record;
+        out->node = n;
+        out->record = record;
+        ++out;
         n = n->next;
         if (n == nullptr) break;
         record = records.find_after(*record, n);
         if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
+    reuse_runs::member* const members = stretch_members_.data();
+    const std::size_t count = static_cast<std::size_t>(out - members);
     stretch_count_ = count;
     wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
     for (std::size_t i = members_begin; i < count; ++i) {
