@@ -192,11 +192,14 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // taken wide: the stretch is left to the rules node by node (which hold sums at the ends of the
     // int range) when one of its rectangles leaves the range, and then only.
     using wide = std::int64_t;
+    // What a node's piece of ink is: none, its pixels, or its ink worked out again.
+    constexpr std::size_t no_piece = 0, piece_is_reach = 1, piece_of_ink = 2;
     if (!one_piece_leaf(first) || !first->nudge.is_zero()) return false;
     painted_node* const first_record = painted_.find_record(first);
     if (first_record == nullptr || !first_record->holds(first)) return false;
     const wide off_x = wide{first->box.left} - first_record->box.left;
     const wide off_y = wide{first->box.top} - first_record->box.top;
+    const std::uint32_t off_x32 = static_cast<std::uint32_t>(off_x), off_y32 = static_cast<std::uint32_t>(off_y);
     const wide dx = off_x + box.left - painted.left, dy = off_y + box.top - painted.top;
     const bool moving = dx != 0 || dy != 0;
     if (moving && !at_.copies_allowed) return false;
@@ -205,9 +208,9 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // as painted); then the union of their pixels. Two short loops keep their sums in registers.
     std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
     std::int32_t nudged_when_painted = 0;
-    reuse_runs::member* members = stretch_members_.data();
-    std::size_t room = stretch_members_.size();
-    std::size_t count = members_begin;
+    // Noted from `out` on, up to the list's end (where it grows).
+    reuse_runs::member* out = stretch_members_.data() + members_begin;
+    reuse_runs::member* room_end = stretch_members_.data() + stretch_members_.size();
     const paint_cache::record_finder records = painted_.finder();
     ceq* n = first;
     painted_node* record = first_record;
@@ -216,25 +219,33 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         const myrect& rb = record->box;
         // Moved, it is copied only as it was painted: the same size (and not empty, which the
         // picture's edge would cut away), and not nudged then (rare: the rules decide, node by node).
-        if (wide{nb.left} - rb.left != off_x || wide{nb.right} - rb.right != off_x || wide{nb.top} - rb.top != off_y ||
-            wide{nb.bottom} - rb.bottom != off_y || rb.right <= rb.left || rb.bottom <= rb.top)
+        // The offsets are compared in 32 bits, wrapping: the stretch is taken only when its painted
+        // boxes and the offset are small enough that no sum wraps (below), so that equal is equal.
+        if (static_cast<std::uint32_t>(nb.left) - static_cast<std::uint32_t>(rb.left) != off_x32 ||
+            static_cast<std::uint32_t>(nb.right) - static_cast<std::uint32_t>(rb.right) != off_x32 ||
+            static_cast<std::uint32_t>(nb.top) - static_cast<std::uint32_t>(rb.top) != off_y32 ||
+            static_cast<std::uint32_t>(nb.bottom) - static_cast<std::uint32_t>(rb.bottom) != off_y32 ||
+            rb.right <= rb.left || rb.bottom <= rb.top)
             break;
         nudged_when_painted |= record->nudge.x | record->nudge.y;
         then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
         then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
-        if (count == room) [[unlikely]] {
+        if (out == room_end) [[unlikely]] {
+            const std::size_t noted = stretch_members_.size();
             grow_stretch_members();
-            members = stretch_members_.data();
-            room = stretch_members_.size();
+            out = stretch_members_.data() + noted;
+            room_end = stretch_members_.data() + stretch_members_.size();
         }
-        reuse_runs::member& m = members[count++];
-        m.node = n;
-        m.record = record;
+        out->node = n;
+        out->record = record;
+        ++out;
         n = n->next;
         if (n == nullptr) break;
         record = records.find_after(*record, n);
         if (record == nullptr || !record->holds(n) || !record->one_piece || !n->nudge.is_zero()) break;
     }
+    reuse_runs::member* const members = stretch_members_.data();
+    const std::size_t count = static_cast<std::size_t>(out - members);
     stretch_count_ = count;
     wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
     for (std::size_t i = members_begin; i < count; ++i) {
@@ -245,12 +256,16 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         const myrect& ink = m.record->ink;
         std::int32_t el = e.left, et = e.top;
         wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
+        // What its piece of ink is, for the loop that claims them (until it notes where the piece is).
+        m.pieces_end = no_piece;
         if (has_ink(ink) && m.node->kind == ceq_kind_char) {
-            // A character drawn before: its ink alone.
+            // A character drawn before: its ink alone, which is its piece.
             el = ink.left, et = ink.top, er = ink.right, eb = ink.bottom;
+            m.pieces_end = piece_is_reach;
         } else if (has_ink(ink)) {
             el = std::min(el, ink.left), et = std::min(et, ink.top);
             er = std::max<wide>(er, ink.right), eb = std::max<wide>(eb, ink.bottom);
+            m.pieces_end = piece_of_ink;
         }
         const wide rl = wide{el} + rb.left, rt = wide{et} + rb.top, rr = er + rb.left, rbm = eb + rb.top;
         reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
@@ -268,9 +283,14 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
         was_in.left < then_l_at && then_r_at < was_in.right && was_in.top < then_t_at && then_b_at < was_in.bottom;
     // Unmoved on the last picture's edge, a node is copied where it is, as painted.
     const bool edge_copies = moving || strictly_in_last || at_.copies_allowed;
-    if (stretch_count_ == members_begin || nudged_when_painted != 0 || !edge_copies || !fits(reach_l) ||
-        !fits(reach_t) || !fits(reach_r) || !fits(reach_b) || !fits(reach_l + px) || !fits(reach_t + py) ||
-        !fits(reach_r + px) || !fits(reach_b + py) || !fits(dx) || !fits(dy) ||
+    // Within these, a painted edge moved by the offset fits 32 bits: its node's edge, equal to it
+    // there, is equal to it.
+    constexpr wide small = (wide{1} << 30) - 1;
+    const bool offsets_exact = -small <= then_l && then_r <= small && -small <= then_t && then_b <= small &&
+                               -small <= off_x && off_x <= small && -small <= off_y && off_y <= small;
+    if (stretch_count_ == members_begin || !offsets_exact || nudged_when_painted != 0 || !edge_copies ||
+        !fits(reach_l) || !fits(reach_t) || !fits(reach_r) || !fits(reach_b) || !fits(reach_l + px) ||
+        !fits(reach_t + py) || !fits(reach_r + px) || !fits(reach_b + py) || !fits(dx) || !fits(dy) ||
         !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
         !(was_in.left <= then_l_at && then_r_at <= was_in.right && was_in.top <= then_t_at &&
           then_b_at <= was_in.bottom)) {
@@ -292,20 +312,22 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     const ink_map::claim_mark in_order = last_ink_.mark();
     for (reuse_runs::member* m = members + members_begin; m != members + count; ++m) {
         reuse_runs::member& member = *m;
-        member.reach = member.reach.offset(ox, oy);
+        const pixel_rect reach = member.reach.offset(ox, oy);
+        member.reach = reach;
+        const std::size_t piece_kind = member.pieces_end;
         member.pieces_begin = claimed;
-        const painted_node& r = *member.record;
-        if (has_ink(r.ink)) {
-            // Worked out edge by edge: the piece is only stored, and compared with the map's.
-            const int pl = r.box.left + ox, pt = r.box.top + oy;
-            int left = r.ink.left + pl, top = r.ink.top + pt, right = r.ink.right + pl, bottom = r.ink.bottom + pt;
-            if (!within_last) {
-                left = std::max(left, last_picture_.left), top = std::max(top, last_picture_.top);
-                right = std::min(right, last_picture_.right), bottom = std::min(bottom, last_picture_.bottom);
+        if (piece_kind != no_piece) {
+            pixel_rect piece = reach;
+            if (piece_kind == piece_of_ink) {
+                const painted_node& r = *member.record;
+                const int pl = r.box.left + ox, pt = r.box.top + oy;
+                piece = {r.ink.left + pl, r.ink.top + pt, r.ink.right + pl, r.ink.bottom + pt};
             }
-            if (left < right && top < bottom) {
-                pixel_rect& piece = pieces[claimed++];
-                piece = {left, top, right, bottom};
+            if (!within_last && !(last_picture_.left <= piece.left && last_picture_.top <= piece.top &&
+                                  piece.right <= last_picture_.right && piece.bottom <= last_picture_.bottom))
+                piece = piece.intersect(last_picture_);
+            if (!piece.is_empty()) {
+                pieces[claimed++] = piece;
                 if (!last_ink_.claim(piece, shift)) {
                     note_unknown_ink(member.node);
                     found.unknown = true;
