@@ -113,21 +113,24 @@ public:
     // levels 3 and 4 answers the integral-symbol levels 8 and 9.
     std::int32_t size_index() const;
 
-    // What every pass over a row reads of each node (its links, its kind and record, its boxes, its
-    // flags) lies in the node's first two cache lines: a row is walked node by node several times an
-    // edit (layout, painting), and each line a node spreads over is one more wait.
+    // What every pass over a row reads of each node (its links, its kind and record, when it last
+    // changed, its boxes, its flags) lies in the node's first two cache lines: a row is walked node
+    // by node several times an edit (layout, painting), and each line a node spreads over is one
+    // more wait.
     std::int32_t id = 0;
     std::int32_t kind = 0;
     ceq* next = nullptr;
     ceq* first_child = nullptr;
     ceq* parent = nullptr;
-    ceq* previous = nullptr;
+    // When the node last changed (mark_changed), on a clock that counts up over the whole process.
+    std::uint64_t changed_at = 0;
     ceq_info* info = nullptr;
     myrect box;
     myrect extent;
     mypoint nudge;
     std::int32_t baseline = 0;
     std::uint32_t flags = CEQ_NEW_FLAGS;
+    ceq* previous = nullptr;
     std::int32_t subkind = 0;
     std::int32_t style = 0;
     std::int32_t size_level = 0;
@@ -136,8 +139,6 @@ public:
     std::int32_t back_color = 0;
     std::int32_t code = 0;
     float param = 0.0f;
-    // When the node last changed (mark_changed), on a clock that counts up over the whole process.
-    std::uint64_t changed_at = 0;
     std::uint8_t visited = 0;
     // Font name, face bits, point size, metrics, character code and glyph box of the node's text.
     mychar cell;
