@@ -731,10 +731,13 @@ void ceqn::mark_dirty_upwards(ceq* node) {
         if (q != nullptr && q->kind == ceq_kind_box) {
             ceq* start = p;
             const bool restyles = first_step || p->has_flag(CEQ_FRESH);
+            // The letters before p restyled with it (a function name p completes), when there are any.
+            ceq* restyled_before = nullptr;
             if (restyles) {
                 if (ceq* run = ceqn_restyle_letters_around(q, p)) {
                     // The run may begin after p (p itself not a letter); never start later than p.
                     if (!stands_after(p, run)) start = run;
+                    if (run != p && !stands_after(p, run)) restyled_before = run;
                 }
             }
             while (start->previous != nullptr && start->previous->kind == ceq_kind_hfill) {
@@ -765,10 +768,12 @@ void ceqn::mark_dirty_upwards(ceq* node) {
                 after->mark_changed();
             }
             start = mark_attached_scripts(p, start);
-            // Letters after p restyled with it (a function name completed in front of them) changed
-            // shape: the scripts attached to them are placed afresh.
+            // Letters restyled with p changed shape: the scripts attached to them are placed afresh.
+            // Those after it (a function name completed in front of them), and those before it (a
+            // function name p completes: a left script before the name is set by its first letter).
             for (ceq* n = p->next; restyles && ceqn_is_typed_letter(n); n = n->next)
                 start = mark_attached_scripts(n, start);
+            for (ceq* n = restyled_before; n != nullptr && n != p; n = n->next) start = mark_attached_scripts(n, start);
             auto* record = static_cast<cinfo_box*>(q->info);  // a box's record, or none
             if (record == nullptr) {
                 p->mark_changed();

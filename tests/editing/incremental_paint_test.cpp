@@ -184,6 +184,27 @@ TEST_F(IncrementalPaint, LettersFollowATallerSignIntoACentredFence) {
     EXPECT_EQ(incremental, afresh);
 }
 
+// Left scripts are set against their base, the letter after them: typing the letter that completes
+// a function name restyles the letters before it, the base among them, and the scripts must be set
+// again against its new shape (upright, with its own script weights), as a layout from scratch sets
+// them.
+TEST_F(IncrementalPaint, LeftScriptsFollowTheirBaseIntoAFunctionName) {
+    const edit_case cases[] = {
+        {"\\B{\\T(18){\\B{\\C(1)}\\B{\\C(22)}}\\C(R)}", "end\ntype e"},
+        {"\\B{\\T(18){\\B{\\S(339)}\\B{\\S(294)}}\\C(R)\\C(2)}", "goto /:2\ntype e"},
+        {"\\B{\\C(x)\\T(18){\\B{\\C(1)}\\B{\\C(22)}}\\C(si)}", "end\ntype n"},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.content);
+        start(c.content);
+        qv::test::run_key_script(*editor, c.keys);
+        ASSERT_NE(painter.paint(), 0);
+        EXPECT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "");
+        const auto [incremental, afresh] = layout_and_layout_afresh();
+        EXPECT_EQ(incremental, afresh);
+    }
+}
+
 const edit_case k_edits_back[] = {
     // A selection replaced by a Return, brought back by Undo.
     {"\\B{\\C(abc)\\S(187)\\C(xyz)}", "end\nshift+left\nshift+left\nreturn\nundo"},
