@@ -637,11 +637,25 @@ void ceqn::absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& exten
     }
 }
 
+bool ceqn::nudged_in_tree(const ceq* node) const {
+    if (node == nullptr || root == nullptr) return false;
+    // A node taken out keeps its parent link (its undo step puts it back there): each step up asks
+    // the parent whether the node is still one of its children.
+    for (const ceq* n = node; n != root; n = n->parent) {
+        const ceq* parent = n->parent;
+        if (parent == nullptr) return false;
+        bool among = false;
+        ceq_for_each_child(parent, ceq_walk::all, [&](const ceq* child) { among = among || child == n; });
+        if (!among) return false;
+    }
+    return true;
+}
+
 void ceqn::total_bounds(myrect& box_out, myrect& extent_out) const {
     absolute_boxes(root, box_out, extent_out);
     if (root == nullptr) return;
     for (const ceq_nudge* n = nudges.first(); n != nudges.end(); n = n->next) {
-        if (n->node == nullptr) continue;
+        if (!nudged_in_tree(n->node)) continue;
         myrect b;
         myrect e;
         absolute_boxes_nudged(n->node, b, e);

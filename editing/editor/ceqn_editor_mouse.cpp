@@ -155,7 +155,7 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
     // the node where it was laid out.
     for (const ceq_nudge* r = nudges.first(); r != nudges.end(); r = r->next) {
         ceq* n = r->node;
-        if (n == nullptr) continue;
+        if (!nudged_in_tree(n)) continue;
         const mypoint q{p.x - nudge_to_layout(n->nudge.x, scale), p.y - nudge_to_layout(n->nudge.y, scale)};
         if (hit_test_tree(n, q, 0, box, node)) {
             end_selection();

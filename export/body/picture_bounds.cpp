@@ -38,7 +38,7 @@ picture_bounds picture_bounds_of(const ceqn& eqn) {
     b.ink = root->extent;
     b.ink.offset(root->box.left, root->box.top);
     for (const ceq_nudge* n = eqn.nudges.first(); n != eqn.nudges.end(); n = n->next) {
-        if (n->node == nullptr) continue;
+        if (!eqn.nudged_in_tree(n->node)) continue;
         myrect box, ink;
         eqn.absolute_boxes_nudged(n->node, box, ink);
         b.ink = rect_union(b.ink, box);

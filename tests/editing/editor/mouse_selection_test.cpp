@@ -9,6 +9,7 @@
 
 #include "editing/editor_fixture.h"
 #include "layout/templates/test_templates.h"
+#include "support/editor_positions.h"
 
 namespace {
 
@@ -137,6 +138,32 @@ TEST_F(MouseSelection, ANudgedTemplateIsHitWhereItIsDrawn) {
     // Elsewhere the row is hit as before.
     ASSERT_TRUE(editor->click_at(at("/0", 9, 10)));
     EXPECT_EQ(caret(), "/:1");
+}
+
+// A nudged template an edit takes out stays listed with the nudges (its undo step puts it back,
+// nudged): until then it is neither hit where it was drawn nor counted in the equation's bounds.
+TEST_F(MouseSelection, ANudgedTemplateTakenOutIsNeitherHitNorMeasured) {
+    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+    ceq* stack = qv::test::node_at_path(*editor, "/1");
+    const myrect slot = abs_box("/1/0");
+    const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
+    stack->nudge.y = nudge;
+    editor->nudges.add(stack);
+    const int dy = nudge_to_layout(nudge, editor->scale);
+    const mypoint drawn{slot.left + 1, (slot.top + slot.bottom) / 2 + dy};
+    myrect nudged_bounds, extent;
+    editor->total_bounds(nudged_bounds, extent);
+    qv::test::run_key_script(*editor, "goto /:1\nshift+right\ntype g");
+    ASSERT_EQ(qv::test::node_at_path(*editor, "/1")->kind, ceq_kind_char) << "the template replaced";
+    editor->click_at(drawn, true);
+    EXPECT_EQ(qv::test::position_fault(*editor), "");
+    myrect bounds;
+    editor->total_bounds(bounds, extent);
+    EXPECT_LT(bounds.bottom, nudged_bounds.bottom) << "the taken-out template's nudged place is not measured";
+    // Put back, it is hit where it is drawn again.
+    qv::test::run_key_script(*editor, "undo");
+    ASSERT_TRUE(editor->click_at(drawn));
+    EXPECT_EQ(caret(), "/1/0:0");
 }
 
 TEST_F(MouseSelection, DraggingOutOfATemplateSelectsTheTemplate) {
