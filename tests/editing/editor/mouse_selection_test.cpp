@@ -32,6 +32,19 @@ public:
         return qv::test::describe_position(*editor, editor->selection_start_box, editor->selection_start_node) +
                " to " + qv::test::describe_position(*editor, editor->selection_end_box, editor->selection_end_node);
     }
+    // Loads a, a stack template and b, the template nudged 40 pt down (further than its first slot
+    // is high): answers a point in that slot where it is drawn.
+    mypoint nudged_stack_slot() {
+        load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
+        ceq* stack = qv::test::node_at_path(*editor, "/1");
+        const myrect slot = abs_box("/1/0");
+        const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
+        stack->nudge.y = nudge;
+        editor->nudges.add(stack);
+        const int dy = nudge_to_layout(nudge, editor->scale);
+        EXPECT_GT(dy, slot.height());
+        return {slot.left + 1, (slot.top + slot.bottom) / 2 + dy};
+    }
     template_test::scoped_elements stand_ins;
 };
 
@@ -123,16 +136,9 @@ TEST_F(MouseSelection, DoubleClicksSelectTheRunThenTheBox) {
 // A nudged template is hit where it is drawn, before anything laid out there; a click on it ends
 // an active selection.
 TEST_F(MouseSelection, ANudgedTemplateIsHitWhereItIsDrawn) {
-    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
-    ceq* stack = qv::test::node_at_path(*editor, "/1");
-    const myrect slot = abs_box("/1/0");
-    const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
-    stack->nudge.y = nudge;
-    editor->nudges.add(stack);
-    const int dy = nudge_to_layout(nudge, editor->scale);
-    ASSERT_GT(dy, slot.height());
+    const mypoint drawn = nudged_stack_slot();
     editor->select_range(editor->root, nullptr, editor->root->first_child);
-    ASSERT_TRUE(editor->click_at({slot.left + 1, (slot.top + slot.bottom) / 2 + dy}));
+    ASSERT_TRUE(editor->click_at(drawn));
     EXPECT_EQ(caret(), "/1/0:0");
     EXPECT_EQ(selection(), "none");
     // Elsewhere the row is hit as before.
@@ -143,14 +149,7 @@ TEST_F(MouseSelection, ANudgedTemplateIsHitWhereItIsDrawn) {
 // A nudged template an edit takes out stays listed with the nudges (its undo step puts it back,
 // nudged): until then it is neither hit where it was drawn nor counted in the equation's bounds.
 TEST_F(MouseSelection, ANudgedTemplateTakenOutIsNeitherHitNorMeasured) {
-    load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
-    ceq* stack = qv::test::node_at_path(*editor, "/1");
-    const myrect slot = abs_box("/1/0");
-    const std::int32_t nudge = 32 * 40;  // 40 pt down, in 1/32 pt
-    stack->nudge.y = nudge;
-    editor->nudges.add(stack);
-    const int dy = nudge_to_layout(nudge, editor->scale);
-    const mypoint drawn{slot.left + 1, (slot.top + slot.bottom) / 2 + dy};
+    const mypoint drawn = nudged_stack_slot();
     myrect nudged_bounds, extent;
     editor->total_bounds(nudged_bounds, extent);
     qv::test::run_key_script(*editor, "goto /:1\nshift+right\ntype g");
