@@ -103,9 +103,19 @@ void reuse_plan::note_unknown_ink(ceq* owner) {
 
 pixel_rect reuse_plan::claim_subtree_ink(ceq* node, const myrect& ink, const myrect& painted, pixel_shift shift) {
     pixel_rect reach = to_pixel_rect(copy_rect(node, ink, painted));
+    // A nudged part inside is drawn afresh every paint: its ink must not come along with the node's
+    // too (its soft edges would take a second coat), so the node is not reused whole.
+    const auto in_nudged_part = [node](const ceq* owner) {
+        for (const ceq* n = owner; n != nullptr && n != node; n = n->parent)
+            if (!n->nudge.is_zero()) return true;
+        return false;
+    };
     for_each_piece(painted_, node, painted, at_.painted_bounds, [&](ceq* owner, const pixel_rect& piece) {
         reach = reach.united(piece);
-        claim_piece(owner, piece, shift);
+        if (in_nudged_part(owner))
+            note_unknown_ink(owner);
+        else
+            claim_piece(owner, piece, shift);
     });
     return reach;
 }

@@ -241,6 +241,16 @@ const edit_case k_edits_back[] = {
      "right\ndelete\ntype x\ntype y\ntype a\ntype d\ntype f\nredo\nshift+left\ntype h\nundo\nundo\nundo\nredo\n"
      "redo"},
 };
+// A box holding a nudged letter (drawn afresh every paint) moves back when the letter typed in the
+// other script box is undone: the box is not copied with the nudged letter's old pixels, which the
+// letter drawn again would lie over, its soft edges taking a second coat.
+const edit_case k_edits_around_nudges[] = {
+    {"\\B{\\C(ax)\\T(18){\\B{\\S(339)}\\B{\\C(xs)}}\\C(R)}",
+     "goto /2/1:2\nshift+left\nnudge-down\ngoto /2/0:0\ntype g\nundo"},
+};
+INSTANTIATE_TEST_SUITE_P(EditsAroundNudges, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_edits_around_nudges),
+                         [](const auto& info) { return "edit" + std::to_string(info.index); });
+
 // Long rows of italic letters edited in the middle: the stretches of letters before and after the
 // edit meet ink going another way next to it, and are taken apart there.
 const edit_case k_edits_in_stretches[] = {
