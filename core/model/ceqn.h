@@ -109,8 +109,9 @@ public:
     void absolute_boxes(const ceq* node, myrect& box_out, myrect& extent_out) const;
     void absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& extent_out) const;
     void total_bounds(myrect& box_out, myrect& extent_out) const;
-    // Whether a node of the nudge list stands in the tree: the list keeps a nudged node an edit took
-    // out (its undo step holds it, to put it back), which is neither drawn, nor met, nor measured.
+    // Whether a node of the nudge list stands in the tree, nudged: the list keeps a nudged node an
+    // edit took out (its undo step holds it, to put it back, or has freed it since), which is neither
+    // drawn, nor met, nor measured.
     bool nudged_in_tree(const ceq* node) const;
     void range_bounds(const ceq* first, const ceq* last, myrect& box_out, myrect& extent_out) const;
     // Clearing CEQ_LAID_OUT also marks the nodes to be laid out again and changed.

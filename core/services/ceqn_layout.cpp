@@ -639,16 +639,18 @@ void ceqn::absolute_boxes_nudged(const ceq* node, myrect& box_out, myrect& exten
 
 bool ceqn::nudged_in_tree(const ceq* node) const {
     if (node == nullptr || root == nullptr) return false;
-    // A node taken out keeps its parent link (its undo step puts it back there): each step up asks
-    // the parent whether the node is still one of its children.
-    for (const ceq* n = node; n != root; n = n->parent) {
-        const ceq* parent = n->parent;
-        if (parent == nullptr) return false;
-        bool among = false;
-        ceq_for_each_child(parent, ceq_walk::all, [&](const ceq* child) { among = among || child == n; });
-        if (!among) return false;
-    }
-    return true;
+    // The list may name a node an edit took out, and one its undo step has freed since: the node is
+    // looked for in the tree by its address alone, and read only once found there (a node made since
+    // at the same address is one of the tree's, and counts when it is nudged itself).
+    const ceq* found = nullptr;
+    const auto look = [&](const auto& self, const ceq* n) -> void {
+        if (n == node) found = n;
+        ceq_for_each_child(n, ceq_walk::all, [&](const ceq* child) {
+            if (found == nullptr) self(self, child);
+        });
+    };
+    look(look, root);
+    return found != nullptr && !found->nudge.is_zero();
 }
 
 void ceqn::total_bounds(myrect& box_out, myrect& extent_out) const {

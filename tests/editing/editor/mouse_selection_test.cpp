@@ -165,6 +165,19 @@ TEST_F(MouseSelection, ANudgedTemplateTakenOutIsNeitherHitNorMeasured) {
     EXPECT_EQ(caret(), "/1/0:0");
 }
 
+// The undo history dropped, the template taken out is freed: the nudges' list still names it, and a
+// click or the bounds must not read it (the sanitizers see a read of freed memory).
+TEST_F(MouseSelection, ANudgedTemplateFreedWithItsUndoStepIsNotRead) {
+    const mypoint drawn = nudged_stack_slot();
+    qv::test::run_key_script(*editor, "goto /:1\nshift+right\ntype g");
+    editor->action_mgr.reset();
+    editor->click_at(drawn, true);
+    EXPECT_EQ(qv::test::position_fault(*editor), "");
+    myrect bounds, extent;
+    editor->total_bounds(bounds, extent);
+    EXPECT_EQ(bounds.bottom, abs_box("/").bottom) << "nothing nudged is left to measure";
+}
+
 TEST_F(MouseSelection, DraggingOutOfATemplateSelectsTheTemplate) {
     load("\\B{\\C(a)\\T(56){\\B{\\C(xyzw)}\\B{\\C(z)}\\V(23)}\\C(b)}");
     // From the left half of the template's first box to the right of it: the template is in.
