@@ -114,9 +114,9 @@ public:
     std::int32_t size_index() const;
 
     // What every pass over a row reads of each node (its links, its kind and record, when it last
-    // changed, its boxes, its flags) lies in the node's first two cache lines: a row is walked node
-    // by node several times an edit (layout, painting), and each line a node spreads over is one
-    // more wait.
+    // changed, its boxes, its flags) lies in the node's first 128 bytes (two or three cache lines:
+    // the pool aligns a node to 16 bytes only): a row is walked node by node several times an edit
+    // (layout, painting), and each line a node spreads over is one more wait.
     std::int32_t id = 0;
     std::int32_t kind = 0;
     ceq* next = nullptr;
