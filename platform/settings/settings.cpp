@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -25,6 +26,12 @@ constexpr std::string_view k_profile_folder_name = "Quorvelix";
 constexpr std::string_view k_profile_file_suffix = ".ini";
 constexpr std::size_t k_file_name_limit = 255;  // NAME_MAX of the common Linux file systems
 constexpr mode_t k_profile_folder_mode = 0700;
+
+// From 1, so that a reader may keep 0 for "never read".
+std::atomic<std::uint64_t> g_profile_changes{1};
+
+// Called after the change, with the lock that guards what changed held.
+void note_profile_change() { g_profile_changes.fetch_add(1, std::memory_order_release); }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -578,6 +585,7 @@ void profile_store::refresh() {
             m_warn(message + "; those settings take their defaults");
         }
     }
+    note_profile_change();
 }
 
 std::int32_t profile_store::get_int(std::string_view section, std::string_view key, std::int32_t fallback) {
@@ -644,6 +652,7 @@ bool profile_store::write_values(std::string_view section,
     }
     m_document = std::move(updated);
     m_seen = {profile_storage::load_result::state::loaded, std::move(text), {}};
+    note_profile_change();
     return true;
 }
 
@@ -675,8 +684,11 @@ profile_store& profile() {
 std::unique_ptr<profile_store> install_profile(std::unique_ptr<profile_store> store) {
     std::lock_guard lock(g_profile_mutex);
     std::swap(g_profile, store);
+    note_profile_change();
     return store;
 }
+
+std::uint64_t profile_changes() { return g_profile_changes.load(std::memory_order_acquire); }
 
 scoped_profile::scoped_profile(std::unique_ptr<profile_store> store) : m_previous(install_profile(std::move(store))) {}
 

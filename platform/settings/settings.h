@@ -220,6 +220,12 @@ std::unique_ptr<profile_store> make_memory_profile(std::string root = std::strin
 // The process-wide store that the rest of the program reads and writes; made at first use for the
 // normal-mode root. The application installs the host-mode store at start-up in host mode.
 profile_store& profile();
+// A count that moves on at every change of what a store's reads give (its settings taken in at the
+// first read or again before a write, or written) and at every store installed process-wide. A
+// setting read at every layout is kept with the count read before it and looked up again only once
+// the count has moved.
+std::uint64_t profile_changes();
+
 // Replaces the process-wide store and returns the previous one. Install only while no other thread
 // uses profile(): the reference it returned before stays valid only as long as the old store lives.
 std::unique_ptr<profile_store> install_profile(std::unique_ptr<profile_store> store);

@@ -313,5 +313,15 @@ ceq* ctempl_slash_fraction::new_node() {
 }
 
 bool ctempl_numerator_first() {
-    return qv::platform::profile().get_int(qv::platform::k_section_settings, "Western", k_default_numerator_first) == 1;
+    // Asked at every fraction made: the store's look-up (a lock and two case-blind map searches) runs
+    // again only once the settings changed. The count is read first, so a change made during the
+    // look-up leaves the count kept behind and the next call reads again.
+    thread_local std::uint64_t read_at = 0;
+    thread_local bool numerator_first = true;
+    if (const std::uint64_t now = qv::platform::profile_changes(); now != read_at) {
+        numerator_first = qv::platform::profile().get_int(qv::platform::k_section_settings, "Western",
+                                                          k_default_numerator_first) == 1;
+        read_at = now;
+    }
+    return numerator_first;
 }

@@ -80,6 +80,43 @@ TEST_F(FenceFractionInsert, TheCaretGoesIntoTheEntryBox) {
     }
 }
 
+// The setting is kept between fractions made: whatever changes what the store reads must show in
+// the next fraction, be it a write, another store installed (holding a value of its own) or the
+// first store put back.
+TEST_F(FenceFractionInsert, TheEntryBoxFollowsEveryChangeOfTheSetting) {
+    using qv::platform::k_section_settings;
+    // The child the caret goes into: 1 (the numerator) when "Western" is 1, else 0.
+    const auto entry_now = [&] {
+        editor.set_caret(editor.root, chars[0]);
+        EXPECT_TRUE(
+            ceqn_inserter<ctempl_vertical_fraction>::insert_at_caret(&editor, &record, cvariable_code_horizontal_line));
+        ceq* node = inserted();
+        const int entry = editor.caret_box == qv::test::nth_child(node, 0)   ? 0
+                          : editor.caret_box == qv::test::nth_child(node, 1) ? 1
+                                                                             : -1;
+        ceq_delete(node);
+        return entry;
+    };
+    EXPECT_EQ(entry_now(), 1);
+    EXPECT_EQ(entry_now(), 1);
+    qv::platform::profile().write_int(k_section_settings, "Western", 0);
+    EXPECT_EQ(entry_now(), 0);
+    {
+        auto storage = std::make_shared<qv::platform::memory_profile_storage>();
+        storage->set_text(std::string(qv::platform::k_profile_root), "[QVSetting]\nWestern=1\n");
+        qv::platform::scoped_profile other(
+            std::make_unique<qv::platform::profile_store>(std::string(qv::platform::k_profile_root), storage));
+        EXPECT_EQ(entry_now(), 1);
+        qv::platform::profile().write_int(k_section_settings, "western", 0);
+        EXPECT_EQ(entry_now(), 0);
+        qv::platform::profile().write_int(k_section_settings, "WESTERN", 1);
+        EXPECT_EQ(entry_now(), 1);
+    }
+    EXPECT_EQ(entry_now(), 0);
+    qv::platform::profile().write_int(k_section_settings, "Western", 1);
+    EXPECT_EQ(entry_now(), 1);
+}
+
 TEST_F(FenceFractionInsert, AScriptFractionTakesTheScriptLevelOfTheTypingSize) {
     editor.typing_size_level = 0;
     editor.set_caret(editor.root, chars[0]);
