@@ -367,8 +367,9 @@ int pair_rules::char_template() {
         const int a = ceqn_pair_advance(eqn_, l_, inner);
         return offset_inside(inner, r_) < a ? a : w;
     }
-    const int sup = t_.spacing(spacing_sup_before);
-    const int sub = t_.spacing(spacing_sub_before);
+    // The script gaps are read only for a script template: most templates take the class gap.
+    const auto sup = [&] { return t_.spacing(spacing_sup_before); };
+    const auto sub = [&] { return t_.spacing(spacing_sub_before); };
     const int level = l_->size_index();
     const int right_class = template_left(r_);
     const int cl = is_symbol(l_) ? symbol_left_class_before_symbol(l_) : left_class(l_);
@@ -381,7 +382,7 @@ int pair_rules::char_template() {
     int z;
     if (is_typed(l_)) {
         if (in_ordinary_group(cl) && is_script(code)) {
-            z = script_gap(scripts, sup, sub);
+            z = script_gap(scripts, sup(), sub());
             // Scripts after the character tuck under or over its ink by its script weight.
             if (!scripts.before) {
                 const auto weight = [&](bool superscript) { return script_weight(eqn_, l_, superscript, true, true); };
@@ -396,12 +397,12 @@ int pair_rules::char_template() {
     if (is_wide(l_)) {
         // After a wide symbol one script keeps the subscript's gap, two the larger.
         if (is_script(code)) {
-            z = scripts.upper && scripts.lower ? std::max(sup, sub) : sub;
+            z = scripts.upper && scripts.lower ? std::max(sup(), sub()) : sub();
         } else {
             z = general(false);
         }
     } else if (in_ordinary_group(cl) && is_script(code)) {
-        z = script_gap(scripts, sup, sub);
+        z = script_gap(scripts, sup(), sub());
     } else {
         z = general(false);
     }
@@ -435,15 +436,16 @@ int pair_rules::template_char() {
     if (const ceq* inner = edge_element(l_, true); inner != nullptr && inner != l_) return inner_left_answer(inner);
     const int level = l_->size_index();
     const int right = template_right(l_);
-    const int supa = t_.spacing(spacing_sup_after);
-    const int suba = t_.spacing(spacing_sub_after);
+    // The script gaps are read only for a script template: most templates take the class gap.
+    const auto supa = [&] { return t_.spacing(spacing_sup_after); };
+    const auto suba = [&] { return t_.spacing(spacing_sub_after); };
     int z;
     if (is_typed(r_)) {
         const int cr = is_sign(r_) && unary_after(l_) ? spacing_class_single_operator : class_typed(r_);
         if (!is_function(r_) && in_ordinary_group(cr) && is_script(code)) {
             const ctempl_script_sides scripts = ctempl_scripts_of(code);
             if (!scripts.before) {
-                z = script_gap(scripts, supa, suba);
+                z = script_gap(scripts, supa(), suba());
             } else {
                 // Scripts before the character tuck under or over its ink by its script weight.
                 const auto weight = [&](bool superscript) {
@@ -462,7 +464,7 @@ int pair_rules::template_char() {
         // Before a wide symbol a template with a superscript keeps its gap, one with only a subscript
         // the subscript's.
         if (const ctempl_script_sides scripts = ctempl_scripts_of(code); scripts.any())
-            z = scripts.upper ? supa : suba;
+            z = scripts.upper ? supa() : suba();
         else
             z = std::max(t_.gap_length(t_.gap(right, class_wide(r_), level)), r_->extent.left);
     } else {
