@@ -1,6 +1,7 @@
 #include "core/services/ceqn_auto_style.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_style_journal.h"
@@ -156,9 +157,21 @@ std::int32_t ceqn_symbol_style(std::int32_t index) {
 
 namespace {
 
+// The length of the shortest built-in function name. Fewer letters than that name no function: a
+// letter typed alone, the most common run, then reads none of the names.
+int shortest_function_name() {
+    static const int shortest = [] {
+        int s = std::numeric_limits<int>::max();
+        for (int i = 0; i < ceqn_function_count; ++i)
+            s = std::min(s, static_cast<int>(ceqn_function_at(i)->name.length()));
+        return s;
+    }();
+    return shortest;
+}
+
 // The longest built-in function name at the start of text[0..n).
 bool match_function_name(const char* text, int n, int prefix, int& index, int& length) {
-    if (n <= 0) return false;
+    if (n <= 0 || n < shortest_function_name()) return false;
     const char first = text[0];
     int cur = std::max(prefix, 0);
     bool taken = false;
