@@ -158,12 +158,13 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, const myrect& pa
     // its record's moved by the difference, exactly, as the plan found each node going the run's way.
     // So the records are brought up to date without reading the nodes, which the pixels copied since
     // the plan have most likely pushed out of the nearest cache. (A node copied lies wholly in both
-    // pictures, so none of these sums leaves the int range.) Not nudged either, as every node the plan
-    // reuses.
+    // pictures, so none of these sums leaves the int range; the four edges are moved as one vector.)
+    // Not nudged either, as every node the plan reuses.
+    using edges = std::uint32_t __attribute__((vector_size(16)));
     const pixel_shift parent_shift = shift_of(parent_box, parent_painted);
     const std::uint32_t dx = static_cast<std::uint32_t>(run.shift.dx) - static_cast<std::uint32_t>(parent_shift.dx);
     const std::uint32_t dy = static_cast<std::uint32_t>(run.shift.dy) - static_cast<std::uint32_t>(parent_shift.dy);
-    const auto plus = [](int v, std::uint32_t d) { return static_cast<int>(static_cast<std::uint32_t>(v) + d); };
+    const edges by = {dx, dy, dx, dy};
     for (; m != stop; ++m) {
         painted_node* record = m->record;
         if (record == nullptr) [[unlikely]] {
@@ -171,7 +172,11 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, const myrect& pa
             record->box = m->node->box;
         } else {
             myrect& b = record->box;
-            b.set(plus(b.left, dx), plus(b.top, dy), plus(b.right, dx), plus(b.bottom, dy));
+            const edges moved_edges = edges{static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(b.top),
+                                            static_cast<std::uint32_t>(b.right), static_cast<std::uint32_t>(b.bottom)} +
+                                      by;
+            b.set(static_cast<int>(moved_edges[0]), static_cast<int>(moved_edges[1]), static_cast<int>(moved_edges[2]),
+                  static_cast<int>(moved_edges[3]));
         }
         record->nudge = mypoint();
         // A record that was of one piece when last good is of a leaf without accents.
