@@ -708,7 +708,7 @@ ceq* ceqn_draw::draw_tree_with_marks(dc_t* dc, ceq* node, const myrect& origin, 
             const auto walk_child = [&](ceq* child, bool through_run) {
                 if (covered) {
                     painted_.drop(child);
-                } else if (ceq* after = pass_over(child, box, through_run); after != child) {
+                } else if (ceq* after = pass_over(child, box, painted, through_run); after != child) {
                     return after;
                 }
                 // Only the node's own drawing (under, between and over its children) is its ink.

@@ -259,11 +259,11 @@ private:
         std::span<const reuse_runs::kept_record> records;
     };
     walk_kept walk_kept_;
-    // Passes over `child` (its parent's box absolute at `parent_box`) when it is a node of a run kept
-    // or copied already, and with `through_run` over the run's nodes after it too, in one go: it only
-    // notes that their pixels are where their boxes are. Answers the node after the last one passed
-    // over; `child` itself when it passes over none.
-    ceq* pass_over(ceq* child, const myrect& parent_box, bool through_run);
+    // Passes over `child` (its parent's box absolute at `parent_box`, and as painted at
+    // `parent_painted`) when it is a node of a run kept or copied already, and with `through_run` over
+    // the run's nodes after it too, in one go: it only notes that their pixels are where their boxes
+    // are. Answers the node after the last one passed over; `child` itself when it passes over none.
+    ceq* pass_over(ceq* child, const myrect& parent_box, const myrect& parent_painted, bool through_run);
     // Copies the pixels of `node` (at its absolute box) and of the nodes after it in its run (the
     // member-th of `run`), if nothing this paint drew is in the way, and notes the run's place in the
     // walk.

@@ -104,7 +104,7 @@ void ceqn_draw::note_run_copied(ceq* node, const myrect& box, const copy_run& ru
     walk_run_next(node, true);
 }
 
-ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run) {
+ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, const myrect& parent_painted, bool through_run) {
     if (child == walk_kept_.next) {
         // Their pixels stay where they are: only their nudge is noted, in the records the plan found.
         // The plan reuses no nudged node (a nudged part is drawn afresh), so the nudge noted is none,
@@ -154,14 +154,33 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, bool through_run
     if (!run.claimed)
         for (const reuse_runs::member* n = m; n != stop; ++n)
             plan_.note_ink(n->node, moved(n->node->box, parent_box.left, parent_box.top));
+    // Each node moved with the run, its parent as the parent did: its box (relative to the parent) is
+    // its record's moved by the difference, exactly, as the plan found each node going the run's way.
+    // So the records are brought up to date without reading the nodes, which the pixels copied since
+    // the plan have most likely pushed out of the nearest cache. (A node copied lies wholly in both
+    // pictures, so none of these sums leaves the int range; the four edges are moved as one vector.)
+    // Not nudged either, as every node the plan reuses.
+    using edges = std::uint32_t __attribute__((vector_size(16)));
+    const pixel_shift parent_shift = shift_of(parent_box, parent_painted);
+    const std::uint32_t dx = static_cast<std::uint32_t>(run.shift.dx) - static_cast<std::uint32_t>(parent_shift.dx);
+    const std::uint32_t dy = static_cast<std::uint32_t>(run.shift.dy) - static_cast<std::uint32_t>(parent_shift.dy);
+    const edges by = {dx, dy, dx, dy};
     for (; m != stop; ++m) {
-        const ceq* node = m->node;
-        painted_node& record = m->record != nullptr ? *m->record : painted_.of(node);
-        record.box = node->box;
-        // Not nudged, as every node the plan reuses.
-        record.nudge = mypoint();
+        painted_node* record = m->record;
+        if (record == nullptr) [[unlikely]] {
+            record = &painted_.of(m->node);
+            record->box = m->node->box;
+        } else {
+            myrect& b = record->box;
+            const edges moved_edges = edges{static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(b.top),
+                                            static_cast<std::uint32_t>(b.right), static_cast<std::uint32_t>(b.bottom)} +
+                                      by;
+            b.set(static_cast<int>(moved_edges[0]), static_cast<int>(moved_edges[1]), static_cast<int>(moved_edges[2]),
+                  static_cast<int>(moved_edges[3]));
+        }
+        record->nudge = mypoint();
         // A record that was of one piece when last good is of a leaf without accents.
-        if (!record.one_piece && ceq_has_accents(node)) save_painted_accent_boxes(ceq_char_info(node));
+        if (!record->one_piece && ceq_has_accents(m->node)) save_painted_accent_boxes(ceq_char_info(m->node));
     }
     ceq* const after = m[-1].node->next;
     walk_run_.member = plan_.runs().size_of(run) - static_cast<std::size_t>(end - m);

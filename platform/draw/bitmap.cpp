@@ -72,15 +72,20 @@ bool bitmap::resize(int width, int height, rgb_color fill_color) {
     return true;
 }
 
+// Each flag is read before it is exchanged: most calls find it clear, and an exchange is a locked
+// instruction, which waits for every store before it (a block copy's rows) to land first.
 cairo_surface_t* bitmap::surface() const {
     if (surface_ == nullptr) return nullptr;
-    if (written_past_cairo_.exchange(false, std::memory_order_relaxed)) cairo_surface_mark_dirty(surface_);
+    if (written_past_cairo_.load(std::memory_order_relaxed) &&
+        written_past_cairo_.exchange(false, std::memory_order_relaxed))
+        cairo_surface_mark_dirty(surface_);
     handed_to_cairo_.store(true, std::memory_order_relaxed);
     return surface_;
 }
 
 void bitmap::flush() const {
-    if (surface_ != nullptr && handed_to_cairo_.exchange(false, std::memory_order_relaxed))
+    if (surface_ != nullptr && handed_to_cairo_.load(std::memory_order_relaxed) &&
+        handed_to_cairo_.exchange(false, std::memory_order_relaxed))
         cairo_surface_flush(surface_);
 }
 

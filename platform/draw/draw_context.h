@@ -19,6 +19,7 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace qv::platform {
 
@@ -63,12 +64,13 @@ public:
     draw_context() = default;
     explicit draw_context(std::shared_ptr<font_service> fonts) : display_dc(std::move(fonts)) {}
 
-    // Each setter answers the value it replaced, for putting it back.
-    pen select_pen(const pen& p);
-    brush select_brush(const brush& b);
-    rop2 set_rop2(rop2 mode);
-    rgb_color set_text_color(rgb_color c);
-    pixel_point set_window_origin(pixel_point origin);
+    // Each setter answers the value it replaced, for putting it back. (Inline: every element sets a
+    // pen or a frame around each drawing, and a call then costs more than the setting.)
+    pen select_pen(const pen& p) { return std::exchange(pen_, p); }
+    brush select_brush(const brush& b) { return std::exchange(brush_, b); }
+    rop2 set_rop2(rop2 mode) { return std::exchange(rop_, mode); }
+    rgb_color set_text_color(rgb_color c) { return std::exchange(text_color_, c); }
+    pixel_point set_window_origin(pixel_point origin) { return std::exchange(origin_, origin); }
     const pen& current_pen() const { return pen_; }
     const brush& current_brush() const { return brush_; }
     rop2 current_rop2() const { return rop_; }

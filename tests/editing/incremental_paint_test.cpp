@@ -128,15 +128,34 @@ INSTANTIATE_TEST_SUITE_P(EditsAway, IncrementalPaintKeeps, ::testing::ValuesIn(k
 
 // Letters copied along when an edit moved them keep their pixels at the next edit, away from them:
 // the painter's records say where they went (else it would take them for moved again, find none of
-// their ink there and draw them afresh, the marker over one of them going).
+// their ink there and draw them afresh, the marker over one of them going). Also when the row they
+// are in moved too: a fraction put into a long numerator, centred over its denominator, moves the
+// letters after it along the row and the row within the fraction.
 TEST_F(IncrementalPaint, LettersCopiedAlongAreKeptAtTheNextEdit) {
-    start("\\B{\\C(1)\\SP(5)\\C(abcdef)\\SP(5)\\C(2)}");
-    qv::test::run_key_script(*editor, "goto /:1\ntype 3");
-    ASSERT_NE(painter.paint(), 0);
-    // Inside the run of letters copied to the right.
-    const ceq* moved_along = qv::test::nth_child(editor->root, 6);
-    ASSERT_NE(moved_along, nullptr);
-    expect_kept_through(moved_along, "end\nbackspace");
+    struct copied_along {
+        const char* content;
+        const char* keys;
+        // One of the letters the keys move along: child indices from the root, before the keys.
+        std::initializer_list<int> path;
+    };
+    const copied_along cases[] = {
+        {"\\B{\\C(1)\\SP(5)\\C(abcdef)\\SP(5)\\C(2)}", "goto /:1\ntype 3", {5}},
+        {"\\B{\\C(ab)\\T(6){\\B{\\C(cdefghijkl)}\\B{\\C(m)}\\V(23)}\\C(nopqr)}",
+         "goto /2/0:3\npalette fraction 0",
+         {2, 0, 6}},
+    };
+    for (const copied_along& c : cases) {
+        SCOPED_TRACE(c.content);
+        start(c.content);
+        const ceq* moved_along = editor->root;
+        for (int i : c.path) moved_along = qv::test::nth_child(moved_along, i);
+        ASSERT_NE(moved_along, nullptr);
+        const qv::platform::pixel_point was = marker_spot(*editor, moved_along);
+        qv::test::run_key_script(*editor, c.keys);
+        ASSERT_NE(painter.paint(), 0);
+        ASSERT_NE(marker_spot(*editor, moved_along), was);
+        expect_kept_through(moved_along, "end\nbackspace");
+    }
 }
 
 // The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
@@ -278,6 +297,11 @@ const edit_case k_palette_insertions[] = {
     // Inside a fraction that was there, between its numerator's letters and at its denominator's end.
     {"\\B{\\C(ab)\\T(6){\\B{\\C(cdefg)}\\B{\\C(hi)}\\V(23)}\\C(jklmn)}",
      "goto /2/0:2\npalette fraction 0\nundo\ngoto /2/1:2\npalette fence 0\ntype x\nundo\nundo"},
+    // Into a long numerator, centred over a short denominator: the letters after the insertion move
+    // along their row while the row itself moves within the fraction, and the keys after it find
+    // those letters where the paint noted them.
+    {"\\B{\\C(ab)\\T(6){\\B{\\C(cdefghijkl)}\\B{\\C(m)}\\V(23)}\\C(nopqr)}",
+     "goto /2/0:3\ntype x\npalette fraction 0\ntype 7\nundo\nundo\ntype y\nundo\nundo"},
     // Over a selection, which the cell takes in.
     {k_long_row,
      "goto /:3\nshift+right\nshift+right\nshift+right\npalette fraction 0\nundo\nshift+left\n"
