@@ -44,6 +44,30 @@ public:
         }
         return claim_searching(wanted, shift);
     }
+    // Claims the pieces [from, to) one after another, each as claim() would, and answers the first
+    // one it found no piece for (`to`: it found them all). A row's pieces mostly lie in the map in
+    // the row's order, each after the one before.
+    [[gnu::always_inline]] const qv::platform::pixel_rect* claim_each(const qv::platform::pixel_rect* from,
+                                                                      const qv::platform::pixel_rect* to,
+                                                                      pixel_shift shift) {
+        piece* const map = pieces_.data();
+        piece* const map_end = map + pieces_.size();
+        const std::uint32_t paint = paint_;
+        piece* at = map + next_;
+        for (; from != to; ++from) {
+            if (at < map_end && at->paint != paint && at->rect == *from) {
+                at->paint = paint;
+                at->shift = shift;
+                ++at;
+                continue;
+            }
+            next_ = static_cast<std::size_t>(at - map);
+            if (!claim_searching(*from, shift)) return from;
+            at = map + next_;
+        }
+        next_ = static_cast<std::size_t>(at - map);
+        return to;
+    }
     // Claims made in the map's order (each taking the piece after the one before) claim the pieces
     // [begin, end) of that order: a caller claiming a row's pieces marks where it starts, and asks
     // afterwards whether its claims went so (none searched), and which pieces they took.
