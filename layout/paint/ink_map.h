@@ -44,6 +44,30 @@ public:
         }
         return claim_searching(wanted, shift);
     }
+    // Claims the pieces [from, to) one after another, each as claim() would, and answers the first
+    // one it found no piece for (`to`: it found them all). A row's pieces mostly lie in the map in
+    // the row's order, each after the one before.
+    [[gnu::always_inline]] const qv::platform::pixel_rect* claim_each(const qv::platform::pixel_rect* from,
+                                                                      const qv::platform::pixel_rect* to,
+                                                                      pixel_shift shift) {
+        piece* const map = pieces_.data();
+        piece* const map_end = map + pieces_.size();
+        const std::uint32_t paint = paint_;
+        piece* at = map + next_;
+        for (; from != to; ++from) {
+            if (at < map_end && at->paint != paint && same_edges(at->rect, *from)) {
+                at->paint = paint;
+                at->shift = shift;
+                ++at;
+                continue;
+            }
+            next_ = static_cast<std::size_t>(at - map);
+            if (!claim_searching(*from, shift)) return from;
+            at = map + next_;
+        }
+        next_ = static_cast<std::size_t>(at - map);
+        return to;
+    }
     // Claims made in the map's order (each taking the piece after the one before) claim the pieces
     // [begin, end) of that order: a caller claiming a row's pieces marks where it starts, and asks
     // afterwards whether its claims went so (none searched), and which pieces they took.
@@ -73,6 +97,15 @@ public:
                                                std::size_t claimed_begin, std::size_t claimed_end) const;
 
 private:
+    // a == b, asked of two edges at a time.
+    [[gnu::always_inline]] static bool same_edges(const qv::platform::pixel_rect& a,
+                                                  const qv::platform::pixel_rect& b) {
+        static_assert(sizeof a == 2 * sizeof(std::uint64_t));
+        std::uint64_t a_pairs[2], b_pairs[2];
+        __builtin_memcpy(a_pairs, &a, sizeof a);
+        __builtin_memcpy(b_pairs, &b, sizeof b);
+        return ((a_pairs[0] ^ b_pairs[0]) | (a_pairs[1] ^ b_pairs[1])) == 0;
+    }
     bool claim_searching(const qv::platform::pixel_rect& wanted, pixel_shift shift);
     // Makes the map of pieces listed out of order (the map sized for them all), merging their
     // stretches in order or sorting them.

@@ -53,6 +53,79 @@ struct moved_pieces {
     bool operator==(const moved_pieces& o) const { return at == o.at; }
 };
 
+// A rectangle's edges (left, top, right, bottom) as the four lanes of one vector, so that a row's
+// rectangles are compared, united and moved four edges at once. Sums wrap (they are taken unsigned):
+// a caller takes their results only where it knows that none wrapped.
+using edge_lanes = std::int32_t __attribute__((vector_size(16)));
+using wrapping_lanes = std::uint32_t __attribute__((vector_size(16)));
+using lane_pairs = std::uint64_t __attribute__((vector_size(16)));
+
+// Read in one load (edge by edge, the compiler may read them one by one when it reads one of them too).
+[[gnu::always_inline]] inline edge_lanes edges_of(const myrect& r) {
+    static_assert(sizeof(edge_lanes) == 4 * sizeof r.left);
+    edge_lanes e;
+    __builtin_memcpy(&e, &r.left, sizeof e);
+    return e;
+}
+[[gnu::always_inline]] inline edge_lanes edges_of(const pixel_rect& r) {
+    static_assert(sizeof(edge_lanes) == sizeof r);
+    edge_lanes e;
+    __builtin_memcpy(&e, &r, sizeof e);
+    return e;
+}
+[[gnu::always_inline]] inline pixel_rect rect_of(edge_lanes e) { return {e[0], e[1], e[2], e[3]}; }
+[[gnu::always_inline]] inline edge_lanes plus(edge_lanes a, edge_lanes b) {
+    return reinterpret_cast<edge_lanes>(reinterpret_cast<wrapping_lanes>(a) + reinterpret_cast<wrapping_lanes>(b));
+}
+[[gnu::always_inline]] inline edge_lanes minus(edge_lanes a, edge_lanes b) {
+    return reinterpret_cast<edge_lanes>(reinterpret_cast<wrapping_lanes>(a) - reinterpret_cast<wrapping_lanes>(b));
+}
+[[gnu::always_inline]] inline bool all_zero(edge_lanes e) {
+    const lane_pairs pairs = reinterpret_cast<lane_pairs>(e);
+    return (pairs[0] | pairs[1]) == 0;
+}
+// A point (the first two lanes) as a rectangle's move: it goes to both corners.
+[[gnu::always_inline]] inline edge_lanes corner_twice(edge_lanes e) {
+    return __builtin_shufflevector(e, e, 0, 1, 0, 1);
+}
+// Not zero where the rectangle is empty: its right edge not beyond its left, or its bottom not below its top.
+[[gnu::always_inline]] inline edge_lanes empty_edges(edge_lanes e) {
+    return (__builtin_shufflevector(e, e, 2, 3, 2, 3) <= e) & edge_lanes{-1, -1, 0, 0};
+}
+// The far edges inverted (~right, ~bottom: an order-reversing map without ends to wrap at), so that
+// the smallest rectangle holding two is their lanewise minimum.
+constexpr edge_lanes k_far_edges{0, 0, -1, -1};
+[[gnu::always_inline]] inline edge_lanes lanewise_min(edge_lanes a, edge_lanes b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline edge_lanes united(edge_lanes a, edge_lanes b) {
+    return lanewise_min(a ^ k_far_edges, b ^ k_far_edges) ^ k_far_edges;
+}
+// An extent's pixels reach the column and row past its far edges.
+constexpr edge_lanes k_far_edges_grown{0, 0, 1, 1};
+
+// The smallest rectangle holding every one added (empty or not), kept with its far edges inverted.
+class edge_union {
+public:
+    [[gnu::always_inline]] void add(edge_lanes e) { inverted_ = lanewise_min(inverted_, e ^ k_far_edges); }
+    edge_lanes edges() const { return inverted_ ^ k_far_edges; }
+
+private:
+    edge_lanes inverted_{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+};
+
+// Whether numbers are small (within 2^28 of zero), gathered as the bits of their magnitudes (v ^ (v >> 31)
+// is v, or -v - 1 for a negative v). A node's pixels are sums of a small ink or extent, a painted box
+// within 2^30 and a small corner: they lie within 2^31.
+constexpr int k_small_bits = 28;
+[[gnu::always_inline]] inline bool small_number(int v) { return v >= -(1 << k_small_bits) && v < (1 << k_small_bits); }
+class size_bits {
+public:
+    [[gnu::always_inline]] void add(edge_lanes e) { bits_ |= e ^ (e >> 31); }
+    bool small() const { return all_zero(bits_ >> k_small_bits); }
+
+private:
+    edge_lanes bits_{};
+};
+
 }  // namespace
 
 void reuse_plan::clear() {
@@ -78,6 +151,10 @@ void reuse_plan::clear() {
     if (last_ink_.claim(seen, shift)) return true;
     note_unknown_ink(owner);
     return false;
+}
+
+void reuse_plan::room_for_pieces(std::size_t count) {
+    if (count > claimed_pieces_.size()) claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * count));
 }
 
 void reuse_plan::grow_stretch_members() {
@@ -197,58 +274,82 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     // move stays (or, on the last picture's edge, may be copied where it is), and its ink is on the
     // last picture. So each node is only compared with its record and looked up. A node's box and
     // its record's are both relative to their parent's, so the node moves as the stretch's first
-    // exactly when its box lies off its record's by the first's offset; the unions are taken of
-    // the records (as painted, relative to the parent) and moved to the pictures once. Sums are
-    // taken wide: the stretch is left to the rules node by node (which hold sums at the ends of the
-    // int range) when one of its rectangles leaves the range, and then only.
+    // exactly when its box lies off its record's by the first's offset; the unions are taken as
+    // the nodes are passed. The rectangles are worked on four edges at once, wrapping: the stretch
+    // is taken only when its numbers are small enough that no sum wrapped (below), and is left to
+    // the rules node by node (which hold sums at the ends of the int range) otherwise.
     using wide = std::int64_t;
-    // What a node's piece of ink is: none, its pixels, or its ink worked out again.
-    constexpr std::size_t no_piece = 0, piece_is_reach = 1, piece_of_ink = 2;
     if (!one_piece_leaf(first) || !first->nudge.is_zero()) return false;
     painted_node* const first_record = painted_.find_record(first);
     if (first_record == nullptr || !first_record->holds(first)) return false;
     const wide off_x = wide{first->box.left} - first_record->box.left;
     const wide off_y = wide{first->box.top} - first_record->box.top;
-    const std::uint32_t off_x32 = static_cast<std::uint32_t>(off_x), off_y32 = static_cast<std::uint32_t>(off_y);
     const wide dx = off_x + box.left - painted.left, dy = off_y + box.top - painted.top;
     const bool moving = dx != 0 || dy != 0;
     if (moving && !at_.copies_allowed) return false;
+    // The parent's corner as painted, which takes a node's painted rectangles to the last picture.
+    const int ox = painted.left, oy = painted.top;
+    if (!small_number(ox) || !small_number(oy)) return false;
+    const edge_lanes to_last_picture{ox, oy, ox, oy};
+    const edge_lanes offset = corner_twice(edge_lanes{static_cast<std::int32_t>(static_cast<std::uint32_t>(off_x)),
+                                                      static_cast<std::int32_t>(static_cast<std::uint32_t>(off_y))});
     const std::size_t members_begin = stretch_count_;
-    // The nodes going as the first, with the union of their painted boxes (relative to the parent
-    // as painted); then the union of their pixels. Two short loops keep their sums in registers.
-    std::int32_t then_l = INT32_MAX, then_t = INT32_MAX, then_r = INT32_MIN, then_b = INT32_MIN;
+    // The union of the nodes' painted boxes (relative to the parent as painted) and of their pixels
+    // on the last picture, and the sizes of the ink and extents they were worked out from.
+    edge_union painted_boxes, reach;
+    size_bits sizes;
     std::int32_t nudged_when_painted = 0;
-    // Noted from `out` on, up to the list's end (where it grows).
+    // Noted from `out` on, up to the list's end (where it grows). Each node's piece of ink is noted
+    // past the pieces claimed so far, which it joins when the stretch is taken (a node has one at
+    // most: the room for the members is room for them).
     reuse_runs::member* out = stretch_members_.data() + members_begin;
     reuse_runs::member* room_end = stretch_members_.data() + stretch_members_.size();
+    room_for_pieces(claimed_count_ + static_cast<std::size_t>(room_end - out));
+    pixel_rect* pieces = claimed_pieces_.data();
+    std::size_t piece_count = claimed_count_;
     const paint_cache::record_finder records = painted_.finder();
     ceq* n = first;
     painted_node* record = first_record;
     for (;;) {
-        const myrect& nb = n->box;
-        const myrect& rb = record->box;
+        const edge_lanes then = edges_of(record->box);
         // Moved, it is copied only as it was painted: the same size (and not empty, which the
         // picture's edge would cut away), and not nudged then (rare: the rules decide, node by node).
-        // The offsets are compared in 32 bits, wrapping: the stretch is taken only when its painted
-        // boxes and the offset are small enough that no sum wraps (below), so that equal is equal.
-        if (static_cast<std::uint32_t>(nb.left) - static_cast<std::uint32_t>(rb.left) != off_x32 ||
-            static_cast<std::uint32_t>(nb.right) - static_cast<std::uint32_t>(rb.right) != off_x32 ||
-            static_cast<std::uint32_t>(nb.top) - static_cast<std::uint32_t>(rb.top) != off_y32 ||
-            static_cast<std::uint32_t>(nb.bottom) - static_cast<std::uint32_t>(rb.bottom) != off_y32 ||
-            rb.right <= rb.left || rb.bottom <= rb.top)
-            break;
+        if (!all_zero((minus(edges_of(n->box), then) ^ offset) | empty_edges(then))) break;
         nudged_when_painted |= record->nudge.x | record->nudge.y;
-        then_l = std::min(then_l, rb.left), then_t = std::min(then_t, rb.top);
-        then_r = std::max(then_r, rb.right), then_b = std::max(then_b, rb.bottom);
+        painted_boxes.add(then);
         if (out == room_end) [[unlikely]] {
             const std::size_t noted = stretch_members_.size();
             grow_stretch_members();
             out = stretch_members_.data() + noted;
             room_end = stretch_members_.data() + stretch_members_.size();
+            room_for_pieces(piece_count + static_cast<std::size_t>(room_end - out));
+            pieces = claimed_pieces_.data();
         }
-        out->node = n;
-        out->record = record;
-        ++out;
+        // Its pixels on the last picture, as pixel_reach_of() has them, and its piece of ink: a
+        // character drawn before is its ink alone, which is its piece.
+        const edge_lanes corner = corner_twice(plus(then, to_last_picture));
+        const myrect& ink = record->ink;
+        const std::size_t pieces_begin = piece_count;
+        edge_lanes pixels;
+        if (has_ink(ink) && n->kind == ceq_kind_char) {
+            const edge_lanes own = edges_of(ink);
+            sizes.add(own);
+            pixels = plus(own, corner);
+            pieces[piece_count++] = rect_of(pixels);
+        } else {
+            const edge_lanes extent = edges_of(n->extent);
+            sizes.add(extent);
+            pixels = plus(extent, k_far_edges_grown);
+            if (has_ink(ink)) {
+                const edge_lanes own = edges_of(ink);
+                sizes.add(own);
+                pixels = united(pixels, own);
+                pieces[piece_count++] = rect_of(plus(own, corner));
+            }
+            pixels = plus(pixels, corner);
+        }
+        reach.add(pixels);
+        *out++ = {n, rect_of(pixels), pieces_begin, piece_count, record};
         n = n->next;
         if (n == nullptr) break;
         record = records.find_after(*record, n);
@@ -256,98 +357,68 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
     }
     reuse_runs::member* const members = stretch_members_.data();
     const std::size_t count = static_cast<std::size_t>(out - members);
-    stretch_count_ = count;
-    wide reach_l = INT64_MAX, reach_t = INT64_MAX, reach_r = INT64_MIN, reach_b = INT64_MIN;
-    for (std::size_t i = members_begin; i < count; ++i) {
-        reuse_runs::member& m = members[i];
-        const myrect& rb = m.record->box;
-        // Its pixels, as pixel_reach_of() has them.
-        const myrect& e = m.node->extent;
-        const myrect& ink = m.record->ink;
-        std::int32_t el = e.left, et = e.top;
-        wide er = wide{e.right} + 1, eb = wide{e.bottom} + 1;
-        // What its piece of ink is, for the loop that claims them (until it notes where the piece is).
-        m.pieces_end = no_piece;
-        if (has_ink(ink) && m.node->kind == ceq_kind_char) {
-            // A character drawn before: its ink alone, which is its piece.
-            el = ink.left, et = ink.top, er = ink.right, eb = ink.bottom;
-            m.pieces_end = piece_is_reach;
-        } else if (has_ink(ink)) {
-            el = std::min(el, ink.left), et = std::min(et, ink.top);
-            er = std::max<wide>(er, ink.right), eb = std::max<wide>(eb, ink.bottom);
-            m.pieces_end = piece_of_ink;
-        }
-        const wide rl = wide{el} + rb.left, rt = wide{et} + rb.top, rr = er + rb.left, rbm = eb + rb.top;
-        reach_l = std::min(reach_l, rl), reach_t = std::min(reach_t, rt);
-        reach_r = std::max(reach_r, rr), reach_b = std::max(reach_b, rbm);
-        // Relative to the parent as painted until the stretch is known to fit the int range.
-        m.reach = {static_cast<int>(rl), static_cast<int>(rt), static_cast<int>(rr), static_cast<int>(rbm)};
-    }
     const myrect& in = at_.bounds;
     const myrect& was_in = at_.painted_bounds;
     const auto fits = [](wide v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    const wide px = painted.left, py = painted.top;
-    const wide then_l_at = then_l + px, then_t_at = then_t + py, then_r_at = then_r + px, then_b_at = then_b + py;
+    const edge_lanes then = painted_boxes.edges();
+    const wide then_l = then[0], then_t = then[1], then_r = then[2], then_b = then[3];
+    const wide then_l_at = then_l + ox, then_t_at = then_t + oy, then_r_at = then_r + ox, then_b_at = then_b + oy;
     const wide now_l = then_l_at + dx, now_t = then_t_at + dy, now_r = then_r_at + dx, now_b = then_b_at + dy;
     const bool strictly_in_last =
         was_in.left < then_l_at && then_r_at < was_in.right && was_in.top < then_t_at && then_b_at < was_in.bottom;
     // Unmoved on the last picture's edge, a node is copied where it is, as painted.
     const bool edge_copies = moving || strictly_in_last || at_.copies_allowed;
     // Within these, a painted edge moved by the offset fits 32 bits: its node's edge, equal to it
-    // there, is equal to it.
+    // there, is equal to it. Every edge of a painted box lies between the union's (none is empty).
+    // With the ink and extents and the parent's corner small too, no pixel's sum wrapped either.
     constexpr wide small = (wide{1} << 30) - 1;
     const bool offsets_exact = -small <= then_l && then_r <= small && -small <= then_t && then_b <= small &&
                                -small <= off_x && off_x <= small && -small <= off_y && off_y <= small;
-    if (stretch_count_ == members_begin || !offsets_exact || nudged_when_painted != 0 || !edge_copies ||
-        !fits(reach_l) || !fits(reach_t) || !fits(reach_r) || !fits(reach_b) || !fits(reach_l + px) ||
-        !fits(reach_t + py) || !fits(reach_r + px) || !fits(reach_b + py) || !fits(dx) || !fits(dy) ||
-        !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
+    if (count == members_begin || !offsets_exact || !sizes.small() || nudged_when_painted != 0 || !edge_copies ||
+        !fits(dx) || !fits(dy) || !(in.left <= now_l && now_r <= in.right && in.top <= now_t && now_b <= in.bottom) ||
         !(was_in.left <= then_l_at && then_r_at <= was_in.right && was_in.top <= then_t_at &&
-          then_b_at <= was_in.bottom)) {
-        stretch_count_ = members_begin;
+          then_b_at <= was_in.bottom))
         return false;
-    }
+    stretch_count_ = count;
     const pixel_shift shift{static_cast<int>(dx), static_cast<int>(dy)};
-    const int ox = painted.left, oy = painted.top;
-    found.reach = {static_cast<int>(reach_l + px), static_cast<int>(reach_t + py), static_cast<int>(reach_r + px),
-                   static_cast<int>(reach_b + py)};
-    // The nodes claim their pieces of ink in order (within their reach, which fits the int range);
-    // the pieces of a stretch within the last picture need no cutting to it.
-    const bool within_last = found.reach.intersect(last_picture_) == found.reach;
-    if (const std::size_t wanted = claimed_count_ + (count - members_begin); wanted > claimed_pieces_.size())
-        claimed_pieces_.resize(std::max(k_first_claimed_pieces, 2 * wanted));
-    pixel_rect* const pieces = claimed_pieces_.data();
-    std::size_t claimed = claimed_count_;
-    // Whether the pieces claimed lie one after another in the map, and where.
-    const ink_map::claim_mark in_order = last_ink_.mark();
-    for (reuse_runs::member* m = members + members_begin; m != members + count; ++m) {
-        reuse_runs::member& member = *m;
-        const pixel_rect reach = member.reach.offset(ox, oy);
-        member.reach = reach;
-        const std::size_t piece_kind = member.pieces_end;
-        member.pieces_begin = claimed;
-        if (piece_kind != no_piece) {
-            pixel_rect piece = reach;
-            if (piece_kind == piece_of_ink) {
-                const painted_node& r = *member.record;
-                const int pl = r.box.left + ox, pt = r.box.top + oy;
-                piece = {r.ink.left + pl, r.ink.top + pt, r.ink.right + pl, r.ink.bottom + pt};
-            }
-            if (!within_last && !(last_picture_.left <= piece.left && last_picture_.top <= piece.top &&
-                                  piece.right <= last_picture_.right && piece.bottom <= last_picture_.bottom))
-                piece = piece.intersect(last_picture_);
-            if (!piece.is_empty()) {
-                pieces[claimed++] = piece;
-                if (!last_ink_.claim(piece, shift)) {
-                    note_unknown_ink(member.node);
-                    found.unknown = true;
-                }
-            }
+    found.reach = rect_of(reach.edges());
+    // The pieces of a stretch within the last picture need no cutting to it.
+    if (found.reach.intersect(last_picture_) != found.reach) {
+        // Only the pieces reaching out of it are cut (a glyph's edge left of it, mostly); the list is
+        // made again only when one is cut away whole.
+        const edge_lanes last_inverted = edges_of(last_picture_) ^ k_far_edges;
+        bool cut_away = false;
+        for (pixel_rect* p = pieces + claimed_count_; p != pieces + piece_count; ++p) {
+            if (all_zero((edges_of(*p) ^ k_far_edges) < last_inverted)) continue;
+            *p = p->intersect(last_picture_);
+            cut_away = cut_away || p->is_empty();
         }
-        member.pieces_end = claimed;
+        if (cut_away) {
+            std::size_t kept = claimed_count_;
+            for (reuse_runs::member* m = members + members_begin; m != out; ++m) {
+                const std::size_t from = m->pieces_begin, to = m->pieces_end;
+                m->pieces_begin = kept;
+                for (std::size_t p = from; p < to; ++p)
+                    if (!pieces[p].is_empty()) pieces[kept++] = pieces[p];
+                m->pieces_end = kept;
+            }
+            piece_count = kept;
+        }
+    }
+    // The nodes claim their pieces in order. A node whose piece the map has not (as claimed by
+    // another) keeps ink the picture is not known to hold.
+    const ink_map::claim_mark in_order = last_ink_.mark();
+    const pixel_rect* const pieces_end = pieces + piece_count;
+    const reuse_runs::member* owner = members + members_begin;
+    for (const pixel_rect* missing = pieces + claimed_count_;
+         (missing = last_ink_.claim_each(missing, pieces_end, shift)) != pieces_end; ++missing) {
+        const auto at = static_cast<std::size_t>(missing - pieces);
+        while (owner->pieces_end <= at) ++owner;
+        note_unknown_ink(owner->node);
+        found.unknown = true;
     }
     last_ink_.claimed_in_order_since(in_order, found.ink_begin, found.ink_end);
-    claimed_count_ = claimed;
+    claimed_count_ = piece_count;
     found.after = n;
     found.shift = shift;
     found.all_stay = !moving && strictly_in_last;

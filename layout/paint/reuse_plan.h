@@ -257,6 +257,8 @@ private:
     // is a store (the walks add one for most nodes).
     std::vector<qv::platform::pixel_rect> claimed_pieces_;
     std::size_t claimed_count_ = 0;
+    // Makes the list hold `count` pieces at least.
+    void room_for_pieces(std::size_t count);
     // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
     std::unordered_set<const ceq*> unknown_own_ink_;
     std::unordered_set<const ceq*> unknown_ink_;

@@ -68,12 +68,13 @@ qv::platform::pixel_point marker_spot(const ceqn_editor& e, const ceq* node) {
 // An editor over one seed equation with an on-screen painter that has painted it once.
 class IncrementalPaint : public editing_test::fixture {
 protected:
-    void start(const char* content) {
+    // The picture's top-left corner at (corner, corner).
+    void start(const char* content, int corner = 0) {
         // Laid out with the fonts it is painted with: the made-up fonts' metrics would not match the
         // real glyphs' ink, which the painter keeps and copies by the nodes' extents.
         the_vm.set_display_dc(nullptr);
         load(content);
-        editor->bounds.set(0, 0, k_width, k_height);
+        editor->bounds.set(corner, corner, corner + k_width, corner + k_height);
         painter.eqn = editor.get();
         painter.state = editor.get();
         ASSERT_TRUE(painter.resize_buffers(nullptr));
@@ -174,6 +175,21 @@ TEST_F(IncrementalPaint, AWiderPictureDrawsAgainTheLetterOnItsEdge) {
     ASSERT_NE(painter.paint(), 0);
     EXPECT_NE(painter.work_bitmap->pixel(at.x, at.y), k_marker);
     EXPECT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "");
+}
+
+// A row's letters are gathered as one stretch four edges at once, with sums that wrap, where their
+// numbers are small; a row whose picture lies far from the origin (its corner near the int range's
+// end) is left to the rules node by node. Either way its letters away from an edit keep their pixels
+// and the picture is a full repaint's.
+TEST_F(IncrementalPaint, ARowKeepsItsLettersWhereverItsPictureLies) {
+    for (const int corner : {-(1 << 29), 1 << 20, (1 << 28) - k_width, 1 << 28, 1 << 30, INT32_MAX - 2 * k_width}) {
+        SCOPED_TRACE(corner);
+        start("\\B{\\C(abcdef)\\SP(5)\\C(123)}", corner);
+        expect_kept_through(editor->root->first_child, "goto /:3\ntype f");
+        if (HasFatalFailure()) return;
+        expect_kept_through(qv::test::nth_child(editor->root, 1), "end\nbackspace");
+        if (HasFatalFailure()) return;
+    }
 }
 
 class IncrementalPaintAfterKeys : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};

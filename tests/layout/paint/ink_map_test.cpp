@@ -213,4 +213,69 @@ TEST(InkMap, PassingOverPiecesClaimedInOrderAnswersAsAskingThem) {
     }
 }
 
+// A row's pieces claimed in one call answer as claimed one by one: the same ones missing (a piece the
+// map has not, or has claimed already), the same claims in the map's order, the same pieces claimed
+// with each shift. The row mostly lists them in the map's order, now and then one out of it.
+TEST(InkMap, PiecesClaimedInOneCallAnswerAsClaimedOneByOne) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<pixel_rect> sorted;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) {
+            const int l = static_cast<int>(random() % 80), t = static_cast<int>(random() % 8);
+            if (i > 0 && random() % 6 == 0)
+                sorted.push_back(sorted.back());  // two pieces in one place
+            else
+                sorted.push_back(
+                    {l, t, l + 1 + static_cast<int>(random() % 12), t + 1 + static_cast<int>(random() % 6)});
+        }
+        std::sort(sorted.begin(), sorted.end(), qv::platform::corner_order);
+        std::vector<pixel_rect> wanted;
+        for (std::size_t i = random() % sorted.size(); i < sorted.size(); ++i) {
+            switch (random() % 10) {
+                case 0:
+                    wanted.push_back({90, 0, 91, 1});
+                    break;  // not in the map
+                case 1:
+                    wanted.push_back(sorted[random() % sorted.size()]);
+                    break;  // out of order, or claimed
+                case 2:
+                    break;  // passed over
+                default:
+                    wanted.push_back(sorted[i]);
+            }
+        }
+        const pixel_shift before{0, 3}, row{2, 0};
+        std::vector<pixel_rect> listed_once = sorted, listed_each = sorted;
+        ink_map one_by_one, each;
+        one_by_one.assign(listed_once);
+        each.assign(listed_each);
+        // A piece or two claimed before the row, with another shift.
+        for (std::size_t i = 0; i < sorted.size(); i += 5) {
+            ASSERT_EQ(one_by_one.claim(sorted[i], before), each.claim(sorted[i], before));
+        }
+        const ink_map::claim_mark mark_once = one_by_one.mark(), mark_each = each.mark();
+        std::vector<std::size_t> missing_once, missing_each;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            if (!one_by_one.claim(wanted[i], row)) missing_once.push_back(i);
+        const pixel_rect* const end = wanted.data() + wanted.size();
+        for (const pixel_rect* at = wanted.data(); (at = each.claim_each(at, end, row)) != end; ++at)
+            missing_each.push_back(static_cast<std::size_t>(at - wanted.data()));
+        EXPECT_EQ(missing_each, missing_once) << "round " << round;
+        std::size_t begin_once = 0, end_once = 0, begin_each = 0, end_each = 0;
+        const bool in_order_once = one_by_one.claimed_in_order_since(mark_once, begin_once, end_once);
+        EXPECT_EQ(each.claimed_in_order_since(mark_each, begin_each, end_each), in_order_once) << "round " << round;
+        if (in_order_once) {
+            EXPECT_EQ(begin_each, begin_once) << "round " << round;
+            EXPECT_EQ(end_each, end_once) << "round " << round;
+        }
+        // Every piece left is claimed alike: as moving with the row, or another way, or not at all.
+        for (const pixel_rect& piece : sorted)
+            for (const pixel_shift shift : {before, row, pixel_shift{}})
+                EXPECT_EQ(each.only_moving_by(piece, shift), one_by_one.only_moving_by(piece, shift))
+                    << "round " << round;
+        for (const pixel_rect& piece : sorted) EXPECT_EQ(each.claim(piece, {}), one_by_one.claim(piece, {}));
+    }
+}
+
 }  // namespace
