@@ -752,8 +752,10 @@ void ceqn::mark_dirty_upwards(ceq* node) {
             if (restyles) {
                 if (ceq* run = ceqn_restyle_letters_around(q, p)) {
                     // The run may begin after p (p itself not a letter); never start later than p.
-                    if (!stands_after(p, run)) start = run;
-                    if (run != p && !stands_after(p, run)) restyled_before = run;
+                    if (!stands_after(p, run)) {
+                        start = run;
+                        if (run != p) restyled_before = run;
+                    }
                 }
             }
             while (start->previous != nullptr && start->previous->kind == ceq_kind_hfill) {
