@@ -611,8 +611,6 @@ bitmap* memory_dc::select_bitmap(bitmap* b) {
     return std::exchange(bitmap_, b);
 }
 
-dirty_area memory_dc::take_drawn_area() { return std::exchange(drawn_, dirty_area{}); }
-
 void memory_dc::take_drawn_area(dirty_area& into) {
     into.clear();
     into.swap(drawn_);

@@ -44,9 +44,8 @@ public:
     // Device pixels that drawing calls may have changed since the bitmap was selected or since the
     // last take_drawn_area, which also starts the record afresh.
     const dirty_area& drawn_area() const { return drawn_; }
-    dirty_area take_drawn_area();
-    // The same into `into` (emptied first), whose storage the record goes on in: taken every paint,
-    // the area is then never allocated again.
+    // Takes the record into `into` (emptied first), whose storage the record goes on in: taken every
+    // paint, the area is then never allocated again.
     void take_drawn_area(dirty_area& into);
     // Whether drawing calls keep the record of drawn_area (they do unless told otherwise): a picture
     // whose record no one reads is spared keeping it. The reach of take_drawn_bounds and the count

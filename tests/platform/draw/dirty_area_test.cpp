@@ -185,7 +185,8 @@ TEST(DrawnArea, EveryCallRecordsThePixelsItChanges) {
             EXPECT_TRUE(region(area).subtract(region(reach)).is_empty()) << "recorded far more than was drawn";
             EXPECT_TRUE(region(area).subtract(region(bm.bounds())).is_empty()) << "recorded outside the picture";
 
-            const dirty_area taken = dc.take_drawn_area();
+            dirty_area taken;
+            dc.take_drawn_area(taken);
             EXPECT_EQ(taken.to_region(), area);
             EXPECT_TRUE(dc.drawn_area().is_empty());
         }
@@ -258,7 +259,7 @@ TEST(DrawnArea, TakenIntoAnAreaOrNotKept) {
     other.fill_rect({2, 2, 8, 8}, brush{});
     other.fill_rect({100, 100, 120, 110}, brush{});
     dc.take_drawn_area(into);
-    EXPECT_EQ(into.rects(), other.take_drawn_area().rects());
+    EXPECT_EQ(into.rects(), other.drawn_area().rects());
     EXPECT_TRUE(dc.drawn_area().is_empty());
     dc.fill_rect({30, 30, 40, 40}, brush{});
     dc.take_drawn_area(into);

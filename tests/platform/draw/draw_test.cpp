@@ -284,7 +284,7 @@ TEST(Lines, RectangleOutlinesMixEachEdgePixelOnceAsTheGeneralPathDoes) {
                                       std::to_string(r.bottom);
             EXPECT_EQ(fast.pixels(), general.pixels()) << label;
             EXPECT_EQ(fast.dc.take_drawn_bounds(), general.dc.take_drawn_bounds()) << label;
-            EXPECT_EQ(fast.dc.take_drawn_area().rects(), general.dc.take_drawn_area().rects()) << label;
+            EXPECT_EQ(fast.dc.drawn_area().rects(), general.dc.drawn_area().rects()) << label;
         }
     }
 }
