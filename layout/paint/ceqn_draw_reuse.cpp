@@ -9,6 +9,7 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceq_walk.h"
 #include "layout/paint/ceqn_draw.h"
+#include "layout/paint/edge_lanes.h"
 #include "layout/paint/reuse_rules.h"
 
 using qv::platform::pixel_rect;
@@ -160,23 +161,17 @@ ceq* ceqn_draw::pass_over(ceq* child, const myrect& parent_box, const myrect& pa
     // the plan have most likely pushed out of the nearest cache. (A node copied lies wholly in both
     // pictures, so none of these sums leaves the int range; the four edges are moved as one vector.)
     // Not nudged either, as every node the plan reuses.
-    using edges = std::uint32_t __attribute__((vector_size(16)));
+    using namespace edge_lanes_of;
     const pixel_shift parent_shift = shift_of(parent_box, parent_painted);
-    const std::uint32_t dx = static_cast<std::uint32_t>(run.shift.dx) - static_cast<std::uint32_t>(parent_shift.dx);
-    const std::uint32_t dy = static_cast<std::uint32_t>(run.shift.dy) - static_cast<std::uint32_t>(parent_shift.dy);
-    const edges by = {dx, dy, dx, dy};
+    const edge_lanes by =
+        corner_twice(minus(edge_lanes{run.shift.dx, run.shift.dy}, edge_lanes{parent_shift.dx, parent_shift.dy}));
     for (; m != stop; ++m) {
         painted_node* record = m->record;
         if (record == nullptr) [[unlikely]] {
             record = &painted_.of(m->node);
             record->box = m->node->box;
         } else {
-            myrect& b = record->box;
-            const edges moved_edges = edges{static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(b.top),
-                                            static_cast<std::uint32_t>(b.right), static_cast<std::uint32_t>(b.bottom)} +
-                                      by;
-            b.set(static_cast<int>(moved_edges[0]), static_cast<int>(moved_edges[1]), static_cast<int>(moved_edges[2]),
-                  static_cast<int>(moved_edges[3]));
+            set_edges(record->box, plus(edges_of(record->box), by));
         }
         record->nudge = mypoint();
         // A record that was of one piece when last good is of a leaf without accents.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "layout/paint/edge_lanes.h"
 #include "platform/draw/pixel_rect.h"
 
 // How far a piece moves from one picture to the next.
@@ -55,7 +56,7 @@ public:
         const std::uint32_t paint = paint_;
         piece* at = map + next_;
         for (; from != to; ++from) {
-            if (at < map_end && at->paint != paint && same_edges(at->rect, *from)) {
+            if (at < map_end && at->paint != paint && edge_lanes_of::same_edges(at->rect, *from)) {
                 at->paint = paint;
                 at->shift = shift;
                 ++at;
@@ -97,15 +98,6 @@ public:
                                                std::size_t claimed_begin, std::size_t claimed_end) const;
 
 private:
-    // a == b, asked of two edges at a time.
-    [[gnu::always_inline]] static bool same_edges(const qv::platform::pixel_rect& a,
-                                                  const qv::platform::pixel_rect& b) {
-        static_assert(sizeof a == 2 * sizeof(std::uint64_t));
-        std::uint64_t a_pairs[2], b_pairs[2];
-        __builtin_memcpy(a_pairs, &a, sizeof a);
-        __builtin_memcpy(b_pairs, &b, sizeof b);
-        return ((a_pairs[0] ^ b_pairs[0]) | (a_pairs[1] ^ b_pairs[1])) == 0;
-    }
     bool claim_searching(const qv::platform::pixel_rect& wanted, pixel_shift shift);
     // Makes the map of pieces listed out of order (the map sized for them all), merging their
     // stretches in order or sorting them.

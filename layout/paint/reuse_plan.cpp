@@ -9,10 +9,12 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceq_walk.h"
 #include "layout/paint/ceqn_draw.h"
+#include "layout/paint/edge_lanes.h"
 #include "layout/paint/reuse_rules.h"
 
 using qv::platform::pixel_rect;
 using namespace reuse_rules;
+using namespace edge_lanes_of;
 
 namespace {
 
@@ -53,41 +55,6 @@ struct moved_pieces {
     bool operator==(const moved_pieces& o) const { return at == o.at; }
 };
 
-// A rectangle's edges (left, top, right, bottom) as the four lanes of one vector, so that a row's
-// rectangles are compared, united and moved four edges at once. Sums wrap (they are taken unsigned):
-// a caller takes their results only where it knows that none wrapped.
-using edge_lanes = std::int32_t __attribute__((vector_size(16)));
-using wrapping_lanes = std::uint32_t __attribute__((vector_size(16)));
-using lane_pairs = std::uint64_t __attribute__((vector_size(16)));
-
-// Read in one load (edge by edge, the compiler may read them one by one when it reads one of them too).
-[[gnu::always_inline]] inline edge_lanes edges_of(const myrect& r) {
-    static_assert(sizeof(edge_lanes) == 4 * sizeof r.left);
-    edge_lanes e;
-    __builtin_memcpy(&e, &r.left, sizeof e);
-    return e;
-}
-[[gnu::always_inline]] inline edge_lanes edges_of(const pixel_rect& r) {
-    static_assert(sizeof(edge_lanes) == sizeof r);
-    edge_lanes e;
-    __builtin_memcpy(&e, &r, sizeof e);
-    return e;
-}
-[[gnu::always_inline]] inline pixel_rect rect_of(edge_lanes e) { return {e[0], e[1], e[2], e[3]}; }
-[[gnu::always_inline]] inline edge_lanes plus(edge_lanes a, edge_lanes b) {
-    return reinterpret_cast<edge_lanes>(reinterpret_cast<wrapping_lanes>(a) + reinterpret_cast<wrapping_lanes>(b));
-}
-[[gnu::always_inline]] inline edge_lanes minus(edge_lanes a, edge_lanes b) {
-    return reinterpret_cast<edge_lanes>(reinterpret_cast<wrapping_lanes>(a) - reinterpret_cast<wrapping_lanes>(b));
-}
-[[gnu::always_inline]] inline bool all_zero(edge_lanes e) {
-    const lane_pairs pairs = reinterpret_cast<lane_pairs>(e);
-    return (pairs[0] | pairs[1]) == 0;
-}
-// A point (the first two lanes) as a rectangle's move: it goes to both corners.
-[[gnu::always_inline]] inline edge_lanes corner_twice(edge_lanes e) {
-    return __builtin_shufflevector(e, e, 0, 1, 0, 1);
-}
 // Not zero where the rectangle is empty: its right edge not beyond its left, or its bottom not below its top.
 [[gnu::always_inline]] inline edge_lanes empty_edges(edge_lanes e) {
     return (__builtin_shufflevector(e, e, 2, 3, 2, 3) <= e) & edge_lanes{-1, -1, 0, 0};
