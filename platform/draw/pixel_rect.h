@@ -76,12 +76,17 @@ void pieces_outside(const pixel_rect& r, const pixel_rect& hole, Add&& add) {
     if (bottom < r.bottom) add(pixel_rect{r.left, bottom, r.right, r.bottom});
 }
 
-// Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them.
-[[gnu::always_inline]] inline bool corner_order(const pixel_rect& a, const pixel_rect& b) {
-    if (a.left != b.left) return a.left < b.left;
-    if (a.top != b.top) return a.top < b.top;
-    if (a.right != b.right) return a.right < b.right;
-    return a.bottom < b.bottom;
-}
+// Orders rectangles by left, top, right and bottom edge: for sorting and searching lists of them. A
+// function object rather than a function, so that the algorithms it is handed to call it inline at every
+// optimisation level (a forced-inline function passed by pointer is an indirect call GCC refuses).
+struct corner_order_fn {
+    [[gnu::always_inline]] bool operator()(const pixel_rect& a, const pixel_rect& b) const {
+        if (a.left != b.left) return a.left < b.left;
+        if (a.top != b.top) return a.top < b.top;
+        if (a.right != b.right) return a.right < b.right;
+        return a.bottom < b.bottom;
+    }
+};
+inline constexpr corner_order_fn corner_order{};
 
 }  // namespace qv::platform
