@@ -1,9 +1,18 @@
 #include "editing/actions/caction_move.h"
 
 #include "editing/editor/ceqn_editor.h"
+#include "editing/editor/ceqn_selection_targets.h"
 
 bool caction_movement::execute() {
     if (state != state_created || editor == nullptr) return false;
+    if (editor->extending && ceqn_is_sub_object(editor->caret_after)) {
+        // A selected fraction bar or accent has no place in its owner's row to extend from: the
+        // extension starts at the caret after the owner, as if the owner had been clicked.
+        editor->end_selection();
+        editor->caret_off_sub_object();
+        editor->anchor_box = editor->caret_box;
+        editor->anchor_node = editor->caret_after;
+    }
     if (editor->selection_active != 0 && !editor->extending) {
         if (toward_start_) {
             editor->collapse_to_selection_start();

@@ -197,6 +197,8 @@ bool ceqn_editor::click_at(const mypoint& p, bool sub_object) {
 
 bool ceqn_editor::select_word() {
     if (caret_box == nullptr) return false;
+    // The run is one of the caret's row: from a selected sub-object, the row its owner stands in.
+    caret_off_sub_object();
     ceq* ref = caret_after != nullptr ? caret_after : caret_box->first_child;
     if (ref == nullptr) return false;
     ceq* first = ref;

@@ -39,6 +39,14 @@ std::string position_fault(const ceqn_editor& e) {
     const bool sub_object = e.selection_active != 0 && is_sub_object(e.caret_after);
     if (!is_kind(e.caret_box, ceq_kind_box) || !position(e.caret_box, e.caret_after, sub_object))
         return "the caret is not in a box of the tree";
+    if (sub_object) {
+        // A selected sub-object is the whole selection, and its owner stands in the caret's box.
+        const ceq* s = e.caret_after;
+        if (s->parent->parent != e.caret_box) return "the selected sub-object's owner is not in the caret's box";
+        if (e.selection_start_box != e.caret_box || e.selection_end_box != e.caret_box || e.selection_start_node != s ||
+            e.selection_end_node != s)
+            return "a selection with a sub-object at the caret is not that sub-object alone";
+    }
     if (e.selection_active != 0) {
         const ceq* start = e.selection_start_box;
         const ceq* end = e.selection_end_box;

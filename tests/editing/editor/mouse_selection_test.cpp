@@ -190,4 +190,35 @@ TEST_F(MouseSelection, DraggingOutOfATemplateSelectsTheTemplate) {
     EXPECT_EQ(caret(), "/1/0:1");
 }
 
+// Shift with a movement key after Alt+click on a fraction bar or an accent extends from the caret
+// after the sub-object's owner; the selection it builds is one every editing key acts on (a
+// selection from the root's start to the sub-object once made Backspace tear the tree).
+TEST_F(MouseSelection, ShiftMovementFromASubObjectBuildsASelectionTheEditorActsOn) {
+    const char* const sub_objects[] = {"/1/2@0.05", "/2@0.5,0.1"};
+    const char* const movements[] = {"shift+left", "shift+right", "shift+up", "shift+down", "shift+home", "shift+end"};
+    const char* const then[] = {"backspace", "type q", "double-click /0@0.5", "face 1 1"};
+    for (const char* sub_object : sub_objects) {
+        for (const char* movement : movements) {
+            for (const char* step : then) {
+                SCOPED_TRACE(std::string(sub_object) + ", " + movement + ", " + step);
+                editor = std::make_unique<ceqn_editor>();
+                load("\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}\\A(2,8){\\C(v)}\\C(b)}");
+                const std::string original = content();
+                std::string error;
+                for (const std::string& line : {std::string("alt+click ") + sub_object, std::string(movement)}) {
+                    qv::test::run_key_step(*editor, line, error);
+                    ASSERT_EQ(error, "") << line;
+                    ASSERT_EQ(qv::test::position_fault(*editor), "") << line;
+                }
+                qv::test::run_key_step(*editor, step, error);
+                ASSERT_EQ(error, "");
+                EXPECT_EQ(qv::test::position_fault(*editor), "");
+                EXPECT_EQ(tree().find('!'), std::string::npos) << tree();
+                while (editor->action_mgr.undo()) {}
+                EXPECT_EQ(content(), original);
+            }
+        }
+    }
+}
+
 }  // namespace
