@@ -70,16 +70,24 @@ std::string ceqn_editor::selection_tex_text() const {
     std::string body;
     const ceq* first_char = nullptr;
     const ceq* last_char = nullptr;
+    // The conversion replaces the whole selection with what the text says: a node the text cannot
+    // carry (a template, a symbol without a TeX name, a character past one byte) would be lost, so
+    // such a selection gives no text and is not converted.
+    bool whole = true;
     ceqn_for_each_in_range(range, [&](const ceq* n) {
         if (n->kind == ceq_kind_space) {
             body += ' ';
             return;
         }
-        if (n->kind != ceq_kind_char) return;
+        if (n->kind != ceq_kind_char) {
+            whole = false;
+            return;
+        }
         if (first_char == nullptr) first_char = n;
         last_char = n;
         if (n->subkind == celem_char_symbol) {
             const std::string name = symbol_tex(n->code);
+            if (name.empty()) whole = false;
             // A control word must not run into the letter typed after it.
             const bool word =
                 name.size() > 1 && name[0] == '\\' && std::isalpha(static_cast<unsigned char>(name.back()));
@@ -87,9 +95,11 @@ std::string ceqn_editor::selection_tex_text() const {
             if (word) body += ' ';
         } else if (n->code > 0 && n->code < 256) {
             body += static_cast<char>(n->code);
+        } else {
+            whole = false;
         }
     });
-    if (first_char == nullptr) return {};
+    if (first_char == nullptr || !whole) return {};
     std::string text;
     if (!typed_char(first_char, '$')) text += '$';
     text += body;

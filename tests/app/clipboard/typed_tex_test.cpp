@@ -111,14 +111,34 @@ TEST_F(TypedTex, TheSelectionIsWrittenAsTexBetweenDollars) {
     }
 }
 
-TEST_F(TypedTex, ASelectionWithoutCharactersBeepsAndChangesNothing) {
-    load_content("\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}");
+// The conversion replaces the selection: one holding what TeX text cannot carry (a template beside
+// typed TeX) is not converted, and nothing of it is lost.
+TEST_F(TypedTex, ASelectionTheTextCannotCarryWholeBeepsAndChangesNothing) {
+    const char* const contents[] = {
+        "\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}",
+        "\\B{\\C(x\\^)\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}\\C(+1)}",
+    };
+    for (const char* content : contents) {
+        load_content(content);
+        ASSERT_TRUE(doc_.cmd_selectall());
+        EXPECT_EQ(doc_.selection_tex_text(), "") << content;
+        const std::string before = doc_text();
+        const std::size_t beeps = ui_.beeps().size();
+        EXPECT_FALSE(doc_.cmd_convert_tex()) << content;
+        EXPECT_EQ(ui_.beeps().size(), beeps + 1) << content;
+        EXPECT_EQ(doc_text(), before) << content;
+    }
+}
+
+// Typed, then Select All and Shift+Return: the whole selection is the TeX converted.
+TEST_F(TypedTex, TheWholeTypedSelectionIsConverted) {
+    const std::string expected = typed_then_pasted("", "$x^2+1$");
+    doc_.cmd_selectall();
+    doc_.cmd_delete();
+    type("x^2+1");
     ASSERT_TRUE(doc_.cmd_selectall());
-    EXPECT_EQ(doc_.selection_tex_text(), "");
-    const std::string before = doc_text();
-    EXPECT_FALSE(doc_.cmd_convert_tex());
-    EXPECT_EQ(ui_.beeps().size(), 1u);
-    EXPECT_EQ(doc_text(), before);
+    ASSERT_TRUE(doc_.cmd_convert_tex());
+    EXPECT_EQ(content(), expected);
 }
 
 TEST_F(TypedTex, TexTheConverterRefusesIsReportedAndBeeps) {
