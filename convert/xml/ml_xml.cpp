@@ -809,12 +809,14 @@ bool CMlXMLNode::HasNonAsciiValue() const {
 }
 
 bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::string& text, std::size_t& position) const {
+    // The value is not measured: a caller walks it to its end, and measuring it at every character made that walk
+    // quadratic. Its terminating zero ends it, and is no low surrogate for a high one before it to pair with.
     const XMLCh* value = Value();
-    const XMLSize_t length = value ? XMLString::stringLen(value) : 0;
+    if (value == nullptr) return true;
     XMLSize_t i = position;
-    while (i < length && value[i] <= kBlank) ++i;
-    if (i >= length) return true;
-    code = NextCodePoint(value, length, i);
+    while (value[i] != 0 && value[i] <= kBlank) ++i;
+    if (value[i] == 0) return true;
+    code = NextCodePoint(value, i + 2, i);
     non_ascii = code > kLastAscii;
     text.clear();
     if (code != kInvisibleTimes) AppendUtf8(text, code);

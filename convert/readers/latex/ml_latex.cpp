@@ -54,6 +54,39 @@ bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     return at - 1 > begin && text[at - 2] == kBackslash;
 }
 
+// A control word at of the text: the backslash and name, not the start of a longer name ("\left" is not the start
+// of "\leftarrow").
+bool ControlWordAt(std::string_view text, std::size_t at, std::string_view word) {
+    if (text.compare(at, word.size(), word) != 0) return false;
+    const std::size_t after = at + word.size();
+    if (after >= text.size()) return true;
+    const char c = text[after];
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
+// Where a formula first nests deeper than limit (groups, environments and "\left" fences, each one level), or
+// npos. Counted in one pass before anything is read: reading copies the text of every level it goes into, so
+// that a formula refused only at the level past the limit cost that many copies of itself first.
+std::size_t NestingPastLimit(std::string_view math, int limit) {
+    int depth = 0;
+    for (std::size_t at = 0; at < math.size(); ++at) {
+        const char c = math[at];
+        int step = 0;
+        if ((c == '{' || c == '}') && BraceCounts(math, 0, at)) {
+            step = c == '{' ? 1 : -1;
+        } else if (c == kBackslash && at + 1 < math.size()) {
+            if (math.compare(at, 7, "\\begin{") == 0 || ControlWordAt(math, at, "\\left")) step = 1;
+            if (math.compare(at, 5, "\\end{") == 0 || ControlWordAt(math, at, "\\right")) step = -1;
+            // The escaped character or the name is passed over with the backslash: "\\{" is a line break and a
+            // brace, "\{" a brace character.
+            if (math[at + 1] == kBackslash) ++at;
+        }
+        depth = std::max(0, depth + step);
+        if (depth > limit) return at;
+    }
+    return std::string_view::npos;
+}
+
 // The segment without line ends and without comments: an unescaped "%" and the rest of its line go. The text
 // between them is kept a stretch at a time.
 std::string WithoutComments(std::string_view math) {
@@ -218,12 +251,22 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
         plain_tex = true;
         return true;
     }
-    CMlTopEquation* root = frame_.GetRoot();
-    const CMlAttribute start = frame_.GetStyleSlot(kVariableSlot);
-    root->attribute = start;
     failure_noted_ = false;
     failure_position_ = -1;
     depth_ = 0;
+    elements_read_ = 0;
+    text_read_ = 0;
+    text_budget_ = kReadTextPerByte * math.size() + kReadTextAlways;
+    const std::size_t too_deep = NestingPastLimit(math, kMaxDepth);
+    if (too_deep != std::string_view::npos) {
+        failure_position_ = static_cast<long>(too_deep);
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadLatex: nested deeper than " + std::to_string(kMaxDepth) +
+                                            " at character " + std::to_string(too_deep + 1) + " of the formula");
+        return false;
+    }
+    CMlTopEquation* root = frame_.GetRoot();
+    const CMlAttribute start = frame_.GetStyleSlot(kVariableSlot);
+    root->attribute = start;
     // The text starts from the variables' formatting without carrying it as its own: a node takes formatting of
     // its own only where a command gives it some.
     CMlAttribute reading = start;

@@ -5,6 +5,7 @@
 
 #include "convert/readers/ml_reader_frame.h"
 #include "convert/tree/ml_settings.h"
+#include "core/qvf/ceqn_import_mgr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,8 +85,16 @@ public:
     static constexpr int kInlineMath = 27;
     static constexpr int kComment = 34;
     static constexpr int kRowList = 55;
-    // Texts nested deeper than this are refused rather than read by ever deeper recursion.
-    static constexpr int kMaxDepth = 120;
+    // Texts nested deeper than the editor holds equations are refused rather than read by ever deeper recursion.
+    static constexpr int kMaxDepth = ceqn_qvf_max_nesting;
+    // The most elements (commands, groups, characters) one read cuts a formula into: no more than the nodes one
+    // equation of the editor may have, since each makes at most one.
+    static constexpr std::size_t kMaxElements = ceqn_qvf_max_nodes;
+    // The text one read hands to the levels it reads, all levels together, at most: this many times the formula
+    // and a little more. Each level reads a copy of its text, and a large text nested deep would otherwise cost
+    // the formula's size again at every level, in time and in memory.
+    static constexpr std::size_t kReadTextPerByte = 32;
+    static constexpr std::size_t kReadTextAlways = std::size_t{16} << 20;
 
     // The tokenizer: cuts a text into elements; it builds no nodes.
     std::vector<latex_token> Tokenize(const std::string& text);
@@ -206,6 +215,10 @@ private:
     CMlReaderFrame frame_;
     int math_style_ = kInline;
     int depth_ = 0;
+    // What this read has cut and read so far, against kMaxElements and text_budget_.
+    std::size_t elements_read_ = 0;
+    std::size_t text_read_ = 0;
+    std::size_t text_budget_ = kReadTextAlways;
     // The token lists of the texts being read, one for each depth of ReadElements: a text read inside another
     // is always one depth further in, so that no list is reused while the text it holds is still being read.
     std::vector<std::unique_ptr<std::vector<latex_token>>> token_lists_;

@@ -190,6 +190,12 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
         NoteFailure(text, 0);
         return false;
     }
+    text_read_ += text.size();
+    if (text_read_ > text_budget_) {
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadElements: too much text nested too deeply");
+        NoteFailure(text, 0);
+        return false;
+    }
     struct Depth {
         int& depth;
         explicit Depth(int& d) : depth(d) { ++depth; }

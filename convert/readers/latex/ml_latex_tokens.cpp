@@ -158,6 +158,13 @@ void CMlLatex::TokenizeInto(const std::string& text, std::vector<latex_token>& t
         std::size_t start = pos;
         skip_blank_chars(text, start);
         if (start >= text.size()) break;
+        if (++elements_read_ > kMaxElements) {
+            token_error_ = true;
+            cml_report_error(kIllegalLatex, "CMlLatex::Tokenize: more than " + std::to_string(kMaxElements) +
+                                                " elements, the most one equation holds");
+            NoteFailure(text, start);
+            break;
+        }
         latex_token token;
         stray_at_ = std::string::npos;
         if (!GetNextElement(text, pos, token)) {

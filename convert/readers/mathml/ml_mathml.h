@@ -7,6 +7,7 @@
 #include "convert/readers/ml_reader_frame.h"
 #include "convert/tree/ml_attribute.h"
 #include "convert/xml/ml_xml.h"
+#include "core/qvf/ceqn_import_mgr.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +26,7 @@ class CMlMathML {
 public:
     // How deep elements may nest in the markup the reader walks: each level costs a few stack frames, in the
     // reader now and in every output of the tree later.
-    static constexpr int kMaxReadDepth = 200;
+    static constexpr int kMaxReadDepth = ceqn_qvf_max_nesting;
 
     explicit CMlMathML(const cml_import_settings_t& settings);
     virtual ~CMlMathML();

@@ -235,8 +235,8 @@ TEST(LatexReaderLimits, DeepBracesEndInACleanError) {
     Reset();
 }
 
-// Each fraction in a numerator is two depths of reading (the argument and its group): 59 fit under the limit,
-// the 60th is refused at the innermost text, whose place the message names.
+// Each fraction in a numerator is two depths of reading (the argument and its group): half the limit less one fit,
+// the next is refused at the innermost text, whose place the message names.
 TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
     const auto nested = [](int count) {
         std::string tex;
@@ -249,11 +249,13 @@ TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
     std::string plain_text;
     Reset();
     CMlLatex within(Settings());
-    EXPECT_TRUE(within.ReadLatex(nested(59), plain, plain_text)) << ErrorText();
+    constexpr int kFractions = CMlLatex::kMaxDepth / 2;
+    EXPECT_TRUE(within.ReadLatex(nested(kFractions - 1), plain, plain_text)) << ErrorText();
     Reset();
     CMlLatex beyond(Settings());
-    EXPECT_FALSE(beyond.ReadLatex(nested(60), plain, plain_text));
-    EXPECT_EQ(ErrorText(), "8 CMlLatex::ReadElements: nested deeper than 120 at character 361 of the formula");
+    EXPECT_FALSE(beyond.ReadLatex(nested(kFractions), plain, plain_text));
+    EXPECT_EQ(ErrorText(), "8 CMlLatex::ReadElements: nested deeper than 256 at character " +
+                               std::to_string(6 * kFractions + 1) + " of the formula");
     Reset();
 }
 
