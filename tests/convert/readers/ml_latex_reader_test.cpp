@@ -260,3 +260,46 @@ TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
 }
 
 }  // namespace
+
+// Formulas nested past the editor's limit are refused before any level is read, at the place they pass it; a
+// formula of more elements than one equation holds, or whose text nested deep would be read over and over, is
+// refused as well. Escaped braces nest nothing.
+TEST(LatexReaderLimits, HostileFormulasAreRefusedWithTheirPlace) {
+    const auto repeated = [](const std::string& piece, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        std::string name;
+        std::string tex;
+        std::string error;  // empty: read
+    };
+    const Case cases[] = {
+        {"environments 100,000 deep", repeated("\\begin{matrix}", 100000) + "x" + repeated("\\end{matrix}", 100000),
+         "8 CMlLatex::ReadLatex: nested deeper than 256 at character 3577 of the formula"},
+        {"fences 100,000 deep", repeated("\\left(", 100000) + "x" + repeated("\\right)", 100000),
+         "8 CMlLatex::ReadLatex: nested deeper than 256 at character 1537 of the formula"},
+        {"braces 100,000 deep", repeated("{", 100000) + "x" + repeated("}", 100000),
+         "8 CMlLatex::ReadLatex: nested deeper than 256 at character 257 of the formula"},
+        {"escaped braces", repeated("\\{", 300) + "x" + repeated("\\}", 300), ""},
+        {"arrows are no fences", repeated("\\leftarrow", 300) + repeated("\\rightarrow", 300), ""},
+        {"more letters than one equation holds", std::string(CMlLatex::kMaxElements + 1, 'x'),
+         "8 CMlLatex::Tokenize: more than 1048576 elements, the most one equation holds at character 1048577 of "
+         "the formula"},
+        {"a large text nested deep", repeated("{", 250) + std::string(100000, 'x') + repeated("}", 250),
+         "8 CMlLatex::ReadElements: too much text nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        CMlLatex reader(Settings());
+        bool plain = false;
+        std::string plain_text;
+        const bool read = reader.ReadLatex(c.tex, plain, plain_text);
+        EXPECT_EQ(read, c.error.empty()) << c.name << ": " << ErrorText();
+        if (!c.error.empty()) {
+            EXPECT_EQ(ErrorText().substr(0, c.error.size()), c.error) << c.name;
+        }
+    }
+    Reset();
+}
