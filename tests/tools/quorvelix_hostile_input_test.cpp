@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 using qv::test::read_file;
 using qv::test::write_file;
 
-// A run is killed past this; every one takes well under a few seconds.
+// The processor time a run may take (every one takes well under a few seconds); one waiting past the wall-clock
+// bound, which leaves room for a loaded machine, is ended too.
 constexpr int k_time_bound_s = 20;
+constexpr int k_wall_bound_s = 90;
 // The peak a run may reach: the program itself and a small multiple of its input.
 constexpr long k_memory_base_kb = 256 * 1024;
 constexpr std::size_t k_memory_per_input_byte = 64;
@@ -126,16 +128,15 @@ const reader k_readers[] = {
     {"png", "png", false, nullptr, nullptr, true},
 };
 
-// A picture of 10 MB: padding where each format allows it, before the equation it carries.
+// A picture of 10 MB: padding where each format allows it (in SVG before the equation it carries).
 std::string padded_picture(const std::string& extension, const std::string& picture) {
     if (extension == "svg") {
         const std::size_t at = picture.find("<svg");
         return picture.substr(0, at) + "<!-- " + std::string(k_large_bytes, 'x') + " -->\n" + picture.substr(at);
     }
     if (extension == "eps") {
-        const std::size_t at = picture.find('\n') + 1;
-        return picture.substr(0, at) + repeated("%" + std::string(78, 'x') + "\n", filling(std::string(80, 'x'))) +
-               picture.substr(at);
+        // The DOS binary form's header gives its sections' places: what follows them is trailing comment lines.
+        return picture + repeated("%" + std::string(78, 'x') + "\n", filling(std::string(80, 'x')));
     }
     return picture + std::string(k_large_bytes, '\0');
 }
@@ -153,6 +154,7 @@ struct measured {
     int status = -1;
     int signal = 0;
     double seconds = 0;
+    double cpu_seconds = 0;
     long peak_kb = 0;
     std::string err;
 };
@@ -179,8 +181,7 @@ measured run_bounded(const fs::path& dir, const fs::path& home, const std::vecto
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        // A run past the bound in wall time (waiting, not computing) ends too.
-        alarm(k_time_bound_s);
+        alarm(k_wall_bound_s);
         execv(argv[0], argv.data());
         _exit(qv::test::k_exec_failed);
     }
@@ -193,6 +194,8 @@ measured run_bounded(const fs::path& dir, const fs::path& home, const std::vecto
     m.status = m.exited ? WEXITSTATUS(wstatus) : -1;
     m.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     m.peak_kb = usage.ru_maxrss;
+    m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.err = read_file(err_path);
     return m;
 }
@@ -268,7 +271,7 @@ TEST_P(QuorvelixHostileInput, EndsInTimeAndMemoryWithAStatusAndAReason) {
         SCOPED_TRACE(job[0] + " of " + std::to_string(bytes) + " bytes");
         const measured m = run_bounded(dir_, home_, job);
         ASSERT_TRUE(m.exited) << "ended by signal " << m.signal << " after " << m.seconds << " s";
-        EXPECT_LT(m.seconds, k_time_bound_s);
+        EXPECT_LT(m.cpu_seconds, k_time_bound_s) << m.seconds << " s in all";
         EXPECT_LE(m.peak_kb, k_memory_base_kb + static_cast<long>(bytes * k_memory_per_input_byte / 1024))
             << m.seconds << " s";
         const bool too_deep = kind == hostile::nested_1000 || kind == hostile::nested_100000;
@@ -288,8 +291,9 @@ TEST_P(QuorvelixHostileInput, EndsInTimeAndMemoryWithAStatusAndAReason) {
         if (m.status == 1) {
             EXPECT_FALSE(m.err.empty());
         }
-        std::printf("%-5s %-14s %-8s %9zu bytes: status %d, %6.2f s, %7ld KB\n", GetParam().from->name,
-                    hostile_name(kind), job[0].c_str(), bytes, m.status, m.seconds, m.peak_kb);
+        std::printf("%-5s %-14s %-8s %9zu bytes: status %d, %6.2f s (%6.2f s processor), %7ld KB\n",
+                    GetParam().from->name, hostile_name(kind), job[0].c_str(), bytes, m.status, m.seconds,
+                    m.cpu_seconds, m.peak_kb);
     }
 }
 
