@@ -254,6 +254,7 @@ bool CMlMathML::ReadMathML(const std::string& text) {
     CMlAttribute context = frame_.GetStyleSlot(2);
     context.face = CMlAttribute::kUnset;
     depth_ = 0;
+    items_read_ = 0;
     if (!ReadChildren(ChildNodes(math), context, frame_.GetRoot(), 0, 0)) return false;
     frame_.GetRoot()->NormalizeStyle();
     return true;
@@ -298,6 +299,14 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string& comment, std::s
 // ---------------------------------------------------------------------------------------------------------------
 // The dispatcher
 
+bool CMlMathML::CountItems(std::size_t items) {
+    items_read_ += items;
+    if (items_read_ <= kMaxItems) return true;
+    cml_report_error(kIllegalMathML, "CMlMathML::CountItems more than " + std::to_string(kMaxItems) +
+                                         " elements and characters, the most one equation holds");
+    return false;
+}
+
 bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* parent,
                             const Lookahead& lookahead, int extra) {
     if (!IsElement(node)) return true;
@@ -311,6 +320,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
         ~DepthGuard() { --depth; }
     } guard(depth_);
+    if (!CountItems(1)) return false;
 
     const CMlXMLElement element(node);
     const std::string name = node.GetNodeName();

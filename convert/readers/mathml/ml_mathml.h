@@ -9,6 +9,7 @@
 #include "convert/xml/ml_xml.h"
 #include "core/qvf/ceqn_import_mgr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     // How deep elements may nest in the markup the reader walks: each level costs a few stack frames, in the
     // reader now and in every output of the tree later.
     static constexpr int kMaxReadDepth = ceqn_qvf_max_nesting;
+    // The most elements and characters one read takes in: no more than the nodes one equation of the editor may
+    // have (a text of a million letters made a million nodes, gigabytes, for an equation the editor then refused).
+    static constexpr std::size_t kMaxItems = ceqn_qvf_max_nodes;
 
     explicit CMlMathML(const cml_import_settings_t& settings);
     virtual ~CMlMathML();
@@ -145,8 +149,12 @@ private:
 
     void SetNamePrefix(const std::string& prefix);
 
+    // Counts elements or characters read; false, with the reason, past kMaxItems.
+    bool CountItems(std::size_t items);
+
     CMlReaderFrame frame_;
     int depth_ = 0;
+    std::size_t items_read_ = 0;
     // The element-name prefix of the math element being read; the one before comes back with the reader's end.
     std::optional<CMlXMLNamePrefixScope> prefix_;
 };

@@ -138,6 +138,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
     if (!node.HasNonAsciiValue()) {
         const std::string text = TrimBlanks(node.GetNodeValue());
         if (text.empty()) return true;
+        if (!CountItems(text.size())) return false;
         return CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent);
     }
     std::size_t position = 0;
@@ -146,6 +147,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
         unsigned int code = 0;
         std::string text;
         if (node.GetNextValueChar(high, code, text, position)) return true;
+        if (!CountItems(1)) return false;
         if (code <= kLastAscii) {
             if (!CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent)) return false;
             continue;

@@ -203,6 +203,9 @@ TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
     // Each sign of a row of sums is the body of the one before it: the row nests as deep as it is long.
     std::string signs;
     for (int i = 0; i < CMlMathML::kMaxReadDepth + 5; ++i) signs += "<mo>&#x2211;</mo>";
+    // One character more than one equation holds, in non-ASCII text (a node each) and in ASCII text.
+    std::string alphas;
+    for (std::size_t i = 0; i <= CMlMathML::kMaxItems; ++i) alphas += "\xCE\xB1";
     const std::vector<Case> cases = {
         {"not well-formed", "<math><mi>x</mo></math>", "2 CMlXMLDocument::CreateByXML"},
         {"no math element", "<p>text</p>", "5 CMlMathML::ReadMathML"},
@@ -216,6 +219,10 @@ TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
         {"script without base", "<math><msup/></math>", "5 CMlMathML::ReadChildNode"},
         {"nesting too deep", "<math>" + deep + "</math>", "5 CMlMathML::ReadElement"},
         {"sums in a row nesting too deep", "<math>" + signs + "<mi>x</mi></math>", "5 CMlMathML::ReadElement"},
+        {"more characters than one equation holds", "<math><mi>" + alphas + "</mi></math>",
+         "5 CMlMathML::CountItems more than 1048576 elements and characters"},
+        {"more letters than one equation holds",
+         "<math><mi>" + std::string(CMlMathML::kMaxItems + 1, 'x') + "</mi></math>", "5 CMlMathML::CountItems"},
         {"empty equation", "<math><mrow/></math>", "0 "},
         {"fence of two unknown brackets", "<math><mfenced open=\"x\" close=\"y\"><mi>a</mi></mfenced></math>",
          "5 CMlMathML::CreateFence"},
