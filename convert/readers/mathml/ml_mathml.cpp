@@ -75,19 +75,69 @@ enum class Tag {
     kCSymbol,
     kSemantics,
     kIgnored,  // annotations and declarations
+    // Content markup.
+    kCN,
+    kCI,
+    kApply,  // apply, reln
+    kFn,
+    kInterval,
+    kLambda,
+    kPiecewise,
+    kVector,
+    kMatrix,
+    kDomainOfApplication,
+    kSetList,   // set, list
+    kConstant,  // the constants and number sets
+    kFunction,  // sin and its kin met on their own
 };
 
 // Sorted by name: one search per element instead of a comparison with every name before its own.
 constexpr std::pair<std::string_view, Tag> kTags[] = {
     {"annotation", Tag::kIgnored},
     {"annotation-xml", Tag::kIgnored},
+    {"apply", Tag::kApply},
+    {"arccos", Tag::kFunction},
+    {"arccosh", Tag::kFunction},
+    {"arccot", Tag::kFunction},
+    {"arccoth", Tag::kFunction},
+    {"arccsc", Tag::kFunction},
+    {"arccsch", Tag::kFunction},
+    {"arcsec", Tag::kFunction},
+    {"arcsech", Tag::kFunction},
+    {"arcsin", Tag::kFunction},
+    {"arcsinh", Tag::kFunction},
+    {"arctan", Tag::kFunction},
+    {"arctanh", Tag::kFunction},
     {"bvar", Tag::kContainer},
+    {"ci", Tag::kCI},
+    {"cn", Tag::kCN},
+    {"complexes", Tag::kConstant},
     {"condition", Tag::kContainer},
+    {"cos", Tag::kFunction},
+    {"cosh", Tag::kFunction},
+    {"cot", Tag::kFunction},
+    {"coth", Tag::kFunction},
+    {"csc", Tag::kFunction},
+    {"csch", Tag::kFunction},
     {"csymbol", Tag::kCSymbol},
     {"declare", Tag::kIgnored},
     {"degree", Tag::kContainer},
+    {"domainofapplication", Tag::kDomainOfApplication},
+    {"emptyset", Tag::kConstant},
+    {"eulergamma", Tag::kConstant},
+    {"exponentiale", Tag::kConstant},
+    {"false", Tag::kConstant},
+    {"fn", Tag::kFn},
+    {"ident", Tag::kConstant},
+    {"imaginaryi", Tag::kConstant},
+    {"infinity", Tag::kConstant},
+    {"integers", Tag::kConstant},
+    {"interval", Tag::kInterval},
+    {"lambda", Tag::kLambda},
+    {"list", Tag::kSetList},
     {"logbase", Tag::kContainer},
     {"lowlimit", Tag::kContainer},
+    {"matrix", Tag::kMatrix},
     {"menclose", Tag::kMEnclose},
     {"merror", Tag::kMError},
     {"mfenced", Tag::kMFenced},
@@ -115,8 +165,25 @@ constexpr std::pair<std::string_view, Tag> kTags[] = {
     {"mtext", Tag::kTextToken},
     {"munder", Tag::kMUnder},
     {"munderover", Tag::kMUnderOver},
+    {"naturalnumbers", Tag::kConstant},
+    {"notanumber", Tag::kConstant},
+    {"pi", Tag::kConstant},
+    {"piecewise", Tag::kPiecewise},
+    {"primes", Tag::kConstant},
+    {"rationals", Tag::kConstant},
+    {"reals", Tag::kConstant},
+    {"reln", Tag::kApply},
+    {"sec", Tag::kFunction},
+    {"sech", Tag::kFunction},
     {"semantics", Tag::kSemantics},
+    {"set", Tag::kSetList},
+    {"sin", Tag::kFunction},
+    {"sinh", Tag::kFunction},
+    {"tan", Tag::kFunction},
+    {"tanh", Tag::kFunction},
+    {"true", Tag::kConstant},
     {"uplimit", Tag::kContainer},
+    {"vector", Tag::kVector},
 };
 static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
                              [](const auto& a, const auto& b) { return a.first < b.first; }));
@@ -388,10 +455,39 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
             return ReadSemantics(element, attribute, parent);
         case Tag::kIgnored:
             return true;
+        case Tag::kCN:
+            return ReadCN(element, attribute, parent);
+        case Tag::kCI:
+            return ReadCI(element, attribute, parent);
+        case Tag::kApply:
+            return ReadApply(element, attribute, parent);
+        case Tag::kFn:
+            return ReadFn(element, attribute, parent);
+        case Tag::kInterval:
+            return ReadInterval(element, attribute, parent);
+        case Tag::kLambda:
+            return ReadLambda(element, attribute, parent);
+        case Tag::kPiecewise:
+            return ReadPiecewise(element, attribute, parent);
+        case Tag::kVector:
+            return ReadVector(element, attribute, parent);
+        case Tag::kMatrix:
+            return ReadMatrix(element, attribute, parent);
+        case Tag::kDomainOfApplication:
+            return ReadDomainOfApplication(element, attribute, parent);
+        case Tag::kSetList:
+            return ReadSetList(element, attribute, name, parent);
+        case Tag::kConstant:
+            return ReadConstant(element, attribute, name, parent);
+        case Tag::kFunction: {
+            // The function on its own: its name, and the arguments an apply would give it (none here).
+            const CMlChildNodes own = ChildNodes(element);
+            return ReadTrig(Apply{element, own, attribute, parent, 0, name});
+        }
         case Tag::kUnknown:
             break;
     }
-    // Unknown markup (content markup among it, for now): one warning, and the rest still converts.
+    // Unknown markup: one warning, and the rest still converts.
     cml_add_warning(name, kUnsupportedTag);
     return true;
 }
@@ -465,26 +561,62 @@ std::vector<CMlXMLElement> CMlMathML::ElementChildren(const CMlXMLNode& node) {
 }
 
 bool CMlMathML::GetText(const CMlXMLNode& element, std::string& text, unsigned int& code, int& count) {
-    const CMlChildNodes list = ChildNodes(element);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const CMlXMLNode child = list[i];
-        if (IsElement(child)) {
-            GetText(child, text, code, count);
-            continue;
+    // Depth first through the element children, without a frame per level: markup may nest very deep.
+    int depth = 0;
+    CMlXMLNode node = element.GetFirstChild();
+    while (!node.IsNull()) {
+        if (IsElement(node)) {
+            const CMlXMLNode first = node.GetFirstChild();
+            if (!first.IsNull()) {
+                node = first;
+                ++depth;
+                continue;
+            }
+        } else if (IsText(node)) {
+            bool high = false;
+            unsigned int found = 0;
+            std::string found_text;
+            std::size_t position = 0;
+            if (!node.GetNextValueChar(high, found, found_text, position)) {
+                if (count == 0) {
+                    code = found;
+                    text = found_text;
+                }
+                ++count;
+            }
         }
-        if (!IsText(child)) continue;
-        bool high = false;
-        unsigned int found = 0;
-        std::string found_text;
-        std::size_t position = 0;
-        if (child.GetNextValueChar(high, found, found_text, position)) continue;
-        if (count == 0) {
-            code = found;
-            text = found_text;
+        // The next node: the sibling, else the sibling of the nearest parent that has one.
+        while (node.GetNextSibling().IsNull() && depth > 0) {
+            node = node.GetParentNode();
+            --depth;
         }
-        ++count;
+        node = node.GetNextSibling();
     }
     return true;
+}
+
+std::string CMlMathML::GetWholeText(const CMlXMLNode& element) {
+    std::string whole;
+    int depth = 0;
+    CMlXMLNode node = element.GetFirstChild();
+    while (!node.IsNull()) {
+        if (IsElement(node)) {
+            const CMlXMLNode first = node.GetFirstChild();
+            if (!first.IsNull()) {
+                node = first;
+                ++depth;
+                continue;
+            }
+        } else if (IsText(node)) {
+            whole += TrimBlanks(node.GetNodeValue());
+        }
+        while (node.GetNextSibling().IsNull() && depth > 0) {
+            node = node.GetParentNode();
+            --depth;
+        }
+        node = node.GetNextSibling();
+    }
+    return whole;
 }
 
 bool CMlMathML::ReadSemantics(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {

@@ -22,6 +22,7 @@ class CMlBox;
 // before it.
 using CMlChildNodes = std::vector<CMlXMLNode>;
 class CMlFence;
+class CMlMultiScript;
 
 class CMlMathML {
 public:
@@ -142,6 +143,98 @@ private:
     bool ReadMUnderOver(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, bool under,
                         bool over, const Lookahead& lookahead);
     bool ReadMMultiScript(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+
+    // Content markup. An operator reader gets the apply's operator element, the apply's child nodes, the style
+    // attribute, the box it writes into, the index of the node after the operator and the operator's name.
+    // Argument k is the k-th element from the start index.
+    struct Apply {
+        const CMlXMLElement& op;
+        const CMlChildNodes& list;
+        const CMlAttribute& attribute;
+        CMlTemplate* target;
+        std::size_t start;
+        const std::string& name;
+    };
+    bool ReadApply(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    static bool NeedsParentheses(const CMlXMLElement& apply);
+    // The given occurrence (-1 the first) of a bound variable: its variable and degree as the whole text of
+    // their content.
+    bool GetBvarValue(const CMlChildNodes& list, std::size_t start, int occurrence, std::string& variable,
+                      std::string& degree, bool& found);
+    bool GetDegreeValue(const CMlChildNodes& list, std::size_t start, std::string& degree, bool& found);
+    bool GetDomainOfApplicationValue(const CMlChildNodes& list, std::size_t start, std::string& domain, int& position);
+    // The position (1-based among the elements from start) of the occurrence-th element of that name (-1 the
+    // first), -1 when there is none; with the element itself.
+    static int FindElement(const CMlChildNodes& list, const char* name, int occurrence, std::size_t start,
+                           CMlXMLElement* found = nullptr);
+    static int CountBvars(const CMlChildNodes& list, std::size_t start);
+    // The text content of an element, each text node without its surrounding blanks, in document order.
+    static std::string GetWholeText(const CMlXMLNode& element);
+    // Text with characters above the ASCII range: runs of ASCII as CreateCharacter makes them, each other
+    // character as its symbol, or its special text, or itself.
+    bool CreateText(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+    // Arguments from..to (1-based from the start index) with a name between two of them.
+    bool ReadArgumentList(const Apply& a, CMlTemplate* box, int from, int to, const char* separator);
+    // "f(a, b)": a parenthesised list of arguments 1 to n.
+    bool ReadParenthesisedArguments(const Apply& a);
+    // A script node of one post-script column: superscript only (true) or subscript only.
+    CMlMultiScript* NewScriptNode(const CMlAttribute& attribute, CMlTemplate* target, bool superscript);
+
+    // "divide": a vertical fraction of arguments 1 and 2.
+    bool CreateFraction(const Apply& a);
+    // Infix operators.
+    bool ReadInfixOperator(const Apply& a);
+    bool ReadNot(const Apply& a);
+    bool ReadTendsto(const Apply& a);
+    // Functions, scripts and enclosures.
+    bool ReadPower(const Apply& a);
+    bool ReadRoot(const Apply& a);
+    bool ReadAbs(const Apply& a);
+    bool ReadConjugate(const Apply& a);
+    bool ReadFloorCeiling(const Apply& a);
+    bool ReadFactorial(const Apply& a);
+    bool ReadFactorof(const Apply& a);
+    bool ReadQuotient(const Apply& a);
+    bool ReadMaxMin(const Apply& a);
+    bool ReadGcdLcm(const Apply& a);
+    bool ReadComplexPart(const Apply& a);
+    bool ReadExp(const Apply& a);
+    bool ReadLn(const Apply& a);
+    bool ReadLog(const Apply& a);
+    bool ReadTrig(const Apply& a);
+    bool ReadMean(const Apply& a);
+    bool ReadDeterminant(const Apply& a);
+    bool ReadTranspose(const Apply& a);
+    bool ReadInverse(const Apply& a);
+    bool ReadSelector(const Apply& a);
+    bool ReadDomain(const Apply& a);
+    bool ReadCsymbolApply(const Apply& a);
+    bool ReadCiApply(const Apply& a);
+    bool ReadFnApply(const Apply& a);
+    // Calculus and bound variables.
+    bool ReadInt(const Apply& a);
+    bool ReadDiff(const Apply& a);
+    bool ReadPartialDiff(const Apply& a);
+    bool ReadDivergence(const Apply& a);
+    bool ReadSum(const Apply& a);
+    bool ReadLimit(const Apply& a);
+    bool ReadForall(const Apply& a);
+    bool ReadUnionIntersect(const Apply& a);
+    // Numbers, identifiers, constants.
+    bool ReadCN(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadCI(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadConstant(const CMlXMLElement& element, const CMlAttribute& attribute, const std::string& name,
+                      CMlTemplate* parent);
+    bool ReadFn(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    // Intervals, vectors, matrices, sets and functions.
+    bool ReadInterval(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadVector(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMatrix(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadPiecewise(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadLambda(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadSetList(const CMlXMLElement& element, const CMlAttribute& attribute, const std::string& name,
+                     CMlTemplate* parent);
+    bool ReadDomainOfApplication(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
 
     int Platform() const { return frame_.GetSettings().platform; }
     int Version() const { return frame_.GetSettings().version; }
