@@ -132,8 +132,7 @@ bool CMlMathML::ReadDiff(const Apply& a) {
                 !CreateCharacter("d", a.attribute, order->base_box) ||
                 !CreateText(degree, a.attribute, order->post_superscripts[0]))
                 return false;
-        } else if (!CreateText(variable, a.attribute, denominator) ||
-                   !CreateCharacter("d", a.attribute, numerator)) {
+        } else if (!CreateText(variable, a.attribute, denominator) || !CreateCharacter("d", a.attribute, numerator)) {
             return false;
         }
         return ReadChildNode(a.list, a.attribute, numerator, 2, a.start);
@@ -149,8 +148,8 @@ bool CMlMathML::ReadDiff(const Apply& a) {
     int count = 0;
     GetText(function, text, code, count);
     if (!text.empty() && count == 1 && function.GetNodeName() == "ci") {
-        CMlAccent* prime = a.target->AddChild(
-            std::make_unique<CMlAccent>(CMlAccent::kRight, kAccentPrime, CMlAccent::kBareElement));
+        CMlAccent* prime =
+            a.target->AddChild(std::make_unique<CMlAccent>(CMlAccent::kRight, kAccentPrime, CMlAccent::kBareElement));
         prime->attribute = a.attribute;
         return CreateText(GetWholeText(function), a.attribute, prime->box);
     }
@@ -273,8 +272,7 @@ bool CMlMathML::ReadSum(const Apply& a) {
         cml_report_error(kIllegalMathML, "CMlMathML::ReadSum");
         return false;
     }
-    CMlSum* sum =
-        a.target->AddChild(std::make_unique<CMlSum>(code, a.name == "product" ? kSymbolProduct : kSymbolSum));
+    CMlSum* sum = a.target->AddChild(std::make_unique<CMlSum>(code, a.name == "product" ? kSymbolProduct : kSymbolSum));
     sum->attribute = a.attribute;
     if (low_position >= 1) {
         if (found && (!CreateText(variable, a.attribute, sum->lower) || !CreateCharacter("=", a.attribute, sum->lower)))

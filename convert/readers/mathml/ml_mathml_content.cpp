@@ -36,8 +36,8 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
 
 // The functions written as a name before their argument.
 constexpr std::string_view kFunctionNames[] = {
-    "sin",    "cos",    "tan",    "sec",     "csc",    "cot",     "sinh",    "cosh",
-    "tanh",   "sech",   "csch",   "coth",    "arcsin", "arccos",  "arctan",  "arccosh",
+    "sin",    "cos",     "tan",    "sec",     "csc",    "cot",     "sinh",    "cosh",
+    "tanh",   "sech",    "csch",   "coth",    "arcsin", "arccos",  "arctan",  "arccosh",
     "arccot", "arccoth", "arccsc", "arccsch", "arcsec", "arcsech", "arcsinh", "arctanh",
 };
 
@@ -51,6 +51,24 @@ CMlXMLElement FirstElementChild(const CMlXMLNode& node) {
         if (IsElement(child)) return CMlXMLElement(child);
     }
     return {};
+}
+
+// How loosely a relation or logic sign binds: 1 the disjunctions, 2 the conjunction, 3 the relations; 0 for any
+// other operator.
+int LogicLevel(std::string_view name) {
+    if (IsOneOf(name, {"or", "xor", "implies"})) return 1;
+    if (name == "and") return 2;
+    if (IsOneOf(name, {"eq", "neq", "lt", "gt", "leq", "geq", "equivalent", "approx", "in", "notin"})) return 3;
+    return 0;
+}
+
+// Whether the apply is the first argument of its parent apply: the operator is the only element before it.
+bool IsFirstArgument(const CMlXMLElement& apply) {
+    int before = 0;
+    for (CMlXMLNode node = apply.GetPreviousSibling(); !node.IsNull(); node = node.GetPreviousSibling()) {
+        if (IsElement(node)) ++before;
+    }
+    return before == 1;
 }
 
 // The sign written between the operands of an infix operator.
@@ -102,8 +120,9 @@ static_assert(std::is_sorted(std::begin(kInfixRows), std::end(kInfixRows),
                              [](const InfixRow& a, const InfixRow& b) { return a.name < b.name; }));
 
 const InfixRow* InfixRowOf(std::string_view name) {
-    const auto* found = std::lower_bound(std::begin(kInfixRows), std::end(kInfixRows), name,
-                                         [](const InfixRow& row, std::string_view wanted) { return row.name < wanted; });
+    const auto* found =
+        std::lower_bound(std::begin(kInfixRows), std::end(kInfixRows), name,
+                         [](const InfixRow& row, std::string_view wanted) { return row.name < wanted; });
     return found != std::end(kInfixRows) && found->name == name ? found : nullptr;
 }
 
@@ -127,14 +146,24 @@ bool CMlMathML::NeedsParentheses(const CMlXMLElement& apply) {
     const CMlXMLElement parent_operator = FirstElementChild(parent);
     if (parent_operator.IsNull()) return true;
     const std::string outer = parent_operator.GetNodeName();
-    // Operators whose own notation groups their arguments.
-    if (IsOneOf(outer, {"eq", "divide", "root", "csymbol", "equivalent", "approx", "in", "notin", "and", "or",
-                        "forall", "exists", "arg", "real", "imaginary"}))
-        return false;
-    if (IsFunctionName(outer) || outer == "semantics") return true;
     const CMlXMLElement own = FirstElementChild(apply);
+    const std::string inner = own.IsNull() ? std::string() : own.GetNodeName();
+    // Operators whose own notation groups their arguments: a fraction, a root, a function's parentheses, and
+    // the signs that bind more loosely than what stands beside them. A relation or logic sign beside one that
+    // binds as loosely or more loosely still needs them: and(or(a, b), c) is not a ∨ b ∧ c, eq(a, gt(b, c)) not
+    // a = b > c.
+    if (IsOneOf(outer, {"eq", "divide", "root", "csymbol", "equivalent", "approx", "in", "notin", "and", "or", "forall",
+                        "exists", "arg", "real", "imaginary"})) {
+        const int outer_level = LogicLevel(outer);
+        const int inner_level = LogicLevel(inner);
+        return outer_level > 0 && inner_level > 0 && inner_level <= outer_level && inner != outer;
+    }
+    if (IsFunctionName(outer) || outer == "semantics") return true;
     if (own.IsNull()) return true;
-    const std::string inner = own.GetNodeName();
+    // A product written side by side as the base of a power or under a factorial or a negation reads as its
+    // last factor alone: (ab)^c is not ab^c.
+    if (inner == "times" && (outer == "factorial" || outer == "not" || (outer == "power" && IsFirstArgument(apply))))
+        return true;
     if (inner == "ci") {
         if (own.GetAttribute("type") == "function") return false;
         const CMlXMLNode text = own.GetFirstChild();
@@ -428,8 +457,7 @@ bool CMlMathML::ReadInfixOperator(const Apply& a) {
     }
     if (sign == Sign::kSubstitute) {
         sign_attribute.color = kSubstituteColor;
-        sign_attribute.color_index =
-            frame_.GetPreference()->GetColorIndex(kSubstituteColor, true, Platform() != 0);
+        sign_attribute.color_index = frame_.GetPreference()->GetColorIndex(kSubstituteColor, true, Platform() != 0);
         cml_add_warning(a.name, kConvertedToQuestionMark);
     }
     const auto write_sign = [&] {

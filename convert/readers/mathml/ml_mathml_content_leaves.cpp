@@ -33,17 +33,17 @@ CMlTemplate* ContentOf(CMlFence* fence) { return static_cast<CMlTemplate*>(fence
 // How a constant or number set is written.
 struct ConstantRow {
     std::string_view element;
-    int symbol;         // -1: the text
-    const char* text;   // a name
-    bool upright;       // the italic bit is taken off
+    int symbol;        // -1: the text
+    const char* text;  // a name
+    bool upright;      // the italic bit is taken off
 };
 // Sorted by element name.
 constexpr ConstantRow kConstants[] = {
-    {"complexes", 143, "", true},   {"emptyset", 182, "", false},     {"eulergamma", 197, "", false},
-    {"exponentiale", -1, "e", false}, {"false", -1, "false", false},  {"ident", -1, "id", false},
-    {"imaginaryi", -1, "i", false}, {"infinity", 227, "", false},     {"integers", 53, "", true},
+    {"complexes", 143, "", true},      {"emptyset", 182, "", false},     {"eulergamma", 197, "", false},
+    {"exponentiale", -1, "e", false},  {"false", -1, "false", false},    {"ident", -1, "id", false},
+    {"imaginaryi", -1, "i", false},    {"infinity", 227, "", false},     {"integers", 53, "", true},
     {"naturalnumbers", 56, "", false}, {"notanumber", -1, "NaN", false}, {"pi", 376, "", false},
-    {"primes", 526, "", false},     {"rationals", -1, "Q", true},     {"reals", 35, "", true},
+    {"primes", 526, "", false},        {"rationals", -1, "Q", true},     {"reals", 35, "", true},
     {"true", -1, "true", false},
 };
 static_assert(std::is_sorted(std::begin(kConstants), std::end(kConstants),
@@ -139,8 +139,8 @@ bool CMlMathML::ReadCI(const CMlXMLElement& element, const CMlAttribute& attribu
             static constexpr std::string_view kSetOperators[] = {
                 "in", "notin", "subset", "prsubset", "notsubset", "notprsubset", "union", "intersect", "setdiff"};
             const bool set_operand = !up.IsNull() && GetNthElement(ChildNodes(up), 1, 0, op) &&
-                                     std::find(std::begin(kSetOperators), std::end(kSetOperators),
-                                               op.GetNodeName()) != std::end(kSetOperators);
+                                     std::find(std::begin(kSetOperators), std::end(kSetOperators), op.GetNodeName()) !=
+                                         std::end(kSetOperators);
             if (!set_operand && !CreateSymbol(kSymbolElementOf, attribute, parent)) return false;
         }
         CMlAttribute styled = attribute;

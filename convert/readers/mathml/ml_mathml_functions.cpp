@@ -68,9 +68,9 @@ bool CMlMathML::ReadConjugate(const Apply& a) {
 
 bool CMlMathML::ReadFloorCeiling(const Apply& a) {
     const bool floor = a.name == "floor";
-    CMlFence* fence = a.target->AddChild(std::make_unique<CMlFence>(
-        CMlFence::kBoth, floor ? CMlFence::kLeftFloor : CMlFence::kLeftCeiling,
-        floor ? CMlFence::kRightFloor : CMlFence::kRightCeiling));
+    CMlFence* fence = a.target->AddChild(
+        std::make_unique<CMlFence>(CMlFence::kBoth, floor ? CMlFence::kLeftFloor : CMlFence::kLeftCeiling,
+                                   floor ? CMlFence::kRightFloor : CMlFence::kRightCeiling));
     fence->attribute = a.attribute;
     return ReadChildNode(a.list, a.attribute, ContentOf(fence), 1, a.start);
 }
@@ -194,9 +194,9 @@ bool CMlMathML::ReadMean(const Apply& a) {
         if (!CreateCharacter("2", a.attribute, square->post_superscripts[0])) return false;
     }
     const bool angles = a.name == "mean" || moment;
-    CMlFence* fence = a.target->AddChild(std::make_unique<CMlFence>(
-        CMlFence::kBoth, angles ? CMlFence::kLeftAngle : CMlFence::kLeftParenthesis,
-        angles ? CMlFence::kRightAngle : CMlFence::kRightParenthesis));
+    CMlFence* fence = a.target->AddChild(
+        std::make_unique<CMlFence>(CMlFence::kBoth, angles ? CMlFence::kLeftAngle : CMlFence::kLeftParenthesis,
+                                   angles ? CMlFence::kRightAngle : CMlFence::kRightParenthesis));
     fence->attribute = a.attribute;
     CMlTemplate* box = ContentOf(fence);
     if (moment) {
