@@ -206,7 +206,17 @@ TEST_F(MathMLReaderTest, BadInputIsRefusedWithAReasonAndLeavesTheOutputAlone) {
     // One character more than one equation holds, in non-ASCII text (a node each) and in ASCII text.
     std::string alphas;
     for (std::size_t i = 0; i <= CMlMathML::kMaxItems; ++i) alphas += "\xCE\xB1";
+    // Content markup: applies as arguments of applies, past the reader's depth and far past the parser's.
+    const auto nested_applies = [](int levels) {
+        std::string text = "<math>";
+        for (int i = 0; i < levels; ++i) text += "<apply><plus/><ci>a</ci>";
+        text += "<ci>b</ci>";
+        for (int i = 0; i < levels; ++i) text += "</apply>";
+        return text + "</math>";
+    };
     const std::vector<Case> cases = {
+        {"content nesting too deep", nested_applies(CMlMathML::kMaxReadDepth + 5), "5 CMlMathML::ReadElement"},
+        {"content nested 100,000 levels", nested_applies(100000), "2 CMlXMLDocument::CreateByXML"},
         {"not well-formed", "<math><mi>x</mo></math>", "2 CMlXMLDocument::CreateByXML"},
         {"no math element", "<p>text</p>", "5 CMlMathML::ReadMathML"},
         {"undeclared entity", "<math><mi>&nosuchentity;</mi></math>", "2 CMlXMLDocument::CreateByXML"},
