@@ -3,9 +3,14 @@
 // mathml-to-latex's MathML-to-LaTeX (tests/js, installed by scripts/setup), run by Node.js. The counter
 // "ratio_peer" gives our rate over the peer's; the target is a ratio of at least 5. Node.js's start is not
 // counted: the peer times its own loop.
+// Content markup against presentation markup, per element: the systems biology team's content MathML files
+// (tests/data/convert/content-mathml) and KaTeX's presentation MathML, each file's elements counted alike (every
+// start tag, the math element and the annotations too); items per second are elements per second. The target is
+// content no slower per element than presentation.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -117,5 +122,111 @@ void BM_MathMLToQvf(benchmark::State& state) {
         state.SetLabel("mathml-to-latex did not run (node and tests/js/node_modules, scripts/setup)");
 }
 BENCHMARK(BM_MathMLToQvf)->MinTime(2.0);
+
+const fs::path kContentCorpus =
+    fs::path(QV_SOURCE_DIR) / "tests" / "data" / "convert" / "content-mathml" / "formulas.json";
+
+// The "mathml" strings of the content corpus, unescaped.
+std::vector<std::string> content_corpus() {
+    const std::string json = qv_bench_read_file(kContentCorpus);
+    const std::string key = "\"mathml\": \"";
+    std::vector<std::string> formulas;
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        std::string text;
+        for (std::size_t i = at + key.size(); i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] != '\\') {
+                text += json[i];
+            } else if (json[++i] == 'u') {
+                append_utf8(text, static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16)));
+                i += 4;
+            } else {
+                text += json[i] == 'n' ? '\n' : json[i] == 't' ? '\t' : json[i];
+            }
+        }
+        if (!text.empty()) formulas.push_back(text);
+    }
+    return formulas;
+}
+
+// Start tags: "<" followed by a name.
+std::size_t element_count(const std::string& mathml) {
+    std::size_t count = 0;
+    for (std::size_t at = mathml.find('<'); at != std::string::npos; at = mathml.find('<', at + 1)) {
+        if (at + 1 < mathml.size() && mathml[at + 1] != '/' && mathml[at + 1] != '?' && mathml[at + 1] != '!') ++count;
+    }
+    return count;
+}
+
+// The formulas that read, each with its element count.
+std::vector<std::pair<std::string, std::size_t>> readable(const std::vector<std::string>& all) {
+    std::vector<std::pair<std::string, std::size_t>> read;
+    std::string qvf;
+    for (const std::string& mathml : all) {
+        if (cml_mathml_to_qvf(mathml, qvf, settings())) read.emplace_back(mathml, element_count(mathml));
+    }
+    return read;
+}
+
+// Seconds of one conversion of the smallest equation: the XML parser's set-up, the reader's frame and the
+// settings block of the QVF text, which every formula pays whatever its size.
+double fixed_cost() {
+    static const double cost = [] {
+        const std::string smallest = "<math><mi>x</mi></math>";
+        const cml_import_settings_t s = settings();
+        std::string qvf;
+        constexpr int kRounds = 3000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            cml_mathml_to_qvf(smallest, qvf, s);
+            benchmark::DoNotOptimize(qvf);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    }();
+    return cost;
+}
+
+void per_element(benchmark::State& state, const std::vector<std::pair<std::string, std::size_t>>& formulas) {
+    if (formulas.empty()) {
+        state.SkipWithError("no formulas found");
+        return;
+    }
+    const cml_import_settings_t s = settings();
+    const double fixed = fixed_cost();
+    std::size_t next = 0;
+    std::size_t elements = 0;
+    std::string qvf;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const auto& [mathml, count] = formulas[next];
+        next = next + 1 == formulas.size() ? 0 : next + 1;
+        if (!cml_mathml_to_qvf(mathml, qvf, s)) {
+            state.SkipWithError("a formula did not read");
+            return;
+        }
+        elements += count;
+        benchmark::DoNotOptimize(qvf);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(static_cast<std::int64_t>(elements));
+    state.counters["formulas"] = static_cast<double>(formulas.size());
+    state.counters["elements_per_formula"] = static_cast<double>(elements) / static_cast<double>(state.iterations());
+    // Elements per second once the fixed cost of each conversion is taken off: small formulas (the content
+    // corpus's are a third of KaTeX's) pay it on fewer elements.
+    const double net = elapsed - fixed * static_cast<double>(state.iterations());
+    if (net > 0) state.counters["net_elements_per_s"] = static_cast<double>(elements) / net;
+    state.counters["fixed_us"] = fixed * 1e6;
+}
+
+void BM_PresentationMathMLPerElement(benchmark::State& state) {
+    static const auto formulas = readable(corpus());
+    per_element(state, formulas);
+}
+BENCHMARK(BM_PresentationMathMLPerElement)->MinTime(2.0);
+
+void BM_ContentMathMLPerElement(benchmark::State& state) {
+    static const auto formulas = readable(content_corpus());
+    per_element(state, formulas);
+}
+BENCHMARK(BM_ContentMathMLPerElement)->MinTime(2.0);
 
 }  // namespace

@@ -156,7 +156,8 @@ private:
         const std::string& name;
     };
     bool ReadApply(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
-    static bool NeedsParentheses(const CMlXMLElement& apply);
+    // own: the apply's operator element (null when it has none), inner its name.
+    static bool NeedsParentheses(const CMlXMLElement& apply, const CMlXMLElement& own, const std::string& inner);
     // The given occurrence (-1 the first) of a bound variable: its variable and degree as the whole text of
     // their content.
     bool GetBvarValue(const CMlChildNodes& list, std::size_t start, int occurrence, std::string& variable,

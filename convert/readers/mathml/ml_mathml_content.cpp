@@ -140,14 +140,12 @@ constexpr int kMacSymbolVersion = 450;
 // ---------------------------------------------------------------------------------------------------------------
 // The dispatcher
 
-bool CMlMathML::NeedsParentheses(const CMlXMLElement& apply) {
+bool CMlMathML::NeedsParentheses(const CMlXMLElement& apply, const CMlXMLElement& own, const std::string& inner) {
     const CMlXMLNode parent = apply.GetParentNode();
     if (parent.IsNull() || !IsElement(parent) || parent.GetNodeName() != "apply") return false;
     const CMlXMLElement parent_operator = FirstElementChild(parent);
     if (parent_operator.IsNull()) return true;
     const std::string outer = parent_operator.GetNodeName();
-    const CMlXMLElement own = FirstElementChild(apply);
-    const std::string inner = own.IsNull() ? std::string() : own.GetNodeName();
     // Operators whose own notation groups their arguments: a fraction, a root, a function's parentheses, and
     // the signs that bind more loosely than what stands beside them. A relation or logic sign beside one that
     // binds as loosely or more loosely still needs them: and(or(a, b), c) is not a ∨ b ∧ c, eq(a, gt(b, c)) not
@@ -165,7 +163,7 @@ bool CMlMathML::NeedsParentheses(const CMlXMLElement& apply) {
     if (inner == "times" && (outer == "factorial" || outer == "not" || (outer == "power" && IsFirstArgument(apply))))
         return true;
     if (inner == "ci") {
-        if (own.GetAttribute("type") == "function") return false;
+        if (own.HasAttributes() && own.GetAttribute("type") == "function") return false;
         const CMlXMLNode text = own.GetFirstChild();
         if (!text.IsNull() && text.GetNodeType() == CMlXMLNode::kText && TrimBlanks(text.GetNodeValue()) == "f")
             return false;
@@ -290,18 +288,18 @@ bool CMlMathML::ReadApply(const CMlXMLElement& element, const CMlAttribute& attr
     static_assert(std::is_sorted(std::begin(kOperators), std::end(kOperators),
                                  [](const auto& a, const auto& b) { return a.first < b.first; }));
 
+    const CMlChildNodes list = ChildNodes(element);
+    std::size_t index = 0;
+    while (index < list.size() && !IsElement(list[index])) ++index;
+    const CMlXMLElement op = index < list.size() ? CMlXMLElement(list[index]) : CMlXMLElement();
+    const std::string name = op.IsNull() ? std::string() : op.GetNodeName();
     CMlTemplate* target = parent;
-    if (NeedsParentheses(element)) {
+    if (NeedsParentheses(element, op, name)) {
         CMlFence* fence = CreateFence("(", ")", 0, 0, attribute, parent);
         if (fence == nullptr) return false;
         target = static_cast<CMlTemplate*>(fence->GetChild(0));
     }
-    const CMlChildNodes list = ChildNodes(element);
-    std::size_t index = 0;
-    while (index < list.size() && !IsElement(list[index])) ++index;
     if (index == list.size()) return true;
-    const CMlXMLElement op(list[index]);
-    const std::string name = op.GetNodeName();
     const auto* found =
         std::lower_bound(std::begin(kOperators), std::end(kOperators), std::string_view(name),
                          [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });

@@ -69,8 +69,9 @@ constexpr NumberType kTwoPartTypes[] = {
 // Numbers, identifiers, constants
 
 bool CMlMathML::ReadCN(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    const std::string type = element.GetAttribute("type");
-    const std::string base = element.GetAttribute("base");
+    const bool attributes = element.HasAttributes();
+    const std::string type = attributes ? element.GetAttribute("type") : std::string();
+    const std::string base = attributes ? element.GetAttribute("base") : std::string();
     const NumberType* two_part = nullptr;
     for (const NumberType& row : kTwoPartTypes) {
         if (type == row.type) two_part = &row;
@@ -118,7 +119,7 @@ bool CMlMathML::ReadCN(const CMlXMLElement& element, const CMlAttribute& attribu
 }
 
 bool CMlMathML::ReadCI(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    const std::string type = element.GetAttribute("type");
+    const std::string type = element.HasAttributes() ? element.GetAttribute("type") : std::string();
     const CMlChildNodes list = ChildNodes(element);
     bool elements_read = false;
     for (std::size_t i = 0; i < list.size(); ++i) {

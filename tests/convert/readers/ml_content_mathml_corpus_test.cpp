@@ -152,11 +152,10 @@ Node Make(const std::string& op, std::vector<Node> args) {
 std::string CanonicalName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const std::map<std::string, std::string> kNames = {
-        {"exponentiale", "e"}, {"notanumber", "nan"}, {"infinity", "inf"}, {"ceil", "ceiling"},
-        {"acos", "arccos"},    {"asin", "arcsin"},    {"atan", "arctan"},  {"acosh", "arccosh"},
-        {"asinh", "arcsinh"},  {"atanh", "arctanh"},  {"acot", "arccot"},  {"acoth", "arccoth"},
-        {"acsc", "arccsc"},    {"acsch", "arccsch"},  {"asec", "arcsec"},  {"asech", "arcsech"},
-        {"arcsec", "arcsec"},  {"pow", "power"},      {"equals", "eq"},    {"neq", "neq"},
+        {"exponentiale", "e"}, {"notanumber", "nan"}, {"infinity", "inf"},  {"ceil", "ceiling"},  {"acos", "arccos"},
+        {"asin", "arcsin"},    {"atan", "arctan"},    {"acosh", "arccosh"}, {"asinh", "arcsinh"}, {"atanh", "arctanh"},
+        {"acot", "arccot"},    {"acoth", "arccoth"},  {"acsc", "arccsc"},   {"acsch", "arccsch"}, {"asec", "arcsec"},
+        {"asech", "arcsech"},  {"arcsec", "arcsec"},  {"pow", "power"},     {"equals", "eq"},     {"neq", "neq"},
         {"time", "time"},
     };
     const auto found = kNames.find(name);
@@ -165,12 +164,12 @@ std::string CanonicalName(std::string name) {
 
 const std::set<std::string>& FunctionNames() {
     static const std::set<std::string> kFunctions = {
-        "sin",    "cos",     "tan",    "sec",     "csc",     "cot",     "sinh",    "cosh",    "tanh",
-        "sech",   "csch",    "coth",   "arcsin",  "arccos",  "arctan",  "arccosh", "arccot",  "arccoth",
-        "arccsc", "arccsch", "arcsec", "arcsech", "arcsinh", "arctanh", "ln",      "exp",     "abs",
-        "floor",  "ceiling", "factorial", "sqrt", "root",    "log",     "log10",   "piecewise", "lambda",
-        "and",    "or",      "xor",    "not",     "plus",    "times",   "minus",   "divide",  "power",
-        "eq",     "neq",     "lt",     "gt",      "leq",     "geq",
+        "sin",    "cos",     "tan",       "sec",     "csc",     "cot",     "sinh",    "cosh",      "tanh",
+        "sech",   "csch",    "coth",      "arcsin",  "arccos",  "arctan",  "arccosh", "arccot",    "arccoth",
+        "arccsc", "arccsch", "arcsec",    "arcsech", "arcsinh", "arctanh", "ln",      "exp",       "abs",
+        "floor",  "ceiling", "factorial", "sqrt",    "root",    "log",     "log10",   "piecewise", "lambda",
+        "and",    "or",      "xor",       "not",     "plus",    "times",   "minus",   "divide",    "power",
+        "eq",     "neq",     "lt",        "gt",      "leq",     "geq",
     };
     return kFunctions;
 }
@@ -393,8 +392,8 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 std::vector<Token> InfixTokens(const std::string& text, std::set<std::string>& calls) {
     std::vector<Token> tokens;
     static const std::vector<std::pair<std::string, std::string>> kOperators = {
-        {"||", "or"}, {"&&", "and"}, {"==", "eq"},     {"!=", "neq"}, {"<>", "neq"}, {"<=", "leq"},
-        {">=", "geq"}, {"<", "lt"},  {">", "gt"},      {"!", "not"},  {"+", "plus"}, {"-", "minus"},
+        {"||", "or"},   {"&&", "and"},   {"==", "eq"}, {"!=", "neq"},  {"<>", "neq"}, {"<=", "leq"},
+        {">=", "geq"},  {"<", "lt"},     {">", "gt"},  {"!", "not"},   {"+", "plus"}, {"-", "minus"},
         {"*", "times"}, {"/", "divide"}, {"%", "rem"}, {"^", "power"},
     };
     for (std::size_t i = 0; i < text.size();) {
@@ -403,7 +402,8 @@ std::vector<Token> InfixTokens(const std::string& text, std::set<std::string>& c
             ++i;
         } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < text.size())) {
             std::size_t end = i;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+                ++end;
             if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
                 std::size_t exponent = end + 1;
                 if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
@@ -468,12 +468,12 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
     // A left-brace array: piecewise(row values and conditions).
     std::vector<bool> array_open;
     static const std::map<std::string, Token> kCommands = {
-        {"\\wedge", {Token::kOperator, "and"}}, {"\\vee", {Token::kOperator, "or"}},
-        {"\\neg", {Token::kOperator, "not"}},   {"\\ne", {Token::kOperator, "neq"}},
-        {"\\leq", {Token::kOperator, "leq"}},   {"\\geq", {Token::kOperator, "geq"}},
+        {"\\wedge", {Token::kOperator, "and"}},   {"\\vee", {Token::kOperator, "or"}},
+        {"\\neg", {Token::kOperator, "not"}},     {"\\ne", {Token::kOperator, "neq"}},
+        {"\\leq", {Token::kOperator, "leq"}},     {"\\geq", {Token::kOperator, "geq"}},
         {"\\times", {Token::kOperator, "times"}}, {"\\infty", {Token::kName, "inf"}},
-        {"\\pi", {Token::kName, "pi"}},         {"\\lambda", {Token::kName, "lambda"}},
-        {"\\frac", {Token::kFrac, ""}},         {"\\log", {Token::kLog, ""}},
+        {"\\pi", {Token::kName, "pi"}},           {"\\lambda", {Token::kName, "lambda"}},
+        {"\\frac", {Token::kFrac, ""}},           {"\\log", {Token::kLog, ""}},
         {"\\ln", {Token::kFunction, "ln"}},
     };
     for (std::size_t i = 0; i < text.size();) {
@@ -536,8 +536,7 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
             } else {
                 tokens.push_back({Token::kFunction, CanonicalName(command.substr(1))});
             }
-        } else if (c == '{' && std::isalpha(static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i])) &&
-                   [&] {
+        } else if (c == '{' && std::isalpha(static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i])) && [&] {
                        std::size_t end = i + 1;
                        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
                        const std::string word = CanonicalName(text.substr(i + 1, end - i - 1));
@@ -567,12 +566,14 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
             ++i;
         } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
             std::size_t end = i;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+                ++end;
             std::string number = text.substr(i, end - i);
             // 1e-3 is written as the mantissa, e, the exponent.
             std::size_t e = end;
             while (e < text.size() && (text[e] == '{' || text[e] == ' ')) ++e;
-            if (e < text.size() && text[e] == 'e' && (e + 1 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[e + 1])))) {
+            if (e < text.size() && text[e] == 'e' &&
+                (e + 1 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[e + 1])))) {
                 std::size_t exponent = e + 1;
                 while (exponent < text.size() && (text[exponent] == '}' || text[exponent] == ' ')) ++exponent;
                 std::string sign;
@@ -592,8 +593,8 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
             const std::string word = CanonicalName(text.substr(i, end - i));
             if (word == "xor") {
                 tokens.push_back({Token::kOperator, "xor"});
-            } else if (FunctionNames().count(word) != 0 || names.count(word) != 0 || word == "e" || word == "pi" || word == "inf" ||
-                       word == "nan" || word == "true" || word == "false") {
+            } else if (FunctionNames().count(word) != 0 || names.count(word) != 0 || word == "e" || word == "pi" ||
+                       word == "inf" || word == "nan" || word == "true" || word == "false") {
                 tokens.push_back({FunctionNames().count(word) != 0 ? Token::kFunction : Token::kName, word});
             } else {
                 // Letters side by side are a product: "ab" is a times b.
@@ -603,7 +604,7 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
             i = end;
         } else {
             static const std::map<char, std::string> kSigns = {
-                {'=', "eq"},   {'<', "lt"},      {'>', "gt"},     {'+', "plus"}, {'-', "minus"},
+                {'=', "eq"},     {'<', "lt"},    {'>', "gt"},        {'+', "plus"}, {'-', "minus"},
                 {'/', "divide"}, {'^', "power"}, {'!', "factorial"}, {',', ","},
             };
             const auto found = kSigns.find(c);
