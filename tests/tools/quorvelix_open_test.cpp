@@ -153,4 +153,28 @@ TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
     EXPECT_NE(fallback.out.find("\\C(mi)"), std::string::npos) << fallback.out;
 }
 
+// MathML written by meaning, as models of biology write it, opens and converts as the notation its operators
+// are written in; content markup that cannot be written is refused with the reason, the old output kept.
+TEST_F(QuorvelixOpen, ContentMathMLOpensAndConverts) {
+    const fs::path model =
+        file("rate.mml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<math xmlns=\"http://www.w3.org/1998/Math/MathML\">"
+             "<semantics><apply><divide/><apply><times/><ci> k </ci><ci> S </ci></apply>"
+             "<apply><plus/><ci> Km </ci><ci> S </ci></apply></apply>"
+             "<annotation encoding=\"infix-input\">k*S/(Km+S)</annotation></semantics></math>\n");
+    const outcome opened = run({"open", model.string()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_NE(opened.out.find("\\T(6)"), std::string::npos) << opened.out;
+    const outcome latex = run({"convert", model.string(), "--to", "latex"});
+    ASSERT_EQ(latex.status, 0) << latex.err;
+    EXPECT_NE(latex.out.find("\\frac{kS}{{Km}+{S}}"), std::string::npos) << latex.out;
+
+    const fs::path lambda = file("lambda.mml", "<math><lambda><cn>0</cn></lambda></math>");
+    const fs::path out = file("out.tex", "old");
+    const outcome refused = run({"convert", lambda.string(), "--to", "latex", "-o", out.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot be read as MathML: Illegal MathML format"), std::string::npos) << refused.err;
+    EXPECT_EQ(read_file(out), "old");
+}
+
 }  // namespace
