@@ -68,7 +68,8 @@ TEST_F(Paste, EachSourceStepGivesItsEquation) {
 
 TEST_F(Paste, TextsOfOtherNotationsAreConverted) {
     for (const char* text : {"\\frac{a}{b}", "$x^2+1$", "<math>a^2</math>",
-                             "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>"}) {
+                             "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>",
+                             "<math><apply><power/><ci>x</ci><cn>2</cn></apply></math>"}) {
         const ceqn_paste_source found = source({{"text/plain", text}});
         EXPECT_EQ(found.what, kind::insert) << text;
         EXPECT_NE(found.text.find("\\CONTENT"), std::string::npos) << text;

@@ -103,13 +103,14 @@ TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
     EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
 }
 
-// MathML and LaTeX open as an equation by every name they go by.
+// MathML (presentation and content markup) and LaTeX open as an equation by every name they go by.
 TEST_F(OpenByType, MathMLAndLaTeXFilesOpen) {
     const struct {
         const char* name;
         const char* text;
     } fixtures[] = {
         {"a.mml", "<math><mi>x</mi></math>"},
+        {"content.mml", "<math><apply><plus/><ci>a</ci><cn>1</cn></apply></math>"},
         {"a.mathml", "<math><mi>x</mi></math>"},
         {"a.xml", "<math><mi>x</mi></math>"},
         {"a.html", "<html><body><math><mi>x</mi></math></body></html>"},
