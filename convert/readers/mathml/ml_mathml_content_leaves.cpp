@@ -208,10 +208,15 @@ bool CMlMathML::ReadInterval(const CMlXMLElement& element, const CMlAttribute& a
 }
 
 bool CMlMathML::ReadVector(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    CMlFence* fence = CreateFence("(", ")", 0, 0, attribute, parent);
-    if (fence == nullptr) return false;
     const CMlChildNodes list = ChildNodes(element);
     const int n = CountElements(list, 0);
+    // A matrix of no cells has no QVF form: an empty vector is refused as an empty matrix is.
+    if (n == 0) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadVector");
+        return false;
+    }
+    CMlFence* fence = CreateFence("(", ")", 0, 0, attribute, parent);
+    if (fence == nullptr) return false;
     // A vector is a column unless its type says it is a row.
     const bool row = element.GetAttribute("type") == "row";
     CMlMatrix* matrix = ContentOf(fence)->AddChild(std::make_unique<CMlMatrix>(row ? 1 : n, row ? n : 1, 1, 0));
@@ -253,10 +258,14 @@ bool CMlMathML::ReadMatrix(const CMlXMLElement& element, const CMlAttribute& att
 }
 
 bool CMlMathML::ReadPiecewise(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    CMlFence* fence = CreateFence("{", "", 0, 0, attribute, parent);
-    if (fence == nullptr) return false;
     const std::vector<CMlXMLElement> pieces = ElementChildren(element);
     const int n = static_cast<int>(pieces.size());
+    if (n == 0) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadPiecewise");
+        return false;
+    }
+    CMlFence* fence = CreateFence("{", "", 0, 0, attribute, parent);
+    if (fence == nullptr) return false;
     CMlAttribute styled = attribute;
     ReadMathVariant(element, styled);
     CMlMatrix* matrix = ContentOf(fence)->AddChild(std::make_unique<CMlMatrix>(n, 2, 0, 0));
