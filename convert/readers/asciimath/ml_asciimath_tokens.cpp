@@ -134,6 +134,18 @@ bool AliasAt(std::string_view text, std::size_t pos, std::string_view alias) {
     return pos == 0 || !IsLetter(text[pos - 1]);
 }
 
+// Whether the reader knows the word an alias stands for: a rewrite to a word it does not know ("nn" to "cap",
+// which the symbol table has no name for) would turn a symbol it knows into letters.
+bool AliasWordKnown(const Alias& alias) {
+    const std::string_view word = alias.word;
+    if (word.rfind("bbb", 0) == 0) return true;
+    const SymbolName* symbol = SymbolAt(word, 0);
+    if (symbol != nullptr && symbol->name.size() == word.size()) return true;
+    for (const Command& command : kCommands)
+        if (word == command.word) return true;
+    return false;
+}
+
 int OpenerAt(std::string_view text, std::size_t pos) {
     for (std::size_t i = 0; i < std::size(kOpeners); ++i)
         if (At(text, pos, kOpeners[i])) return static_cast<int>(i);
@@ -191,7 +203,7 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         return false;
     }
     for (const Alias& alias : kAliases) {
-        if (!AliasAt(text, pos, alias.alias)) continue;
+        if (!AliasAt(text, pos, alias.alias) || !AliasWordKnown(alias)) continue;
         text.replace(pos, std::strlen(alias.alias), alias.word);
         break;
     }
@@ -242,6 +254,18 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
             for (int i = 0; i < command.arguments && read; ++i) {
                 asciimath_element argument;
                 argument.attribute = element.attribute;
+                std::size_t at = pos;
+                skip_blank_chars(text, at);
+                // A command that ends the text has empty arguments rather than vanishing with its error; a
+                // fraction marker without a denominator is the slash it shows.
+                if (at >= text.size()) {
+                    if (command.kind == kFraction || command.kind == kSmallFraction) {
+                        --depth_;
+                        return finish(kText);
+                    }
+                    element.arguments.emplace_back();
+                    continue;
+                }
                 read = GetNextElement(text, pos, argument, true);
                 if (read) element.arguments.push_back(std::move(argument.source));
             }
@@ -320,12 +344,16 @@ std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size
     if (text[at] == kQuote) {
         const std::size_t close = text.find(kQuote, at + 1);
         if (close != std::string::npos) {
-            attribute.face = CMlAttribute::kFacePlain;
+            // Quoted text under a prefix keeps the prefix's face ("bb\"AB\"" is bold): the quotes only hold
+            // the letters together.
             pos = close + 1;
             return text.substr(at + 1, close - at - 1);
         }
     }
     if (IsPrintable(text[at])) {
+        // A letter right after the prefix that runs on into more letters makes a word, not an operand: "frac"
+        // is the letters f, r, a, c, while "bbbC" (which "CC" becomes) is a double-struck C.
+        if (at == pos && IsLetter(text[at]) && at + 1 < text.size() && IsLetter(text[at + 1])) return {};
         pos = at + 1;
         return text.substr(at, 1);
     }
