@@ -98,7 +98,7 @@ private:
     // Tokenizer steps.
     bool ReadQuotedText(const std::string& text, std::size_t& pos, asciimath_element& element);
     bool ReadFontPrefix(std::string& text, std::size_t& pos, asciimath_element& element);
-    std::string GetAttributeModifee(const std::string& text, std::size_t& pos, CMlAttribute& attribute);
+    std::string GetAttributeModifee(const std::string& text, std::size_t& pos);
     // The end of a bracket group that opens at pos with an opening word of the given length: where its closing
     // word starts, with that word's index; false when the text ends first.
     bool FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer);

@@ -309,7 +309,7 @@ bool CMlAsciiMath::ReadFontPrefix(std::string& text, std::size_t& pos, asciimath
         if (prefix.face != CMlAttribute::kUnset) attribute.face = prefix.face;
         if (prefix.style != CMlAttribute::kUnset) attribute.style = prefix.style;
         attribute.present = true;
-        std::string operand = GetAttributeModifee(text, after, attribute);
+        std::string operand = GetAttributeModifee(text, after);
         if (too_deep_) return false;
         if (operand.empty()) {
             // No operand: the prefix's letters are read as the text they are, from after the prefix on.
@@ -323,7 +323,7 @@ bool CMlAsciiMath::ReadFontPrefix(std::string& text, std::size_t& pos, asciimath
     return false;
 }
 
-std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size_t& pos, CMlAttribute& attribute) {
+std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size_t& pos) {
     std::size_t at = pos;
     skip_blank_chars(text, at);
     if (at >= text.size()) {
