@@ -146,7 +146,7 @@ bool WholeWordAt(std::string_view text, std::size_t pos, std::string_view word) 
 // The symbol table's spoken names by their first byte, longest first and, among names of one length, in table
 // order: the first that stands at a position is the longest, as a scan of the whole table finds it.
 struct SpokenName {
-    std::string_view name;
+    std::string name;
     int id;
 };
 using SpokenIndex = std::array<std::vector<SpokenName>, 256>;
@@ -156,7 +156,10 @@ const SpokenIndex& SpokenSymbols() {
         SpokenIndex built;
         for (const CMlSymbolRow& row : cml_symbol_table()) {
             if (row.speech == nullptr || row.speech[0] == '\0') continue;
-            built[static_cast<unsigned char>(row.speech[0])].push_back({row.speech, row.id});
+            // The text is read with its hyphens as blanks ("plus-minus sign"), and so are the names.
+            std::string name = row.speech;
+            std::replace(name.begin(), name.end(), '-', ' ');
+            built[static_cast<unsigned char>(name[0])].push_back({std::move(name), row.id});
         }
         for (auto& names : built)
             std::stable_sort(names.begin(), names.end(),
@@ -338,8 +341,10 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         for (const SpokenName& name : SpokenSymbols()[static_cast<unsigned char>(text[pos])]) {
             if (!PrefixAt(text, pos, name.name)) continue;
             // The longest name decides, as the table's look-up does.
-            if (name.name != "sum" && name.name != "union" && name.name != "intersection" &&
-                ends_word(pos + name.name.size())) {
+            // An operator's word ("sum", "integral") is the operator, never the symbol of that name.
+            const bool operator_word = std::any_of(std::begin(kOperators), std::end(kOperators),
+                                                   [&](const Word& w) { return name.name == w.text; });
+            if (!operator_word && ends_word(pos + name.name.size())) {
                 word.kind = kSymbolWord;
                 word.symbol = name.id;
                 pos += name.name.size();

@@ -168,6 +168,16 @@ bool CMlMathSpeech::ReadFraction(const std::string& text, std::size_t& pos, cons
         added->SetKind(13);
         return true;
     }
+    if (!fraction) {
+        // A division is said dividend first, then its result; the result is the template's first box.
+        CMlBox* dividend = added->GetDenominator();
+        std::vector<std::unique_ptr<CMlBase>> children;
+        while (added->GetNumerator()->GetChildCount() != 0)
+            children.push_back(added->GetNumerator()->RemoveLastChild());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) dividend->AddChild(std::move(*it));
+        return !QV_BOX_ENDS_FALSE(
+            FillBox(text, pos, attribute, added->GetNumerator(), {"end vertical division"}, true));
+    }
     const BoxEnd denominator =
         FillBox(text, pos, attribute, added->GetDenominator(),
                 {fraction ? std::string_view("end fraction") : std::string_view("end vertical division")}, true);
