@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,7 +65,7 @@ enum Kind : int {
 };
 
 struct Word {
-    const char* text;
+    std::string_view text;
     int kind;
 };
 
@@ -91,12 +92,12 @@ constexpr Word kConstructs[] = {
     {"to the power of", kSuper},
 };
 
-constexpr const char* kModifiers[] = {
+constexpr std::string_view kModifiers[] = {
     "squared",         "cubed",    "over bar",    "vector", "over tilde",   "over dot",     "over double dot",
     "over triple dot", "over hat", "over degree", "prime",  "double prime", "triple prime", "degree",
 };
 
-constexpr const char* kNotSquared[] = {"squared dot", "squared minus", "squared plus", "squared times"};
+constexpr std::string_view kNotSquared[] = {"squared dot", "squared minus", "squared plus", "squared times"};
 
 constexpr Word kOperators[] = {
     {"sum", kSum},
@@ -133,7 +134,8 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool PrefixAt(std::string_view text, std::size_t pos, std::string_view word) {
-    return pos <= text.size() && text.size() - pos >= word.size() && text.compare(pos, word.size(), word) == 0;
+    return pos < text.size() && !word.empty() && text[pos] == word[0] && text.size() - pos >= word.size() &&
+           text.compare(pos, word.size(), word) == 0;
 }
 
 // The word at pos, followed by a blank or the end of the text.
@@ -143,13 +145,16 @@ bool WholeWordAt(std::string_view text, std::size_t pos, std::string_view word) 
     return after == text.size() || text[after] == ' ';
 }
 
-// The symbol table's spoken names by their first byte, longest first and, among names of one length, in table
-// order: the first that stands at a position is the longest, as a scan of the whole table finds it.
+// The symbol table's spoken names by their first word, longest first and, among names of one length, in table
+// order: the first that stands at a position is the longest, as a scan of the whole table finds it. Every word of
+// a text asks, and the table has hundreds of rows.
 struct SpokenName {
     std::string name;
     int id;
 };
-using SpokenIndex = std::array<std::vector<SpokenName>, 256>;
+using SpokenIndex = std::unordered_map<std::string, std::vector<SpokenName>>;
+
+std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find_first_of(" ,")); }
 
 const SpokenIndex& SpokenSymbols() {
     static const SpokenIndex index = [] {
@@ -159,14 +164,21 @@ const SpokenIndex& SpokenSymbols() {
             // The text is read with its hyphens as blanks ("plus-minus sign"), and so are the names.
             std::string name = row.speech;
             std::replace(name.begin(), name.end(), '-', ' ');
-            built[static_cast<unsigned char>(name[0])].push_back({std::move(name), row.id});
+            std::string first(FirstWord(name));
+            built[first].push_back({std::move(name), row.id});
         }
-        for (auto& names : built)
+        for (auto& [first, names] : built)
             std::stable_sort(names.begin(), names.end(),
                              [](const SpokenName& a, const SpokenName& b) { return a.name.size() > b.name.size(); });
         return built;
     }();
     return index;
+}
+
+const std::vector<SpokenName>* SpokenNamesAt(std::string_view text, std::size_t pos) {
+    const SpokenIndex& index = SpokenSymbols();
+    const auto found = index.find(std::string(FirstWord(text.substr(pos))));
+    return found == index.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -312,17 +324,17 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
     for (std::size_t code = 0; code < std::size(kModifiers); ++code) {
         if (!PrefixAt(text, pos, kModifiers[code])) continue;
         if (code == 0 && std::any_of(std::begin(kNotSquared), std::end(kNotSquared),
-                                     [&](const char* w) { return PrefixAt(text, pos, w); }))
+                                     [&](std::string_view w) { return PrefixAt(text, pos, w); }))
             break;
         word.kind = kModifier;
         word.code = static_cast<int>(code);
-        pos += std::strlen(kModifiers[code]);
+        pos += kModifiers[code].size();
         return true;
     }
     for (const Word& w : kConstructs) {
         if (!WholeWordAt(text, pos, w.text)) continue;
         word.kind = w.kind;
-        pos += std::strlen(w.text);
+        pos += w.text.size();
         return true;
     }
     // A spoken symbol name, which must end where a word does.
@@ -338,7 +350,9 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
             return true;
         }
     } else {
-        for (const SpokenName& name : SpokenSymbols()[static_cast<unsigned char>(text[pos])]) {
+        static const std::vector<SpokenName> kNoNames;
+        const std::vector<SpokenName>* names = SpokenNamesAt(text, pos);
+        for (const SpokenName& name : names != nullptr ? *names : kNoNames) {
             if (!PrefixAt(text, pos, name.name)) continue;
             // The longest name decides, as the table's look-up does.
             // An operator's word ("sum", "integral") is the operator, never the symbol of that name.
@@ -356,12 +370,23 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
     for (const Word& w : kOperators) {
         if (!WholeWordAt(text, pos, w.text)) continue;
         word.kind = w.kind;
-        pos += std::strlen(w.text);
+        pos += w.text.size();
         return true;
     }
+    // The punctuation and function words, asked only where one of them can begin.
+    static const std::array<bool, 256> kWordStarts = [] {
+        std::array<bool, 256> starts{};
+        for (const auto& table : {cml_character_word_table(), cml_function_word_table()})
+            for (const CMlWordRow& row : table)
+                if (row.word != nullptr && row.word[0] != '\0') starts[static_cast<unsigned char>(row.word[0])] = true;
+        return starts;
+    }();
     std::size_t at = pos;
-    std::string key = cml_character_key_at(text, at);
-    if (key.empty()) key = cml_function_key_at(text, at);
+    std::string key;
+    if (kWordStarts[static_cast<unsigned char>(text[pos])]) {
+        key = cml_character_key_at(text, at);
+        if (key.empty()) key = cml_function_key_at(text, at);
+    }
     if (!key.empty()) {
         word.kind = kCharacter;
         word.text = std::move(key);
