@@ -1,7 +1,9 @@
 #include "convert/ml_convert.h"
 
+#include "convert/readers/asciimath/ml_asciimath.h"
 #include "convert/readers/latex/ml_latex.h"
 #include "convert/readers/mathml/ml_mathml.h"
+#include "convert/readers/speech/ml_mathspeech.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -249,10 +251,16 @@ bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const 
     }
 }
 
-bool cml_asciimath_to_qvf(const std::string& asciimath, std::string&, const cml_import_settings_t&) {
+bool cml_asciimath_to_qvf(const std::string& asciimath, std::string& qvf, const cml_import_settings_t& settings) {
     if (!cml_is_asciimath_input(asciimath)) return false;
     StartCall();
-    return ConverterMissing("cml_asciimath_to_qvf", "AsciiMath reader");
+    try {
+        CMlAsciiMath reader(settings);
+        return reader.ReadAsciiMath(asciimath) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_asciimath_to_qvf");
+        return false;
+    }
 }
 
 bool cml_qvf_to_mathematica(const std::string& qvf, std::string& mathematica, const asciimath_options_t& settings) {
@@ -290,7 +298,13 @@ bool cml_qvf_to_mathspeech(const std::string& qvf, std::string& speech, const sp
     }
 }
 
-bool cml_mathspeech_to_qvf(const std::string&, std::string&, const cml_import_settings_t&) {
+bool cml_mathspeech_to_qvf(const std::string& speech, std::string& qvf, const cml_import_settings_t& settings) {
     StartCall();
-    return ConverterMissing("cml_mathspeech_to_qvf", "spoken-text reader");
+    try {
+        CMlMathSpeech reader(settings);
+        return reader.ReadMathSpeech(speech) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathspeech_to_qvf");
+        return false;
+    }
 }

@@ -269,6 +269,50 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     return false;
 }
 
+// How the text notations without a document form of their own are read: the reader, its settings and what the
+// messages call it.
+struct text_reader {
+    const char* name;       // as --from takes it
+    const char* extension;  // the files the editor opens with it
+    const char* label;
+    qv::app::import_notation notation;
+    bool (*read)(const std::string& text, std::string& qvf, const cml_import_settings_t& settings);
+};
+
+constexpr text_reader k_text_readers[] = {
+    {"asciimath", "amath", "AsciiMath", qv::app::import_notation::asciimath, cml_asciimath_to_qvf},
+    {"speech", "mathtxt", "spoken text", qv::app::import_notation::speech, cml_mathspeech_to_qvf},
+};
+
+bool read_text_notation(const std::string& name, const text_reader& reader, const std::vector<char>& bytes,
+                        std::string& qvf, std::vector<CMlWarning::Record>& warnings) {
+    const cml_import_settings_t settings =
+        qv::app::import_settings(CImportExportOptions::GetFactoryValues(), reader.notation, 1);
+    std::string text(bytes.begin(), bytes.end());
+    // A text file's last line break ends the file, not a line of the equation.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!reader.read(text, qvf, settings)) {
+        const CMlError& error = CMlError::GetInstance();
+        const std::string detail = without_function(error.GetMessage());
+        if (error.GetCode() == 0)
+            tool_error("%s cannot be read as %s: it is empty or holds characters the reader does not take",
+                       input_label(name).c_str(), reader.label);
+        else
+            tool_error("%s cannot be read as %s: %s%s%s", input_label(name).c_str(), reader.label,
+                       error.GetCodeText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
+        return false;
+    }
+    warnings = CMlWarning::GetInstance().GetRecords();
+    return taken_in(name, reader.label, qvf);
+}
+
+const text_reader* text_reader_of(const std::string* from, const std::string& name) {
+    for (const text_reader& reader : k_text_readers) {
+        if (from != nullptr ? *from == reader.name : file_extension(name) == reader.extension) return &reader;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int run_convert(const tool_args& args) {
@@ -290,12 +334,19 @@ int run_convert(const tool_args& args) {
     }
     if (!check_output_extension("convert", out, {&to->file, 1}, true)) return k_status_usage;
 
+    const std::string* from = args.value("--from");
+    if (from != nullptr && text_reader_of(from, "") == nullptr) {
+        tool_error("convert: cannot read \"%s\" (known: asciimath, speech)", from->c_str());
+        return k_status_usage;
+    }
     const std::string& name = args.operands[0];
     std::vector<char> bytes;
     if (!read_input(name, k_render_max_qvf_bytes, bytes)) return k_status_failed;
     std::string qvf;
     std::vector<CMlWarning::Record> read_warnings;
-    if (is_mathml_file(name)) {
+    if (const text_reader* reader = text_reader_of(from, name)) {
+        if (!read_text_notation(name, *reader, bytes, qvf, read_warnings)) return k_status_failed;
+    } else if (is_mathml_file(name)) {
         if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (file_extension(name) == "tex") {
         if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf)) return k_status_failed;

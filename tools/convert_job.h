@@ -1,7 +1,8 @@
 #pragma once
-// The "convert" command: reads QVF text (or MathML or LaTeX, by its file's name) and writes the equation in another
-// notation, to standard output or to a file. A conversion that leaves content out writes what it could and ends with
-// k_status_lossy, listing what is missing. The job runs in the converting module (convert_module.h).
+// The "convert" command: reads QVF text (or MathML, LaTeX, AsciiMath or spoken text, by its file's name or --from) and
+// writes the equation in another notation, to standard output or to a file. A conversion that leaves content out writes
+// what it could and ends with k_status_lossy, listing what is missing. The job runs in the converting module
+// (convert_module.h).
 
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "tool_command.h"
 
 inline constexpr tool_option k_convert_options[] = {
+    {"--from", 'f', "NOTATION",
+     "asciimath or speech: how to read FILE (default: as its extension says: .qvf, .mml, .tex, .amath, .mathtxt)"},
     {"--to", 't', "NOTATION",
      "latex, mathml, asciimath, mathematica, speech or qvf (default: as -o's extension says: .tex, .mml, .m, .qvf)"},
     k_output_option,
@@ -16,12 +19,13 @@ inline constexpr tool_option k_convert_options[] = {
 
 inline constexpr tool_command k_convert_command = {
     "convert",
-    "FILE.qvf|FILE.mml|FILE.tex",
+    "FILE.qvf|FILE.mml|FILE.tex|FILE.amath|FILE.mathtxt",
     1,
     1,
     k_convert_options,
     "convert an equation to LaTeX, MathML, AsciiMath, Mathematica input or spoken text",
-    "A .tex file is read as LaTeX: its first math segment, or the whole text as one formula.\n"
+    "A .tex file is read as LaTeX: its first math segment, or the whole text as one formula. A .amath file (or\n"
+    "--from asciimath) is read as AsciiMath, a .mathtxt file (or --from speech) as spoken text.\n"
     "A construct the notation's writer cannot carry is left out: the output is still written, the missing\n"
     "pieces are listed on standard error, and the exit status is 3.\n",
     run_convert_in_module,

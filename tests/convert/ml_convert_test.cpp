@@ -186,10 +186,6 @@ TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
              const std::uint8_t data[] = {5, 1, 0};
              return cml_mtef_to_qvf(data, sizeof data, out, reading);
          }},
-        {"cml_asciimath_to_qvf", "AsciiMath reader",
-         [&](std::string& out) { return cml_asciimath_to_qvf("x\x7F", out, reading); }},
-        {"cml_mathspeech_to_qvf", "spoken-text reader",
-         [&](std::string& out) { return cml_mathspeech_to_qvf("x plus one", out, reading); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);

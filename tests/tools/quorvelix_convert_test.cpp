@@ -70,4 +70,27 @@ TEST_F(QuorvelixConvert, LossesAreListedWithTheirOwnStatus) {
     EXPECT_NE(spaces.err.find("  \\HF: The QVF command is not supported. Ignored.\n"), std::string::npos) << spaces.err;
 }
 
+// AsciiMath and spoken text are read by their files' extensions (.amath, .mathtxt) or as --from says; text that
+// is no such notation is refused with the reader's reason and status 1.
+TEST_F(QuorvelixConvert, ReadsAsciiMathAndSpokenText) {
+    write_file(dir_ / "frac.amath", "(a+b)/c\n");
+    const tool_outcome ascii = run({"convert", (dir_ / "frac.amath").string(), "--to", "latex"});
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    EXPECT_NE(ascii.out.find("\\frac{"), std::string::npos) << ascii.out;
+
+    write_file(dir_ / "frac.txt", "fraction a over b end fraction\n");
+    const tool_outcome spoken = run({"convert", (dir_ / "frac.txt").string(), "--from", "speech", "--to", "asciimath"});
+    ASSERT_EQ(spoken.status, 0) << spoken.err;
+    EXPECT_NE(spoken.out.find("( a )/( b )"), std::string::npos) << spoken.out;
+
+    write_file(dir_ / "fence.mathtxt", "open a close");
+    const tool_outcome refused = run({"convert", (dir_ / "fence.mathtxt").string(), "--to", "latex"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot be read as spoken text: Not a math speech data"), std::string::npos)
+        << refused.err;
+
+    const tool_outcome unknown = run({"convert", (dir_ / "frac.txt").string(), "--from", "klingon", "--to", "latex"});
+    EXPECT_EQ(unknown.status, 2) << unknown.err;
+}
+
 }  // namespace

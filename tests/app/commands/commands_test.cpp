@@ -725,11 +725,12 @@ TEST_F(Commands, DropsInsertWhatTheDragCarries) {
     const std::string after_typing = content();
     EXPECT_NE(after_typing.find("pq"), std::string::npos);
     EXPECT_EQ(after_typing.find('z'), std::string::npos);
-    text.text = std::string(30000, 'x');
+    // Letters that are no AsciiMath name together ("xx" is the times sign): each stays a letter.
+    text.text = std::string(30000, 'y');
     if (qv::app::drop_on_document(doc, text) == qv::app::drop_result::inserted) {
         const std::string after = content();
-        EXPECT_EQ(std::count(after.begin(), after.end(), 'x'),
-                  std::count(after_typing.begin(), after_typing.end(), 'x') + 20480);
+        EXPECT_EQ(std::count(after.begin(), after.end(), 'y'),
+                  std::count(after_typing.begin(), after_typing.end(), 'y') + 20480);
     }
     EXPECT_NE(typed_before, after_typing);
 }

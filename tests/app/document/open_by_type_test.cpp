@@ -127,28 +127,35 @@ TEST_F(OpenByType, MathMLAndLaTeXFilesOpen) {
     }
 }
 
-// A notation whose reader does not exist yet fails with a message naming it.
-TEST_F(OpenByType, TextNotationsNameTheirConverter) {
+// The text notations open through their readers; text the reader refuses fails with the reader's reason.
+TEST_F(OpenByType, TextNotationsOpenThroughTheirReaders) {
     const struct {
         const char* name;
         const char* text;
-        const char* named;
     } fixtures[] = {
-        {"a.txt", "x^2 + y^2", "AsciiMath reader"},
-        {"a.amath", "sum_(i=1)^n i", "AsciiMath reader"},
-        {"a.mathtxt", "x squared", "spoken-text reader"},
+        {"a.txt", "x^2 + y^2"},
+        {"a.amath", "sum_(i=1)^n i"},
+        {"a.mathtxt", "x squared"},
     };
     for (const auto& f : fixtures) {
         const std::size_t shown = ui_.messages().size();
         const std::string path = file(f.name, f.text);
         CQuorvelixDoc* doc = open(path);
-        EXPECT_EQ(doc->LastOpenResult(), open_result::failed) << f.name;
-        ASSERT_EQ(ui_.messages().size(), shown + 1) << f.name;
+        EXPECT_EQ(doc->LastOpenResult(), open_result::loaded) << f.name;
+        EXPECT_EQ(ui_.messages().size(), shown) << f.name;
+        EXPECT_EQ(read_bytes(path), f.text) << f.name;
+    }
+    {
+        const std::size_t shown = ui_.messages().size();
+        const std::string path = file("fence.mathtxt", "open a close");
+        CQuorvelixDoc* doc = open(path);
+        EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+        ASSERT_EQ(ui_.messages().size(), shown + 1);
         const std::string& message = ui_.messages().back().request.text;
         EXPECT_EQ(message.rfind("Error while Importing ", 0), 0u) << message;
-        EXPECT_NE(message.find(f.named), std::string::npos) << f.name << ": " << message;
-        EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
-        EXPECT_EQ(read_bytes(path), f.text) << f.name;
+        EXPECT_NE(message.find("Not a math speech data"), std::string::npos) << message;
+        EXPECT_EQ(doc->GetTitle(), "Equation");
+        EXPECT_EQ(read_bytes(path), "open a close");
     }
     // A ".txt" file that looks like LaTeX is read as LaTeX, not handed to the AsciiMath reader.
     const std::size_t shown = ui_.messages().size();

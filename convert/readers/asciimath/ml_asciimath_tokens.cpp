@@ -1,0 +1,496 @@
+// The AsciiMath tokenizer: one element at a time from a position (aliases, bracket groups, symbols, commands with
+// their arguments, quoted text, font prefixes, single characters), the array recogniser, and the element list of
+// a whole text with its fraction numerators attached.
+#include "convert/readers/asciimath/ml_asciimath.h"
+
+#include "convert/tables/ml_table_rows.h"
+#include "convert/tree/ml_error.h"
+
+#include "core/qvf/ceqn_import_mgr.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr int kNotAsciiMath = 17;
+
+struct Command {
+    const char* word;
+    int arguments;
+    int kind;
+};
+
+// Searched in this order; the first word that begins at the position wins.
+constexpr Command kCommands[] = {
+    {"stackrel", 2, CMlAsciiMath::kStackrel}, {"sqrt", 1, CMlAsciiMath::kRoot},
+    {"root", 2, CMlAsciiMath::kRoot},         {"^", 1, CMlAsciiMath::kSuperscript},
+    {"_", 1, CMlAsciiMath::kSubscript},       {"bar", 1, CMlAsciiMath::kAccent},
+    {"ul", 1, CMlAsciiMath::kUnderLine},      {"hat", 1, CMlAsciiMath::kAccent},
+    {"vec", 1, CMlAsciiMath::kAccent},        {"dot", 1, CMlAsciiMath::kAccent},
+    {"ddot", 1, CMlAsciiMath::kAccent},       {"dddot", 1, CMlAsciiMath::kAccent},
+    {"//", 1, CMlAsciiMath::kSmallFraction},  {"/", 1, CMlAsciiMath::kFraction},
+    {"\\ ", 0, CMlAsciiMath::kSpace},         {"quad", 0, CMlAsciiMath::kSpace},
+    {"qquad", 0, CMlAsciiMath::kSpace},       {"and", 0, CMlAsciiMath::kFunctionWord},
+    {"or", 0, CMlAsciiMath::kFunctionWord},   {"if", 0, CMlAsciiMath::kFunctionWord},
+    {"sinh", 0, CMlAsciiMath::kFunctionWord}, {"cosh", 0, CMlAsciiMath::kFunctionWord},
+    {"tanh", 0, CMlAsciiMath::kFunctionWord}, {"sin", 0, CMlAsciiMath::kFunctionWord},
+    {"cos", 0, CMlAsciiMath::kFunctionWord},  {"tan", 0, CMlAsciiMath::kFunctionWord},
+    {"csc", 0, CMlAsciiMath::kFunctionWord},  {"sec", 0, CMlAsciiMath::kFunctionWord},
+    {"cot", 0, CMlAsciiMath::kFunctionWord},  {"log", 0, CMlAsciiMath::kFunctionWord},
+    {"ln", 0, CMlAsciiMath::kFunctionWord},   {"det", 0, CMlAsciiMath::kFunctionWord},
+    {"dim", 0, CMlAsciiMath::kFunctionWord},  {"lim", 0, CMlAsciiMath::kFunctionWord},
+    {"mod", 0, CMlAsciiMath::kFunctionWord},  {"gcd", 0, CMlAsciiMath::kFunctionWord},
+    {"lcm", 0, CMlAsciiMath::kFunctionWord},  {"Lim", 0, CMlAsciiMath::kFunctionWord},
+    {"min", 0, CMlAsciiMath::kFunctionWord},  {"max", 0, CMlAsciiMath::kFunctionWord},
+    {"text", 1, CMlAsciiMath::kQuotedWord},
+};
+
+struct Alias {
+    const char* alias;
+    const char* word;
+};
+
+// Tried in this order; the first that stands at the position as a whole token is replaced by its word.
+constexpr Alias kAliases[] = {
+    {"nnn", "bigcap"}, {"uuu", "bigcup"}, {"nn", "cap"},    {"uu", "cup"},    {"times", "xx"},
+    {"->", "rarr"},    {"<-", "larr"},    {"|->", "brarr"}, {">->", "trarr"}, {"...", "ldots"},
+    {"CC", "bbbC"},    {"NN", "bbbN"},    {"QQ", "bbbQ"},   {"RR", "bbbR"},   {"ZZ", "bbbZ"},
+    {"<=>", "hArr"},   {"=>", "rArr"},    {">=", "ge"},     {"<=", "le"},     {"to", "rarr"},
+};
+
+constexpr const char* kOpeners[] = {"{:",       "(:",  "(",  "[", "{",        "langle",  "lfloor",
+                                    "lceiling", "|__", "|~", "|", "ulcorner", "llcorner"};
+constexpr const char* kClosers[] = {":}",       ":)",  ")",  "]", "}",        "rangle",  "rfloor",
+                                    "rceiling", "__|", "~|", "|", "urcorner", "lrcorner"};
+
+struct FontPrefix {
+    const char* prefix;
+    int face;   // the face it sets, or unset
+    int style;  // the letter style it sets, or unset
+};
+
+constexpr FontPrefix kFontPrefixes[] = {
+    {"bbb", CMlAttribute::kUnset, CMlAttribute::kStyleDoubleStruck},
+    {"bb", CMlAttribute::kFaceBold, CMlAttribute::kUnset},
+    {"cc", CMlAttribute::kUnset, CMlAttribute::kStyleScript},
+    {"tt", CMlAttribute::kUnset, CMlAttribute::kStyleMonospace},
+    {"fr", CMlAttribute::kUnset, CMlAttribute::kStyleFraktur},
+    {"sf", CMlAttribute::kUnset, CMlAttribute::kStyleSansSerif},
+};
+
+constexpr char kQuote = '"';
+
+bool At(std::string_view text, std::size_t pos, std::string_view word) {
+    return text.size() - std::min(pos, text.size()) >= word.size() && text.compare(pos, word.size(), word) == 0;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsPrintable(char c) { return c >= 33 && c <= 126; }
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
+
+// The symbol table's AsciiMath names by their first byte, longest first and, among names of one length, in table
+// order: the first that stands at a position is the longest, as a scan of the whole table finds it. Every element
+// of a text asks, and the table has hundreds of rows.
+struct SymbolName {
+    std::string_view name;
+    int id;
+};
+using SymbolIndex = std::array<std::vector<SymbolName>, 256>;
+
+const SymbolIndex& AsciiMathSymbols() {
+    static const SymbolIndex index = [] {
+        SymbolIndex built;
+        for (const CMlSymbolRow& row : cml_symbol_table()) {
+            if (row.asciimath == nullptr || row.asciimath[0] == '\0') continue;
+            built[static_cast<unsigned char>(row.asciimath[0])].push_back({row.asciimath, row.id});
+        }
+        for (auto& names : built)
+            std::stable_sort(names.begin(), names.end(),
+                             [](const SymbolName& a, const SymbolName& b) { return a.name.size() > b.name.size(); });
+        return built;
+    }();
+    return index;
+}
+
+const SymbolName* SymbolAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return nullptr;
+    for (const SymbolName& symbol : AsciiMathSymbols()[static_cast<unsigned char>(text[pos])])
+        if (At(text, pos, symbol.name)) return &symbol;
+    return nullptr;
+}
+
+// Whether the alias stands at pos as a token of its own: a word of letters must not run on into more letters
+// ("to" is an arrow, "top" is no "rarrp").
+bool AliasAt(std::string_view text, std::size_t pos, std::string_view alias) {
+    if (!At(text, pos, alias)) return false;
+    if (!IsLetter(alias.back())) return true;
+    const std::size_t after = pos + alias.size();
+    if (after < text.size() && IsLetter(text[after])) return false;
+    return pos == 0 || !IsLetter(text[pos - 1]);
+}
+
+// Whether the reader knows the word an alias stands for: a rewrite to a word it does not know ("nn" to "cap",
+// which the symbol table has no name for) would turn a symbol it knows into letters.
+bool AliasWordKnown(const Alias& alias) {
+    const std::string_view word = alias.word;
+    if (word.rfind("bbb", 0) == 0) return true;
+    const SymbolName* symbol = SymbolAt(word, 0);
+    if (symbol != nullptr && symbol->name.size() == word.size()) return true;
+    for (const Command& command : kCommands)
+        if (word == command.word) return true;
+    return false;
+}
+
+int OpenerAt(std::string_view text, std::size_t pos) {
+    for (std::size_t i = 0; i < std::size(kOpeners); ++i)
+        if (At(text, pos, kOpeners[i])) return static_cast<int>(i);
+    return -1;
+}
+
+int CloserAt(std::string_view text, std::size_t pos) {
+    for (std::size_t i = 0; i < std::size(kClosers); ++i)
+        if (At(text, pos, kClosers[i])) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+bool CMlAsciiMath::Deeper(const char* context) {
+    too_deep_ = true;
+    cml_report_error(kNotAsciiMath, std::string("CMlAsciiMath::") + context + ": nested deeper than " +
+                                        std::to_string(ceqn_qvf_max_nesting));
+    return false;
+}
+
+bool CMlAsciiMath::FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer) {
+    int depth = 0;
+    std::size_t pos = inner;
+    while (pos < text.size()) {
+        const int c = CloserAt(text, pos);
+        if (c >= 0) {
+            if (depth == 0) {
+                close_at = pos;
+                closer = c;
+                return true;
+            }
+            --depth;
+            pos += std::strlen(kClosers[c]);
+            continue;
+        }
+        const int o = OpenerAt(text, pos);
+        if (o >= 0) {
+            // Groups inside groups are read again, one text inside the other: deeper than the editor nests
+            // equations is refused here, in one pass, rather than after reading every level.
+            if (++depth + depth_ >= ceqn_qvf_max_nesting) return Deeper("GetNextElement");
+            pos += std::strlen(kOpeners[o]);
+            continue;
+        }
+        ++pos;
+    }
+    return false;
+}
+
+bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath_element& element, bool argument_mode) {
+    const std::size_t start = pos;
+    skip_blank_chars(text, pos);
+    if (pos >= text.size()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::GetNextElement");
+        return false;
+    }
+    for (const Alias& alias : kAliases) {
+        if (!AliasAt(text, pos, alias.alias) || !AliasWordKnown(alias)) continue;
+        text.replace(pos, std::strlen(alias.alias), alias.word);
+        break;
+    }
+    const auto finish = [&](int kind) {
+        element.kind = kind;
+        element.source = text.substr(start, pos - start);
+        return true;
+    };
+
+    // A bracket group.
+    const int opener = OpenerAt(text, pos);
+    if (opener >= 0) {
+        const std::size_t inner = pos + std::strlen(kOpeners[opener]);
+        std::size_t close_at = 0;
+        int closer = -1;
+        if (FindGroupEnd(text, inner, close_at, closer)) {
+            std::string content = text.substr(inner, close_at - inner);
+            pos = close_at + std::strlen(kClosers[closer]);
+            if (argument_mode && std::strcmp(kOpeners[opener], "(") == 0 && std::strcmp(kClosers[closer], ")") == 0) {
+                element.kind = kArgument;
+                element.text = content;
+                element.source = std::move(content);
+                return true;
+            }
+            element.text = content;
+            element.delimiters = {kOpeners[opener], kClosers[closer]};
+            element.arguments = {std::move(content)};
+            return finish(kGroup);
+        }
+        if (too_deep_) return false;
+    }
+
+    if (const SymbolName* symbol = SymbolAt(text, pos)) {
+        element.text = symbol->name;
+        pos += symbol->name.size();
+        return finish(kSymbol);
+    }
+
+    for (const Command& command : kCommands) {
+        if (!At(text, pos, command.word)) continue;
+        element.text = command.word;
+        pos += std::strlen(command.word);
+        if (command.arguments > 0) {
+            // Each argument is an element of its own, which may be a command with arguments in turn.
+            if (depth_ + 1 >= ceqn_qvf_max_nesting) return Deeper("GetNextElement");
+            ++depth_;
+            bool read = true;
+            for (int i = 0; i < command.arguments && read; ++i) {
+                asciimath_element argument;
+                argument.attribute = element.attribute;
+                std::size_t at = pos;
+                skip_blank_chars(text, at);
+                // A command that ends the text has empty arguments rather than vanishing with its error; a
+                // fraction marker without a denominator is the slash it shows.
+                if (at >= text.size()) {
+                    if (command.kind == kFraction || command.kind == kSmallFraction) {
+                        --depth_;
+                        return finish(kText);
+                    }
+                    element.arguments.emplace_back();
+                    continue;
+                }
+                read = GetNextElement(text, pos, argument, true);
+                if (read) element.arguments.push_back(std::move(argument.source));
+            }
+            --depth_;
+            if (!read) return false;
+        }
+        return finish(command.kind);
+    }
+
+    if (ReadQuotedText(text, pos, element)) return finish(kText);
+    if (ReadFontPrefix(text, pos, element)) return finish(kText);
+
+    if (IsPrintable(text[pos])) {
+        element.text = text.substr(pos, 1);
+        ++pos;
+        return finish(kText);
+    }
+    // Bytes outside ASCII, up to the next blank.
+    const std::size_t end = text.find(' ', pos);
+    element.text = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end;
+    return finish(kText);
+}
+
+bool CMlAsciiMath::ReadQuotedText(const std::string& text, std::size_t& pos, asciimath_element& element) {
+    if (text[pos] != kQuote) return false;
+    const std::size_t close = text.find(kQuote, pos + 1);
+    if (close == std::string::npos) return false;
+    element.text = text.substr(pos + 1, close - pos - 1);
+    element.attribute.face = CMlAttribute::kFacePlain;
+    element.attribute.present = true;
+    pos = close + 1;
+    return true;
+}
+
+bool CMlAsciiMath::ReadFontPrefix(std::string& text, std::size_t& pos, asciimath_element& element) {
+    for (const FontPrefix& prefix : kFontPrefixes) {
+        if (!At(text, pos, prefix.prefix)) continue;
+        std::size_t after = pos + std::strlen(prefix.prefix);
+        CMlAttribute attribute = element.attribute;
+        if (prefix.face != CMlAttribute::kUnset) attribute.face = prefix.face;
+        if (prefix.style != CMlAttribute::kUnset) attribute.style = prefix.style;
+        attribute.present = true;
+        std::string operand = GetAttributeModifee(text, after);
+        if (too_deep_) return false;
+        if (operand.empty()) {
+            // No operand: the prefix's letters are read as the text they are, from after the prefix on.
+            return false;
+        }
+        element.text = std::move(operand);
+        element.attribute = attribute;
+        pos = after;
+        return true;
+    }
+    return false;
+}
+
+std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size_t& pos) {
+    std::size_t at = pos;
+    skip_blank_chars(text, at);
+    if (at >= text.size()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::GetAttributeModifee");
+        return {};
+    }
+    const int opener = OpenerAt(text, at);
+    if (opener >= 0) {
+        const std::size_t inner = at + std::strlen(kOpeners[opener]);
+        std::size_t close_at = 0;
+        int closer = -1;
+        if (FindGroupEnd(text, inner, close_at, closer)) {
+            pos = close_at + std::strlen(kClosers[closer]);
+            return text.substr(inner, close_at - inner);
+        }
+        if (too_deep_) return {};
+    }
+    if (text[at] == kQuote) {
+        const std::size_t close = text.find(kQuote, at + 1);
+        if (close != std::string::npos) {
+            // Quoted text under a prefix keeps the prefix's face ("bb\"AB\"" is bold): the quotes only hold
+            // the letters together.
+            pos = close + 1;
+            return text.substr(at + 1, close - at - 1);
+        }
+    }
+    if (IsPrintable(text[at])) {
+        // A letter right after the prefix that runs on into more letters makes a word, not an operand: "frac"
+        // is the letters f, r, a, c, while "bbbC" (which "CC" becomes) is a double-struck C.
+        if (at == pos && IsLetter(text[at]) && at + 1 < text.size() && IsLetter(text[at + 1])) return {};
+        pos = at + 1;
+        return text.substr(at, 1);
+    }
+    return {};
+}
+
+bool CMlAsciiMath::ReadArrayRows(const std::string& text, char opening, char closing, asciimath_element& element) {
+    std::vector<std::string> cells;
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+    std::size_t pos = 0;
+    const auto fail = [&] {
+        element.arguments.clear();
+        return false;
+    };
+    while (true) {
+        skip_blank_chars(text, pos);
+        if (pos >= text.size() || text[pos] != opening) return fail();
+        ++pos;
+        std::size_t cell_start = pos;
+        int depth = 0;
+        std::size_t row_cells = 0;
+        bool closed = false;
+        for (; pos < text.size(); ++pos) {
+            const char c = text[pos];
+            if (c == opening) {
+                ++depth;
+            } else if (c == closing) {
+                if (depth == 0) {
+                    closed = true;
+                    break;
+                }
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                cells.push_back(text.substr(cell_start, pos - cell_start));
+                ++row_cells;
+                cell_start = pos + 1;
+            }
+        }
+        if (!closed) return fail();
+        cells.push_back(text.substr(cell_start, pos - cell_start));
+        ++row_cells;
+        ++pos;
+        if (rows == 0) columns = row_cells;
+        if (row_cells != columns) return fail();
+        ++rows;
+        skip_blank_chars(text, pos);
+        if (pos >= text.size()) break;
+        if (text[pos] != ',') return fail();
+        ++pos;
+    }
+    element.kind = kArray;
+    element.source = text;
+    element.text.clear();
+    element.delimiters = {std::to_string(rows), std::to_string(columns)};
+    element.arguments = std::move(cells);
+    return true;
+}
+
+std::string CMlAsciiMath::TrimBlanks(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlankOrControl(text[begin])) ++begin;
+    while (end > begin && IsBlankOrControl(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string CMlAsciiMath::StripOuterBrackets(const std::string& text, std::size_t& end) {
+    end = std::string::npos;
+    if (text.empty() || text[0] != '(') return text;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')' && --depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    if (end != text.size() - 1) return text;
+    return text.substr(1, text.size() - 2);
+}
+
+std::vector<asciimath_element> CMlAsciiMath::GetElements(const std::string& text, const CMlAttribute& attribute,
+                                                         bool argument_mode, bool array_mode) {
+    std::vector<asciimath_element> elements;
+    if (array_mode) {
+        static constexpr std::pair<char, char> kRowBrackets[] = {{'(', ')'}, {'[', ']'}, {'<', '>'}};
+        for (const auto& [opening, closing] : kRowBrackets) {
+            asciimath_element array;
+            array.attribute = attribute;
+            if (ReadArrayRows(text, opening, closing, array)) {
+                elements.push_back(std::move(array));
+                return elements;
+            }
+        }
+    }
+    std::string working = text;
+    std::size_t pos = 0;
+    while (pos < working.size()) {
+        asciimath_element element;
+        element.attribute = attribute;
+        if (!GetNextElement(working, pos, element, argument_mode)) break;
+        elements.push_back(std::move(element));
+    }
+    if (frame_.GetSettings().asciimath_option == 1)
+        std::erase_if(elements, [](const asciimath_element& element) { return element.text == "*"; });
+    if (elements.empty()) {
+        asciimath_element empty;
+        empty.kind = kEmpty;
+        empty.attribute = attribute;
+        elements.push_back(std::move(empty));
+    }
+    // The element before a fraction marker is its numerator; after a script marker, the base and the script are.
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        asciimath_element& marker = elements[i];
+        if (marker.kind != kFraction && marker.kind != kSmallFraction) continue;
+        asciimath_element& before = elements[i - 1];
+        std::string numerator;
+        std::string taken;
+        if ((before.kind != kSubscript && before.kind != kSuperscript) || i == 1) {
+            numerator = before.source;
+            taken = before.source;
+            const std::string trimmed = TrimBlanks(numerator);
+            std::size_t end = 0;
+            const std::string inner = StripOuterBrackets(trimmed, end);
+            if (end != std::string::npos && end + 1 == trimmed.size()) numerator = TrimBlanks(inner);
+            before.kind = kEmpty;
+        } else {
+            numerator = elements[i - 2].source + before.source;
+            taken = numerator;
+            elements[i - 2].kind = kEmpty;
+            before.kind = kEmpty;
+        }
+        marker.arguments.push_back(std::move(numerator));
+        // The fraction stands for its numerator too, so that a fraction after it ("a/b/c") takes the whole of it
+        // as its numerator instead of losing the first one.
+        marker.source = taken + marker.source;
+    }
+    return elements;
+}

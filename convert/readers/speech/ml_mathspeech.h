@@ -1,0 +1,89 @@
+// The spoken-text reader: turns English spoken mathematics ("fraction a over b end fraction", "x squared", "open
+// left parenthesis x right parenthesis close") into a converter tree and writes it as QVF text. It reads word by
+// word on the text itself; each construct reads its boxes by reading further words up to its closing word.
+#pragma once
+
+#include "convert/readers/ml_reader_frame.h"
+#include "convert/tree/ml_attribute.h"
+#include "convert/tree/ml_settings.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class CMlTemplate;
+
+// One classified word.
+struct speech_word {
+    static constexpr int kNone = 99;
+    int kind = kNone;
+    int code = 0;      // modifier number
+    int symbol = -1;   // symbol id
+    std::string text;  // a character or a function name
+    CMlAttribute attribute;
+};
+
+class CMlMathSpeech {
+public:
+    explicit CMlMathSpeech(const cml_import_settings_t& settings);
+    virtual ~CMlMathSpeech();
+    CMlMathSpeech(const CMlMathSpeech&) = delete;
+    CMlMathSpeech& operator=(const CMlMathSpeech&) = delete;
+
+    // Reads the text into a fresh tree. False with the reason in CMlError.
+    bool ReadMathSpeech(const std::string& text);
+    // The tree as QVF text; false with error 18 when the tree is empty.
+    bool OutputQvf(std::string& out);
+    const CMlReaderFrame& GetFrame() const { return frame_; }
+
+    // Classifies the word at pos and moves past it; false only at the end of the text.
+    bool GetWord(const std::string& text, std::size_t& pos, speech_word& word);
+
+private:
+    // How a box's reading ended: at one of its stop words (its index), at the separator, at the end of the text,
+    // or with a false result of a word inside it.
+    struct BoxEnd {
+        enum How { kStop, kSeparator, kEnd, kFalse } how;
+        int stop;
+    };
+
+    bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
+    bool ReadLine(const std::string& line, const CMlAttribute& attribute, CMlTemplate* box);
+    bool ReadWord(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadStyle(const std::string& text, std::size_t& pos, CMlAttribute& attribute);
+    BoxEnd FillBox(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* box,
+                   std::initializer_list<std::string_view> stops, bool separator);
+
+    bool ReadFraction(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
+                      CMlTemplate* parent);
+    bool ReadSlash(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadFence(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadSubSpuer(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
+                      CMlTemplate* parent);
+    bool ReadUnderOver(const std::string& text, std::size_t& pos, const speech_word& word,
+                       const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadScript(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
+                    CMlTemplate* parent);
+    bool ReadRoot(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
+                  CMlTemplate* parent);
+    bool ReadModifier(const speech_word& word, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadIntegral(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
+                      CMlTemplate* parent);
+    bool ReadTable(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadThrough(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadSpace(CMlTemplate* parent);
+
+    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool CreateSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent);
+    void ApplyFontStyle(CMlAttribute& out, const std::string& text, const CMlAttribute& element) const;
+    // A decoration of the under or over table standing at pos, followed by the end, the end word or the separator;
+    // its kind and code. pos moves past its words.
+    bool ReadDecoration(const std::string& text, std::size_t& pos, bool under, std::string_view end_word, int& kind,
+                        int& code);
+
+    CMlReaderFrame frame_;
+    std::string separator_ = ",";
+    int depth_ = 0;  // words being read, one inside the other
+    bool too_deep_ = false;
+};

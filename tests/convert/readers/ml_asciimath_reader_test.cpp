@@ -1,0 +1,615 @@
+// The AsciiMath reader: golden cases (tests/data/convert/asciimath/reader/*.test: an AsciiMath text, the converter
+// tree it reads into, its warnings or its refusal, and the AsciiMath our writer makes of it), the round trip of
+// what was read through our writer (MathJax's AsciiMath input parses it, and it reads back to the same QVF), the
+// tokenizer's elements, the corpus of ASCIIMathML's unit tests compared by meaning, and hostile input.
+#include "convert/readers/asciimath/ml_asciimath.h"
+
+#include "convert/ml_convert.h"
+#include "convert/support/ml_external.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "convert/writers/ml_qvf_samples.h"
+#include "support/golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+cml_import_settings_t Settings(int version = 774) {
+    cml_import_settings_t settings;
+    settings.compact = 0;
+    settings.platform = 0;
+    settings.version = static_cast<std::int16_t>(version);
+    settings.math_index = 1;
+    return settings;
+}
+
+void Reset() {
+    CMlError::GetInstance().Reset();
+    CMlWarning::GetInstance().Clear();
+}
+
+std::string ErrorText() {
+    const CMlError& error = CMlError::GetInstance();
+    return std::to_string(error.GetCode()) + " " + error.GetMessage();
+}
+
+// The reader's QVF text with its content under the writers' sample settings, which the writers read.
+bool ToWriterQvf(const std::string& asciimath, std::string& qvf, std::string& read) {
+    Reset();
+    if (!cml_asciimath_to_qvf(asciimath, read, Settings())) return false;
+    const auto block = [&](const std::string& keyword) {
+        const std::size_t at = read.find(keyword);
+        const std::size_t open = read.find('{', at);
+        const std::size_t close = read.rfind('}', keyword == "\\CONTENT" ? std::string::npos : read.find("\\CONTENT"));
+        return read.substr(open + 1, close - open - 1);
+    };
+    std::string colours;
+    const std::string setting = block("\\SETTING");
+    for (std::size_t at = setting.find("\\CLR("); at != std::string::npos; at = setting.find("\\CLR(", at + 1))
+        colours += setting.substr(at, setting.find(')', at) + 1 - at);
+    qvf = ml_sample_qvf(block("\\CONTENT"), ml_sample_creator(), ml_sample_settings() + colours);
+    return true;
+}
+
+// The AsciiMath our writer makes of what the reader read, on one line.
+bool WrittenBack(const std::string& asciimath, std::string& written) {
+    std::string qvf;
+    std::string read;
+    if (!ToWriterQvf(asciimath, qvf, read)) return false;
+    const MlWriterResult back = ml_write_case("asciimath", qvf);
+    if (!back.converted) return false;
+    written = back.text;
+    while (!written.empty() && written.back() == '\n') written.pop_back();
+    return true;
+}
+
+std::vector<qv::test::golden_output> ReadCase(const qv::test::golden_file& file) {
+    std::string text = file.input("asciimath");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    Reset();
+    CMlAsciiMath reader(Settings());
+    std::vector<qv::test::golden_output> outputs;
+    const bool read = reader.ReadAsciiMath(text);
+    if (read)
+        outputs.push_back({"tree", ml_dump_tree(*reader.GetFrame().GetRoot())});
+    else
+        outputs.push_back({"error", ErrorText()});
+    const std::string warnings = CMlWarning::GetInstance().GetText();
+    if (!warnings.empty()) outputs.push_back({"warnings", warnings});
+    std::string written;
+    if (read && WrittenBack(text, written)) outputs.push_back({"written", written + "\n"});
+    Reset();
+    return outputs;
+}
+
+TEST(AsciiMathReaderGolden, EveryCaseReadsAsItsFileSays) {
+    const bool update = qv::test::golden_update_requested();
+    const auto run = qv::test::run_golden_folder(QV_TEST_DATA_DIR "/convert/asciimath/reader", ReadCase, update);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+    EXPECT_GT(run.cases, 0);
+}
+
+struct ReaderCase {
+    std::string name;
+    std::string text;
+};
+
+std::vector<ReaderCase> ReaderCases() {
+    std::vector<ReaderCase> cases;
+    std::set<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(QV_TEST_DATA_DIR "/convert/asciimath/reader")) files.insert(entry);
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const qv::test::golden_file file = qv::test::golden_file::parse(buffer.str());
+        std::string text = file.input("asciimath");
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        cases.push_back({path.filename().string(), text});
+    }
+    return cases;
+}
+
+// The content block of the reader's QVF text: the information block carries the time of writing.
+std::string Content(const std::string& qvf) {
+    const std::size_t at = qvf.find("\\CONTENT");
+    return at == std::string::npos ? qvf : qvf.substr(at);
+}
+
+// A text read, written by our writer and read again. False when either reading is refused.
+struct RoundTrip {
+    std::string first;  // content read from the text
+    std::string written;
+    std::string second;  // content read from what was written
+};
+
+bool ReadTwice(const std::string& text, RoundTrip& trip) {
+    std::string qvf;
+    std::string read;
+    if (!ToWriterQvf(text, qvf, read)) return false;
+    trip.first = Content(read);
+    if (!WrittenBack(text, trip.written)) return false;
+    if (!ToWriterQvf(trip.written, qvf, read)) return false;
+    trip.second = Content(read);
+    return true;
+}
+
+// What our writer has no form for, so that reading its text back gives another equation.
+struct NotExpressed {
+    const char* name;
+    const char* reason;
+};
+
+const NotExpressed kReaderCasesNotExpressed[] = {
+    {"fonts.test", "a text with blanks is written letter by letter (\"and so\" as a n d s o)"},
+    {"roots_accents.test", "quad and qquad are written as one space (\\ ), the only space the writer has"},
+    {"segments.test", "lines at the top of an equation are written one after the other on one line"},
+};
+
+const NotExpressed kWriterCasesNotExpressed[] = {
+    {"example_tensor.test", "scripts on an empty base (left scripts) are left out when what was read is written"},
+    {"t18_left_sub_superscript.test", "as example_tensor"},
+    {"t19_left_subscript.test", "as example_tensor"},
+    {"t20_left_superscript.test", "as example_tensor"},
+};
+
+template <std::size_t N>
+const char* ReasonOf(const NotExpressed (&list)[N], const std::string& name) {
+    for (const NotExpressed& entry : list)
+        if (name == entry.name) return entry.reason;
+    return nullptr;
+}
+
+// What was read, written by our writer and read again, is the same equation: the same QVF text.
+TEST(AsciiMathRoundTrip, EveryReaderCaseReadsBackToTheSameQvf) {
+    int same = 0;
+    for (const ReaderCase& c : ReaderCases()) {
+        RoundTrip trip;
+        std::string qvf;
+        std::string read;
+        if (!ToWriterQvf(c.text, qvf, read)) continue;
+        ASSERT_TRUE(ReadTwice(c.text, trip)) << c.name << ": " << ErrorText() << "\n  written: " << trip.written;
+        const char* reason = ReasonOf(kReaderCasesNotExpressed, c.name);
+        if (trip.second == trip.first) {
+            ++same;
+            EXPECT_EQ(reason, nullptr) << c.name << " now reads back the same: drop it from the list";
+        } else {
+            EXPECT_NE(reason, nullptr) << c.name << "\n  written: " << trip.written << "\n  " << trip.first << "\n  "
+                                       << trip.second;
+        }
+    }
+    EXPECT_GE(same, 5);
+    Reset();
+}
+
+fs::path ConsumerFolder() { return fs::path(QV_TEST_DATA_DIR) / ".." / "js"; }
+
+TEST(AsciiMathRoundTrip, MathJaxParsesWhatTheWriterWritesOfEveryReaderCase) {
+    QV_REQUIRE_PROGRAM(node, "node", "nodejs");
+    if (!fs::exists(ConsumerFolder() / "node_modules" / "mathjax-full")) GTEST_SKIP() << "tests/js is not installed";
+    std::vector<std::string> texts;
+    for (const ReaderCase& c : ReaderCases()) {
+        std::string written;
+        if (WrittenBack(c.text, written) && written.find_first_not_of(' ') != std::string::npos)
+            texts.push_back(written);
+    }
+    ASSERT_GE(texts.size(), 8u);
+    std::string input;
+    for (const std::string& t : texts) input += t + "\n";
+    const qv::test::program_result run =
+        ml_run_program(node, {(ConsumerFolder() / "asciimath_check.js").string()}, input);
+    std::istringstream lines(run.out);
+    std::string line;
+    std::size_t i = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_LT(i, texts.size());
+        EXPECT_EQ(line.rfind("ok ", 0), 0u) << texts[i] << "\n" << line;
+        ++i;
+    }
+    EXPECT_EQ(i, texts.size());
+}
+
+// Every writer case written as AsciiMath reads back; what was read, written and read again is the same QVF.
+TEST(AsciiMathRoundTrip, EveryWriterCaseReadsBackToAStableEquation) {
+    int same = 0;
+    for (const MlWriterCase& c : ml_writer_cases("asciimath")) {
+        const MlWriterResult first = ml_write_case("asciimath", c.qvf);
+        std::string text = first.text;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        if (!first.converted || text.find_first_not_of(' ') == std::string::npos) continue;
+        RoundTrip trip;
+        ASSERT_TRUE(ReadTwice(text, trip)) << c.name << ": " << ErrorText() << "\n  " << text;
+        const char* reason = ReasonOf(kWriterCasesNotExpressed, c.name);
+        if (trip.second == trip.first) {
+            ++same;
+            EXPECT_EQ(reason, nullptr) << c.name << " now reads back the same: drop it from the list";
+        } else {
+            EXPECT_NE(reason, nullptr) << c.name << "\n  " << text << "\n  " << trip.written << "\n  " << trip.first
+                                       << "\n  " << trip.second;
+        }
+    }
+    EXPECT_GE(same, 80);
+    std::printf("AsciiMath round trip: %d writer cases read back to the same equation\n", same);
+    Reset();
+}
+
+// The elements of a text, each as kind and text, with a fraction's arguments.
+std::string Cut(const std::string& text, bool argument_mode = false, bool array_mode = false, int option = 0) {
+    cml_import_settings_t settings = Settings();
+    settings.asciimath_option = static_cast<std::int16_t>(option);
+    CMlAsciiMath reader(settings);
+    std::string out;
+    for (const asciimath_element& e : reader.GetElements(text, CMlAttribute(), argument_mode, array_mode)) {
+        out += "[" + std::to_string(e.kind) + " " + e.text;
+        for (const std::string& a : e.arguments) out += " a:" + a;
+        if (e.attribute.style != CMlAttribute::kUnset) out += " s:" + std::to_string(e.attribute.style);
+        if (e.attribute.face != CMlAttribute::kUnset) out += " f:" + std::to_string(e.attribute.face);
+        out += "]";
+    }
+    return out;
+}
+
+TEST(AsciiMathTokenizer, CutsTextIntoElements) {
+    struct Case {
+        const char* text;
+        bool argument_mode;
+        bool array_mode;
+        int option;
+        const char* elements;
+    };
+    const Case cases[] = {
+        {"a/b", false, false, 0, "[17 a][2 / a:b a:a]"},
+        {"(a+b)/c", false, false, 0, "[17 a+b a:a+b][2 / a:c a:a+b]"},
+        {"x^2/3", false, false, 0, "[17 x][17 ^ a:2][2 / a:3 a:x^2]"},
+        {"frac", false, false, 0, "[12 f][12 r][12 a][12 c]"},
+        // The word top is letters: "to" is an arrow only as a token of its own.
+        {"top", false, false, 0, "[12 t][12 o][12 p]"},
+        {"to", false, false, 0, "[11 rarr]"},
+        {"CC", false, false, 0, "[12 C s:33]"},
+        {"sqrt", false, false, 0, "[4 sqrt a:]"},
+        {"x/", false, false, 0, "[12 x][12 /]"},
+        {"bb(AB)", false, false, 0, "[12 AB f:2]"},
+        {"(x+1)", true, false, 0, "[1 x+1]"},
+        {"[x+1]", true, false, 0, "[10 x+1 a:x+1]"},
+        {"(a,b),(c,d)", false, true, 0, "[13  a:a a:b a:c a:d]"},
+        {"(a,b),(c)", false, true, 0, "[10 a,b a:a,b][12 ,][10 c a:c]"},
+        {"a*b", false, false, 1, "[12 a][12 b]"},
+        {"sinx", false, false, 0, "[15 sin][12 x]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cut(c.text, c.argument_mode, c.array_mode, c.option), c.elements) << c.text;
+    Reset();
+}
+
+TEST(AsciiMathReaderLimits, DeepNestingEndsInACleanError) {
+    const auto refused = [](const std::string& text) {
+        Reset();
+        std::string qvf;
+        const auto start = std::chrono::steady_clock::now();
+        const bool read = cml_asciimath_to_qvf(text, qvf, Settings());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), 17);
+        EXPECT_NE(CMlError::GetInstance().GetMessage().find("nested deeper than"), std::string::npos) << ErrorText();
+        EXPECT_LT(seconds, 5.0);
+    };
+    refused(std::string(100000, '(') + "x" + std::string(100000, ')'));
+    refused(std::string(100000, '['));
+    std::string roots;
+    for (int i = 0; i < 100000; ++i) roots += "sqrt ";
+    refused(roots + "x");
+    std::string fences;
+    for (int i = 0; i < 100000; ++i) fences += "bb(";
+    refused(fences);
+    // Within the limit, nesting reads.
+    Reset();
+    std::string qvf;
+    EXPECT_TRUE(cml_asciimath_to_qvf(std::string(100, '(') + "x" + std::string(100, ')'), qvf, Settings()))
+        << ErrorText();
+    Reset();
+}
+
+TEST(AsciiMathReaderLimits, RefusesWhatIsNoAsciiMathText) {
+    std::string qvf = "unchanged";
+    Reset();
+    EXPECT_FALSE(cml_asciimath_to_qvf("", qvf, Settings()));
+    EXPECT_FALSE(cml_asciimath_to_qvf("x\x01", qvf, Settings()));
+    EXPECT_FALSE(cml_asciimath_to_qvf("\xC3\xA9", qvf, Settings()));
+    // Blanks only read no element: the empty tree is refused with the reader's error.
+    EXPECT_FALSE(cml_asciimath_to_qvf("   ", qvf, Settings()));
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 17);
+    EXPECT_EQ(qvf, "unchanged");
+    Reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The corpus: ASCIIMathML's unit-test pairs, compared by meaning.
+
+struct Pair {
+    std::string input;
+    std::string mathml;
+};
+
+std::string JsonString(const std::string& json, std::size_t& pos) {
+    std::string out;
+    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
+        if (json[pos] != '\\') {
+            out += json[pos];
+            continue;
+        }
+        const char c = json[++pos];
+        if (c == 'n') {
+            out += '\n';
+        } else if (c == 't') {
+            out += '\t';
+        } else if (c == 'u') {
+            unsigned code = static_cast<unsigned>(std::stoul(json.substr(pos + 1, 4), nullptr, 16));
+            pos += 4;
+            if (code >= 0xD800 && code < 0xDC00 && json.compare(pos + 1, 2, "\\u") == 0) {
+                const unsigned low = static_cast<unsigned>(std::stoul(json.substr(pos + 3, 4), nullptr, 16));
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                pos += 6;
+            }
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (code >> 18));
+                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        } else {
+            out += c;
+        }
+    }
+    ++pos;
+    return out;
+}
+
+std::vector<Pair> CorpusPairs() {
+    std::ifstream in(QV_TEST_DATA_DIR "/convert/asciimath/corpus/formulas.json", std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string json = buffer.str();
+    std::vector<Pair> pairs;
+    std::size_t pos = 0;
+    while ((pos = json.find("\"input\":", pos)) != std::string::npos) {
+        pos = json.find('"', pos + 8);
+        Pair p;
+        p.input = JsonString(json, pos);
+        pos = json.find("\"mathml\":", pos);
+        if (pos == std::string::npos) break;
+        pos = json.find('"', pos + 9);
+        p.mathml = JsonString(json, pos);
+        pairs.push_back(p);
+    }
+    return pairs;
+}
+
+void AppendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The meaning of a MathML text, as the rules of the comparison see it: the layout elements that carry meaning
+// (fractions, roots, scripts, tables, fences' characters) and the characters of the token elements, one by one.
+// Rows, styles, padding and spaces carry none; under/over scripts count as sub/superscripts, since which of the
+// two a large operator takes is a question of display style; invisible operators and blanks are dropped; the
+// minus sign and the hyphen are one character, as are the dot operator and the asterisk the reader keeps.
+std::string Meaning(const std::string& mathml) {
+    static const std::map<std::string, std::string> kStructural = {
+        {"mfrac", "frac"},        {"msqrt", "sqrt"},     {"mroot", "root"}, {"msub", "sub"},
+        {"msup", "sup"},          {"msubsup", "subsup"}, {"munder", "sub"}, {"mover", "sup"},
+        {"munderover", "subsup"}, {"mtable", "table"},   {"mtr", "tr"},     {"mtd", "td"},
+        {"menclose", "enclose"},
+    };
+    static const std::map<std::string, unsigned> kEntities = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '},
+    };
+    std::string out;
+    std::size_t pos = 0;
+    bool in_annotation = false;
+    std::vector<std::string> fenced_close;
+    const auto add_text = [&](const std::string& raw) {
+        std::string text;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                text += raw[i];
+                continue;
+            }
+            const std::size_t semi = raw.find(';', i);
+            if (semi == std::string::npos) {
+                text += raw[i];
+                continue;
+            }
+            const std::string name = raw.substr(i + 1, semi - i - 1);
+            if (!name.empty() && name[0] == '#') {
+                const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+                AppendUtf8(text, static_cast<unsigned>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10)));
+            } else if (const auto found = kEntities.find(name); found != kEntities.end()) {
+                AppendUtf8(text, found->second);
+            } else {
+                text += "&" + name + ";";
+            }
+            i = semi;
+        }
+        static const std::pair<std::string, std::string> kSame[] = {
+            {"\xE2\x88\x92", "-"},
+            {"\xE2\x8B\x85", "*"},
+            {"\xE2\x81\xA1", ""},
+            {"\xE2\x81\xA2", ""},
+            {"\xE2\x81\xA3", ""},
+            {"\xE2\x81\xA4", ""},
+            {"\xC2\xA0", ""},
+            {" ", ""},
+            {"\n", ""},
+            {"\t", ""},
+        };
+        for (const auto& [from, to] : kSame) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        out += text;
+    };
+    while (pos < mathml.size()) {
+        const std::size_t open = mathml.find('<', pos);
+        if (open == std::string::npos) {
+            if (!in_annotation) add_text(mathml.substr(pos));
+            break;
+        }
+        if (!in_annotation) add_text(mathml.substr(pos, open - pos));
+        const std::size_t close = mathml.find('>', open);
+        if (close == std::string::npos) break;
+        std::string tag = mathml.substr(open + 1, close - open - 1);
+        pos = close + 1;
+        const bool closing = !tag.empty() && tag[0] == '/';
+        const bool empty = !tag.empty() && tag.back() == '/';
+        if (closing) tag.erase(0, 1);
+        std::string name = tag.substr(0, tag.find_first_of(" /\t\n"));
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos) name.erase(0, colon + 1);
+        if (name.rfind("annotation", 0) == 0) {
+            in_annotation = !closing && !empty;
+            continue;
+        }
+        if (name == "mfenced") {
+            const auto attribute = [&](const std::string& key, const char* fallback) {
+                const std::size_t at = tag.find(key + "=\"");
+                if (at == std::string::npos) return std::string(fallback);
+                const std::size_t start = at + key.size() + 2;
+                return tag.substr(start, tag.find('"', start) - start);
+            };
+            if (!closing) {
+                add_text(attribute("open", "("));
+                fenced_close.push_back(attribute("close", ")"));
+                if (empty) {
+                    add_text(fenced_close.back());
+                    fenced_close.pop_back();
+                }
+            } else if (!fenced_close.empty()) {
+                add_text(fenced_close.back());
+                fenced_close.pop_back();
+            }
+            continue;
+        }
+        const auto found = kStructural.find(name);
+        if (found == kStructural.end()) continue;
+        if (closing) {
+            out += "}";
+        } else {
+            out += found->second + "{";
+            if (empty) out += "}";
+        }
+    }
+    return out;
+}
+
+std::string WriteMathML(const std::string& qvf) {
+    const MlWriterResult written = ml_write_mathml(qvf, 0, false);
+    return written.converted ? written.text : std::string();
+}
+
+std::map<std::string, std::string> ListedMisses() {
+    std::map<std::string, std::string> misses;
+    std::ifstream in(QV_TEST_DATA_DIR "/convert/asciimath/corpus/misses.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        misses[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return misses;
+}
+
+// An input as misses.txt keys it: on one line, its line breaks and tabs escaped.
+std::string Key(const std::string& input) {
+    std::string key;
+    for (char c : input) {
+        if (c == '\n')
+            key += "\\n";
+        else if (c == '\t')
+            key += "\\t";
+        else
+            key += c;
+    }
+    return key;
+}
+
+TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
+    const std::vector<Pair> pairs = CorpusPairs();
+    ASSERT_EQ(pairs.size(), 324u);
+    const std::map<std::string, std::string> listed = ListedMisses();
+    const bool dump = std::getenv("QV_ASCIIMATH_MISSES") != nullptr;
+    int read = 0;
+    int same = 0;
+    std::vector<std::string> failures;
+    std::set<std::string> seen;
+    for (const Pair& p : pairs) {
+        std::string qvf;
+        std::string full;
+        const std::string key = Key(p.input);
+        seen.insert(key);
+        const bool was_read = ToWriterQvf(p.input, qvf, full);
+        if (!was_read) {
+            EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << p.input << " refused without a reason";
+            if (listed.count(key) == 0) failures.push_back("refused, not listed: " + key + ": " + ErrorText());
+            if (dump) std::printf("%s\trefused: %s\n", key.c_str(), ErrorText().c_str());
+            continue;
+        }
+        ++read;
+        const std::string ours = Meaning(WriteMathML(qvf));
+        const std::string reference = Meaning(p.mathml);
+        if (ours == reference) {
+            ++same;
+            if (listed.count(key) != 0) failures.push_back("now means the same; drop it from misses.txt: " + key);
+            continue;
+        }
+        if (dump) std::printf("%s\tours %s | reference %s\n", key.c_str(), ours.c_str(), reference.c_str());
+        if (listed.count(key) == 0)
+            failures.push_back("differs, not listed: " + key + "\n  ours:      " + ours +
+                               "\n  reference: " + reference);
+    }
+    for (const auto& [key, reason] : listed)
+        if (seen.count(key) == 0) failures.push_back("misses.txt lists an input the corpus does not hold: " + key);
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    std::printf("AsciiMath corpus: %d of %zu read, %d of them mean what the reference means\n", read, pairs.size(),
+                same);
+    EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
+    Reset();
+}
+
+}  // namespace

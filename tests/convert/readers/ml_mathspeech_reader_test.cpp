@@ -1,0 +1,178 @@
+// The spoken-text reader: golden cases (tests/data/convert/speech/reader/*.test: a spoken text, the converter tree
+// it reads into or its refusal), the round trip of every writer case and example through our spoken-text writer
+// (the equation read back is the one written, unless the writer cannot say it), and hostile input.
+#include "convert/readers/speech/ml_mathspeech.h"
+
+#include "convert/ml_convert.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "convert/writers/ml_qvf_samples.h"
+#include "support/golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+cml_import_settings_t Settings(int option = 1) {
+    cml_import_settings_t settings;
+    settings.compact = 0;
+    settings.platform = 0;
+    settings.version = 774;
+    settings.math_index = 1;
+    settings.speech_option = static_cast<std::int16_t>(option);
+    return settings;
+}
+
+void Reset() {
+    CMlError::GetInstance().Reset();
+    CMlWarning::GetInstance().Clear();
+}
+
+std::string ErrorText() {
+    const CMlError& error = CMlError::GetInstance();
+    return std::to_string(error.GetCode()) + " " + error.GetMessage();
+}
+
+std::vector<qv::test::golden_output> ReadCase(const qv::test::golden_file& file) {
+    std::string text = file.input("speech");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    int option = 1;
+    if (const auto* checked = file.find(true, "checked")) option = 0, (void)checked;
+    Reset();
+    CMlMathSpeech reader(Settings(option));
+    std::vector<qv::test::golden_output> outputs;
+    if (reader.ReadMathSpeech(text))
+        outputs.push_back({"tree", ml_dump_tree(*reader.GetFrame().GetRoot())});
+    else
+        outputs.push_back({"error", ErrorText()});
+    Reset();
+    return outputs;
+}
+
+TEST(SpeechReaderGolden, EveryCaseReadsAsItsFileSays) {
+    const bool update = qv::test::golden_update_requested();
+    const auto run = qv::test::run_golden_folder(QV_TEST_DATA_DIR "/convert/speech/reader", ReadCase, update);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+    EXPECT_GT(run.cases, 0);
+}
+
+// The reader's QVF text under the writers' sample settings.
+bool ReadToSampleQvf(const std::string& speech, std::string& qvf) {
+    Reset();
+    std::string read;
+    if (!cml_mathspeech_to_qvf(speech, read, Settings())) return false;
+    const std::size_t at = read.find("\\CONTENT");
+    const std::size_t open = read.find('{', at);
+    const std::size_t close = read.rfind('}');
+    qvf = ml_sample_qvf(read.substr(open + 1, close - open - 1));
+    return true;
+}
+
+struct NotSaid {
+    const char* name;
+    const char* reason;
+};
+
+// Every case and example is written as spoken text, read back and spoken again: the equation read back is the
+// one written as far as the writer can tell them apart, when it speaks both the same. What the writer cannot say
+// (a template's form, a fence's alignment, the size of a space, the kind of a fraction bar) it speaks alike for
+// both and is not counted against the reader; where the second text differs, the reason is listed here.
+const NotSaid kNotSaid[] = {
+    {"", ""},  // none at present
+};
+
+// The spoken text as written (raw) and with its blanks as a listener hears them: runs of blanks are one, and
+// none follows a comma.
+std::string Spoken(const std::string& qvf, bool& converted, std::string* raw = nullptr) {
+    const MlWriterResult written = ml_write_case("speech", qvf);
+    converted = written.converted;
+    if (raw != nullptr) {
+        *raw = written.text;
+        while (!raw->empty() && raw->back() == '\n') raw->pop_back();
+    }
+    std::string text;
+    for (char c : written.text) {
+        if (c == '\n') continue;
+        if (c == ' ' && (text.empty() || text.back() == ' ' || text.back() == ',')) continue;
+        text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST(SpeechRoundTrip, EveryWriterCaseAndExampleReadsBackToTheSameEquation) {
+    int same = 0;
+    int not_said = 0;
+    std::vector<std::string> failures;
+    for (const MlWriterCase& c : ml_writer_cases("speech")) {
+        bool converted = false;
+        std::string raw;
+        const std::string text = Spoken(c.qvf, converted, &raw);
+        if (!converted || text.find_first_not_of(' ') == std::string::npos) continue;
+        const NotSaid* known = nullptr;
+        for (const NotSaid& n : kNotSaid)
+            if (c.name == n.name) known = &n;
+        std::string qvf;
+        std::string again;
+        if (ReadToSampleQvf(raw, qvf))
+            again = Spoken(qvf, converted);
+        else
+            again = "refused: " + ErrorText();
+        if (again == text) {
+            ++same;
+            if (known != nullptr) failures.push_back(c.name + ": now reads back the same; drop it from the list");
+        } else if (known == nullptr) {
+            failures.push_back(c.name + ":\n  " + text + "\n  " + again);
+        } else {
+            ++not_said;
+        }
+    }
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_GE(same, 90);
+    std::printf("speech round trip: %d the same, %d the writer cannot say\n", same, not_said);
+    Reset();
+}
+
+TEST(SpeechReaderLimits, DeepNestingEndsInACleanError) {
+    const auto refused = [](const std::string& text) {
+        Reset();
+        std::string qvf;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(cml_mathspeech_to_qvf(text, qvf, Settings()));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), 18);
+        EXPECT_NE(CMlError::GetInstance().GetMessage().find("nested deeper than"), std::string::npos) << ErrorText();
+        EXPECT_LT(seconds, 5.0);
+    };
+    std::string fractions;
+    for (int i = 0; i < 100000; ++i) fractions += "fraction ";
+    refused(fractions + "x");
+    std::string fences;
+    for (int i = 0; i < 100000; ++i) fences += "open left parenthesis ";
+    refused(fences + "x");
+    Reset();
+}
+
+// The size of a table is said before its cells: a huge one is refused before anything is made for it, and fast.
+TEST(SpeechReaderLimits, HugeTablesAreRefusedBeforeTheirCells) {
+    for (const char* text :
+         {"table 1000000000 by 1000000000 row 1 column 1 x end table",
+          "table 100000 by 100000 row 1 column 1 x end table", "table 3 by 2 row 1 column 1 x column 2 y end table"}) {
+        Reset();
+        std::string qvf;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(cml_mathspeech_to_qvf(text, qvf, Settings())) << text;
+        EXPECT_EQ(ErrorText(), "18 CMlMathSpeech::ReadTable") << text;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << text;
+    }
+    Reset();
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The JavaScript peer of the AsciiMath reader's benchmark: reads the AsciiMath texts (the "input" fields) of the JSON
+// array in the file named by the first argument, converts each to MathML with ascii2mathml over and over for at
+// least the seconds the second argument gives (1 when absent), after one warm-up round, and prints
+// "formulas <n> refused <r> rate <formulas per second>".
+'use strict';
+const ascii2mathml = require('ascii2mathml').default;
+
+const formulas = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8')).map((f) => f.input);
+const seconds = Number(process.argv[3] || 1);
+const convert = (text) => {
+  try {
+    ascii2mathml(text);
+    return true;
+  } catch (e) {
+    return false;
+  }
+};
+
+let refused = 0;
+for (const f of formulas) {
+  if (!convert(f)) refused++;
+}
+let done = 0;
+const start = process.hrtime.bigint();
+let elapsed = 0;
+while (elapsed < seconds) {
+  for (const f of formulas) convert(f);
+  done += formulas.length;
+  elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+}
+process.stdout.write(`formulas ${formulas.length} refused ${refused} rate ${(done / elapsed).toFixed(1)}\n`);
