@@ -227,7 +227,19 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
                 },
                 &CQuorvelixDoc::ImportMathMLFile);
             if (read == equations_read::refused) return m_last_open = open_result::refused;
-            loaded = read == equations_read::loaded || ImportLaTeXFile(path, 1) != 0 || OpenNativeFile(path) != 0;
+            if (read == equations_read::loaded) {
+                loaded = true;
+                break;
+            }
+            // A file the MathML reader refused is read as LaTeX only when it holds LaTeX math: any other text
+            // would become an equation of its own characters, with the markup's failure hidden behind it.
+            if (is_latex_text_file(path) && ImportLaTeXFile(path, 1) != 0) {
+                qv::platform::message_box(path + " holds no MathML this program reads: it was read as LaTeX.",
+                                          std::string());
+                loaded = true;
+                break;
+            }
+            loaded = OpenNativeFile(path) != 0;
             break;
         }
         case open_branch::asciimath:
