@@ -90,6 +90,15 @@ bool is_latex_text_file(const std::string& path) {
     return read_document_file(path, k_document_max_file_bytes, text) && cml_is_latex_text(text);
 }
 
+// Whether a file's text begins, after white space, with markup ('<'): such a text is no LaTeX, whatever the
+// LaTeX test finds in it.
+static bool holds_markup(const std::string& path) {
+    std::string text;
+    if (!read_document_file(path, k_document_max_file_bytes, text)) return false;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '<';
+}
+
 bool extract_mathtype_mathml(std::string_view text, std::string& mathml) {
     mathml.clear();
     std::string clean;
@@ -227,7 +236,19 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
                 },
                 &CQuorvelixDoc::ImportMathMLFile);
             if (read == equations_read::refused) return m_last_open = open_result::refused;
-            loaded = read == equations_read::loaded || ImportLaTeXFile(path, 1) != 0 || OpenNativeFile(path) != 0;
+            if (read == equations_read::loaded) {
+                loaded = true;
+                break;
+            }
+            // A file the MathML reader refused is read as LaTeX only when it holds LaTeX math: any other text
+            // would become an equation of its own characters, with the markup's failure hidden behind it.
+            if (!holds_markup(path) && is_latex_text_file(path) && ImportLaTeXFile(path, 1) != 0) {
+                qv::platform::message_box(path + " holds no MathML this program reads: it was read as LaTeX.",
+                                          std::string());
+                loaded = true;
+                break;
+            }
+            loaded = OpenNativeFile(path) != 0;
             break;
         }
         case open_branch::asciimath:

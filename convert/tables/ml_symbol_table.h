@@ -44,6 +44,10 @@ int32_t cml_symbol_id_by_latex(const std::string& command);
 CMlLatexText cml_symbol_latex(int32_t id);
 std::string cml_symbol_asciimath(int32_t id);
 std::string cml_symbol_mathematica(int32_t id);
+// What a loss message calls a symbol or a character: the symbol's name with its character and code point
+// ("varphi (\u03c6 U+03C6)"), the character and its code point; "symbol N" for an id the table lacks.
+std::string cml_symbol_description(int32_t id);
+std::string cml_unicode_description(int32_t unicode);
 std::string cml_symbol_speech(int32_t id, const std::string& separator);
 CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text);
 CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text);

@@ -14,11 +14,6 @@ namespace {
 // Every symbol id is written: the writers do not target an older version.
 constexpr int kAllSymbols = -1;
 constexpr int kIllegalQvf = 3;
-// Size ids of the first and second script level.
-constexpr int kScriptSize = 1;
-constexpr int kScriptScriptSize = 2;
-// The font-size pass starts at the main level, whose nodes keep their sizes.
-constexpr int kKeepSizes = 1;
 
 constexpr char kEscapedAmpersand[] = "&amp;";
 constexpr std::size_t kEscapedAmpersandLength = sizeof kEscapedAmpersand - 1;
@@ -35,19 +30,10 @@ CMlQvf::CMlQvf(const mathml_export_options_t& options, std::string comment, std:
 }
 
 bool CMlQvf::ReadQvf(const std::string& text) {
-    if (!parser_.ReadQvf(text)) return false;
-    // Script boxes take the settings' script sizes, which MathML carries where the editor would show them.
-    double size = 0;
-    double script_size = 0;
-    std::string unit;
-    std::string script_unit;
-    const CMlPreference& preference = *std::as_const(parser_).GetPreference();
-    if (!preference.GetFontSize(kScriptSize, size, unit) ||
-        !preference.GetFontSize(kScriptScriptSize, script_size, script_unit))
-        return false;
-    int mode = kKeepSizes;
-    parser_.GetRoot()->ApplyFontSize(mode, size, unit, script_size, script_unit);
-    return true;
+    // The script sizes are not handed down to the script boxes: MathML's script elements shrink their scripts
+    // themselves, and a size of their own on top of that would shrink them twice. So the MathML needs no size
+    // settings, and takes equations whose settings name none (those the notation readers write).
+    return parser_.ReadQvf(text);
 }
 
 bool CMlQvf::OutputMathML(std::string& out) {

@@ -39,11 +39,10 @@ TEST(QuorvelixConvertNotations, EachNotationOfAnExample) {
         int status;
         const char* lost;  // what stderr lists as left out
     };
-    // Mathematica input has no form for the plus-minus sign: the text is written without it, and the status
-    // says that something was lost.
+    // Mathematica input names the plus-minus sign and writes the root as its function: nothing is lost.
     const Case cases[] = {
         {"asciimath", " x = ( - b +- sqrt( b ^2 - 4 ac ))/(2 a )\n", 0, nullptr},
-        {"mathematica", " x = ( - b sqrt( b ^2 - 4 ac ))/(2 a )\n", 3, "  The Symbol was not converted: 379\n"},
+        {"mathematica", " x = ( - b \\[PlusMinus] Sqrt[b ^2 - 4 ac])/(2 a )\n", 0, nullptr},
         {"speech", nullptr, 0, nullptr},
     };
     for (const Case& c : cases) {

@@ -147,10 +147,16 @@ TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot be read as MathML: Parse error"), std::string::npos) << refused.err;
     EXPECT_EQ(read_file(out), "old");
-    // Opening goes on as the editor does when MathML fails: the text is read as a LaTeX formula.
-    const outcome fallback = run({"open", broken.string()});
-    EXPECT_EQ(fallback.status, 0) << fallback.err;
-    EXPECT_NE(fallback.out.find("\\C(mi)"), std::string::npos) << fallback.out;
+    // Opening it fails with the MathML reader's message: markup that holds no LaTeX math is not taken as a LaTeX
+    // formula made of its own characters.
+    const outcome failed = run({"open", broken.string()});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("Error while Importing MathML!!"), std::string::npos) << failed.err;
+    // A MathML file that holds LaTeX math instead opens as LaTeX, and says so.
+    const outcome latex_inside = run({"open", file("e.mml", "$\\frac{a}{b}$").string()});
+    EXPECT_EQ(latex_inside.status, 0) << latex_inside.err;
+    EXPECT_NE(latex_inside.err.find("read as LaTeX"), std::string::npos) << latex_inside.err;
 }
 
 // MathML written by meaning, as models of biology write it, opens and converts as the notation its operators

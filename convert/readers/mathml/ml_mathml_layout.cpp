@@ -116,6 +116,22 @@ bool CMlMathML::ReadMRow(const CMlXMLElement& element, const CMlAttribute& attri
 
 bool CMlMathML::ReadRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, int extra) {
     const std::vector<CMlXMLElement> elements = ElementChildren(element);
+    // Two elements with a bar marked as separator between them: the middle-bar template, as the writer puts it
+    // (the row an "mfenced" without fences and with the bar as separator stands for).
+    if (elements.size() == 3 && elements[1].GetNodeName() == "mo" && elements[1].GetAttribute("separator") == "true") {
+        std::string text;
+        unsigned int code = 0;
+        int count = 0;
+        GetText(elements[1], text, code, count);
+        const int bar = text == "|" ? CMlMid::kVerticalLine : code == kDoubleBar ? CMlMid::kDoubleVerticalLine : -1;
+        if (bar >= 0) {
+            CMlMid* mid = parent->AddChild(std::make_unique<CMlMid>(bar));
+            mid->attribute = attribute;
+            const CMlChildNodes nodes(elements.begin(), elements.end());
+            return ReadChildNode(nodes, attribute, mid->left_box, 1, 0) &&
+                   ReadChildNode(nodes, attribute, mid->right_box, 3, 0);
+        }
+    }
     // Brackets by their position among the element children (1-based) and their text.
     std::vector<std::pair<int, std::string>> brackets;
     for (std::size_t i = 0; i < elements.size(); ++i) {

@@ -234,8 +234,9 @@ std::string CMlAccent::GenerateAsciiMath(const asciimath_options_t& settings) {
     if (accent_kind != kUpper) {
         // The left accent is written as a right one.
         if (const char* primes = Apostrophes(accent_code)) return x + primes;
-        if (accent_code == kDegree) return Warn("degree");
-        return Warn(accent_kind == kLeft && accent_code == kGrave ? "left bprime accent" : kScriptMessage);
+        // A mark the notation lacks is left out alone: what it marked stays.
+        if (accent_code == kDegree) return Warn("degree") + x;
+        return Warn(accent_kind == kLeft && accent_code == kGrave ? "left bprime accent" : kScriptMessage) + x;
     }
     const std::string p = ParenthesizeIfLong(x);
     switch (accent_code) {
@@ -252,7 +253,7 @@ std::string CMlAccent::GenerateAsciiMath(const asciimath_options_t& settings) {
         case kTripleDot:
             return "dddot" + p;
         default:
-            return Warn(UpperMarkMessage(accent_code));
+            return Warn(UpperMarkMessage(accent_code)) + x;
     }
 }
 
@@ -267,7 +268,7 @@ std::string CMlAccent::GenerateMathematica(const asciimath_options_t& settings) 
             text = x + "Degree";
         // One warning for the node: Mathematica has no left scripts, and no form of the other marks.
         if (text.empty() || accent_kind == kLeft) Warn(kScriptMessage);
-        return text;
+        return text.empty() ? x : text;
     }
     const char* mark = nullptr;
     switch (accent_code) {
@@ -305,9 +306,9 @@ std::string CMlAccent::GenerateMathematica(const asciimath_options_t& settings) 
             mark = "\\[LeftVector]";
             break;
         default:
-            return Warn("special upper accent");
+            return Warn("special upper accent") + x;
     }
-    return "OverScript[" + StripParentheses(x) + "," + mark + "]";
+    return "Overscript[" + StripParentheses(x) + "," + mark + "]";
 }
 
 std::string CMlAccent::GenerateMathSpeech(const speech_options_t& settings) {
@@ -328,7 +329,7 @@ std::string CMlAccent::GenerateMathSpeech(const speech_options_t& settings) {
             case kDegree:
                 return after("degree");
             default:
-                return Warn(accent_kind == kLeft && accent_code == kGrave ? "left bprime accent" : kScriptMessage);
+                return Warn(accent_kind == kLeft && accent_code == kGrave ? "left bprime accent" : kScriptMessage) + x;
         }
     }
     switch (accent_code) {
@@ -349,6 +350,6 @@ std::string CMlAccent::GenerateMathSpeech(const speech_options_t& settings) {
         case kRing:
             return over("degree");
         default:
-            return Warn(UpperMarkMessage(accent_code));
+            return Warn(UpperMarkMessage(accent_code)) + x;
     }
 }

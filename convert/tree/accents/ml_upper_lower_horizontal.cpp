@@ -83,8 +83,16 @@ std::string CMlUpperLowerHorizontal::GenerateLatex(const latex_export_options_t&
     return ApplyLatexAttributes(text, options);
 }
 
-std::string CMlUpperLowerHorizontal::GenerateAsciiMath(const asciimath_options_t&) { return NotConverted(); }
+// The notations lack the brace with its label: the brace and its label are left out, with the warning, and what
+// the brace stood over stays.
+std::string CMlUpperLowerHorizontal::GenerateAsciiMath(const asciimath_options_t& settings) {
+    return NotConverted() + base_box->GenerateAsciiMath(settings);
+}
 
-std::string CMlUpperLowerHorizontal::GenerateMathematica(const asciimath_options_t&) { return NotConverted(); }
+std::string CMlUpperLowerHorizontal::GenerateMathematica(const asciimath_options_t& settings) {
+    return NotConverted() + base_box->GenerateMathematica(settings);
+}
 
-std::string CMlUpperLowerHorizontal::GenerateMathSpeech(const speech_options_t&) { return NotConverted(); }
+std::string CMlUpperLowerHorizontal::GenerateMathSpeech(const speech_options_t& settings) {
+    return NotConverted() + base_box->GenerateMathSpeech(settings);
+}

@@ -64,8 +64,15 @@ std::string CMlWide::GenerateLatex(const latex_export_options_t& options) {
     return cml_latex_not_converted(kNotConverted, Message(symbol_id), options);
 }
 
-std::string CMlWide::GenerateAsciiMath(const asciimath_options_t&) { return NotConverted(); }
+// The wide symbol is left out (with the warning); what it stood over stays.
+std::string CMlWide::GenerateAsciiMath(const asciimath_options_t& settings) {
+    return NotConverted() + box->GenerateAsciiMath(settings);
+}
 
-std::string CMlWide::GenerateMathematica(const asciimath_options_t&) { return NotConverted(); }
+std::string CMlWide::GenerateMathematica(const asciimath_options_t& settings) {
+    return NotConverted() + box->GenerateMathematica(settings);
+}
 
-std::string CMlWide::GenerateMathSpeech(const speech_options_t&) { return NotConverted(); }
+std::string CMlWide::GenerateMathSpeech(const speech_options_t& settings) {
+    return NotConverted() + box->GenerateMathSpeech(settings);
+}

@@ -63,11 +63,11 @@ void AppendArrow(CMlMathMLDocument& document, CMlMathMLElement parent, int symbo
     AppendStackedArrow(document, stack, short_right ? "-1" : "+1", harpoons ? 0x21BD : 0x2190, settings);
 }
 
+// A text over or under the arrow: the script element makes it smaller itself.
 bool AppendHalfSizeBox(CMlMathMLDocument& document, CMlMathMLElement parent, CMlBox* box,
                        const mathml_export_options_t& settings) {
-    CMlMathMLElement style = Append(document, parent, "mstyle");
-    style.SetAttribute("mathsize", "50%");
-    return box->GenerateMathML(document, style, false, true, settings);
+    CMlMathMLElement row = Append(document, parent, "mrow");
+    return box->GenerateMathML(document, row, false, true, settings);
 }
 
 }  // namespace
@@ -173,25 +173,74 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
     return ApplyLatexAttributes(text, options);
 }
 
-std::string CMlLongArrow::GenerateAsciiMath(const asciimath_options_t& settings) {
-    if (arrow_code != ctempl_code_arrow_over_box) return NotConverted();
-    const char* arrow = nullptr;
-    switch (arrow_symbol) {
-        case cvariable_code_leftarrow:
-            arrow = "(larr)";
-            break;
-        case cvariable_code_rightarrow:
-            arrow = "(rarr)";
-            break;
-        case cvariable_code_leftrightarrow:
-            arrow = "(harr)";
-            break;
-        default:
-            return NotConverted();
-    }
-    return "stackrel" + ParenthesizeIfLong(over->GenerateAsciiMath(settings)) + arrow;
+// The notations' own arrows: AsciiMath's words, Mathematica's named characters and the spoken words; null where
+// the notation has none (the pairs of arrows and harpoons), which leaves the arrow out with the warning while
+// the texts over and under it stay.
+namespace {
+
+struct ArrowNames {
+    int symbol;
+    const char* asciimath;
+    const char* mathematica;
+    const char* speech;
+};
+
+constexpr ArrowNames kArrowNames[] = {
+    {cvariable_code_leftarrow, "larr", "\\[LongLeftArrow]", "long left arrow"},
+    {cvariable_code_rightarrow, "rarr", "\\[LongRightArrow]", "long right arrow"},
+    {cvariable_code_leftrightarrow, "harr", "\\[LongLeftRightArrow]", "long left right arrow"},
+    {cvariable_code_lright_lleft_arrows, nullptr, "\\[RightArrowLeftArrow]", nullptr},
+    {cvariable_code_lright_lleft_harpoons, nullptr, "\\[Equilibrium]", nullptr},
+};
+
+// The texts over and under an arrow left out, one blank between them when both are there.
+std::string Joined(const std::string& first, const std::string& second) {
+    return first.empty() || second.empty() ? first + second : first + " " + second;
 }
 
-std::string CMlLongArrow::GenerateMathematica(const asciimath_options_t&) { return NotConverted(); }
+const ArrowNames* NamesOfArrow(int symbol) {
+    for (const ArrowNames& names : kArrowNames)
+        if (names.symbol == symbol) return &names;
+    return nullptr;
+}
 
-std::string CMlLongArrow::GenerateMathSpeech(const speech_options_t&) { return NotConverted(); }
+}  // namespace
+
+std::string CMlLongArrow::GenerateAsciiMath(const asciimath_options_t& settings) {
+    if (!IsKnownCode(arrow_code)) return NotConverted();
+    const ArrowNames* names = NamesOfArrow(arrow_symbol);
+    const std::string over_text = HasOver() ? over->GenerateAsciiMath(settings) : std::string();
+    const std::string under_text = HasUnder() ? under->GenerateAsciiMath(settings) : std::string();
+    if (!names || !names->asciimath) return NotConverted() + Joined(over_text, under_text);
+    const std::string o = ParenthesizeIfLong(over_text);
+    const std::string u = ParenthesizeIfLong(under_text);
+    const std::string arrow = std::string("(") + names->asciimath + ")";
+    if (arrow_code == ctempl_code_arrow_over_box) return "stackrel" + o + arrow;
+    if (arrow_code == ctempl_code_arrow_under_box) return "underset" + u + arrow;
+    return "underset" + u + "(overset" + o + arrow + ")";
+}
+
+std::string CMlLongArrow::GenerateMathematica(const asciimath_options_t& settings) {
+    if (!IsKnownCode(arrow_code)) return NotConverted();
+    const ArrowNames* names = NamesOfArrow(arrow_symbol);
+    const std::string o = HasOver() ? TrimBlanks(over->GenerateMathematica(settings)) : std::string();
+    const std::string u = HasUnder() ? TrimBlanks(under->GenerateMathematica(settings)) : std::string();
+    if (!names || !names->mathematica) return NotConverted() + Joined(o, u);
+    if (arrow_code == ctempl_code_arrow_over_box)
+        return std::string("Overscript[") + names->mathematica + "," + o + "]";
+    if (arrow_code == ctempl_code_arrow_under_box)
+        return std::string("Underscript[") + names->mathematica + "," + u + "]";
+    return std::string("Underoverscript[") + names->mathematica + "," + u + "," + o + "]";
+}
+
+std::string CMlLongArrow::GenerateMathSpeech(const speech_options_t& settings) {
+    if (!IsKnownCode(arrow_code)) return NotConverted();
+    const ArrowNames* names = NamesOfArrow(arrow_symbol);
+    const std::string o = HasOver() ? over->GenerateMathSpeech(settings) : std::string();
+    const std::string u = HasUnder() ? under->GenerateMathSpeech(settings) : std::string();
+    if (!names || !names->speech) return NotConverted() + Joined(o, u);
+    std::string text = PadSpeechWord(names->speech, settings, 0);
+    if (HasUnder()) text += PadSpeechWord("under", settings, 3) + u;
+    if (HasOver()) text += PadSpeechWord("over", settings, 3) + o;
+    return text + ",";
+}

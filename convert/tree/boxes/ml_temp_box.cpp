@@ -84,8 +84,15 @@ std::string CMlTempBox::GenerateLatex(const latex_export_options_t& options) {
     return ApplyLatexAttributes(framed, options);
 }
 
-std::string CMlTempBox::GenerateAsciiMath(const asciimath_options_t&) { return FrameWarning(); }
+// The frame is left out (with the warning); what it framed stays.
+std::string CMlTempBox::GenerateAsciiMath(const asciimath_options_t& settings) {
+    return FrameWarning() + box->GenerateAsciiMath(settings);
+}
 
-std::string CMlTempBox::GenerateMathematica(const asciimath_options_t&) { return FrameWarning(); }
+std::string CMlTempBox::GenerateMathematica(const asciimath_options_t& settings) {
+    return FrameWarning() + box->GenerateMathematica(settings);
+}
 
-std::string CMlTempBox::GenerateMathSpeech(const speech_options_t&) { return FrameWarning(); }
+std::string CMlTempBox::GenerateMathSpeech(const speech_options_t& settings) {
+    return FrameWarning() + box->GenerateMathSpeech(settings);
+}

@@ -100,12 +100,17 @@ std::string CMlThrough::GenerateLatex(const latex_export_options_t& options) {
     return StrikeWarning(&options);
 }
 
-std::string CMlThrough::GenerateAsciiMath(const asciimath_options_t&) { return StrikeWarning(nullptr); }
+// A strike the notation lacks leaves out the stroke alone (with the warning): what it crossed out stays.
+std::string CMlThrough::GenerateAsciiMath(const asciimath_options_t& settings) {
+    return StrikeWarning(nullptr) + box->GenerateAsciiMath(settings);
+}
 
-std::string CMlThrough::GenerateMathematica(const asciimath_options_t&) { return StrikeWarning(nullptr); }
+std::string CMlThrough::GenerateMathematica(const asciimath_options_t& settings) {
+    return StrikeWarning(nullptr) + box->GenerateMathematica(settings);
+}
 
 std::string CMlThrough::GenerateMathSpeech(const speech_options_t& settings) {
-    if (strike_code != kSlash) return StrikeWarning(nullptr);
+    if (strike_code != kSlash) return StrikeWarning(nullptr) + box->GenerateMathSpeech(settings);
     const std::string end = settings.all_end_clause == 1 ? PadSpeechWord("end crossout", settings, 1) : ",";
     return PadSpeechWord("crossout", settings, 2) + box->GenerateMathSpeech(settings) + end;
 }

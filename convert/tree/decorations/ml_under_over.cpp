@@ -195,13 +195,15 @@ std::string CMlUnderOver::GenerateAsciiMath(const asciimath_options_t& settings)
     if (template_code == ctempl_code_under && symbol_code == cvariable_code_horizontal_line) function = "ul";
     if (template_code == ctempl_code_over && symbol_code == cvariable_code_horizontal_line) function = "bar";
     if (template_code == ctempl_code_over && symbol_code == cvariable_code_overhat) function = "hat";
-    if (!function) return NotConverted(Name());
+    // A decoration the notation lacks is left out alone: what it decorated stays.
+    if (!function) return NotConverted(Name()) + content_box->GenerateAsciiMath(settings);
     return function + ParenthesizeIfLong(content_box->GenerateAsciiMath(settings));
 }
 
 std::string CMlUnderOver::GenerateMathematica(const asciimath_options_t& settings) {
-    if (template_code == ctempl_code_under || template_code == ctempl_code_over || !IsKnownTemplate())
-        return NotConverted(IsKnownTemplate() ? Name() : kUnhandled);
+    if (!IsKnownTemplate()) return NotConverted(kUnhandled);
+    if (template_code == ctempl_code_under || template_code == ctempl_code_over)
+        return NotConverted(Name()) + content_box->GenerateMathematica(settings);
     const std::string t = TrimBlanks(content_box->GenerateMathematica(settings));
     const bool under = IsUnder();
     std::string script;
@@ -235,7 +237,7 @@ std::string CMlUnderOver::GenerateMathematica(const asciimath_options_t& setting
         script = Name();
         NotConverted(script);
     }
-    return (under ? "UnderScript[" : "OverScript[") + t + "," + script + "]";
+    return (under ? "Underscript[" : "Overscript[") + t + "," + script + "]";
 }
 
 std::string CMlUnderOver::GenerateMathSpeech(const speech_options_t& settings) {
@@ -247,7 +249,7 @@ std::string CMlUnderOver::GenerateMathSpeech(const speech_options_t& settings) {
         word = Find(kUnderWords, symbol_code);
     else
         word = Find(kOverWords, symbol_code);
-    if (!word) return NotConverted(Name());
+    if (!word) return NotConverted(Name()) + content_box->GenerateMathSpeech(settings);
     const bool under = IsUnder();
     const std::string end = settings.all_end_clause == 1
                                 ? PadSpeechWord(under ? "end underscript" : "end overscript", settings, kBefore)

@@ -169,6 +169,14 @@ std::string CMlFence::GetSpeechFenceText(int code) {
 // ---------------------------------------------------------------------------------------------------------------
 // Output
 
+void cml_append_fence_mo(CMlMathMLDocument& document, CMlMathMLElement row, const std::string& text) {
+    if (text.empty()) return;
+    CMlMathMLElement mo = document.CreateElement("mo");
+    mo.SetAttribute("fence", "true");
+    row.AppendChild(mo);
+    mo.AppendChild(document.CreateTextNode(text));
+}
+
 bool CMlFence::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,
                               const mathml_export_options_t& settings) {
     const std::string left = HasLeft() ? GetMathMLFenceText(left_code, settings.entity_form) : "";
@@ -177,11 +185,15 @@ bool CMlFence::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
         cml_report_error(kIllegalQvf, "CMlFence::GenerateMathML");
         return false;
     }
-    CMlMathMLElement fenced = document.CreateElement("mfenced");
-    fenced.SetAttribute("open", left);
-    fenced.SetAttribute("close", right);
-    OpenStyledMathML(content, document, parent_element).AppendChild(fenced);
-    return CMlTemplate::GenerateMathML(document, fenced, false, true, settings);
+    // The row that "mfenced" stands for, which MathML Core renderers (browsers) draw: "mfenced" is not in it.
+    CMlMathMLElement row = document.CreateElement("mrow");
+    OpenStyledMathML(content, document, parent_element).AppendChild(row);
+    cml_append_fence_mo(document, row, left);
+    CMlMathMLElement inner = document.CreateElement("mrow");
+    row.AppendChild(inner);
+    if (!CMlTemplate::GenerateMathML(document, inner, false, true, settings)) return false;
+    cml_append_fence_mo(document, row, right);
+    return true;
 }
 
 std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {

@@ -85,3 +85,6 @@ public:
 std::string cml_fence_not_converted(const char* node_name);
 // The same in LaTeX: the warning, and its comment line when the options ask for comments.
 std::string cml_fence_not_converted(const char* node_name, const latex_export_options_t& options);
+// Appends to the row an "mo" holding a fence's text (a character or a reference), marked as a fence; nothing for
+// an empty text (a side without its fence).
+void cml_append_fence_mo(CMlMathMLDocument& document, CMlMathMLElement row, const std::string& text);

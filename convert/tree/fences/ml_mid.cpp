@@ -28,13 +28,16 @@ bool CMlMid::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent
         cml_report_error(kIllegalQvf, "CMlMid::GenerateMathML");
         return false;
     }
-    CMlMathMLElement fenced = document.CreateElement("mfenced");
-    fenced.SetAttribute("open", "");
-    fenced.SetAttribute("close", "");
-    fenced.SetAttribute("separators", "&" + entity + ";");
-    OpenStyledMathML(content, document, parent_element).AppendChild(fenced);
-    if (!left_box->GenerateMathML(document, fenced, false, true, settings)) return false;
-    return right_box->GenerateMathML(document, fenced, false, true, settings);
+    // The row that an "mfenced" without fences and with the bar as its separator stands for ("mfenced" is not
+    // in MathML Core): the two boxes with the bar between them.
+    CMlMathMLElement row = document.CreateElement("mrow");
+    OpenStyledMathML(content, document, parent_element).AppendChild(row);
+    if (!left_box->GenerateMathML(document, row, false, true, settings)) return false;
+    CMlMathMLElement bar = document.CreateElement("mo");
+    bar.SetAttribute("separator", "true");
+    row.AppendChild(bar);
+    bar.AppendChild(document.CreateTextNode("&" + entity + ";"));
+    return right_box->GenerateMathML(document, row, false, true, settings);
 }
 
 std::string CMlMid::GenerateQvf(const cml_import_settings_t& settings) {
@@ -56,7 +59,6 @@ std::string CMlMid::GenerateLatex(const latex_export_options_t& options) {
 }
 
 std::string CMlMid::GenerateAsciiMath(const asciimath_options_t& settings) {
-    if (separator_code == kDoubleVerticalLine) return cml_fence_not_converted(kMid);
     const std::string left = left_box->GenerateAsciiMath(settings);
     const std::string right = right_box->GenerateAsciiMath(settings);
     if (separator_code == kVerticalLine) return left + "|" + right;
@@ -64,6 +66,13 @@ std::string CMlMid::GenerateAsciiMath(const asciimath_options_t& settings) {
     return left + right;
 }
 
-std::string CMlMid::GenerateMathematica(const asciimath_options_t&) { return cml_fence_not_converted(kMid); }
+// The bar is left out (with the warning); the boxes on either side of it stay.
+std::string CMlMid::GenerateMathematica(const asciimath_options_t& settings) {
+    return cml_fence_not_converted(kMid) + left_box->GenerateMathematica(settings) + " " +
+           right_box->GenerateMathematica(settings);
+}
 
-std::string CMlMid::GenerateMathSpeech(const speech_options_t&) { return cml_fence_not_converted(kMid); }
+std::string CMlMid::GenerateMathSpeech(const speech_options_t& settings) {
+    return cml_fence_not_converted(kMid) + left_box->GenerateMathSpeech(settings) + " " +
+           right_box->GenerateMathSpeech(settings);
+}

@@ -262,7 +262,9 @@ std::string CMlFraction::GenerateAsciiMath(const asciimath_options_t& settings) 
                ParenthesizeIfLong(second_box->GenerateAsciiMath(settings));
     if (IsDiagonalOrSlash(fraction_kind))
         return first_box->GenerateAsciiMath(settings) + "//" + second_box->GenerateAsciiMath(settings);
-    return NotConverted();
+    // The division sign is left out (with the warning); the boxes stay.
+    return NotConverted() + first_box->GenerateAsciiMath(settings) +
+           (second_box ? " " + second_box->GenerateAsciiMath(settings) : std::string());
 }
 
 std::string CMlFraction::GenerateMathematica(const asciimath_options_t& settings) {
@@ -273,7 +275,8 @@ std::string CMlFraction::GenerateMathematica(const asciimath_options_t& settings
     else if (IsDiagonalOrSlash(fraction_kind))
         text = first_box->GenerateMathematica(settings) + "/" + second_box->GenerateMathematica(settings);
     else
-        return NotConverted();
+        return NotConverted() + first_box->GenerateMathematica(settings) +
+               (second_box ? " " + second_box->GenerateMathematica(settings) : std::string());
     if (text == "( d )/( dx )") return "d/dx";
     if (text == "( \\[PartialD] )/( \\[PartialD]  x )") return "D";
     return text;

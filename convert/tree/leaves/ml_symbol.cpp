@@ -17,12 +17,13 @@ constexpr int kDialectMediaWiki = 2;
 
 }  // namespace
 
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice, int number,
-                               CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
-                               const mathml_export_options_t& settings) {
+void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice,
+                               const std::string& described, CMlMathMLDocument& document, CMlMathMLElement parent,
+                               bool content, const mathml_export_options_t& settings) {
     if (entity == "?") {
-        if (settings.warning_comments == 1) CMlBase::AppendNotice(notice, number, document, parent);
-        cml_add_warning_number(notice, number);
+        if (settings.warning_comments == 1)
+            parent.AppendChild(document.CreateComment(std::string(notice) + " : " + described));
+        cml_add_warning(notice, described);
         entity = kQuestionMark;
     }
     CMlMathMLElement target = cml_open_padded_mathml(variant, content, node, document, parent);
@@ -62,7 +63,7 @@ CMlSymbol::CMlSymbol(int symbol_id, int variant) : CMlBase(CML_KIND_SYMBOL), sym
 bool CMlSymbol::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
     cml_write_character_token(*this, variant, cml_symbol_entity(symbol_id, settings.entity_form), kNotSupported,
-                              symbol_id, document, parent, content, settings);
+                              cml_symbol_description(symbol_id), document, parent, content, settings);
     return true;
 }
 
@@ -86,7 +87,7 @@ std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
     if (text == "?") text = cml_operator_text(symbol_id);
     if (options.flavour == kDialectMediaWiki && cml_is_latex_textmode(text)) text = "?";
     if (text == "?") {
-        std::string message = std::to_string(symbol_id);
+        std::string message = cml_symbol_description(symbol_id);
         if (cml_is_latex_dialect(options)) message += GetPackageHint(static_cast<std::uint32_t>(row.package_mask));
         return cml_latex_not_converted(kNotConverted, message, options);
     }
@@ -103,7 +104,7 @@ std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
     // LaTeX.
     if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
-        cml_add_warning_number(kNotConverted, symbol_id);
+        cml_add_warning(kNotConverted, cml_symbol_description(symbol_id));
         text.clear();
     }
     return " " + text + " ";
@@ -113,7 +114,7 @@ std::string CMlSymbol::GenerateMathematica(const asciimath_options_t&) {
     std::string text = cml_symbol_mathematica(symbol_id);
     if (text == "?") text = cml_operator_text(symbol_id);
     if (text == "?") {
-        cml_add_warning_number(kNotConverted, symbol_id);
+        cml_add_warning(kNotConverted, cml_symbol_description(symbol_id));
         text.clear();
     }
     return " " + text + " ";
@@ -122,7 +123,7 @@ std::string CMlSymbol::GenerateMathematica(const asciimath_options_t&) {
 std::string CMlSymbol::GenerateMathSpeech(const speech_options_t& settings) {
     const std::string spoken = cml_symbol_speech(symbol_id, GetSpeechSeparator(settings));
     if (spoken == "?") {
-        cml_add_warning_number(kNotConverted, symbol_id);
+        cml_add_warning(kNotConverted, cml_symbol_description(symbol_id));
         return {};
     }
     return PadSpeechWord(spoken, settings, 0);

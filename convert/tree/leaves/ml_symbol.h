@@ -29,9 +29,9 @@ public:
 // The MathML token of a one-character leaf: "mo" ("ci" in content mode) holding the entity, with the formatting
 // that differs from the inherited one. An entity "?" is reported with the notice (as a comment too when the
 // settings ask for comments) and written as a question mark.
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice, int number,
-                               CMlMathMLDocument& document, CMlMathMLElement parent, bool content,
-                               const mathml_export_options_t& settings);
+void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice,
+                               const std::string& described, CMlMathMLDocument& document, CMlMathMLElement parent,
+                               bool content, const mathml_export_options_t& settings);
 
 // A table's LaTeX text when the options enable a package that provides it (or it needs none), else "?".
 std::string cml_latex_if_enabled(const std::string& text, std::uint32_t package_mask,

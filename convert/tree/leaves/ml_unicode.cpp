@@ -1,6 +1,7 @@
 #include "convert/tree/leaves/ml_unicode.h"
 
 #include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 
@@ -16,8 +17,8 @@ CMlUnicode::CMlUnicode(std::uint16_t code, int variant) : code(code), variant(va
 
 bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
-    cml_write_character_token(*this, variant, cml_char_entity(code, settings.entity_form), kNotSupported, code,
-                              document, parent, content, settings);
+    cml_write_character_token(*this, variant, cml_char_entity(code, settings.entity_form), kNotSupported,
+                              cml_unicode_description(code), document, parent, content, settings);
     return true;
 }
 
@@ -35,7 +36,7 @@ std::string CMlUnicode::GenerateLatex(const latex_export_options_t& options) {
         return ApplyLatexAttributes(text, options);
     }
     if (options.flavour != kDialectAms) mask |= CML_PKG_AMS;
-    std::string message = std::to_string(code);
+    std::string message = cml_unicode_description(code);
     if (options.flavour == 0 || options.flavour == kDialectAms) message += GetPackageHint(mask);
     return cml_latex_not_converted(kNotConverted, message, options);
 }
@@ -43,7 +44,7 @@ std::string CMlUnicode::GenerateLatex(const latex_export_options_t& options) {
 std::string CMlUnicode::PlainText() const {
     const std::string text = cml_char_text(code);
     if (text == "?") {
-        cml_add_warning_number(kNotConverted, code);
+        cml_add_warning(kNotConverted, cml_unicode_description(code));
         return {};
     }
     return text;

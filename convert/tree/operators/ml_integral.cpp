@@ -262,10 +262,20 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
 std::string CMlIntegral::GenerateAsciiMath(const asciimath_options_t& settings) {
     if (IsForeign()) return ForeignSign();
     if (!IsKnownCode(integral_code)) return NotConverted(kIntegral);
-    if (IsClockwise()) return NotConverted(kRightArrowIntegral);
-    if (IsAnticlockwise()) return NotConverted(kLeftArrowIntegral);
-    if (sign_count == 2 || sign_count == 3) return NotConverted(Shape() == kPlain ? kIntegral : kContourIntegral);
-    std::string text = sign_count == 1 ? (Shape() == kPlain ? "int" : "oint") : "";
+    // What AsciiMath lacks of a sign (its arrow, a second or third contour) is left out with the warning; the
+    // sign it has, the limits and the integrand stay. Plain signs repeat.
+    std::string text;
+    if (IsClockwise() || IsAnticlockwise()) {
+        NotConverted(IsClockwise() ? kRightArrowIntegral : kLeftArrowIntegral);
+        text = "oint";
+    } else if (Shape() == kPlain && (sign_count == 2 || sign_count == 3)) {
+        text = sign_count == 2 ? "int int" : "int int int";
+    } else if (sign_count == 2 || sign_count == 3) {
+        NotConverted(kContourIntegral);
+        text = "oint";
+    } else if (sign_count == 1) {
+        text = Shape() == kPlain ? "int" : "oint";
+    }
     if (HasLower()) text += "_" + ParenthesizeIfLong(lower->GenerateAsciiMath(settings));
     if (HasUpper()) text += "^" + ParenthesizeIfLong(upper->GenerateAsciiMath(settings));
     return text + integrand->GenerateAsciiMath(settings);
@@ -275,14 +285,14 @@ std::string CMlIntegral::GenerateMathematica(const asciimath_options_t& settings
     if (IsForeign()) return ForeignSign();
     if (!IsKnownCode(integral_code)) return NotConverted(kIntegral);
     std::string sign;
-    if (!sign_form && IsClockwise()) return NotConverted(kRightArrowIntegral);
-    if (!sign_form && IsAnticlockwise()) return NotConverted(kLeftArrowIntegral);
+    // Mathematica names the arrowed contours; a triple sign it lacks is written as the double one, with the warning.
     if (IsClockwise()) {
         sign = "\\[ClockwiseContourIntegral]";
     } else if (IsAnticlockwise()) {
         sign = "\\[CounterClockwiseContourIntegral]";
     } else if (sign_count == 3) {
-        return NotConverted(Shape() == kPlain ? kIntegral : kContourIntegral);
+        NotConverted(Shape() == kPlain ? kIntegral : kContourIntegral);
+        sign = Shape() == kPlain ? "int int int" : "\\[DoubleContourIntegral]";
     } else if (sign_count == 1) {
         sign = Shape() == kPlain ? "int" : "\\[ContourIntegral]";
     } else if (sign_count == 2) {
@@ -297,13 +307,17 @@ std::string CMlIntegral::GenerateMathematica(const asciimath_options_t& settings
 std::string CMlIntegral::GenerateMathSpeech(const speech_options_t& settings) {
     if (IsForeign()) return ForeignSign();
     if (!IsKnownCode(integral_code)) return NotConverted(kIntegral);
-    if (IsClockwise()) return NotConverted(kRightArrowIntegral);
-    if (IsAnticlockwise()) return NotConverted(kLeftArrowIntegral);
-    if (Shape() == kContour && sign_count >= 1 && sign_count <= 3) return NotConverted(kContourIntegral);
     std::string sign;
-    if (Shape() == kPlain && sign_count == 1) sign = PadSpeechWord("integral", settings, kNoBlanks);
-    if (Shape() == kPlain && sign_count == 2) sign = PadSpeechWord("double integral", settings, kNoBlanks);
-    if (Shape() == kPlain && sign_count == 3) sign = PadSpeechWord("triple integral", settings, kNoBlanks);
+    if (IsClockwise() || IsAnticlockwise()) {
+        // The arrow is left out with the warning; the contour sign, limits and integrand stay.
+        NotConverted(IsClockwise() ? kRightArrowIntegral : kLeftArrowIntegral);
+        sign = PadSpeechWord("contour integral", settings, kNoBlanks);
+    } else if (sign_count >= 1 && sign_count <= 3) {
+        static constexpr const char* kPlainWords[] = {"integral", "double integral", "triple integral"};
+        static constexpr const char* kContourWords[] = {"contour integral", "double contour integral",
+                                                        "triple contour integral"};
+        sign = PadSpeechWord((Shape() == kPlain ? kPlainWords : kContourWords)[sign_count - 1], settings, kNoBlanks);
+    }
 
     const std::string i = integrand->GenerateMathSpeech(settings);
     if (!HasLower()) return sign + " " + i;

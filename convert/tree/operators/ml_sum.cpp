@@ -210,15 +210,30 @@ std::string CMlSum::GenerateMathematica(const asciimath_options_t& settings) {
     if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
     const char* name = NameOrRefusal(NamesOf(symbol_id).mathematica);
     if (name == nullptr) return {};
-    const std::string o = operand->GenerateMathematica(settings);
-    if (!HasLower()) return name + o;
-    // A limit-less upper end is read as an infinite sum.
-    std::string to = "\\[Infinity]";
-    if (operator_code == ctempl_code_op_sub_super_box)
-        to = TrimBlanks(ParenthesizeIfLong(upper->GenerateMathematica(settings)));
-    else if (HasUpper())
-        to = TrimBlanks(upper->GenerateMathematica(settings));
-    return std::string(name) + " " + o + " from " + TrimBlanks(lower->GenerateMathematica(settings)) + " to " + to;
+    const char* function = symbol_id == kSum ? "Sum" : symbol_id == kProduct ? "Product" : nullptr;
+    if (function == nullptr) {
+        const std::string o = operand->GenerateMathematica(settings);
+        if (!HasLower()) return name + o;
+        std::string to = "\\[Infinity]";
+        if (operator_code == ctempl_code_op_sub_super_box)
+            to = TrimBlanks(ParenthesizeIfLong(upper->GenerateMathematica(settings)));
+        else if (HasUpper())
+            to = TrimBlanks(upper->GenerateMathematica(settings));
+        return std::string(name) + " " + o + " from " + TrimBlanks(lower->GenerateMathematica(settings)) + " to " + to;
+    }
+    const std::string o = TrimBlanks(operand->GenerateMathematica(settings));
+    // Mathematica's own form: the operand, then the iterator {i, a, b} made of the lower limit "i = a" and the
+    // upper one; a lower limit without "=" names the variable (or the set) alone.
+    const std::string call = std::string(function) + "[" + o;
+    if (!HasLower()) return call + "]";
+    const std::string lower_text = TrimBlanks(lower->GenerateMathematica(settings));
+    const std::string upper_text = HasUpper() ? TrimBlanks(upper->GenerateMathematica(settings)) : std::string();
+    const std::size_t equals = lower_text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return call + ", " + (upper_text.empty() ? lower_text : "{" + lower_text + ", " + upper_text + "}") + "]";
+    const std::string variable = TrimBlanks(lower_text.substr(0, equals));
+    const std::string from = TrimBlanks(lower_text.substr(equals + 1));
+    return call + ", {" + variable + ", " + from + ", " + (upper_text.empty() ? "Infinity" : upper_text) + "}]";
 }
 
 std::string CMlSum::GenerateMathSpeech(const speech_options_t& settings) {

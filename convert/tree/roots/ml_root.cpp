@@ -74,7 +74,7 @@ std::string CMlRoot::GenerateAsciiMath(const asciimath_options_t& settings) {
 }
 
 std::string CMlRoot::GenerateMathematica(const asciimath_options_t& settings) {
-    if (IsSquareRoot()) return "sqrt" + ParenthesizeIfLong(radicand->GenerateMathematica(settings));
+    if (IsSquareRoot()) return "Sqrt[" + TrimBlanks(radicand->GenerateMathematica(settings)) + "]";
     // The whole exponent is parenthesised: x^1/3 would be read as x divided by 3.
     if (HasIndex())
         return ParenthesizeIfLong(radicand->GenerateMathematica(settings)) + "^(1/" +

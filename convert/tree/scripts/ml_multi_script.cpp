@@ -194,11 +194,11 @@ std::string CMlMultiScript::GenerateAsciiMath(const asciimath_options_t& setting
 }
 
 std::string CMlMultiScript::GenerateMathematica(const asciimath_options_t& settings) {
-    if (pre_count != 0 || post_count != 1) {
-        cml_add_warning(kNotConverted, kMid);
-        return {};
-    }
+    // The notation has no left scripts and one script pair a base: the others are left out (with the warning),
+    // the base and its first pair stay.
+    if (pre_count != 0 || post_count != 1) cml_add_warning(kNotConverted, kMid);
     std::string base = base_box->GenerateMathematica(settings);
+    if (post_count < 1) return base;
     if (!base_box->IsSingleSymbol()) base = "(" + base + ")";
     const Pair shape = PairOf(post_codes[0], false);
     if (shape == Pair::none) {
@@ -215,10 +215,8 @@ std::string CMlMultiScript::GenerateMathematica(const asciimath_options_t& setti
 }
 
 std::string CMlMultiScript::GenerateMathSpeech(const speech_options_t& settings) {
-    if (pre_count != 0 || post_count != 1) {
-        cml_add_warning(kNotConverted, kScript);
-        return {};
-    }
+    if (pre_count != 0 || post_count != 1) cml_add_warning(kNotConverted, kScript);
+    if (post_count < 1) return base_box->GenerateMathSpeech(settings);
     const auto w = [&](const char* word, int placement) { return PadSpeechWord(word, settings, placement); };
     const auto end = [&](const char* words) {
         return settings.all_end_clause == 1 ? w(words, kBefore) : std::string(",");

@@ -179,13 +179,17 @@ std::string CMlScript::GenerateLatex(const latex_export_options_t& options) {
 }
 
 std::string CMlScript::GenerateAsciiMath(const asciimath_options_t& settings) {
+    // AsciiMath sets a limit under or over a base with underset and overset, the limit first.
+    const auto base = [&] { return ParenthesizeIfLong(base_box->GenerateAsciiMath(settings)); };
+    const auto lower = [&] { return ParenthesizeIfLong(lower_box->GenerateAsciiMath(settings)); };
+    const auto upper = [&] { return ParenthesizeIfLong(upper_box->GenerateAsciiMath(settings)); };
     switch (ShapeOf(script_code)) {
         case Shape::under_over:
-            return NotConverted("over under script");
+            return "underset" + lower() + "(overset" + upper() + base() + ")";
         case Shape::under:
-            return NotConverted("under script");
+            return "underset" + lower() + base();
         case Shape::over:
-            return NotConverted("over script");
+            return "overset" + upper() + base();
         case Shape::none:
             return NotConverted(kUnknown);
         default:
@@ -205,11 +209,11 @@ std::string CMlScript::GenerateMathematica(const asciimath_options_t& settings) 
     const std::string u = UsesUpper() ? upper_box->GenerateMathematica(settings) : std::string();
     switch (shape) {
         case Shape::under_over:
-            return "UnderOverScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "," + TrimBlanks(u) + "]";
+            return "Underoverscript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "," + TrimBlanks(u) + "]";
         case Shape::under:
-            return "UnderScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "]";
+            return "Underscript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "]";
         case Shape::over:
-            return "OverScript[" + TrimBlanks(b) + "," + TrimBlanks(u) + "]";
+            return "Overscript[" + TrimBlanks(b) + "," + TrimBlanks(u) + "]";
         case Shape::sub_super:
             return b + "_" + ParenthesizeIfLong(l) + "^" + ParenthesizeIfLong(u);
         case Shape::sub:

@@ -6,7 +6,8 @@ bool CMlTopEquation::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElemen
     parent.AppendChild(style);
     const std::string_view variant = GetMathVariant();
     if (attribute.face != 0 && !variant.empty()) style.SetAttribute("mathvariant", variant);
-    style.SetAttribute("mathsize", GetMathSize());
+    // No size of its own: the equation takes the size of the text it is placed in, as MathML does; an absolute
+    // size here is also drawn cut short by renderers that measure the row before scaling it.
     if (attribute.color != 0) style.SetAttribute("mathcolor", GetMathColor());
     return CMlTemplate::GenerateMathML(document, style, false, false, settings);
 }

@@ -147,6 +147,16 @@ setg(idx_of(4),mask=1,mma='intersection')
 # by analogy with leq's two rows: geq's second row is \ge
 n2=idx_of(198,1)
 if out[n2]['latex']=='\\geq': out[n2]['latex']='\\ge'; out[n2]['src']['l']='fontmath(second-row)'
+# AsciiMath words the MathJax table holds under another output: phi and varphi as its "fixphi" setting swaps
+# them (phi U+03D5, varphi U+03C6, as in TeX), "..." whose output is three full stops; AsciiMath has no word
+# for the Planck constant over two pi, and any character it does not know it reads as itself.
+AM_GIVEN={0x03C6:('varphi','mathjax-asciimath'),0x03D5:('phi','mathjax-asciimath'),0x2026:('...','mathjax-asciimath'),0x210F:('\u210f','character')}
+# Mathematica: the Wolfram Language named character of the row's character (derive/mathematica.tsv).
+MMA={int(c,16):n for c,n in (l.rstrip('\n').split('\t') for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'mathematica.tsv')) if l.strip() and not l.startswith('#'))}
+for r in out:
+    if r['src']['u']=='base-symbol': continue
+    if r['ascii']=='?' and r['u'] in AM_GIVEN: r['ascii'],r['src']['a']=AM_GIVEN[r['u']]
+    if r['mma']=='?' and r['u'] in MMA: r['mma'],r['src']['x']=MMA[r['u']],'wolfram-named'
 # preferred: the first row of each Unicode, unless another row is named below
 PREFER={0x2190:248,0x2209:321,0x2323:426}
 # A decided meaning does not take the reverse look-up from a row that already had the character, and a variant
@@ -200,7 +210,8 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #   a = asciimath: mathjax-asciimath = MathJax 2.7 AsciiMath input symbol with that output (the one whose TeX name is
 #       the glyph, else the first alphabetic one, else the first).
 #   s = speech: ucd-name = the Unicode character name in lower case ("capital x"/"x" for Greek letters), "?" when longer
-#       than 29 characters.  x = mathematica: only the product's given texts; "?" elsewhere.
+#       than 29 characters.  x = mathematica: the product's given texts; wolfram-named = the Wolfram Language named character of
+#       the row's character (derive/mathematica.tsv); "?" elsewhere. a = asciimath also: character = the character itself.
 # preferred: the first row of each Unicode; a row decided in meaning.tsv only where no other row has the character,
 #   a variant only where nothing else has it; and a row with a LaTeX command over rows without one (\\Diamond over
 #   DiamondL, \\square over box), so that a character read from MathML keeps its command.

@@ -166,6 +166,25 @@ TEST_F(OpenByType, TextNotationsOpenThroughTheirReaders) {
     EXPECT_EQ(read_bytes(path), "\\alpha + \\beta");
 }
 
+// A MathML file the MathML reader refuses is not taken as LaTeX text made of its own characters: the open fails
+// with the MathML reader's message. Only a file that holds LaTeX math is read as LaTeX, and the user is told.
+TEST_F(OpenByType, RefusedMathMLIsReadAsLaTeXOnlyWhenItHoldsLaTeX) {
+    const std::string truncated = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>x</mi><mo>+</m";
+    std::size_t shown = ui_.messages().size();
+    CQuorvelixDoc* doc = open(file("cut.mml", truncated));
+    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+    ASSERT_GT(ui_.messages().size(), shown);
+    EXPECT_EQ(ui_.messages()[shown].request.text.rfind("Error while Importing MathML!!", 0), 0u)
+        << ui_.messages()[shown].request.text;
+    EXPECT_EQ(doc->root->first_child, nullptr);
+
+    shown = ui_.messages().size();
+    doc = open(file("tex.mml", "$\\frac{a}{b}$"));
+    EXPECT_EQ(doc->LastOpenResult(), open_result::loaded);
+    ASSERT_GT(ui_.messages().size(), shown);
+    EXPECT_NE(ui_.messages().back().request.text.find("read as LaTeX"), std::string::npos);
+}
+
 // A file no reader accepts is left as it is, and the document does not take its name, so that
 // saving cannot overwrite it.
 TEST_F(OpenByType, WrongContentUnderAKnownExtension) {

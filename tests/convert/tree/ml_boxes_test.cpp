@@ -147,21 +147,21 @@ TEST_F(BoxTest, Frames) {
         {"box frame",
          [] { return Holding(std::make_unique<CMlTempBox>(6), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,6)}", "\\fbox{${x}$}",
-          "<menclose notation=\"box\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+          "<menclose notation=\"box\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
         {"left top frame",
          [] { return Holding(std::make_unique<CMlTempBox>(1), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,1)}", "\\left|\\!{\\overline {\\,{{x}}\\,}}\\right.",
-          "<menclose notation=\"left top\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+          "<menclose notation=\"left top\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
         {"actuarial",
          [] { return Holding(std::make_unique<CMlTempBox>(2), {"n"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](n)}\\V(38,2)}", "\\left.{\\overline{\\,{{n}}\\,}}\\!\\right|",
-          "<menclose notation=\"actuarial\"><mi mathvariant=\"italic\">n</mi></menclose>", "", "", ""},
+          "<menclose notation=\"actuarial\"><mi mathvariant=\"italic\">n</mi></menclose>", " n ", " n ", "n"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
@@ -173,14 +173,14 @@ TEST_F(BoxTest, Frames) {
           "\\left|\\!{\\underline{\\,{{xy}}\\,}}\\right.",
           "<menclose notation=\"left bottom\"><mrow><mi mathvariant=\"italic\">x</mi>"
           "<mi mathvariant=\"italic\">y</mi></mrow></menclose>",
-          "", "", ""},
+          " x  y ", " x  y ", "x y"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
         {"right bottom",
          [] { return Holding(std::make_unique<CMlTempBox>(4), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,4)}", "\\left.{\\underline{\\,{{x}}\\,}}\\!\\right|",
-          "<menclose notation=\"right bottom\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+          "<menclose notation=\"right bottom\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
@@ -236,21 +236,21 @@ TEST_F(BoxTest, Strikes) {
         {"slash",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 0), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "\\rlap{/}{x}",
-          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
+          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ",
           "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
         {"horizontal line",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(23)}", "\\rlap{--}{x}",
-          "<menclose notation=\"horizontalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+          "<menclose notation=\"horizontalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"},
         {"backslash",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "",
-          "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "", ""},
+          "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
@@ -258,8 +258,8 @@ TEST_F(BoxTest, Strikes) {
         {"cross",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "",
-          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "",
-          "", ""},
+          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"
@@ -267,14 +267,14 @@ TEST_F(BoxTest, Strikes) {
         {"slash given without a variation",
          [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "",
-          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", "", "",
+          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ",
           "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
         {"unknown strike",
          [] { return Holding(std::make_unique<CMlThrough>(99, -1), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", "", "", ""},
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", " x ", " x ", "x"},
          ""},
     };
     Check(cases);

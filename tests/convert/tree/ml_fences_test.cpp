@@ -119,21 +119,22 @@ TEST_F(FenceTest, FenceKinds) {
         {"both fences",
          Fence(CMlFence::kBoth, 3, 4),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(3)\\V(4)}", "\\left({x}\\right)",
-          "<mfenced close=\")\" open=\"(\"><mi mathvariant=\"italic\">x</mi></mfenced>", "( x )", "( x )",
-          "open left parenthesis x right parenthesis,"},
+          "<mrow><mo fence=\"true\">(</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">)</mo></mrow>",
+          "( x )", "( x )", "open left parenthesis x right parenthesis,"},
          "",
          0},
         {"left fence only",
          Fence(CMlFence::kLeftOnly, 3, 0),
          {"\\T(1,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(3)}", "\\left({x}\\right.",
-          "<mfenced close=\"\" open=\"(\"><mi mathvariant=\"italic\">x</mi></mfenced>", "( x :}", "( x  ",
+          "<mrow><mo fence=\"true\">(</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow></mrow>", "( x :}", "( x  ",
           "open left parenthesis x,"},
          "",
          0},
         {"right fence only",
          Fence(CMlFence::kRightOnly, 0, 4),
          {"\\T(2,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(4)}", "\\left.{x}\\right)",
-          "<mfenced close=\")\" open=\"\"><mi mathvariant=\"italic\">x</mi></mfenced>", "{: x )", "  x )",
+          "<mrow><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo fence=\"true\">)</mo></mrow>", "{: x )", "  x )",
           "open x right parenthesis,"},
          "",
          0},
@@ -146,21 +147,24 @@ TEST_F(FenceTest, EveryFencePair) {
         {"brackets",
          Fence(0, 5, 6),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(5)\\V(6)}", "\\left[{x}\\right]",
-          "<mfenced close=\"]\" open=\"[\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x ]", "[ x ]",
-          "open left bracket x right bracket,"},
+          "<mrow><mo fence=\"true\">[</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">]</mo></mrow>",
+          "[ x ]", "[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         {"braces",
          Fence(0, 7, 8),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(7)\\V(8)}", "\\left\\{{x}\\right\\}",
-          "<mfenced close=\"}\" open=\"{\"><mi mathvariant=\"italic\">x</mi></mfenced>", "{ x }", "{ x }",
-          "open left brace x right brace,"},
+          "<mrow><mo fence=\"true\">{</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">}</mo></mrow>",
+          "{ x }", "{ x }", "open left brace x right brace,"},
          "",
          0},
         {"angle brackets",
          Fence(0, 9, 10),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(9)\\V(10)}", "\\left\\langle{x}\\right\\rangle",
-          "<mfenced close=\"&amp;#x27e9;\" open=\"&amp;#x27e8;\"><mi mathvariant=\"italic\">x</mi></mfenced>",
+          "<mrow><mo fence=\"true\">&amp;#x27e8;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x27e9;</mo></mrow>",
           "langle x rangle", "AngleBracket[ x ]", "open left anglebracket x right anglebracket,"},
          "",
          0},
@@ -168,79 +172,90 @@ TEST_F(FenceTest, EveryFencePair) {
         {"floor from a left-only template",
          Fence(1, 11, 12),
          {"\\T(1,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(11)}", "\\left\\lfloor{x}\\right.",
-          "<mfenced close=\"\" open=\"&amp;#x230a;\"><mi mathvariant=\"italic\">x</mi></mfenced>", "lfloor x :}",
-          "Floor[ x ]", "open left bracket x,"},
+          "<mrow><mo fence=\"true\">&amp;#x230a;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow></mrow>",
+          "lfloor x :}", "Floor[ x ]", "open left bracket x,"},
          "",
          0},
         {"floor",
          Fence(0, 11, 12),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(11)\\V(12)}", "\\left\\lfloor{x}\\right\\rfloor",
-          "<mfenced close=\"&amp;#x230b;\" open=\"&amp;#x230a;\"><mi mathvariant=\"italic\">x</mi></mfenced>",
+          "<mrow><mo fence=\"true\">&amp;#x230a;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x230b;</mo></mrow>",
           "lfloor x rfloor", "Floor[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         {"ceiling",
          Fence(0, 13, 14),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(13)\\V(14)}", "\\left\\lceil{x}\\right\\rceil",
-          "<mfenced close=\"&amp;#x2309;\" open=\"&amp;#x2308;\"><mi mathvariant=\"italic\">x</mi></mfenced>",
+          "<mrow><mo fence=\"true\">&amp;#x2308;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x2309;</mo></mrow>",
           "lceiling x rceiling", "Ceiling[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         {"vertical lines",
          Fence(0, 22, 22),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(22)\\V(22)}", "\\left|{x}\\right|",
-          "<mfenced close=\"|\" open=\"|\"><mi mathvariant=\"italic\">x</mi></mfenced>", "| x |", "| x |",
-          "open vertical line x vertical line,"},
+          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">|</mo></mrow>",
+          "| x |", "| x |", "open vertical line x vertical line,"},
          "",
          0},
         {"double vertical lines",
          Fence(0, 24, 24),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(24)\\V(24)}", "\\left\\|{x}\\right\\|",
-          "<mfenced close=\"|\" open=\"|\"><mi mathvariant=\"italic\">x</mi></mfenced>", "| x |",
-          "DoubleBracketingBar[ x ]", "open double vertical line x double vertical line,"},
+          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">|</mo></mrow>",
+          "| x |", "DoubleBracketingBar[ x ]", "open double vertical line x double vertical line,"},
          "",
          0},
         {"double vertical line on the left only",
          Fence(0, 24, 22),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(24)\\V(22)}", "\\left\\|{x}\\right|",
-          "<mfenced close=\"|\" open=\"|\"><mi mathvariant=\"italic\">x</mi></mfenced>", "| x |",
-          "\\[DoubleVerticalbar] x |", "open double vertical line x vertical line,"},
+          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">|</mo></mrow>",
+          "| x |", "\\[DoubleVerticalbar] x |", "open double vertical line x vertical line,"},
          "",
          0},
         {"triple vertical lines: none in Mathematica",
          Fence(0, 57, 57),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(57)\\V(57)}", "\\left\\|{x}\\right\\|",
-          "<mfenced close=\"|\" open=\"|\"><mi mathvariant=\"italic\">x</mi></mfenced>", "| x |", "",
-          "open triple vertical line x triple vertical line,"},
+          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">|</mo></mrow>",
+          "| x |", "", "open triple vertical line x triple vertical line,"},
          kFenceWarning,
          0},
         {"double brackets",
          Fence(0, 33, 34),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(33)\\V(34)}",
           "\\left[\\kern-0.15em\\left[{x}\\right]\\kern-0.15em\\right]",
-          "<mfenced close=\"&amp;#x27e7;\" open=\"&amp;#x27e6;\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x ]",
-          "\\[LeftDoubleBracket] x \\[RightDoubleBracket]", "open left barred bracket x right barred bracket,"},
+          "<mrow><mo fence=\"true\">&amp;#x27e6;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x27e7;</mo></mrow>",
+          "[ x ]", "\\[LeftDoubleBracket] x \\[RightDoubleBracket]",
+          "open left barred bracket x right barred bracket,"},
          "",
          0},
         {"tortoise-shell brackets",
          Fence(0, 39, 40),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(39)\\V(40)}", "\\left[{x}\\right]",
-          "<mfenced close=\"&amp;#x2773;\" open=\"&amp;#x2772;\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x ]",
-          "[ x ]", "open left bracket x right bracket,"},
+          "<mrow><mo fence=\"true\">&amp;#x2772;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x2773;</mo></mrow>",
+          "[ x ]", "[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         {"upper corners",
          Fence(0, 63, 64),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(63)\\V(64)}", "\\left[{x}\\right]",
-          "<mfenced close=\"&amp;#x231d;\" open=\"&amp;#x231c;\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x ]",
-          "[ x ]", "open left bracket x right bracket,"},
+          "<mrow><mo fence=\"true\">&amp;#x231c;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x231d;</mo></mrow>",
+          "[ x ]", "[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         {"lower corners",
          Fence(0, 65, 66),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(65)\\V(66)}", "\\left[{x}\\right]",
-          "<mfenced close=\"&amp;#x231f;\" open=\"&amp;#x231e;\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x ]",
-          "[ x ]", "open left bracket x right bracket,"},
+          "<mrow><mo fence=\"true\">&amp;#x231e;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x231f;</mo></mrow>",
+          "[ x ]", "[ x ]", "open left bracket x right bracket,"},
          "",
          0},
         // No character to refer to: MathML fails rather than write a broken reference.
@@ -262,7 +277,7 @@ TEST_F(FenceTest, EveryFencePair) {
         {"left fence only, with a right code that is no fence",
          Fence(1, 5, 99),
          {"\\T(1,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(5)}", "\\left[{x}\\right.",
-          "<mfenced close=\"\" open=\"[\"><mi mathvariant=\"italic\">x</mi></mfenced>", "[ x :}", "[ x  ",
+          "<mrow><mo fence=\"true\">[</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow></mrow>", "[ x :}", "[ x  ",
           "open left bracket x,"},
          "",
          0},
@@ -275,18 +290,18 @@ TEST_F(FenceTest, MidBars) {
         {"vertical line",
          Mid(22),
          {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(22)}", "{x}\\vert{y}",
-          "<mfenced close=\"\" open=\"\" separators=\"&amp;#x7c;\"><mi mathvariant=\"italic\">x</mi>"
-          "<mi mathvariant=\"italic\">y</mi></mfenced>",
-          " x | y ", "", ""},
+          "<mrow><mi mathvariant=\"italic\">x</mi><mo separator=\"true\">&amp;#x7c;</mo><mi "
+          "mathvariant=\"italic\">y</mi></mrow>",
+          " x | y ", " x   y ", "x y"},
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n",
          0},
         {"double vertical line",
          Mid(24),
          {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(24)}", "{x}\\Vert{y}",
-          "<mfenced close=\"\" open=\"\" separators=\"&amp;#x2016;\"><mi mathvariant=\"italic\">x</mi>"
-          "<mi mathvariant=\"italic\">y</mi></mfenced>",
-          "", "", ""},
+          "<mrow><mi mathvariant=\"italic\">x</mi><mo separator=\"true\">&amp;#x2016;</mo><mi "
+          "mathvariant=\"italic\">y</mi></mrow>",
+          " x  y ", " x   y ", "x y"},
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n",
@@ -295,9 +310,9 @@ TEST_F(FenceTest, MidBars) {
         {"triple vertical line",
          Mid(57),
          {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(57)}", "{x}{y}",
-          "<mfenced close=\"\" open=\"\" separators=\"&amp;#x7c;\"><mi mathvariant=\"italic\">x</mi>"
-          "<mi mathvariant=\"italic\">y</mi></mfenced>",
-          " x  y ", "", ""},
+          "<mrow><mi mathvariant=\"italic\">x</mi><mo separator=\"true\">&amp;#x7c;</mo><mi "
+          "mathvariant=\"italic\">y</mi></mrow>",
+          " x  y ", " x   y ", "x y"},
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n"
@@ -305,7 +320,8 @@ TEST_F(FenceTest, MidBars) {
          0},
         {"a code without a character",
          Mid(67),
-         {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(67)}", "{x}{y}", "FAILED", " x  y ", "", ""},
+         {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(67)}", "{x}{y}", "FAILED", " x  y ", " x   y ",
+          "x y"},
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n"
          "The Equation was not converted : mid\n"
@@ -319,7 +335,7 @@ TEST_F(FenceTest, MidBars) {
     mathml_export_options_t names;
     names.entity_form = 1;
     EXPECT_EQ(ml_mathml_of(mid, names),
-              "<mfenced close=\"\" open=\"\" separators=\"&amp;VerticalLine;\"><mspace/><mspace/></mfenced>");
+              "<mrow><mspace/><mo separator=\"true\">&amp;VerticalLine;</mo><mspace/></mrow>");
 }
 
 TEST_F(FenceTest, LatexOptions) {
@@ -383,8 +399,8 @@ TEST_F(FenceTest, ColouredFenceInMathML) {
     fence->attribute.size = 12;
     const MlNotations n = ml_notations_in_row(std::move(fence), {}, &tree);
     EXPECT_EQ(n.mathml,
-              "<mstyle mathcolor=\"#0000ff\"><mfenced close=\")\" open=\"(\"><mi mathvariant=\"italic\">x</mi>"
-              "</mfenced></mstyle>");
+              "<mstyle mathcolor=\"#0000ff\"><mrow><mo fence=\"true\">(</mo><mrow><mi mathvariant=\"italic\">x</mi>"
+              "</mrow><mo fence=\"true\">)</mo></mrow></mstyle>");
 }
 
 }  // namespace

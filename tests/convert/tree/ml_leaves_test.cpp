@@ -285,23 +285,23 @@ TEST_F(LeafTest, SymbolsInSixNotations) {
         {"symbol of a package not enabled",
          Symbol(3),
          {"\\S(3)", "", "<mo>&amp;#x224e;</mo>", "  ", " \\[HumpDownHump] ", "symbol of Bumpeq"},
-         "The Symbol was not converted : 3  Please use AMS-Latex,MnSymbol.\n"
-         "The Symbol was not converted : 3\n"},
+         "The Symbol was not converted : Bumpeq (≎ U+224E)  Please use AMS-Latex,MnSymbol.\n"
+         "The Symbol was not converted : Bumpeq (≎ U+224E)\n"},
         {"symbol without a character",
          Symbol(700),
          {"\\S(700)", "", "<mo>&amp;#x003F;</mo>", "  ", "  ", "symbol of leftfilledspoon"},
-         "The Symbol was not converted : 700\n"
-         "The Symbol is not supported. Converted to '?' : 700\n"
-         "The Symbol was not converted : 700\n"
-         "The Symbol was not converted : 700\n"},
+         "The Symbol was not converted : leftfilledspoon\n"
+         "The Symbol is not supported. Converted to '?' : leftfilledspoon\n"
+         "The Symbol was not converted : leftfilledspoon\n"
+         "The Symbol was not converted : leftfilledspoon\n"},
         {"id not in the table",
          Symbol(9999),
          {"\\S(9999)", "", "<mo>&amp;#x003F;</mo>", "  ", "  ", ""},
-         "The Symbol was not converted : 9999\n"
-         "The Symbol is not supported. Converted to '?' : 9999\n"
-         "The Symbol was not converted : 9999\n"
-         "The Symbol was not converted : 9999\n"
-         "The Symbol was not converted : 9999\n"},
+         "The Symbol was not converted : symbol 9999\n"
+         "The Symbol is not supported. Converted to '?' : symbol 9999\n"
+         "The Symbol was not converted : symbol 9999\n"
+         "The Symbol was not converted : symbol 9999\n"
+         "The Symbol was not converted : symbol 9999\n"},
         // Capital Greek letters that look like Latin ones have no LaTeX command: the upright Latin letter.
         {"capital alpha",
          Symbol(0),
@@ -310,8 +310,8 @@ TEST_F(LeafTest, SymbolsInSixNotations) {
         {"double intersection without AMS",
          Symbol(4),
          {"\\S(4)", "", "<mo>&amp;#x22d2;</mo>", "  ", " intersection ", "double intersection"},
-         "The Symbol was not converted : 4  Please use AMS-Latex.\n"
-         "The Symbol was not converted : 4\n"},
+         "The Symbol was not converted : Cap (⋒ U+22D2)  Please use AMS-Latex.\n"
+         "The Symbol was not converted : Cap (⋒ U+22D2)\n"},
         {"padded relation",
          Symbol(304, {}, 5),
          {"\\S(304)", "\\ne", "<mpadded width=\"2 width\"><mo>&amp;#x2260;</mo></mpadded>",
@@ -332,16 +332,16 @@ TEST_F(LeafTest, SymbolOptions) {
         {"package enabled, entity names",
          Symbol(3),
          {"\\S(3)", "\\Bumpeq", "<mo>&Bumpeq;</mo>", "  ", " \\[HumpDownHump] ", "symbol-of-Bumpeq"},
-         "The Symbol was not converted : 3\n"},
+         "The Symbol was not converted : Bumpeq (≎ U+224E)\n"},
         {"notice comments",
          Symbol(700),
-         {"\\S(700)", "%The Symbol was not converted:700\n",
-          "<!--The Symbol is not supported. Converted to '?' : 700--><mo>&amp;#x003F;</mo>", "  ", "  ",
+         {"\\S(700)", "%The Symbol was not converted:leftfilledspoon\n",
+          "<!--The Symbol is not supported. Converted to '?' : leftfilledspoon--><mo>&amp;#x003F;</mo>", "  ", "  ",
           "symbol-of-leftfilledspoon"},
-         "The Symbol was not converted : 700\n"
-         "The Symbol is not supported. Converted to '?' : 700\n"
-         "The Symbol was not converted : 700\n"
-         "The Symbol was not converted : 700\n"},
+         "The Symbol was not converted : leftfilledspoon\n"
+         "The Symbol is not supported. Converted to '?' : leftfilledspoon\n"
+         "The Symbol was not converted : leftfilledspoon\n"
+         "The Symbol was not converted : leftfilledspoon\n"},
         {"two-word symbol with dashes",
          Symbol(257),
          {"\\S(257)", "\\leq", "<mo>&leq;</mo>", " le ", " \\[LessEqual] ", "less-than-or-equal-to"},
@@ -356,7 +356,8 @@ TEST_F(LeafTest, SymbolOptions) {
     CMlWarning::GetInstance().Clear();
     std::unique_ptr<CMlBase> tree;
     EXPECT_EQ(ml_notations_in_row(Symbol(247)(), wiki, &tree).latex, "");
-    EXPECT_NE(CMlWarning::GetInstance().GetText().find("The Symbol was not converted : 247\n"), std::string::npos);
+    EXPECT_NE(CMlWarning::GetInstance().GetText().find("The Symbol was not converted : leadsto (↝ U+219D)\n"),
+              std::string::npos);
 }
 
 TEST_F(LeafTest, SymbolsBeyondTheTargetVersionAreMarkedInQvf) {
@@ -392,18 +393,18 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
         {"accented letter",
          Unicode(0xE9),
          {"\\u(233)", "", "<mo>&amp;#xe9;</mo>", "", "", ""},
-         "The Unicode was not converted : 233  Please use AMS-Latex,fontenc.\n"
-         "The Unicode was not converted : 233\n"
-         "The Unicode was not converted : 233\n"
-         "The Unicode was not converted : 233\n"},
+         "The Unicode was not converted : é U+00E9  Please use AMS-Latex,fontenc.\n"
+         "The Unicode was not converted : é U+00E9\n"
+         "The Unicode was not converted : é U+00E9\n"
+         "The Unicode was not converted : é U+00E9\n"},
         {"plus-minus",
          Unicode(0xB1),
          {"\\u(177)", "", "<mo>&amp;#xb1;</mo>", "+-", "+-", "+-"},
-         "The Unicode was not converted : 177  Please use AMS-Latex,textcomp.\n"},
+         "The Unicode was not converted : ± U+00B1  Please use AMS-Latex,textcomp.\n"},
         {"bold ellipsis",
          Unicode(0x2026, Attr(kBold)),
          {"\\u[,,,,,,,2,0,](8230)", "", "<mo mathvariant=\"bold\">&amp;#x2026;</mo>", "ldots", "ldots", "ldots"},
-         "The Unicode was not converted : 8230  Please use AMS-Latex.\n"},
+         "The Unicode was not converted : … U+2026  Please use AMS-Latex.\n"},
     };
     Check(plain_latex);
 
@@ -414,9 +415,9 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
         {"accented letter in AMS LaTeX",
          Unicode(0xE9),
          {"\\u(233)", "\\'e", "<mo>&amp;#xe9;</mo>", "", "", ""},
-         "The Unicode was not converted : 233\n"
-         "The Unicode was not converted : 233\n"
-         "The Unicode was not converted : 233\n"},
+         "The Unicode was not converted : é U+00E9\n"
+         "The Unicode was not converted : é U+00E9\n"
+         "The Unicode was not converted : é U+00E9\n"},
         {"bold ellipsis in AMS LaTeX",
          Unicode(0x2026, Attr(kBold)),
          {"\\u[,,,,,,,2,0,](8230)", "\\mathbf{\\ldots}", "<mo mathvariant=\"bold\">&amp;#x2026;</mo>", "ldots", "ldots",
@@ -425,7 +426,7 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
         {"package not enabled in AMS LaTeX",
          Unicode(0xB1),
          {"\\u(177)", "", "<mo>&amp;#xb1;</mo>", "+-", "+-", "+-"},
-         "The Unicode was not converted : 177  Please use textcomp.\n"},
+         "The Unicode was not converted : ± U+00B1  Please use textcomp.\n"},
     };
     Check(ams_latex, ams);
 
@@ -438,16 +439,16 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
     const NotationCase mediawiki[] = {
         {"ellipsis in MediaWiki",
          Unicode(0x2026),
-         {"\\u(8230)", "%The Unicode was not converted:8230\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
-         "The Unicode was not converted : 8230\n"},
+         {"\\u(8230)", "%The Unicode was not converted:… U+2026\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
+         "The Unicode was not converted : … U+2026\n"},
         {"character not in the table",
          Unicode(0x4E00),
-         {"\\u(19968)", "%The Unicode was not converted:19968\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
-         "The Unicode was not converted : 19968\n"
-         "The Unicode is not supported. Converted to '?' : 19968\n"
-         "The Unicode was not converted : 19968\n"
-         "The Unicode was not converted : 19968\n"
-         "The Unicode was not converted : 19968\n"},
+         {"\\u(19968)", "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
+         "The Unicode was not converted : 一 U+4E00\n"
+         "The Unicode is not supported. Converted to '?' : 一 U+4E00\n"
+         "The Unicode was not converted : 一 U+4E00\n"
+         "The Unicode was not converted : 一 U+4E00\n"
+         "The Unicode was not converted : 一 U+4E00\n"},
     };
     Check(mediawiki, wiki);
 }

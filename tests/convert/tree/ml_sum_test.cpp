@@ -68,29 +68,29 @@ TEST_F(SumTest, EveryLimitPlacement) {
         // qvf, latex, mathml, asciimath, mathematica, speech
         {"no limits",
          Sum(35, kSum),
-         {"\\T(35){" + Qb("x") + "\\L(450,1)}", "\\sum{x}", "<mrow>" + sum + Mi("x") + "</mrow>", "sum x ", "sum x ",
+         {"\\T(35){" + Qb("x") + "\\L(450,1)}", "\\sum{x}", "<mrow>" + sum + Mi("x") + "</mrow>", "sum x ", "Sum[x]",
           "sum x"}},
         // With only a lower limit the query reads the sum as running to infinity.
         {"lower limit as subscript",
          Sum(36, kSum),
          {"\\T(36){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\mathop{\\sum}\\nolimits_{i}{x}",
-          "<mrow><msub>" + sum + Mi("i") + "</msub>" + Mi("x") + "</mrow>", "sum_( i ) x ",
-          "sum  x  from i to \\[Infinity]", "sum sub i,x"}},
+          "<mrow><msub>" + sum + Mi("i") + "</msub>" + Mi("x") + "</mrow>", "sum_( i ) x ", "Sum[x, i]",
+          "sum sub i,x"}},
         {"both limits as sub- and superscript",
          Sum(37, kSum),
          {"\\T(37){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\mathop{\\sum}\\nolimits_{i}\\nolimits^{n}{x}",
           "<mrow><msubsup>" + sum + Mi("i") + Mi("n") + "</msubsup>" + Mi("x") + "</mrow>", "sum_( i )^( n ) x ",
-          "sum  x  from i to ( n )", "sum sub i super n,x"}},
+          "Sum[x, {i, n}]", "sum sub i super n,x"}},
         {"lower limit under",
          Sum(38, kSum),
          {"\\T(38){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\mathop{\\sum}\\limits_{i}{x}",
-          "<mrow><munder>" + sum + Mi("i") + "</munder>" + Mi("x") + "</mrow>", "sum_( i ) x ",
-          "sum  x  from i to \\[Infinity]", "sum under i,x"}},
+          "<mrow><munder>" + sum + Mi("i") + "</munder>" + Mi("x") + "</mrow>", "sum_( i ) x ", "Sum[x, i]",
+          "sum under i,x"}},
         {"both limits under and over",
          Sum(39, kSum),
          {"\\T(39){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\mathop{\\sum}\\limits_{i}\\limits^{n}{x}",
           "<mrow><munderover>" + sum + Mi("i") + Mi("n") + "</munderover>" + Mi("x") + "</mrow>", "sum_( i )^( n ) x ",
-          "sum  x  from i to n", "sum under i over n,x"}},
+          "Sum[x, {i, n}]", "sum under i over n,x"}},
         // No code of the model: the text is lost, and the caller is told in every notation.
         {"unknown code",
          Sum(40, kSum),
@@ -110,7 +110,12 @@ TEST_F(SumTest, EveryOperator) {
         return "\\T(39){" + Qb("x") + Qb("i") + Qb("n") + "\\L(" + std::to_string(symbol) + ",1)}";
     };
     const auto ascii = [](const std::string& name) { return name + "_( i )^( n ) x "; };
-    const auto mathematica = [](const std::string& name) { return name + "  x  from i to n"; };
+    // Sum and product as Mathematica's functions with their iterator, the others in the operator's words.
+    const auto mathematica = [](const std::string& name) {
+        if (name == "sum") return std::string("Sum[x, {i, n}]");
+        if (name == "prod") return std::string("Product[x, {i, n}]");
+        return name + "  x  from i to n";
+    };
     const auto speech = [](const std::string& name) { return name + " under i over n,x"; };
     const auto named = [&](const char* title, int symbol, const char* tex, const char* hex, const char* ascii_name,
                            const char* mathematica_name, const char* spoken) {
@@ -145,7 +150,7 @@ TEST_F(SumTest, EveryOperator) {
         // No name anywhere: LaTeX keeps its form around the missing name and says so too; MathML fails.
         {"unknown symbol",
          Sum(39, kNoSuchSymbol),
-         {qvf(kNoSuchSymbol), latex(""), "FAILED", ascii(""), mathematica(""), speech("")},
+         {qvf(kNoSuchSymbol), latex(""), "FAILED", ascii(""), "  x  from i to n", speech("")},
          Repeat(kNameless, 4),
          3},
     };
@@ -238,12 +243,12 @@ TEST_F(SumTest, SpokenEndWordsAndNumbers) {
     EXPECT_EQ(ml_notations_in_row(Sum(37, kSum)(), settings).speech, "sum sub i super n end subsuper x");
     EXPECT_EQ(ml_notations_in_row(Sum(38, kSum)(), settings).speech, "sum under i end under x");
     EXPECT_EQ(ml_notations_in_row(Sum(39, kSum)(), settings).speech, "sum under i over n end underover x");
-    // A number as upper limit: parenthesised beside the sign in the query, bare under and over it.
+    // A lower limit without "=" is the iterator's variable, the upper limit its end: Mathematica's {i, 10}.
     auto sum = std::make_unique<CMlSum>(37, kSum);
     sum->operand->AddChild(Italic("x"));
     sum->lower->AddChild(Italic("i"));
     sum->upper->AddChild(Number("10"));
-    EXPECT_EQ(ml_notations_in_row(std::move(sum)).mathematica, "sum  x  from i to (10)");
+    EXPECT_EQ(ml_notations_in_row(std::move(sum)).mathematica, "Sum[x, {i, 10}]");
     EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
 }
 

@@ -73,12 +73,11 @@ TEST_F(TopTest, MathMLStyleOfTheEquation) {
         const char* mathml;
     };
     const Case cases[] = {
-        {1, 0, "", "<mstyle mathsize=\"12.0pt\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {4, 0xFF0000, "",
-         "<mstyle mathcolor=\"#ff0000\" mathsize=\"12.0pt\" mathvariant=\"italic\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {6, 0x000080, "%",
-         "<mstyle mathcolor=\"#000080\" mathsize=\"12.0%\" mathvariant=\"bold-italic\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {0, 0, "pt", "<mstyle mathsize=\"12.0pt\"><mi>x</mi><mi>y</mi></mstyle>"},
+        // No size: the equation takes the size of the text around it.
+        {1, 0, "", "<mstyle><mi>x</mi><mi>y</mi></mstyle>"},
+        {4, 0xFF0000, "", "<mstyle mathcolor=\"#ff0000\" mathvariant=\"italic\"><mi>x</mi><mi>y</mi></mstyle>"},
+        {6, 0x000080, "%", "<mstyle mathcolor=\"#000080\" mathvariant=\"bold-italic\"><mi>x</mi><mi>y</mi></mstyle>"},
+        {0, 0, "pt", "<mstyle><mi>x</mi><mi>y</mi></mstyle>"},
     };
     for (const Case& c : cases) {
         CMlTopEquation root;

@@ -66,95 +66,99 @@ TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
         // latex, mathml, asciimath, mathematica, speech
         {43,
          29,
-         {"", "\\underleftarrow{x}", Under("2190"), "", "UnderScript[x,\\[LeftArrow]]",
+         {"", "\\underleftarrow{x}", Under("2190"), " x ", "Underscript[x,\\[LeftArrow]]",
           "underscript x under left arrow,"},
          Warned({"under left arrow"})},
         {43,
          30,
-         {"", "\\underrightarrow{x}", Under("2192"), "", "UnderScript[x,\\[RightArrow]]",
+         {"", "\\underrightarrow{x}", Under("2192"), " x ", "Underscript[x,\\[RightArrow]]",
           "underscript x under right arrow,"},
          Warned({"under right arrow"})},
         {43,
          31,
-         {"", "\\underleftrightarrow{x}", Under("2194"), "", "UnderScript[x,\\[LeftRightArrow]]",
+         {"", "\\underleftrightarrow{x}", Under("2194"), " x ", "Underscript[x,\\[LeftRightArrow]]",
           "underscript x under right left arrow,"},
          Warned({"under left right arrow"})},
         {43,
          52,
-         {"", "", Under("21bd"), "", "UnderScript[x,\\[DownLeftVector]]", ""},
+         {"", "", Under("21bd"), " x ", "Underscript[x,\\[DownLeftVector]]", "x"},
          Warned({"under left down harpoon", "under left down harpoon", "under left down harpoon"})},
         {43,
          54,
-         {"", "", Under("21c1"), "", "UnderScript[x,\\[DownRightVector]]", ""},
+         {"", "", Under("21c1"), " x ", "Underscript[x,\\[DownRightVector]]", "x"},
          Warned({"under right down harpoon", "under right down harpoon", "under right down harpoon"})},
         {44,
          29,
-         {"", "\\overleftarrow{x}", Over("2190"), "", "OverScript[x,\\[LeftArrow]]", "overscript x over left arrow,"},
+         {"", "\\overleftarrow{x}", Over("2190"), " x ", "Overscript[x,\\[LeftArrow]]",
+          "overscript x over left arrow,"},
          Warned({"over left arrow"})},
         {44,
          30,
-         {"", "\\overrightarrow{x}", Over("2192"), "vec( x )", "OverScript[x,\\[RightArrow]]",
+         {"", "\\overrightarrow{x}", Over("2192"), "vec( x )", "Overscript[x,\\[RightArrow]]",
           "overscript x over right arrow,"},
          ""},
         {44,
          31,
-         {"", "\\overleftrightarrow{x}", Over("2194"), "", "OverScript[x,\\[LeftRightArrow]]",
+         {"", "\\overleftrightarrow{x}", Over("2194"), " x ", "Overscript[x,\\[LeftRightArrow]]",
           "overscript x over right left arrow,"},
          Warned({"over left right arrow"})},
         {44,
          51,
-         {"", "\\overleftharpoon{x}", Over("21bc"), "", "OverScript[x,\\[LeftVector]]", ""},
+         {"", "\\overleftharpoon{x}", Over("21bc"), " x ", "Overscript[x,\\[LeftVector]]", "x"},
          Warned({"over left harpoon up", "over left harpoon up"})},
         {44,
          53,
-         {"", "\\overrightharpoon{x}", Over("21c0"), "", "OverScript[x,\\[RightVector]]", ""},
+         {"", "\\overrightharpoon{x}", Over("21c0"), " x ", "Overscript[x,\\[RightVector]]", "x"},
          Warned({"over right harpoon up", "over right harpoon up"})},
         {45,
          16,
-         {"", "\\underbrace{x}", Under("23df"), "", "", "underscript x under under curly bracket,"},
+         {"", "\\underbrace{x}", Under("23df"), " x ", " x ", "underscript x under under curly bracket,"},
          Warned({"under brace", "under brace"})},
         {45,
          18,
-         {"", "", Under("23b5"), "", "", "underscript x under under bracket,"},
+         {"", "", Under("23b5"), " x ", " x ", "underscript x under under bracket,"},
          Warned({"under bracket", "under bracket", "under bracket"})},
         {45,
          20,
-         {"", "", Under("23dd"), "", "", "underscript x under under parenthesis,"},
+         {"", "", Under("23dd"), " x ", " x ", "underscript x under under parenthesis,"},
          Warned({"under parenthesis", "under parenthesis", "under parenthesis"})},
         {45,
          23,
-         {"", "\\underline{x}", Under("2500"), "ul( x )", "", "underscript x under bar,"},
+         {"", "\\underline{x}", Under("2500"), "ul( x )", " x ", "underscript x under bar,"},
          Warned({"under line"})},
         {45,
          25,
-         {"", "\\underline{\\underline{x}}", Under("3d"), "", "", ""},
+         {"", "\\underline{\\underline{x}}", Under("3d"), " x ", " x ", "x"},
          Warned({"under double line", "under double line", "under double line"})},
         {46,
          15,
-         {"", "\\overbrace{x}", Over("23de"), "", "", "overscript x over over curly bracket,"},
+         {"", "\\overbrace{x}", Over("23de"), " x ", " x ", "overscript x over over curly bracket,"},
          Warned({"over brace", "over brace"})},
         {46,
          17,
-         {"", "", Over("23b4"), "", "", "overscript x over over bracket,"},
+         {"", "", Over("23b4"), " x ", " x ", "overscript x over over bracket,"},
          Warned({"over bracket", "over bracket", "over bracket"})},
         {46,
          19,
-         {"", "", Over("23dc"), "", "", "overscript x over over parenthesis,"},
+         {"", "", Over("23dc"), " x ", " x ", "overscript x over over parenthesis,"},
          Warned({"over parentheses", "over parentheses", "over parentheses"})},
-        {46, 23, {"", "\\overline{x}", Over("2500"), "bar( x )", "", "overscript x over bar,"}, Warned({"over line"})},
+        {46,
+         23,
+         {"", "\\overline{x}", Over("2500"), "bar( x )", " x ", "overscript x over bar,"},
+         Warned({"over line"})},
         {46,
          25,
-         {"", "\\overline{\\overline{x}}", Over("3d"), "", "", ""},
+         {"", "\\overline{\\overline{x}}", Over("3d"), " x ", " x ", "x"},
          Warned({"over double line", "over double line", "over double line"})},
         {46,
          41,
-         {"", "\\widetilde{x}", Over("2dc"), "", "", "overscript x over tilda,"},
+         {"", "\\widetilde{x}", Over("2dc"), " x ", " x ", "overscript x over tilda,"},
          Warned({"over tilde", "over tilde"})},
-        {46, 42, {"", "\\widehat{x}", Over("5e"), "hat( x )", "", "overscript x over hat,"}, Warned({"over hat"})},
+        {46, 42, {"", "\\widehat{x}", Over("5e"), "hat( x )", " x ", "overscript x over hat,"}, Warned({"over hat"})},
         // An arrow in the line family: MathML has its character, every other notation names it unhandled.
         {45,
          29,
-         {"", "", Under("2190"), "", "", ""},
+         {"", "", Under("2190"), " x ", " x ", "x"},
          Warned({"under-over variable", "under-over variable", "under-over variable", "under-over variable"})},
     };
     for (const DecorationCase& c : cases) {
@@ -225,17 +229,18 @@ TEST_F(UnderOverTest, LatexCommentInsteadOfNothing) {
 
 TEST_F(UnderOverTest, VariableDecorations) {
     CMlConversionScope scope(preference_, -1);
-    // The converter's own decorations have no character: MathML fails, the others name them by side.
+    // The converter's own decorations have no character: MathML fails, the others name them by side and keep
+    // what they decorate.
     const MlNotations over = ml_notations_in_row(Decorated(44, 70));
-    EXPECT_EQ(over, (MlNotations{Qvf(44, 70), "", "FAILED", "", "OverScript[x,over variable]", ""}));
+    EXPECT_EQ(over, (MlNotations{Qvf(44, 70), "", "FAILED", " x ", "Overscript[x,over variable]", "x"}));
     EXPECT_EQ(CMlError::GetInstance().GetCode(), 3);
     EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlUnderOver::GenerateMathML");
     EXPECT_EQ(CMlWarning::GetInstance().GetText(),
               Warned({"over variable", "over variable", "over variable", "over variable"}));
 
     CMlWarning::GetInstance().Clear();
-    EXPECT_EQ(ml_notations_in_row(Decorated(43, 83)).mathematica, "UnderScript[x,under variable]");
-    EXPECT_EQ(Decorated(46, 84)->GenerateMathSpeech({}), "");
+    EXPECT_EQ(ml_notations_in_row(Decorated(43, 83)).mathematica, "Underscript[x,under variable]");
+    EXPECT_EQ(Decorated(46, 84)->GenerateMathSpeech({}), "x");
     EXPECT_EQ(CMlWarning::GetInstance().GetText(),
               Warned({"under variable", "under variable", "under variable", "under variable", "over variable"}));
 }
@@ -257,7 +262,7 @@ TEST_F(UnderOverTest, LongContentAndEndClauses) {
     vector->GetContent()->AddChild(Italic("b"));
     const MlNotations n = ml_notations_in_row(std::move(vector));
     EXPECT_EQ(n.asciimath, "vec( a  b )");
-    EXPECT_EQ(n.mathematica, "OverScript[a  b,\\[RightArrow]]");
+    EXPECT_EQ(n.mathematica, "Overscript[a  b,\\[RightArrow]]");
 
     speech_options_t ends;
     ends.all_end_clause = 1;

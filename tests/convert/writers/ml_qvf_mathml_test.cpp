@@ -178,16 +178,18 @@ TEST_F(QvfMathMLTest, SkippedCommandsLeaveCommentsWhenAsked) {
 }
 
 // Script boxes take the settings' script sizes; the main level keeps its own.
-TEST_F(QvfMathMLTest, ScriptsTakeTheScriptSizes) {
-    EXPECT_EQ(
-        Read("\\C(x)\\T(16){\\B{\\C(i)\\T(16){\\B{\\C(k)}}}}"),
-        "  CMlMultiScript pre= post=16\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n    CMlBox\n      CMlBox\n"
-        "        CMlMultiScript pre= post=16\n          CMlBox\n            CMlCharacter \"i\" {size=50% face=4}\n"
-        "          CMlBox\n            CMlBox\n              CMlCharacter \"k\" {size=35% face=4}\n"
-        "          CMlBox\n    CMlBox\n");
+// A script element shrinks its scripts itself: the nodes of the script boxes get no size of their own, which the
+// MathML would carry as a second shrinking (a third of the size instead of two thirds), nor does the equation
+// carry an absolute size.
+TEST_F(QvfMathMLTest, ScriptsAreShrunkOnceByTheirElements) {
+    EXPECT_EQ(Read("\\C(x)\\T(16){\\B{\\C(i)\\T(16){\\B{\\C(k)}}}}"),
+              "  CMlMultiScript pre= post=16\n    CMlBox\n      CMlCharacter \"x\" {face=4}\n    CMlBox\n      CMlBox\n"
+              "        CMlMultiScript pre= post=16\n          CMlBox\n            CMlCharacter \"i\" {face=4}\n"
+              "          CMlBox\n            CMlBox\n              CMlCharacter \"k\" {face=4}\n"
+              "          CMlBox\n    CMlBox\n");
     const std::string mathml = Write("\\B{\\C(x)\\T(16){\\B{\\C(i)}}}");
-    EXPECT_NE(mathml.find("mathsize=\"50.0%\""), std::string::npos) << mathml;
-    // The other writers leave the sizes unset.
+    EXPECT_NE(mathml.find("<msub>"), std::string::npos) << mathml;
+    EXPECT_EQ(mathml.find("mathsize"), std::string::npos) << mathml;
     std::string latex;
     latex_export_options_t options;
     options.flavour = 8;
@@ -210,7 +212,7 @@ TEST_F(QvfMathMLTest, CreatorRefusalsAreNamedApart) {
 // Output
 
 const char kX[] = "\\B{\\C(x)}";
-const std::string kXBody = "<mstyle mathsize=\"12.0pt\"><mi mathvariant=\"italic\">x</mi></mstyle>";
+const std::string kXBody = "<mstyle><mi mathvariant=\"italic\">x</mi></mstyle>";
 
 TEST_F(QvfMathMLTest, NamespaceForms) {
     struct Case {
@@ -220,7 +222,7 @@ TEST_F(QvfMathMLTest, NamespaceForms) {
     const Case cases[] = {
         {2, "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" + kXBody + "</semantics></math>"},
         {1,
-         "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle mathsize=\"12.0pt\">"
+         "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle>"
          "<m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics></m:math>"},
         {0, "<math><semantics>" + kXBody + "</semantics></math>"},
         {3, "<math><semantics>" + kXBody + "</semantics></math>"},
@@ -303,8 +305,7 @@ TEST_F(QvfMathMLTest, IndentedOutputIsTheMathElementAlone) {
     EXPECT_EQ(mathml.substr(mathml.size() - 7), "</math>") << mathml;
     EXPECT_NE(mathml.find("\n"), std::string::npos);
     // Indented from the math element's own margin.
-    EXPECT_NE(mathml.find(">\n  <semantics>\n    <mstyle mathsize=\"12.0pt\">\n      <mfrac>"), std::string::npos)
-        << mathml;
+    EXPECT_NE(mathml.find(">\n  <semantics>\n    <mstyle>\n      <mfrac>"), std::string::npos) << mathml;
     EXPECT_NE(mathml.find("\n  </semantics>\n</math>"), std::string::npos) << mathml;
     EXPECT_EQ(mathml.find("root"), std::string::npos);
 }
@@ -316,18 +317,17 @@ TEST_F(QvfMathMLTest, CommentAndPage) {
     mathml_export_options_t page = Form(1);
     page.html_page = 1;
     const std::string prefixed = Write(kX, page, "made here");
-    EXPECT_EQ(
-        prefixed,
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\"  "
-        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\" "
-        "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
-        "<script type=\"text/javascript\" "
-        "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
-        "</head>\n\n<body>\n\n<!-- made here -->\n<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
-        "<m:semantics><m:mstyle mathsize=\"12.0pt\"><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"
-        "</m:math>\n\n"
-        "</body>\n</html>\n");
+    EXPECT_EQ(prefixed,
+              "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\"  "
+              "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
+              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\" "
+              "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
+              "<script type=\"text/javascript\" "
+              "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
+              "</head>\n\n<body>\n\n<!-- made here -->\n<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
+              "<m:semantics><m:mstyle><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"
+              "</m:math>\n\n"
+              "</body>\n</html>\n");
     for (std::int16_t form : {0, 2, 3}) {
         page.namespace_form = form;
         const std::string text = Write(kX, page);
