@@ -99,7 +99,7 @@ TEST_F(LeafTest, CharactersInSixNotations) {
          ""},
         {"word class with a comma",
          Char("a,b", {}, CMlCharacter::kClassWord),
-         {"\\W(a,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"},
+         {"\\W(a\\,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"},
          ""},
         {"TeX specials",
          Char("{%_$&#}"),
