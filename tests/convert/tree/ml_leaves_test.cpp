@@ -440,9 +440,10 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
          Unicode(0x2026),
          {"\\u(8230)", "%The Unicode was not converted:8230\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
          "The Unicode was not converted : 8230\n"},
+        // Written as the double-byte character of its code (a "\\u" item would read back as "?").
         {"character not in the table",
          Unicode(0x4E00),
-         {"\\u(19968)", "%The Unicode was not converted:19968\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
+         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:19968\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
          "The Unicode was not converted : 19968\n"
          "The Unicode is not supported. Converted to '?' : 19968\n"
          "The Unicode was not converted : 19968\n"
