@@ -46,9 +46,11 @@ int accent_count(const ceq* n) {
     return count;
 }
 
-// A typed character written as a number in a "\u" item.
+// A typed character written as a number in a "\u" item: codes 128-255, and the typed plus and equals
+// signs, which a "\C" item would read back as the symbols \plus and \equal.
 bool numbered(const ceq* n) {
-    return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit;
+    if (n->subkind != celem_char_typed) return false;
+    return (n->code >= k_c1_first && n->code < k_byte_limit) || n->code == '+' || n->code == '=';
 }
 
 // The style the typing rules give a class-0 code.
@@ -326,7 +328,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     run.add(n);
                     // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
                     // item and so takes the style reading that item would give it.
-                    n->style = numbered(n) ? ceqn_style_sign : typed_style(code);
+                    n->style = numbered(n) && code >= k_c1_first ? ceqn_style_sign : typed_style(code);
                     reader->apply_attributes(n, a, level);
                     break;
                 }

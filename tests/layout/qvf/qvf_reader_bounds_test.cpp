@@ -328,6 +328,25 @@ TEST_F(QvfBounds, AnItemWithColourZeroIsWrittenSoThatItReadsBackTheSame) {
     }
 }
 
+// A typed "+" or "=" (as the keyboard gives them) is written as a number: a "\\C" item would read it back
+// as the symbol \\plus or \\equal, another equation than the one written.
+TEST_F(QvfBounds, TypedPlusAndEqualsReadBackTyped) {
+    ceqn eqn;
+    eqn.set_root(box_of({typed('a'), typed('+'), typed('='), typed('b'), symbol(378)}));
+    mystring out;
+    ceqn_export_mgr::write_content(&eqn, &out);
+    EXPECT_EQ(text_of(out), "\\CONTENT\r{\r\\B{\\C(a)\\u(43,61)\\C(b)\\S(378)}\r}\r");
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\C(a)\\u(43,61)\\C(b)\\S(378)}"), reader);
+    ASSERT_NE(root, nullptr);
+    std::vector<int> read;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) read.push_back(n->subkind * 1000 + n->code);
+    EXPECT_EQ(read, (std::vector<int>{'a', '+', '=', 'b', 2378}));
+    ceq_free_tree(root);
+    const std::string once = written("\\C(a)\\u(43)\\C(+)");
+    EXPECT_EQ(written(once), once);
+}
+
 TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {
     for (int count : {1, 32, 33, 40}) {
         ceq* c = typed('x');
