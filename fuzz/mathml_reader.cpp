@@ -1,5 +1,6 @@
 // Outside MathML through the MathML reader: the counting entry, the annotations, the tree of the first math
-// element and its QVF text, and that QVF text written as MathML again.
+// element and its QVF text, which the QVF reader takes in and the writer writes so that it reads back, and
+// that QVF text written as MathML again.
 #include "convert/ml_convert.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "qvf_round_trip.h"
+
 // Debian's Xerces-C 3.2 loses the entity record of every external DTD subset it scans (its fix for
 // CVE-2018-1311); the XML layer scans only the bundled entity set, once per process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"; }
@@ -15,6 +18,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Held for the whole run, so that each document's own initialise and terminate only count.
     xercesc::XMLPlatformUtils::Initialize();
+    qv::fuzz::prepare_round_trip();
     return 0;
 }
 
@@ -30,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cml_mathml_get_qvf_data(text, settings, comment, native, tex);
     std::string qvf;
     if (!cml_mathml_to_qvf(text, qvf, settings)) return 0;
+    qv::fuzz::check_round_trip(qvf);
     mathml_export_options_t options;
     options.namespace_form = 1;
     std::string mathml;

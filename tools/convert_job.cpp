@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/document/doc_open.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
+#include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
@@ -127,7 +129,7 @@ std::string notation_names() {
 // Ignored.", "... Converted to '?'"); their other remarks only suggest a package or a setting.
 bool is_loss(const CMlWarning::Record& record) {
     for (const std::string* text : {&record.subject, &record.message}) {
-        for (const char* sign : {"not converted", "not supported", "Ignored", "Converted to '?'"}) {
+        for (const char* sign : {"not converted", "not supported", "Ignored", "Converted to '?'", "replaced by '?'"}) {
             if (text->find(sign) != std::string::npos) return true;
         }
     }
@@ -197,12 +199,7 @@ void print_counted(const std::vector<std::pair<std::string, int>>& list) {
 // the same format) would fail on it with less to say, or pass over what is damaged.
 bool readable_equation(const std::string& name, const std::vector<char>& bytes) {
     ceqn eqn;
-    std::uint32_t failure = 0;
-    std::size_t stopped_at = 0;
-    const char* data = bytes.empty() ? "" : bytes.data();
-    if (read_equation_text(data, bytes.size(), eqn, failure, &stopped_at)) return true;
-    report_qvf_failure(input_label(name), bytes, failure, stopped_at);
-    return false;
+    return read_qvf_input(name, bytes, eqn);
 }
 
 // An equation a reader made, as the editor takes it in and writes it: the reader's settings block names the
@@ -210,11 +207,23 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
 bool taken_in(const std::string& name, const char* notation, std::string& qvf) {
     ceqn eqn;
     std::uint32_t failure = 0;
+    std::size_t stopped_at = 0;
+    std::string reason;
     mystring written;
-    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, nullptr) ||
-        !ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
-        tool_error("%s: the equation read from %s cannot be taken in (failure %u)", input_label(name).c_str(), notation,
-                   static_cast<unsigned>(failure));
+    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, &stopped_at, &reason)) {
+        // The reader's text is ours, not the user's: say what in it is wrong, and where.
+        const std::size_t offset = failure == fail_end_of_data || stopped_at == 0 ? stopped_at : stopped_at - 1;
+        const text_position at = position_in_text(std::span<const char>(qvf.data(), qvf.size()), offset);
+        tool_error(
+            "%s: the equation read from %s cannot be taken in: the QVF text made of it does not read (%s%s%s, "
+            "line %zu, column %zu of that text)",
+            input_label(name).c_str(), notation, qvf_failure_text(failure), reason.empty() ? "" : ": ", reason.c_str(),
+            at.line, at.column);
+        return false;
+    }
+    if (!ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
+        tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
+                   notation);
         return false;
     }
     qvf.assign(written.data(), written.length());
@@ -235,7 +244,7 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
     if (!cml_mathml_to_qvf(std::string(bytes.begin(), bytes.end()), qvf, settings)) {
         const CMlError& error = CMlError::GetInstance();
         const std::string detail = without_function(error.GetMessage());
-        tool_error("%s cannot be read as MathML: %s%s%s", input_label(name).c_str(), error.GetCodeText().c_str(),
+        tool_error("%s cannot be read as MathML: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
                    detail.empty() ? "" : ": ", detail.c_str());
         return false;
     }
@@ -264,7 +273,7 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     }
     const CMlError& error = CMlError::GetInstance();
     const std::string detail = without_function(error.GetMessage());
-    tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetCodeText().c_str(),
+    tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
                detail.empty() ? "" : ": ", detail.c_str());
     return false;
 }
@@ -359,7 +368,7 @@ int run_convert(const tool_args& args) {
         const CMlError& error = CMlError::GetInstance();
         const std::string detail = without_function(error.GetMessage());
         tool_error("%s cannot be converted to %s: %s%s%s", input_label(name).c_str(), to->file.name,
-                   error.GetCodeText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
+                   error.GetFailureText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
         return k_status_failed;
     }
     std::vector<std::pair<std::string, int>> lost;

@@ -142,7 +142,9 @@ int run_export(const tool_args& args) {
     ceps2pdf converter(eps, body);
     std::string pdf;
     if (!converter.convert(pdf)) {
-        tool_error("Saving PDF file failed (%d: %s)", converter.error(), eps2pdf_error_text(converter.error()).c_str());
+        const std::string detail = converter.error_detail();
+        tool_error("Saving PDF file failed (%d: %s%s%s)", converter.error(),
+                   eps2pdf_error_text(converter.error()).c_str(), detail.empty() ? "" : " ", detail.c_str());
         return k_status_failed;
     }
     return write_output(out, pdf) ? k_status_done : k_status_failed;

@@ -4,10 +4,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/document/doc_open.h"
 #include "app/document/doc_template.h"
+#include "app/document/quorvelix_doc.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/options/impexp_options.h"
 #include "platform/ui_services/ui_services.h"
@@ -27,6 +35,65 @@ std::string numbered_path(const std::string& path, int n) {
 
 constexpr tool_format k_formats[] = {{"qvf", "QVF equation"}};
 
+namespace fs = std::filesystem;
+
+// The extension that gives bytes read from standard input the type their content shows.
+std::string extension_for_content(const std::vector<char>& bytes) {
+    const std::string_view text(bytes.data(), bytes.size());
+    struct signature {
+        std::string_view start;
+        const char* extension;
+    };
+    static constexpr signature k_signatures[] = {
+        {"\xC5\xD0\xD3\xC6", ".eps"}, {"%!PS", ".eps"}, {"%PDF", ".pdf"}, {"\x89PNG", ".png"},
+        {"\xFF\xD8\xFF", ".jpg"},     {"GIF8", ".gif"}, {"BM", ".bmp"},   {"\xD7\xCD\xC6\x9A", ".wmf"},
+    };
+    for (const signature& s : k_signatures) {
+        if (text.starts_with(s.start)) return s.extension;
+    }
+    constexpr std::size_t k_emf_mark_at = 40;
+    if (text.size() > k_emf_mark_at + 4 && text.substr(k_emf_mark_at, 4) == " EMF") return ".emf";
+    if (text.find("\\INFORMATION") != std::string_view::npos) return ".qvf";
+    if (text.find("<svg") != std::string_view::npos) return ".svg";
+    if (text.find("<math") != std::string_view::npos || text.find(":math") != std::string_view::npos) return ".mml";
+    return ".tex";
+}
+
+// A private folder holding one copy of the input, removed with everything in it at the end.
+class input_copy {
+public:
+    input_copy() = default;
+    input_copy(const input_copy&) = delete;
+    input_copy& operator=(const input_copy&) = delete;
+    ~input_copy() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    bool make(const std::string& name, const std::vector<char>& bytes) {
+        std::error_code ec;
+        std::string folder = (fs::temp_directory_path(ec) / "quorvelix-open-XXXXXX").string();
+        if (ec || ::mkdtemp(folder.data()) == nullptr) {
+            tool_error("cannot make a folder for the input: %s", std::strerror(ec ? ec.value() : errno));
+            return false;
+        }
+        folder_ = folder;
+        path_ = (folder_ / name).string();
+        std::ofstream out(path_, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            tool_error("cannot copy the input to %s", path_.c_str());
+            return false;
+        }
+        return true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    fs::path folder_;
+    std::string path_;
+};
+
 std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
     mystring text;
     ceqn_export_mgr::write_equation(&doc, &text);
@@ -39,24 +106,34 @@ int run_open(const tool_args& args) {
     const std::string* output = args.value("--output");
     const std::string out = output != nullptr ? *output : "-";
     if (!check_output_extension("open", out, k_formats, true)) return k_status_usage;
-    const std::string& path = args.operands[0];
-    if (path == "-") {
-        tool_error(
-            "open: give a file: its type is known by its name and content, which standard input lacks "
-            "(qvf-check reads QVF text from standard input)");
-        return k_status_usage;
-    }
+    std::string path = args.operands[0];
     // Opening would create a file that is not there, as the editor does for a new document's name;
     // a command that reads must not.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (path != "-" && ::stat(path.c_str(), &st) != 0) {
         tool_error("cannot read %s: %s", path.c_str(), std::strerror(errno));
         return k_status_failed;
     }
-    if (!S_ISREG(st.st_mode)) {
-        tool_error("cannot read %s: %s", path.c_str(),
-                   S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    if (path != "-" && S_ISDIR(st.st_mode)) {
+        tool_error("cannot read %s: %s", path.c_str(), std::strerror(EISDIR));
         return k_status_failed;
+    }
+    // Standard input, a pipe or a device is read as every command reads its input, into a private copy
+    // that opens by its type as a file does: the name's extension, or for standard input its content.
+    std::optional<input_copy> copy;
+    if (path == "-" || !S_ISREG(st.st_mode)) {
+        std::vector<char> bytes;
+        if (!read_input(path, qv::app::k_document_max_file_bytes, bytes)) return k_status_failed;
+        if (bytes.empty()) {
+            tool_error("%s is empty: it holds no equation", input_label(path).c_str());
+            return k_status_failed;
+        }
+        copy.emplace();
+        // A pipe whose name says no type is known by its content, as standard input is.
+        std::string name = path == "-" ? "standard input" : fs::path(path).filename().string();
+        if (qv::app::branch_for_path(name) == qv::app::open_branch::embedding) name += extension_for_content(bytes);
+        if (!copy->make(name, bytes)) return k_status_failed;
+        path = copy->path();
     }
     stderr_ui_services ui;
     qv::platform::scoped_ui_services installed(ui);
@@ -65,11 +142,11 @@ int run_open(const tool_args& args) {
     qv::app::CQuorvelixDocTemplate documents;
     qv::app::CQuorvelixDoc* first = documents.OpenDocumentFile(&path);
     if (first == nullptr) {
-        tool_error("%s cannot be opened: out of memory", path.c_str());
+        tool_error("%s cannot be opened: out of memory", input_label(args.operands[0]).c_str());
         return k_status_failed;
     }
     if (first->LastOpenResult() != qv::app::open_result::loaded) {
-        tool_error("%s holds no equation this program can read", path.c_str());
+        tool_error("%s holds no equation this program can read", input_label(args.operands[0]).c_str());
         return k_status_failed;
     }
     // Standard output takes every equation, one after the other; a file takes the first, and equation n
@@ -79,6 +156,8 @@ int run_open(const tool_args& args) {
     std::string all;
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
         if (!doc->EquationLoaded()) continue;
+        // A copy's equation is titled by what was given, not by the private copy's name.
+        if (copy) doc->SetTitle(input_label(args.operands[0]));
         const std::string text = qvf_text(*doc);
         ++n;
         if (to_stdout) {

@@ -76,7 +76,9 @@ int run(int argc, char** argv) {
     constexpr int k_compact_format_default = 1;
     ceqn_writer_env().compact_format = qv::platform::profile().get_int(qv::platform::k_section_impexp_options,
                                                                        "CompactFormat", k_compact_format_default);
-    return command->run(args);
+    const int status = command->run(args);
+    // What reading the input lost was listed as it was read: the job's output lacks it.
+    return status == k_status_done && input_losses() ? k_status_lossy : status;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tool_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_reader_reports.h"
 #include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
 #include "tool_command.h"
@@ -122,9 +124,41 @@ std::string input_label(const std::string& name) { return name == "-" ? "standar
 std::string output_label(const std::string& name) { return name == "-" ? "standard output" : name; }
 
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes) {
+    return read_input(name, max_bytes, bytes, k_pipe_writer_wait_ms);
+}
+
+bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes, int writer_wait_ms) {
     bytes.clear();
     const bool standard = name == "-";
-    const int fd = standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = -1;
+    if (standard) {
+        fd = STDIN_FILENO;
+    } else {
+        // A named pipe is opened without waiting for its writer (a plain open would wait for ever
+        // when none comes); then a writer is given a while to come and write or close its end.
+        struct stat named {};
+        const bool fifo = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
+        if (fd >= 0 && fifo) {
+            struct pollfd wait_for {
+                fd, POLLIN, 0
+            };
+            int ready = 0;
+            do {
+                ready = ::poll(&wait_for, 1, writer_wait_ms);
+            } while (ready < 0 && errno == EINTR);
+            if (ready <= 0) {
+                const int error = errno;
+                ::close(fd);
+                if (ready < 0) return read_failed(name, error);
+                tool_error("cannot read %s: it is a named pipe and no program wrote to it within %d seconds",
+                           name.c_str(), (writer_wait_ms + 999) / 1000);
+                return false;
+            }
+            // From here on read as from any pipe: wait for the rest while the writer writes.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
     if (fd < 0) return read_failed(name, errno);
     struct closer {
         int fd;
@@ -268,7 +302,7 @@ const char* qvf_failure_text(std::uint32_t code) {
 }
 
 void report_qvf_failure(const std::string& label, std::span<const char> bytes, std::uint32_t failure,
-                        std::size_t stopped_at) {
+                        std::size_t stopped_at, const std::string& reason) {
     if (failure == fail_out_of_memory) {
         tool_error("%s: %s", label.c_str(), qvf_failure_text(failure));
         return;
@@ -292,18 +326,52 @@ void report_qvf_failure(const std::string& label, std::span<const char> bytes, s
     // The reader has taken the byte that stopped it, unless the text ran out.
     const std::size_t offset = failure == fail_end_of_data || stopped_at == 0 ? stopped_at : stopped_at - 1;
     const text_position at = position_in_text(bytes, offset);
-    tool_error("%s:%zu:%zu: %s", label.c_str(), at.line, at.column, qvf_failure_text(failure));
+    tool_error("%s:%zu:%zu: %s%s%s", label.c_str(), at.line, at.column, qvf_failure_text(failure),
+               reason.empty() ? "" : ": ", reason.c_str());
+}
+
+namespace {
+
+bool g_input_losses = false;
+
+// What the reader tells while a job reads its input: what it could not keep.
+class input_loss_reports final : public ceqn_reader_reports {
+public:
+    bool version_alert(const std::string&) override { return true; }
+    void unsupported_variable(const std::string& text) override { losses.push_back(text); }
+    void replaced_character(const std::string& text) override { losses.push_back(text); }
+    std::vector<std::string> losses;
+};
+
+}  // namespace
+
+bool input_losses() { return g_input_losses; }
+
+bool read_qvf_input(const std::string& name, std::span<const char> bytes, ceqn& eqn) {
+    std::uint32_t failure = 0;
+    std::size_t stopped_at = 0;
+    const char* data = bytes.empty() ? "" : bytes.data();
+    std::string reason;
+    input_loss_reports reports;
+    bool read = false;
+    {
+        const ceqn_scoped_reader_reports listening(&reports);
+        read = read_equation_text(data, bytes.size(), eqn, failure, &stopped_at, &reason);
+    }
+    if (!read) {
+        report_qvf_failure(input_label(name), bytes, failure, stopped_at, reason);
+        return false;
+    }
+    if (!reports.losses.empty()) {
+        g_input_losses = true;
+        tool_error("%s: the equation read lacks what the reader could not keep:", input_label(name).c_str());
+        for (const std::string& loss : reports.losses) std::fprintf(stderr, "  %s\n", loss.c_str());
+    }
+    return true;
 }
 
 bool load_equation(const std::string& name, ceqn& eqn) {
     std::vector<char> bytes;
     if (!read_input(name, k_render_max_qvf_bytes, bytes)) return false;
-    std::uint32_t failure = 0;
-    std::size_t stopped_at = 0;
-    const char* data = bytes.empty() ? "" : bytes.data();
-    if (!read_equation_text(data, bytes.size(), eqn, failure, &stopped_at)) {
-        report_qvf_failure(input_label(name), bytes, failure, stopped_at);
-        return false;
-    }
-    return true;
+    return read_qvf_input(name, bytes, eqn);
 }

@@ -14,9 +14,15 @@
 std::string input_label(const std::string& name);
 std::string output_label(const std::string& name);
 
-// Reads a whole input: the named file, or standard input for "-" (a pipe or a terminal as well). Refuses
-// one larger than max_bytes before reading it all. Reports the reason on stderr and answers false.
+// How long a named pipe given as input is waited on for a program to write to it.
+inline constexpr int k_pipe_writer_wait_ms = 5000;
+
+// Reads a whole input: the named file, or standard input for "-" (a pipe or a terminal as well). A named
+// pipe is read as standard input is, once a program writes to it (or closes its end); one that nobody
+// writes to within writer_wait_ms is refused. Refuses an input larger than max_bytes before reading it
+// all. Reports the reason on stderr and answers false.
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes);
+bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes, int writer_wait_ms);
 
 // An output format, known by its file extension.
 struct tool_format {
@@ -62,9 +68,17 @@ const char* qvf_failure_text(std::uint32_t code);
 // (its failure code and the offset where it stopped), naming an empty or binary file as such, else the
 // line and column.
 void report_qvf_failure(const std::string& label, std::span<const char> bytes, std::uint32_t failure,
-                        std::size_t stopped_at);
+                        std::size_t stopped_at, const std::string& reason = {});
 
+// Reads QVF text as load_equation does, reporting a failure as report_qvf_failure does and every character the
+// reader replaced by a question mark (the job then ends with status 3, see input_losses).
 class ceqn;
+bool read_qvf_input(const std::string& name, std::span<const char> bytes, ceqn& eqn);
+
 // Reads an equation (its settings and its tree) from a .qvf file or standard input. Reports the reason on
 // stderr and answers false.
 bool load_equation(const std::string& name, ceqn& eqn);
+
+// Whether reading an input lost content (characters read as question marks, symbols this version does not
+// know): it was listed on stderr, and a job that succeeds ends with status 3 rather than 0.
+bool input_losses();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -313,6 +314,12 @@ open_result CQuorvelixDoc::FinishFailedOpen(const std::string& path, const std::
         SetTitle(path);
         SetPathName(path);
         return open_result::empty_file;
+    }
+    // No reader takes a file beyond the bound: that, not its format, is why it did not open.
+    if (static_cast<std::uintmax_t>(st.st_size) > k_document_max_file_bytes) {
+        message_box_printf("Cannot open %s.\nIt holds %jd bytes, more than the %zu MB this program reads.",
+                           path.c_str(), static_cast<std::intmax_t>(st.st_size), k_document_max_file_bytes >> 20);
+        return open_result::failed;
     }
     if (!m_failure_reported) {
         qv::platform::message_box(notation_failure.empty() ? std::string(k_incorrect_format_message) : notation_failure,

@@ -86,7 +86,7 @@ cml_import_settings_t import_settings(const impexp_options_t& options, import_no
 std::string import_failure_text(const char* notation, const std::string& path) {
     const CMlError& error = CMlError::GetInstance();
     const std::string message = error.GetMessage();
-    return "Error while Importing " + std::string(notation) + "!!\n" + error.GetCodeText() + " from " +
+    return "Error while Importing " + std::string(notation) + "!!\n" + error.GetFailureText() + " from " +
            (message.empty() ? path : message) + ".";
 }
 

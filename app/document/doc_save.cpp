@@ -89,8 +89,9 @@ bool write_pdf(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::
     std::string pdf;
     std::string reason;
     if (!converter.convert(pdf)) {
-        message_box_printf("%s : Error No.= %d \n\n (%s) \n", "Saving PDF file failed", converter.error(),
-                           eps2pdf_error_text(converter.error()).c_str());
+        const std::string detail = converter.error_detail();
+        message_box_printf("%s : Error No.= %d \n\n (%s%s%s) \n", "Saving PDF file failed", converter.error(),
+                           eps2pdf_error_text(converter.error()).c_str(), detail.empty() ? "" : " ", detail.c_str());
         return false;
     }
     if (!put_bytes(temporary, pdf, reason)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -62,6 +63,11 @@ std::string CMlError::GetCodeText() const {
     return std::string(kCodeTexts[static_cast<std::size_t>(code_)]);
 }
 
+std::string CMlError::GetFailureText() const {
+    if (code_ == 0) return "the formula holds nothing that could be converted";
+    return GetCodeText();
+}
+
 void CMlWarning::Clear() { records_.clear(); }
 
 void CMlWarning::Add(const std::string& subject, const std::string& message) {
@@ -84,4 +90,30 @@ void cml_add_warning(const std::string& subject, const std::string& message) {
 
 void cml_add_warning_number(const std::string& subject, int number) {
     CMlWarning::GetInstance().AddNumber(subject, number);
+}
+
+std::string cml_unicode_name(std::uint32_t code) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    std::string name = number;
+    // Control characters, surrogates and values beyond Unicode are named by their number alone.
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+        return name;
+    name += ' ';
+    if (code < 0x80) {
+        name += static_cast<char>(code);
+    } else if (code < 0x800) {
+        name += static_cast<char>(0xC0 | (code >> 6));
+        name += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        name += static_cast<char>(0xE0 | (code >> 12));
+        name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        name += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        name += static_cast<char>(0xF0 | (code >> 18));
+        name += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        name += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return name;
 }

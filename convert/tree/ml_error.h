@@ -2,6 +2,7 @@
 // node deep in a converter tree can report without a path back to the caller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     int GetCode() const { return code_; }
     std::string GetMessage() const { return message_; }
     std::string GetCodeText() const;
+    // The reason a conversion that failed gives: the code's text, or for a failure that set no code (the
+    // formula held nothing to convert) a text that says so rather than "Empty file or No error".
+    std::string GetFailureText() const;
 
 private:
     int code_ = 0;
@@ -65,3 +69,5 @@ private:
 void cml_report_error(int code, const std::string& context);
 void cml_add_warning(const std::string& subject, const std::string& message);
 void cml_add_warning_number(const std::string& subject, int number);
+// A character as a warning names it: "U+2044" and the character itself in UTF-8 ("U+2044 ⁄").
+std::string cml_unicode_name(std::uint32_t code);

@@ -1733,8 +1733,12 @@ bool CMlQvfParser::ReadWord(std::string_view option, std::string_view parameters
     ReadAttribute(option, unused);
     bool made = true;
     ForEachParameter(parameters, [&](std::string_view parameter) {
-        for (std::size_t at = 0; made && at < parameter.size(); at += 2) {
-            auto node = NewNode<CMlCharacter>(std::string(parameter.substr(at, 2)), CMlCharacter::kClassWord, strut);
+        // Each pair of bytes is one double-byte character, whose code is its Unicode value (as the
+        // editor draws it); a lone last byte is no character and is passed over, as the editor refuses it.
+        for (std::size_t at = 0; made && at + 1 < parameter.size(); at += 2) {
+            const auto code = static_cast<std::uint16_t>((static_cast<unsigned char>(parameter[at]) << 8) |
+                                                         static_cast<unsigned char>(parameter[at + 1]));
+            auto node = NewNode<CMlUnicode>(code, strut);
             if (!node) {
                 made = Fail(kNoMemory, "ReadCharacter");
                 return;

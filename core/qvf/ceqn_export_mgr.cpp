@@ -323,6 +323,13 @@ void ceqn_export_mgr::append_escaped(mystring* out, const char* text, std::uint3
     out->append(text + from, length - from);
 }
 
+bool ceqn_export_mgr::numbered_char_reads_back(int unicode) {
+    constexpr int k_first_numbered = 128;
+    constexpr int k_byte_limit = 256;
+    const int code = qv::platform::unmap_c1_char(unicode);
+    return code >= k_first_numbered && code < k_byte_limit && qv::platform::map_c1_char(code) == unicode;
+}
+
 void ceqn_export_mgr::append_escaped(mystring* out, const mystring& text) {
     append_escaped(out, text.data(), text.length());
 }

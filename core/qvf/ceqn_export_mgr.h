@@ -106,6 +106,10 @@ public:
     // Appends text with a backslash before each reserved character.
     static void append_escaped(mystring* out, const char* text, std::uint32_t length);
     static void append_escaped(mystring* out, const mystring& text);
+    // Whether a "\\u" item holding this Unicode value reads back as a typed character that is written
+    // as the same number again: the values of the Windows-1252 codes 128-255. Any other character a
+    // writer of QVF text has goes out as a double-byte "\\W" character of its Unicode value.
+    static bool numbered_char_reads_back(int unicode);
 };
 
 // The "\DATE(" text of the local time at now: the thread formats it once a second, however many

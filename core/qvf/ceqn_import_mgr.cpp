@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "core/base/failure_codes.h"
 #include "core/base/myvm.h"
@@ -314,6 +315,7 @@ void ceqn_import_mgr::reset_all_but_builtin() {
     int_choice = ceqn_default_int_choice;
     background_color = 0;
     failure = 0;
+    failure_reason.clear();
     depth = 0;
     max_nodes = ceqn_qvf_max_nodes;
     max_text_bytes = ceqn_qvf_max_text_bytes;
@@ -935,8 +937,11 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, std::uint32_t mask) {
             present |= CEQ_HAS_FACE;
         }
         if (wanted(at_color, CEQ_HAS_COLOR)) {
+            // Only a colour the writer writes back counts as given: it writes colours above 0 (0 is the
+            // normal text colour every item has), so a 0 taken as given would be written as no colour
+            // and read back as another equation.
             a.color = int_arg(list, at_color);
-            present |= CEQ_HAS_COLOR;
+            if (a.color > 0) present |= CEQ_HAS_COLOR;
         }
         if ((mask & (CEQ_BOX_RULE | CEQ_UNDERLINE | CEQ_UNDERLINE_FULL)) != 0 && given(at_rule)) {
             const int rule = int_arg(list, at_rule);
@@ -1642,8 +1647,14 @@ ceq* ceqn_import_mgr::read_equation(int level) {
     return root;
 }
 
+void ceqn_import_mgr::refuse(std::string reason) {
+    failure_reason = std::move(reason);
+    throw fail_malformed_qvf;
+}
+
 ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
     failure = 0;
+    failure_reason.clear();
     if (in == nullptr) return nullptr;
     attach(in);
     checked_fonts_.clear();
@@ -1664,6 +1675,7 @@ ceq* ceqn_import_mgr::read(myinputstream* in, int level) {
 
 void ceqn_import_mgr::read_settings(myinputstream* in) {
     failure = 0;
+    failure_reason.clear();
     if (in == nullptr) return;
     attach(in);
     checked_fonts_.clear();

@@ -215,8 +215,12 @@ public:
     int background_color = 0;
     ceqn_glyph arrow_left;
     ceqn_glyph arrow_right;
-    // The failure code that ended the last read, 0 when it succeeded.
+    // The failure code that ended the last read, 0 when it succeeded; and what was wrong, in the
+    // user's words, when the reader that refused the text said it (empty otherwise).
     std::uint32_t failure = 0;
+    std::string failure_reason;
+    // Refuses the text as malformed (failure 2), saying why.
+    [[noreturn]] void refuse(std::string reason);
     int depth = 0;
     // What one read may build (see the constants above); tests lower them.
     std::uint32_t max_nodes = ceqn_qvf_max_nodes;

@@ -14,6 +14,9 @@ public:
     virtual bool version_alert(const std::string& text) = 0;
     // A stretchy-symbol code beyond those this version knows; the symbol is left out.
     virtual void unsupported_variable(const std::string& text) = 0;
+    // A character item whose number names no character: it is read as a question mark. The text
+    // names the item and its number. Whoever does not listen for it lets it pass.
+    virtual void replaced_character(const std::string& text) { (void)text; }
 };
 
 // Shows the reports in message boxes of the installed ui services (captioned "Quorvelix").

@@ -40,8 +40,8 @@ constexpr double k_full_scaling = 100.0;
 constexpr double k_largest_font_size = 300.0;
 constexpr double k_least_page_side = 3.0;
 
-void HPDF_STDCALL on_library_error(HPDF_STATUS error_no, HPDF_STATUS, void* user_data) {
-    static_cast<ceps2pdf*>(user_data)->library_error(error_no);
+void HPDF_STDCALL on_library_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
+    static_cast<ceps2pdf*>(user_data)->library_error(error_no, detail_no);
 }
 
 // The lines of a text ended by carriage returns (a line feed after one is taken with it).
@@ -329,6 +329,7 @@ struct ceps2pdf::impl {
             const fs::path p = locate(n, index);
             if (!p.empty() && is_truetype_file(p)) {
                 const std::string file = p.string();
+                owner.set_step("loading the font file " + file + " for " + ps);
                 const bool collection = p.extension() == ".ttc";
                 const char* lib =
                     collection ? HPDF_LoadTTFontFromFile2(doc, file.c_str(), static_cast<HPDF_UINT>(index), HPDF_TRUE)
@@ -369,6 +370,7 @@ struct ceps2pdf::impl {
             if (!load_font(ps)) return fail(eps2pdf_font_not_found);
             lib = find_font(ps);
         }
+        owner.set_step("selecting the font " + ps);
         font = HPDF_GetFont(doc, lib.c_str(), "UTF-8");
         if (!ok() || font == nullptr) return fail(eps2pdf_library);
         font_name = ps;
@@ -901,8 +903,18 @@ struct ceps2pdf::impl {
 ceps2pdf::ceps2pdf(std::string eps, std::string body) : eps_(std::move(eps)), body_(std::move(body)) {}
 ceps2pdf::~ceps2pdf() = default;
 
-void ceps2pdf::library_error(unsigned long error_no) {
+std::string ceps2pdf::error_detail() const {
+    if (library_error_no_ == 0) return {};
+    char number[64];
+    std::snprintf(number, sizeof number, "libharu error 0x%04lX (detail %lu)", library_error_no_, library_detail_no_);
+    return failed_step_.empty() ? std::string(number) : std::string(number) + " while " + failed_step_;
+}
+
+void ceps2pdf::library_error(unsigned long error_no, unsigned long detail_no) {
     if (error_ != eps2pdf_ok) return;
+    library_error_no_ = error_no;
+    library_detail_no_ = detail_no;
+    failed_step_ = step_;
     if (error_no == k_no_embedding_error)
         error_ = eps2pdf_no_embedding;
     else if (std::find(std::begin(k_invalid_font_errors), std::end(k_invalid_font_errors), error_no) !=
@@ -914,6 +926,9 @@ void ceps2pdf::library_error(unsigned long error_no) {
 
 bool ceps2pdf::convert(std::string& pdf) {
     error_ = eps2pdf_ok;
+    library_error_no_ = library_detail_no_ = 0;
+    step_ = "starting the document";
+    failed_step_.clear();
     pdf.clear();
     const std::size_t begin = eps_.find(k_native_begin);
     const std::size_t end = begin == std::string::npos ? begin : eps_.find(k_native_end, begin);
@@ -930,16 +945,22 @@ bool ceps2pdf::convert(std::string& pdf) {
     HPDF_UseUTFEncodings(p.doc);
     HPDF_SetCompressionMode(p.doc, HPDF_COMP_ALL);
     p.page = HPDF_AddPage(p.doc);
-    if (error_ == eps2pdf_ok && p.header() && p.body() && HPDF_SaveToStream(p.doc) == HPDF_OK && error_ == eps2pdf_ok) {
+    const auto save = [&] {
+        set_step("saving the document");
+        return HPDF_SaveToStream(p.doc) == HPDF_OK;
+    };
+    if (error_ == eps2pdf_ok && p.header() && (set_step("drawing the page"), p.body()) && save() &&
+        error_ == eps2pdf_ok) {
         HPDF_UINT32 size = HPDF_GetStreamSize(p.doc);
         pdf.resize(size);
         // Reading up to the end is reported as an error through the handler: it is how the library
         // says the document is all there.
         const int before = error_;
         const HPDF_STATUS read = HPDF_ReadFromStream(p.doc, reinterpret_cast<HPDF_BYTE*>(pdf.data()), &size);
-        if (read == HPDF_STREAM_EOF || read == HPDF_OK)
+        if (read == HPDF_STREAM_EOF || read == HPDF_OK) {
             error_ = before;
-        else if (error_ == eps2pdf_ok)
+            library_error_no_ = library_detail_no_ = 0;
+        } else if (error_ == eps2pdf_ok)
             error_ = eps2pdf_library;
         pdf.resize(size);
     } else if (error_ == eps2pdf_ok) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Why a conversion failed (0: it did not).
@@ -53,9 +54,15 @@ public:
     // when the error arises before saving, no file is written.
     bool run(const std::string& path);
     int error() const { return error_; }
+    // For a library error: its number and detail, and what the conversion was doing then (the font
+    // file it was loading, the font it was selecting, the page or the saving of the document), e.g.
+    // "libharu error 0x1015 (detail 0) while loading the font file /usr/share/...": empty otherwise.
+    std::string error_detail() const;
 
     // Called by the library's error handler.
-    void library_error(unsigned long error_no);
+    void library_error(unsigned long error_no, unsigned long detail_no = 0);
+    // What the conversion does now, for error_detail().
+    void set_step(std::string step) { step_ = std::move(step); }
 
     struct impl;
 
@@ -63,4 +70,8 @@ private:
     std::string eps_;
     std::string body_;
     int error_ = eps2pdf_ok;
+    unsigned long library_error_no_ = 0;
+    unsigned long library_detail_no_ = 0;
+    std::string step_;
+    std::string failed_step_;
 };

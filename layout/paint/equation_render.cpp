@@ -12,9 +12,10 @@
 #include "platform/draw/memory_dc.h"
 
 bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure,
-                        std::size_t* stopped_at) {
+                        std::size_t* stopped_at, std::string* reason) {
     failure = 0;
     if (stopped_at != nullptr) *stopped_at = 0;
+    if (reason != nullptr) reason->clear();
     if (data == nullptr || length > k_render_max_qvf_bytes) {
         failure = fail_malformed_qvf;
         return false;
@@ -31,6 +32,7 @@ bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::ui
         }
         if (root == nullptr) {
             failure = reader->failure != 0 ? reader->failure : fail_malformed_qvf;
+            if (reason != nullptr) *reason = reader->failure_reason;
             return false;
         }
         try {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/model/ceqn.h"
 #include "platform/draw/bitmap.h"
@@ -20,9 +21,10 @@ inline constexpr std::size_t k_render_max_qvf_bytes = 64u << 20;
 
 // Reads QVF text into an equation (its settings and tree). False with the reader's failure code
 // (or 2 for text too long) when the text cannot be read; then stopped_at, when given, receives the
-// offset the reader had come to.
+// offset the reader had come to, and reason what the reader said was wrong (empty when it said
+// nothing more than its code).
 bool read_equation_text(const char* data, std::size_t length, ceqn& eqn, std::uint32_t& failure,
-                        std::size_t* stopped_at = nullptr);
+                        std::size_t* stopped_at = nullptr, std::string* reason = nullptr);
 
 // Why an equation was not rendered.
 enum class render_refusal {

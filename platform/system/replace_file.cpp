@@ -1,6 +1,7 @@
 #include "platform/system/replace_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,57 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace qv::platform {
 namespace {
+
+// A process's start time in clock ticks after boot (field 22 of /proc/PID/stat), 0 when the
+// system does not tell; -1 when there is no such process.
+long long process_start(long long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    if (!in) {
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return 0;
+        return -1;
+    }
+    std::string line;
+    std::getline(in, line);
+    // The command name (field 2) is in parentheses and may hold blanks: count from its end.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Fields 3 to 21, then the start time.
+    for (int i = 3; i <= 21 && fields >> field; ++i) {}
+    long long start = 0;
+    return fields >> start ? start : 0;
+}
+
+// Whether the writer a temporary's tag names ("<pid>-<start>.") still runs. A tag that does not
+// parse is not ours: it counts as running, so that it is left alone.
+bool writer_runs(std::string_view tag) {
+    const std::size_t dash = tag.find('-');
+    const std::size_t dot = tag.find('.');
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dash == 0 || dot <= dash + 1) return true;
+    long long pid = 0;
+    long long start = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (tag[i] < '0' || tag[i] > '9' || pid > 1'000'000'000) return true;
+        pid = pid * 10 + (tag[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < dot; ++i) {
+        if (tag[i] < '0' || tag[i] > '9' || start > 1'000'000'000'000'000) return true;
+        start = start * 10 + (tag[i] - '0');
+    }
+    if (pid <= 0) return true;
+    const long long now = process_start(pid);
+    if (now < 0) return false;
+    // Without a start time to compare (no /proc), a living process of that id is taken as the writer.
+    return now == 0 || start == 0 || now == start;
+}
 
 file_write_result failed(const std::filesystem::path& path, int error, std::string reason = {}) {
     if (reason.empty()) reason = error != 0 ? std::strerror(error) : "the writer failed";
@@ -65,7 +114,8 @@ bool apply_attributes(int fd, const target_attributes& a) {
 // Makes the temporary file beside `path`; -1 with errno set on failure.
 int make_temporary(const std::filesystem::path& path, std::string& temporary) {
     const std::filesystem::path folder = path.parent_path();
-    temporary = (folder / (temporary_name_prefix(path) + "XXXXXX")).string();
+    remove_stale_temporaries(path);
+    temporary = (folder / (temporary_name_prefix(path) + temporary_owner_tag() + "XXXXXX")).string();
     return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
@@ -87,6 +137,34 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
 }  // namespace
 
 std::string temporary_name_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+std::string temporary_owner_tag() {
+    // Asked again in a forked child, which is another writer.
+    const long long pid = ::getpid();
+    const long long start = process_start(pid);
+    return std::to_string(pid) + "-" + std::to_string(start > 0 ? start : 0) + ".";
+}
+
+int remove_stale_temporaries(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string prefix = temporary_name_prefix(path);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        // Only plain files: a link or a folder of that name is nobody's temporary.
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+        if (!writer_runs(std::string_view(name).substr(prefix.size()))) stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& file : stale) {
+        if (fs::remove(file, ec)) ++removed;
+    }
+    return removed;
+}
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");

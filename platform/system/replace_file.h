@@ -31,8 +31,17 @@ file_write_result replace_file(const std::filesystem::path& path, std::string_vi
 using file_writer = std::function<bool(const std::filesystem::path& temporary, std::string& reason)>;
 file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write);
 
-// The temporary files of `path` are named this prefix and a random suffix, in `path`'s folder. A
-// writer that was killed leaves its temporary behind: the owner of a folder may clear them away.
+// The temporary files of `path` are named this prefix, then the writing process's id and start time
+// ("<pid>-<start>."), then a random suffix, in `path`'s folder. A writer that was killed leaves its
+// temporary behind; the next write to the same target removes every such file whose writer no longer
+// runs (no process has that id, or the one that has it started at another time).
 std::string temporary_name_prefix(const std::filesystem::path& path);
+
+// The part of a temporary's name after the prefix that names this process: "<pid>-<start>.".
+std::string temporary_owner_tag();
+
+// Removes the temporary files of `path` left by writers that no longer run; answers how many. Files
+// of a writer still running, and names this program did not make, are left alone.
+int remove_stale_temporaries(const std::filesystem::path& path);
 
 }  // namespace qv::platform

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,7 +83,6 @@ TEST_F(QuorvelixCli, CommandLineMistakesSaySoWithStatus2) {
         {{"convert", file, "--to", "klingon"},
          "cannot convert to \"klingon\" (known: latex, mathml, asciimath, mathematica, speech, qvf)"},
         {{"qvf-check", file, "-o"}, "--output needs a value (FILE)"},
-        {{"open", "-"}, "open: give a file"},
         {{"open", file, "-o", "out.png"}, "open: cannot write out.png (PNG picture)"},
     };
     for (const mistake& m : mistakes) {
@@ -151,6 +152,63 @@ TEST_F(QuorvelixCli, StandardInputAndOutput) {
     const tool_outcome empty = run({"layout", "-"}, piped);
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.err, "quorvelix: standard input is empty: it holds no QVF text\n");
+}
+
+// A named pipe given as input is read by every command as standard input is, once a program writes to
+// it; one that nobody writes to is refused within seconds, not waited on for ever. "open" reads standard
+// input too, knowing the type by the content.
+TEST_F(QuorvelixCli, EveryCommandReadsANamedPipeAndStandardInputAlike) {
+    const std::string text = read_file(quadratic());
+    const tool_outcome direct = run({"qvf-check", quadratic()});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"qvf-check", "fifo"}, {"convert", "fifo", "--to", "qvf"}, {"open", "fifo"}}) {
+        // The writer comes after the command has started, as in "command fifo & writer > fifo".
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Without a reader the open fails (ENXIO): try again for a while, never hang the test.
+            int fd = -1;
+            for (int tries = 0; fd < 0 && tries < 200; ++tries) {
+                fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (fd < 0) return;
+            fcntl(fd, F_SETFL, 0);
+            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            close(fd);
+        });
+        const tool_outcome o = run(args);
+        writer.join();
+        EXPECT_EQ(o.status, 0) << testing::PrintToString(args) << o.err;
+        EXPECT_NE(o.out.find("\\CONTENT"), std::string::npos) << testing::PrintToString(args);
+    }
+    for (const bool pipe : {false, true}) {
+        tool_run how;
+        how.input = text;
+        how.input_pipe = pipe;
+        const tool_outcome o = run({"open", "-"}, how);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(qv::test::without_title_and_date(o.out), qv::test::without_title_and_date(direct.out));
+        EXPECT_NE(o.out.find("\\TITLE(standard input)"), std::string::npos) << o.out.substr(0, 200);
+    }
+    tool_run tex;
+    tex.input = "$\\frac{a}{b}$";
+    const tool_outcome latex = run({"open", "-"}, tex);
+    EXPECT_EQ(latex.status, 0) << latex.err;
+    EXPECT_NE(latex.out.find("\\C(a)"), std::string::npos) << latex.out;
+    const tool_outcome empty = run({"open", "-"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "quorvelix: standard input is empty: it holds no equation\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    const tool_outcome nobody = run({"convert", "fifo", "--to", "latex"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_NE(nobody.err.find("cannot read fifo: it is a named pipe and no program wrote to it within"),
+              std::string::npos)
+        << nobody.err;
 }
 
 // Outputs that are not plain new files: the place is written as what it is, and a regular file is
@@ -275,6 +333,8 @@ TEST_F(QuorvelixCli, MessagesSayWhatIsWrongAndWhere) {
     // QVF lines end with CR; the third argument of the style line is no number.
     write_file(dir_ / "malformed.qvf", "\\INFORMATION{}\r\\SETTING{\\st(1,Times,x)}\r\\CONTENT{\\B{\\C(ab)}}\r");
     write_file(dir_ / "cut.qvf", "\\INFORMATION{}\n\\SETTING{}\n\\CONTENT{\\B{\\C(a");
+    // A character no item could write back is refused, named.
+    write_file(dir_ / "undefined.qvf", "\\INFORMATION{}\n\\SETTING{}\n\\CONTENT{\\B{\\C(a\x90)}}");
     fs::create_directory(dir_ / "folder.qvf");
     struct expectation {
         const char* file;
@@ -288,6 +348,9 @@ TEST_F(QuorvelixCli, MessagesSayWhatIsWrongAndWhere) {
         {"letter.qvf", "quorvelix: letter.qvf is not QVF text (it has no \\INFORMATION header)\n"},
         {"malformed.qvf", "quorvelix: malformed.qvf:2:23: malformed QVF text\n"},
         {"cut.qvf", "quorvelix: cut.qvf:3:17: the QVF text ends too early\n"},
+        {"undefined.qvf",
+         "quorvelix: undefined.qvf:3:17: malformed QVF text: the character 0x90 in a \\C item names no character: "
+         "the Windows-1252 code page leaves it undefined\n"},
     };
     for (const expectation& e : expectations) {
         for (const auto& args : {std::vector<std::string>{"layout", e.file},
@@ -301,6 +364,60 @@ TEST_F(QuorvelixCli, MessagesSayWhatIsWrongAndWhere) {
     }
     EXPECT_FALSE(fs::exists(dir_ / "out.png"));
     EXPECT_FALSE(fs::exists(dir_ / "out.tex"));
+
+    // Converters that fail without a code of their own say what was wrong, not "No error".
+    write_file(dir_ / "empty.mml", "<math><mrow></mrow></math>");
+    const tool_outcome nothing = run({"convert", "empty.mml", "--to", "latex"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err,
+              "quorvelix: empty.mml cannot be read as MathML: the formula holds nothing that could be converted\n");
+    // A file beyond what opening reads says so, not that its format is wrong.
+    const fs::path big = dir_ / "big.qvf";
+    { std::ofstream(big) << "\\INFORMATION{}"; }
+    fs::resize_file(big, (64u << 20) + 1);
+    const tool_outcome large = run({"open", "big.qvf"});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_NE(large.err.find("It holds 67108865 bytes, more than the 64 MB this program reads."), std::string::npos)
+        << large.err;
+    EXPECT_EQ(large.err.find("incorrect"), std::string::npos) << large.err;
+}
+
+// One character no table of ours places no longer refuses a whole MathML formula: it goes out as itself
+// (exit 0); one that cannot (beyond 16 bits) becomes "?", named, with the status of a loss.
+TEST_F(QuorvelixCli, ACharacterWithoutATableEntryKeepsItsFormula) {
+    write_file(dir_ / "slash.mml",
+               "<math><mn>1</mn><mo>\u2044</mo><mn>2</mn><mover><mi>x</mi><mo>\u203E</mo></mover></math>");
+    const tool_outcome qvf = run({"convert", "slash.mml", "--to", "qvf"});
+    EXPECT_EQ(qvf.status, 0) << qvf.err;
+    EXPECT_EQ(qvf.err, "");
+    // U+2044 and U+203E as the double-byte characters of their codes.
+    EXPECT_NE(qvf.out.find("](\x20\x44)"), std::string::npos) << qvf.out;
+    EXPECT_NE(qvf.out.find("](\x20\x3E)"), std::string::npos) << qvf.out;
+    // The other notations take the formula in as well; what their tables lack is theirs to report.
+    for (const char* to : {"latex", "mathml"}) {
+        const tool_outcome o = run({"convert", "slash.mml", "--to", to});
+        EXPECT_NE(o.status, 1) << to << ": " << o.err;
+        EXPECT_EQ(o.err.find("cannot be taken in"), std::string::npos) << to << ": " << o.err;
+    }
+    write_file(dir_ / "face.mml", "<math><mi>x</mi><mo>=</mo><mi>\U0001F600</mi></math>");
+    const tool_outcome face = run({"convert", "face.mml", "--to", "qvf"});
+    EXPECT_EQ(face.status, 3) << face.err;
+    EXPECT_NE(face.err.find("A character was replaced by '?': U+1F600 \U0001F600"), std::string::npos) << face.err;
+
+    // QVF text whose items name no character: each "?" is listed, and the job ends with the status of a loss.
+    write_file(dir_ / "numbers.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(a)\\u(8000,233,0)\\S(9999)}}");
+    for (const auto& args : {std::vector<std::string>{"qvf-check", "numbers.qvf"},
+                             {"layout", "numbers.qvf"},
+                             {"render", "numbers.qvf", "numbers.png"}}) {
+        const tool_outcome o = run(args);
+        EXPECT_EQ(o.status, 3) << testing::PrintToString(args) << o.err;
+        EXPECT_NE(o.err.find("numbers.qvf: the equation read lacks what the reader could not keep:\n"
+                             "  \\u(8000) (no character has this number) became \"?\"\n"
+                             "  \\u(0) (a character the program that wrote it could not write) became \"?\"\n"
+                             "  \\S(9999) (no symbol has this number) became \"?\"\n"),
+                  std::string::npos)
+            << testing::PrintToString(args) << o.err;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/leaves/ml_unicode.h"
+#include "convert/tree/ml_error.h"
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/top/ml_preference.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr unsigned int kLastAscii = 126;
+constexpr unsigned int kLastBmp = 0xFFFF;
+constexpr char kNotPlaced[] = "A character was replaced by '?'";
 
 // Template codes of a sign without limits.
 constexpr int kIntegralAlone = 30;
@@ -126,7 +129,8 @@ bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attr
             if (!ReadTextNode(child, styled, parent, lookahead, mathvariant, operator_text)) return false;
         } else if (type == CMlXMLNode::kEntityReference) {
             const int id = cml_symbol_id_by_entity(child.GetNodeName());
-            // A name the symbol table lacks keeps its place as a character the reader can see.
+            // A name the symbol table lacks keeps its place as a character the reader can see, reported.
+            if (id < 0) cml_add_warning(kNotPlaced, "&" + child.GetNodeName() + ";");
             if (id < 0 ? !CreateCharacter("?", styled, parent) : !CreateSymbol(id, styled, parent)) return false;
         }
     }
@@ -221,7 +225,11 @@ bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, co
     const std::string latex = cml_special_char_latex(unicode);
     if (latex.empty()) return true;
     if (latex != "?") return CreateCharacter(latex, attribute, parent);
-    return CreateCharacter(text.empty() || Platform() == 1 ? "?" : text, attribute, parent);
+    if (text.empty() || Platform() == 1) {
+        cml_add_warning(kNotPlaced, cml_unicode_name(code));
+        return CreateCharacter("?", attribute, parent);
+    }
+    return CreateCharacter(text, attribute, parent);
 }
 
 bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
@@ -252,7 +260,15 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& att
                 symbol->attribute = attribute;
                 continue;
             }
-            CMlCharacter* node = parent->AddChild(std::make_unique<CMlCharacter>(character, 1, 0));
+            // A character no table places goes out as itself; one beyond the 16-bit codes a
+            // character holds cannot, and becomes a question mark, reported.
+            CMlBase* node = nullptr;
+            if (code <= kLastBmp) {
+                node = parent->AddChild(std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0));
+            } else {
+                cml_add_warning(kNotPlaced, cml_unicode_name(code));
+                node = parent->AddChild(std::make_unique<CMlCharacter>("?", 0, 0));
+            }
             node->attribute = attribute;
             const std::string& font = frame_.GetDefaultFont();
             if (!font.empty()) {

@@ -82,6 +82,12 @@ CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBas
     return padded;
 }
 
+std::string cml_qvf_double_byte(std::uint16_t code) {
+    std::string out;
+    AppendEscaped(out, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    return out;
+}
+
 CMlCharacter::CMlCharacter(std::string text, std::uint8_t char_class, int variant)
     : CMlBase(CML_KIND_CHARACTER), text(std::move(text)), char_class(char_class), variant(variant) {}
 
@@ -121,10 +127,7 @@ std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
     out += char_class == kClassWord ? "\\W" : "\\C";
     out += attributes;
     out += '(';
-    if (char_class == kClassWord)
-        out += text;
-    else
-        AppendEscaped(out, text);
+    AppendEscaped(out, text);
     out += ')';
     return out;
 }

@@ -34,6 +34,10 @@ private:
     bool HasLetterStyle() const;
 };
 
+// A character of the Basic Multilingual Plane as the two bytes of a double-byte "\\W" item (high, then low),
+// each escaped where QVF text gives it a meaning.
+std::string cml_qvf_double_byte(std::uint16_t code);
+
 // The "mpadded" that the variants 4, 5 and 6 of characters and symbols put around their token in MathML;
 // the parent itself for any other variant.
 CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlMathMLDocument& document,

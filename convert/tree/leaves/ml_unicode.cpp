@@ -2,8 +2,10 @@
 
 #include "convert/tables/ml_char_table.h"
 #include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
+#include "core/qvf/ceqn_export_mgr.h"
 
 namespace {
 
@@ -24,7 +26,10 @@ bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
 
 std::string CMlUnicode::GenerateQvf(const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
-    return "\\u" + GetQvfAttributes(settings, kElementForm, true) + "(" + std::to_string(code) + ")";
+    const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
+    if (ceqn_export_mgr::numbered_char_reads_back(code)) return "\\u" + attributes + "(" + std::to_string(code) + ")";
+    // Any other character is the double-byte character of its Unicode value (high byte, low byte).
+    return "\\W" + attributes + "(" + cml_qvf_double_byte(code) + ")";
 }
 
 std::string CMlUnicode::GenerateLatex(const latex_export_options_t& options) {

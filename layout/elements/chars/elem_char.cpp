@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/failure_codes.h"
@@ -9,6 +10,7 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/qvf/ceqn_reader_reports.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/paint/char_painting.h"
@@ -44,9 +46,11 @@ int accent_count(const ceq* n) {
     return count;
 }
 
-// A typed character written as a number in a "\u" item.
+// A typed character written as a number in a "\u" item: codes 128-255, and the typed plus and equals
+// signs, which a "\C" item would read back as the symbols \plus and \equal.
 bool numbered(const ceq* n) {
-    return n->subkind == celem_char_typed && n->code >= k_c1_first && n->code < k_byte_limit;
+    if (n->subkind != celem_char_typed) return false;
+    return (n->code >= k_c1_first && n->code < k_byte_limit) || n->code == '+' || n->code == '=';
 }
 
 // The style the typing rules give a class-0 code.
@@ -113,6 +117,29 @@ void malformed_unless(bool ok) {
     if (!ok) throw fail_malformed_qvf;
 }
 
+// A code 128-159 that the Windows-1252 code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D):
+// a "\u" item writes a character by its Unicode value, and these have none, so no item could write
+// such a character back. The reader refuses it rather than keep what it cannot save.
+bool undefined_c1(std::int32_t code) {
+    return code >= k_c1_first && code < k_c1_first + 32 && qv::platform::map_c1_char(code) == 0;
+}
+
+std::string hex_byte(std::int32_t code) {
+    static constexpr char k_digits[] = "0123456789ABCDEF";
+    return std::string("0x") + k_digits[(code >> 4) & 0xF] + k_digits[code & 0xF];
+}
+
+// A character read as a question mark because its item's number names none: told to whoever listens.
+void report_replaced(const std::string& item, const char* why) {
+    if (ceqn_reader_reports* reports = ceqn_installed_reader_reports())
+        reports->replaced_character(item + " (" + why + ") became \"?\"");
+}
+
+[[noreturn]] void refuse_undefined(ceqn_import_mgr* reader, const char* item, std::int32_t code) {
+    reader->refuse(std::string("the character ") + hex_byte(code) + " in a " + item +
+                   " item names no character: the Windows-1252 code page leaves it undefined");
+}
+
 void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib& a, int level, run_builder& run) {
     const auto present = static_cast<std::uint32_t>(a.present);
     const char* bytes = text.data();
@@ -135,6 +162,8 @@ void read_typed(ceqn_import_mgr* reader, const mystring& text, const ceq_attrib&
             // make a code below 256 that no item could write back.
             malformed_unless(b != 0 && i + 1 < length);
             code = (b << 8) | static_cast<unsigned char>(bytes[++i]);
+        } else if (undefined_c1(b)) {
+            refuse_undefined(reader, "\\C", b);
         } else if (b == '+') {
             char_class = celem_char_symbol;
             code = ceqn_symbol_plus;
@@ -283,6 +312,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     const std::int32_t value = ceqn_import_mgr::parse_int(text);
                     malformed_unless(value >= 0 && value < k_code_limit);
                     std::int32_t code = qv::platform::unmap_c1_char(value);
+                    if (undefined_c1(code)) refuse_undefined(reader, "\\u", code);
                     // A typed code of 256 or more is a double-byte code with a lead byte 1-4, and
                     // codes below 5 are such lead bytes; any other value names no character a
                     // typed-character item can hold.
@@ -290,12 +320,15 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     if (lead_byte ||
                         (code >= k_byte_limit && (code >> 8) >= static_cast<int>(k_double_byte_lead_limit))) {
                         code = k_question_mark;
+                        report_replaced("\\u(" + std::to_string(value) + ")",
+                                        value == 0 ? "a character the program that wrote it could not write"
+                                                   : "no character has this number");
                     }
                     ceq* n = new_node(celem_char_typed, code);
                     run.add(n);
                     // Only codes 128-255 are written back as numbers; any other code goes in a "\C"
                     // item and so takes the style reading that item would give it.
-                    n->style = numbered(n) ? ceqn_style_sign : typed_style(code);
+                    n->style = numbered(n) && code >= k_c1_first ? ceqn_style_sign : typed_style(code);
                     reader->apply_attributes(n, a, level);
                     break;
                 }
@@ -323,6 +356,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
                     if (ceqn_import_mgr::is_blank(text)) break;
                     const std::int32_t index = ceqn_import_mgr::parse_int(text);
                     malformed_unless(index >= 0);
+                    if (index >= ceqn_symbol_count)
+                        report_replaced("\\S(" + std::to_string(index) + ")", "no symbol has this number");
                     ceq* n = index < ceqn_symbol_count ? new_node(celem_char_symbol, index)
                                                        : new_node(celem_char_typed, k_question_mark);
                     run.add(n);

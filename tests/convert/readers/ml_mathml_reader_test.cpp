@@ -8,6 +8,11 @@
 #include "convert/support/ml_writer_cases.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
+#include "core/base/myinputstream.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "layout/element_table.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,32 @@ std::string ErrorText() {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether QVF text a converter made is taken in by the editor's QVF reader, and written as text that reads
+// back to the same text; the reason when not.
+std::string TakenIn(const std::string& qvf) {
+    qv_layout_register_elements();
+    auto rewrite = [](const std::string& text, std::string& out) {
+        ceqn_import_mgr reader;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ceq* root = reader.read(&in, 0);
+        if (root == nullptr) {
+            out = "failure " + std::to_string(reader.failure) + " " + reader.failure_reason;
+            return false;
+        }
+        ceqn eqn;
+        reader.apply_settings(eqn, true);
+        eqn.set_root(root);
+        mystring written;
+        ceqn_export_mgr::write_equation(&eqn, &written);
+        out.assign(written.data() != nullptr ? written.data() : "", written.length());
+        return true;
+    };
+    std::string first, second;
+    if (!rewrite(qvf, first)) return "not taken in: " + first;
+    if (!rewrite(first, second)) return "written as text that does not read: " + second;
+    return first == second ? "" : "reads back changed";
 }
 
 class MathMLReaderTest : public ::testing::Test {
@@ -385,7 +416,10 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     for (const std::string& mathml : formulas) {
         std::string qvf;
         if (cml_mathml_to_qvf(mathml, qvf, ReaderSettings())) {
-            ++read;
+            // Read means taken in: the QVF text made of it reads in the editor and writes back the same.
+            const std::string taken = TakenIn(qvf);
+            EXPECT_EQ(taken, "") << mathml;
+            if (taken.empty()) ++read;
             EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos);
         } else {
             EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << mathml;
@@ -394,7 +428,98 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     }
     std::printf("KaTeX MathML: %d of %zu read\n", read, formulas.size());
     for (const auto& [reason, count] : reasons) std::printf("  refused %d: %s\n", count, reason.c_str());
+    EXPECT_GE(read * 100, static_cast<int>(formulas.size()) * 98);
+}
+
+// MathML as a converter from other markup writes it (every token in an mrow, operators with their stretchy
+// and accent attributes, characters from all over Unicode), written here by hand: a character no table of
+// ours places goes out as itself, so that it never refuses the formula around it; what cannot go out as itself
+// (beyond the 16-bit codes) becomes "?" and is reported.
+TEST_F(MathMLReaderTest, FormulasOfOtherConvertersReadAndAreTakenIn) {
+    const std::string open = "<math display=\"block\" xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow>";
+    const std::string close = "</mrow></math>";
+    const std::vector<std::string> formulas = {
+        "<mover><mi>x</mi><mo accent=\"true\">\u203E</mo></mover>",
+        "<mover><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow><mo accent=\"true\">\u00AF</mo></mover>",
+        "<mi>a</mi><mo>\u2015</mo><mi>b</mi>",
+        "<mn>1</mn><mo>\u2044</mo><mn>2</mn>",
+        "<mi>A</mi><mo>\u2500</mo><mi>B</mi><mo>\u2502</mo><mi>C</mi>",
+        "<msup><mi>f</mi><mo>\u2032</mo></msup><mo stretchy=\"false\">(</mo><mi>x</mi><mo stretchy=\"false\">)</mo>",
+        "<mi>sin</mi><mo>\u2061</mo><mi>x</mi><mo>\u2062</mo><mi>y</mi>",
+        "<mo stretchy=\"false\">\u2308</mo><mi>x</mi><mo stretchy=\"false\">\u2309</mo>",
+        "<mo stretchy=\"false\">\u27E8</mo><mi>u</mi><mo>,</mo><mi>v</mi><mo stretchy=\"false\">\u27E9</mo>",
+        "<mo>\u2016</mo><mi>v</mi><mo>\u2016</mo>",
+        "<msub><mi>a</mi><mn>1</mn></msub><mo>+</mo><mo>\u22EF</mo><mo>+</mo><msub><mi>a</mi><mi>n</mi></msub>",
+        "<mi>f</mi><mo>:</mo><mi>X</mi><mo>\u2192</mo><mi>Y</mi><mo>,</mo><mi>x</mi><mo>\u21A6</mo><mi>y</mi>",
+        "<mfrac><mrow><mo>\u2202</mo><mi>f</mi></mrow><mrow><mo>\u2202</mo><mi>x</mi></mrow></mfrac>",
+        "<munderover><mo>\u2211</mo><mrow><mi>i</mi><mo>=</mo><mn>1</mn></mrow><mi>\u221E</mi></munderover>"
+        "<msup><mi>i</mi><mn>2</mn></msup>",
+        "<msubsup><mo>\u222B</mo><mn>0</mn><mn>1</mn></msubsup><mi>x</mi><mspace width=\"0.167em\"></mspace>"
+        "<mi>d</mi><mi>x</mi>",
+        "<mi>x</mi><mo>\u2208</mo><mi>\u211D</mi><mo>\u2216</mo><mi>\u2124</mi>",
+        "<mi>\U0001D538</mi><mo>\u2286</mo><mi>\U0001D539</mi>",
+        "<mi>\u03B1</mi><mo>\u2248</mo><mi>\u03B2</mi><mo>\u2260</mo><mi>\u03B3</mi>",
+        "<mi>p</mi><mo>\u2227</mo><mi>q</mi><mo>\u21D2</mo><mi>r</mi>",
+        "<mi>A</mi><mo>\u2713</mo><mi>B</mi><mo>\u2605</mo><mi>C</mi>",
+        "<mo>\u25A1</mo><mi>P</mi><mo>\u2192</mo><mo>\u25C7</mo><mi>P</mi>",
+        "<mtext>if\u00A0</mtext><mi>x</mi><mo>\u2265</mo><mn>0</mn><mtext>, otherwise\u2014none</mtext>",
+        "<mi>x</mi><mo>\u2A7D</mo><mi>y</mi><mo>\u2AA1</mo><mi>z</mi>",
+        "<mi>\u210F</mi><mo>=</mo><mfrac><mi>h</mi><mrow><mn>2</mn><mi>\u03C0</mi></mrow></mfrac>",
+        "<mi>\u2135</mi><msub><mi></mi><mn>0</mn></msub><mo>&lt;</mo><msup><mn>2</mn><msub><mi>\u2135</mi><mn>0</mn></"
+        "msub></msup>",
+        "<mi>a</mi><mo>\u2295</mo><mi>b</mi><mo>\u2297</mo><mi>c</mi><mo>\u22A2</mo><mi>d</mi>",
+        "<mi>\u00E9</mi><mi>\u20AC</mi><mi>\u0101</mi><mi>\u4E2D</mi>",
+    };
+    int read = 0;
+    for (const std::string& body : formulas) {
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+        std::string qvf;
+        const std::string mathml = open + body + close;
+        if (!cml_mathml_to_qvf(mathml, qvf, ReaderSettings())) {
+            ADD_FAILURE() << "refused " << ErrorText() << ": " << body;
+            continue;
+        }
+        const std::string taken = TakenIn(qvf);
+        EXPECT_EQ(taken, "") << body << "\n" << qvf.substr(qvf.find("\\CONTENT"));
+        if (taken.empty()) ++read;
+        // Nothing became "?" without a word.
+        if (CMlWarning::GetInstance().GetRecords().empty()) {
+            EXPECT_EQ(qvf.substr(qvf.find("\\CONTENT")).find("(?)"), std::string::npos) << body;
+        }
+    }
+    std::printf("formulas of other converters: %d of %zu read\n", read, formulas.size());
     EXPECT_GE(read * 100, static_cast<int>(formulas.size()) * 95);
+}
+
+// A character that cannot go out as itself becomes "?", and the warning names it.
+TEST_F(MathMLReaderTest, EveryCharacterReplacedByAQuestionMarkIsReported) {
+    struct Case {
+        const char* mathml;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"<math><mi>\U0001F600</mi><mo>+</mo><mi>\U0001F4A9</mi></math>",
+         "A character was replaced by '?' : U+1F600 \U0001F600\nA character was replaced by '?' : U+1F4A9 "
+         "\U0001F4A9\n"},
+        {"<math><mi>\U00010400</mi></math>", "A character was replaced by '?' : U+10400 \U00010400\n"},
+        {"<math><mi>&unknownentityname;</mi></math>", ""},
+    };
+    for (const Case& c : cases) {
+        CMlError::GetInstance().Reset();
+        CMlWarning::GetInstance().Clear();
+        std::string qvf;
+        const bool read = cml_mathml_to_qvf(c.mathml, qvf, ReaderSettings());
+        if (std::string(c.warning).empty()) {
+            // An unknown entity is no well-formed XML: refused with the reason, nothing replaced silently.
+            EXPECT_FALSE(read) << c.mathml;
+            EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << c.mathml;
+            continue;
+        }
+        ASSERT_TRUE(read) << ErrorText();
+        EXPECT_EQ(CMlWarning::GetInstance().GetText(), c.warning) << c.mathml;
+        EXPECT_EQ(TakenIn(qvf), "") << c.mathml;
+    }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(LeafTest, CharactersInSixNotations) {
          ""},
         {"word class with a comma",
          Char("a,b", {}, CMlCharacter::kClassWord),
-         {"\\W(a,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"},
+         {"\\W(a\\,b)", "a,b", "<mi>a,b</mi>", " \"a,b\" ", " a,b ", "a comma b"},
          ""},
         {"TeX specials",
          Char("{%_$&#}"),
@@ -441,9 +441,10 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
          Unicode(0x2026),
          {"\\u(8230)", "%The Unicode was not converted:… U+2026\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
          "The Unicode was not converted : … U+2026\n"},
+        // Written as the double-byte character of its code (a "\\u" item would read back as "?").
         {"character not in the table",
          Unicode(0x4E00),
-         {"\\u(19968)", "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
+         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
          "The Unicode was not converted : 一 U+4E00\n"
          "The Unicode is not supported. Converted to '?' : 一 U+4E00\n"
          "The Unicode was not converted : 一 U+4E00\n"

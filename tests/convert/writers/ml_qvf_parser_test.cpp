@@ -479,7 +479,7 @@ TEST_F(QvfParserTest, StrutModes) {
         {"full strut reaches the next character only", "\\MS\\C(+)\\C(=)",
          "  CMlCharacter \"+\" variant=1 {face=0}\n  CMlCharacter \"=\" {face=0}\n"},
         {"a word passes it on", "\\MS\\W(ab)\\C(+)",
-         "  CMlCharacter \"ab\" class=1 variant=1\n  CMlCharacter \"+\" variant=1 {face=0}\n"},
+         "  CMlUnicode U+6162 variant=1\n  CMlCharacter \"+\" variant=1 {face=0}\n"},
         {"ascent and descent struts", "\\MSA\\S(187)\\MSD\\u(233)",
          "  CMlSymbol 187 variant=2 {face=0}\n  CMlUnicode U+00E9 variant=3\n"},
         {"horizontal strut 4 gives 5", "\\MSH(4)\\C(+)", "  CMlCharacter \"+\" variant=5 {face=0}\n"},
@@ -756,8 +756,10 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         std::string tree;
     };
     const Case cases[] = {
+        // Each pair of bytes is the character of that 16-bit code; a lone last byte is none (the editor
+        // refuses it).
         {"word in two-byte pieces, no formatting", "\\W[,,,,,,,2](abcde)",
-         "  CMlCharacter \"ab\" class=1\n  CMlCharacter \"cd\" class=1\n  CMlCharacter \"e\" class=1\n"},
+         "  CMlUnicode U+6162\n  CMlUnicode U+6364\n"},
         {"small Greek takes slot 3", "\\S(" + a + ")", "  CMlSymbol " + a + " {face=4}\n"},
         // The editor shows a capital as its slot sets it: upright here, not made italic.
         {"capital Greek keeps its slot's upright face", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=0}\n"},

@@ -280,6 +280,10 @@ TEST_F(TokenizerTest, AttributesGiveTheNodeWhatTheListSays) {
          0, old_point_size, 0, 0, CEQ_HAS_POINTSIZE},
         {"background ids 0 and 1 are none", "[,,,,,,,,,,1]", all, 0, 0, caller_level, old_style, 0, 0, old_point_size,
          0, 0, 0},
+        // The writer writes colours above 0 only: a colour 0 or below marked given would not read back.
+        {"colour 0 is the normal colour, not one given", "[,,,,,,,,0]", all, 0, 0, caller_level, old_style, 0, 0,
+         old_point_size, 0, 0, 0},
+        {"a colour below 0 is none", "[,,,,,,,,-3]", all, 0, 0, caller_level, old_style, 0, 0, old_point_size, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

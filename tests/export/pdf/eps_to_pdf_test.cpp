@@ -81,6 +81,25 @@ TEST(EpsToPdf, EveryCodeHasItsText) {
     EXPECT_EQ(eps2pdf_error_text(99), "Unknown Error from the PDF library.");
 }
 
+// The library's own error says what it was and what the conversion was doing: the code's text alone
+// ("Error from Haru PDF library.") names neither.
+TEST(EpsToPdf, ALibraryErrorKeepsItsNumberAndTheStepItStoppedAt) {
+    ceps2pdf converter("", "");
+    EXPECT_EQ(converter.error_detail(), "");
+    converter.set_step("loading the font file /fonts/a.ttf for A");
+    converter.library_error(0x1052, 7);
+    converter.set_step("saving the document");
+    converter.library_error(0x1015, 0);  // the first error is the one reported
+    EXPECT_EQ(converter.error(), eps2pdf_library);
+    EXPECT_EQ(converter.error_detail(),
+              "libharu error 0x1052 (detail 7) while loading the font file /fonts/a.ttf for A");
+    // A conversion starts afresh: an EPS without native data is no library error.
+    std::string pdf;
+    EXPECT_FALSE(converter.convert(pdf));
+    EXPECT_EQ(converter.error(), eps2pdf_eps_format);
+    EXPECT_EQ(converter.error_detail(), "");
+}
+
 class EpsToPdfFile : public eps_test {
 protected:
     void SetUp() override {

@@ -4,7 +4,9 @@
 // writer keeps every accent of a character.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/ceq_tree.h"
@@ -267,6 +269,82 @@ TEST_F(QvfBounds, NumberedCharactersComeBackThroughTheCodePage) {
     mystring out;
     ceqn_export_mgr::write_content(&eqn, &out);
     EXPECT_EQ(text_of(out), "\\CONTENT\r{\r\\B{\\u(8364)}\r}\r");
+}
+
+// Every byte a "\\C" item may hold reads as a character that is written so that it reads back the same;
+// the five codes the Windows-1252 code page leaves undefined have no number a "\\u" item could write,
+// and are refused, in either item, saying which character it is.
+TEST_F(QvfBounds, EveryTypedCodeReadsBackAsItselfOrIsRefusedWithItsName) {
+    auto codes_of = [](ceq* root) {
+        std::vector<int> codes;
+        for (ceq* n = root != nullptr ? root->first_child : nullptr; n != nullptr; n = n->next)
+            codes.push_back(n->subkind * 1000 + n->code);
+        return codes;
+    };
+    int undefined = 0;
+    for (int b = 5; b < 256; ++b) {
+        std::string item = "\\B{\\C(";
+        if (std::string_view("()[]{},\\").find(static_cast<char>(b)) != std::string_view::npos) item += '\\';
+        item += static_cast<char>(b);
+        item += ")}";
+        ceqn_import_mgr reader;
+        ceq* root = read_text(with_content(item), reader);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            ++undefined;
+            EXPECT_EQ(root, nullptr) << b;
+            EXPECT_EQ(reader.failure, fail_malformed_qvf) << b;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", b);
+            EXPECT_EQ(reader.failure_reason, std::string("the character ") + hex +
+                                                 " in a \\C item names no character: the Windows-1252 code page "
+                                                 "leaves it undefined");
+            ceqn_import_mgr numbered;
+            EXPECT_EQ(read_text(with_content("\\B{\\u(" + std::to_string(b) + ")}"), numbered), nullptr);
+            EXPECT_NE(numbered.failure_reason.find(std::string(hex) + " in a \\u item"), std::string::npos)
+                << numbered.failure_reason;
+            ceq_free_tree(root);
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << b << ": failure " << reader.failure;
+        const std::vector<int> first = codes_of(root);
+        const std::string written = write_read(reader, root);
+        ceqn_import_mgr again;
+        ceq* back = read_text(written, again);
+        ASSERT_NE(back, nullptr) << b << ": " << written;
+        EXPECT_EQ(codes_of(back), first) << b << ": " << written;
+        EXPECT_EQ(write_read(again, back), written) << b;
+    }
+    EXPECT_EQ(undefined, 5);
+}
+
+// Items that mark a colour given without naming one the writer writes (0, the normal colour) read as
+// items without a colour: otherwise the text written of them would read back as another equation.
+TEST_F(QvfBounds, AnItemWithColourZeroIsWrittenSoThatItReadsBackTheSame) {
+    for (const char* items : {"\\C[,,,,,,,,0,](a)", "\\S[,,,,,,,,0](187)",
+                              "\\T(35,0){\\B{\\C(b)}\\L[,,,,,,,,0,](88,1)}", "\\C[,,,,,,,,-2](a)"}) {
+        const std::string once = written(items);
+        EXPECT_EQ(written(once), once) << items;
+        EXPECT_EQ(once.find('['), std::string::npos) << items << " -> " << once;
+    }
+}
+
+// A typed "+" or "=" (as the keyboard gives them) is written as a number: a "\\C" item would read it back
+// as the symbol \\plus or \\equal, another equation than the one written.
+TEST_F(QvfBounds, TypedPlusAndEqualsReadBackTyped) {
+    ceqn eqn;
+    eqn.set_root(box_of({typed('a'), typed('+'), typed('='), typed('b'), symbol(378)}));
+    mystring out;
+    ceqn_export_mgr::write_content(&eqn, &out);
+    EXPECT_EQ(text_of(out), "\\CONTENT\r{\r\\B{\\C(a)\\u(43,61)\\C(b)\\S(378)}\r}\r");
+    ceqn_import_mgr reader;
+    ceq* root = read_text(with_content("\\B{\\C(a)\\u(43,61)\\C(b)\\S(378)}"), reader);
+    ASSERT_NE(root, nullptr);
+    std::vector<int> read;
+    for (ceq* n = root->first_child; n != nullptr; n = n->next) read.push_back(n->subkind * 1000 + n->code);
+    EXPECT_EQ(read, (std::vector<int>{'a', '+', '=', 'b', 2378}));
+    ceq_free_tree(root);
+    const std::string once = written("\\C(a)\\u(43)\\C(+)");
+    EXPECT_EQ(written(once), once);
 }
 
 TEST_F(QvfBounds, EveryAccentOfACharacterIsWritten) {

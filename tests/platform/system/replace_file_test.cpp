@@ -1,13 +1,16 @@
 #include "platform/system/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,59 @@ TEST_F(ReplaceFile, FailuresAreReportedWithTheReason) {
         EXPECT_EQ(read(target), "kept");
         EXPECT_EQ(entries(), 1u);
     }
+}
+
+// A write killed half way leaves its temporary; the next write to the same target removes it, and
+// leaves the temporaries of writers that still run and names that are not a temporary's.
+TEST_F(ReplaceFile, AWriteRemovesTheTemporariesOfKilledWriters) {
+    const fs::path target = folder / "target.svg";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // The child stops inside its write, its temporary half written, until it is killed.
+        ::close(ready[0]);
+        (void)replace_file_with(target, [&](const fs::path& temporary, std::string&) {
+            std::ofstream(temporary, std::ios::binary) << "half of it";
+            (void)!::write(ready[1], "x", 1);
+            for (;;) ::pause();
+            return true;
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    const std::string prefix = qv::platform::temporary_name_prefix(target);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(prefix + std::to_string(writer) + "-", 0), 0u) << left[0];
+
+    // Beside it: a temporary of this process (its writer runs), one whose id is this process's but
+    // whose start time is another's (the id was used again), and a name in no temporary's form.
+    const std::string own = prefix + qv::platform::temporary_owner_tag() + "abcdef";
+    const std::string reused = prefix + std::to_string(::getpid()) + "-1.abcdef";
+    const std::string foreign = prefix + "abcdef";
+    for (const std::string& name : {own, reused, foreign}) std::ofstream(folder / name) << "x";
+
+    ASSERT_TRUE(replace_file(target, "whole"));
+    EXPECT_EQ(read(target), "whole");
+    EXPECT_FALSE(fs::exists(folder / left[0]));
+    EXPECT_TRUE(fs::exists(folder / own));
+    EXPECT_FALSE(fs::exists(folder / reused));
+    EXPECT_TRUE(fs::exists(folder / foreign));
+    EXPECT_EQ(entries(), 3u);
+    // Another target's temporaries are not this write's business.
+    const fs::path other = folder / "other.svg";
+    const std::string others = qv::platform::temporary_name_prefix(other) + std::to_string(writer) + "-1.abcdef";
+    std::ofstream(folder / others) << "x";
+    ASSERT_TRUE(replace_file(target, "again"));
+    EXPECT_TRUE(fs::exists(folder / others));
 }
 
 }  // namespace
