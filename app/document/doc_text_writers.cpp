@@ -40,8 +40,7 @@ int latex_flavour(text_notation notation) {
 
 // The converter said why it failed; the user reads it in the export message.
 bool report_converter_failure() {
-    const CMlError& error = CMlError::GetInstance();
-    message_box_printf(k_export_error_format, error.GetCodeText().c_str(), error.GetMessage().c_str());
+    message_box_printf(k_export_error_format, converter_failure_text().c_str());
     return false;
 }
 
