@@ -11,6 +11,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/commands/document_dialogs.h"
+#include "app/commands/style_bar.h"
 #include "app/program_settings.h"
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
@@ -275,6 +276,8 @@ void on_font_dialog(command_context& c) {
     font_choice choice;
     if (doc.typing_mask & typing_mask_face) choice.face = doc.typing_face & (k_face_bold | k_face_italic);
     if (doc.typing_mask & typing_mask_font) choice.name = doc.typing_font_name.c_str();
+    choice.shown_name =
+        font_box_text(choice.name, style_code_of(doc.typing_style, (doc.typing_mask & typing_mask_style) != 0));
     if (doc.typing_mask & typing_mask_point_size) choice.points = doc.typing_point_size;
     if (!d->choose_font(choice)) return;
     if (!choice.name_changed && !choice.face_changed && !choice.size_changed) return;

@@ -356,6 +356,8 @@ TEST_F(Dialogs, TheFontDialogAppliesOnlyWhatWasChanged) {
     const int italic = doc_->typing_face & 2;
     run_dialog<CFontDlg1>(cmd::font_dialog, [&](CFontDlg1& d) {
         ASSERT_FALSE(d.Bold()->isChecked());
+        // The program's own face is named by the letters' style; kept, it is not applied as a face.
+        EXPECT_EQ(d.findChild<QComboBox*>("name")->currentText(), "Variable");
         d.Bold()->click();
         d.accept();
     });

@@ -3,10 +3,13 @@
 // them, placed whole on the screen, and the titles and menus say what the program does.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -15,7 +18,11 @@
 
 #include "app/commands/command_ids.h"
 #include "app/document/doc_save.h"
+#include "app/shell/detached_palettes.h"
+#include "editing/palette/palette_groups.h"
 #include "support/key_script.h"
+#include "ui/palettes/palette_bars.h"
+#include "ui/palettes/tool_float.h"
 #include "ui/view/equation_view.h"
 #include "ui_fixture.h"
 
@@ -116,6 +123,91 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     qv::app::CQuorvelixDoc* again = app.OpenDocumentFile(&path);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(qv::test::content_text(*again).find("abc"), std::string::npos) << qv::test::content_text(*again);
+}
+
+class WindowMenus : public qv::test::ui_test {};
+
+TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    // A normal start works for no other program.
+    EXPECT_FALSE(frame->windowTitle().contains("InDesign")) << frame->windowTitle().toStdString();
+    app.OpenDocumentFile(nullptr);
+    QMenu* window = nullptr;
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (top->text() == "&Window") window = top->menu();
+    }
+    ASSERT_NE(window, nullptr);
+    Q_EMIT window->aboutToShow();
+    // The Window menu ends with the open equations; choosing one brings it forward.
+    QStringList listed;
+    QAction* first = nullptr;
+    for (QAction* item : window->actions()) {
+        if (item->objectName().startsWith("window_")) {
+            listed << item->text();
+            if (first == nullptr) first = item;
+        }
+        // The windows with nothing in them yet are not offered.
+        for (const char* empty : {"C&lips Window", "C&olor Window", "&Nudge Window", "Size &Info Window"})
+            EXPECT_NE(item->text(), empty);
+    }
+    ASSERT_EQ(listed.size(), 2);
+    const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
+    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();
+    first->trigger();
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), windows[0]);
+    Q_EMIT window->aboutToShow();
+    int listed_again = 0;
+    for (QAction* item : window->actions()) listed_again += item->objectName().startsWith("window_") ? 1 : 0;
+    EXPECT_EQ(listed_again, 2);
+
+    // The pages of the preferences come later: their items are off, not promising.
+    frame->UpdateCommandStates();
+    for (int id : {cmd::define_spacing, cmd::define_size, cmd::define_style}) {
+        ASSERT_NE(frame->CommandAction(id), nullptr) << id;
+        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(WindowMenus, ACellOfATornOffGridGivesTheKeysBackToTheEquation) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    frame->Palettes()->Detached().OpenFor(k_palette_kind_template, group_fraction, QPoint(300, 300));
+    CFloatDialogBar* bar =
+        frame->Palettes()->Detached().Palette(qv::app::detached_palette_index(k_palette_kind_template, group_fraction));
+    ASSERT_NE(bar, nullptr);
+    // The click on the grid's window made it the active one.
+    bar->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(bar));
+    CToolFloat* grid = bar->Grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1).center());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frame));
+    QTRY_VERIFY(view->hasFocus());
+    const std::string before = qv::test::content_text(*doc);
+    QTest::keyClicks(QApplication::focusWidget(), "z");
+    EXPECT_NE(qv::test::content_text(*doc), before);
+}
+
+TEST_F(WindowMenus, CopyGivesATextFieldTheFormula) {
+    CQuorvelixApp& app = start({});
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    app.MainFrame()->activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, "x+1");
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("text/plain")) << data->formats().join(" ").toStdString();
+    QLineEdit field;
+    field.paste();
+    // The formula as LaTeX (its spelling is the LaTeX writer's).
+    EXPECT_TRUE(field.text().contains("x") && field.text().contains("+1")) << field.text().toStdString();
+    EXPECT_FALSE(field.text().contains("documentclass")) << field.text().toStdString();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/commands/menu_layout.h"
 #include "app/commands/speech_commands.h"
 #include "app/commands/structure_commands.h"
+#include "app/commands/style_bar.h"
 #include "app/commands/style_commands.h"
 #include "app/commands/view_activation.h"
 #include "app/commands/view_commands.h"
@@ -624,6 +625,9 @@ TEST_F(DialogCommands, TheFontDialogOpensOnWhatIsCommonAndAppliesWhatChanged) {
     run(cmd::font_dialog);
     EXPECT_GE(dialogs.font_start.face, 0) << "one face for both letters";
     EXPECT_GT(dialogs.font_start.points, 0);
+    // The letters' face is the program's own: the dialog names it by the letters' style.
+    EXPECT_TRUE(qv::app::is_program_face(dialogs.font_start.name)) << dialogs.font_start.name;
+    EXPECT_EQ(dialogs.font_start.shown_name, "Variable");
     EXPECT_EQ(content(), before) << "cancelled";
     qv::app::font_choice bold = dialogs.font_start;
     bold.face = 1;
