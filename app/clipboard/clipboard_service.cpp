@@ -6,7 +6,7 @@
 
 namespace qv::app {
 
-std::uint32_t document_clipboard_service::copy_bits() { return copy_format_bits(impexp_options().GetOptions()); }
+std::uint32_t document_clipboard_service::copy_bits() { return desktop_copy_bits(impexp_options().GetOptions()); }
 
 bool document_clipboard_service::copy(const std::string& qvf, std::uint32_t bits) {
     return copy_to_clipboard(qvf, bits);

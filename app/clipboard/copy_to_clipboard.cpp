@@ -95,6 +95,14 @@ std::uint32_t copy_format_bits(const impexp_options_t& o) {
     return bits;
 }
 
+std::uint32_t desktop_copy_bits(const impexp_options_t& options) {
+    const std::uint32_t bits = copy_format_bits(options);
+    constexpr std::uint32_t texts = clip_bits::plain_tex | clip_bits::latex | clip_bits::ams_latex |
+                                    clip_bits::mediawiki | clip_bits::bare_latex | clip_bits::mathml |
+                                    clip_bits::qvf_text | clip_bits::asciimath | clip_bits::speech | clip_bits::wolfram;
+    return (bits & texts) != 0 || options.ClipboardText == 1 ? bits : bits | clip_bits::bare_latex;
+}
+
 bool copy_to_clipboard(const std::string& qvf, std::uint32_t flags) {
     if (get_active_document() == nullptr) return false;
     ceqn equation;

@@ -31,6 +31,10 @@ inline constexpr std::uint32_t wolfram = 0x4000000;  // Mathematica text
 
 // The flag word of Copy under the import/export options.
 std::uint32_t copy_format_bits(const impexp_options_t& options);
+// Copy's flag word on this desktop: the options' word and, when the options ask for no text, the
+// formula as LaTeX without comments or native data (a person's paste into any text field gives
+// the formula, not nothing).
+std::uint32_t desktop_copy_bits(const impexp_options_t& options);
 
 // The text a Google Docs equation longer than this warns about.
 inline constexpr std::size_t k_google_docs_long_text = 200;

@@ -24,9 +24,7 @@ source refuse() { return {}; }
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 void report_import_failure(const char* notation) {
-    const CMlError& error = CMlError::GetInstance();
-    message_box_printf("Error while Importing %s!!\n%s from %s.", notation, error.GetCodeText().c_str(),
-                       error.GetMessage().c_str());
+    message_box_printf("Error while Importing %s!!\n%s.", notation, converter_failure_text().c_str());
 }
 
 // The QVF text of wrapped native characters that start at `at`; nullopt when they do not decode.

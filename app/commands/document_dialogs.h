@@ -26,6 +26,8 @@ enum class option_dialog {
 // empty name, a face or size below 0); after OK each changed flag says whether the user chose it.
 struct font_choice {
     std::string name;
+    // What the dialog shows for `name`: the program's own faces by their style (font_box_text).
+    std::string shown_name;
     int face = -1;      // bit 1 bold, bit 2 italic (the editor's face bits)
     float points = -1;  // the size in points
     bool name_changed = false;

@@ -1,6 +1,6 @@
 // The edit commands: undo and redo, the clipboard's copy, cut, paste and copy-as notations, delete
-// and select all, TeX conversion, Save Copy As, and the preferences and style-set dialogs. Clips are brought by the
-// clips bar; until then their handler tells the user so.
+// and select all, TeX conversion, Save, Save As and Save a Copy, and the preferences and style-set dialogs. Clips are
+// brought by the clips bar; until then their handler tells the user so.
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
 #include "app/commands/document_dialogs.h"
@@ -65,6 +65,10 @@ void paste(command_context& c, bool as_text) {
 void on_paste(command_context& c) { paste(c, false); }
 void on_paste_as_text(command_context& c) { paste(c, true); }
 void on_save_copy_as(command_context& c) { c.doc.OnFileSaveCopy(); }
+// Save writes where the document came from; a document without a file (or opened from a file
+// that was not read) is asked for a name, as Save As always is.
+void on_save(command_context& c) { c.doc.DoSave(c.doc.GetPathName(), true); }
+void on_save_as(command_context& c) { c.doc.DoSave(std::string(), true); }
 
 void on_preferences(command_context&) {
     if (document_dialogs* d = get_document_dialogs()) {
@@ -121,7 +125,9 @@ constexpr command_entry k_edit_commands[] = {
     {cmd::preferences, "P&references...\tCtrl+;", on_preferences, nullptr},
     {cmd::style_set, "St&yleSet...\tCtrl+E", on_style_set, nullptr},
     {cmd::close, "&Close\tCtrl+W", on_close, nullptr},
-    {cmd::save_copy_as, "Save Copy &As...", on_save_copy_as, nullptr},
+    {cmd::save, "&Save\tCtrl+S", on_save, nullptr},
+    {cmd::save_as, "Save &As...\tCtrl+Shift+S", on_save_as, nullptr},
+    {cmd::save_copy_as, "Save a Cop&y...", on_save_copy_as, nullptr},
     {cmd::print, "&Print...\tCtrl+P", on_print, nullptr},
 };
 

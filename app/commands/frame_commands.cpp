@@ -1,5 +1,7 @@
 #include "app/commands/frame_commands.h"
 
+#include <vector>
+
 namespace qv::app {
 
 namespace {
@@ -38,7 +40,17 @@ constexpr bar_reset_position k_reset_positions[] = {
 
 }  // namespace
 
-std::span<const window_menu_item> window_menu_items() { return k_window_items; }
+std::span<const window_menu_item> window_menu_items() {
+    // A bar with nothing in it is not offered.
+    static const std::vector<window_menu_item> offered = [] {
+        std::vector<window_menu_item> items;
+        for (const window_menu_item& item : k_window_items) {
+            if (!item.bar || frame_bar_has_contents(*item.bar)) items.push_back(item);
+        }
+        return items;
+    }();
+    return offered;
+}
 std::span<const palette_size_item> palette_size_items() { return k_palette_sizes; }
 std::span<const bar_reset_position> bar_reset_positions() { return k_reset_positions; }
 

@@ -11,7 +11,8 @@ constexpr menu_item sep{menu_item::separator, 0, nullptr};
 constexpr menu_item sub(const char* title) { return {menu_item::submenu, 0, title}; }
 constexpr menu_item end_sub{menu_item::end_submenu, 0, nullptr};
 
-constexpr menu_item k_file[] = {c(cmd::save_copy_as), sep, c(cmd::print), sep, c(cmd::preferences), c(cmd::style_set)};
+constexpr menu_item k_file[] = {c(cmd::save), c(cmd::save_as),     c(cmd::save_copy_as), sep, c(cmd::print),
+                                sep,          c(cmd::preferences), c(cmd::style_set)};
 
 #define QV_COPY_AS                                                                                                    \
     c(cmd::copy_as_png), c(cmd::copy_as_mathml), c(cmd::copy_as_ams_latex), c(cmd::copy_as_latex),                    \
@@ -236,8 +237,9 @@ constexpr menu_item k_popup[] = {c(cmd::undo),
 
 #undef QV_COPY_AS
 
-constexpr int k_toolbar[] = {cmd::undo,     cmd::redo,     0, cmd::cut,  cmd::copy, cmd::paste, 0, cmd::zoom_100,
-                             cmd::zoom_200, cmd::zoom_400, 0, cmd::speak};
+constexpr int k_toolbar[] = {
+    cmd::save,     0, cmd::undo, cmd::redo, 0, cmd::cut, cmd::copy, cmd::paste, 0, cmd::zoom_100, cmd::zoom_200,
+    cmd::zoom_400, 0, cmd::speak};
 
 }  // namespace
 

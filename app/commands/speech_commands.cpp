@@ -9,6 +9,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/document/doc_text_writers.h"
+#include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -26,9 +27,8 @@ bool caret_is_sub_object(const CQuorvelixDoc& d) {
 }
 
 void tell_export_error() {
-    const CMlError& error = CMlError::GetInstance();
     char text[600];
-    std::snprintf(text, sizeof text, k_export_error_format, error.GetCodeText().c_str(), error.GetMessage().c_str());
+    std::snprintf(text, sizeof text, k_export_error_format, converter_failure_text().c_str());
     qv::platform::message_box(text, "Quorvelix", qv::platform::message_buttons::ok, qv::platform::message_icon::error);
 }
 

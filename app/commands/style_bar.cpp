@@ -7,6 +7,7 @@
 #include "app/commands/style_commands.h"
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
+#include "core/tables/ceqn_tables.h"
 
 namespace qv::app {
 
@@ -63,6 +64,25 @@ const char* style_pane_text(int code) {
     return nullptr;
 }
 
+bool is_program_face(std::string_view name) {
+    if (name.empty()) return false;
+    for (int set = 0; set < ceqn_font_set_count; ++set) {
+        for (int slot = 0; slot < ceqn_font_slot_count; ++slot) {
+            if (name == ceqn_font_set_name(set, slot)) return true;
+        }
+    }
+    return false;
+}
+
+std::string font_box_text(const std::string& font_name, std::optional<int> style_code) {
+    if (!is_program_face(font_name)) return font_name;
+    const char* style = style_code ? style_pane_text(*style_code) : nullptr;
+    if (style == nullptr) return {};
+    std::string text = style;
+    text.erase(0, text.find_first_not_of('\t'));
+    return text;
+}
+
 style_bar_values style_bar_values_of(CQuorvelixDoc& doc, bool as_they_stand) {
     if (!as_they_stand) {
         doc.typing_attributes_stale = 1;
@@ -73,6 +93,7 @@ style_bar_values style_bar_values_of(CQuorvelixDoc& doc, bool as_they_stand) {
     if (doc.typing_face >= 0 && doc.typing_face <= 3) v.style_box_entry = k_style_box_face_first + doc.typing_face;
     v.point_size = doc.typing_point_size;
     v.font_name = doc.typing_font_name.c_str();
+    v.font_text = font_box_text(v.font_name, v.style_code);
     v.selection_active = doc.selection_active != 0;
     return v;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/commands/style_sets.h"
 #include "app/document/quorvelix_doc.h"
@@ -37,8 +38,17 @@ struct style_bar_values {
     std::optional<int> style_box_entry;  // the face's entry, 8 to 11
     float point_size = 0;                // 0: not uniform, the size box empty
     std::string font_name;
+    std::string font_text;  // what the font box shows for font_name (font_box_text)
     bool selection_active = false;
 };
+
+// Whether a face is one of the program's own (the faces of its built-in font sets): their names
+// are the program's and mean nothing to a person.
+bool is_program_face(std::string_view name);
+// What the font box shows for the typing font: a face of the program's own by the name of the
+// style that brings it ("Variable"; nothing when the style is not known), any other face by its
+// family name, which is the name the person chose it by.
+std::string font_box_text(const std::string& font_name, std::optional<int> style_code);
 // Reads the typing attributes afresh first unless `as_they_stand`.
 style_bar_values style_bar_values_of(CQuorvelixDoc& doc, bool as_they_stand = false);
 

@@ -11,6 +11,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/commands/document_dialogs.h"
+#include "app/commands/style_bar.h"
 #include "app/program_settings.h"
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
@@ -275,6 +276,8 @@ void on_font_dialog(command_context& c) {
     font_choice choice;
     if (doc.typing_mask & typing_mask_face) choice.face = doc.typing_face & (k_face_bold | k_face_italic);
     if (doc.typing_mask & typing_mask_font) choice.name = doc.typing_font_name.c_str();
+    choice.shown_name =
+        font_box_text(choice.name, style_code_of(doc.typing_style, (doc.typing_mask & typing_mask_style) != 0));
     if (doc.typing_mask & typing_mask_point_size) choice.points = doc.typing_point_size;
     if (!d->choose_font(choice)) return;
     if (!choice.name_changed && !choice.face_changed && !choice.size_changed) return;
@@ -301,6 +304,8 @@ void on_size_unit(command_context& c) {
     }
 }
 void preferences_sheet_not_available_yet(command_context&) { report_not_available("Equation Preferences"); }
+// The sheet's pages are not built yet: their items stay off rather than promise them.
+void update_preferences_sheet(command_context&, command_ui& ui) { ui.enabled = false; }
 
 struct auto_style {
     int id;
@@ -364,7 +369,8 @@ constexpr command_entry k_style_commands[] = {
     {cmd::face_bold, "&Bold\tCtrl+B", on_bold, update_face<k_face_bold>},
     {cmd::face_italic, "&Italic\tCtrl+Shift+I", on_italic, update_face<k_face_italic>},
     {cmd::face_bold_italic, "B&old Italic", on_bold_italic, update_face<k_face_bold | k_face_italic>},
-    {cmd::define_style, "&Define Style...\tCtrl+Shift+5", preferences_sheet_not_available_yet, nullptr},
+    {cmd::define_style, "&Define Style...\tCtrl+Shift+5", preferences_sheet_not_available_yet,
+     update_preferences_sheet},
     QV_AUTO(cmd::auto_style_function, "&Function"),
     QV_AUTO(cmd::auto_style_variable, "&Variable"),
     QV_AUTO(cmd::auto_style_number, "&Number"),
@@ -391,9 +397,9 @@ constexpr command_entry k_style_commands[] = {
     QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt\tCtrl+Shift+."),
     QV_STEP(cmd::size_minus_1, "- 1 pt\tCtrl+,"),
     QV_STEP(cmd::size_minus_tenth, "- 0.1 pt\tCtrl+Shift+,"),
-    {cmd::define_size, "&Define Size...\tCtrl+Alt+5", preferences_sheet_not_available_yet, nullptr},
+    {cmd::define_size, "&Define Size...\tCtrl+Alt+5", preferences_sheet_not_available_yet, update_preferences_sheet},
     {cmd::size_unit, "Change Si&ze Unit...", on_size_unit, nullptr},
-    {cmd::define_spacing, "Define &Spacing...\tCtrl+5", preferences_sheet_not_available_yet, nullptr},
+    {cmd::define_spacing, "Define &Spacing...\tCtrl+5", preferences_sheet_not_available_yet, update_preferences_sheet},
 };
 
 #undef QV_STYLE

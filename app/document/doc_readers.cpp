@@ -84,10 +84,7 @@ cml_import_settings_t import_settings(const impexp_options_t& options, import_no
 }
 
 std::string import_failure_text(const char* notation, const std::string& path) {
-    const CMlError& error = CMlError::GetInstance();
-    const std::string message = error.GetMessage();
-    return "Error while Importing " + std::string(notation) + "!!\n" + error.GetFailureText() + " from " +
-           (message.empty() ? path : message) + ".";
+    return "Error while Importing " + std::string(notation) + "!!\n" + converter_failure_text() + " in " + path + ".";
 }
 
 int CQuorvelixDoc::LoadPackedBlock(std::string_view block) {

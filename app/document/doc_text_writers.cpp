@@ -40,8 +40,7 @@ int latex_flavour(text_notation notation) {
 
 // The converter said why it failed; the user reads it in the export message.
 bool report_converter_failure() {
-    const CMlError& error = CMlError::GetInstance();
-    message_box_printf(k_export_error_format, error.GetCodeText().c_str(), error.GetMessage().c_str());
+    message_box_printf(k_export_error_format, converter_failure_text().c_str());
     return false;
 }
 
@@ -147,7 +146,10 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             const bool bare = flavour == 8;
             const std::string comment = bare ? std::string() : creator_comment(latex_converter_name(flavour));
             const std::string native = !bare && o.LaTeXExpQVFAnno != 0 ? wrapped_native_text(qvf) : std::string();
-            converted = cml_qvf_to_latex(qvf, text, latex_settings(o, flavour), comment, native, std::string());
+            latex_export_options_t settings = latex_settings(o, flavour);
+            // What is pasted goes into a document: the formula, never a document of its own.
+            if (target == text_target::clipboard) settings.document = 0;
+            converted = cml_qvf_to_latex(qvf, text, settings, comment, native, std::string());
             break;
         }
         case text_notation::mathml: {
@@ -158,7 +160,10 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             }
             const std::string comment = word ? std::string() : creator_comment(", MathML 2.0 converter, ");
             const std::string native = o.MathMLExpQVFAnno != 0 ? wrapped_native_text(qvf) : std::string();
-            converted = cml_qvf_to_mathml(qvf, text, mathml_settings(o), comment, native, std::string());
+            mathml_export_options_t settings = mathml_settings(o);
+            // Likewise the math element, never a page around it.
+            if (target == text_target::clipboard) settings.html_page = 0;
+            converted = cml_qvf_to_mathml(qvf, text, settings, comment, native, std::string());
             break;
         }
         case text_notation::asciimath:

@@ -30,7 +30,7 @@ enum class text_notation {
 enum class text_target { file, clipboard };
 
 inline constexpr const char* k_program_version_text = "v7.74";
-inline constexpr const char* k_export_error_format = "Error while Exporting!!\n%s from %s.";
+inline constexpr const char* k_export_error_format = "Error while Exporting!!\n%s.";
 // What a notation whose writer is not part of the program yet says.
 inline constexpr const char* k_missing_writer_format = "Cannot write %s: the %s is not available yet.";
 

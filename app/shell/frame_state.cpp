@@ -51,6 +51,27 @@ int side_or_top(int side) { return side == k_dock_side_bottom ? k_dock_side_bott
 
 const frame_bar_keys& frame_bar_keys_of(frame_bar bar) { return k_bars[static_cast<std::size_t>(bar)]; }
 
+bool frame_bar_has_contents(frame_bar bar) {
+    switch (bar) {
+        case frame_bar::clips:
+        case frame_bar::color:
+        case frame_bar::size:
+        case frame_bar::nudge:
+            return false;
+        default:
+            return true;
+    }
+}
+
+frame_rect fit_within(const frame_rect& rect, const frame_rect& area) {
+    if (area.width() <= 0 || area.height() <= 0) return rect;
+    const int width = std::clamp(rect.width(), 1, area.width());
+    const int height = std::clamp(rect.height(), 1, area.height());
+    const int left = std::clamp(rect.left, area.left, area.right - width);
+    const int top = std::clamp(rect.top, area.top, area.bottom - height);
+    return {left, top, left + width, top + height};
+}
+
 std::string format_frame_rect(const frame_rect& r) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom);

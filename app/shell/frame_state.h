@@ -33,6 +33,11 @@ struct window_placement {
 std::string format_frame_rect(const frame_rect& r);
 std::optional<frame_rect> parse_frame_rect(std::string_view text);
 
+// The rectangle moved, and made smaller where it must, to lie whole within `area` (the screen's
+// work area): a window stored on a screen that is gone, or with its title bar above the screen's
+// top, comes back whole. A rectangle already inside stays as it is.
+frame_rect fit_within(const frame_rect& rect, const frame_rect& area);
+
 // `fallback`: the rectangle of a window with no usable stored placement.
 window_placement read_window_placement(qv::platform::profile_store& store,
                                        const frame_rect& fallback = k_default_frame_rect);
@@ -53,6 +58,9 @@ enum class frame_bar {
     edit,
 };
 inline constexpr std::size_t k_frame_bar_count = 8;
+// Whether a bar has anything in it: the clips, colour, size and nudge windows are empty until
+// their contents are built, and an empty window is neither shown nor offered.
+bool frame_bar_has_contents(frame_bar bar);
 
 // The keys of one bar and their defaults; an empty key is a value the bar does not keep.
 struct frame_bar_keys {

@@ -8,6 +8,7 @@
 
 #include "app/document/active_document.h"
 #include "convert/tables/ml_entity_set.h"
+#include "convert/tree/ml_error.h"
 #include "core/base/cunit.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
@@ -133,6 +134,21 @@ qv::platform::message_answer message_box_printf(const char* format, ...) {
     std::string text = format_message(format, args);
     va_end(args);
     return qv::platform::message_box(std::move(text), std::string());
+}
+
+std::string converter_failure_text() {
+    const CMlError& error = CMlError::GetInstance();
+    std::string detail = error.GetMessage();
+    // "CMlLatex::FindMath" or "CMlQvfLtx::ReadTemplate - Template 6 not converted": the first
+    // word names the code that spoke, which means nothing to the person reading.
+    const std::size_t blank = detail.find(' ');
+    const std::string first = detail.substr(0, blank);
+    if (first.find("::") != std::string::npos || (!first.empty() && first.back() == ':')) {
+        detail = blank == std::string::npos ? std::string() : detail.substr(blank + 1);
+        if (detail.rfind("- ", 0) == 0) detail.erase(0, 2);
+    }
+    const std::string code = error.GetFailureText();
+    return detail.empty() ? code : code + ": " + detail;
 }
 
 }  // namespace qv::app

@@ -53,6 +53,11 @@ bool get_mathml_dtd_path(std::string& path);
 // Whether a font face is installed.
 bool is_font_available(const char* name);
 
+// What a converter's failure tells a person: the failure's text, then what the converter said
+// beyond it without the name of the function that said it ("Illegal Latex format: Template 6 not
+// converted"; "Illegal Latex format" when it said no more).
+std::string converter_failure_text();
+
 // Formats a message (printf rules) and shows it with an OK button; the text is never cut.
 qv::platform::message_answer message_box_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string format_message(const char* format, std::va_list args);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStatusBar>
 #include <filesystem>
 #include <fstream>
@@ -484,11 +485,13 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     auto frame = std::make_unique<CMainFrame>(store, false, hooks, nullptr, frame_kind::single_window);
     frame->ActivateFrame();
     // Where neither frame kept a placement.
-    EXPECT_EQ(frame->geometry(), QRect(10, 10, 790, 590));
+    // Where neither frame kept a placement, whole on the screen.
+    EXPECT_TRUE(frame->screen()->availableGeometry().contains(frame->frameGeometry()));
+    EXPECT_EQ(frame->size(), QSize(790, 590));
     CChildFrame* child = frame->AddChild(doc.get(), 100, {});
     doc->SetTitle("Equation");
     EXPECT_TRUE(child->isMaximized());
-    EXPECT_TRUE(frame->windowTitle().endsWith(QString(" - ") + k_main_frame_title));
+    EXPECT_TRUE(frame->windowTitle().endsWith(QString(" - ") + k_plugin_frame_title));
     for (QAction* a : frame->menuBar()->actions()) {
         if (a->menu() == nullptr) continue;
         for (QAction* item : a->menu()->actions()) EXPECT_NE(item->text(), "&Cascade");
@@ -505,7 +508,8 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     EXPECT_EQ(frame->EditBar()->SizeBox()->currentText(), "1.5 pc");
 
     EXPECT_TRUE(doc->IsModified());
-    frame->setGeometry(40, 50, 600, 400);
+    frame->resize(600, 400);
+    frame->move(40, 50);
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(m_ui.messages().empty());
     EXPECT_FALSE(doc->IsModified());

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -355,6 +356,8 @@ TEST_F(Dialogs, TheFontDialogAppliesOnlyWhatWasChanged) {
     const int italic = doc_->typing_face & 2;
     run_dialog<CFontDlg1>(cmd::font_dialog, [&](CFontDlg1& d) {
         ASSERT_FALSE(d.Bold()->isChecked());
+        // The program's own face is named by the letters' style; kept, it is not applied as a face.
+        EXPECT_EQ(d.findChild<QComboBox*>("name")->currentText(), "Variable");
         d.Bold()->click();
         d.accept();
     });
@@ -395,6 +398,14 @@ TEST_F(Dialogs, TheStyleSetDialogAppliesASetAndCancelPutsTheSettingsBack) {
     open("\\B{\\C(x)}");
     std::string folder;
     ASSERT_TRUE(qv::platform::get_stylesets_folder(folder));
+    // Without a set there is nothing to preview: the button is off, not silent.
+    run_dialog<CStyleSetDlg>(cmd::style_set, [&](CStyleSetDlg& d) {
+        ASSERT_EQ(d.List()->count(), 0);
+        QPushButton* preview = d.findChild<QPushButton*>("Preview");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_FALSE(preview->isEnabled());
+        d.reject();
+    });
     {
         qv::app::CQuorvelixDoc other;
         other.sizes[0] = cunit(cunit::unit_point, 24.0f);
@@ -405,7 +416,10 @@ TEST_F(Dialogs, TheStyleSetDialogAppliesASetAndCancelPutsTheSettingsBack) {
     run_dialog<CStyleSetDlg>(cmd::style_set, [&](CStyleSetDlg& d) {
         ASSERT_EQ(d.List()->count(), 1);
         d.List()->setCurrentRow(0);
-        d.Preview();
+        QPushButton* preview = d.findChild<QPushButton*>("Preview");
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(preview->isEnabled());
+        preview->click();
         EXPECT_FLOAT_EQ(doc_->sizes[0].value, 24.0f);
         d.reject();
     });

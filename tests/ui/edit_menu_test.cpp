@@ -117,7 +117,8 @@ TEST_F(EditMenu, TheClipboardHoldsTheFormatsTheOptionsChoose) {
         QStringList absent;
     };
     const format_case cases[] = {
-        {"native only", 0, 0, 0, 0, {k_mime_equation}, {"image/png", "image/svg+xml", "text/plain"}},
+        // Without a text of the options' choosing, the formula is the text another program pastes.
+        {"native and the formula", 0, 0, 0, 0, {k_mime_equation, "text/plain"}, {"image/png", "image/svg+xml"}},
         {"pictures and LaTeX",
          1,
          1,

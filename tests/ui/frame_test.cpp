@@ -20,14 +20,21 @@ class Frames : public qv::test::ui_test {};
 TEST_F(Frames, AFirstStartDocksTheToolBarsAndFloatsThePaletteBars) {
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
-    EXPECT_EQ(frame->geometry(), QRect(1, 1, 999, 699));
+    // The default window, title bar and all, whole on the screen (as far as the screen allows).
+    const QRect area = frame->screen()->availableGeometry();
+    const QRect outer = frame->frameGeometry();
+    EXPECT_TRUE(area.contains(outer)) << area.width() << "x" << area.height() << " " << outer.x() << "," << outer.y()
+                                      << " " << outer.width() << "x" << outer.height();
+    EXPECT_EQ(frame->size(), QSize(999, 699).boundedTo(area.size() - (outer.size() - frame->size())));
     for (frame_bar bar : {frame_bar::edit, frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item}) {
         EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible());
     }
+    // The bars whose contents are not built yet float where they will, but are not shown.
     for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
         EXPECT_TRUE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
+        EXPECT_FALSE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
     }
     EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
     EXPECT_FALSE(frame->TabBar()->isVisible());
@@ -37,11 +44,14 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     {
         CQuorvelixApp& app = start({});
         CMainFrame* frame = app.MainFrame();
-        frame->setGeometry(50, 60, 700, 500);
+        // The stored corner is the frame's (its title bar's), the size the inside's.
+        frame->resize(700, 500);
+        frame->move(50, 60);
         frame->Bar(frame_bar::symbol)->hide();
         frame->Bar(frame_bar::template_bar)->setFloating(true);
         frame->Bar(frame_bar::template_bar)->move(300, 200);
         frame->Bar(frame_bar::color)->move(420, 330);
+        frame->Bar(frame_bar::color)->show();
         frame->addDockWidget(Qt::BottomDockWidgetArea, frame->Bar(frame_bar::user_item));
         ASSERT_TRUE(close_frame(app));
     }
@@ -51,7 +61,8 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(stored_int(k_section_settings, "SShow"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "TempFloating"), 1);
     EXPECT_EQ(stored_int(k_section_settings, "Trx"), 300);
-    EXPECT_EQ(stored_int(k_section_settings, "CLx"), 420);
+    // A bar without contents keeps what was stored for it, whatever happened to its window.
+    EXPECT_EQ(stored_int(k_section_settings, "CLx"), 600);
     EXPECT_EQ(stored_int(k_section_settings, "CurPos"), qv::app::k_dock_side_bottom);
     // A bar that floats leaves its docking side as it was: here never written.
     EXPECT_EQ(stored_int(k_section_settings, "CPTemp"), -1);
@@ -59,11 +70,13 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
 
     CQuorvelixApp& again = start({});
     CMainFrame* frame = again.MainFrame();
-    EXPECT_EQ(frame->geometry(), QRect(50, 60, 700, 500));
+    EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(50, 60));
+    EXPECT_EQ(frame->size(), QSize(700, 500));
     EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
     EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
     EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(300, 200));
-    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(420, 330));
+    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    EXPECT_FALSE(frame->Bar(frame_bar::color)->isVisible());
     EXPECT_EQ(frame->dockWidgetArea(frame->Bar(frame_bar::user_item)), Qt::BottomDockWidgetArea);
 }
 
@@ -76,6 +89,18 @@ TEST_F(Frames, AMaximizedWindowOpensMaximizedAgain) {
     EXPECT_EQ(stored_int(k_section_window_size, "max"), 1);
     CQuorvelixApp& again = start({});
     EXPECT_TRUE(again.MainFrame()->isMaximized());
+}
+
+TEST_F(Frames, AWindowStoredWithItsTitleAboveTheScreenOpensWholeOnIt) {
+    {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_string(k_section_window_size, "rect", "0001 -019 0600 0400");
+    }
+    CQuorvelixApp& app = start({});
+    const QRect area = app.MainFrame()->screen()->availableGeometry();
+    const QRect outer = app.MainFrame()->frameGeometry();
+    EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y();
+    EXPECT_EQ(outer.topLeft(), QPoint(1, area.top()));
 }
 
 TEST_F(Frames, ABarStoredOffTheScreenComesBackOnIt) {

@@ -2,12 +2,16 @@
 // chosen the way a person chooses it, the grids at every scale, the user-item strip (Alt, drops,
 // its file) and the palette bars of the main frame.
 #include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QUrl>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/document/active_document.h"
@@ -164,6 +168,12 @@ TEST_F(Palettes, AQuickClickLeavesTheGridOpenAndTheNextPressClosesIt) {
     QTest::mouseMove(p, p->ButtonRect(group_root).center());
     EXPECT_EQ(p->CurrentButton(), group_root);
     EXPECT_EQ(p->Popup()->SourceButton(), group_root);
+    // A press on another group's button opens that group's grid: the click is not lost.
+    QTest::mouseClick(p, Qt::LeftButton, {}, fraction);
+    EXPECT_TRUE(p->PopupOpen());
+    EXPECT_TRUE(p->Popup()->isVisible());
+    EXPECT_EQ(p->Popup()->SourceButton(), group_fraction);
+    // A press on the open group's button closes its grid.
     QTest::mousePress(p, Qt::LeftButton, {}, fraction);
     EXPECT_FALSE(p->PopupOpen());
     EXPECT_FALSE(p->Popup()->isVisible());
@@ -185,6 +195,49 @@ TEST_F(Palettes, AQuickClickLeavesTheGridOpenAndTheNextPressClosesIt) {
     QTest::mouseMove(p, p->ButtonRect(group_sum).center());
     EXPECT_TRUE(p->Popup()->isVisible());
     EXPECT_EQ(p->Popup()->SourceButton(), group_sum);
+}
+
+TEST_F(Palettes, AnOpenGridClosesOnEscapeOnAPressElsewhereAndForADialog) {
+    CToolPalette* p = palette(k_palette_kind_template);
+    const QPoint fraction = p->ButtonRect(group_fraction).center();
+    QTest::mouseClick(p, Qt::LeftButton, {}, fraction);
+    ASSERT_TRUE(p->Popup()->isVisible());
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_frame, Qt::Key_Escape);
+    EXPECT_FALSE(p->PopupOpen());
+    EXPECT_FALSE(p->Popup()->isVisible());
+
+    QTest::mouseClick(p, Qt::LeftButton, {}, fraction);
+    ASSERT_TRUE(p->Popup()->isVisible());
+    QWidget* elsewhere = m_frame->StylePane();
+    QTest::mousePress(elsewhere, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(elsewhere, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(p->Popup()->isVisible());
+
+    QTest::mouseClick(p, Qt::LeftButton, {}, fraction);
+    ASSERT_TRUE(p->Popup()->isVisible());
+    QDialog dialog(m_frame);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(p->Popup()->isVisible());
+    dialog.hide();
+    // The grid is a tool window of the frame, not a window over every other.
+    EXPECT_FALSE(p->Popup()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(Palettes, EachButtonSaysWhatItsGroupHolds) {
+    for (int kind : {k_palette_kind_template, k_palette_kind_symbol}) {
+        CToolPalette* p = palette(kind);
+        std::set<std::string> tips;
+        for (int group = 0; group < k_palette_group_count; ++group) {
+            const QRect r = p->ButtonRect(group);
+            QHelpEvent help(QEvent::ToolTip, r.center(), p->mapToGlobal(r.center()));
+            QApplication::sendEvent(p, &help);
+            const std::string tip = QToolTip::text().toStdString();
+            EXPECT_FALSE(tip.empty()) << kind << " " << group;
+            EXPECT_TRUE(tips.insert(tip).second) << tip << " twice";
+        }
+        QToolTip::hideText();
+    }
 }
 
 // The keyboard road opens button k at x = s 33 (k + 0.5), y = 24, whatever the scale.

@@ -46,7 +46,8 @@ CFontDlg1::CFontDlg1(const qv::app::font_choice& start, QWidget* parent)
     m_name->setObjectName("name");
     m_name->setEditable(true);
     m_name->addItems(QFontDatabase::families());
-    m_name->setCurrentText(QString::fromStdString(start.name));
+    m_name->setCurrentText(QString::fromStdString(start.shown_name.empty() ? start.name : start.shown_name));
+    m_shown_name = m_name->currentText();
     m_size->setObjectName("size");
     m_size->setRange(k_size_least, k_size_most);
     m_size->setDecimals(1);
@@ -87,8 +88,9 @@ CFontDlg1::CFontDlg1(const qv::app::font_choice& start, QWidget* parent)
 
 qv::app::font_choice CFontDlg1::Choice() const {
     qv::app::font_choice c = m_start;
+    // The name shown at the start (a style's, for the program's own faces) is no face to apply.
     c.name_changed = m_name_changed && !m_name->currentText().trimmed().isEmpty() &&
-                     m_name->currentText().toStdString() != m_start.name;
+                     m_name->currentText() != m_shown_name && m_name->currentText().toStdString() != m_start.name;
     if (c.name_changed) c.name = m_name->currentText().trimmed().toStdString();
     c.face_changed = m_face_changed;
     if (c.face_changed)

@@ -25,6 +25,7 @@ public:
 
 private:
     qv::app::font_choice m_start;
+    QString m_shown_name;
     QComboBox* m_name;
     QCheckBox* m_bold;
     QCheckBox* m_italic;

@@ -88,7 +88,7 @@ CPreferenceDlg::CPreferenceDlg(qv::app::application_settings& settings, QWidget*
     auto* misc = new QGroupBox(tr("Miscellaneous"));
     auto* misc_layout = new QVBoxLayout(misc);
     add_switches(this, misc_layout, k_misc_switches);
-    misc_layout->addWidget(new QLabel(tr("(shift key while launching discards un-recoved files.)")));
+    misc_layout->addWidget(new QLabel(tr("(shift key while launching discards unrecovered files.)")));
     layout->addWidget(misc);
     layout->addWidget(new QLabel(tr("Some changes will be applied when opening a new window.")));
 

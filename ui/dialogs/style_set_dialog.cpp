@@ -52,10 +52,11 @@ CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path fo
     int needs = 0;
     for (const button_row& r : rows) {
         auto* button = new QPushButton(tr(r.text));
+        button->setObjectName(QString(r.text).remove('&').remove(' '));
         connect(button, &QPushButton::clicked, this, r.run);
         side->addWidget(button);
-        // Reassign, Rename, Delete and Make Default wait for a chosen set.
-        if (r.run != &CStyleSetDlg::New && r.run != &CStyleSetDlg::Preview) {
+        // All but New wait for a chosen set: a button that could do nothing is off.
+        if (r.run != &CStyleSetDlg::New) {
             button->setEnabled(false);
             m_needs_selection[needs++] = button;
         }
@@ -64,7 +65,7 @@ CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path fo
     row->addLayout(side);
     layout->addLayout(row);
     layout->addWidget(
-        new QLabel(tr("'Make Default' applies the selected StyleSet item to all upcomming new equation "
+        new QLabel(tr("'Make Default' applies the selected StyleSet item to all upcoming new equation "
                       "windows.")));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);

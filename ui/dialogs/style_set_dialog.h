@@ -43,7 +43,7 @@ private:
     std::string m_opened_with;
     bool m_changed = false;
     QListWidget* m_list;
-    QPushButton* m_needs_selection[4] = {};
+    QPushButton* m_needs_selection[5] = {};
 };
 
 }  // namespace qv::ui

@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/commands/style_bar.h"
@@ -41,6 +43,9 @@ constexpr int k_tab_bar_height = 75;
 // The least size of a document window.
 constexpr int k_child_least_width = 320;
 constexpr int k_child_least_height = 200;
+// Room a new window leaves right of and below its equation, so that the equation does not touch
+// the window's edge.
+constexpr int k_child_fit_room = 32;
 // The clips bar's least size: its palette's 165 pixels.
 constexpr int k_clips_least_side = 165;
 
@@ -68,7 +73,9 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     : QMainWindow(parent), m_store(store), m_hooks(std::move(hooks)), m_kind(kind), m_mdi(new QMdiArea) {
     if (m_kind == frame_kind::single_window) host_mode = false;
     setObjectName("CMainFrame");
-    setWindowTitle(host_mode ? k_host_main_frame_title : k_main_frame_title);
+    setWindowTitle(host_mode                             ? k_host_main_frame_title
+                   : m_kind == frame_kind::single_window ? k_plugin_frame_title
+                                                         : k_main_frame_title);
     setCentralWidget(m_mdi);
     m_mdi->setViewMode(QMdiArea::SubWindowView);
 
@@ -79,7 +86,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     QAction* file_open = file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
         if (m_hooks.file_open) m_hooks.file_open();
     });
-    file->addAction(tr("&Close"), QKeySequence::Close, m_mdi, &QMdiArea::closeActiveSubWindow);
+    // Ctrl+W on every desktop (the platform's own list may name Ctrl+F4 alone).
+    file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), m_mdi, &QMdiArea::closeActiveSubWindow);
     // Each window asks its own save question; a Cancel stops the closing there.
     QAction* close_all = file->addAction(tr("C&lose All"), this, [this] {
         if (m_hooks.close_all_documents) m_hooks.close_all_documents();
@@ -221,7 +229,9 @@ void CMainFrame::RestoreBarState(const qv::app::frame_bars_state& state) {
             dock->move(clamp_to_screen(s.x, s.y));
             dock->adjustSize();
         }
-        dock->setVisible(s.shown);
+        dock->setVisible(s.shown && qv::app::frame_bar_has_contents(bar));
+        // Nor does the frame's own list of bars offer an empty one.
+        dock->toggleViewAction()->setVisible(qv::app::frame_bar_has_contents(bar));
     }
 }
 
@@ -229,6 +239,8 @@ qv::app::frame_bars_state CMainFrame::BarState() const {
     qv::app::frame_bars_state state = m_restored;
     for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
         const auto bar = static_cast<frame_bar>(i);
+        // A bar kept hidden for want of contents keeps what was stored for it.
+        if (!qv::app::frame_bar_has_contents(bar)) continue;
         const QDockWidget* dock = m_bars[i];
         qv::app::frame_bar_state& s = state[bar];
         s.floating = dock->isFloating();
@@ -250,8 +262,12 @@ qv::app::frame_bars_state CMainFrame::BarState() const {
 
 qv::app::window_placement CMainFrame::Placement() const {
     qv::app::window_placement p;
+    // The window's place is where its frame (title bar included) stands; its size is the inside's,
+    // which is what the next start gives it back.
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    p.normal = {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+    const QPoint frame_offset = geometry().topLeft() - frameGeometry().topLeft();
+    const QPoint at = normal.topLeft() - frame_offset;
+    p.normal = {at.x(), at.y(), at.x() + normal.width(), at.y() + normal.height()};
     const Qt::WindowStates states = windowState();
     p.minimized = states.testFlag(Qt::WindowMinimized);
     p.maximized = states.testFlag(Qt::WindowMaximized);
@@ -266,7 +282,24 @@ void CMainFrame::ActivateFrame() {
     m_first_activation = false;
     const qv::app::window_placement p = qv::app::read_window_placement(
         m_store, m_kind == frame_kind::single_window ? k_single_window_rect : qv::app::k_default_frame_rect);
-    setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
+    // Whatever was stored (another screen, a title bar above the top), the window opens whole on
+    // this screen: its frame at the stored corner, its inside of the stored size.
+    // The corner is given as the frame's, so that the window manager puts the title bar there and
+    // not above it; the frame's borders count when the window is fitted, where they are known
+    // before the window is shown.
+    winId();
+    QWindow* native = windowHandle();
+    const QMargins borders = native != nullptr ? native->frameMargins() : QMargins();
+    const qv::app::frame_rect outer =
+        qv::app::fit_within({p.normal.left, p.normal.top, p.normal.right + borders.left() + borders.right(),
+                             p.normal.bottom + borders.top() + borders.bottom()},
+                            WorkArea());
+    resize(outer.width() - borders.left() - borders.right(), outer.height() - borders.top() - borders.bottom());
+    if (native != nullptr) {
+        native->setFramePosition(QPoint(outer.left, outer.top));
+    } else {
+        move(outer.left, outer.top);
+    }
     if (p.minimized) {
         // Shown minimized without taking the focus; restored maximized when it was.
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -276,8 +309,37 @@ void CMainFrame::ActivateFrame() {
     } else if (p.maximized) {
         showMaximized();
     } else {
+        // The window manager's frame is known once the window is shown on the screen: then the
+        // title bar and the borders go inside the work area too.
+        if (native != nullptr) native->installEventFilter(this);
+        m_fit_when_exposed = true;
         showNormal();
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (m_fit_when_exposed && watched == windowHandle() && event->type() == QEvent::Expose && isVisible()) {
+        m_fit_when_exposed = false;
+        QTimer::singleShot(0, this, [this] { KeepWholeOnScreen(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+qv::app::frame_rect CMainFrame::WorkArea() const {
+    const QScreen* place = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = place != nullptr ? place->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+void CMainFrame::KeepWholeOnScreen() {
+    if (windowState() != Qt::WindowNoState) return;
+    const QRect outer = frameGeometry();
+    const QSize decoration = outer.size() - geometry().size();
+    const qv::app::frame_rect fitted =
+        qv::app::fit_within({outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1}, WorkArea());
+    if (fitted == qv::app::frame_rect{outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1}) return;
+    resize(fitted.width() - decoration.width(), fitted.height() - decoration.height());
+    move(fitted.left, fitted.top);
 }
 
 CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks) {
@@ -285,17 +347,23 @@ CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_f
     ConnectView(child->View());
     child->setWindowIcon(windowIcon());
     m_mdi->addSubWindow(child);
+    // The window's own menu would take Ctrl+W from File Close, and Qt then runs neither: File Close
+    // is the one that closes the active window.
+    if (QMenu* system = child->systemMenu()) {
+        for (QAction* action : system->actions()) action->setShortcuts({});
+    }
     if (m_kind == frame_kind::single_window) {
         // The one document fills the frame, and the frame's title names it.
         child->setWindowFlags(Qt::FramelessWindowHint);
         child->showMaximized();
-        setWindowTitle(child->windowTitle() + " - " + k_main_frame_title);
+        setWindowTitle(child->windowTitle() + " - " + k_plugin_frame_title);
         m_mdi->setActiveSubWindow(child);
         return child;
     }
     // The window fits its equation where the area allows, and is never smaller than a small window.
     const QSize area = m_mdi->viewport()->size();
-    const QSize wanted = child->sizeHint().expandedTo(QSize(k_child_least_width, k_child_least_height));
+    const QSize wanted = (child->sizeHint() + QSize(k_child_fit_room, k_child_fit_room))
+                             .expandedTo(QSize(k_child_least_width, k_child_least_height));
     child->resize(wanted.boundedTo(area.expandedTo(QSize(k_child_least_width, k_child_least_height))));
     child->show();
     m_mdi->setActiveSubWindow(child);
@@ -410,7 +478,6 @@ void CMainFrame::BuildDocumentMenus(QMenu* file, QAction* file_end) {
 }
 
 void CMainFrame::AddCommandButtons(QToolBar* tools) {
-    tools->addSeparator();
     for (const int id : qv::app::main_toolbar_commands()) {
         if (id == 0) {
             tools->addSeparator();
@@ -440,6 +507,8 @@ void CMainFrame::ShowZoom(int percent) {
 
 void CMainFrame::UpdateCommandStates() {
     CQuorvelixView* view = ActiveView();
+    // A save gives the document a new name: its window shows it.
+    if (auto* child = qobject_cast<CChildFrame*>(m_mdi->activeSubWindow())) child->UpdateTitle();
     for (const auto& [id, action] : m_command_actions) {
         if (view == nullptr || view->GetDocument() == nullptr) {
             action->setEnabled(false);

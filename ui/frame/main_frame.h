@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "app/commands/menu_layout.h"
 #include "app/shell/frame_state.h"
@@ -28,7 +29,9 @@ namespace qv::ui {
 
 class palette_bars;
 
-inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7 for InDesign";
+inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
+// The frame that opens an equation for the page-layout plug-in says whom it works for.
+inline constexpr const char* k_plugin_frame_title = "Quorvelix Pro v7.7 for InDesign";
 inline constexpr const char* k_host_main_frame_title = "From InDesign Document: ";
 // The zoom box's entries; the tenth is the slot for any other zoom.
 inline constexpr const char* k_zoom_entries[] = {"100%", "150%", "200%",  "300%",  "400%",
@@ -97,11 +100,14 @@ public:
     // keyboard back to the equation.
     void SetZoomCombo(int percent);
     void ShowStyleName(int code);
-    void SelectFontName(const std::string& name);
+    // Selects the font's entry; a name that is not an entry (`listed` false: never one) is shown
+    // without selecting any.
+    void SelectFontName(const std::string& name, bool listed = true);
     void ShowPointSize(float points);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The document commands (kept apart from the frame's own menus and bars).
@@ -113,6 +119,8 @@ private:
     void ShowZoom(int percent);
 
     void BuildFrameMenus(QMenu* window);
+    // The Window menu ends with the open equations, to bring one forward.
+    void UpdateWindowList();
     void ConnectStyleBar();
     void OnStyleBoxChange(int index);
     void OnFontBoxChange(int index);
@@ -127,6 +135,11 @@ private:
     qv::app::CQuorvelixDoc* ActiveDocument() const;
     void FocusView();
 
+    // The screen's area for windows (less panels and docks), and the frame moved and made
+    // smaller, title bar and borders included, to lie whole within it.
+    qv::app::frame_rect WorkArea() const;
+    void KeepWholeOnScreen();
+
     void CreateBars();
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
@@ -140,11 +153,14 @@ private:
     QComboBox* m_zoom_box = nullptr;
     QLabel* m_style_pane = nullptr;
     bool m_first_activation = true;
+    bool m_fit_when_exposed = false;
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
     std::unique_ptr<palette_bars> m_palettes;
     std::map<int, QAction*> m_command_actions;
     std::map<int, QAction*> m_frame_actions;
     CEditBar* m_edit_bar = nullptr;
+    QMenu* m_window_menu = nullptr;
+    std::vector<QAction*> m_window_list;
 };
 
 }  // namespace qv::ui

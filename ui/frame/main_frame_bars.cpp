@@ -1,7 +1,9 @@
 // The main frame's bar commands (the Window menu, the palette sizes, the detached palettes) and its
 // style and status bars, which follow the active equation and apply what the user picks in them.
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <filesystem>
 
@@ -45,6 +47,8 @@ void CMainFrame::BuildFrameMenus(QMenu* window) {
         }
     }
     connect(window, &QMenu::aboutToShow, this, &CMainFrame::UpdateFrameCommandStates);
+    m_window_menu = window;
+    connect(window, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowList);
 
     QMenu* view = nullptr;
     for (QAction* top : menuBar()->actions()) {
@@ -58,6 +62,36 @@ void CMainFrame::BuildFrameMenus(QMenu* window) {
         add(sizes, item.id, item.text);
     }
     connect(sizes, &QMenu::aboutToShow, this, &CMainFrame::UpdateFrameCommandStates);
+}
+
+void CMainFrame::UpdateWindowList() {
+    if (m_window_menu == nullptr) return;
+    for (QAction* old : m_window_list) {
+        m_window_menu->removeAction(old);
+        old->deleteLater();
+    }
+    m_window_list.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    if (windows.isEmpty()) return;
+    m_window_list.push_back(m_window_menu->addSeparator());
+    // Each open equation by its title, the active one checked; the first nine with their digit.
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        QString title = window->windowTitle();
+        title.replace('&', "&&");
+        const QString text =
+            number <= 9 ? QString("&%1 %2").arg(number).arg(title) : QString("%1 %2").arg(number).arg(title);
+        QAction* action = m_window_menu->addAction(text);
+        action->setObjectName(QString("window_%1").arg(number));
+        action->setCheckable(true);
+        action->setChecked(window == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target(window);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target != nullptr) m_mdi->setActiveSubWindow(target);
+        });
+        m_window_list.push_back(action);
+    }
 }
 
 QAction* CMainFrame::FrameAction(int id) const {
@@ -174,7 +208,8 @@ void CMainFrame::UpdateStyleBar() {
     if (v.style_code) ShowStyleName(*v.style_code);
     if (v.style_box_entry) m_edit_bar->StyleBox()->setCurrentIndex(*v.style_box_entry);
     ShowPointSize(v.point_size);
-    SelectFontName(v.font_name);
+    // The program's own faces are not in the list: their style names them.
+    SelectFontName(v.font_text, !qv::app::is_program_face(v.font_name));
     if (CQuorvelixView* view = ActiveView()) ShowZoom(view->Zoom());
 }
 
@@ -187,16 +222,20 @@ void CMainFrame::ShowStyleName(int code) {
     if (const char* text = qv::app::style_pane_text(code)) m_style_pane->setText(QString::fromUtf8(text).trimmed());
 }
 
-void CMainFrame::SelectFontName(const std::string& name) {
+void CMainFrame::SelectFontName(const std::string& name, bool listed) {
     const QString wanted = QString::fromStdString(name.empty() ? std::string("  ") : name);
     QComboBox* box = m_edit_bar->FontBox();
-    for (int i = 0; i < box->count(); ++i) {
+    for (int i = 0; listed && i < box->count(); ++i) {
         if (box->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
             box->setCurrentIndex(i);
             return;
         }
     }
-    // A font this system does not have is named, but no other font's entry is selected for it.
+    // A font this system does not have (or the style that brings the program's own) is named, in
+    // the box's own colour, but no other font's entry is selected for it.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+    box->setPalette(palette);
     box->setPlaceholderText(wanted.trimmed());
     box->setCurrentIndex(-1);
 }

@@ -30,6 +30,7 @@ struct palette_group_layout {
     int columns;
     int rows;
     std::string_view tear_off_key;
+    std::string_view tip;  // what the group's button says when the pointer rests on it
 };
 
 // The grid of a group: columns and rows of cells, as the group's grid picture has them at scale 100.

@@ -1,10 +1,14 @@
 #include "ui/palettes/tool_palette.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 
 #include "app/document/active_document.h"
 #include "platform/ui_services/ui_services.h"
@@ -43,7 +47,9 @@ void draw_key(QPainter& p, const QRect& area, QChar key, double s) {
 // ---------------------------------------------------------------------------------------- popup
 
 CToolPopup::CToolPopup(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    // A tool window stays above the frame it belongs to, not above the dialogs of this or any
+    // other program.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -286,6 +292,7 @@ bool CToolPalette::SwitchPopupAt(QPoint p) {
 }
 
 void CToolPalette::ClosePopup() {
+    qApp->removeEventFilter(this);
     m_current = -1;
     m_popup_open = false;
     m_popup->hide();
@@ -347,13 +354,68 @@ void CToolPalette::mousePressEvent(QMouseEvent* event) {
     // The popups of the other palettes close.
     get_frame_bar(k_frame_bar_all & ~(m_kind == k_palette_kind_template ? k_frame_bar_template : k_frame_bar_symbol));
     if (m_popup_open) {
-        ClosePopup();
-        return;
+        // A press on another group's button opens that group; on the open one, it closes it.
+        const int button = ButtonAt(p);
+        if (button < 0 || button == m_current) {
+            ClosePopup();
+            return;
+        }
     }
     OpenAt(p);
     m_popup_time = qv::platform::ui().tick_count();
     m_hot = QRect();
     m_popup_open = true;
+    qApp->installEventFilter(this);
+}
+
+bool CToolPalette::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int button = ButtonAt(help->pos());
+        const std::string_view tip =
+            button >= 0 ? palette_layout(m_kind, m_groups[static_cast<std::size_t>(button)]).tip : std::string_view();
+        if (tip.empty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())),
+                               this, ButtonRect(button));
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool CToolPalette::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_popup_open) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                ClosePopup();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            // A press anywhere but on this palette or its grid closes the grid (and still does what
+            // it does there).
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            const bool on_palette = rect().contains(mapFromGlobal(at));
+            if (!on_palette && !InPopup(at)) ClosePopup();
+            break;
+        }
+        case QEvent::Show:
+            // A dialog coming up takes the user's attention: the grid does not stay over it.
+            if (watched != m_popup && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                static_cast<QWidget*>(watched)->isModal())
+                ClosePopup();
+            break;
+        case QEvent::ApplicationDeactivate:
+            ClosePopup();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CToolPalette::mouseReleaseEvent(QMouseEvent* event) {

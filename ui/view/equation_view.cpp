@@ -975,7 +975,11 @@ void view_bridge::repaint() {
 }
 
 void view_bridge::take_focus() {
-    if (m_view != nullptr) m_view->setFocus(Qt::OtherFocusReason);
+    if (m_view == nullptr) return;
+    // A torn-off grid is a window of its own that took the activation with the click: the keys go
+    // to the equation's window again.
+    if (QWidget* window = m_view->window(); window != QApplication::activeWindow()) window->activateWindow();
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 bool view_bridge::show_on_window() {

@@ -103,6 +103,49 @@ TEST_F(CopyToClipboard, ACopyAsLaTeXTextCarriesTheNativeDataAndTheBareFlavourNon
     EXPECT_EQ(bare.find("converter"), std::string::npos);
 }
 
+TEST_F(CopyToClipboard, OnTheDesktopCopyAlwaysGivesTheFormulaAsText) {
+    impexp_options_t o = CImportExportOptions::GetFactoryValues();
+    // Factory values: the pictures and the native data, and the bare formula as the plain text.
+    EXPECT_EQ(desktop_copy_bits(o), copy_format_bits(o) | bits::bare_latex);
+    o.ClipboardText = 1;
+    o.ClipboardTextIdx = 1;
+    EXPECT_EQ(desktop_copy_bits(o), copy_format_bits(o));
+    // The options' choice of no text at all is kept.
+    o.ClipboardTextIdx = 6;
+    EXPECT_EQ(desktop_copy_bits(o), copy_format_bits(o));
+
+    o = CImportExportOptions::GetFactoryValues();
+    o.ClipboardOLE = 0;
+    o.ClipboardWMF = 0;
+    o.ClipboardBITMAP = 0;
+    ASSERT_TRUE(copy_to_clipboard(doc_text(), desktop_copy_bits(o)));
+    const std::string text = *board_.get(k_mime_text);
+    // The formula alone, as it goes between a document's own delimiters.
+    EXPECT_NE(text.find("\\frac"), std::string::npos) << text;
+    EXPECT_EQ(text.find('$'), std::string::npos) << text;
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\documentclass"), std::string::npos) << text;
+}
+
+TEST_F(CopyToClipboard, CopyAsGivesTheFormulaNotADocumentOrAPage) {
+    const std::string qvf = doc_text();
+    impexp_options_t& options = impexp_options().m_options;
+    options.LaTeXExpDocumentClass = 1;
+    options.MathMLExpHTMLHeader = 1;
+    for (const std::uint32_t flags : {bits::latex, bits::ams_latex}) {
+        ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | flags));
+        const std::string text = *board_.get(k_mime_text);
+        EXPECT_EQ(text.find("\\documentclass"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\\begin{document}"), std::string::npos) << text;
+        EXPECT_NE(text.find('$'), std::string::npos) << text;
+    }
+    ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | bits::mathml));
+    const std::string mathml = *board_.get(k_mime_mathml);
+    EXPECT_EQ(mathml.find("<html"), std::string::npos) << mathml;
+    EXPECT_EQ(mathml.find("<body"), std::string::npos) << mathml;
+    EXPECT_NE(mathml.find("<math"), std::string::npos) << mathml;
+}
+
 // Plain TeX has no writer yet: its request fails and says so, and what was made before it is
 // still placed.
 TEST_F(CopyToClipboard, AFormatWithoutAWriterFailsAndNamesIt) {

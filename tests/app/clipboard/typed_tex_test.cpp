@@ -146,6 +146,9 @@ TEST_F(TypedTex, TexTheConverterRefusesIsReportedAndBeeps) {
     const std::string before = doc_text();
     EXPECT_FALSE(doc_.cmd_convert_tex());
     EXPECT_NE(last_message().find("Error while Importing TeX!!"), std::string::npos) << last_message();
+    // It says what is wrong, not which function of the converter found it.
+    EXPECT_NE(last_message().find("Illegal Latex format"), std::string::npos) << last_message();
+    EXPECT_EQ(last_message().find("::"), std::string::npos) << last_message();
     EXPECT_EQ(ui_.beeps().size(), 1u);
     EXPECT_EQ(doc_text(), before);
 }

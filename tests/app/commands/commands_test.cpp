@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,10 +23,12 @@
 #include "app/commands/menu_layout.h"
 #include "app/commands/speech_commands.h"
 #include "app/commands/structure_commands.h"
+#include "app/commands/style_bar.h"
 #include "app/commands/style_commands.h"
 #include "app/commands/view_activation.h"
 #include "app/commands/view_commands.h"
 #include "app/document/active_document.h"
+#include "app/document/doc_save.h"
 #include "app/document/quorvelix_doc.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -174,6 +178,51 @@ TEST_F(Commands, EveryMenuItemIsACommandWithAHandlerAndIdsAreUnique) {
         }
     }
     EXPECT_FALSE(run(12345));
+}
+
+// The keys a menu text names after its tab, as one spelling: "Shift+Ctrl+s" and "Ctrl+Shift+S" are one key.
+std::string key_of(const std::string& text) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos) return {};
+    std::string keys = text.substr(tab + 1);
+    std::transform(keys.begin(), keys.end(), keys.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= keys.size()) {
+        // "Ctrl++" names the plus key: a '+' right after a '+' is the key itself.
+        std::size_t plus = keys.find('+', start + 1);
+        if (plus == std::string::npos) plus = keys.size();
+        parts.push_back(keys.substr(start, plus - start));
+        start = plus + 1;
+    }
+    std::sort(parts.begin(), parts.end() - 1);
+    std::string joined;
+    for (const std::string& part : parts) joined += part + "+";
+    return joined;
+}
+
+TEST_F(Commands, NoTwoCommandsShareAShortcutAndSaveHasItsKeys) {
+    // Qt runs neither of two items with one key (it calls the key ambiguous), so each key names
+    // one command, whatever menu its item is in; the texts update handlers give keep the key.
+    std::map<std::string, int> owner;
+    for (const qv::app::command_entry& e : qv::app::command_map()) {
+        const std::string key = key_of(e.text);
+        if (key.empty()) continue;
+        const auto [it, first] = owner.emplace(key, e.id);
+        EXPECT_TRUE(first) << key << ": " << it->second << " and " << e.id;
+    }
+    EXPECT_EQ(owner[key_of("\tCtrl+S")], cmd::save);
+    EXPECT_EQ(owner[key_of("\tCtrl+Shift+S")], cmd::save_as);
+    std::vector<int> file_items;
+    for (const auto& menu : qv::app::document_menus()) {
+        if (std::string_view(menu.title) != "&File") continue;
+        for (const qv::app::menu_item& item : menu.items) file_items.push_back(item.id);
+    }
+    for (const int id : {cmd::save, cmd::save_as, cmd::save_copy_as}) {
+        EXPECT_NE(std::find(file_items.begin(), file_items.end(), id), file_items.end()) << id;
+    }
+    const auto bar = qv::app::main_toolbar_commands();
+    EXPECT_NE(std::find(bar.begin(), bar.end(), cmd::save), bar.end());
 }
 
 TEST_F(Commands, UndoAndRedoThroughTheMapFollowTheStacks) {
@@ -576,6 +625,9 @@ TEST_F(DialogCommands, TheFontDialogOpensOnWhatIsCommonAndAppliesWhatChanged) {
     run(cmd::font_dialog);
     EXPECT_GE(dialogs.font_start.face, 0) << "one face for both letters";
     EXPECT_GT(dialogs.font_start.points, 0);
+    // The letters' face is the program's own: the dialog names it by the letters' style.
+    EXPECT_TRUE(qv::app::is_program_face(dialogs.font_start.name)) << dialogs.font_start.name;
+    EXPECT_EQ(dialogs.font_start.shown_name, "Variable");
     EXPECT_EQ(content(), before) << "cancelled";
     qv::app::font_choice bold = dialogs.font_start;
     bold.face = 1;
@@ -758,6 +810,60 @@ TEST_F(Commands, DeactivationSavesNativeFilesOnly) {
     doc.SetPathName((dir / "off.qvf").string());
     doc.SetModifiedFlag(true);
     EXPECT_FALSE(qv::app::save_on_deactivation(doc, false));
+    std::filesystem::remove_all(dir);
+}
+
+// The file prompt of Save As: answers the path the test gives and counts the questions.
+struct answering_prompter final : qv::app::save_prompter {
+    bool prompt_save(const qv::app::CQuorvelixDoc&, bool, std::string& path, int& filter) override {
+        ++asked;
+        if (answer.empty()) return false;
+        path = answer;
+        filter = qv::app::save_native;
+        return true;
+    }
+    std::string answer;
+    int asked = 0;
+};
+
+TEST_F(Commands, SaveAsksForANameOnceAndThenWritesThereAndSaveAsAsksAgain) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qv_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    answering_prompter prompter;
+    qv::app::save_prompter* previous = qv::app::get_save_prompter();
+    qv::app::set_save_prompter(&prompter);
+    load("\\B{\\C(x)}");
+    doc.SetModifiedFlag(true);
+    // Cancelled: nothing is written and the equation stays changed.
+    run(cmd::save);
+    EXPECT_EQ(prompter.asked, 1);
+    EXPECT_TRUE(doc.IsModified());
+
+    prompter.answer = (dir / "first").string();
+    run(cmd::save);
+    EXPECT_EQ(prompter.asked, 2);
+    const std::filesystem::path first = dir / "first.qvf";
+    ASSERT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(doc.GetPathName(), first.string());
+    EXPECT_FALSE(doc.IsModified());
+
+    // The next Save writes the same file without a question.
+    step("type y");
+    doc.SetModifiedFlag(true);
+    run(cmd::save);
+    EXPECT_EQ(prompter.asked, 2);
+    EXPECT_FALSE(doc.IsModified());
+    qv::app::CQuorvelixDoc reread;
+    EXPECT_EQ(reread.OnOpenDocument(first.string()), qv::app::open_result::loaded);
+    EXPECT_EQ(qv::test::content_text(reread), content());
+    EXPECT_NE(content().find('y'), std::string::npos);
+
+    prompter.answer = (dir / "second.qvf").string();
+    run(cmd::save_as);
+    EXPECT_EQ(prompter.asked, 3);
+    EXPECT_TRUE(std::filesystem::exists(dir / "second.qvf"));
+    EXPECT_EQ(doc.GetPathName(), (dir / "second.qvf").string());
+    qv::app::set_save_prompter(previous);
     std::filesystem::remove_all(dir);
 }
 

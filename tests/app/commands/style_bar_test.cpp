@@ -103,6 +103,28 @@ TEST(StyleBar, StyleCodesAndPaneTexts) {
     for (int code = 11; code <= 18; ++code) EXPECT_EQ(style_pane_text(code), nullptr) << code;
 }
 
+TEST(StyleBar, TheFontBoxNamesTheProgramsFacesByTheirStyle) {
+    struct font_case {
+        const char* font;
+        std::optional<int> style_code;
+        const char* shown;
+    };
+    const font_case cases[] = {
+        {"REVizeruvOdi", 0, "Math Default"},
+        {"VAVizovarUvoZavez", 3, "L.C. Greek"},
+        {"REVizeruvOdi", 2, "Variable"},
+        {"REVizeruvOdi", 19, "Multi Styles"},
+        {"REVizeruvOdi", std::nullopt, ""},
+        // A face the person chose keeps its family name, whatever the style.
+        {"DejaVu Sans", 2, "DejaVu Sans"},
+        {"Times New Roman", 7, "Times New Roman"},
+        {"", 0, ""},
+    };
+    for (const font_case& c : cases) EXPECT_EQ(font_box_text(c.font, c.style_code), c.shown) << c.font;
+    EXPECT_TRUE(is_program_face("QVRelation"));
+    EXPECT_FALSE(is_program_face("Liberation Serif"));
+}
+
 TEST(StyleBar, ZoomEntries) {
     const int presets[] = {100, 150, 200, 300, 400, 600, 800, 1600, 3200};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(zoom_entry_of(presets[i]), i);

@@ -103,4 +103,29 @@ TEST(FrameState, ColourBarPositionIsWrittenOnlyWhileItFloats) {
     EXPECT_EQ(store->get_int(k_section_settings, "SzBx", -1), 670);
 }
 
+TEST(FrameState, AWindowIsFittedWholeIntoTheWorkArea) {
+    const frame_rect area{0, 24, 1280, 1024};
+    struct fit_case {
+        const char* what;
+        frame_rect stored, expected;
+    };
+    const fit_case cases[] = {
+        {"inside stays", {50, 60, 750, 560}, {50, 60, 750, 560}},
+        {"title bar above the top", {1, -19, 1000, 680}, {1, 24, 1000, 723}},
+        {"off the right and bottom", {900, 800, 1500, 1200}, {680, 624, 1280, 1024}},
+        {"larger than the screen", {-8, -8, 1928, 1088}, {0, 24, 1280, 1024}},
+        {"on a screen that is gone", {3000, 2000, 3800, 2600}, {480, 424, 1280, 1024}},
+    };
+    for (const fit_case& c : cases) EXPECT_EQ(fit_within(c.stored, area), c.expected) << c.what;
+}
+
+TEST(FrameState, OnlyBarsWithContentsAreOffered) {
+    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
+        EXPECT_FALSE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
+    }
+    for (frame_bar bar : {frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item, frame_bar::edit}) {
+        EXPECT_TRUE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,213 @@
+// The window as a person meets it on Qt's offscreen platform: every key of the menus and bars runs
+// one item (Ctrl+S saves, Ctrl+W closes), a first start shows only windows that have something in
+// them, placed whole on the screen, and the titles and menus say what the program does.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <map>
+
+#include "app/commands/command_ids.h"
+#include "app/document/doc_save.h"
+#include "app/shell/detached_palettes.h"
+#include "editing/palette/palette_groups.h"
+#include "support/key_script.h"
+#include "ui/palettes/palette_bars.h"
+#include "ui/palettes/tool_float.h"
+#include "ui/view/equation_view.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+namespace cmd = qv::app::cmd;
+using qv::app::frame_bar;
+
+// Every action a key can reach in the main window: its menus (with their sub-menus), its bars and
+// the document windows' own menus.
+QList<QAction*> reachable_actions(CMainFrame& frame) {
+    QList<QAction*> found;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            if (found.contains(action)) continue;
+            found.push_back(action);
+            if (action->menu() != nullptr) walk(action->menu()->actions());
+        }
+    };
+    walk(frame.menuBar()->actions());
+    for (QToolBar* bar : frame.findChildren<QToolBar*>()) walk(bar->actions());
+    for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) {
+        walk(window->actions());
+        if (window->systemMenu() != nullptr) walk(window->systemMenu()->actions());
+    }
+    walk(frame.actions());
+    return found;
+}
+
+class recording_prompter final : public qv::app::save_prompter {
+public:
+    bool prompt_save(const qv::app::CQuorvelixDoc&, bool, std::string& path, int& filter) override {
+        ++asked;
+        path = answer;
+        filter = qv::app::save_native;
+        return !answer.empty();
+    }
+    std::string answer;
+    int asked = 0;
+};
+
+class WindowKeys : public qv::test::ui_test {};
+
+TEST_F(WindowKeys, NoTwoItemsShareAKey) {
+    CQuorvelixApp& app = start({});
+    app.OpenDocumentFile(nullptr);
+    std::map<QString, QString> owner;
+    for (QAction* action : reachable_actions(*app.MainFrame())) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString name = key.toString(QKeySequence::PortableText);
+            const auto [it, first] = owner.emplace(name, action->text());
+            EXPECT_TRUE(first) << name.toStdString() << ": " << it->second.toStdString() << " and "
+                               << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(owner[QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::PortableText)], "&Save");
+    EXPECT_EQ(owner[QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::PortableText)],
+              "Save &As...");
+    EXPECT_EQ(owner[QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::PortableText)], "&Close");
+}
+
+TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    recording_prompter prompter;
+    prompter.answer = (m_folder / "typed").string();
+    qv::app::save_prompter* previous = qv::app::get_save_prompter();
+    qv::app::set_save_prompter(&prompter);
+    frame->activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, "ab");
+    ASSERT_TRUE(doc->IsModified());
+
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    const std::filesystem::path saved = m_folder / "typed.qvf";
+    EXPECT_EQ(prompter.asked, 1);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(doc->IsModified());
+    // The window is named after the file it was saved as.
+    EXPECT_EQ(app.FrameOf(doc)->windowTitle(), "typed.qvf");
+
+    // Saved again without a question; then closed without one, since nothing changed.
+    QTest::keyClicks(view, "c");
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.asked, 1);
+    EXPECT_FALSE(doc->IsModified());
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(m_ui.messages().size(), 0u);
+    qv::app::set_save_prompter(previous);
+
+    // Reopened, the file holds what was typed.
+    const std::string path = saved.string();
+    qv::app::CQuorvelixDoc* again = app.OpenDocumentFile(&path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(qv::test::content_text(*again).find("abc"), std::string::npos) << qv::test::content_text(*again);
+}
+
+class WindowMenus : public qv::test::ui_test {};
+
+TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    // A normal start works for no other program.
+    EXPECT_FALSE(frame->windowTitle().contains("InDesign")) << frame->windowTitle().toStdString();
+    app.OpenDocumentFile(nullptr);
+    QMenu* window = nullptr;
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (top->text() == "&Window") window = top->menu();
+    }
+    ASSERT_NE(window, nullptr);
+    Q_EMIT window->aboutToShow();
+    // The Window menu ends with the open equations; choosing one brings it forward.
+    QStringList listed;
+    QAction* first = nullptr;
+    for (QAction* item : window->actions()) {
+        if (item->objectName().startsWith("window_")) {
+            listed << item->text();
+            if (first == nullptr) first = item;
+        }
+        // The windows with nothing in them yet are not offered.
+        for (const char* empty : {"C&lips Window", "C&olor Window", "&Nudge Window", "Size &Info Window"})
+            EXPECT_NE(item->text(), empty);
+    }
+    ASSERT_EQ(listed.size(), 2);
+    const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
+    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();
+    first->trigger();
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), windows[0]);
+    Q_EMIT window->aboutToShow();
+    int listed_again = 0;
+    for (QAction* item : window->actions()) listed_again += item->objectName().startsWith("window_") ? 1 : 0;
+    EXPECT_EQ(listed_again, 2);
+
+    // The pages of the preferences come later: their items are off, not promising.
+    frame->UpdateCommandStates();
+    for (int id : {cmd::define_spacing, cmd::define_size, cmd::define_style}) {
+        ASSERT_NE(frame->CommandAction(id), nullptr) << id;
+        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(WindowMenus, ACellOfATornOffGridGivesTheKeysBackToTheEquation) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    frame->Palettes()->Detached().OpenFor(k_palette_kind_template, group_fraction, QPoint(300, 300));
+    CFloatDialogBar* bar =
+        frame->Palettes()->Detached().Palette(qv::app::detached_palette_index(k_palette_kind_template, group_fraction));
+    ASSERT_NE(bar, nullptr);
+    // The click on the grid's window made it the active one.
+    bar->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(bar));
+    CToolFloat* grid = bar->Grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1).center());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frame));
+    QTRY_VERIFY(view->hasFocus());
+    const std::string before = qv::test::content_text(*doc);
+    QTest::keyClicks(QApplication::focusWidget(), "z");
+    EXPECT_NE(qv::test::content_text(*doc), before);
+}
+
+TEST_F(WindowMenus, CopyGivesATextFieldTheFormula) {
+    CQuorvelixApp& app = start({});
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    app.MainFrame()->activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, "x+1");
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("text/plain")) << data->formats().join(" ").toStdString();
+    QLineEdit field;
+    field.paste();
+    // The formula as LaTeX (its spelling is the LaTeX writer's).
+    EXPECT_TRUE(field.text().contains("x") && field.text().contains("+1")) << field.text().toStdString();
+    EXPECT_FALSE(field.text().contains("documentclass")) << field.text().toStdString();
+}
+
+}  // namespace
