@@ -444,7 +444,8 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
         // Written as the double-byte character of its code (a "\\u" item would read back as "?").
         {"character not in the table",
          Unicode(0x4E00),
-         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
+         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "",
+          ""},
          "The Unicode was not converted : 一 U+4E00\n"
          "The Unicode is not supported. Converted to '?' : 一 U+4E00\n"
          "The Unicode was not converted : 一 U+4E00\n"
