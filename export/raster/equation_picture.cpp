@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
@@ -26,18 +27,26 @@ constexpr format_row k_format_names[] = {
     {"wmf", picture_format::wmf},
 };
 
+// The widest and highest picture an icon holds (its directory gives each side in one byte).
+constexpr int k_icon_max_side = 255;
+
 // JPEG pictures of equations are written at the best quality: the ink is thin and sharp.
 constexpr int k_jpeg_export_quality = 100;
 
-// Encodes the picture through the image class at `bits` (-1: 24 bits).
+// The image class's own JPEG quality, and the zoom at which a pixel is a point.
+constexpr int k_codec_jpeg_quality = 75;
+constexpr double k_full_zoom = 100.0;
+
+// Encodes the picture through the image class at `bits` (-1: 24 bits), declaring `dpi`.
 bool encode(const qv::platform::bitmap& picture, int bits, int type, std::string& out, std::string& error,
-            int quality = 75) {
+            int quality = k_codec_jpeg_quality, double dpi = k_dib_screen_resolution) {
     CDibImage image(picture, bits);
     if (!image.IsValid()) {
         error = "the picture cannot be made";
         return false;
     }
     image.SetJpegQuality(quality);
+    image.SetResolution(dpi);
     if (!image.Save(out, type)) {
         error = image.GetError();
         return false;
@@ -98,7 +107,7 @@ bool export_png(const qv::platform::bitmap& picture, std::string_view data, cons
                 std::string& out, std::string& error) {
     std::string plain;
     if (!encode(picture, -1, dib_png, plain, error)) return false;
-    if (!options.png_white_background && !make_png_alpha_from_luminance(plain, options.png_resolution) &&
+    if (!options.png_white_background && !make_png_alpha_from_luminance(plain, options.png_resolution, options.zoom) &&
         !make_png_white_transparent(plain)) {
         error = "the PNG picture's background cannot be made transparent";
         return false;
@@ -146,8 +155,18 @@ bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture
         case picture_format::png:
             return export_png(picture, wrapped, options, bytes, error);
         case picture_format::tiff:
-            return encode(picture, -1, dib_tiff, bytes, error);
+            // Drawn at the zoom: as many more pixels an inch make the equation's own size.
+            return encode(picture, -1, dib_tiff, bytes, error, k_codec_jpeg_quality,
+                          k_dib_screen_resolution * options.zoom / k_full_zoom);
         case picture_format::ico:
+            if (picture.width() > k_icon_max_side || picture.height() > k_icon_max_side) {
+                // The codec's own refusal says only that it cannot; the user needs the limit and the size.
+                error = "Can't save this image as icon: an icon holds at most " + std::to_string(k_icon_max_side) +
+                        " x " + std::to_string(k_icon_max_side) + " pixels, and the equation is drawn " +
+                        std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
+                        " (a smaller zoom draws it smaller)";
+                return false;
+            }
             return encode(picture, 8, dib_ico, bytes, error);
         case picture_format::emf:
         case picture_format::wmf:

@@ -174,8 +174,8 @@ TEST_F(EquationPicture, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     EXPECT_EQ(left, (std::vector<fs::path>{"kept.png"}));
 }
 
-// Pillow opens every raster picture with the size of our render and close to its pixels (of a PNG
-// its colours: the alpha its luminance gave is looked at in PngAlpha).
+// Pillow opens every raster picture with the size of our render and close to its pixels (a PNG as it
+// shows on a white page: its transparent edges give back the render's greys).
 TEST_F(EquationPicture, PillowReadsEveryRasterPictureAsOurRender) {
     const std::string python = "/usr/bin/python3";
     if (!fs::exists(python) || run_program({python, "-c", "import PIL"}).status != 0) {
@@ -191,6 +191,9 @@ for path in sys.argv[2:]:
     image = Image.open(path)
     image.load()
     kind = image.format
+    if image.mode == 'RGBA':
+        # A transparent picture as it shows placed on a white page.
+        image = Image.alpha_composite(Image.new('RGBA', image.size, 'white'), image)
     image = image.convert('RGB')
     if image.size != reference.size:
         print(path, 'size', image.size, reference.size)
