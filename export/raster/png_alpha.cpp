@@ -142,6 +142,42 @@ bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom) {
     return true;
 }
 
+bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out) {
+    if (!picture.is_valid()) return false;
+    constexpr std::size_t k_channels = 4;
+    const auto width = static_cast<png_uint_32>(picture.width());
+    const auto height = static_cast<png_uint_32>(picture.height());
+    // One row at a time: the picture is not held a second time (hundreds of megabytes at 3200 %).
+    std::vector<unsigned char> row_bytes(k_channels * width);
+    png_writer w;
+    if (!w.ok()) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (const int ppm = png_pixels_per_metre(dpi, zoom); ppm > 0)
+        png_set_pHYs(w.png, w.info, static_cast<png_uint_32>(ppm), static_cast<png_uint_32>(ppm), PNG_RESOLUTION_METER);
+    png_write_info(w.png, w.info);
+    picture.flush();
+    for (png_uint_32 y = 0; y < height; ++y) {
+        unsigned char* px = row_bytes.data();
+        const std::uint32_t* row = picture.row(static_cast<int>(y));
+        for (png_uint_32 x = 0; x < width; ++x, px += k_channels) {
+            const auto c = qv::platform::rgb_color::from_pixel(row[x]);
+            const int alpha = png_alpha_from_luminance(c.red, c.green, c.blue);
+            const bool ink = alpha == 255;
+            px[0] = ink ? c.red : 0;
+            px[1] = ink ? c.green : 0;
+            px[2] = ink ? c.blue : 0;
+            px[3] = static_cast<unsigned char>(alpha);
+        }
+        png_write_row(w.png, row_bytes.data());
+    }
+    png_write_end(w.png, w.info);
+    if (w.bytes.empty()) return false;
+    out = std::move(w.bytes);
+    return true;
+}
+
 bool make_png_white_transparent(std::string& png) {
     png_picture p;
     if (!read_picture(png, false, p) || (p.colour & PNG_COLOR_MASK_ALPHA) != 0) return false;

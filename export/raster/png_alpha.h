@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/draw/bitmap.h"
+
 // Resolutions (dots per inch) stamped into a picture; others stamp none.
 inline constexpr int k_png_min_resolution = 36;
 inline constexpr int k_png_max_resolution = 1200;
@@ -29,6 +31,11 @@ int png_pixels_per_metre(int dpi, int zoom = 100);
 // drawn and leaves no light fringe on a dark background. False (and `png` unchanged) when the
 // bytes cannot be read or written as PNG.
 bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom = 100);
+// The PNG of a drawn picture with that alpha straight from its pixels (as the rewrite above gives
+// the picture's 24-bit PNG, without encoding and decoding it first: at the largest zooms those took
+// most of an export's time). False when the picture cannot be encoded.
+bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out);
+
 // Rewrites `png` with white declared transparent in the tRNS form of its colour type. False (and
 // `png` unchanged) for bytes that are no PNG or an image that has an alpha channel already.
 bool make_png_white_transparent(std::string& png);

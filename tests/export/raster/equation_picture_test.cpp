@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,31 @@ TEST_F(EquationPicture, FormatsByExtension) {
     EXPECT_EQ(picture_format_named("wmf"), picture_format::wmf);
     EXPECT_EQ(picture_format_named("eps"), std::nullopt);
     EXPECT_FALSE(picture_format_carries_native(picture_format::ico));
+}
+
+// What an icon cannot hold is refused before the equation is drawn: at 3200 % the largest example
+// took seconds to draw (and a quarter of a gigabyte) only to be refused afterwards. The TIFF
+// declares the resolution of its zoom, so that it is placed at the equation's size.
+TEST_F(EquationPicture, AnIconTooLargeIsRefusedBeforeDrawingAndATiffDeclaresItsZoom) {
+    auto eqn = load(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "templates.qvf");
+    picture_options largest;
+    largest.zoom = 3200;
+    std::string bytes, error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(write_equation_picture(*eqn, picture_format::ico, largest, bytes, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(error.find("an icon holds at most 255 x 255 pixels, and the equation at this zoom is larger"),
+              std::string::npos)
+        << error;
+    picture_options doubled;
+    doubled.zoom = 200;
+    ASSERT_TRUE(write_equation_picture(*eqn, picture_format::tiff, doubled, bytes, error)) << error;
+    const std::string tiffinfo = find_program("tiffinfo");
+    if (tiffinfo.empty()) GTEST_SKIP() << "tiffinfo is not installed (Debian package libtiff-tools)";
+    const fs::path tiff = dir_ / "doubled.tif";
+    std::ofstream(tiff, std::ios::binary) << bytes;
+    const auto info = run_program({tiffinfo, tiff.string()});
+    EXPECT_NE(info.out.find("Resolution: 144, 144 pixels/inch"), std::string::npos) << info.out;
 }
 
 // A file that cannot be written is reported, and no partial file is left under the target's name.

@@ -122,6 +122,26 @@ TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
     EXPECT_EQ(decode(unstamped).ppm, 0u);
 }
 
+// A drawn picture encoded with its alpha at once gives what the rewrite of its 24-bit PNG gives.
+TEST(PngAlpha, ADrawnPictureIsEncodedWithItsAlphaAtOnce) {
+    qv::platform::bitmap picture(4, 2);
+    const qv::platform::rgb_color colours[] = {
+        qv::platform::rgb_white, qv::platform::rgb_black, {200, 200, 200}, {255, 0, 0}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) picture.set_pixel(x, y, colours[x]);
+    std::string png;
+    ASSERT_TRUE(png_with_alpha_from_luminance(picture, 72, 200, png));
+    const decoded d = decode(png);
+    EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
+    const std::vector<unsigned char> row{0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 55, 255, 0, 0, 255};
+    std::vector<unsigned char> both = row;
+    both.insert(both.end(), row.begin(), row.end());
+    EXPECT_EQ(d.pixels, both);
+    EXPECT_EQ(d.ppm, 5669u);
+    std::string none;
+    EXPECT_FALSE(png_with_alpha_from_luminance(qv::platform::bitmap(), 72, 100, none));
+}
+
 // Palette and grey pictures keep their pixels; a palette picture keeps its palette.
 TEST(PngAlpha, PaletteAndGreyPicturesKeepTheirPixels) {
     const std::vector<png_color> palette{{255, 255, 255}, {0, 0, 0}, {9, 8, 7}};
