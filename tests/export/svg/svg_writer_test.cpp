@@ -121,6 +121,19 @@ TEST_F(SvgWriter, TheRootCarriesTheViewBoxAndTheEquationsOwnSize) {
     EXPECT_NE(svg.find("pt\" height=\""), std::string::npos);
 }
 
+// The transparent text of a symbol is the character it means, not its code in the product's face
+// (π is "r" in the Greek face, ∪ "5" and ± "I" in the binary-operator face).
+TEST_F(SvgWriter, ASymbolsTextIsTheCharacterItMeans) {
+    const std::string svg = write(svg_qvf_of_content("\\S(376)\\S(147)\\S(379)\\S(227)"));
+    for (const char* meaning : {">&#960;</text>", ">&#8746;</text>", ">&#177;</text>", ">&#8734;</text>"})
+        EXPECT_NE(svg.find(meaning), std::string::npos) << meaning << "\n" << svg;
+    for (const char* code : {">r</text>", ">5</text>", ">I</text>"})
+        EXPECT_EQ(svg.find(code), std::string::npos) << code;
+    EXPECT_EQ(svg_symbol_meaning(379), 0xB1u);
+    EXPECT_EQ(svg_symbol_meaning(-1), 0u);
+    EXPECT_EQ(svg_symbol_meaning(100000), 0u);
+}
+
 TEST_F(SvgWriter, WithoutTheHeaderOptionTheTextBeginsWithTheRoot) {
     options().SVGExportXMLHeader = 0;
     EXPECT_EQ(write(svg_qvf_of_content("\\C(x)")).rfind("<svg xmlns=", 0), 0u);
