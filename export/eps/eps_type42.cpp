@@ -4,7 +4,6 @@
 #include <array>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_text.h"
