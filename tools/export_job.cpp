@@ -1,6 +1,7 @@
 #include "export_job.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn.h"
@@ -76,10 +77,21 @@ int run_export(const tool_args& args) {
     // --to names the format whatever the file is called; else the extension does.
     const std::string* to = args.value("--to");
     const std::string wanted = to != nullptr ? *to : out == "-" ? std::string("eps") : file_extension(out);
-    if (format_named(wanted) == nullptr) {
+    const tool_format* format = format_named(wanted);
+    if (format == nullptr) {
         tool_error("export: cannot export to %s (known: %s)",
                    wanted.empty() ? "a file without an extension" : wanted.c_str(), format_names().c_str());
         return k_status_usage;
+    }
+    // A file named as one picture format holding another opens as neither: --to may name the format
+    // of a file whose extension names none (or the same one under its other spelling).
+    if (to != nullptr && out != "-") {
+        const tool_format* named = format_named(file_extension(out));
+        if (named != nullptr && std::string_view(named->name) != format->name) {
+            tool_error("export: %s names a %s, but --to asks for a %s: give the file the extension .%s", out.c_str(),
+                       named->name, format->name, format->extension);
+            return k_status_usage;
+        }
     }
 
     qv::platform::profile_store& settings = qv::platform::profile();
@@ -98,10 +110,8 @@ int run_export(const tool_args& args) {
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
     if (wanted == "svg") {
-        svg_write_context context;
-        context.export_rate = zoom;
         std::string svg;
-        if (!svg_write(&eqn, svg, context)) {
+        if (!svg_write(&eqn, svg)) {
             tool_error("%s cannot be written as SVG", input_label(name).c_str());
             return k_status_failed;
         }

@@ -8,7 +8,8 @@
 
 inline constexpr tool_option k_export_options[] = {
     {"--to", 't', "FORMAT",
-     "eps, pdf, png, jpg, gif, bmp, tif, ico, emf or wmf (default: as the output's extension says)"},
+     "eps, pdf, svg, png, jpg, gif, bmp, tif, ico, emf or wmf (default: as the output's extension says; a\n"
+     "file named as another picture format is refused)"},
     {"--zoom", 0, "PERCENT",
      "draw raster pictures, metafiles and EPS previews at PERCENT % (10 to 3200; default the ExportRate "
      "setting, 200)"},
@@ -17,13 +18,13 @@ inline constexpr tool_option k_export_options[] = {
 
 inline constexpr tool_command k_export_command = {
     "export",
-    "FILE.qvf [OUT.{eps,pdf,png,jpg,gif,bmp,tif,ico,emf,wmf}]",
+    "FILE.qvf [OUT.{eps,pdf,svg,png,jpg,gif,bmp,tif,ico,emf,wmf}]",
     1,
     2,
     k_export_options,
     "write an equation as a picture that carries the equation (\"open\" reads it back)",
-    "An EPS picture names the product faces; a PostScript interpreter finds them in the font folder\n"
-    "(Ghostscript: -sFONTPATH=FOLDER). With the EPSIncludeTIFF option (on unless the options say\n"
+    "An EPS picture carries the product faces it uses (Type 42 fonts), so that any PostScript\n"
+    "interpreter draws it alike. With the EPSIncludeTIFF option (on unless the options say\n"
     "otherwise) it is a DOS binary EPS with a TIFF preview drawn at --zoom, at least 200 %.\n"
     "Raster pictures and metafiles are drawn at --zoom; TIFF and\n"
     "icon pictures carry no equation, and an icon is at most 255 pixels wide and high. An old picture\n"

@@ -44,7 +44,12 @@ std::string command_names() {
 
 // Runs the command the arguments name.
 int run(int argc, char** argv) {
-    const std::string_view first = argc > 1 ? argv[1] : "--help";
+    if (argc < 2) {
+        // Nothing asked is a mistake of the command line: the usage goes where errors go.
+        print_program_help(k_commands, stderr);
+        return k_status_usage;
+    }
+    const std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         const tool_command* command = argc > 2 && first == "help" ? find_command(argv[2]) : nullptr;
         if (command != nullptr) {

@@ -33,9 +33,7 @@ bool png_picture(ceqn& equation, const std::string&, std::string& bytes) {
 }
 
 bool svg_picture(ceqn& equation, const std::string&, std::string& bytes) {
-    svg_write_context context;
-    context.export_rate = get_picture_options(qv::platform::profile(), true).zoom;
-    if (svg_write(&equation, bytes, context)) return true;
+    if (svg_write(&equation, bytes)) return true;
     message_box_printf("Cannot put the equation on the clipboard as an SVG picture: it cannot be drawn.");
     return false;
 }

@@ -136,10 +136,8 @@ bool write_picture(CQuorvelixDoc& doc, const std::filesystem::path& temporary, s
 }
 
 bool write_svg(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
-    svg_write_context context;
-    context.export_rate = get_export_rate(qv::platform::profile());
     std::string svg;
-    if (!svg_write(&doc, svg, context)) {
+    if (!svg_write(&doc, svg)) {
         reason = "the SVG of this equation could not be generated";
         return false;
     }

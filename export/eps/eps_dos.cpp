@@ -49,9 +49,11 @@ std::string eps_dos_header(std::uint32_t postscript_length, std::uint32_t metafi
     const auto header = static_cast<std::uint32_t>(k_dos_eps_header_bytes);
     put_u32(h, header + metafile_length + tiff_length);
     put_u32(h, postscript_length);
-    put_u32(h, header);
+    // A preview that is not there has offset 0 as well as length 0: readers take a non-zero offset
+    // for a section to read.
+    put_u32(h, metafile_length == 0 ? 0 : header);
     put_u32(h, metafile_length);
-    put_u32(h, header + metafile_length);
+    put_u32(h, tiff_length == 0 ? 0 : header + metafile_length);
     put_u32(h, tiff_length);
     put_u32(h, k_no_checksum);
     return h;

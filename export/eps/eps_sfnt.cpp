@@ -412,10 +412,8 @@ std::vector<std::uint32_t> sfnt_font_offsets(const sfnt_file& file, std::size_t 
     return offsets;
 }
 
-namespace {
-
-// Character -> glyph index of the best Unicode cmap subtable (format 12 before format 4).
-std::vector<std::pair<std::uint32_t, std::uint16_t>> unicode_cmap(const sfnt_file& file, std::uint32_t font_offset) {
+std::vector<std::pair<std::uint32_t, std::uint16_t>> sfnt_unicode_cmap(const sfnt_file& file,
+                                                                       std::uint32_t font_offset) {
     std::vector<std::pair<std::uint32_t, std::uint16_t>> map;
     std::uint32_t length = 0;
     const auto at = file.table(font_offset, "cmap", &length);
@@ -478,8 +476,7 @@ std::vector<std::pair<std::uint32_t, std::uint16_t>> unicode_cmap(const sfnt_fil
     return map;
 }
 
-// Glyph index -> name of a 'post' table of format 2; empty for other formats.
-std::vector<std::string> post_names(const sfnt_file& file, std::uint32_t font_offset) {
+std::vector<std::string> sfnt_post_names(const sfnt_file& file, std::uint32_t font_offset) {
     std::vector<std::string> names;
     const auto at = file.table(font_offset, "post", nullptr);
     if (!at || file.u32(*at) != 0x00020000u) return names;
@@ -506,13 +503,11 @@ std::vector<std::string> post_names(const sfnt_file& file, std::uint32_t font_of
     return names;
 }
 
-}  // namespace
-
 std::unordered_map<std::uint32_t, std::string> sfnt_unicode_glyph_names(const sfnt_file& file,
                                                                         std::uint32_t font_offset) {
     std::unordered_map<std::uint32_t, std::string> out;
-    const std::vector<std::string> names = post_names(file, font_offset);
-    for (const auto& [c, glyph] : unicode_cmap(file, font_offset)) {
+    const std::vector<std::string> names = sfnt_post_names(file, font_offset);
+    for (const auto& [c, glyph] : sfnt_unicode_cmap(file, font_offset)) {
         if (glyph < names.size() && !names[glyph].empty() && names[glyph] != ".notdef")
             out.emplace(c, names[glyph]);
         else

@@ -47,6 +47,13 @@ std::vector<epsf_fontinfo_t> sfnt_read_names(const sfnt_file& file, std::uint32_
 // offset array of a collection ("ttcf").
 std::vector<std::uint32_t> sfnt_font_offsets(const sfnt_file& file, std::size_t max_fonts);
 
+// Character -> glyph index of the best Unicode cmap subtable (format 12 before format 4), in the
+// subtable's order.
+std::vector<std::pair<std::uint32_t, std::uint16_t>> sfnt_unicode_cmap(const sfnt_file& file,
+                                                                       std::uint32_t font_offset);
+// Glyph index -> name of a 'post' table of format 2; empty for other formats.
+std::vector<std::string> sfnt_post_names(const sfnt_file& file, std::uint32_t font_offset);
+
 // Unicode character -> glyph name of one font: the names of its 'post' table (format 2) for the
 // glyphs its Unicode cmap maps to, "uniXXXX" where the table names none.
 std::unordered_map<std::uint32_t, std::string> sfnt_unicode_glyph_names(const sfnt_file& file,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <new>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "export/eps/eps_body.h"
 #include "export/eps/eps_color.h"
 #include "export/eps/eps_text.h"
+#include "export/eps/eps_type42.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
@@ -145,7 +147,14 @@ void write_header(eps_writer_state& w, const header_geometry& g, std::string& ou
         baseline = (r - u.top + k_box_slack) * k + m.top + g.baseline_shift;
     }
     append_line(out, "%!PS-Adobe-3.0 EPSF-3.0");
+    // Whole points that enclose the exact box (readers take the box as integers), then the exact box.
     out.append("%%BoundingBox: ");
+    for (const double v : {std::floor(llx), std::floor(lly), std::ceil(urx), std::ceil(ury)}) {
+        if (out.back() != ' ') out.push_back(' ');
+        eps_append_int(out, static_cast<long>(v));
+    }
+    out.push_back('\r');
+    out.append("%%HiResBoundingBox: ");
     eps_append_numbers(out, {llx, lly, urx, ury});
     out.push_back('\r');
     out.append("%%Creator: Quorvelix Pro Win ").append(k_eps_creator_version).push_back('\r');
@@ -259,6 +268,8 @@ bool eps_write(ceqn* eqn, std::string& out, std::string& body, const eps_write_c
         g.minimal = w.options.EPSUseMinBoundingBox != 0;
         out.reserve(body.size() + 8192);
         write_header(w, g, out, context.mathml_allowed);
+        // The product's faces are installed nowhere but here: the picture carries those it names.
+        eps_append_product_fonts(out, w.document_fonts);
 
         // The background goes under the body; its operators may need blocks of their own.
         std::string background;

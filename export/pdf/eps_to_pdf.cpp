@@ -815,7 +815,7 @@ struct ceps2pdf::impl {
         bool good = true;
         bool in_fonts = false;
         double llx = 0, lly = 0, urx = 0, ury = 0;
-        bool have_box = false;
+        bool have_box = false, have_exact_box = false;
         page_w = HPDF_Page_GetWidth(page);
         page_h = HPDF_Page_GetHeight(page);
         ty = page_h;
@@ -860,8 +860,11 @@ struct ceps2pdf::impl {
                     good = false;
                     return false;
                 }
-            } else if (key == "%%BoundingBox:") {
+            } else if (key == "%%BoundingBox:" || key == "%%HiResBoundingBox:") {
+                // The exact box makes the page when there is one; the whole-point box otherwise.
                 in_fonts = false;
+                const bool exact = key == "%%HiResBoundingBox:";
+                if (have_exact_box && !exact) return true;
                 have_box = eps_tokenize(rest, tokens) && tokens.size() == 4 &&
                            std::all_of(tokens.begin(), tokens.end(),
                                        [](const eps_token& t) { return t.type == eps_token::kind::number; });
@@ -872,6 +875,7 @@ struct ceps2pdf::impl {
                     ury = tokens[3].value;
                     have_box = urx >= llx && ury >= lly;
                 }
+                have_exact_box = exact && have_box;
             } else if (key == "%%Dimensions:") {
                 in_fonts = false;
             } else if (key == "%%EndComments") {

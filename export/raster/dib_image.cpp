@@ -64,6 +64,7 @@ void CDibImage::Reset() {
     type_ = -1;
     transparent_ = -1;
     jpeg_quality_ = 75;
+    resolution_ = k_dib_screen_resolution;
     icon_index_ = 0;
     icon_count_ = 0;
     gif_delay_ = 0;
@@ -278,8 +279,10 @@ bool CDibImage::Load(std::string_view bytes, int type) {
         return false;
     }
     const int quality = jpeg_quality_;
+    const double resolution = resolution_;
     *this = std::move(fresh);
     jpeg_quality_ = quality;
+    resolution_ = resolution;
     type_ = type;
     error_.clear();
     return true;

@@ -37,6 +37,8 @@ struct dib_header {
     std::uint32_t biClrImportant = 0;
 };
 inline constexpr std::size_t k_dib_header_bytes = 40;
+// The resolution of a picture drawn at 100 %: one pixel a point.
+inline constexpr double k_dib_screen_resolution = 72.0;
 
 // Largest block an image makes (header, palette and rows): a file that states more is refused.
 inline constexpr std::uint64_t k_dib_max_block_bytes = std::uint64_t{256} << 20;
@@ -94,6 +96,9 @@ public:
 
     int TransparentIndex() const { return transparent_; }
     void SetTransparentIndex(int index) { transparent_ = index; }
+    // Dots per inch the encoders declare (TIFF): the size a picture is placed at.
+    double Resolution() const { return resolution_; }
+    void SetResolution(double dpi) { resolution_ = dpi; }
     int JpegQuality() const { return jpeg_quality_; }
     void SetJpegQuality(int quality) { jpeg_quality_ = quality; }
     // Which image of an icon or TIFF file Load takes (0: the first).
@@ -122,6 +127,7 @@ private:
     int type_ = -1;
     int transparent_ = -1;
     int jpeg_quality_ = 75;
+    double resolution_ = k_dib_screen_resolution;
     int icon_index_ = 0;
     int icon_count_ = 0;
     int gif_delay_ = 0;

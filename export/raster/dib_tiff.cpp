@@ -95,8 +95,8 @@ bool dib_write_tiff(CDibImage& image, std::string& bytes) {
         TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0f);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0f);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.Resolution()));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.Resolution()));
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0u);
         std::vector<std::uint16_t> red, green, blue;
         if (samples == 1) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
@@ -26,18 +27,33 @@ constexpr format_row k_format_names[] = {
     {"wmf", picture_format::wmf},
 };
 
+// The widest and highest picture an icon holds (its directory gives each side in one byte).
+constexpr int k_icon_max_side = 255;
+
+// The codec's own refusal says only that it cannot; the user needs the limit and the size drawn.
+std::string icon_limit_text(const std::string& drawn) {
+    return "Can't save this image as icon: an icon holds at most " + std::to_string(k_icon_max_side) + " x " +
+           std::to_string(k_icon_max_side) + " pixels, and the equation at this zoom is " + drawn +
+           " (a smaller zoom draws it smaller)";
+}
+
 // JPEG pictures of equations are written at the best quality: the ink is thin and sharp.
 constexpr int k_jpeg_export_quality = 100;
 
-// Encodes the picture through the image class at `bits` (-1: 24 bits).
+// The image class's own JPEG quality, and the zoom at which a pixel is a point.
+constexpr int k_codec_jpeg_quality = 75;
+constexpr double k_full_zoom = 100.0;
+
+// Encodes the picture through the image class at `bits` (-1: 24 bits), declaring `dpi`.
 bool encode(const qv::platform::bitmap& picture, int bits, int type, std::string& out, std::string& error,
-            int quality = 75) {
+            int quality = k_codec_jpeg_quality, double dpi = k_dib_screen_resolution) {
     CDibImage image(picture, bits);
     if (!image.IsValid()) {
         error = "the picture cannot be made";
         return false;
     }
     image.SetJpegQuality(quality);
+    image.SetResolution(dpi);
     if (!image.Save(out, type)) {
         error = image.GetError();
         return false;
@@ -97,9 +113,13 @@ bool export_gif(const qv::platform::bitmap& picture, std::string_view data, std:
 bool export_png(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
                 std::string& out, std::string& error) {
     std::string plain;
-    if (!encode(picture, -1, dib_png, plain, error)) return false;
-    if (!options.png_white_background && !make_png_alpha_from_luminance(plain, options.png_resolution) &&
-        !make_png_white_transparent(plain)) {
+    // The background made transparent as the picture is encoded (at the largest zooms, encoding it
+    // first and rewriting the PNG took most of an export's time); where that fails, the 24-bit
+    // picture rewritten with white declared transparent.
+    const bool transparent = !options.png_white_background &&
+                             png_with_alpha_from_luminance(picture, options.png_resolution, options.zoom, plain);
+    if (!transparent && !encode(picture, -1, dib_png, plain, error)) return false;
+    if (!transparent && !options.png_white_background && !make_png_white_transparent(plain)) {
         error = "the PNG picture's background cannot be made transparent";
         return false;
     }
@@ -146,8 +166,14 @@ bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture
         case picture_format::png:
             return export_png(picture, wrapped, options, bytes, error);
         case picture_format::tiff:
-            return encode(picture, -1, dib_tiff, bytes, error);
+            // Drawn at the zoom: as many more pixels an inch make the equation's own size.
+            return encode(picture, -1, dib_tiff, bytes, error, k_codec_jpeg_quality,
+                          k_dib_screen_resolution * options.zoom / k_full_zoom);
         case picture_format::ico:
+            if (picture.width() > k_icon_max_side || picture.height() > k_icon_max_side) {
+                error = icon_limit_text(std::to_string(picture.width()) + " x " + std::to_string(picture.height()));
+                return false;
+            }
             return encode(picture, 8, dib_ico, bytes, error);
         case picture_format::emf:
         case picture_format::wmf:
@@ -171,11 +197,15 @@ bool write_equation_picture(ceqn& eqn, picture_format format, const picture_opti
     const std::uint32_t old_scale = eqn.scale;
     qv::platform::bitmap picture;
     render_refusal why = render_refusal::none;
-    const bool drawn = render_equation(eqn, options.zoom, picture, &why);
+    // An icon's limit is known before drawing: a picture larger is refused without being drawn.
+    const bool icon = format == picture_format::ico;
+    const bool drawn = render_equation(eqn, options.zoom, picture, &why, nullptr,
+                                       icon ? k_icon_max_side : qv::platform::max_bitmap_side);
     eqn.scale = old_scale;
     if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
     if (!drawn) {
-        error = render_refusal_text(why);
+        error = icon && why == render_refusal::picture_too_large ? icon_limit_text("larger")
+                                                                 : std::string(render_refusal_text(why));
         return false;
     }
     return write_drawn_picture(eqn, picture, format, options, bytes, error);

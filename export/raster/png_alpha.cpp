@@ -19,6 +19,8 @@ constexpr double k_grey_high = 1.15;
 constexpr int k_opaque_grey = 128;
 constexpr double k_near_grey_alpha_limit = 127;
 constexpr double k_metres_per_inch = 0.0254;
+// The zoom at which a pixel is a point.
+constexpr double k_full_zoom = 100.0;
 
 bool within(double value, double of) { return value >= k_grey_low * of && value <= k_grey_high * of; }
 
@@ -108,30 +110,71 @@ bool write_picture(png_picture& p, int ppm, std::string& out) {
 int png_alpha_from_luminance(int red, int green, int blue) {
     const double lum = 0.30 * red + 0.59 * green + 0.11 * blue;
     const double t = std::min(255.0, k_alpha_gain * (255.0 - lum));
-    if (red == green && green == blue) return red <= k_opaque_grey ? 255 : static_cast<int>(t);
-    if (within(red, green) && within(green, blue) && within(blue, red) && t < k_near_grey_alpha_limit)
-        return static_cast<int>(t);
+    // Which pixels are the ink's anti-aliased edge goes by t; their alpha is their coverage.
+    const int coverage = std::clamp(static_cast<int>(255.0 - lum), 0, 255);
+    if (red == green && green == blue) return red <= k_opaque_grey ? 255 : coverage;
+    if (within(red, green) && within(green, blue) && within(blue, red) && t < k_near_grey_alpha_limit) return coverage;
     return 255;
 }
 
-int png_pixels_per_metre(int dpi) {
-    if (dpi < k_png_min_resolution || dpi > k_png_max_resolution) return 0;
-    return static_cast<int>(std::lround(static_cast<float>(dpi / k_metres_per_inch)));
+int png_pixels_per_metre(int dpi, int zoom) {
+    if (dpi < k_png_min_resolution || dpi > k_png_max_resolution || zoom <= 0) return 0;
+    return static_cast<int>(std::lround(static_cast<float>(dpi * (zoom / k_full_zoom) / k_metres_per_inch)));
 }
 
-bool make_png_alpha_from_luminance(std::string& png, int dpi) {
+bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom) {
     png_picture p;
     if (!read_picture(png, true, p)) return false;
     if (p.colour == PNG_COLOR_TYPE_RGB_ALPHA && p.depth == 8) {
         for (png_uint_32 y = 0; y < p.height; ++y) {
             unsigned char* px = p.rows[y];
-            for (png_uint_32 x = 0; x < p.width; ++x, px += 4)
+            for (png_uint_32 x = 0; x < p.width; ++x, px += 4) {
                 px[3] = static_cast<unsigned char>(png_alpha_from_luminance(px[0], px[1], px[2]));
+                // A partly covered pixel is black ink, not a lighter grey: over a dark background
+                // its grey would show as a light fringe.
+                if (px[3] != 255) px[0] = px[1] = px[2] = 0;
+            }
         }
     }
     std::string out;
-    if (!write_picture(p, png_pixels_per_metre(dpi), out)) return false;
+    if (!write_picture(p, png_pixels_per_metre(dpi, zoom), out)) return false;
     png = std::move(out);
+    return true;
+}
+
+bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out) {
+    if (!picture.is_valid()) return false;
+    constexpr std::size_t k_channels = 4;
+    const auto width = static_cast<png_uint_32>(picture.width());
+    const auto height = static_cast<png_uint_32>(picture.height());
+    // One row at a time: the picture is not held a second time (hundreds of megabytes at 3200 %).
+    std::vector<unsigned char> row_bytes(k_channels * width);
+    png_writer w;
+    if (!w.ok()) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (const int ppm = png_pixels_per_metre(dpi, zoom); ppm > 0)
+        png_set_pHYs(w.png, w.info, static_cast<png_uint_32>(ppm), static_cast<png_uint_32>(ppm), PNG_RESOLUTION_METER);
+    png_write_info(w.png, w.info);
+    picture.flush();
+    for (png_uint_32 y = 0; y < height; ++y) {
+        unsigned char* px = row_bytes.data();
+        const std::uint32_t* row = picture.row(static_cast<int>(y));
+        for (png_uint_32 x = 0; x < width; ++x, px += k_channels) {
+            const auto c = qv::platform::rgb_color::from_pixel(row[x]);
+            const int alpha = png_alpha_from_luminance(c.red, c.green, c.blue);
+            const bool ink = alpha == 255;
+            px[0] = ink ? c.red : 0;
+            px[1] = ink ? c.green : 0;
+            px[2] = ink ? c.blue : 0;
+            px[3] = static_cast<unsigned char>(alpha);
+        }
+        png_write_row(w.png, row_bytes.data());
+    }
+    png_write_end(w.png, w.info);
+    if (w.bytes.empty()) return false;
+    out = std::move(w.bytes);
     return true;
 }
 

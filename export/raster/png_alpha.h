@@ -8,21 +8,34 @@
 
 #include <string>
 
+#include "platform/draw/bitmap.h"
+
 // Resolutions (dots per inch) stamped into a picture; others stamp none.
 inline constexpr int k_png_min_resolution = 36;
 inline constexpr int k_png_max_resolution = 1200;
 inline constexpr int k_png_default_resolution = 72;
 
 // The alpha a pixel of that colour gets: black and dark grey opaque, white transparent, light and
-// near greys partly transparent, colours opaque.
+// near greys partly transparent (255 less their lightness: the share of black ink over white that
+// they are), colours opaque.
 int png_alpha_from_luminance(int red, int green, int blue);
-// Pixels per metre for a resolution in dots per inch; 0 outside the stamped range.
-int png_pixels_per_metre(int dpi);
+// Pixels per metre for a resolution in dots per inch of a picture drawn at `zoom` percent (the
+// resolution is that of the equation at 100 %: drawn at 200 % it has twice the pixels an inch); 0
+// when the resolution lies outside the stamped range.
+int png_pixels_per_metre(int dpi, int zoom = 100);
 
 // Rewrites `png` with RGB pixels given an alpha channel from their luminance (RGBA pixels get
 // theirs recomputed; palette and grey images keep their pixels) and, for a resolution in range, a
-// pHYs chunk. False (and `png` unchanged) when the bytes cannot be read or written as PNG.
-bool make_png_alpha_from_luminance(std::string& png, int dpi);
+// pHYs chunk for a picture drawn at `zoom` percent. A pixel made partly transparent is the ink's
+// black with the alpha of its coverage (255 less its lightness), so that it shows over white as
+// drawn and leaves no light fringe on a dark background. False (and `png` unchanged) when the
+// bytes cannot be read or written as PNG.
+bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom = 100);
+// The PNG of a drawn picture with that alpha straight from its pixels (as the rewrite above gives
+// the picture's 24-bit PNG, without encoding and decoding it first: at the largest zooms those took
+// most of an export's time). False when the picture cannot be encoded.
+bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out);
+
 // Rewrites `png` with white declared transparent in the tRNS form of its colour type. False (and
 // `png` unchanged) for bytes that are no PNG or an image that has an alpha channel already.
 bool make_png_white_transparent(std::string& png);

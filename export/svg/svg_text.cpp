@@ -4,13 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "convert/tables/ml_table_rows.h"
 #include "core/base/mychar.h"
 #include "core/model/ceq.h"
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_layout.h"
+#include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/body/export_layout.h"
 #include "export/svg/svg_figures.h"
@@ -221,9 +224,15 @@ void close_text(svg_writer_state& w, unsigned value) {
 double char_x(const epsf_t& r, const ceq& n) { return n.extent.left + r.rect.left - n.cell.origin_x; }
 double char_y(const epsf_t& r, const ceq& n) { return n.extent.bottom + r.rect.top + n.cell.glyph_box().top + 1; }
 
-void node_glyph(svg_writer_state& w, const ceq& n, double x, double y, unsigned code) {
+void node_glyph(svg_writer_state& w, const ceq& n, double x, double y, unsigned code, std::uint32_t meaning = 0) {
     svg_write_glyph(w, x, y, code, name_of(w.eqn.font_name_ref(&n)), w.eqn.font_size_pt_for_node(&n),
-                    w.eqn.face_for_node(&n), n.color);
+                    w.eqn.face_for_node(&n), n.color, meaning);
+}
+
+// A character that may stand in a text element: not a control character, a surrogate or a
+// non-character.
+bool text_character(std::uint32_t c) {
+    return c >= k_first_xml_char && (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
 }  // namespace
@@ -239,12 +248,29 @@ unsigned svg_char_value(std::string_view font_name, unsigned code) {
 }
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
-                     int face, std::int32_t color) {
+                     int face, std::int32_t color, std::uint32_t meaning) {
     const svg_number xs(x * svg_writer_state::k_points), ys(y * svg_writer_state::k_points);
     const glyph_font& font = glyph_font_of(w, font_name, size_pt);
     const bool drawn = w.embed_glyphs && place_outline(w, font_name, face, code, font.em, font.em, xs, ys, color);
     open_text(w, font, xs, ys, face, color, drawn);
-    close_text(w, char_value(font.product, code));
+    close_text(w, meaning != 0 && text_character(meaning) ? meaning : char_value(font.product, code));
+}
+
+std::uint32_t svg_symbol_meaning(std::int32_t symbol) {
+    // The converters' table, by symbol: the preferred row's character, else the first row's.
+    static const std::vector<std::uint32_t> meanings = [] {
+        std::vector<std::uint32_t> m(ceqn_symbol_count, 0);
+        std::vector<bool> preferred(ceqn_symbol_count, false);
+        for (const CMlSymbolRow& row : cml_symbol_table()) {
+            if (row.id < 0 || row.id >= ceqn_symbol_count || row.unicode <= 0) continue;
+            const auto at = static_cast<std::size_t>(row.id);
+            if (m[at] != 0 && (preferred[at] || row.preferred != 1)) continue;
+            m[at] = static_cast<std::uint32_t>(row.unicode);
+            preferred[at] = row.preferred == 1;
+        }
+        return m;
+    }();
+    return symbol >= 0 && symbol < ceqn_symbol_count ? meanings[static_cast<std::size_t>(symbol)] : 0;
 }
 
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
@@ -297,8 +323,11 @@ void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
 }
 
 void svg_write_symbol_chars(svg_writer_state& w, const epsf_t* first) {
-    for_each_epsf(first,
-                  [&](const epsf_t& r, const ceq& n) { node_glyph(w, n, char_x(r, n), char_y(r, n), n.cell.code); });
+    // The text is what the symbol means, not the code its glyph has in the product's face (π is "p"
+    // there, ∪ "5").
+    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
+        node_glyph(w, n, char_x(r, n), char_y(r, n), n.cell.code, svg_symbol_meaning(n.code));
+    });
 }
 
 void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {

@@ -21,8 +21,12 @@ inline constexpr std::size_t k_svg_glyph_fonts_kept = 16;
 std::size_t svg_glyph_fonts_kept_count();
 
 // One glyph with its origin at (x, y), layout units; size in points; face bits 1 bold, 2 italic.
+// Its text is `meaning` when that is not 0 (the character a symbol stands for), else the character of
+// its code.
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
-                     int face, std::int32_t color);
+                     int face, std::int32_t color, std::uint32_t meaning = 0);
+// The character a built-in symbol stands for (as the converters write it), 0 when it names none.
+std::uint32_t svg_symbol_meaning(std::int32_t symbol);
 // One glyph scaled horizontally and vertically so that its ink fills `box` (layout units).
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
                             std::uint8_t code, std::int32_t color);

@@ -22,7 +22,6 @@ namespace {
 // Slack around the drawing (layout units) besides the margins, in the view box and the background.
 constexpr int k_box_slack = 3;
 constexpr int k_background_slack = 6;
-constexpr double k_percent = 100.0;
 // Room the document takes besides the native block and the drawing, and what a drawing record takes
 // at most, for sizing the text once.
 constexpr std::size_t k_document_frame = 1024;
@@ -80,13 +79,12 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     const double y0 = (u.top - k_box_slack) * k - m.top;
     const double x1 = (u.right + k_box_slack) * k + m.right;
     const double y1 = (u.bottom + k_box_slack) * k + m.bottom;
-    const double rate = context.export_rate / k_percent;
 
     if (w.options.SVGExportXMLHeader != 0) text.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     text.append("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
     append_fixed_attr(text, "viewBox", {x0, y0, x1 - x0, y1 - y0});
-    append_fixed_attr(text, "width", {rate * (x1 - x0)}, "pt");
-    append_fixed_attr(text, "height", {rate * (y1 - y0)}, "pt");
+    append_fixed_attr(text, "width", {x1 - x0}, "pt");
+    append_fixed_attr(text, "height", {y1 - y0}, "pt");
     text.push_back('>');
     if (w.indent) text.append("\n  ");
     // The wrapped block's characters never hold "--" or "<", so the comment holds it as it is.

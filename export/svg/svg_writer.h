@@ -13,10 +13,10 @@
 
 class ceqn;
 
-// What only the caller knows: the "ExportRate" setting (percent) and, when it has made it already
-// (a save that writes several pictures of one equation), the wrapped native block of the equation.
+// What only the caller knows: when it has made it already (a save that writes several pictures of
+// one equation), the wrapped native block of the equation. The picture declares the equation's own
+// size, whatever zoom raster pictures are drawn at: placed in a page it is as large as the equation.
 struct svg_write_context {
-    int export_rate = 200;
     const std::string* native_block = nullptr;
 };
 

@@ -74,9 +74,10 @@ struct pixel_box {
     pixel_box moved(long long dx, long long dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
 };
 
-bool fits(const pixel_box& b) {
-    return b.width() >= 1 && b.height() >= 1 && b.width() <= qv::platform::max_bitmap_side &&
-           b.height() <= qv::platform::max_bitmap_side && b.width() * b.height() <= k_render_max_pixels;
+bool fits(const pixel_box& b, int max_side) {
+    const long long side = std::min(max_side, qv::platform::max_bitmap_side);
+    return b.width() >= 1 && b.height() >= 1 && b.width() <= side && b.height() <= side &&
+           b.width() * b.height() <= k_render_max_pixels;
 }
 
 // Paints the equation into a new picture covering `area` of the layout's coordinates, on its
@@ -134,7 +135,7 @@ const char* render_refusal_text(render_refusal why) {
     return "unknown reason";
 }
 
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why, myrect* frame) {
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why, myrect* frame, int max_side) {
     render_refusal ignored = render_refusal::none;
     render_refusal& reason = why != nullptr ? *why : ignored;
     reason = render_refusal::none;
@@ -170,12 +171,25 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
     // more the larger the zoom: the equation is painted once with room around it, and the picture
     // then holds whatever ink that painting put down, with the margin around it.
     pixel_box want{left, top, right, bottom};
+    const auto framed_of = [](const pixel_box& b) {
+        return pixel_box{b.left - k_render_margin, b.top - k_render_margin, b.right + k_render_margin,
+                         b.bottom + k_render_margin};
+    };
+    // What the layout alone already makes too large is refused before anything is painted: painting
+    // it first costs seconds and hundreds of megabytes at the largest zooms.
+    if (!fits(framed_of(want), max_side)) {
+        reason = render_refusal::picture_too_large;
+        return false;
+    }
+    qv::platform::bitmap scratch;
+    pixel_box scratch_box;
     int room = k_render_margin + zoom / k_render_room_per_pixel + k_render_least_room;
     for (int attempt = 0; attempt < k_render_room_attempts; ++attempt) {
-        const pixel_box scratch_box{left - room, top - room, right + room, bottom + room};
-        if (!fits(scratch_box)) break;
-        qv::platform::bitmap scratch;
-        if (!paint(eqn, scratch_box, background, scratch)) break;
+        scratch_box = {left - room, top - room, right + room, bottom + room};
+        if (!fits(scratch_box, qv::platform::max_bitmap_side) || !paint(eqn, scratch_box, background, scratch)) {
+            scratch = qv::platform::bitmap();
+            break;
+        }
         const pixel_box ink = ink_of(scratch, background);
         if (ink.empty()) break;
         const bool at_edge =
@@ -187,14 +201,27 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
         want = want.united(ink.moved(scratch_box.left, scratch_box.top));
         break;
     }
-    const pixel_box framed{want.left - k_render_margin, want.top - k_render_margin, want.right + k_render_margin,
-                           want.bottom + k_render_margin};
-    if (!fits(framed)) {
+    const pixel_box framed = framed_of(want);
+    if (!fits(framed, max_side)) {
         reason = render_refusal::picture_too_large;
         return false;
     }
     qv::platform::bitmap picture;
-    if (!paint(eqn, framed, background, picture)) {
+    if (scratch.is_valid() && framed.left >= scratch_box.left && framed.top >= scratch_box.top &&
+        framed.right <= scratch_box.right && framed.bottom <= scratch_box.bottom) {
+        // The first painting holds the whole frame: its part is the picture, without painting again.
+        picture = qv::platform::bitmap(static_cast<int>(framed.width()), static_cast<int>(framed.height()));
+        if (!picture.is_valid()) {
+            reason = render_refusal::picture_too_large;
+            return false;
+        }
+        const int dx = static_cast<int>(framed.left - scratch_box.left);
+        const int dy = static_cast<int>(framed.top - scratch_box.top);
+        scratch.flush();
+        for (int y = 0; y < picture.height(); ++y)
+            std::copy_n(scratch.row(y + dy) + dx, picture.width(), picture.row(y));
+        picture.mark_dirty();
+    } else if (!paint(eqn, framed, background, picture)) {
         reason = render_refusal::picture_too_large;
         return false;
     }

@@ -42,6 +42,8 @@ const char* render_refusal_text(render_refusal why);
 // range, an equation without root, an equation whose layout leaves the coordinate range (refused
 // before anything is drawn) or a picture too large to make. `frame`, when given, receives the
 // rectangle of layout coordinates the picture covers (its pixel (0, 0) is the frame's top-left),
-// for drawing the same picture through another context.
+// for drawing the same picture through another context. `max_side` bounds each side of the
+// picture further (a format that holds smaller pictures than the largest made): what the layout
+// alone shows to pass it is refused before anything is painted.
 bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr,
-                     myrect* frame = nullptr);
+                     myrect* frame = nullptr, int max_side = qv::platform::max_bitmap_side);

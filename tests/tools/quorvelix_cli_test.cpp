@@ -34,7 +34,7 @@ std::string quadratic() { return example_file("quadratic.qvf").string(); }
 class QuorvelixCli : public ToolTest {};
 
 TEST_F(QuorvelixCli, HelpGoesToStandardOutput) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"-h"}, {"help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
         const tool_outcome o = run(args);
         EXPECT_EQ(o.status, 0) << testing::PrintToString(args);
         EXPECT_EQ(o.out.rfind("usage: quorvelix COMMAND", 0), 0u) << o.out;
@@ -53,6 +53,12 @@ TEST_F(QuorvelixCli, HelpGoesToStandardOutput) {
         EXPECT_NE(o.out.find("-o, --output=FILE"), std::string::npos) << o.out;
         EXPECT_EQ(o.err, "");
     }
+    // No command at all is a mistake: the usage goes to standard error, with status 2.
+    const tool_outcome nothing = run({});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_EQ(nothing.out, "");
+    EXPECT_EQ(nothing.err.rfind("usage: quorvelix COMMAND", 0), 0u) << nothing.err;
+    EXPECT_NE(nothing.err.find("\n  export "), std::string::npos) << nothing.err;
     const tool_outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(testing::internal::RE::FullMatch(version.out, "quorvelix [0-9]+\\.[0-9]+\n")) << version.out;

@@ -141,7 +141,9 @@ TEST_F(QuorvelixExport, PicturesWithoutACarrierAreStillTheirFormat) {
     const fs::path large = dir_ / "large.ico";
     const outcome refused = run({"export", example_.string(), large.string(), "--zoom", "800"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Can't save this image as icon"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Can't save this image as icon: an icon holds at most 255 x 255 pixels"),
+              std::string::npos)
+        << refused.err;
     EXPECT_FALSE(fs::exists(large));
     const outcome bad_zoom = run({"export", example_.string(), (dir_ / "z.png").string(), "--zoom", "5"});
     EXPECT_EQ(bad_zoom.status, 2);
@@ -165,6 +167,22 @@ TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     const fs::path pdf_named = dir_ / "picture.out";
     EXPECT_EQ(run({"export", example_.string(), pdf_named.string(), "--to", "pdf"}).status, 0);
     EXPECT_EQ(read_file(pdf_named).rfind("%PDF-", 0), 0u);
+    // A file named as one picture format is not written in another, in either order of the options.
+    for (const auto& [file, to] : std::vector<std::pair<std::string, std::string>>{
+             {"out.png", "pdf"}, {"out.eps", "svg"}, {"out.JPG", "png"}, {"out.tif", "eps"}}) {
+        const outcome mismatch = run({"export", example_.string(), "--to", to, (dir_ / file).string()});
+        EXPECT_EQ(mismatch.status, 2) << file << " " << to;
+        EXPECT_NE(mismatch.err.find("give the file the extension ." + to), std::string::npos) << mismatch.err;
+        EXPECT_FALSE(fs::exists(dir_ / file)) << file;
+    }
+    // Two spellings of one format agree.
+    EXPECT_EQ(run({"export", example_.string(), (dir_ / "same.jpeg").string(), "--to", "jpg"}).status, 0);
+    EXPECT_EQ(read_file(dir_ / "same.jpeg").substr(0, 2), "\xFF\xD8");
+    // The help names every format the job writes.
+    const outcome help = run({"export", "--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("OUT.{eps,pdf,svg,png,"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("eps, pdf, svg, png,"), std::string::npos) << help.out;
     const fs::path svg_named = dir_ / "picture.xml";
     EXPECT_EQ(run({"export", example_.string(), svg_named.string(), "--to", "svg"}).status, 0);
     EXPECT_EQ(read_file(svg_named).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);

@@ -59,10 +59,10 @@ protected:
 };
 
 TEST_F(DosEps, TheHeaderPlacesEachSection) {
-    // Golden bytes: PostScript of 1000 bytes after a TIFF of 300.
     const std::string h = eps_dos_header(1000, 0, 300);
+    // Golden bytes: PostScript of 1000 bytes after a TIFF of 300; no metafile, so its offset is 0.
     const unsigned char expected[] = {0xC5, 0xD0, 0xD3, 0xC6, 0x4C, 0x01, 0,    0,    0xE8, 0x03, 0,
-                                      0,    0x20, 0,    0,    0,    0,    0,    0,    0,    0x20, 0,
+                                      0,    0,    0,    0,    0,    0,    0,    0,    0,    0x20, 0,
                                       0,    0,    0x2C, 0x01, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(h, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
     const std::string m = eps_dos_header(10, 20, 30);
@@ -70,6 +70,11 @@ TEST_F(DosEps, TheHeaderPlacesEachSection) {
     EXPECT_EQ(field(m, 12), 32u);
     EXPECT_EQ(field(m, 16), 20u);
     EXPECT_EQ(field(m, 20), 52u);
+    // Without any preview neither section has an offset.
+    const std::string none = eps_dos_header(10, 0, 0);
+    EXPECT_EQ(field(none, 4), 32u);
+    EXPECT_EQ(field(none, 12), 0u);
+    EXPECT_EQ(field(none, 20), 0u);
 }
 
 TEST_F(DosEps, AnEpsFileGetsItsTiffPreviewInFrontAndReadsBack) {

@@ -4,8 +4,8 @@
 // with the program's own screen render of the same layout (scale 3200, one pixel per 1/32 point),
 // both averaged down to 400 % and 100 %, within the render tests' tolerance (a pixel differs when a
 // channel is off by more than 64; at most 2 in 1000 may differ). gs's bounding-box device finds the
-// ink inside "%%BoundingBox:"; qpdf checks the PDF's structure and pdffonts finds every font
-// embedded.
+// ink inside "%%HiResBoundingBox:", and that inside the whole points of "%%BoundingBox:"; qpdf checks the PDF's
+// structure and pdffonts finds every font embedded.
 //
 // The vertical arrows, which the EPS does not draw, are expected differences: their boxes, grown by
 // two points, are left out of the comparison in both pictures.
@@ -110,13 +110,23 @@ protected:
         // The ink gs finds lies inside the bounding box the header gives.
         const auto ink = ghostscript_ink_box(gs, eps_path.string(), log);
         ASSERT_TRUE(ink.has_value()) << log;
-        const std::string bbox = line_starting(eps, "%%BoundingBox: ");
+        // Both boxes enclose it: the whole-point one in integers (as readers take it), the exact one
+        // inside that.
+        long il = 0, ib = 0, ir = 0, it = 0;
+        char after = 0;
+        const std::string box = line_starting(eps, "%%BoundingBox: ");
+        ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %ld %ld %ld %ld%c", &il, &ib, &ir, &it, &after), 4) << box;
+        const std::string bbox = line_starting(eps, "%%HiResBoundingBox: ");
         double llx = 0, lly = 0, urx = 0, ury = 0;
-        ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%BoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury), 4) << bbox;
+        ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury), 4)
+            << bbox;
         EXPECT_LE(llx, ink->llx) << bbox;
         EXPECT_LE(lly, ink->lly) << bbox;
         EXPECT_GE(urx, ink->urx) << bbox;
         EXPECT_GE(ury, ink->ury) << bbox;
+        EXPECT_TRUE(il <= llx && ib <= lly && ir >= urx && it >= ury && llx - il < 1 && lly - ib < 1 && ir - urx < 1 &&
+                    it - ury < 1)
+            << box << " / " << bbox;
     }
 
     // Both pictures at 400 % and at 100 % within the tolerance.
@@ -170,9 +180,9 @@ protected:
         EXPECT_GT(listed, 0) << fonts.out;
 
         // The page is the EPS's bounding box; the body's origin is where its transform puts it.
-        const std::string bbox = line_starting(eps, "%%BoundingBox: ");
+        const std::string bbox = line_starting(eps, "%%HiResBoundingBox: ");
         double llx = 0, lly = 0, urx = 0, ury = 0;
-        ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%BoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury), 4);
+        ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury), 4);
         const std::size_t at = eps.find(" translate scale");
         ASSERT_NE(at, std::string::npos);
         const std::size_t start = eps.rfind('\r', at);

@@ -2,7 +2,8 @@
 // with the options of its "<<< options" section (lines "Name=value": import/export options and the
 // display settings SColorInGray and SInsBaseLine) and compared with its ">>> eps". Glyphs are
 // measured with the made-up fonts of support/formula_fonts.h, so the numbers do not depend on the
-// machine's fonts; line ends are shown as line feeds and the creation date as "(date)".
+// machine's fonts; line ends are shown as line feeds, the creation date as "(date)" and each font
+// the EPS carries as the first and last lines of its resource.
 // QV_UPDATE_GOLDEN=1 writes the outputs into the files for a reviewer to read.
 #include <gtest/gtest.h>
 
@@ -35,14 +36,24 @@ void apply_option(const std::string& name, int value) {
         throw std::runtime_error("unknown option " + name);
 }
 
-// The EPS as a golden text: one line per line, the creation date left out.
+// The EPS as a golden text: one line per line, the creation date left out, and each font the EPS
+// carries as its resource's first and last lines (the font's own bytes are the build's, and
+// EpsType42 checks them).
 std::string golden_text(const std::string& eps) {
     std::string out;
+    bool in_font = false;
     for (const std::string& line : eps_lines(eps)) {
-        if (line.rfind("%%CreationDate: ", 0) == 0)
+        if (line.rfind("%%CreationDate: ", 0) == 0) {
             out += "%%CreationDate: (date)\n";
-        else
+        } else if (line.rfind("%%BeginResource: font ", 0) == 0) {
+            out += line + "\n(its Type 42 definition)\n";
+            in_font = true;
+        } else if (in_font && line != "%%EndResource") {
+            continue;
+        } else {
+            in_font = false;
             out += line + "\n";
+        }
     }
     return out;
 }

@@ -64,8 +64,13 @@ TEST_F(EpsWriter, TheHeaderMeasuresTheLayoutAtThirtyTwoUnitsAPoint) {
     ASSERT_EQ(box.left, 0);
     ASSERT_EQ(box.top, 0);
     char expected[128];
-    std::snprintf(expected, sizeof expected, "%%%%BoundingBox: -0.094 -0.094 %.3f %.3f", (box.right + 3) / 32.0,
+    std::snprintf(expected, sizeof expected, "%%%%HiResBoundingBox: -0.094 -0.094 %.3f %.3f", (box.right + 3) / 32.0,
                   (box.bottom + 3) / 32.0);
+    EXPECT_EQ(line_starting(eps, "%%HiResBoundingBox:"), expected);
+    // The whole points around it, which is what most readers take.
+    std::snprintf(expected, sizeof expected, "%%%%BoundingBox: -1 -1 %d %d",
+                  static_cast<int>(std::ceil((box.right + 3) / 32.0)),
+                  static_cast<int>(std::ceil((box.bottom + 3) / 32.0)));
     EXPECT_EQ(line_starting(eps, "%%BoundingBox:"), expected);
     std::snprintf(expected, sizeof expected, "%%%%Baseline: %.3f", (eqn->root->baseline + 3) / 32.0);
     EXPECT_EQ(line_starting(eps, "%%Baseline:"), expected);
@@ -89,14 +94,16 @@ TEST_F(EpsWriter, TheMinimalBoundingBoxChangesOnlyTheBoxAndTheBaseline) {
     const auto full_lines = eps_lines(full), min_lines = eps_lines(minimal);
     ASSERT_EQ(full_lines.size(), min_lines.size());
     for (std::size_t i = 0; i < full_lines.size(); ++i) {
-        if (full_lines[i].rfind("%%BoundingBox:", 0) == 0 || full_lines[i].rfind("%%Baseline:", 0) == 0) {
+        if (full_lines[i].rfind("%%BoundingBox:", 0) == 0 || full_lines[i].rfind("%%HiResBoundingBox:", 0) == 0 ||
+            full_lines[i].rfind("%%Baseline:", 0) == 0) {
             EXPECT_NE(full_lines[i], min_lines[i]);
         } else if (full_lines[i].rfind("%%CreationDate:", 0) != 0) {
             EXPECT_EQ(full_lines[i], min_lines[i]) << i;
         }
     }
     // The minimal box lies inside the full one, and the baseline keeps its place on the page.
-    const std::string fb = line_starting(full, "%%BoundingBox:"), mb = line_starting(minimal, "%%BoundingBox:");
+    const std::string fb = line_starting(full, "%%HiResBoundingBox:"),
+                      mb = line_starting(minimal, "%%HiResBoundingBox:");
     EXPECT_LE(number_after(fb, 1), number_after(mb, 1));
     EXPECT_GE(number_after(fb, 4), number_after(mb, 4));
     const double full_base = number_after(fb, 4) - number_after(line_starting(full, "%%Baseline:"), 1);

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "export/screen_picture.h"
-#include "platform/fonts/fonts.h"
 
 namespace qv::test {
 
@@ -21,8 +20,9 @@ namespace fs = std::filesystem;
 std::string find_ghostscript() { return find_program("gs"); }
 
 program_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {gs,        "-q",      "-dNOPAUSE",
-                                    "-dBATCH", "-dSAFER", "-sFONTPATH=" + qv::platform::font_dir().string()};
+    // The EPS carries the product's faces: gs is given no font folder and none of the system's fonts,
+    // so that what it draws comes from the EPS alone (or its own fonts, which draw other glyphs).
+    std::vector<std::string> all = {gs, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dNOPLATFONTS"};
     all.insert(all.end(), args.begin(), args.end());
     return run_program(all);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Ghostscript, the consumer of the EPS the program writes: finding it, running it on a file, its
-// bounding-box device, and pictures of a page it renders. The product's faces are given to it
-// through FONTPATH; the system's faces it finds through fontconfig.
+// bounding-box device, and pictures of a page it renders. It is given neither the product's font
+// folder nor the system's fonts: the EPS must carry the faces it draws with.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace qv::test {
 // The gs program on PATH; empty when there is none.
 std::string find_ghostscript();
 
-// Runs gs with the arguments (after -q -dNOPAUSE -dBATCH -dSAFER and the product's FONTPATH).
+// Runs gs with the arguments (after -q -dNOPAUSE -dBATCH -dSAFER -dNOPLATFONTS).
 program_result run_ghostscript(const std::string& gs, const std::vector<std::string>& args);
 
 // The %%HiResBoundingBox gs's bbox device finds for the ink of an EPS file (points).

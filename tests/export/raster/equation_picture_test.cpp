@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -151,6 +152,31 @@ TEST_F(EquationPicture, FormatsByExtension) {
     EXPECT_FALSE(picture_format_carries_native(picture_format::ico));
 }
 
+// What an icon cannot hold is refused before the equation is drawn: at 3200 % the largest example
+// took seconds to draw (and a quarter of a gigabyte) only to be refused afterwards. The TIFF
+// declares the resolution of its zoom, so that it is placed at the equation's size.
+TEST_F(EquationPicture, AnIconTooLargeIsRefusedBeforeDrawingAndATiffDeclaresItsZoom) {
+    auto eqn = load(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "templates.qvf");
+    picture_options largest;
+    largest.zoom = 3200;
+    std::string bytes, error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(write_equation_picture(*eqn, picture_format::ico, largest, bytes, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(error.find("an icon holds at most 255 x 255 pixels, and the equation at this zoom is larger"),
+              std::string::npos)
+        << error;
+    picture_options doubled;
+    doubled.zoom = 200;
+    ASSERT_TRUE(write_equation_picture(*eqn, picture_format::tiff, doubled, bytes, error)) << error;
+    const std::string tiffinfo = find_program("tiffinfo");
+    if (tiffinfo.empty()) GTEST_SKIP() << "tiffinfo is not installed (Debian package libtiff-tools)";
+    const fs::path tiff = dir_ / "doubled.tif";
+    std::ofstream(tiff, std::ios::binary) << bytes;
+    const auto info = run_program({tiffinfo, tiff.string()});
+    EXPECT_NE(info.out.find("Resolution: 144, 144 pixels/inch"), std::string::npos) << info.out;
+}
+
 // A file that cannot be written is reported, and no partial file is left under the target's name.
 TEST_F(EquationPicture, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     auto eqn = load(examples().front());
@@ -174,8 +200,8 @@ TEST_F(EquationPicture, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     EXPECT_EQ(left, (std::vector<fs::path>{"kept.png"}));
 }
 
-// Pillow opens every raster picture with the size of our render and close to its pixels (of a PNG
-// its colours: the alpha its luminance gave is looked at in PngAlpha).
+// Pillow opens every raster picture with the size of our render and close to its pixels (a PNG as it
+// shows on a white page: its transparent edges give back the render's greys).
 TEST_F(EquationPicture, PillowReadsEveryRasterPictureAsOurRender) {
     const std::string python = "/usr/bin/python3";
     if (!fs::exists(python) || run_program({python, "-c", "import PIL"}).status != 0) {
@@ -191,6 +217,9 @@ for path in sys.argv[2:]:
     image = Image.open(path)
     image.load()
     kind = image.format
+    if image.mode == 'RGBA':
+        # A transparent picture as it shows placed on a white page.
+        image = Image.alpha_composite(Image.new('RGBA', image.size, 'white'), image)
     image = image.convert('RGB')
     if image.size != reference.size:
         print(path, 'size', image.size, reference.size)

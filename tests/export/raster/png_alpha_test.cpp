@@ -80,11 +80,16 @@ TEST(PngAlpha, AlphaFromLuminance) {
         int r, g, b, alpha;
     };
     const row cases[] = {
-        {255, 255, 255, 0},  {0, 0, 0, 255},       {200, 200, 200, 110}, {128, 128, 128, 255}, {129, 129, 129, 252},
-        {230, 235, 240, 41}, {255, 200, 200, 255}, {0, 0, 255, 255},     {240, 240, 235, 31},  {180, 185, 190, 255},
+        {255, 255, 255, 0},  {0, 0, 0, 255},       {200, 200, 200, 55}, {128, 128, 128, 255}, {129, 129, 129, 126},
+        {230, 235, 240, 20}, {255, 200, 200, 255}, {0, 0, 255, 255},    {240, 240, 235, 15},  {180, 185, 190, 255},
     };
     for (const row& c : cases) {
         EXPECT_EQ(png_alpha_from_luminance(c.r, c.g, c.b), c.alpha) << c.r << " " << c.g << " " << c.b;
+    }
+    // Black ink at a light grey's alpha shows over white as that grey: the edge looks as drawn.
+    for (int v = 129; v <= 255; ++v) {
+        const int alpha = png_alpha_from_luminance(v, v, v);
+        EXPECT_EQ(255 - alpha, v) << v;
     }
 }
 
@@ -95,6 +100,10 @@ TEST(PngAlpha, ResolutionInPixelsPerMetre) {
     EXPECT_EQ(png_pixels_per_metre(1200), 47244);
     EXPECT_EQ(png_pixels_per_metre(30), 0);
     EXPECT_EQ(png_pixels_per_metre(1201), 0);
+    // Drawn at 200 % a picture has twice the pixels an inch of the resolution at 100 %.
+    EXPECT_EQ(png_pixels_per_metre(72, 200), 5669);
+    EXPECT_EQ(png_pixels_per_metre(72, 3200), 90709);
+    EXPECT_EQ(png_pixels_per_metre(30, 200), 0);
 }
 
 TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
@@ -102,12 +111,35 @@ TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
     ASSERT_TRUE(make_png_alpha_from_luminance(png, 300));
     const decoded d = decode(png);
     EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
-    EXPECT_EQ(d.pixels,
-              (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 255, 200, 200, 200, 110, 255, 0, 0, 255}));
+    // The partly and wholly transparent pixels are black: no grey is left to show on a dark ground.
+    EXPECT_EQ(d.pixels, (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 55, 255, 0, 0, 255}));
     EXPECT_EQ(d.ppm, 11811u);
+    std::string zoomed = encode(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    ASSERT_TRUE(make_png_alpha_from_luminance(zoomed, 72, 200));
+    EXPECT_EQ(decode(zoomed).ppm, 5669u);
     std::string unstamped = encode(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
     ASSERT_TRUE(make_png_alpha_from_luminance(unstamped, 30));
     EXPECT_EQ(decode(unstamped).ppm, 0u);
+}
+
+// A drawn picture encoded with its alpha at once gives what the rewrite of its 24-bit PNG gives.
+TEST(PngAlpha, ADrawnPictureIsEncodedWithItsAlphaAtOnce) {
+    qv::platform::bitmap picture(4, 2);
+    const qv::platform::rgb_color colours[] = {
+        qv::platform::rgb_white, qv::platform::rgb_black, {200, 200, 200}, {255, 0, 0}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) picture.set_pixel(x, y, colours[x]);
+    std::string png;
+    ASSERT_TRUE(png_with_alpha_from_luminance(picture, 72, 200, png));
+    const decoded d = decode(png);
+    EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
+    const std::vector<unsigned char> row{0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 55, 255, 0, 0, 255};
+    std::vector<unsigned char> both = row;
+    both.insert(both.end(), row.begin(), row.end());
+    EXPECT_EQ(d.pixels, both);
+    EXPECT_EQ(d.ppm, 5669u);
+    std::string none;
+    EXPECT_FALSE(png_with_alpha_from_luminance(qv::platform::bitmap(), 72, 100, none));
 }
 
 // Palette and grey pictures keep their pixels; a palette picture keeps its palette.

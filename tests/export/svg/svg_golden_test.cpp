@@ -48,10 +48,7 @@ TEST_F(SvgGolden, EveryCaseWritesAsItsFileSays) {
                     if (line.empty() || eq == std::string::npos) continue;
                     const std::string name = line.substr(0, eq);
                     const int value = std::stoi(line.substr(eq + 1));
-                    if (name == "ExportRate")
-                        context.export_rate = value;
-                    else if (!apply_svg_option(name, value))
-                        throw std::runtime_error("unknown option " + name);
+                    if (!apply_svg_option(name, value)) throw std::runtime_error("unknown option " + name);
                 }
             }
             const std::string& text = file.input("qvf");

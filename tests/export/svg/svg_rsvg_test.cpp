@@ -105,10 +105,8 @@ protected:
         SCOPED_TRACE(name);
         auto eqn = svg_read_qvf(qvf);
         ASSERT_NE(eqn->root, nullptr);
-        svg_write_context context;
-        context.export_rate = 100;
         std::string svg;
-        ASSERT_TRUE(svg_write(eqn.get(), svg, context));
+        ASSERT_TRUE(svg_write(eqn.get(), svg));
         const fs::path path = dir_ / (name + ".svg");
         std::ofstream(path, std::ios::binary) << svg;
 

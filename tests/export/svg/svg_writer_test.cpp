@@ -101,29 +101,37 @@ TEST_F(SvgWriter, TheDocumentParsesAndItsNativeDataReadsBackToTheSameQvfText) {
     }
 }
 
-TEST_F(SvgWriter, TheRootCarriesTheViewBoxAndTheSizeScaledByTheExportRate) {
+// The picture is as large as the equation: a placed SVG comes out at the equation's size in points,
+// whatever zoom raster pictures are drawn at.
+TEST_F(SvgWriter, TheRootCarriesTheViewBoxAndTheEquationsOwnSize) {
     const std::string qvf = svg_qvf_of_content("\\C(x)");
-    svg_write_context at100;
-    at100.export_rate = 100;
-    const std::string svg100 = write(qvf, at100);
-    const std::string svg200 = write(qvf);
-    EXPECT_EQ(svg200.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"",
-                           0),
+    const std::string svg = write(qvf);
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"",
+                        0),
               0u)
-        << svg200;
+        << svg;
     double x = 0, y = 0, w = 0, h = 0;
-    const std::size_t at = svg100.find("viewBox=\"");
-    ASSERT_EQ(std::sscanf(svg100.c_str() + at, "viewBox=\"%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    const std::size_t at = svg.find("viewBox=\"");
+    ASSERT_EQ(std::sscanf(svg.c_str() + at, "viewBox=\"%lf %lf %lf %lf", &x, &y, &w, &h), 4);
     EXPECT_GT(w, 0);
     EXPECT_GT(h, 0);
-    EXPECT_NEAR(attribute_number(svg100, "width"), w, 0.0015);
-    EXPECT_NEAR(attribute_number(svg100, "height"), h, 0.0015);
-    EXPECT_NEAR(attribute_number(svg200, "width"), 2 * w, 0.003);
-    EXPECT_NEAR(attribute_number(svg200, "height"), 2 * h, 0.003);
-    EXPECT_NE(svg100.find("pt\" height=\""), std::string::npos);
-    // The drawing itself does not change with the rate.
-    EXPECT_EQ(svg100.substr(svg100.find("<text")), svg200.substr(svg200.find("<text")));
+    EXPECT_NEAR(attribute_number(svg, "width"), w, 0.0015);
+    EXPECT_NEAR(attribute_number(svg, "height"), h, 0.0015);
+    EXPECT_NE(svg.find("pt\" height=\""), std::string::npos);
+}
+
+// The transparent text of a symbol is the character it means, not its code in the product's face
+// (π is "r" in the Greek face, ∪ "5" and ± "I" in the binary-operator face).
+TEST_F(SvgWriter, ASymbolsTextIsTheCharacterItMeans) {
+    const std::string svg = write(svg_qvf_of_content("\\S(376)\\S(147)\\S(379)\\S(227)"));
+    for (const char* meaning : {">&#960;</text>", ">&#8746;</text>", ">&#177;</text>", ">&#8734;</text>"})
+        EXPECT_NE(svg.find(meaning), std::string::npos) << meaning << "\n" << svg;
+    for (const char* code : {">r</text>", ">5</text>", ">I</text>"})
+        EXPECT_EQ(svg.find(code), std::string::npos) << code;
+    EXPECT_EQ(svg_symbol_meaning(379), 0xB1u);
+    EXPECT_EQ(svg_symbol_meaning(-1), 0u);
+    EXPECT_EQ(svg_symbol_meaning(100000), 0u);
 }
 
 TEST_F(SvgWriter, WithoutTheHeaderOptionTheTextBeginsWithTheRoot) {
