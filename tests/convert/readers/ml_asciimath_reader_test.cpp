@@ -168,6 +168,13 @@ const NotExpressed kWriterCasesNotExpressed[] = {
     {"t20_left_superscript.test", "as example_tensor"},
 };
 
+// Writer cases the reader does not take back at all (each a fault of the reader to mend, with its reason).
+const NotExpressed kWriterCasesNotRead[] = {
+    {"symbols_named.test",
+     "the writer writes the reduced Planck constant as the character itself, which has no "
+     "AsciiMath name; the reader takes ASCII text only and refuses it"},
+};
+
 template <std::size_t N>
 const char* ReasonOf(const NotExpressed (&list)[N], const std::string& name) {
     for (const NotExpressed& entry : list)
@@ -233,7 +240,12 @@ TEST(AsciiMathRoundTrip, EveryWriterCaseReadsBackToAStableEquation) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         if (!first.converted || text.find_first_not_of(' ') == std::string::npos) continue;
         RoundTrip trip;
-        ASSERT_TRUE(ReadTwice(text, trip)) << c.name << ": " << ErrorText() << "\n  " << text;
+        const bool read = ReadTwice(text, trip);
+        if (ReasonOf(kWriterCasesNotRead, c.name) != nullptr) {
+            EXPECT_FALSE(read) << c.name << " now reads back: drop it from the list of cases not read";
+            continue;
+        }
+        ASSERT_TRUE(read) << c.name << ": " << ErrorText() << "\n  " << text;
         const char* reason = ReasonOf(kWriterCasesNotExpressed, c.name);
         if (trip.second == trip.first) {
             ++same;

@@ -301,9 +301,16 @@ TEST_F(EpsWriter, TypedCodesTakeTheirGlyphNamesFromTheCodePage) {
     EXPECT_EQ(eps_typed_glyph_name(233, true), "eacute");
 }
 
-// A character without a glyph name is still shown, as .notdef, with a beep.
+// A character without a glyph name is still shown, as .notdef, with a beep. No text reads as such a character
+// (the reader refuses the codes Windows-1252 leaves undefined), so the equation is given one after reading.
 TEST_F(EpsWriter, ACharacterWithoutAGlyphNameBeepsAndShowsNotdef) {
-    const std::string eps = write_eps(qvf_of_content("\\u(129)"));
+    auto eqn = read_qvf(qvf_of_content("\\u(128)"));
+    ASSERT_NE(eqn->root, nullptr);
+    ceq* character = eqn->root->first_child;
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(character->code, 128);
+    character->code = 129;
+    const std::string eps = write_eps(*eqn);
     EXPECT_NE(eps.find("[/.notdef] "), std::string::npos);
     EXPECT_EQ(ui_.beeps().size(), 1u);
 }
