@@ -12,6 +12,7 @@
 #include "convert/tree/top/ml_top_equation.h"
 
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -28,41 +29,7 @@ constexpr int kSlotLowerGreek = 3;
 constexpr int kSlotUpperGreek = 4;
 constexpr int kSlotNumber = 6;
 
-// Word kinds.
-enum Kind : int {
-    kOpen = 0,
-    kFractionWord = 1,
-    kVerticalDivision = 2,
-    kSquareRoot = 3,
-    kRootIndex = 4,
-    kSuper = 5,
-    kSub = 6,
-    kOver = 7,
-    kUnder = 8,
-    kTable = 9,
-    kCrossout = 10,
-    kSuperscript = 11,
-    kSubscript = 12,
-    kOverscript = 13,
-    kUnderscript = 14,
-    kSubsuperscript = 15,
-    kUnderoverscript = 16,
-    kModifier = 17,
-    kIntegral = 18,
-    kDoubleIntegral = 19,
-    kTripleIntegral = 20,
-    kSum = 21,
-    kProduct = 22,
-    kCoproduct = 23,
-    kIntersection = 24,
-    kUnion = 25,
-    kSymbolWord = 26,
-    kCharacter = 27,
-    kSpaceWord = 28,
-    kSlash = 29,
-    kCubeRoot = 30,
-    kQuadRoot = 31,
-};
+using namespace speech_kind;
 
 struct Word {
     std::string_view text;
@@ -104,12 +71,27 @@ constexpr Word kOperators[] = {
     {"integral", kIntegral},
     {"double integral", kDoubleIntegral},
     {"triple integral", kTripleIntegral},
+    {"contour integral", kContourIntegral},
+    {"double contour integral", kDoubleContourIntegral},
+    {"triple contour integral", kTripleContourIntegral},
     {"product", kProduct},
     {"coproduct", kCoproduct},
     {"intersection", kIntersection},
     {"union", kUnion},
     {"space", kSpaceWord},
     {"slash", kSlash},
+};
+
+// The long arrows as the writer speaks them, always with a text under or over them; without one the words are
+// read as a symbol's name or letter by letter.
+struct LongArrowWords {
+    std::string_view words;
+    int symbol;
+};
+constexpr LongArrowWords kLongArrows[] = {
+    {"long left right arrow", cvariable_code_leftrightarrow},
+    {"long left arrow", cvariable_code_leftarrow},
+    {"long right arrow", cvariable_code_rightarrow},
 };
 
 struct Style {
@@ -295,12 +277,17 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
         case kIntegral:
         case kDoubleIntegral:
         case kTripleIntegral:
+        case kContourIntegral:
+        case kDoubleContourIntegral:
+        case kTripleContourIntegral:
         case kSum:
         case kProduct:
         case kCoproduct:
         case kIntersection:
         case kUnion:
             return ReadIntegral(text, pos, word, attribute, parent);
+        case kLongArrow:
+            return ReadLongArrow(text, pos, word, attribute, parent);
         case kSymbolWord:
             if (!CreateSymbol(word.symbol, 0, word.attribute, parent)) {
                 cml_report_error(1, "CMlMathSpeech::ReadSymbol");
@@ -335,6 +322,15 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         if (!WholeWordAt(text, pos, w.text)) continue;
         word.kind = w.kind;
         pos += w.text.size();
+        return true;
+    }
+    for (const LongArrowWords& arrow : kLongArrows) {
+        if (!WholeWordAt(text, pos, arrow.words)) continue;
+        const std::size_t after = pos + arrow.words.size() + 1;
+        if (!WholeWordAt(text, after, "under") && !WholeWordAt(text, after, "over")) break;
+        word.kind = kLongArrow;
+        word.code = arrow.symbol;
+        pos += arrow.words.size();
         return true;
     }
     // A spoken symbol name, which must end where a word does.

@@ -14,11 +14,54 @@
 
 class CMlTemplate;
 
+// What a word is; the constructs tell their words apart by it.
+namespace speech_kind {
+enum : int {
+    kOpen,
+    kFractionWord,
+    kVerticalDivision,
+    kSquareRoot,
+    kRootIndex,
+    kSuper,
+    kSub,
+    kOver,
+    kUnder,
+    kTable,
+    kCrossout,
+    kSuperscript,
+    kSubscript,
+    kOverscript,
+    kUnderscript,
+    kSubsuperscript,
+    kUnderoverscript,
+    kModifier,
+    // The large operators, in the order of the constructs' operator table.
+    kIntegral,
+    kDoubleIntegral,
+    kTripleIntegral,
+    kContourIntegral,
+    kDoubleContourIntegral,
+    kTripleContourIntegral,
+    kSum,
+    kProduct,
+    kCoproduct,
+    kIntersection,
+    kUnion,
+    kSymbolWord,
+    kCharacter,
+    kSpaceWord,
+    kSlash,
+    kCubeRoot,
+    kQuadRoot,
+    kLongArrow,  // its code is the arrow's stretchy-symbol code
+};
+}  // namespace speech_kind
+
 // One classified word.
 struct speech_word {
     static constexpr int kNone = 99;
     int kind = kNone;
-    int code = 0;      // modifier number
+    int code = 0;      // modifier number, arrow code
     int symbol = -1;   // symbol id
     std::string text;  // a character or a function name
     CMlAttribute attribute;
@@ -70,6 +113,8 @@ private:
     bool ReadModifier(const speech_word& word, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadIntegral(const std::string& text, std::size_t& pos, const speech_word& word, const CMlAttribute& attribute,
                       CMlTemplate* parent);
+    bool ReadLongArrow(const std::string& text, std::size_t& pos, const speech_word& word,
+                       const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadTable(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadThrough(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadSpace(CMlTemplate* parent);

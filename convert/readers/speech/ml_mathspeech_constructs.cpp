@@ -4,6 +4,7 @@
 #include "convert/readers/speech/ml_mathspeech.h"
 
 #include "convert/tree/accents/ml_accent.h"
+#include "convert/tree/arrows/ml_long_arrow.h"
 #include "convert/tree/boxes/ml_through.h"
 #include "convert/tree/decorations/ml_under_over.h"
 #include "convert/tree/fences/ml_fence.h"
@@ -18,6 +19,7 @@
 #include "convert/tree/scripts/ml_script.h"
 
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,20 +29,7 @@ namespace {
 
 constexpr int kNotSpeech = 18;
 
-// Word kinds the constructs tell apart (as ml_mathspeech.cpp numbers them).
-constexpr int kFractionWord = 1;
-constexpr int kRootIndex = 4;
-constexpr int kSuper = 5;
-constexpr int kOver = 7;
-constexpr int kSuperscript = 11;
-constexpr int kOverscript = 13;
-constexpr int kUnderscript = 14;
-constexpr int kIntegral = 18;
-constexpr int kTripleIntegral = 20;
-constexpr int kSum = 21;
-constexpr int kUnion = 25;
-constexpr int kCubeRoot = 30;
-constexpr int kQuadRoot = 31;
+using namespace speech_kind;
 
 struct Decoration {
     const char* words;
@@ -92,16 +81,27 @@ struct Accent {
 constexpr Accent kModifierAccents[] = {{2, 2},  {2, 3},  {2, 4}, {2, 8}, {2, 9}, {2, 10},
                                        {2, 12}, {2, 21}, {1, 5}, {1, 6}, {1, 7}, {1, 21}};
 
+// The large operators in the order of their word kinds, kIntegral first.
 struct Operator {
-    int kind;
+    const char* words;
     int signs;   // integrals
+    int shape;   // integrals: plain or contour
     int symbol;  // large operators
 };
-constexpr Operator kOperators[] = {{kIntegral, 1, -1}, {kIntegral + 1, 2, -1}, {kTripleIntegral, 3, -1},
-                                   {kSum, 0, 450},     {kSum + 1, 0, 389},     {kSum + 2, 0, 145},
-                                   {kSum + 3, 0, 84},  {kUnion, 0, 86}};
-constexpr const char* kOperatorWords[] = {"integral", "double integral", "triple integral", "sum",
-                                          "product",  "coproduct",       "intersection",    "union"};
+constexpr Operator kOperators[] = {
+    {"integral", 1, CMlIntegral::kPlain, -1},
+    {"double integral", 2, CMlIntegral::kPlain, -1},
+    {"triple integral", 3, CMlIntegral::kPlain, -1},
+    {"contour integral", 1, CMlIntegral::kContour, -1},
+    {"double contour integral", 2, CMlIntegral::kContour, -1},
+    {"triple contour integral", 3, CMlIntegral::kContour, -1},
+    {"sum", 0, 0, 450},
+    {"product", 0, 0, 389},
+    {"coproduct", 0, 0, 145},
+    {"intersection", 0, 0, 84},
+    {"union", 0, 0, 86},
+};
+static_assert(std::size(kOperators) == kUnion - kIntegral + 1, "one row per operator word kind");
 
 bool PrefixAt(std::string_view text, std::size_t pos, std::string_view word) {
     return pos <= text.size() && text.size() - pos >= word.size() && text.compare(pos, word.size(), word) == 0;
@@ -429,13 +429,13 @@ bool CMlMathSpeech::ReadModifier(const speech_word& word, const CMlAttribute& at
 bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, const speech_word& word,
                                  const CMlAttribute& attribute, CMlTemplate* parent) {
     const Operator& op = kOperators[word.kind - kIntegral];
-    const bool integral = word.kind <= kTripleIntegral;
+    const bool integral = word.kind <= kTripleContourIntegral;
     const char* context = integral ? "CMlMathSpeech::ReadIntegral" : "CMlMathSpeech::ReadSum";
     skip_blank_chars(text, pos);
     if (pos >= text.size()) {
         // At the end of the text the word is the symbol of that name, where it has one.
-        const CMlSymbolMatch match = cml_symbol_id_by_speech(kOperatorWords[word.kind - kIntegral]);
-        if (match.id < 0 || match.matched != kOperatorWords[word.kind - kIntegral]) {
+        const CMlSymbolMatch match = cml_symbol_id_by_speech(op.words);
+        if (match.id < 0 || match.matched != op.words) {
             cml_report_error(kNotSpeech, context);
             return false;
         }
@@ -447,7 +447,7 @@ bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, cons
     int* code = nullptr;
     int base = 0;
     if (integral) {
-        auto node = std::make_unique<CMlIntegral>(30, true, 0, op.signs);
+        auto node = std::make_unique<CMlIntegral>(30, true, op.shape, op.signs);
         node->attribute = attribute;
         CMlIntegral* added = parent->AddChild(std::move(node));
         lower = added->lower;
@@ -485,6 +485,29 @@ bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, cons
     skip_blank_chars(text, pos);
     if (pos >= text.size()) return true;
     return ReadWord(text, pos, attribute, body);
+}
+
+bool CMlMathSpeech::ReadLongArrow(const std::string& text, std::size_t& pos, const speech_word& word,
+                                  const CMlAttribute& attribute, CMlTemplate* parent) {
+    // "long right arrow under a over b," : the text under the arrow, the text over it, or both, to the separator.
+    skip_blank_chars(text, pos);
+    const bool under_first = PrefixAt(text, pos, "under");
+    auto node = std::make_unique<CMlLongArrow>(ctempl_code_arrow_over_box, word.code);
+    node->attribute = attribute;
+    CMlLongArrow* added = parent->AddChild(std::move(node));
+    if (under_first) {
+        pos += std::strlen("under");
+        const BoxEnd under = FillBox(text, pos, attribute, added->under, {"over"}, true);
+        if (QV_BOX_FAILS(under)) return false;
+        if (under.how != BoxEnd::kStop) {
+            added->arrow_code = ctempl_code_arrow_under_box;
+            return true;
+        }
+        added->arrow_code = ctempl_code_arrow_under_over_box;
+    } else {
+        pos += std::strlen("over");
+    }
+    return !QV_BOX_FAILS(FillBox(text, pos, attribute, added->over, {}, true));
 }
 
 bool CMlMathSpeech::ReadTable(const std::string& text, std::size_t& pos, const CMlAttribute& attribute,

@@ -75,31 +75,10 @@ bool ReadToSampleQvf(const std::string& speech, std::string& qvf) {
     return true;
 }
 
-struct NotSaid {
-    const char* name;
-    const char* reason;
-};
-
 // Every case and example is written as spoken text, read back and spoken again: the equation read back is the
 // one written as far as the writer can tell them apart, when it speaks both the same. What the writer cannot say
 // (a template's form, a fence's alignment, the size of a space, the kind of a fraction bar) it speaks alike for
-// both and is not counted against the reader; where the second text differs, the reason is listed here.
-// Cases the reader does not yet read back as the writer said them (faults of the reader to mend: the writer
-// speaks these constructs since it stopped leaving them out).
-constexpr const char* k_contour_words =
-    "the writer speaks contour integrals as \"contour integral\", words the reader's operator table does not "
-    "have: it reads them as a symbol with an under script";
-constexpr const char* k_long_arrow_words =
-    "the writer speaks long arrows as \"long left arrow\" and the like, words the reader's tables do not have: "
-    "it reads them letter by letter";
-const NotSaid kNotSaid[] = {
-    {"example_integrals.test", k_contour_words},       {"t33_integral_stretchy_contour.test", k_contour_words},
-    {"t34_integral_clockwise.test", k_contour_words},  {"example_templates.test", k_contour_words},
-    {"t40_long_arrow_left.test", k_long_arrow_words},  {"t40_long_arrow_left_right.test", k_long_arrow_words},
-    {"t40_long_arrow_right.test", k_long_arrow_words}, {"t41_long_arrow_under.test", k_long_arrow_words},
-    {"t42_long_arrow_over.test", k_long_arrow_words},
-};
-
+// both and is not counted against the reader.
 // The spoken text as written (raw) and with its blanks as a listener hears them: runs of blanks are one, and
 // none follows a comma.
 std::string Spoken(const std::string& qvf, bool& converted, std::string* raw = nullptr) {
@@ -121,34 +100,26 @@ std::string Spoken(const std::string& qvf, bool& converted, std::string* raw = n
 
 TEST(SpeechRoundTrip, EveryWriterCaseAndExampleReadsBackToTheSameEquation) {
     int same = 0;
-    int not_said = 0;
     std::vector<std::string> failures;
     for (const MlWriterCase& c : ml_writer_cases("speech")) {
         bool converted = false;
         std::string raw;
         const std::string text = Spoken(c.qvf, converted, &raw);
         if (!converted || text.find_first_not_of(' ') == std::string::npos) continue;
-        const NotSaid* known = nullptr;
-        for (const NotSaid& n : kNotSaid)
-            if (c.name == n.name) known = &n;
         std::string qvf;
         std::string again;
         if (ReadToSampleQvf(raw, qvf))
             again = Spoken(qvf, converted);
         else
             again = "refused: " + ErrorText();
-        if (again == text) {
+        if (again == text)
             ++same;
-            if (known != nullptr) failures.push_back(c.name + ": now reads back the same; drop it from the list");
-        } else if (known == nullptr) {
+        else
             failures.push_back(c.name + ":\n  " + text + "\n  " + again);
-        } else {
-            ++not_said;
-        }
     }
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
     EXPECT_GE(same, 90);
-    std::printf("speech round trip: %d the same, %d the writer cannot say\n", same, not_said);
+    std::printf("speech round trip: %d the same\n", same);
     Reset();
 }
 
