@@ -11,6 +11,7 @@
 #include "convert/writers/ml_qvf_ltx.h"
 #include "convert/writers/ml_qvf_mathml.h"
 #include "convert/writers/ml_qvf_mathspeech.h"
+#include "convert/xml/ml_xml.h"
 
 #include <cstdio>
 #include <new>
@@ -66,9 +67,18 @@ std::size_t cml_mathml_text_start(const std::string& mathml) {
 
 bool cml_is_asciimath_input(const std::string& asciimath) {
     if (asciimath.empty()) return false;
-    for (char c : asciimath) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte > 127 || (byte < 32 && c != '\t' && c != '\n' && c != '\r')) return false;
+    for (std::size_t i = 0; i < asciimath.size();) {
+        const unsigned char byte = static_cast<unsigned char>(asciimath[i]);
+        if (byte > 127) {
+            // Text here is UTF-8: a character outside ASCII is taken whole; stray bytes are no text at all.
+            unsigned int code = 0;
+            const std::size_t length = cml_decode_utf8(asciimath, i, code);
+            if (length == 0) return false;
+            i += length;
+            continue;
+        }
+        if (byte < 32 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+        ++i;
     }
     return true;
 }

@@ -56,8 +56,8 @@ bool cml_is_latex_text_counted(const std::string& text,
                                const std::function<bool(const std::string&, std::int16_t&)>& count_segments);
 // Where a MathML text begins after leading tabs, line ends and blanks and then one UTF-8 byte-order mark.
 std::size_t cml_mathml_text_start(const std::string& mathml);
-// Whether the AsciiMath reader is given the text: not empty, and no byte below 32 other than tab, LF and CR and
-// none above 127.
+// Whether the AsciiMath reader is given the text: not empty, no byte below 32 other than tab, LF and CR, and
+// every byte above 127 part of a well-formed UTF-8 character.
 bool cml_is_asciimath_input(const std::string& asciimath);
 // Every run of blanks becomes one blank; other white space stays.
 std::string cml_collapse_blanks(std::string text);

@@ -71,3 +71,5 @@ void cml_add_warning(const std::string& subject, const std::string& message);
 void cml_add_warning_number(const std::string& subject, int number);
 // A character as a warning names it: "U+2044" and the character itself in UTF-8 ("U+2044 ⁄").
 std::string cml_unicode_name(std::uint32_t code);
+// The warning's subject when a reader puts a question mark for a character it cannot place.
+inline constexpr char kCmlCharacterReplaced[] = "A character was replaced by '?'";

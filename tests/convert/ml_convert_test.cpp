@@ -153,8 +153,14 @@ TEST_F(ConvertFunctionTest, AsciiMathInputTest) {
         {"empty", "", false},
         {"form feed", "x\fy", false},
         {"other control character", std::string("x\0y", 3), false},
-        {"UTF-8 letter", "\xC3\xA9", false},
-        {"byte 128", "\x80", false},
+        // Text is UTF-8: its characters are read, stray or malformed bytes are no text.
+        {"UTF-8 letter", "\xC3\xA9", true},
+        {"UTF-8 beyond 16 bits", "\xF0\x9D\x90\x80", true},
+        {"byte 128 alone", "\x80", false},
+        {"cut sequence", "x\xC3", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"byte 255", "\xFF", false},
     };
     for (const Case& c : cases) EXPECT_EQ(cml_is_asciimath_input(c.text), c.accepted) << c.name;
 }

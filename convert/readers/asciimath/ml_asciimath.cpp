@@ -12,6 +12,7 @@
 #include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/leaves/ml_unicode.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
@@ -21,6 +22,7 @@
 #include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/scripts/ml_script.h"
 #include "convert/tree/top/ml_top_equation.h"
+#include "convert/xml/ml_xml.h"
 
 #include "core/qvf/ceqn_import_mgr.h"
 
@@ -507,10 +509,45 @@ bool CMlAsciiMath::ReadFunctionWord(const std::string& word, const CMlAttribute&
 }
 
 bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
-    if (text.empty()) return true;
-    auto node = std::make_unique<CMlCharacter>(text, 0, 0);
-    ApplyFontStyle(node->attribute, text, attribute);
-    parent->AddChild(std::move(node));
+    // The text is UTF-8: ASCII runs are character nodes; a character outside ASCII is the symbol of its Unicode
+    // value, or else the character itself by that value (a QVF character holds code-page bytes, not UTF-8).
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= text.size();) {
+        if (i < text.size() && static_cast<unsigned char>(text[i]) <= 127) {
+            ++i;
+            continue;
+        }
+        if (i > run) {
+            const std::string ascii = text.substr(run, i - run);
+            auto node = std::make_unique<CMlCharacter>(ascii, 0, 0);
+            ApplyFontStyle(node->attribute, ascii, attribute);
+            parent->AddChild(std::move(node));
+        }
+        if (i == text.size()) break;
+        unsigned int code = 0;
+        const std::size_t length = cml_decode_utf8(text, i, code);
+        if (length == 0) {
+            // The entry takes well-formed UTF-8 only; a stray byte here is a fault of the tokenizer.
+            cml_report_error(kNotAsciiMath, "CMlAsciiMath::CreateCharacter");
+            return false;
+        }
+        i += length;
+        run = i;
+        if (const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(code)); id >= 0) {
+            CreateSymbol(id, 0, attribute, parent);
+            continue;
+        }
+        std::unique_ptr<CMlBase> node;
+        if (code <= 0xFFFF) {
+            node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
+        } else {
+            // Beyond the 16-bit codes a character holds: a question mark, reported.
+            cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
+            node = std::make_unique<CMlCharacter>("?", 0, 0);
+        }
+        ApplyFontStyle(node->attribute, std::string(), attribute);
+        parent->AddChild(std::move(node));
+    }
     return true;
 }
 

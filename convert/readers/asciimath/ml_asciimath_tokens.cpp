@@ -2,6 +2,7 @@
 // their arguments, quoted text, font prefixes, single characters), the array recogniser, and the element list of
 // a whole text with its fraction numerators attached.
 #include "convert/readers/asciimath/ml_asciimath.h"
+#include "convert/xml/ml_xml.h"
 
 #include "convert/tables/ml_table_rows.h"
 #include "convert/tree/ml_error.h"
@@ -283,10 +284,12 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         ++pos;
         return finish(kText);
     }
-    // Bytes outside ASCII, up to the next blank.
-    const std::size_t end = text.find(' ', pos);
-    element.text = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    pos = end == std::string::npos ? text.size() : end;
+    // A character outside ASCII, written as itself: one UTF-8 character is one element, as one letter is ("αβ" is
+    // two characters, "ℏ)" the character and the parenthesis). A byte that begins none stands alone.
+    unsigned int code = 0;
+    const std::size_t length = std::max<std::size_t>(cml_decode_utf8(text, pos, code), 1);
+    element.text = text.substr(pos, length);
+    pos += length;
     return finish(kText);
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr unsigned int kLastAscii = 126;
 constexpr unsigned int kLastBmp = 0xFFFF;
-constexpr char kNotPlaced[] = "A character was replaced by '?'";
 
 // Template codes of a sign without limits.
 constexpr int kIntegralAlone = 30;
@@ -130,7 +129,7 @@ bool CMlMathML::ReadToken(const CMlXMLElement& element, const CMlAttribute& attr
         } else if (type == CMlXMLNode::kEntityReference) {
             const int id = cml_symbol_id_by_entity(child.GetNodeName());
             // A name the symbol table lacks keeps its place as a character the reader can see, reported.
-            if (id < 0) cml_add_warning(kNotPlaced, "&" + child.GetNodeName() + ";");
+            if (id < 0) cml_add_warning(kCmlCharacterReplaced, "&" + child.GetNodeName() + ";");
             if (id < 0 ? !CreateCharacter("?", styled, parent) : !CreateSymbol(id, styled, parent)) return false;
         }
     }
@@ -226,7 +225,7 @@ bool CMlMathML::ReadHighCharacter(unsigned int code, const std::string& text, co
     if (latex.empty()) return true;
     if (latex != "?") return CreateCharacter(latex, attribute, parent);
     if (text.empty() || Platform() == 1) {
-        cml_add_warning(kNotPlaced, cml_unicode_name(code));
+        cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
         return CreateCharacter("?", attribute, parent);
     }
     return CreateCharacter(text, attribute, parent);
@@ -266,7 +265,7 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& att
             if (code <= kLastBmp) {
                 node = parent->AddChild(std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0));
             } else {
-                cml_add_warning(kNotPlaced, cml_unicode_name(code));
+                cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
                 node = parent->AddChild(std::make_unique<CMlCharacter>("?", 0, 0));
             }
             node->attribute = attribute;

@@ -156,6 +156,9 @@ struct NotExpressed {
 };
 
 const NotExpressed kReaderCasesNotExpressed[] = {
+    {"characters_outside_ascii.test",
+     "the writer has no AsciiMath text for an accented letter of the character table (e acute) and leaves it out "
+     "with a warning"},
     {"fonts.test", "a text with blanks is written letter by letter (\"and so\" as a n d s o)"},
     {"roots_accents.test", "quad and qquad are written as one space (\\ ), the only space the writer has"},
     {"segments.test", "lines at the top of an equation are written one after the other on one line"},
@@ -166,13 +169,6 @@ const NotExpressed kWriterCasesNotExpressed[] = {
     {"t18_left_sub_superscript.test", "as example_tensor"},
     {"t19_left_subscript.test", "as example_tensor"},
     {"t20_left_superscript.test", "as example_tensor"},
-};
-
-// Writer cases the reader does not take back at all (each a fault of the reader to mend, with its reason).
-const NotExpressed kWriterCasesNotRead[] = {
-    {"symbols_named.test",
-     "the writer writes the reduced Planck constant as the character itself, which has no "
-     "AsciiMath name; the reader takes ASCII text only and refuses it"},
 };
 
 template <std::size_t N>
@@ -241,10 +237,6 @@ TEST(AsciiMathRoundTrip, EveryWriterCaseReadsBackToAStableEquation) {
         if (!first.converted || text.find_first_not_of(' ') == std::string::npos) continue;
         RoundTrip trip;
         const bool read = ReadTwice(text, trip);
-        if (ReasonOf(kWriterCasesNotRead, c.name) != nullptr) {
-            EXPECT_FALSE(read) << c.name << " now reads back: drop it from the list of cases not read";
-            continue;
-        }
         ASSERT_TRUE(read) << c.name << ": " << ErrorText() << "\n  " << text;
         const char* reason = ReasonOf(kWriterCasesNotExpressed, c.name);
         if (trip.second == trip.first) {
@@ -340,7 +332,7 @@ TEST(AsciiMathReaderLimits, RefusesWhatIsNoAsciiMathText) {
     Reset();
     EXPECT_FALSE(cml_asciimath_to_qvf("", qvf, Settings()));
     EXPECT_FALSE(cml_asciimath_to_qvf("x\x01", qvf, Settings()));
-    EXPECT_FALSE(cml_asciimath_to_qvf("\xC3\xA9", qvf, Settings()));
+    EXPECT_FALSE(cml_asciimath_to_qvf("x\xC3", qvf, Settings()));  // a cut UTF-8 sequence
     // Blanks only read no element: the empty tree is refused with the reader's error.
     EXPECT_FALSE(cml_asciimath_to_qvf("   ", qvf, Settings()));
     EXPECT_EQ(CMlError::GetInstance().GetCode(), 17);
