@@ -9,7 +9,7 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
-#include "editing/actions/ceqn_do.h"
+#include "editing/editor/ceqn_do.h"
 #include "editing/palette/palette_handlers.h"
 #include "layout/elements/boxes/elem_box.h"
 #include "platform/ui_services/ui_services.h"

@@ -13,7 +13,7 @@
 #include "core/base/myrect.h"
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
-#include "editing/actions/ceqn_action_mgr.h"
+#include "editing/editor/ceqn_action_mgr.h"
 #include "layout/paint/ceqn_paint_state.h"
 
 class ceqn_do;

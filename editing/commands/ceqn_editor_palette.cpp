@@ -2,8 +2,8 @@
 // becomes one undoable insertion.
 #include <new>
 
+#include "editing/actions/caction_palette.h"
 #include "editing/editor/ceqn_editor.h"
-#include "editing/palette/caction_palette.h"
 #include "editing/palette/shortcut_keys.h"
 
 namespace {

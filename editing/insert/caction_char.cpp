@@ -1,4 +1,4 @@
-#include "editing/actions/caction_char.h"
+#include "editing/insert/caction_char.h"
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"

@@ -1,4 +1,4 @@
-#include "editing/palette/caction_palette.h"
+#include "editing/actions/caction_palette.h"
 
 #include <memory>
 #include <new>
@@ -9,7 +9,7 @@
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "editing/actions/caction_blockdelete.h"
-#include "editing/actions/ceqn_do.h"
+#include "editing/editor/ceqn_do.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
