@@ -115,7 +115,8 @@ struct ceqn_selection_copy {
 // selection_active is set.
 class ceqn_editor : public ceqn, public ceqn_paint_state {
 public:
-    // Builds the equation with an empty root box holding the caret.
+    // Builds the equation with an empty root box holding the caret, and one handler per palette
+    // group (made in editing/commands, above the palette that defines them).
     ceqn_editor();
     ceqn_editor(const ceqn_editor&) = delete;
     ceqn_editor& operator=(const ceqn_editor&) = delete;
@@ -449,6 +450,10 @@ public:
     myarray<ceqn_do*> symbol_groups;
 
 private:
+    // The equation, its caret and its state, without the palette handlers.
+    struct model_only {};
+    explicit ceqn_editor(model_only);
+
     // The rectangle a box answers hit tests in: the root box, and the lines of a root multi-line
     // box, reach far right (the last line and the root box far down); a line reaches down to the
     // next line.
