@@ -138,18 +138,22 @@ ceqn_editor::~ceqn_editor() {
     }
 }
 
+void ceqn_editor::forget_drawn_marks() {
+    caret_drawn = 0;
+    selection_drawn = 0;
+    selection_region.reset();
+}
+
 void ceqn_editor::init_state() {
     caret_box = nullptr;
     caret_after = nullptr;
     anchor_box = nullptr;
     anchor_node = nullptr;
     end_selection();
-    selection_region.reset();
+    forget_drawn_marks();
     cursor_x = 0;
     goal_x = 0;
     caret_on = 1;
-    caret_drawn = 0;
-    selection_drawn = 0;
     extending = false;
     typing_attributes_stale = 0;
     modified = 0;

@@ -212,8 +212,21 @@ public:
     bool select_box();
     // Extends the selection from the anchor to the point.
     void drag_select_to(const mypoint& point);
-    // Set by the view when a double click selected a run: the next double click in a row selects
-    // the whole box instead. A click clears it.
+    // Shift with a movement key or a click starts extending: the anchor is the caret when no
+    // selection is active. A movement or drag_select_to then moves the selection's free end, and
+    // end_extending stops.
+    void begin_extending();
+    void end_extending() { extending = false; }
+    // A click with Shift: the selection grows from its anchor to the point.
+    void shift_click_at(const mypoint& point);
+    // A double click selects the run at the point; the next one in a row, the whole box. True when
+    // something was selected.
+    bool double_click_at(const mypoint& point);
+    // The window lost the caret and selection marks the painter drew (a fresh copy of the picture,
+    // new buffers): the next show draws them in full.
+    void forget_drawn_marks();
+    // Set when a double click selected a run: the next double click in a row selects the whole box
+    // instead. A click clears it.
     bool double_click_toggle = false;
     // Hit tests: mode 0 finds caret positions, mode 1 sub-objects. False when nothing was hit.
     bool hit_test_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);

@@ -288,3 +288,28 @@ void ceqn_editor::drag_select_to(const mypoint& p) {
     }
     finish_mouse_selection();
 }
+
+void ceqn_editor::begin_extending() {
+    extending = true;
+    if (selection_active == 0) {
+        anchor_box = caret_box;
+        anchor_node = caret_after;
+    }
+}
+
+void ceqn_editor::shift_click_at(const mypoint& point) {
+    begin_extending();
+    drag_select_to(point);
+    end_extending();
+}
+
+bool ceqn_editor::double_click_at(const mypoint& point) {
+    if (double_click_toggle) {
+        double_click_toggle = false;
+        return select_box();
+    }
+    click_at(point);
+    const bool selected = select_word();
+    double_click_toggle = true;
+    return selected;
+}
