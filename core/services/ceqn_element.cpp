@@ -30,6 +30,8 @@ ceq* ceqn_element::write_run(ceqn* eqn, mystring* out, ceq* node, ceq*) const { 
 void ceqn_element::visit_extra_children(ceq*, const ceq_extra_visitor&) const {}
 const ceq* ceqn_element::edge_element(const ceq* node, bool) const { return node; }
 ceqn_row_gap_traits ceqn_element::row_gap_traits(const ceq*) const { return {}; }
+ceqn_template_roles ceqn_element::template_roles() const { return {}; }
+ceqn_edit_traits ceqn_element::edit_traits() const { return {}; }
 void ceqn_element::draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
 void ceqn_element::draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
 
@@ -69,6 +71,17 @@ const ceqn_element* ceqn_element_for_node(const ceq* node) {
     if (node->kind == ceq_kind_template) return template_element_for_code(node->subkind);
     if (node->kind == ceq_kind_stretchy) return variable_element_for_code(node->subkind);
     return ceqn_element_for_kind(node->kind);
+}
+
+ceqn_edit_traits ceqn_edit_traits_of(const ceq* node) {
+    const ceqn_element* element = ceqn_element_for_node(node);
+    return element != nullptr ? element->edit_traits() : ceqn_edit_traits{};
+}
+
+bool ceqn_is_part_of_parent(const ceq* node) {
+    if (node == nullptr) return false;
+    const ceqn_edit_traits parent = ceqn_edit_traits_of(node->parent);
+    return parent.slots || parent.text;
 }
 
 ceqn_box_reader ceqn_registered_box_reader() { return box_reader; }

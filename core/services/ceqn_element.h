@@ -60,6 +60,27 @@ struct ceqn_row_gap_traits {
     bool curved_closing = false;  // closes with a curved fence: scripts after it keep the curved gaps
 };
 
+// Which of the editor's template commands act on a template: a command takes the nearest template
+// around the caret that answers yes, instead of keeping lists of codes.
+struct ceqn_template_roles {
+    bool fence = false;           // a fence with delimiters or a bar: the fence alignment
+    bool script = false;          // a script box: the script alignment
+    bool aligned_parts = false;   // parts that the template alignment places (fraction-like)
+    bool large_operator = false;  // an integral or an operator box: the large-operator alignment
+    bool integral = false;        // an integral box
+};
+
+// What a node is to the editor's caret and selection, which ask it instead of testing kinds: where
+// the caret stands, what a selection runs along, what holds its children as its own parts.
+struct ceqn_edit_traits {
+    bool row = false;    // a box: a row of nodes the caret stands between (each line of a multi-line box too)
+    bool lines = false;  // a multi-line box: its children are its lines, each a box
+    bool cells = false;  // a matrix's column: its children are its cells, each a box
+    bool slots = false;  // a template: its children are its own boxes and symbols, not a row
+    bool text = false;   // a character: text the user types; its children are its embellishments
+    bool grid = false;   // a matrix: its columns of cells
+};
+
 // Every operation that takes a node does nothing (answering 0 or null) for a null node. The
 // bodies given here are the shared trivial ones that a class keeps when it has nothing to do in
 // that slot; each element class overrides what its own behaviour needs.
@@ -106,6 +127,10 @@ public:
     virtual const ceq* edge_element(const ceq* node, bool right_edge) const;
     // How the node meets its row neighbours (nothing particular by default).
     virtual ceqn_row_gap_traits row_gap_traits(const ceq* node) const;
+    // Which of the editor's template commands act on the element (none by default).
+    virtual ceqn_template_roles template_roles() const;
+    // What the node is to the editor's caret and selection (nothing particular by default).
+    virtual ceqn_edit_traits edit_traits() const;
     // Paints what lies under a node's children (a background) before the painter draws them, and
     // what lies over them afterwards. Nothing by default; called only for a node with children.
     virtual void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const;
@@ -133,4 +158,9 @@ const ceqn_element* template_element_for_code(int code);
 const ceqn_element* variable_element_for_code(int code);
 // The object of a node by its kind, and by its code for templates and stretchy symbols.
 const ceqn_element* ceqn_element_for_node(const ceq* node);
+// The edit traits of a node's element; none for a null node and for one without an element.
+ceqn_edit_traits ceqn_edit_traits_of(const ceq* node);
+// A node that its parent holds as one of its own parts (a template's box or symbol, a character's
+// embellishment) rather than in a row.
+bool ceqn_is_part_of_parent(const ceq* node);
 ceqn_box_reader ceqn_registered_box_reader();

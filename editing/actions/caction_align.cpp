@@ -2,14 +2,15 @@
 
 #include <utility>
 
+#include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_vocabulary.h"
 
 namespace {
 
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) { return ceqn_edit_traits_of(n).grid; }
 
 bool is_fence(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_template &&
+    return n != nullptr && ceqn_edit_traits_of(n).slots &&
            (n->subkind == ctempl_code_left_right || n->subkind == ctempl_code_left || n->subkind == ctempl_code_right ||
             n->subkind == ctempl_code_mid);
 }
@@ -58,7 +59,7 @@ bool caction_align::execute(int flags, int h, int v) {
         if (start == nullptr && e.caret_box != nullptr)
             start = e.caret_box->first_child != nullptr ? e.caret_box->first_child : e.caret_box;
         for (ceq* n = start != nullptr ? start->parent : nullptr; n != nullptr && target == nullptr; n = n->parent) {
-            if (n->kind == ceq_kind_multibox || is_matrix(n)) target = n;
+            if (ceqn_edit_traits_of(n).lines || is_matrix(n)) target = n;
         }
         if (target == nullptr) return false;
         read_values(target, other_h, other_v);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 #include "editing/editor/ceqn_editor.h"
 
 class caction_align : public ceqn_action {

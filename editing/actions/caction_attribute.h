@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/base/mystring.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 #include "editing/editor/ceqn_editor.h"
 
 // The message of the size, style and face commands run without a selection.

@@ -1,6 +1,7 @@
 #include "editing/actions/caction_blockdelete.h"
 
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "editing/editor/ceqn_editor.h"
 #include "layout/elements/boxes/elem_box.h"
@@ -129,7 +130,7 @@ bool caction_blockdelete::execute() {
     clear_record();
     ceq* caret_node = editor->caret_after;
     if (editor->selection_active == 1 && caret_node != nullptr && caret_node->parent != nullptr &&
-        (caret_node->parent->kind == ceq_kind_template || caret_node->parent->kind == ceq_kind_char))
+        ceqn_is_part_of_parent(caret_node))
         return false;
     ceq* start_box = editor->selection_start_box;
     ceq* end_box = editor->selection_end_box;
@@ -137,7 +138,7 @@ bool caction_blockdelete::execute() {
     ceq* start_node = editor->selection_start_node;
     ceq* end_node = editor->selection_end_node;
 
-    if (start_box->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(start_box).lines) {
         ceq* line = start_box->first_child;
         ceq* box = celem_box::new_node(line != nullptr ? line->subkind : 0, line != nullptr ? line->size_index() : 0);
         if (box == nullptr) return false;

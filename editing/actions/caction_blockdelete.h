@@ -5,7 +5,7 @@
 // the node before it, the last forward to the node after it), which is what undo puts back, and the
 // action owns them while they are out of the tree.
 
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceq;
 class ceqn_editor;

@@ -4,6 +4,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "core/services/ceqn_element.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/editor/ceqn_editor.h"
 #include "platform/ui_services/ui_services.h"
@@ -18,7 +19,7 @@ bool box_is_empty(const ceq* box) { return box == nullptr || box->first_child ==
 std::string selection_text(ceqn_editor* e) {
     if (e == nullptr || e->selection_active == 0) return {};
     if (e->selection_active == 1 && e->caret_after != nullptr && e->caret_after->parent != nullptr &&
-        (e->caret_after->parent->kind == ceq_kind_template || e->caret_after->parent->kind == ceq_kind_char)) {
+        ceqn_is_part_of_parent(e->caret_after)) {
         return {};
     }
     if (e->selection_start_box == e->selection_end_box && box_is_empty(e->selection_start_box)) return {};
@@ -118,7 +119,7 @@ bool caction_paste::execute(const ceqn_paste_inputs& inputs) {
     ceqn_editor* e = editor;
     if (e == nullptr || state != state_created || g_service == nullptr) return false;
     if (e->selection_active != 0 && e->caret_after != nullptr && e->caret_after->parent != nullptr &&
-        (e->caret_after->parent->kind == ceq_kind_template || e->caret_after->parent->kind == ceq_kind_char)) {
+        ceqn_is_part_of_parent(e->caret_after)) {
         return false;
     }
     ceqn_paste_inputs asked = inputs;

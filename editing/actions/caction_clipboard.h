@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "editing/actions/ceqn_action.h"
-#include "editing/palette/caction_palette.h"
+#include "editing/actions/caction_palette.h"
+#include "editing/editor/ceqn_action.h"
 
 // What Paste is given besides the clipboard, set by its caller around the command.
 struct ceqn_paste_inputs {

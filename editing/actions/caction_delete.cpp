@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/editor/ceqn_editor.h"
 
@@ -15,13 +16,13 @@ bool names(const char* class_name, const char* own, const ceq_info& record) {
 }
 
 bool is_accent_template(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_template &&
+    return n != nullptr && ceqn_edit_traits_of(n).slots &&
            (n->subkind == ctempl_code_left_accent || n->subkind == ctempl_code_upper_accent ||
             n->subkind == ctempl_code_right_accent);
 }
 
 bool is_line(const ceq* box) {
-    return box != nullptr && box->parent != nullptr && box->parent->kind == ceq_kind_multibox;
+    return box != nullptr && box->parent != nullptr && ceqn_edit_traits_of(box->parent).lines;
 }
 
 // Takes a node out of its row; its own links stay as they were.
@@ -296,7 +297,7 @@ bool caction_delete::remove_next() {
     if (box == nullptr) return false;
     ceq* node = editor->caret_after != nullptr ? editor->caret_after->next : box->first_child;
     if (node != nullptr) {
-        if (node->kind == ceq_kind_template) {
+        if (ceqn_edit_traits_of(node).slots) {
             select_template(node);
             return false;
         }
@@ -344,7 +345,7 @@ bool caction_backdelete::remove_previous() {
             state = state_done;
             return true;
         }
-        if (node->kind == ceq_kind_template) {
+        if (ceqn_edit_traits_of(node).slots) {
             select_template(node);
             return false;
         }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/model/ceq_info.h"
-#include "editing/actions/ceqn_action.h"
 #include "editing/actions/ceqn_style_undo.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceq;
 class caction_blockdelete;

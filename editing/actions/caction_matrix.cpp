@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/elements/boxes/elem_multibox.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-bool is_matrix(const ceq* n) {
-    return n != nullptr && n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix;
-}
+bool is_matrix(const ceq* n) { return n != nullptr && ceqn_edit_traits_of(n).grid; }
 
 // The n-th child from 0; null when the chain ends first.
 ceq* nth_child(ceq* node, int n) {
@@ -130,7 +129,7 @@ bool caction_matrix_edit::locate() {
     }
     ceq* cell = nullptr;
     for (ceq* n = e.caret_box; n != nullptr && cell == nullptr; n = n->parent) {
-        if (n->kind == ceq_kind_box && n->parent != nullptr && n->parent->kind == ceq_kind_rowbox &&
+        if (ceqn_edit_traits_of(n).row && n->parent != nullptr && ceqn_edit_traits_of(n->parent).cells &&
             n->parent->parent == matrix)
             cell = n;
     }
@@ -329,8 +328,8 @@ bool caction_matrix_change::execute(ceq* old_matrix, ceq* replacement) {
     const auto* mo = dynamic_cast<const cinfo_matrix*>(old_matrix->info);
     const auto* mn = dynamic_cast<const cinfo_matrix*>(replacement->info);
     if (mo == nullptr || mn == nullptr || old_matrix->first_child == nullptr ||
-        old_matrix->first_child->kind != ceq_kind_rowbox || replacement->first_child == nullptr ||
-        replacement->first_child->kind != ceq_kind_rowbox)
+        !ceqn_edit_traits_of(old_matrix->first_child).cells || replacement->first_child == nullptr ||
+        !ceqn_edit_traits_of(replacement->first_child).cells)
         return false;
     ceqn_editor& e = *editor;
     saved_start_box = e.selection_start_box;

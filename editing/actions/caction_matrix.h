@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/model/ceq_info.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 #include "editing/editor/ceqn_editor.h"
 
 // What a matrix command changes: a row or a column.

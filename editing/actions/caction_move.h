@@ -3,7 +3,7 @@
 // on a fresh action; with a selection active and no Shift held it only collapses the selection to
 // the side it moves to.
 
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 
 class caction_movement : public ceqn_action {
 public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/mypoint.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 #include "editing/editor/ceqn_editor.h"
 
 class caction_nudge : public ceqn_action {

@@ -6,7 +6,7 @@
 #include "core/base/cunit.h"
 #include "core/model/ceqn_values.h"
 #include "core/tables/ceqn_tables.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 
 class caction_definestylesheet : public ceqn_action {
 public:

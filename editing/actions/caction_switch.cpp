@@ -4,6 +4,7 @@
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool is_integral_template(std::int32_t code) {
 template <class Pred>
 ceq* template_around_caret(ceqn_editor* e, Pred pred) {
     for (ceq* n = e->caret_after != nullptr ? e->caret_after : e->caret_box; n != nullptr; n = n->parent) {
-        if (n->kind == ceq_kind_template && pred(n->subkind)) return n;
+        if (ceqn_edit_traits_of(n).slots && pred(n->subkind)) return n;
     }
     return nullptr;
 }
@@ -219,7 +220,7 @@ bool caction_change_variable_integral::switch_back(int from, int to) {
 }
 
 bool caction_boxunderline::execute(ceq* box, int type) {
-    if (state != state_created || editor == nullptr || box == nullptr || box->kind != ceq_kind_box) return false;
+    if (state != state_created || editor == nullptr || box == nullptr || !ceqn_edit_traits_of(box).row) return false;
     node = box;
     other_type = box_rule_type(box);
     if (type == other_type) return false;
@@ -235,7 +236,7 @@ bool caction_boxunderline::execute(ceq* box, int type) {
 }
 
 bool caction_boxunderline::swap_back(int from, int to) {
-    if (state != from || node == nullptr || node->kind != ceq_kind_box) return false;
+    if (state != from || node == nullptr || !ceqn_edit_traits_of(node).row) return false;
     const int current = box_rule_type(node);
     write_box_rule(node, other_type);
     other_type = current;

@@ -5,7 +5,7 @@
 // keeps the value it replaced, so that undo and redo are the same swap.
 
 #include "core/base/cunit.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceq;
 

@@ -9,8 +9,8 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
-#include "editing/actions/ceqn_do.h"
-#include "editing/palette/palette_handlers.h"
+#include "core/services/ceqn_element.h"
+#include "editing/editor/ceqn_do.h"
 #include "layout/elements/boxes/elem_box.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -60,14 +60,14 @@ const char* pair_partner(std::string_view name) {
 // The alignments of the nearest multi-line box or matrix from node upwards.
 bool enclosing_alignments(const ceq* node, int& first, int& second) {
     for (const ceq* n = node; n != nullptr; n = n->parent) {
-        if (n->kind == ceq_kind_multibox) {
+        if (ceqn_edit_traits_of(n).lines) {
             if (const auto* info = dynamic_cast<const cinfo_multibox*>(n->info)) {
                 first = info->alignment;
                 second = info->value;
                 return true;
             }
         }
-        if (n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix) {
+        if (ceqn_edit_traits_of(n).grid) {
             if (const auto* info = dynamic_cast<const cinfo_matrix*>(n->info)) {
                 first = info->column_align;
                 second = info->row_align;
@@ -100,8 +100,7 @@ void collect_alignments(const ceq* node, uniform_value<int>& first, uniform_valu
     for (const ceq* c = node->first_child; c != nullptr; c = c->next) collect_alignments(c, first, second);
     int a = 0;
     int b = 0;
-    if ((node->kind == ceq_kind_multibox || (node->kind == ceq_kind_template && node->subkind == ctempl_code_matrix)) &&
-        enclosing_alignments(node, a, b)) {
+    if ((ceqn_edit_traits_of(node).lines || ceqn_edit_traits_of(node).grid) && enclosing_alignments(node, a, b)) {
         first.take(a);
         second.take(b);
     }
@@ -109,13 +108,12 @@ void collect_alignments(const ceq* node, uniform_value<int>& first, uniform_valu
 
 }  // namespace
 
-ceqn_editor::ceqn_editor() {
+ceqn_editor::ceqn_editor(model_only) {
     if (!process_checked_fonts) {
         process_checked_fonts = true;
         check_required_fonts();
     }
     init_state();
-    ceqn_install_palette_groups(*this);
     scale = ceqn_editor_initial_scale;
     ceq* box = celem_box::new_node(0, 0);
     if (box == nullptr) return;
@@ -140,18 +138,22 @@ ceqn_editor::~ceqn_editor() {
     }
 }
 
+void ceqn_editor::forget_drawn_marks() {
+    caret_drawn = 0;
+    selection_drawn = 0;
+    selection_region.reset();
+}
+
 void ceqn_editor::init_state() {
     caret_box = nullptr;
     caret_after = nullptr;
     anchor_box = nullptr;
     anchor_node = nullptr;
     end_selection();
-    selection_region.reset();
+    forget_drawn_marks();
     cursor_x = 0;
     goal_x = 0;
     caret_on = 1;
-    caret_drawn = 0;
-    selection_drawn = 0;
     extending = false;
     typing_attributes_stale = 0;
     modified = 0;
@@ -210,7 +212,7 @@ bool ceqn_editor::selection_is_empty() const {
     if (selection_active == 0 || selection_start_box != selection_end_box) return false;
     const ceq* box = selection_start_box;
     // A whole multi-line box always holds lines, and the caret could not stand in it.
-    if (box == nullptr || box->kind == ceq_kind_multibox) return false;
+    if (box == nullptr || ceqn_edit_traits_of(box).lines) return false;
     // Both ends at one node of the box select nothing; a selected sub-object is something.
     if (selection_start_node != nullptr)
         return selection_start_node == selection_end_node && selection_start_node->parent == box;
@@ -303,12 +305,11 @@ void ceqn_editor::read_typing_from_selection() {
     uniform_value<int> align1;
     uniform_value<int> align2;
     const bool sub_object =
-        caret_after != nullptr && caret_after->parent != nullptr &&
-        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
+        caret_after != nullptr && caret_after->parent != nullptr && ceqn_is_part_of_parent(caret_after);
     ceqn_selection_range range;
     if (sub_object) {
         // A sub-object has no alignments of its own to show.
-    } else if (selection_start_box != nullptr && selection_start_box->kind == ceq_kind_multibox) {
+    } else if (selection_start_box != nullptr && ceqn_edit_traits_of(selection_start_box).lines) {
         collect_alignments(selection_start_box, align1, align2);
     } else if (get_selection_range(&range)) {
         ceqn_for_each_in_range(range, [&](ceq* n) { collect_alignments(n, align1, align2); });
@@ -354,7 +355,7 @@ bool ceqn_editor::get_selection_range(ceqn_selection_range* range) const {
         return true;
     }
     ceq* box = range->start_box;
-    if (box->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(box).lines) {
         range->start_box = box->first_child;
         range->start_node = nullptr;
         range->end_box = ceq_last_sibling(box->first_child);
@@ -412,7 +413,7 @@ void ceqn_editor::check_required_fonts() {
 void ceqn_editor::caret_to_selection_end() {
     ceq* box = selection_end_box;
     if (box == nullptr) return;
-    if (box->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(box).lines) {
         caret_box = box->first_child;
         caret_after = nullptr;
     } else {
@@ -432,12 +433,11 @@ void ceqn_editor::reset_anchor() {
     if (selection_active == 0) return;
     ceq* box = selection_start_box;
     const bool sub_object =
-        caret_after != nullptr && caret_after->parent != nullptr &&
-        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char);
+        caret_after != nullptr && caret_after->parent != nullptr && ceqn_is_part_of_parent(caret_after);
     if (sub_object || box == nullptr) {
         anchor_box = nullptr;
         anchor_node = nullptr;
-    } else if (box->kind == ceq_kind_multibox) {
+    } else if (ceqn_edit_traits_of(box).lines) {
         anchor_box = box->first_child;
         anchor_node = nullptr;
     } else {

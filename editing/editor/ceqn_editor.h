@@ -13,7 +13,7 @@
 #include "core/base/myrect.h"
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
-#include "editing/actions/ceqn_action_mgr.h"
+#include "editing/editor/ceqn_action_mgr.h"
 #include "layout/paint/ceqn_paint_state.h"
 
 class ceqn_do;
@@ -115,7 +115,8 @@ struct ceqn_selection_copy {
 // selection_active is set.
 class ceqn_editor : public ceqn, public ceqn_paint_state {
 public:
-    // Builds the equation with an empty root box holding the caret.
+    // Builds the equation with an empty root box holding the caret, and one handler per palette
+    // group (made in editing/commands, above the palette that defines them).
     ceqn_editor();
     ceqn_editor(const ceqn_editor&) = delete;
     ceqn_editor& operator=(const ceqn_editor&) = delete;
@@ -211,8 +212,21 @@ public:
     bool select_box();
     // Extends the selection from the anchor to the point.
     void drag_select_to(const mypoint& point);
-    // Set by the view when a double click selected a run: the next double click in a row selects
-    // the whole box instead. A click clears it.
+    // Shift with a movement key or a click starts extending: the anchor is the caret when no
+    // selection is active. A movement or drag_select_to then moves the selection's free end, and
+    // end_extending stops.
+    void begin_extending();
+    void end_extending() { extending = false; }
+    // A click with Shift: the selection grows from its anchor to the point.
+    void shift_click_at(const mypoint& point);
+    // A double click selects the run at the point; the next one in a row, the whole box. True when
+    // something was selected.
+    bool double_click_at(const mypoint& point);
+    // The window lost the caret and selection marks the painter drew (a fresh copy of the picture,
+    // new buffers): the next show draws them in full.
+    void forget_drawn_marks();
+    // Set when a double click selected a run: the next double click in a row selects the whole box
+    // instead. A click clears it.
     bool double_click_toggle = false;
     // Hit tests: mode 0 finds caret positions, mode 1 sub-objects. False when nothing was hit.
     bool hit_test_tree(ceq* node, const mypoint& point, int mode, ceq*& box_out, ceq*& node_out);
@@ -449,6 +463,10 @@ public:
     myarray<ceqn_do*> symbol_groups;
 
 private:
+    // The equation, its caret and its state, without the palette handlers.
+    struct model_only {};
+    explicit ceqn_editor(model_only);
+
     // The rectangle a box answers hit tests in: the root box, and the lines of a root multi-line
     // box, reach far right (the last line and the root box far down); a line reaches down to the
     // next line.

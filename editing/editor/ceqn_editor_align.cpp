@@ -2,6 +2,7 @@
 // of fences, fraction-like templates, scripts and operators with limits, found from the caret.
 #include <iterator>
 
+#include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_vocabulary.h"
 
 #include "editing/editor/ceqn_editor.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int k_align_horizontal = 1;
 constexpr int k_align_vertical = 2;
 
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) { return ceqn_edit_traits_of(n).grid; }
 
 void write_multibox(ceq* n, int flags, int h, int v) {
     auto* m = dynamic_cast<cinfo_multibox*>(n->info);
@@ -40,7 +41,7 @@ bool ceqn_editor::align_subtree(ceq* node, int flags, int h, int v) {
     if (node == nullptr || (flags & (k_align_horizontal | k_align_vertical)) == 0) return false;
     bool found = false;
     for (ceq* c = node->first_child; c != nullptr; c = c->next) found = align_subtree(c, flags, h, v) || found;
-    if (node->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(node).lines) {
         write_multibox(node, flags, h, v);
         found = true;
     } else if (is_matrix(node)) {
@@ -58,7 +59,7 @@ static ceq* line_owner_at_caret(const ceqn_editor& e) {
         start = e.caret_box->first_child != nullptr ? e.caret_box->first_child : e.caret_box;
     if (start == nullptr) return nullptr;
     for (ceq* n = start->parent; n != nullptr; n = n->parent) {
-        if (n->kind == ceq_kind_multibox || is_matrix(n)) return n;
+        if (ceqn_edit_traits_of(n).lines || is_matrix(n)) return n;
     }
     return nullptr;
 }

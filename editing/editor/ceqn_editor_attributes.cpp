@@ -6,6 +6,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "editing/editor/ceqn_editor.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) { return ceqn_edit_traits_of(n).grid; }
 
 // Styles beyond the equation's table: blackboard bold, calligraphic, Fraktur, sans serif, monospace.
 constexpr int k_style_blackboard = 33;
@@ -137,7 +138,7 @@ ceqn_selection_targets ceqn_selection_shape(const ceqn_editor& e) {
     ceq* start = e.selection_start_box;
     ceq* end = e.selection_end_box;
     if (start == nullptr || end == nullptr) return t;
-    if (start->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(start).lines) {
         t.shape = ceqn_selection_targets::whole_multibox;
         t.box = start;
         return t;
@@ -187,7 +188,7 @@ void ceqn_editor::set_node_font(ceq* node, const mystring& name) {
     if (node == nullptr || name.empty()) return;
     auto child = [&](ceq* c) { set_node_font(c, name); };
     each_child_first(node, child);
-    if (node->kind == ceq_kind_char) {
+    if (ceqn_edit_traits_of(node).text) {
         switch (node->subkind) {
             case ceq_char_typed:
                 node->style = 0;
@@ -253,7 +254,7 @@ void ceqn_editor::set_node_style(ceq* node, int style) {
     if (node == nullptr) return;
     auto child = [&](ceq* c) { set_node_style(c, style); };
     each_child_first(node, child);
-    if (node->kind == ceq_kind_char && node->subkind == ceq_char_typed) {
+    if (ceqn_edit_traits_of(node).text && node->subkind == ceq_char_typed) {
         const std::int32_t c = node->code;
         const bool qualifies = style == k_style_blackboard     ? is_ascii_letter(c)
                                : style == k_style_calligraphic ? is_upper_letter(c)
@@ -516,7 +517,7 @@ bool ceqn_editor::exchange_subtree_attributes(ceq* a, ceq* b) {
                 if (ma->hline_node(i) != nullptr) exchange_subtree_attributes(ma->hline_node(i), mb->hline_node(i));
             }
         }
-    } else if (a->kind == ceq_kind_char) {
+    } else if (ceqn_edit_traits_of(a).text) {
         const cinfo_char* ia = ceq_char_info(a);
         const cinfo_char* ib = ceq_char_info(b);
         ceq* y = ib != nullptr ? ib->accents : nullptr;

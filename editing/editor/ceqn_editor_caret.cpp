@@ -3,6 +3,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/services/ceqn_element.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
@@ -13,7 +14,7 @@ bool is_kind(const ceq* n, std::int32_t kind) { return n != nullptr && n->kind =
 
 // The fraction-like templates, whose slots Tab visits in reverse order under "Western".
 bool is_fraction_like(const ceq* n) {
-    if (!is_kind(n, ceq_kind_template)) return false;
+    if (!ceqn_edit_traits_of(n).slots) return false;
     switch (n->subkind) {
         case ctempl_code_vertical_fraction:
         case ctempl_code_script_vertical_fraction:
@@ -48,8 +49,8 @@ bool is_bar_or_arrow(const ceq* n) {
 }
 
 // A cell or line reached as a target: a multi-line box gives its first (last) line.
-ceq* first_line_of(ceq* n) { return is_kind(n, ceq_kind_multibox) ? n->first_child : n; }
-ceq* last_line_of(ceq* n) { return is_kind(n, ceq_kind_multibox) ? ceq_last_sibling(n->first_child) : n; }
+ceq* first_line_of(ceq* n) { return ceqn_edit_traits_of(n).lines ? n->first_child : n; }
+ceq* last_line_of(ceq* n) { return ceqn_edit_traits_of(n).lines ? ceq_last_sibling(n->first_child) : n; }
 
 // The node of the same index in another list.
 ceq* nth_sibling(ceq* first, int index) {
@@ -64,22 +65,23 @@ int middle(const ceq* n) { return n->box.top + n->box.height() / 2; }
 
 ceq* ceqn_editor::template_at_or_before(ceq* node) {
     for (ceq* n = node; n != nullptr; n = n->previous) {
-        if (n->kind == ceq_kind_template) return n;
+        if (ceqn_edit_traits_of(n).slots) return n;
     }
     return nullptr;
 }
 
 ceq* ceqn_editor::template_at_or_after(ceq* node) {
     for (ceq* n = node; n != nullptr; n = n->next) {
-        if (n->kind == ceq_kind_template) return n;
+        if (ceqn_edit_traits_of(n).slots) return n;
     }
     return nullptr;
 }
 
 ceq* ceqn_editor::box_at_or_before(ceq* node) {
     for (ceq* n = node; n != nullptr; n = n->previous) {
-        if (n->kind == ceq_kind_box) return n;
-        if (n->kind == ceq_kind_multibox || n->kind == ceq_kind_rowbox) {
+        const ceqn_edit_traits t = ceqn_edit_traits_of(n);
+        if (t.row) return n;
+        if (t.lines || t.cells) {
             if (ceq* b = box_at_or_before(last_node(n))) return b;
         }
     }
@@ -88,8 +90,9 @@ ceq* ceqn_editor::box_at_or_before(ceq* node) {
 
 ceq* ceqn_editor::box_at_or_after(ceq* node) {
     for (ceq* n = node; n != nullptr; n = n->next) {
-        if (n->kind == ceq_kind_box) return n;
-        if (n->kind == ceq_kind_multibox || n->kind == ceq_kind_rowbox) {
+        const ceqn_edit_traits t = ceqn_edit_traits_of(n);
+        if (t.row) return n;
+        if (t.lines || t.cells) {
             if (ceq* b = box_at_or_after(n->first_child)) return b;
         }
     }
@@ -97,19 +100,21 @@ ceq* ceqn_editor::box_at_or_after(ceq* node) {
 }
 
 ceq* ceqn_editor::slot_above(ceq* box) {
-    if (box == nullptr || !is_kind(box->parent, ceq_kind_template)) return nullptr;
+    if (box == nullptr || !ceqn_edit_traits_of(box->parent).slots) return nullptr;
     const int m = middle(box);
     for (ceq* n = box->parent->first_child; n != nullptr; n = n->next) {
-        if ((n->kind == ceq_kind_box || n->kind == ceq_kind_multibox) && middle(n) < m) return last_line_of(n);
+        const ceqn_edit_traits t = ceqn_edit_traits_of(n);
+        if ((t.row || t.lines) && middle(n) < m) return last_line_of(n);
     }
     return nullptr;
 }
 
 ceq* ceqn_editor::slot_below(ceq* box) {
-    if (box == nullptr || !is_kind(box->parent, ceq_kind_template)) return nullptr;
+    if (box == nullptr || !ceqn_edit_traits_of(box->parent).slots) return nullptr;
     const int m = middle(box);
     for (ceq* n = box->parent->first_child; n != nullptr; n = n->next) {
-        if ((n->kind == ceq_kind_box || n->kind == ceq_kind_multibox) && middle(n) > m) return first_line_of(n);
+        const ceqn_edit_traits t = ceqn_edit_traits_of(n);
+        if ((t.row || t.lines) && middle(n) > m) return first_line_of(n);
     }
     return nullptr;
 }
@@ -118,14 +123,14 @@ namespace {
 
 // The caret right before (after) a node, in the box that holds it; false when its parent is no box.
 bool before_node(ceqn_editor& e, ceq* node) {
-    if (node == nullptr || !is_kind(node->parent, ceq_kind_box)) return false;
+    if (node == nullptr || !ceqn_edit_traits_of(node->parent).row) return false;
     e.caret_box = node->parent;
     e.caret_after = node->previous;
     return true;
 }
 
 bool after_node(ceqn_editor& e, ceq* node) {
-    if (node == nullptr || !is_kind(node->parent, ceq_kind_box)) return false;
+    if (node == nullptr || !ceqn_edit_traits_of(node->parent).row) return false;
     e.caret_box = node->parent;
     e.caret_after = node;
     return true;
@@ -154,7 +159,7 @@ ceq* node_after_caret(const ceqn_editor& e) {
 bool ceqn_editor::step_left() {
     if (caret_box == nullptr || (selection_active != 0 && !extending)) return false;
     if (ceq* n = caret_after) {
-        if (n->kind != ceq_kind_template) {
+        if (!ceqn_edit_traits_of(n).slots) {
             caret_after = n->previous;
             return true;
         }
@@ -163,59 +168,57 @@ bool ceqn_editor::step_left() {
     }
     ceq* parent = caret_box->parent;
     if (parent == nullptr) return false;
-    switch (parent->kind) {
-        case ceq_kind_template:
-            return before_node(*this, parent);
-        case ceq_kind_multibox:
-            if (caret_box->previous != nullptr) return at_end(*this, caret_box->previous);
-            if (parent->parent == nullptr) return false;
-            return before_node(*this, ceq_enclosing_template(parent));
-        case ceq_kind_rowbox:
-            if (!extending && parent->previous != nullptr) {
-                ceq* cell = nth_sibling(parent->previous->first_child, ceq_sibling_index(caret_box));
-                if (cell != nullptr) return at_end(*this, last_line_of(cell));
-            }
-            return before_node(*this, ceq_enclosing_template(parent));
-        default:
-            return false;
+    const ceqn_edit_traits holder = ceqn_edit_traits_of(parent);
+    if (holder.slots) return before_node(*this, parent);
+    if (holder.lines) {
+        if (caret_box->previous != nullptr) return at_end(*this, caret_box->previous);
+        if (parent->parent == nullptr) return false;
+        return before_node(*this, ceq_enclosing_template(parent));
     }
+    if (holder.cells) {
+        if (!extending && parent->previous != nullptr) {
+            ceq* cell = nth_sibling(parent->previous->first_child, ceq_sibling_index(caret_box));
+            if (cell != nullptr) return at_end(*this, last_line_of(cell));
+        }
+        return before_node(*this, ceq_enclosing_template(parent));
+    }
+    return false;
 }
 
 bool ceqn_editor::step_right() {
     if (caret_box == nullptr || (selection_active != 0 && !extending)) return false;
     if (ceq* n = node_after_caret(*this)) {
-        if (n->kind != ceq_kind_template) {
+        if (!ceqn_edit_traits_of(n).slots) {
             caret_after = n;
             return true;
         }
         ceq* entry = ceq_first_box(n->first_child);
-        return is_kind(entry, ceq_kind_box) && at_start(*this, entry);
+        return ceqn_edit_traits_of(entry).row && at_start(*this, entry);
     }
     ceq* parent = caret_box->parent;
     if (parent == nullptr) return false;
-    switch (parent->kind) {
-        case ceq_kind_template:
-            return after_node(*this, parent);
-        case ceq_kind_multibox:
-            if (caret_box->next != nullptr) return at_start(*this, caret_box->next);
-            if (parent->parent == nullptr) return false;
-            return after_node(*this, ceq_enclosing_template(parent));
-        case ceq_kind_rowbox:
-            if (!extending && parent->next != nullptr) {
-                ceq* cell = nth_sibling(parent->next->first_child, ceq_sibling_index(caret_box));
-                if (cell != nullptr) return at_start(*this, first_line_of(cell));
-            }
-            return after_node(*this, ceq_enclosing_template(parent));
-        default:
-            return false;
+    const ceqn_edit_traits holder = ceqn_edit_traits_of(parent);
+    if (holder.slots) return after_node(*this, parent);
+    if (holder.lines) {
+        if (caret_box->next != nullptr) return at_start(*this, caret_box->next);
+        if (parent->parent == nullptr) return false;
+        return after_node(*this, ceq_enclosing_template(parent));
     }
+    if (holder.cells) {
+        if (!extending && parent->next != nullptr) {
+            ceq* cell = nth_sibling(parent->next->first_child, ceq_sibling_index(caret_box));
+            if (cell != nullptr) return at_start(*this, first_line_of(cell));
+        }
+        return after_node(*this, ceq_enclosing_template(parent));
+    }
+    return false;
 }
 
 namespace {
 
 // The root box and the lines of a root multi-line box, which a selection never leaves.
 bool is_top_level_box(const ceq* box) {
-    return box->parent == nullptr || (box->parent->kind == ceq_kind_multibox && box->parent->parent == nullptr);
+    return box->parent == nullptr || (ceqn_edit_traits_of(box->parent).lines && box->parent->parent == nullptr);
 }
 
 }  // namespace
@@ -226,7 +229,7 @@ bool ceqn_editor::extend_step_left() {
         caret_after = caret_after->previous;
         return true;
     }
-    if (is_kind(caret_box->parent, ceq_kind_multibox) && caret_box->previous != nullptr)
+    if (ceqn_edit_traits_of(caret_box->parent).lines && caret_box->previous != nullptr)
         return at_end(*this, caret_box->previous);
     if (is_top_level_box(caret_box)) return false;
     return before_node(*this, ceq_enclosing_template(caret_box));
@@ -238,7 +241,7 @@ bool ceqn_editor::extend_step_right() {
         caret_after = n;
         return true;
     }
-    if (is_kind(caret_box->parent, ceq_kind_multibox) && caret_box->next != nullptr)
+    if (ceqn_edit_traits_of(caret_box->parent).lines && caret_box->next != nullptr)
         return at_start(*this, caret_box->next);
     if (is_top_level_box(caret_box)) return false;
     return after_node(*this, ceq_enclosing_template(caret_box));
@@ -275,39 +278,39 @@ bool ceqn_editor::move_vertically(vertical_move direction, int goal) {
     const auto slot_beyond = [up](ceq* box) { return up ? slot_above(box) : slot_below(box); };
     const auto sideways = [this, up] { return up ? cmd_left() : cmd_right(); };
     const auto past = [this, up](ceq* templ) { return up ? before_node(*this, templ) : after_node(*this, templ); };
-    switch (parent->kind) {
-        case ceq_kind_template:
-            if (!extending) {
-                if (ceq* s = slot_beyond(caret_box)) return at_start(*this, s);
-            }
-            return sideways();
-        case ceq_kind_multibox: {
-            if (ceq* line = neighbour(caret_box)) return place_at_goal(line, goal);
-            if (extending) return sideways();
-            ceq* holder = parent->parent;
-            if (holder == nullptr) return false;
-            if (holder->kind == ceq_kind_rowbox) {
-                ceq* cell = neighbour(parent);
-                return cell != nullptr && place_at_goal(facing_line(cell), goal);
-            }
-            if (holder->kind == ceq_kind_template) {
-                if (ceq* s = slot_beyond(parent)) return at_start(*this, s);
-                return past(holder);
-            }
-            // The one place the two directions differ: a multi-line box standing in a row of
-            // other nodes is left by Up as Left leaves it, while Down stays on its last line.
-            return up ? cmd_left() : false;
+    const ceqn_edit_traits in = ceqn_edit_traits_of(parent);
+    if (in.slots) {
+        if (!extending) {
+            if (ceq* s = slot_beyond(caret_box)) return at_start(*this, s);
         }
-        case ceq_kind_rowbox:
-            if (!extending) {
-                if (ceq* cell = neighbour(caret_box)) return place_at_goal(facing_line(cell), goal);
-            }
-            return past(parent->parent);
-        default:
-            // From the box's near end, as one step would leave it.
-            caret_after = up ? nullptr : last_node(caret_box);
-            return up ? step_left() : step_right();
+        return sideways();
     }
+    if (in.lines) {
+        if (ceq* line = neighbour(caret_box)) return place_at_goal(line, goal);
+        if (extending) return sideways();
+        ceq* holder = parent->parent;
+        if (holder == nullptr) return false;
+        if (ceqn_edit_traits_of(holder).cells) {
+            ceq* cell = neighbour(parent);
+            return cell != nullptr && place_at_goal(facing_line(cell), goal);
+        }
+        if (ceqn_edit_traits_of(holder).slots) {
+            if (ceq* s = slot_beyond(parent)) return at_start(*this, s);
+            return past(holder);
+        }
+        // The one place the two directions differ: a multi-line box standing in a row of
+        // other nodes is left by Up as Left leaves it, while Down stays on its last line.
+        return up ? cmd_left() : false;
+    }
+    if (in.cells) {
+        if (!extending) {
+            if (ceq* cell = neighbour(caret_box)) return place_at_goal(facing_line(cell), goal);
+        }
+        return past(parent->parent);
+    }
+    // From the box's near end, as one step would leave it.
+    caret_after = up ? nullptr : last_node(caret_box);
+    return up ? step_left() : step_right();
 }
 
 bool ceqn_editor::caret_to_box_start() {
@@ -324,15 +327,15 @@ bool ceqn_editor::caret_to_box_end() {
 
 bool ceqn_editor::caret_to_top() {
     if (caret_box == nullptr || root == nullptr) return false;
-    if (root->kind == ceq_kind_box) return at_start(*this, root);
-    if (root->kind == ceq_kind_multibox) return at_start(*this, root->first_child);
+    if (ceqn_edit_traits_of(root).row) return at_start(*this, root);
+    if (ceqn_edit_traits_of(root).lines) return at_start(*this, root->first_child);
     return false;
 }
 
 bool ceqn_editor::caret_to_bottom() {
     if (caret_box == nullptr || root == nullptr) return false;
-    if (root->kind == ceq_kind_box) return at_end(*this, root);
-    if (root->kind == ceq_kind_multibox) return at_end(*this, last_node(root));
+    if (ceqn_edit_traits_of(root).row) return at_end(*this, root);
+    if (ceqn_edit_traits_of(root).lines) return at_end(*this, last_node(root));
     return false;
 }
 
@@ -344,11 +347,11 @@ bool tab_from_box_end(ceqn_editor& e, ceq* box) {
     ceq* parent = box->parent;
     if (parent == nullptr) return false;
     ceq* cell = box;
-    if (parent->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(parent).lines) {
         if (parent->parent == nullptr) return at_start(e, parent->first_child);
         cell = parent;
     }
-    if (is_kind(cell->parent, ceq_kind_rowbox)) {
+    if (ceqn_edit_traits_of(cell->parent).cells) {
         ceq* next_cell = cell->next != nullptr           ? cell->next
                          : cell->parent->next != nullptr ? cell->parent->next->first_child
                                                          : nullptr;
@@ -362,11 +365,11 @@ bool backtab_from_box_start(ceqn_editor& e, ceq* box) {
     ceq* parent = box->parent;
     if (parent == nullptr) return false;
     ceq* cell = box;
-    if (parent->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(parent).lines) {
         if (parent->parent == nullptr) return at_end(e, last_node(parent));
         cell = parent;
     }
-    if (is_kind(cell->parent, ceq_kind_rowbox)) {
+    if (ceqn_edit_traits_of(cell->parent).cells) {
         ceq* previous_cell = cell->previous != nullptr           ? cell->previous
                              : cell->parent->previous != nullptr ? last_node(cell->parent->previous)
                                                                  : nullptr;
@@ -424,12 +427,11 @@ bool ceqn_editor::backtab() {
 void ceqn_editor::collapse_to_selection_start() {
     ceq* start = selection_start_box;
     ceq* end = selection_end_box;
-    if (caret_after != nullptr && caret_after->parent != nullptr &&
-        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char)) {
+    if (caret_after != nullptr && caret_after->parent != nullptr && ceqn_is_part_of_parent(caret_after)) {
         if (before_node(*this, caret_after)) return;
     }
     if (start == nullptr || end == nullptr) return;
-    if (start->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(start).lines) {
         at_start(*this, start->first_child);
         return;
     }
@@ -452,12 +454,11 @@ void ceqn_editor::collapse_to_selection_start() {
 void ceqn_editor::collapse_to_selection_end() {
     ceq* start = selection_start_box;
     ceq* end = selection_end_box;
-    if (caret_after != nullptr && caret_after->parent != nullptr &&
-        (caret_after->parent->kind == ceq_kind_template || caret_after->parent->kind == ceq_kind_char)) {
+    if (caret_after != nullptr && caret_after->parent != nullptr && ceqn_is_part_of_parent(caret_after)) {
         if (after_node(*this, caret_after)) return;
     }
     if (start == nullptr || end == nullptr) return;
-    if (start->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(start).lines) {
         at_end(*this, last_node(start));
         return;
     }
@@ -481,7 +482,7 @@ void ceqn_editor::collapse_to_selection_end() {
 
 bool ceqn_editor::select_all_in_root() {
     if (root == nullptr || root->first_child == nullptr) return false;
-    ceq* s = root->kind == ceq_kind_box ? root : root->first_child;
+    ceq* s = ceqn_edit_traits_of(root).row ? root : root->first_child;
     ceq* last_line = ceq_last_sibling(s);
     selection_start_box = s;
     selection_start_node = nullptr;
@@ -511,7 +512,7 @@ void ceqn_editor::extend_selection_to_cursor() {
         end_it();
         return;
     }
-    const bool same_multibox = anchor_box != caret_box && is_kind(anchor_box->parent, ceq_kind_multibox) &&
+    const bool same_multibox = anchor_box != caret_box && ceqn_edit_traits_of(anchor_box->parent).lines &&
                                anchor_box->parent == caret_box->parent;
     if (same_multibox || anchor_box == caret_box) {
         selection_start_box = anchor_box;
@@ -520,7 +521,7 @@ void ceqn_editor::extend_selection_to_cursor() {
         ceq* n = anchor_node != nullptr               ? anchor_node
                  : anchor_box->first_child != nullptr ? anchor_box->first_child
                                                       : anchor_box->parent;
-        const bool caret_in_lines = is_kind(caret_box->parent, ceq_kind_multibox);
+        const bool caret_in_lines = ceqn_edit_traits_of(caret_box->parent).lines;
         while (n != nullptr && n->parent != nullptr && n->parent != caret_box &&
                !(caret_in_lines && n->parent->parent == caret_box->parent)) {
             n = n->parent;

@@ -5,6 +5,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "editing/editor/ceqn_editor.h"
 
@@ -21,7 +22,7 @@ void free_run(ceq* first) {
     }
 }
 
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) { return ceqn_edit_traits_of(n).grid; }
 
 // Owns a node under construction until it is complete.
 using node_holder = std::unique_ptr<ceq, decltype(&ceq_free_tree)>;
@@ -35,7 +36,7 @@ ceq* clone_or_throw(const ceq* node) {
 // Copies what the node holds besides its children into copy, whose record is a fresh copy of the
 // source's (without those attachments).
 void clone_attachments(const ceq* source, ceq* copy) {
-    if (source->kind == ceq_kind_char) {
+    if (ceqn_edit_traits_of(source).text) {
         const auto* from = dynamic_cast<const cinfo_char*>(source->info);
         if (from == nullptr) return;
         // Attached again in their order, each at its own position, they stack as they did.
@@ -220,8 +221,7 @@ bool ceqn_editor::copy_selection(ceqn_selection_copy& c) {
     c.start_box = c.end_box = c.first_node = c.last_node = nullptr;
     if (selection_active == 0) return false;
     ceq* caret_node = caret_after;
-    if (caret_node != nullptr && caret_node->parent != nullptr &&
-        (caret_node->parent->kind == ceq_kind_template || caret_node->parent->kind == ceq_kind_char)) {
+    if (caret_node != nullptr && caret_node->parent != nullptr && ceqn_is_part_of_parent(caret_node)) {
         c.kind = ceqn_selection_copy::kind_node;
         c.first_node = c.last_node = caret_node;
         c.first_copy = c.last_copy = clone_subtree(caret_node);
@@ -230,7 +230,7 @@ bool ceqn_editor::copy_selection(ceqn_selection_copy& c) {
     ceq* start = selection_start_box;
     ceq* end = selection_end_box;
     if (start == nullptr || end == nullptr) return false;
-    if (start->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(start).lines) {
         c.kind = ceqn_selection_copy::kind_multibox;
         c.start_box = c.end_box = start;
         c.copy_box = c.copy_end_box = clone_subtree(start);
@@ -369,7 +369,7 @@ bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
     // A multi-line tree of one line would leave the caret line's tail in a line that goes away:
     // such a tree is that line's content.
     ceq* holder = tree;
-    if (tree->kind == ceq_kind_multibox && tree->first_child->next == nullptr) {
+    if (ceqn_edit_traits_of(tree).lines && tree->first_child->next == nullptr) {
         holder = tree->first_child;
         if (holder->first_child == nullptr) return false;
     }
@@ -385,7 +385,7 @@ bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
     if (right != nullptr) right->previous = nullptr;
 
     ceq* lines = nullptr;
-    if (holder->kind != ceq_kind_multibox) {
+    if (!ceqn_edit_traits_of(holder).lines) {
         ceq* chain = holder->first_child;
         holder->first_child = nullptr;
         r = {box, box, chain, ceq_last_sibling(chain)};
@@ -424,7 +424,7 @@ bool ceqn_editor::insert_tree_at_caret(ceq* tree, ceqn_selection_range* range) {
         }
         ceq* second_line = first_line->next;
         take_back_color(box, first_line);
-        if (box->parent != nullptr && box->parent->kind == ceq_kind_multibox) {
+        if (box->parent != nullptr && ceqn_edit_traits_of(box->parent).lines) {
             lines = box->parent;
             ceq* after = box->next;
             box->next = second_line;

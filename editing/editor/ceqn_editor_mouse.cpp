@@ -1,6 +1,7 @@
 // Mouse selection: clicks, double clicks and drags turned into caret positions and selections
 // through hit tests over the laid-out tree.
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
@@ -9,10 +10,11 @@ namespace {
 constexpr std::int32_t k_far = 2147480000;
 
 bool is_box_kind(const ceq* n) {
-    return n != nullptr && (n->kind == ceq_kind_box || n->kind == ceq_kind_multibox || n->kind == ceq_kind_rowbox);
+    const ceqn_edit_traits t = ceqn_edit_traits_of(n);
+    return t.row || t.lines || t.cells;
 }
 
-bool is_matrix(const ceq* n) { return n->kind == ceq_kind_template && n->subkind == ctempl_code_matrix; }
+bool is_matrix(const ceq* n) { return ceqn_edit_traits_of(n).grid; }
 
 }  // namespace
 
@@ -26,7 +28,7 @@ myrect ceqn_editor::hit_rect(const ceq* box) const {
         return r;
     }
     const ceq* lines = box->parent;
-    if (lines->kind == ceq_kind_multibox) {
+    if (ceqn_edit_traits_of(lines).lines) {
         const bool root_lines = lines->parent == nullptr;
         if (root_lines) r.right = k_far;
         if (box->next != nullptr) {
@@ -72,11 +74,11 @@ bool ceqn_editor::hit_in_rect(ceq* box, const myrect& rect, const mypoint& p, in
             for (int i = 0; i < k_matrix_rule_count; ++i) {
                 if (ceq* rule = m->hline_node(i); rule != nullptr && contains(rule)) return node_out = rule, true;
             }
-        } else if (n->kind == ceq_kind_template) {
+        } else if (ceqn_edit_traits_of(n).slots) {
             for (ceq* s = n->first_child; s != nullptr; s = s->next) {
                 if (!is_box_kind(s) && s->first_child == nullptr && contains(s)) return node_out = s, true;
             }
-        } else if (n->kind == ceq_kind_char) {
+        } else if (ceqn_edit_traits_of(n).text) {
             const auto* record = dynamic_cast<const cinfo_char*>(n->info);
             for (ceq* a = record != nullptr ? record->accents : nullptr; a != nullptr; a = a->next_accent) {
                 if (contains(a)) return node_out = a, true;
@@ -97,7 +99,7 @@ bool ceqn_editor::hit_tree(ceq* n, const mypoint& p, int mode, ceq*& box_out, ce
     if (n->parent != nullptr) {
         myrect r;
         myrect ext;
-        if (n->kind == ceq_kind_box && n->parent->kind == ceq_kind_multibox) {
+        if (ceqn_edit_traits_of(n).row && ceqn_edit_traits_of(n->parent).lines) {
             r = hit_rect(n);
         } else {
             absolute_boxes(n, r, ext);
@@ -108,7 +110,7 @@ bool ceqn_editor::hit_tree(ceq* n, const mypoint& p, int mode, ceq*& box_out, ce
     for (ceq* c = n->first_child; c != nullptr; c = c->next) {
         if (hit_tree(c, p, mode, box_out, node_out)) return true;
     }
-    if (n->kind != ceq_kind_box) return false;
+    if (!ceqn_edit_traits_of(n).row) return false;
     ceq* node = nullptr;
     if (!hit_in_rect(n, hit_rect(n), p, mode, node)) return false;
     box_out = n;
@@ -126,8 +128,8 @@ bool ceqn_editor::hit_test_upward(ceq* start, const mypoint& p, ceq*& box_out, c
     box_out = nullptr;
     node_out = nullptr;
     for (ceq* b = start; b != nullptr; b = b->parent) {
-        if (b->kind != ceq_kind_box) continue;
-        if (b->parent != nullptr && b->parent->kind == ceq_kind_multibox) {
+        if (!ceqn_edit_traits_of(b).row) continue;
+        if (b->parent != nullptr && ceqn_edit_traits_of(b->parent).lines) {
             for (ceq* line = b->parent->first_child; line != nullptr; line = line->next) {
                 if (hit_test_box(line, p, 0, node_out)) return box_out = line, true;
             }
@@ -238,7 +240,7 @@ void ceqn_editor::drag_select_to(const mypoint& p) {
             ceq* side_box = anchor_box;
             ceq* side_node = anchor_node;
             const bool same_lines = q != anchor_box && anchor_box->parent != nullptr &&
-                                    anchor_box->parent->kind == ceq_kind_multibox && anchor_box->parent == q->parent;
+                                    ceqn_edit_traits_of(anchor_box->parent).lines && anchor_box->parent == q->parent;
             bool ok = true;
             if (q != anchor_box && !same_lines) {
                 // Lift the anchor to q's level; the lifted node is inside the selection when the
@@ -248,7 +250,7 @@ void ceqn_editor::drag_select_to(const mypoint& p) {
                              : anchor_box->first_child != nullptr ? anchor_box->first_child
                                                                   : anchor_box;
                 // The level of q: q itself, or any line of the multi-line box q is a line of.
-                const bool q_is_line = q->parent != nullptr && q->parent->kind == ceq_kind_multibox;
+                const bool q_is_line = q->parent != nullptr && ceqn_edit_traits_of(q->parent).lines;
                 const auto at_q_level = [&](const ceq* box) {
                     return box == q || (q_is_line && box != nullptr && box->parent == q->parent);
                 };
@@ -285,4 +287,29 @@ void ceqn_editor::drag_select_to(const mypoint& p) {
         }
     }
     finish_mouse_selection();
+}
+
+void ceqn_editor::begin_extending() {
+    extending = true;
+    if (selection_active == 0) {
+        anchor_box = caret_box;
+        anchor_node = caret_after;
+    }
+}
+
+void ceqn_editor::shift_click_at(const mypoint& point) {
+    begin_extending();
+    drag_select_to(point);
+    end_extending();
+}
+
+bool ceqn_editor::double_click_at(const mypoint& point) {
+    if (double_click_toggle) {
+        double_click_toggle = false;
+        return select_box();
+    }
+    click_at(point);
+    const bool selected = select_word();
+    double_click_toggle = true;
+    return selected;
 }

@@ -4,6 +4,7 @@
 // lines of one multi-line box. Each shape names its top-level targets, which the commands change
 // (with everything inside them) or read.
 
+#include "core/services/ceqn_element.h"
 #include "editing/editor/ceqn_editor.h"
 
 struct ceqn_selection_targets {
@@ -24,8 +25,7 @@ struct ceqn_selection_targets {
 
 // Whether the caret node is a sub-object: a node directly in a template or a character.
 inline bool ceqn_is_sub_object(const ceq* node) {
-    return node != nullptr && node->parent != nullptr &&
-           (node->parent->kind == ceq_kind_template || node->parent->kind == ceq_kind_char);
+    return node != nullptr && node->parent != nullptr && ceqn_is_part_of_parent(node);
 }
 
 // The shape of the editor's selection; shape none without one (or for two equal ends).

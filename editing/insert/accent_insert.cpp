@@ -4,6 +4,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
@@ -124,9 +125,9 @@ bool accent_palette_insert(ceqn_editor* editor, ceqn_do_record* record, int posi
         beep();
         return false;
     }
-    if (before->kind == ceq_kind_char)
+    if (ceqn_edit_traits_of(before).text)
         return ceqn_inserter<celem_accent>::append_to_char(editor, record, before, position, accent_code);
-    if (before->kind == ceq_kind_template) {
+    if (ceqn_edit_traits_of(before).slots) {
         switch (position) {
             case caccent_before:
                 return ceqn_inserter<ctempl_left_accent>::insert_at_caret(editor, record, accent_code);

@@ -5,6 +5,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceq_tree.h"
+#include "core/services/ceqn_element.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
 #include "editing/editor/ceqn_editor.h"
@@ -129,7 +130,7 @@ bool ceqn_inserter<celem_accent>::append_to_char(ceqn_editor* editor, ceqn_do_re
                                                  int position, int accent_code) {
     if (editor == nullptr || editor->selection_active != 0) return false;
     ceq* target = character != nullptr ? character : editor->caret_after;
-    if (target == nullptr || target->kind != ceq_kind_char) return false;
+    if (target == nullptr || !ceqn_edit_traits_of(target).text) return false;
     // The palettes attach before, after, above and through; nothing asks for below.
     if (position < caccent_before || position > caccent_through || position == caccent_below) return false;
     ceq* accent = celem_accent::new_node(position, accent_code);

@@ -119,7 +119,7 @@ bool ctempl_place_at_caret(ceqn_editor* editor, ceqn_do_record* record, ceq* nod
     if (copied) {
         // Whole lines make the entry box a multi-line box, which is then selected whole.
         editor->select_range(entry, nullptr,
-                             entry->kind == ceq_kind_multibox ? nullptr : ceq_last_sibling(entry->first_child));
+                             ceqn_edit_traits_of(entry).lines ? nullptr : ceq_last_sibling(entry->first_child));
         editor->refresh_selection_sizes();
     }
     editor->typing_attributes_stale = 1;

@@ -11,6 +11,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_tables.h"
 #include "editing/actions/caction_blockdelete.h"
@@ -86,9 +87,9 @@ bool accent_item(ceqn_editor* e, ceqn_do_record& record, const palette_item& ite
     ceq* before = e->caret_after;
     if (before == nullptr || e->selection_active != 0) return refuse_with_beep();
     const int position = item.args[0];
-    if (before->kind == ceq_kind_char)
+    if (ceqn_edit_traits_of(before).text)
         return ceqn_inserter<celem_accent>::append_to_char(e, &record, before, position, item.code);
-    if (before->kind == ceq_kind_template) {
+    if (ceqn_edit_traits_of(before).slots) {
         const int code = position == caccent_before  ? ctempl_code_left_accent
                          : position == caccent_after ? ctempl_code_right_accent
                                                      : ctempl_code_upper_accent;
@@ -101,7 +102,7 @@ bool accent_item(ceqn_editor* e, ceqn_do_record& record, const palette_item& ite
 bool remove_accents(ceqn_editor* e, ceqn_do_record& record) {
     ceq* before = e->caret_after;
     if (before == nullptr || e->selection_active != 0) return refuse_with_beep();
-    if (before->kind == ceq_kind_char) {
+    if (ceqn_edit_traits_of(before).text) {
         cinfo_char* info = ceq_char_info(before);
         if (info == nullptr || info->accents == nullptr) return false;
         auto saved = std::make_unique<cinfo_do_delete_accent>();
@@ -116,7 +117,7 @@ bool remove_accents(ceqn_editor* e, ceqn_do_record& record) {
         e->mark_dirty_upwards(before);
         return true;
     }
-    if (before->kind == ceq_kind_template &&
+    if (ceqn_edit_traits_of(before).slots &&
         (before->subkind == ctempl_code_left_accent || before->subkind == ctempl_code_upper_accent ||
          before->subkind == ctempl_code_right_accent)) {
         // Exactly Backspace there, with its own undo step; this cell records nothing.
@@ -127,7 +128,7 @@ bool remove_accents(ceqn_editor* e, ceqn_do_record& record) {
 
 bool strike_item(ceqn_editor* e, ceqn_do_record& record, int accent_code) {
     ceq* before = e->caret_after;
-    if (before == nullptr || before->kind != ceq_kind_char || e->selection_active != 0) return refuse_with_beep();
+    if (before == nullptr || !ceqn_edit_traits_of(before).text || e->selection_active != 0) return refuse_with_beep();
     return ceqn_inserter<celem_accent>::append_to_char(e, &record, before, caccent_through, accent_code);
 }
 

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "editing/actions/ceqn_do.h"
+#include "editing/editor/ceqn_do.h"
 #include "editing/palette/palette_groups.h"
 
 class ceqn_editor;

@@ -58,6 +58,7 @@ public:
         write_parameters(out, node);
         return ctempl_write_frame_children(eqn, out, node);
     }
+    ceqn_edit_traits edit_traits() const override { return {.slots = true}; }
     int set_size_level(ceq* node, int level) const override {
         ctempl_pass_size_level(ctempl_traits_of(code)->size_form, node, level);
         return 0;

@@ -21,6 +21,14 @@ cases=(
   'layout/x.cpp|#include <QtCore/QString>|1'
   'ui/gui/x.cpp|#include <QWidget>|0'
   'core/x.cpp|#include <vector>|0'
+  'editing/actions/x.cpp|#include "editing/editor/ceqn_editor.h"|0'
+  'editing/commands/x.cpp|#include "editing/palette/palette_handlers.h"|0'
+  'editing/insert/x.cpp|#include "editing/insert/inserters.h"|0'
+  'editing/editor/x.cpp|#include "editing/actions/caction_move.h"|1'
+  'editing/actions/x.cpp|#include "editing/insert/inserters.h"|1'
+  'editing/palette/x.cpp|#include "editing/commands/x.h"|1'
+  'editing/editor/x.h|#include "editing/palette/palette_handlers.h"|1'
+  'editing/newfolder/x.cpp|#include "editing/editor/ceqn_editor.h"|1'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line want <<< "$c"

@@ -85,30 +85,14 @@ bool mouse_click(ceqn_editor& e, const std::string& arg, bool alt) {
 }
 
 bool mouse_shift_click(ceqn_editor& e, const std::string& arg) {
-    const mypoint p = one_point(e, arg);
-    e.extending = true;
-    if (e.selection_active == 0) {
-        e.anchor_box = e.caret_box;
-        e.anchor_node = e.caret_after;
-    }
-    e.drag_select_to(p);
-    e.extending = false;
+    e.shift_click_at(one_point(e, arg));
     e.scroll_to_cursor();
     return e.selection_active != 0;
 }
 
 // A double click selects the run at the point; one in a row after it, the whole box.
 bool mouse_double_click(ceqn_editor& e, const std::string& arg) {
-    const mypoint p = one_point(e, arg);
-    bool done = false;
-    if (e.double_click_toggle) {
-        e.double_click_toggle = false;
-        done = e.select_box();
-    } else {
-        e.click_at(p);
-        done = e.select_word();
-        e.double_click_toggle = true;
-    }
+    const bool done = e.double_click_at(one_point(e, arg));
     e.scroll_to_cursor();
     return done;
 }

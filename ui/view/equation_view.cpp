@@ -270,9 +270,7 @@ void CQuorvelixView::ResizeBuffers() {
     m_doc->bounds.set(0, 0, w, h);
     m_doc->view_width = w;
     m_doc->view_height = h;
-    m_doc->caret_drawn = 0;
-    m_doc->selection_drawn = 0;
-    m_doc->selection_region.reset();
+    m_doc->forget_drawn_marks();
     m_painter.resize_buffers(nullptr);
 }
 
@@ -285,9 +283,7 @@ void CQuorvelixView::Repaint() {
 void CQuorvelixView::ShowOnWindow() {
     if (m_doc == nullptr || !m_window.is_valid()) return;
     // The caret and the selection are drawn on the window's picture, over a fresh copy.
-    m_doc->caret_drawn = 0;
-    m_doc->selection_drawn = 0;
-    m_doc->selection_region.reset();
+    m_doc->forget_drawn_marks();
     m_painter.copy_to_window(&m_window_dc);
     // The caret shows in the view that takes the keys (or while no widget has them at all).
     if (hasFocus() || QApplication::focusWidget() == nullptr || m_doc->selection_active != 0)
@@ -658,7 +654,7 @@ void CQuorvelixView::TrackClick(const QPoint& client) {
     m_doc->save_goal_column();
     ShowOnWindow();
     m_caret_timer.start(std::max(100, QApplication::cursorFlashTime() / 2), this);
-    m_pressed_in_selection = false;
+    m_state.pressed_in_selection = false;
 }
 
 void CQuorvelixView::mousePressEvent(QMouseEvent* event) {
@@ -669,22 +665,16 @@ void CQuorvelixView::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     ceqn_editor& e = *m_doc;
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
-        e.extending = true;
-        if (e.selection_active == 0) {
-            e.anchor_box = e.caret_box;
-            e.anchor_node = e.caret_after;
-        }
-        e.drag_select_to(EquationPoint(p));
-        e.extending = false;
-        m_drag_selecting = true;
+        e.shift_click_at(EquationPoint(p));
+        m_state.drag_selecting = true;
         ShowOnWindow();
     } else if (e.selection_active != 0 && e.selection_region &&
                e.selection_region->contains(p.x() - k_window_margin, p.y() - k_window_margin) &&
-               !m_pressed_in_selection) {
-        m_pressed_in_selection = true;
-        m_press_point = p;
+               !m_state.pressed_in_selection) {
+        m_state.pressed_in_selection = true;
+        m_state.press_point = p;
     } else {
-        m_drag_selecting = true;
+        m_state.drag_selecting = true;
         TrackClick(p);
         e.palette_key_state = 0;
         m_drag_timer.start(k_drag_scroll_ms, this);
@@ -696,11 +686,11 @@ void CQuorvelixView::mouseMoveEvent(QMouseEvent* event) {
     if (m_doc == nullptr) return;
     const QPoint p = event->position().toPoint();
     const bool left = event->buttons().testFlag(Qt::LeftButton);
-    if (m_pressed_in_selection && left && p != m_press_point) {
+    if (m_state.pressed_in_selection && left && p != m_state.press_point) {
         DragSelectionOut();
         return;
     }
-    if (!m_drag_selecting || !left) return;
+    if (!m_state.drag_selecting || !left) return;
     ceqn_editor& e = *m_doc;
     const QRect r = viewport()->rect();
     const mypoint before = e.scroll_pos;
@@ -710,8 +700,8 @@ void CQuorvelixView::mouseMoveEvent(QMouseEvent* event) {
     if (p.y() <= r.top()) outside = true, e.scroll_by(0, -k_drag_scroll_step);
     if (p.y() >= r.bottom()) outside = true, e.scroll_by(0, k_drag_scroll_step);
     if (outside && e.scroll_pos.x == before.x && e.scroll_pos.y == before.y) return;
-    if (!outside && p == m_last_drag_point) return;
-    m_last_drag_point = p;
+    if (!outside && p == m_state.last_drag_point) return;
+    m_state.last_drag_point = p;
     const QPoint clamped(std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom()));
     e.drag_select_to(EquationPoint(clamped));
     Repaint();
@@ -720,12 +710,12 @@ void CQuorvelixView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CQuorvelixView::mouseReleaseEvent(QMouseEvent* event) {
-    m_drag_selecting = false;
+    m_state.drag_selecting = false;
     m_drag_timer.stop();
     if (m_doc != nullptr && event->button() == Qt::LeftButton) {
-        if (m_pressed_in_selection) {
+        if (m_state.pressed_in_selection) {
             // Pressed in the selection and let go without moving: the next press places the caret.
-            m_pressed_in_selection = false;
+            m_state.pressed_in_selection = false;
         }
         m_doc->typing_attributes_stale = 1;
         m_doc->update_typing_attributes();
@@ -737,17 +727,9 @@ void CQuorvelixView::mouseReleaseEvent(QMouseEvent* event) {
 void CQuorvelixView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (m_doc == nullptr || event->button() != Qt::LeftButton) return;
     m_caret_timer.stop();
-    ceqn_editor& e = *m_doc;
-    if (!e.double_click_toggle) {
-        e.click_at(EquationPoint(event->position().toPoint()));
-        e.select_word();
-        e.double_click_toggle = true;
-    } else {
-        e.select_box();
-        e.double_click_toggle = false;
-    }
-    m_drag_selecting = false;
-    m_pressed_in_selection = false;
+    m_doc->double_click_at(EquationPoint(event->position().toPoint()));
+    m_state.drag_selecting = false;
+    m_state.pressed_in_selection = false;
     ShowOnWindow();
     Notify();
 }
@@ -853,21 +835,21 @@ void CQuorvelixView::timerEvent(QTimerEvent* event) {
 // Dragging the selection out, and drops
 
 void CQuorvelixView::DragSelectionOut() {
-    m_pressed_in_selection = false;
+    m_state.pressed_in_selection = false;
     std::string qvf;
     if (!qv::app::document_qvf_text(*m_doc, qvf) || qvf.empty()) return;
     auto* data = new QMimeData;
     data->setData(k_mime_equation, QByteArray::fromStdString(qvf));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    m_dragging_out = true;
+    m_state.dragging_out = true;
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    m_dragging_out = false;
+    m_state.dragging_out = false;
 }
 
 bool CQuorvelixView::DropAccepted(const QMimeData* data) const {
     // Files are not taken, nor the view's own selection coming back.
-    if (m_doc == nullptr || data == nullptr || m_dragging_out || data->hasUrls()) return false;
+    if (m_doc == nullptr || data == nullptr || m_state.dragging_out || data->hasUrls()) return false;
     return data->hasFormat(k_mime_equation) || data->hasFormat(k_mime_palette_item) || data->hasText();
 }
 

@@ -83,7 +83,7 @@ public:
     bool PrintToPdf(const QString& path);
 
     // Whether this view's own selection is being dragged out (drops on it are refused).
-    bool DraggingOut() const { return m_dragging_out; }
+    bool DraggingOut() const { return m_state.dragging_out; }
     // Whether a drag carrying this data may drop here, and the drop at a client point of the
     // viewport (the caret goes there first); true when the equation changed.
     bool DropAccepted(const QMimeData* data) const;
@@ -134,11 +134,16 @@ private:
     view_command_services m_services{*this};
     QBasicTimer m_caret_timer;
     QBasicTimer m_drag_timer;
-    bool m_drag_selecting = false;
-    bool m_pressed_in_selection = false;
-    bool m_dragging_out = false;
-    QPoint m_press_point;
-    QPoint m_last_drag_point;
+    // What the view keeps of its own between events; the caret and the selection are the
+    // editor's, which the view changes only through the editor's methods.
+    struct view_state {
+        bool drag_selecting = false;        // a press placed the caret: moves extend the selection
+        bool pressed_in_selection = false;  // a press inside the selection: a move drags it out
+        bool dragging_out = false;          // the selection is on its way out: its own drop is refused
+        QPoint press_point;
+        QPoint last_drag_point;
+    };
+    view_state m_state;
     bool m_notify_pending = false;
 };
 

@@ -28,6 +28,7 @@ public:
     // Resets the box and its subtree to the level, then styles the typed text of every row again.
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    ceqn_edit_traits edit_traits() const override { return {.row = true}; }
     // Paints an empty box: its background and the outline of an empty slot.
     void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
     // A box with children: its background under them.

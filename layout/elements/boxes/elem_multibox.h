@@ -57,6 +57,7 @@ public:
     // After "\M": [attributes] (alignment, value) { "\B" lines }.
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    ceqn_edit_traits edit_traits() const override { return {.lines = true}; }
     // The rules under lines that carry an underline flag, over the painted lines.
     void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
 };
@@ -70,4 +71,5 @@ public:
     // After "\R": [attributes] (alignment, value) { boxes and multi-line boxes }.
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
+    ceqn_edit_traits edit_traits() const override { return {.cells = true}; }
 };

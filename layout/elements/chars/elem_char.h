@@ -44,6 +44,7 @@ public:
 
     // Measures the character and places its accents.
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_edit_traits edit_traits() const override { return {.text = true}; }
 
     static const celem_char instance;
 };

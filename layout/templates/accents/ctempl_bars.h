@@ -27,6 +27,9 @@ public:
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    // The template alignment places the content against the symbol over or under it; an arrow
+    // drawn through the content has nothing to place.
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = Code != ctempl_code_centerarrow}; }
 };
 
 // Lines, braces, brackets, parentheses, tilde and hat over the content.

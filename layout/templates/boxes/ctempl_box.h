@@ -25,6 +25,7 @@ public:
     void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
     // A frame of plain lines meets its neighbour's plain frame with no gap.
     ceqn_row_gap_traits row_gap_traits(const ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }
 };
 
 // The stretchy codes a negation strikes with: the slash, backslash and cross, the vertical and

@@ -23,6 +23,7 @@ public:
     int layout(ceqn* eqn, ceq* node) const override;
     // A closing parenthesis, brace or angle: scripts after the fence keep the curved gaps.
     ceqn_row_gap_traits row_gap_traits(const ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.fence = true}; }
 };
 
 class ctempl_left_right : public ctempl_delimited_fence<ctempl_code_left_right> {
@@ -53,4 +54,5 @@ public:
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.fence = true}; }
 };

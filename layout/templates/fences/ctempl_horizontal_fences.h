@@ -25,6 +25,8 @@ public:
 
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    // The template alignment places the label against the brace.
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }
 };
 
 class ctempl_upper_horizontal : public ctempl_horizontal_fence<ctempl_code_upper_horizontal> {

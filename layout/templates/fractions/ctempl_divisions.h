@@ -23,6 +23,7 @@ public:
     // The mirrored division with a lower box takes the caret into its enclosed box, the second child.
     ceq* entry_box(ceq* node) const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }
 };
 
 class ctempl_division : public ctempl_division_family<ctempl_code_division> {

@@ -17,6 +17,7 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     int set_size_level(ceq* node, int level) const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }
 };
 
 class ctempl_vertical_fraction : public ctempl_fraction<ctempl_code_vertical_fraction> {

@@ -38,6 +38,7 @@ public:
     // an integral element at its large-symbol level.
     int set_size_level(ceq* node, int level) const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.large_operator = true, .integral = true}; }
 };
 
 template <ctempl_code Code>

@@ -35,6 +35,7 @@ public:
     // level.
     int set_size_level(ceq* node, int level) const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.large_operator = true}; }
 };
 
 template <ctempl_code Code>

@@ -38,6 +38,7 @@ public:
 
     ceq* entry_box(ceq* node) const override { return first_cell(node); }
     bool has_align_record() const override { return false; }
+    ceqn_edit_traits edit_traits() const override { return {.slots = true, .grid = true}; }
 
     int layout(ceqn* eqn, ceq* node) const override;
     ceq* read_template(ceqn_import_mgr* reader, myclassarray<mystring>* params, int level) const override;

@@ -29,6 +29,7 @@ public:
     // The code and the position.
     std::uint32_t required_parameters() const override { return 2; }
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }
 };
 
 template <ctempl_code Code>

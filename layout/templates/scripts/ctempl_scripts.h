@@ -96,6 +96,7 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     int set_size_level(ceq* node, int level) const override;
     int layout(ceqn* eqn, ceq* node) const override;
+    ceqn_template_roles template_roles() const override { return {.script = true}; }
 };
 
 template <ctempl_code Code>

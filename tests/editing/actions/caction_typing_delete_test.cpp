@@ -1,8 +1,8 @@
 // Typing, Return, Delete and Backspace beyond what the key-script files show: the fixed spaces the
 // program settings choose, accent templates taken apart by Backspace (also empty ones), and the
 // links of the tree after every step.
-#include "editing/actions/caction_char.h"
 #include "editing/actions/caction_delete.h"
+#include "editing/insert/caction_char.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The undo manager and the command pattern's bookkeeping: bounded stacks that drop their oldest
 // action, undo and redo moving actions between them, runs that merge into one step, and a history
 // that still works after it was reset.
-#include "editing/actions/ceqn_action_mgr.h"
+#include "editing/editor/ceqn_action_mgr.h"
 
 #include <gtest/gtest.h>
 

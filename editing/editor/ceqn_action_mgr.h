@@ -6,7 +6,7 @@
 // run of them undoes as one step; the manager clears it but never tests it.
 
 #include "core/base/myclassarray.h"
-#include "editing/actions/ceqn_action.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceqn_action_mgr {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editing/actions/ceqn_action.h"
 #include "editing/actions/ceqn_do_record.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceq;
 class caction_blockdelete;

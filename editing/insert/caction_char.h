@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "editing/actions/ceqn_action.h"
 #include "editing/actions/ceqn_style_undo.h"
+#include "editing/editor/ceqn_action.h"
 
 class ceq;
 class caction_blockdelete;

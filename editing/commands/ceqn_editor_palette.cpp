@@ -2,8 +2,9 @@
 // becomes one undoable insertion.
 #include <new>
 
+#include "editing/actions/caction_palette.h"
 #include "editing/editor/ceqn_editor.h"
-#include "editing/palette/caction_palette.h"
+#include "editing/palette/palette_handlers.h"
 #include "editing/palette/shortcut_keys.h"
 
 namespace {
@@ -31,6 +32,8 @@ bool insert_target(ceqn_editor& e, const shortcut_target& target) {
 }
 
 }  // namespace
+
+ceqn_editor::ceqn_editor() : ceqn_editor(model_only{}) { ceqn_install_palette_groups(*this); }
 
 bool ceqn_editor::cmd_template(int group, int item) {
     return run_palette<caction_template>(*this, [&](auto& a) { return a.execute(group, item); });

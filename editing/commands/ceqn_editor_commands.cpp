@@ -1,11 +1,11 @@
 // The command methods: each makes its command object, runs it, and keeps it for undo or deletes it.
 #include <new>
 
-#include "editing/actions/caction_char.h"
 #include "editing/actions/caction_delete.h"
 #include "editing/actions/caction_move.h"
 #include "editing/actions/caction_switch.h"
 #include "editing/editor/ceqn_editor.h"
+#include "editing/insert/caction_char.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "editing/actions/caction_char.h"
+#include "editing/insert/caction_char.h"
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr std::uint32_t k_stale_marks = CEQ_LAID_OUT;
 
 bool is_template_or_char(const ceq* n) {
-    return n != nullptr && (n->kind == ceq_kind_template || n->kind == ceq_kind_char);
+    return n != nullptr && (ceqn_edit_traits_of(n).slots || ceqn_edit_traits_of(n).text);
 }
 
 bool insert_typed(ceqn_editor* e, ceqn_do_record* record, std::uint16_t ch) {
@@ -209,7 +210,7 @@ bool caction_return::split() {
             e->end_empty_selection();
         }
     } else {
-        if (e->caret_box == nullptr || e->caret_box->kind != ceq_kind_box) return false;
+        if (e->caret_box == nullptr || !ceqn_edit_traits_of(e->caret_box).row) return false;
         line = ceq_new_box(e->caret_box->subkind, e->caret_box->size_index());
         if (line == nullptr) return false;
     }
@@ -220,7 +221,7 @@ bool caction_return::split() {
         split_node = node;
     }
     ceq* lines = box->parent;
-    if (lines != nullptr && lines->kind == ceq_kind_multibox) {
+    if (lines != nullptr && ceqn_edit_traits_of(lines).lines) {
         if (state == state_created) mode = mode_lines;
     } else {
         const bool was_root = box->parent == nullptr;

@@ -1,4 +1,4 @@
-#include "editing/actions/ceqn_action_mgr.h"
+#include "editing/editor/ceqn_action_mgr.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "editing/palette/caction_palette.h"
+#include "editing/actions/caction_palette.h"
 
 #include <memory>
 #include <new>
@@ -8,8 +8,9 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/services/ceqn_element.h"
 #include "editing/actions/caction_blockdelete.h"
-#include "editing/actions/ceqn_do.h"
+#include "editing/editor/ceqn_do.h"
 #include "editing/editor/ceqn_editor.h"
 
 namespace {
@@ -22,8 +23,7 @@ constexpr std::uint32_t k_clip_clear = CEQ_LAID_OUT;
 // character) takes no insertion.
 bool caret_on_sub_object(const ceqn_editor* e) {
     if (e->selection_active == 0 || e->caret_after == nullptr) return false;
-    const ceq* parent = e->caret_after->parent;
-    return parent != nullptr && (parent->kind == ceq_kind_template || parent->kind == ceq_kind_char);
+    return ceqn_is_part_of_parent(e->caret_after);
 }
 
 // Selects a range of one box or across lines, with no caret, for a removal to take.
@@ -42,7 +42,7 @@ void select_for_removal(ceqn_editor* e, ceq* start_box, ceq* start_node, ceq* en
 // from the new box would restyle the same neighbours and note the same change in the same rows.
 bool caret_in_marked_template(const ceqn_do_record& record, const ceq* inserted, const ceq* caret) {
     return record.kind() == ceqn_do_record::kind_insert_template && inserted != nullptr && caret != nullptr &&
-           caret->parent == inserted && caret->kind == ceq_kind_box && caret->first_child == nullptr;
+           caret->parent == inserted && ceqn_edit_traits_of(caret).row && caret->first_child == nullptr;
 }
 
 void detach_and_free(ceq* n) {

@@ -3,6 +3,7 @@
 // in TeX mode (the conversion itself is the clipboard service's, above the editor).
 #include <cctype>
 
+#include "core/services/ceqn_element.h"
 #include "core/tables/ceqn_tables.h"
 #include "editing/actions/caction_clipboard.h"
 #include "editing/editor/ceqn_editor.h"
@@ -10,10 +11,10 @@
 
 namespace {
 
-bool typed(const ceq* n) { return n != nullptr && (n->kind == ceq_kind_char || n->kind == ceq_kind_space); }
+bool typed(const ceq* n) { return n != nullptr && (ceqn_edit_traits_of(n).text || n->kind == ceq_kind_space); }
 
 bool typed_char(const ceq* n, int c) {
-    return n != nullptr && n->kind == ceq_kind_char && n->subkind == celem_char_typed && n->code == c;
+    return n != nullptr && ceqn_edit_traits_of(n).text && n->subkind == celem_char_typed && n->code == c;
 }
 
 bool script_mark(const ceq* n) { return typed_char(n, '^') || typed_char(n, '_'); }
@@ -79,7 +80,7 @@ std::string ceqn_editor::selection_tex_text() const {
             body += ' ';
             return;
         }
-        if (n->kind != ceq_kind_char) {
+        if (!ceqn_edit_traits_of(n).text) {
             whole = false;
             return;
         }
