@@ -22,7 +22,7 @@ void line_end(std::string& out, const char* procedure) {
 std::string glyph_name_in_current_font(eps_writer_state& w, unsigned code) {
     {
         std::lock_guard<std::mutex> lock(eps_font_names_lock());
-        const auto& names = eps_installed_fonts().glyph_names(w.current_font);
+        const auto& names = eps_glyph_names(w.current_font);
         if (auto it = names.find(code); it != names.end()) return it->second;
     }
     static constexpr char k_hex[] = "0123456789ABCDEF";
