@@ -5,8 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/system/system.h"
-
 namespace {
 
 // The glyph names a 'post' table of format 2 refers to by the indices below 258.
@@ -271,30 +269,10 @@ constexpr std::array<std::string_view, 258> k_standard_mac_names = {
     "dcroat",
 };
 
-// Name records read per font, and languages kept.
-constexpr std::uint16_t k_max_name_records = 100;
 constexpr std::uint16_t k_platform_unicode = 0;
-constexpr std::uint16_t k_platform_mac = 1;
 constexpr std::uint16_t k_platform_windows = 3;
-constexpr std::uint16_t k_name_family = 1;
-constexpr std::uint16_t k_name_subfamily = 2;
-constexpr std::uint16_t k_name_postscript = 6;
 // Characters mapped per font at most: more than any font holds.
 constexpr std::size_t k_max_mapped = 1u << 20;
-constexpr char k_unrepresentable = '?';
-
-char to_cp1252(std::uint16_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
-    const int code = qv::platform::unmap_c1_char(u);
-    return code >= 0x80 && code <= 0x9F ? static_cast<char>(code) : k_unrepresentable;
-}
-
-std::string cut_at_nul(std::string s) {
-    const std::size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
-
 bool equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -352,49 +330,6 @@ std::optional<std::uint32_t> sfnt_file::table(std::uint32_t font_offset, std::st
         return offset;
     }
     return std::nullopt;
-}
-
-std::vector<epsf_fontinfo_t> sfnt_read_names(const sfnt_file& file, std::uint32_t font_offset) {
-    std::vector<epsf_fontinfo_t> entries;
-    const auto at = file.table(font_offset, "name", nullptr);
-    if (!at) return entries;
-    const std::uint64_t base = *at;
-    const std::uint16_t count = std::min(file.u16(base + 2), k_max_name_records);
-    const std::uint64_t storage = base + file.u16(base + 4);
-    const std::string_view bytes = file.bytes();
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint64_t r = base + 6 + 12ull * i;
-        if (r + 12 > bytes.size()) break;
-        const std::uint16_t platform = file.u16(r);
-        const std::uint16_t encoding = file.u16(r + 2);
-        const std::uint16_t language = file.u16(r + 4);
-        const std::uint16_t id = file.u16(r + 6);
-        const std::uint16_t length = file.u16(r + 8);
-        const std::uint64_t offset = storage + file.u16(r + 10);
-        if (platform != k_platform_windows && platform != k_platform_mac) continue;
-        if (id != k_name_family && id != k_name_subfamily && id != k_name_postscript) continue;
-        if (offset > bytes.size() || length > bytes.size() - offset) continue;
-        std::string text;
-        if (platform == k_platform_windows) {
-            // Windows names are UTF-16 whatever their encoding id.
-            for (std::uint16_t k = 0; k + 1 < length; k += 2) text.push_back(to_cp1252(file.u16(offset + k)));
-        } else if (encoding == 0) {
-            text.assign(bytes.substr(offset, length));
-        }
-        text = cut_at_nul(std::move(text));
-        if (text.empty()) continue;
-        auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [&](const epsf_fontinfo_t& e) { return e.language == language; });
-        if (entry == entries.end()) {
-            entries.push_back({});
-            entry = entries.end() - 1;
-            entry->language = language;
-        }
-        (id == k_name_family      ? entry->family
-         : id == k_name_subfamily ? entry->subfamily
-                                  : entry->postscript) = std::move(text);
-    }
-    return entries;
 }
 
 std::vector<std::uint32_t> sfnt_font_offsets(const sfnt_file& file, std::size_t max_fonts) {

@@ -1,7 +1,7 @@
-// What the EPS writer reads of TrueType and OpenType font files (the sfnt table directory, the
-// 'name', 'cmap' and 'post' tables): the names a font goes by, and the glyph names under which a
-// PostScript interpreter that loads the file reaches its characters. Files come from the font
-// folders and are read as outside input: every offset and count is checked against the bytes read.
+// What the EPS writer reads of TrueType and OpenType font files it embeds or names glyphs of (the
+// sfnt table directory, the 'cmap' and 'post' tables): the glyph names under which a PostScript
+// interpreter that loads the file reaches its characters. Files are read as outside input: every
+// offset and count is checked against the bytes read.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// The names of one font in one language: family (name id 1), subfamily (2), PostScript name (6).
-struct epsf_fontinfo_t {
-    std::string family;
-    std::string subfamily;
-    std::string postscript;
-    std::uint16_t language = 0;
-};
 
 // The bytes of a font file, read whole up to a bound.
 class sfnt_file {
@@ -36,12 +28,6 @@ public:
 private:
     std::string bytes_;
 };
-
-// The name entries of the font at `font_offset`: the first 100 name records of the Windows and
-// Macintosh platforms with name id 1, 2 or 6, one entry per language id in order of first
-// appearance. Windows strings are UTF-16 and come out in the Windows-1252 code page ('?' for what
-// it lacks); Macintosh strings of encoding 0 are taken as their bytes. Empty strings are dropped.
-std::vector<epsf_fontinfo_t> sfnt_read_names(const sfnt_file& file, std::uint32_t font_offset);
 
 // The offsets of the fonts a file holds: one at 0 for a font file, the first `max_fonts` of the
 // offset array of a collection ("ttcf").

@@ -199,10 +199,10 @@ void eps_append_product_fonts(std::string& out, const std::vector<std::string>& 
         std::uint32_t offset = 0;
         {
             std::lock_guard<std::mutex> lock(eps_font_names_lock());
-            const cepsf_fontinfo* info = eps_installed_fonts().font_of_postscript_name(name);
-            if (info == nullptr) continue;
-            path = info->path;
-            offset = info->offset;
+            const std::optional<eps_font_file> font = eps_font_file_of(name);
+            if (!font) continue;
+            path = font->path;
+            offset = font->offset;
         }
         std::error_code ec;
         if (!std::filesystem::equivalent(std::filesystem::path(path).parent_path(), product, ec)) continue;

@@ -50,9 +50,6 @@ public:
     int unnamed_glyphs = 0;
 };
 
-// A drawer of one entry of the collection: it draws every record of the chain from `first`.
-using eps_drawer = void (*)(eps_writer_state& w, const epsf_t* first);
-
 // The colour mode every EPS writer sets before writing (2: CMYK and custom colours).
 void eps_set_color_mode(int mode);
 int eps_color_mode();

@@ -141,7 +141,7 @@ std::uint32_t unicode_of_glyph(std::string_view font, std::string_view name) {
     }
     {
         std::lock_guard<std::mutex> lock(eps_font_names_lock());
-        for (const auto& [code, glyph] : eps_installed_fonts().glyph_names(font))
+        for (const auto& [code, glyph] : eps_glyph_names(font))
             if (glyph == name) return code;
     }
     for (const eps_glyph_name_t* g = eps_glyph_name_table; g->code != 0; ++g)
@@ -317,9 +317,9 @@ struct ceps2pdf::impl {
             if (fs::is_regular_file(p, ec)) return p;
         }
         std::lock_guard<std::mutex> lock(eps_font_names_lock());
-        const cepsf_fontinfo* info = eps_installed_fonts().font_of_postscript_name(n);
-        if (info == nullptr) return {};
-        return info->path;
+        const std::optional<eps_font_file> font = eps_font_file_of(n);
+        if (!font) return {};
+        return font->path;
     }
 
     bool load_font(const std::string& ps) {

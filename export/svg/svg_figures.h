@@ -1,7 +1,5 @@
 // The shapes an SVG picture draws with: filled rectangles, figures (the screen's own paths) filled or
-// stroked, in points with three decimals; and the stretchy symbols and box lines drawn as such
-// shapes: angle brackets, slashes, bars, angle divisions, radical signs, the rules and backgrounds
-// of boxed lines.
+// stroked and stroked lines, in points with three decimals.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +22,7 @@ void svg_fill_figure(svg_writer_state& w, const qv::platform::draw_path& path, s
 // "path" stroked `width` layout units wide with round ends and joins, not filled.
 void svg_stroke_figure(svg_writer_state& w, const qv::platform::draw_path& path, double width, std::int32_t color);
 
-void svg_draw_langle(svg_writer_state& w, const epsf_t* first);
-void svg_draw_rangle(svg_writer_state& w, const epsf_t* first);
-void svg_draw_slash(svg_writer_state& w, const epsf_t* first);
-void svg_draw_backslash(svg_writer_state& w, const epsf_t* first);
-void svg_draw_cross(svg_writer_state& w, const epsf_t* first);
-void svg_draw_line(svg_writer_state& w, const epsf_t* first);
-void svg_draw_vertical_double_line(svg_writer_state& w, const epsf_t* first);
-void svg_draw_vertical_triple_line(svg_writer_state& w, const epsf_t* first);
-void svg_draw_horizontal_double_line(svg_writer_state& w, const epsf_t* first);
-void svg_draw_horizontal_triple_line(svg_writer_state& w, const epsf_t* first);
-void svg_draw_angle_division(svg_writer_state& w, const epsf_t* first);
-void svg_draw_radical(svg_writer_state& w, const epsf_t* first);  // sqrt and rsqrt
-// Boxes (lines of content): background and rule.
-void svg_write_box_rules(svg_writer_state& w, const epsf_t* first);
+// One straight "path" from (from_x, from_y) to (to_x, to_y) stroked `width` layout units wide with
+// round ends, not filled.
+void svg_stroke_line(svg_writer_state& w, double from_x, double from_y, double to_x, double to_y, double width,
+                     std::int32_t color);

@@ -9,17 +9,14 @@
 #include "convert/tables/ml_table_rows.h"
 #include "core/base/mychar.h"
 #include "core/model/ceq.h"
-#include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/body/export_layout.h"
-#include "export/svg/svg_figures.h"
 #include "export/svg/svg_glyph_defs.h"
 #include "layout/elements/chars/char_layout.h"
-#include "layout/elements/operators/elem_largeop.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -344,47 +341,5 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         close_text(w, code >= k_first_xml_char && code <= k_last_ascii               ? code
                       : code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD
                                                                                      : code);
-    });
-}
-
-void svg_write_largeop(svg_writer_state& w, const epsf_t* first) {
-    // Every sign the layout made room for, side by side.
-    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
-        const int count = glyph_sign_count(&n);
-        for (int i = 0; i < count; ++i)
-            node_glyph(w, n, r.rect.left + i * n.cell.advance - n.cell.origin_x,
-                       n.cell.glyph_box().top + r.rect.bottom + 1, n.cell.code);
-    });
-}
-
-void svg_write_widesymbol(svg_writer_state& w, const epsf_t* first) {
-    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
-        node_glyph(w, n, r.rect.left - n.cell.origin_x, n.cell.glyph_box().top + r.rect.bottom + 1, n.cell.code);
-    });
-}
-
-void svg_write_accent(svg_writer_state& w, const epsf_t* first) {
-    for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
-        const auto* info = dynamic_cast<const cinfo_accent*>(n.info);
-        const int accent = info != nullptr ? info->accent : -1;
-        const myrect& b = r.rect;
-        const int t = std::max(n.code, 1);
-        switch (accent) {
-            case caccent_midbar:
-            case caccent_vertical_bar:
-                svg_fill_rect(w, b.left, b.top, b.right, b.bottom, n.color);
-                break;
-            case caccent_double_bar:
-                svg_fill_rect(w, b.left, b.top, b.right, b.top + t, n.color);
-                svg_fill_rect(w, b.left, b.bottom - t, b.right, b.bottom, n.color);
-                break;
-            case caccent_double_vertical_bar:
-                svg_fill_rect(w, b.left, b.top, b.left + t, b.bottom, n.color);
-                svg_fill_rect(w, b.right - t, b.top, b.right, b.bottom, n.color);
-                break;
-            default:
-                node_glyph(w, n, char_x(r, n), char_y(r, n), n.cell.code);
-                break;
-        }
     });
 }

@@ -34,7 +34,3 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first);    // character class 0
 void svg_write_symbol_chars(svg_writer_state& w, const epsf_t* first);   // character class 2
 void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first);  // character class 3
-void svg_write_largeop(svg_writer_state& w, const epsf_t* first);
-void svg_write_widesymbol(svg_writer_state& w, const epsf_t* first);
-// Accents: bars as rectangles, the others as glyphs.
-void svg_write_accent(svg_writer_state& w, const epsf_t* first);

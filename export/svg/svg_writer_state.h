@@ -167,6 +167,3 @@ private:
     std::int32_t color_memo_id_ = 0;
     bool color_memo_valid_ = false;
 };
-
-// A drawer of one entry of the collection: it draws every record of the chain from `first`.
-using svg_drawer = void (*)(svg_writer_state& w, const epsf_t* first);

@@ -243,6 +243,8 @@ struct font_face_cache::impl {
     // Whether a face name (lower case) is installed, for the same reason: a file may name the same
     // font on thousands of lines, and each question costs a fontconfig match.
     std::unordered_map<std::string, bool> available;
+    // The face of each PostScript name asked for (nothing: none has it), for the same reason.
+    std::map<std::string, std::optional<face_file>, std::less<>> by_postscript_name;
     std::unordered_map<const font_instance*, std::unordered_map<std::uint16_t, std::optional<glyph_metrics>>> glyphs;
     std::size_t glyph_count = 0;
 
@@ -457,6 +459,50 @@ struct font_face_cache::impl {
         }
         if (auto f = match_system(*alias_of(default_serif_face), bold, italic, true)) return f;
         return match_system(fontconfig_serif, bold, italic, false);
+    }
+
+    // The face whose PostScript name this is: the product folder's (in the order of its files), else
+    // the first of fontconfig's by file and index.
+    std::optional<face_file> face_named(std::string_view postscript_name) {
+        scan_product_folder();
+        std::vector<const face_file*> product;
+        for (const auto& [family, files] : product_faces)
+            for (const face_file& f : files) product.push_back(&f);
+        std::sort(product.begin(), product.end(), [](const face_file* a, const face_file* b) {
+            return std::tie(a->path, a->index) < std::tie(b->path, b->index);
+        });
+        for (const face_file* f : product) {
+            FT_Face face = open_face(*f);
+            const char* name = face ? FT_Get_Postscript_Name(face) : nullptr;
+            if (name && postscript_name == name) return *f;
+        }
+        FcConfig* fc = fontconfig();
+        if (!fc) return std::nullopt;
+        const std::string wanted(postscript_name);
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, nullptr);
+        std::optional<face_file> found;
+        if (FcFontSet* set = FcFontList(fc, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                FcChar8* file = nullptr;
+                int index = 0;
+                // fontconfig compares names without case; the name must be the very one.
+                if (FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch ||
+                    wanted != reinterpret_cast<const char*>(name) ||
+                    FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                    continue;
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                face_file f{reinterpret_cast<const char*>(file), index, false, false, std::nullopt};
+                if (!found || std::tie(f.path, f.index) < std::tie(found->path, found->index)) found = std::move(f);
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        return found;
     }
 
     // Each file is opened once, when it is first needed, and kept.
@@ -781,6 +827,30 @@ std::optional<face_choice> font_face_cache::resolve_face(const logical_font& fon
     font_instance* inst = impl_->instance_for(font);
     if (!inst) return std::nullopt;
     return inst->choice;
+}
+
+std::optional<face_names> font_face_cache::names_of_face(const std::string& file, long index) {
+    FT_Face face = impl_->open_face(face_file{file, index, false, false, std::nullopt});
+    if (!face) return std::nullopt;
+    face_names names;
+    if (const char* postscript = FT_Get_Postscript_Name(face)) names.postscript = postscript;
+    if (face->style_name) names.style = face->style_name;
+    return names;
+}
+
+std::optional<face_choice> font_face_cache::face_of_postscript_name(std::string_view postscript_name) {
+    if (postscript_name.empty()) return std::nullopt;
+    auto known = impl_->by_postscript_name.find(postscript_name);
+    if (known == impl_->by_postscript_name.end()) {
+        if (impl_->by_postscript_name.size() >= max_resolved_names) impl_->by_postscript_name.clear();
+        known =
+            impl_->by_postscript_name.emplace(std::string(postscript_name), impl_->face_named(postscript_name)).first;
+    }
+    if (!known->second) return std::nullopt;
+    face_choice choice;
+    choice.file = known->second->path;
+    choice.index = known->second->index;
+    return choice;
 }
 
 std::size_t font_face_cache::cached_glyph_count() const { return impl_->glyph_count; }

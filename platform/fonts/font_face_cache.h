@@ -31,6 +31,13 @@ struct face_choice {
     bool simulated_italic = false;
 };
 
+// The names a face file gives itself: its PostScript name (empty when it has none) and its style
+// ("Regular", "Bold Italic", ...).
+struct face_names {
+    std::string postscript;
+    std::string style;
+};
+
 class font_face_cache final : public font_service {
 public:
     explicit font_face_cache(std::filesystem::path product_font_dir);
@@ -47,6 +54,13 @@ public:
     // What a request resolves to, so that whatever paints text can load the very outlines that were
     // measured: nothing when no face at all could be found.
     std::optional<face_choice> resolve_face(const logical_font& font);
+
+    // The names of a face of a file (a collection's face by its index), read with FreeType; nothing
+    // when the file holds no such scalable face.
+    std::optional<face_names> names_of_face(const std::string& file, long index);
+    // The face that goes by a PostScript name: the product folder's faces first, then the system's
+    // (fontconfig's); nothing when none does. Only `file` and `index` of the answer are set.
+    std::optional<face_choice> face_of_postscript_name(std::string_view postscript_name);
 
     std::size_t cached_glyph_count() const;
     std::size_t cached_request_count() const;

@@ -346,6 +346,35 @@ TEST_F(SystemFonts, AvailabilityAskedAgainAnswersAlike) {
     }
 }
 
+// The names a face gives itself, and the way back from a PostScript name to the face: the product
+// folder's faces first, then fontconfig's, the name compared exactly.
+TEST_F(SystemFonts, FacesGoByTheirOwnPostScriptNames) {
+    const auto symbol = fonts.resolve_face(request("QVTest Symbol", -20));
+    ASSERT_TRUE(symbol);
+    const auto names = fonts.names_of_face(symbol->file, symbol->index);
+    ASSERT_TRUE(names);
+    // The test face has no PostScript name of its own (fontconfig would make one up from the family).
+    EXPECT_EQ(names->postscript, "");
+    EXPECT_EQ(names->style, "Regular");
+    const auto serif = fonts.resolve_face(request("Times New Roman", -20, font_weight_bold, true));
+    ASSERT_TRUE(serif);
+    const auto serif_names = fonts.names_of_face(serif->file, serif->index);
+    ASSERT_TRUE(serif_names);
+    EXPECT_EQ(serif_names->postscript, "LiberationSerif-BoldItalic");
+    EXPECT_EQ(serif_names->style, "Bold Italic");
+    EXPECT_FALSE(fonts.names_of_face((test_font_dir / "make_test_fonts.py").string(), 0));
+    EXPECT_FALSE(fonts.names_of_face(symbol->file, 5));
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(fonts.face_of_postscript_name("QVTest-Symbol"));
+        EXPECT_EQ(file_name(fonts.face_of_postscript_name("LiberationSerif-BoldItalic")),
+                  "LiberationSerif-BoldItalic.ttf");
+        EXPECT_FALSE(fonts.face_of_postscript_name("liberationserif-bolditalic"));
+        EXPECT_FALSE(fonts.face_of_postscript_name("No-Such-Font"));
+        EXPECT_FALSE(fonts.face_of_postscript_name(""));
+    }
+}
+
 TEST(ProductFolder, FaceWhoseFileVanishedFallsBackToTheDefaultSerif) {
     auto dir = std::filesystem::temp_directory_path() / ("qv_fonts_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
