@@ -55,6 +55,13 @@ inline constexpr int script_align = 32975, script_align_rotate = 32976, template
                      template_align_rotate = 32919, largeop_align = 32977, largeop_align_rotate = 32978;
 inline constexpr int integral_height = 33120, limit_position = 33121;
 
+// The keys' own commands (no menu names them): caret movement, where Shift extends the selection,
+// and Tab, Return and Backspace. The vertical moves to the top and bottom keep the goal column.
+inline constexpr int caret_left = 34001, caret_right = 34002, caret_up = 34003, caret_down = 34004, caret_home = 34005,
+                     caret_end = 34006, caret_top = 34007, caret_bottom = 34008, caret_up_to_top = 34009,
+                     caret_down_to_bottom = 34010;
+inline constexpr int next_slot = 34011, previous_slot = 34012, new_line = 34013, back_delete = 34014;
+
 // Speech and web query.
 inline constexpr int speak = 33000, wolfram_query = 33001;
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <string>
 #include <vector>
 
+#include "app/commands/keymap.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace qv::app {
@@ -11,11 +14,15 @@ namespace qv::app {
 std::span<const command_entry> command_map() {
     static const std::vector<command_entry> map = [] {
         std::vector<command_entry> all;
-        for (auto family : {edit_commands, view_commands, style_commands, structure_commands, speech_commands}) {
+        for (auto family :
+             {edit_commands, view_commands, style_commands, structure_commands, speech_commands, key_commands}) {
             const auto entries = family();
             all.insert(all.end(), entries.begin(), entries.end());
         }
         std::sort(all.begin(), all.end(), [](const command_entry& a, const command_entry& b) { return a.id < b.id; });
+        // The menu texts name the chords the keymap gives (kept for the program's life).
+        static std::deque<std::string> texts;
+        for (command_entry& entry : all) entry.text = texts.emplace_back(menu_text(entry.id, entry.text)).c_str();
         return all;
     }();
     return map;
@@ -46,6 +53,20 @@ command_ui update_command(command_context& context, int id) {
     return ui;
 }
 
+namespace {
+
+// The window brought up to the laid-out equation: scrolled to the cursor, the scroll bars set
+// first, so that the picture is painted once at the position they keep.
+void show_laid_out(CQuorvelixDoc& doc, document_view& view) {
+    doc.scroll_to_cursor();
+    view.set_scroll_sizes(doc.root->extent.width(), doc.root->extent.height());
+    view.set_scroll_position(doc.scroll_pos.x, doc.scroll_pos.y);
+    view.repaint();
+    view.show_on_window();
+}
+
+}  // namespace
+
 void view_refresh(CQuorvelixDoc& doc) {
     document_view* view = doc.GetFirstView();
     if (view == nullptr || doc.root == nullptr) return;
@@ -53,22 +74,17 @@ void view_refresh(CQuorvelixDoc& doc) {
     doc.invalidate_node_forced(doc.root);
     doc.save_cursor_rects();
     doc.save_goal_column();
-    doc.scroll_to_cursor();
-    view->repaint();
-    view->show_on_window();
-    view->set_scroll_sizes(doc.root->extent.width(), doc.root->extent.height());
-    view->set_scroll_position(doc.scroll_pos.x, doc.scroll_pos.y);
+    show_laid_out(doc, *view);
+}
+
+void redisplay(CQuorvelixDoc& doc, document_view& view) {
+    if (doc.root == nullptr) return;
+    doc.invalidate_node(doc.root);
+    show_laid_out(doc, view);
 }
 
 void redisplay_after_edit(CQuorvelixDoc& doc) {
-    document_view* view = doc.GetFirstView();
-    if (view == nullptr || doc.root == nullptr) return;
-    doc.invalidate_node(doc.root);
-    doc.scroll_to_cursor();
-    view->repaint();
-    view->show_on_window();
-    view->set_scroll_sizes(doc.root->extent.width(), doc.root->extent.height());
-    view->set_scroll_position(doc.scroll_pos.x, doc.scroll_pos.y);
+    if (document_view* view = doc.GetFirstView()) redisplay(doc, *view);
 }
 
 void report_change(CQuorvelixDoc& doc) {

@@ -35,10 +35,13 @@ public:
 struct command_context {
     CQuorvelixDoc& doc;
     command_services& services;
+    // The modifiers of the key press or click that runs the command (key_modifier bits, keymap.h):
+    // a command reads them here, never from the keyboard while it runs.
+    unsigned modifiers = 0;
 };
 
 // What an update handler says of a menu item: enabled, whether it is a checked item and is
-// checked, and the text it reads (empty: the map's text).
+// checked, and the text it reads (empty: the map's text; a handler names the chord with menu_text).
 struct command_ui {
     bool enabled = true;
     bool checkable = false;
@@ -51,7 +54,8 @@ using command_update = void (*)(command_context&, command_ui&);
 
 struct command_entry {
     int id;
-    // The menu text with its mnemonic ("&") and, after a tab, its shortcut.
+    // The menu text with its mnemonic ("&"). In command_map() and find_command() it is followed,
+    // after a tab, by the command's chord from the keymap (keymap.h); the families write none.
     const char* text;
     command_handler handler;
     // Null: always enabled, never checked.
@@ -72,13 +76,17 @@ std::span<const command_entry> view_commands();
 std::span<const command_entry> style_commands();
 std::span<const command_entry> structure_commands();
 std::span<const command_entry> speech_commands();
+// The commands only keys run: caret movement, Tab, Return, Delete and Backspace (key_commands.cpp).
+std::span<const command_entry> key_commands();
 
 // The full re-display that ends nearly every command: the whole tree laid out again, the cursor
-// rectangles and goal column stored, the picture repainted and shown, the scroll sizes and
-// position set.
+// rectangles and goal column stored, then the window brought up to date as redisplay does.
 void view_refresh(CQuorvelixDoc& doc);
-// The shorter re-display after an edit: the root laid out again, the view scrolled to the cursor,
-// the picture repainted and shown.
+// The re-display after an edit, the one sequence every window update ends in: the root laid out
+// again where it changed, the view scrolled to the cursor, the scroll sizes and position set, the
+// picture repainted and shown.
+void redisplay(CQuorvelixDoc& doc, document_view& view);
+// redisplay on the document's view (nothing without one).
 void redisplay_after_edit(CQuorvelixDoc& doc);
 // The document's modified flag taken from the editor's.
 void report_change(CQuorvelixDoc& doc);

@@ -4,6 +4,7 @@
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
 #include "app/commands/document_dialogs.h"
+#include "app/commands/keymap.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "editing/actions/caction_clipboard.h"
 
@@ -29,9 +30,6 @@ void on_redo(command_context& c) {
 void update_undo(command_context& c, command_ui& ui) { ui.enabled = c.doc.action_mgr.can_undo(); }
 void update_redo(command_context& c, command_ui& ui) { ui.enabled = c.doc.action_mgr.can_redo(); }
 
-void on_delete(command_context& c) {
-    if (c.doc.cmd_delete()) finish(c);
-}
 void on_select_all(command_context& c) {
     if (c.doc.cmd_selectall()) {
         document_view* view = c.doc.GetFirstView();
@@ -56,6 +54,20 @@ void on_copy_as_png(command_context& c) {
 }
 void on_cut(command_context& c) {
     if (c.doc.cmd_cut()) finish(c);
+}
+// Delete: the selection, or the item after the caret. Pressed with Shift alone, the Delete key cuts
+// a selection.
+void on_delete(command_context& c) {
+    if ((c.modifiers & (mod_shift | mod_ctrl)) == mod_shift && selection_active(c.doc)) {
+        on_cut(c);
+        return;
+    }
+    // An Apps-key palette waiting for its cell is given up.
+    if ((c.modifiers & mod_ctrl) == 0) c.doc.palette_key_state = 0;
+    if (c.doc.cmd_delete()) {
+        c.doc.update_typing_attributes();
+        finish(c);
+    }
 }
 void paste(command_context& c, bool as_text) {
     ceqn_paste_inputs inputs;
@@ -101,34 +113,34 @@ void on_print(command_context& c) { c.services.print(); }
 void on_close(command_context& c) { c.services.close_window(); }
 
 constexpr command_entry k_edit_commands[] = {
-    {cmd::undo, "&Undo\tCtrl+Z", on_undo, update_undo},
-    {cmd::redo, "&Redo\tCtrl+Shift+Z", on_redo, update_redo},
-    {cmd::cut, "Cu&t\tCtrl+X", on_cut, update_selection},
-    {cmd::copy, "&Copy\tCtrl+C", on_copy, update_selection},
-    {cmd::paste, "&Paste\tCtrl+V", on_paste, update_paste},
-    {cmd::paste_as_text, "&Paste as Text\tCtrl+shift+V", on_paste_as_text, update_paste_as_text},
-    {cmd::delete_selection, "&Delete\tDel", on_delete, update_selection},
-    {cmd::select_all, "Select &All\tCtrl+A", on_select_all, update_select_all},
+    {cmd::undo, "&Undo", on_undo, update_undo},
+    {cmd::redo, "&Redo", on_redo, update_redo},
+    {cmd::cut, "Cu&t", on_cut, update_selection},
+    {cmd::copy, "&Copy", on_copy, update_selection},
+    {cmd::paste, "&Paste", on_paste, update_paste},
+    {cmd::paste_as_text, "&Paste as Text", on_paste_as_text, update_paste_as_text},
+    {cmd::delete_selection, "&Delete", on_delete, update_selection},
+    {cmd::select_all, "Select &All", on_select_all, update_select_all},
     {cmd::copy_as_png, "Copy As PN&G", on_copy_as_png, update_selection},
-    {cmd::copy_as_mathml, "Copy As &MathML\tCtrl+Alt+C", on_copy_as<kind_copyAsMathML, 0>, update_selection},
-    {cmd::copy_as_ams_latex, "Copy As &AMS LaTeX\tCtrl+Alt+Shift+C", on_copy_as<kind_copyAsLaTeX, 1>, update_selection},
+    {cmd::copy_as_mathml, "Copy As &MathML", on_copy_as<kind_copyAsMathML, 0>, update_selection},
+    {cmd::copy_as_ams_latex, "Copy As &AMS LaTeX", on_copy_as<kind_copyAsLaTeX, 1>, update_selection},
     {cmd::copy_as_latex, "Copy As &LaTeX", on_copy_as<kind_copyAsLaTeX, 0>, update_selection},
-    {cmd::copy_as_plain_tex, "Copy As Plain Te&X\tCtrl+Shift+C", on_copy_as<kind_copyAsTeX, 0>, update_selection},
+    {cmd::copy_as_plain_tex, "Copy As Plain Te&X", on_copy_as<kind_copyAsTeX, 0>, update_selection},
     {cmd::copy_as_mediawiki, "Copy As Media&Wiki (TeXvc)", on_copy_as<kind_copyAsLaTeX, 2>, update_selection},
     {cmd::copy_as_asciimath, "Copy As Asc&iiMath", on_copy_as<kind_copyAsAsciiMath, 0>, update_selection},
     {cmd::copy_as_speech_text, "Copy As Sp&eech Text", on_copy_as<kind_copyAsMathSpeech, 0>, update_selection},
     {cmd::copy_as_google_docs, "Copy As &Google Docs equation", on_copy_as<kind_copyAsTeX, 1>, update_selection},
     {cmd::copy_as_zoho, "Copy As &Zoho equation", on_copy_as<kind_copyAsLaTeX, 8>, update_selection},
     {cmd::copy_as_wolfram, "Copy As &Wolfram Alpha", on_copy_as<kind_copyAsWolframAlpha, 0>, update_selection},
-    {cmd::convert_tex, "Con&vert TeX to equation\tShift+return", on_convert_tex, update_convert_tex},
-    {cmd::make_clip, "&Make a Clip\tCtrl+M", make_clip_not_available_yet, update_selection},
-    {cmd::preferences, "P&references...\tCtrl+;", on_preferences, nullptr},
-    {cmd::style_set, "St&yleSet...\tCtrl+E", on_style_set, nullptr},
-    {cmd::close, "&Close\tCtrl+W", on_close, nullptr},
-    {cmd::save, "&Save\tCtrl+S", on_save, nullptr},
-    {cmd::save_as, "Save &As...\tCtrl+Shift+S", on_save_as, nullptr},
+    {cmd::convert_tex, "Con&vert TeX to equation", on_convert_tex, update_convert_tex},
+    {cmd::make_clip, "&Make a Clip", make_clip_not_available_yet, update_selection},
+    {cmd::preferences, "P&references...", on_preferences, nullptr},
+    {cmd::style_set, "St&yleSet...", on_style_set, nullptr},
+    {cmd::close, "&Close", on_close, nullptr},
+    {cmd::save, "&Save", on_save, nullptr},
+    {cmd::save_as, "Save &As...", on_save_as, nullptr},
     {cmd::save_copy_as, "Save a Cop&y...", on_save_copy_as, nullptr},
-    {cmd::print, "&Print...\tCtrl+P", on_print, nullptr},
+    {cmd::print, "&Print...", on_print, nullptr},
 };
 
 }  // namespace

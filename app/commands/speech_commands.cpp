@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/commands/command_ids.h"
+#include "app/commands/keymap.h"
 #include "app/document/doc_text_writers.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
@@ -75,7 +76,7 @@ void on_speak(command_context& c) {
     }
 }
 void update_speak(command_context& c, command_ui& ui) {
-    ui.text = c.doc.selection_active != 0 ? "Sp&eak Selection\tShift+Ctrl+Alt+T" : "Sp&eak All\tShift+Ctrl+Alt+T";
+    ui.text = menu_text(cmd::speak, c.doc.selection_active != 0 ? "Sp&eak Selection" : "Sp&eak All");
     ui.enabled = !equation_empty(c.doc);
 }
 
@@ -98,8 +99,8 @@ void on_wolfram_query(command_context& c) {
 void update_wolfram_query(command_context& c, command_ui& ui) { ui.enabled = !equation_empty(c.doc); }
 
 constexpr command_entry k_speech_commands[] = {
-    {cmd::speak, "Sp&eak Selection\tShift+Ctrl+Alt+T", on_speak, update_speak},
-    {cmd::wolfram_query, "See the result in &Wolfram Alpha\tCtrl+Alt+A", on_wolfram_query, update_wolfram_query},
+    {cmd::speak, "Sp&eak Selection", on_speak, update_speak},
+    {cmd::wolfram_query, "See the result in &Wolfram Alpha", on_wolfram_query, update_wolfram_query},
 };
 
 }  // namespace

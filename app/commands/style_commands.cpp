@@ -11,6 +11,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/commands/document_dialogs.h"
+#include "app/commands/keymap.h"
 #include "app/commands/style_bar.h"
 #include "app/program_settings.h"
 #include "app/values/value_helpers.h"
@@ -205,17 +206,16 @@ void update_point_size(command_context& c, command_ui& ui) {
                  std::fabs(size - size_unit_to_points(value, unit)) < 0.001f;
 }
 
-// Size steps: per unit pt, Q, mm, in, pc; the labels' shortcut part by command.
+// Size steps: per unit pt, Q, mm, in, pc.
 struct size_step {
     int id;
     float by_unit[5];
-    const char* shortcut;
 };
 constexpr size_step k_size_steps[] = {
-    {cmd::size_plus_1, {1, 1, 0.5f, 0.01f, 1.0f / 12}, "\tCtrl+."},
-    {cmd::size_plus_tenth, {0.1f, 0.1f, 0.05f, 0.001f, 1.0f / 120}, "\tCtrl+Shift+."},
-    {cmd::size_minus_1, {-1, -1, -0.5f, -0.01f, -1.0f / 12}, "\tCtrl+,"},
-    {cmd::size_minus_tenth, {-0.1f, -0.1f, -0.05f, -0.001f, -1.0f / 120}, "\tCtrl+Shift+,"},
+    {cmd::size_plus_1, {1, 1, 0.5f, 0.01f, 1.0f / 12}},
+    {cmd::size_plus_tenth, {0.1f, 0.1f, 0.05f, 0.001f, 1.0f / 120}},
+    {cmd::size_minus_1, {-1, -1, -0.5f, -0.01f, -1.0f / 12}},
+    {cmd::size_minus_tenth, {-0.1f, -0.1f, -0.05f, -0.001f, -1.0f / 120}},
 };
 const size_step& step_of(int id) {
     return *std::find_if(std::begin(k_size_steps), std::end(k_size_steps),
@@ -238,23 +238,22 @@ template <int Id>
 void update_size_step(command_context& c, command_ui& ui) {
     const int unit = c.doc.size_unit;
     const float value = size_step_value(Id, unit);
-    char text[64];
     if (unit == cunit::unit_pica) {
-        std::snprintf(text, sizeof text, "%s",
-                      Id == cmd::size_plus_1       ? "+1 pt"
-                      : Id == cmd::size_plus_tenth ? "+0.1 pt"
-                      : Id == cmd::size_minus_1    ? "-1 pt"
-                                                   : "-0.1 pt");
+        ui.text = Id == cmd::size_plus_1       ? "+1 pt"
+                  : Id == cmd::size_plus_tenth ? "+0.1 pt"
+                  : Id == cmd::size_minus_1    ? "-1 pt"
+                                               : "-0.1 pt";
     } else if (!known_unit(unit)) {
-        std::snprintf(text, sizeof text, "??");
+        ui.text = "??";
     } else {
         const char* suffix = unit == cunit::unit_point ? "pt"
                              : unit == cunit::unit_q   ? "q"
                              : unit == cunit::unit_mm  ? "mm"
                                                        : "in";
-        std::snprintf(text, sizeof text, "%+g %s%s", static_cast<double>(value), suffix, step_of(Id).shortcut);
+        char text[64];
+        std::snprintf(text, sizeof text, "%+g %s", static_cast<double>(value), suffix);
+        ui.text = menu_text(Id, text);
     }
-    ui.text = text;
     ui.enabled = c.doc.selection_active != 0 && step_allowed(c.doc, size_unit_to_points(value, unit));
 }
 
@@ -351,26 +350,25 @@ void update_auto_style(command_context&, command_ui& ui) {
 
 constexpr command_entry k_style_commands[] = {
     {cmd::font_dialog, "&Font...", on_font_dialog, nullptr},
-    QV_STYLE(cmd::style_math_default, "&Math Default\tCtrl+Shift+D"),
+    QV_STYLE(cmd::style_math_default, "&Math Default"),
     QV_STYLE(cmd::style_function, "F&unction"),
     QV_STYLE(cmd::style_variable, "&Variable"),
     QV_STYLE(cmd::style_vector, "V&ector"),
     QV_STYLE(cmd::style_number, "&Number"),
     QV_STYLE(cmd::style_text, "&Text"),
-    QV_STYLE(cmd::style_user1, "User &1\tCtrl+U"),
-    QV_STYLE(cmd::style_user2, "User &2\tCtrl+Shift+U"),
+    QV_STYLE(cmd::style_user1, "User &1"),
+    QV_STYLE(cmd::style_user2, "User &2"),
     QV_STYLE(cmd::style_blackboard, "&Blackboard Bold"),
     QV_STYLE(cmd::style_calligraphic, "&Calligraphic"),
     QV_STYLE(cmd::style_fraktur, "&Fraktur"),
     QV_STYLE(cmd::style_sans_serif, "&Sans Serif"),
     QV_STYLE(cmd::style_monospace, "&Monospace"),
     {cmd::style_define_more, "&Define More Styles...", on_define_more_styles, update_disabled},
-    {cmd::face_plain, "&Plain\tCtrl+Shift+P", on_plain, update_plain},
-    {cmd::face_bold, "&Bold\tCtrl+B", on_bold, update_face<k_face_bold>},
-    {cmd::face_italic, "&Italic\tCtrl+Shift+I", on_italic, update_face<k_face_italic>},
+    {cmd::face_plain, "&Plain", on_plain, update_plain},
+    {cmd::face_bold, "&Bold", on_bold, update_face<k_face_bold>},
+    {cmd::face_italic, "&Italic", on_italic, update_face<k_face_italic>},
     {cmd::face_bold_italic, "B&old Italic", on_bold_italic, update_face<k_face_bold | k_face_italic>},
-    {cmd::define_style, "&Define Style...\tCtrl+Shift+5", preferences_sheet_not_available_yet,
-     update_preferences_sheet},
+    {cmd::define_style, "&Define Style...", preferences_sheet_not_available_yet, update_preferences_sheet},
     QV_AUTO(cmd::auto_style_function, "&Function"),
     QV_AUTO(cmd::auto_style_variable, "&Variable"),
     QV_AUTO(cmd::auto_style_number, "&Number"),
@@ -379,8 +377,8 @@ constexpr command_entry k_style_commands[] = {
     QV_LEVEL(cmd::size_sub_subscript, "S&ub-subscript"),
     QV_LEVEL(cmd::size_symbol, "S&ymbol"),
     QV_LEVEL(cmd::size_sub_symbol, "Sub-sy&mbol"),
-    QV_LEVEL(cmd::size_user1, "User 1\tCtrl+Alt+U"),
-    QV_LEVEL(cmd::size_user2, "User 2\tCtrl+Alt+Shift+U"),
+    QV_LEVEL(cmd::size_user1, "User 1"),
+    QV_LEVEL(cmd::size_user2, "User 2"),
     QV_LEVEL(cmd::size_user3, "User 3"),
     QV_POINTS(0),
     QV_POINTS(1),
@@ -392,14 +390,14 @@ constexpr command_entry k_style_commands[] = {
     QV_POINTS(7),
     QV_POINTS(8),
     QV_POINTS(9),
-    {cmd::other_size, "&Other Size...\tCtrl+Shift+O", on_other_size, nullptr},
-    QV_STEP(cmd::size_plus_1, "+ 1 pt\tCtrl+."),
-    QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt\tCtrl+Shift+."),
-    QV_STEP(cmd::size_minus_1, "- 1 pt\tCtrl+,"),
-    QV_STEP(cmd::size_minus_tenth, "- 0.1 pt\tCtrl+Shift+,"),
-    {cmd::define_size, "&Define Size...\tCtrl+Alt+5", preferences_sheet_not_available_yet, update_preferences_sheet},
+    {cmd::other_size, "&Other Size...", on_other_size, nullptr},
+    QV_STEP(cmd::size_plus_1, "+ 1 pt"),
+    QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt"),
+    QV_STEP(cmd::size_minus_1, "- 1 pt"),
+    QV_STEP(cmd::size_minus_tenth, "- 0.1 pt"),
+    {cmd::define_size, "&Define Size...", preferences_sheet_not_available_yet, update_preferences_sheet},
     {cmd::size_unit, "Change Si&ze Unit...", on_size_unit, nullptr},
-    {cmd::define_spacing, "Define &Spacing...\tCtrl+5", preferences_sheet_not_available_yet, update_preferences_sheet},
+    {cmd::define_spacing, "Define &Spacing...", preferences_sheet_not_available_yet, update_preferences_sheet},
 };
 
 #undef QV_STYLE

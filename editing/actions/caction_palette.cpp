@@ -93,12 +93,12 @@ void caction_palette::refresh(ceq* changed) {
     editor->save_goal_column();
 }
 
-bool caction_palette::execute(int group, int item) {
+bool caction_palette::execute(int group, int item, unsigned flags) {
     if (editor == nullptr || state != state_created || caret_on_sub_object(editor)) return false;
     const myarray<ceqn_do*>& groups = kind == kind_template ? editor->template_groups : editor->symbol_groups;
     ceqn_do* handler = nullptr;
     if (group < 0 || !groups.get(static_cast<std::uint32_t>(group), &handler) || handler == nullptr) return false;
-    if (!handler->insert_item(record, item)) {
+    if (!handler->insert_chosen_item(record, item, flags)) {
         // A selection removed before the insertion failed comes back: the user loses nothing.
         auto* info = dynamic_cast<cinfo_do_insert_node*>(record.info());
         if (info != nullptr && info->blockdelete != nullptr) {

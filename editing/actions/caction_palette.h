@@ -20,8 +20,9 @@ public:
 
     bool execute() override { return false; }
     // Performs item `item` of group `group` (0-17) at the caret. False, leaving the equation and a
-    // selection as they were, when the cell inserts nothing.
-    bool execute(int group, int item);
+    // selection as they were, when the cell inserts nothing. `flags`: the ceqn_key_flags the cell
+    // was chosen with.
+    bool execute(int group, int item, unsigned flags = 0);
     bool undo() override;
     bool redo() override;
 

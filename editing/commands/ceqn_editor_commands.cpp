@@ -102,14 +102,14 @@ bool ceqn_editor::cmd_line_spacing(int leading_unit, float leading, int trailing
         *this, [&](auto& a) { return a.execute(leading_unit, leading, trailing_unit, trailing); });
 }
 
-bool ceqn_editor::cmd_char(std::uint16_t ch) {
+bool ceqn_editor::cmd_char(std::uint16_t ch, unsigned flags) {
     if (auto* run = dynamic_cast<caction_char*>(merge_target(kind_char))) {
-        if (run->execute(ch)) return true;
+        if (run->execute(ch, flags)) return true;
         action_mgr.merging = false;
         return false;
     }
     return run_undoable<caction_char>(
-        *this, [&](auto& a) { return a.execute(ch); }, true);
+        *this, [&](auto& a) { return a.execute(ch, flags); }, true);
 }
 
 bool ceqn_editor::cmd_return() {

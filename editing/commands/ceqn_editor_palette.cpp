@@ -26,21 +26,21 @@ bool run_palette(ceqn_editor& e, Run run) {
     return e.keep_action(action, ran);
 }
 
-bool insert_target(ceqn_editor& e, const shortcut_target& target) {
-    return target.family == palette_family::templates ? e.cmd_template(target.group, target.item)
-                                                      : e.cmd_symbol(target.group, target.item);
+bool insert_target(ceqn_editor& e, const shortcut_target& target, unsigned flags) {
+    return target.family == palette_family::templates ? e.cmd_template(target.group, target.item, flags)
+                                                      : e.cmd_symbol(target.group, target.item, flags);
 }
 
 }  // namespace
 
 ceqn_editor::ceqn_editor() : ceqn_editor(model_only{}) { ceqn_install_palette_groups(*this); }
 
-bool ceqn_editor::cmd_template(int group, int item) {
-    return run_palette<caction_template>(*this, [&](auto& a) { return a.execute(group, item); });
+bool ceqn_editor::cmd_template(int group, int item, unsigned flags) {
+    return run_palette<caction_template>(*this, [&](auto& a) { return a.execute(group, item, flags); });
 }
 
-bool ceqn_editor::cmd_symbol(int group, int item) {
-    return run_palette<caction_symbol>(*this, [&](auto& a) { return a.execute(group, item); });
+bool ceqn_editor::cmd_symbol(int group, int item, unsigned flags) {
+    return run_palette<caction_symbol>(*this, [&](auto& a) { return a.execute(group, item, flags); });
 }
 
 bool ceqn_editor::cmd_macro(std::string_view qvf) {
@@ -71,7 +71,7 @@ bool ceqn_editor::handle_shortcut_key(int key, unsigned flags) {
                 break;
         }
         const shortcut_target target = shortcut_lookup(shortcut_table::ctrl, key, flags);
-        return target.valid() && insert_target(*this, target);
+        return target.valid() && insert_target(*this, target, flags);
     }
     const int prefix = shortcut_prefix;
     shortcut_prefix = k_prefix_none;
@@ -92,7 +92,7 @@ bool ceqn_editor::handle_shortcut_key(int key, unsigned flags) {
     const shortcut_target target = shortcut_lookup(table, key, flags);
     if (!target.valid()) return false;
     swallow_char = true;
-    return insert_target(*this, target);
+    return insert_target(*this, target, flags);
 }
 
 bool ceqn_editor::handle_palette_key(int key, unsigned flags) {
@@ -107,6 +107,6 @@ bool ceqn_editor::handle_palette_key(int key, unsigned flags) {
     palette_key_state = 0;
     if (index < 0 || state > k_palette_key_states) return false;
     swallow_char = true;
-    if (state <= k_palette_group_count) return cmd_template(state - 1, index);
-    return cmd_symbol(state - 1 - k_palette_group_count, index);
+    if (state <= k_palette_group_count) return cmd_template(state - 1, index, flags);
+    return cmd_symbol(state - 1 - k_palette_group_count, index, flags);
 }

@@ -14,6 +14,12 @@ public:
 
     // True when the equation changed and the record describes the change.
     virtual bool insert_item(ceqn_do_record& record, int item) = 0;
+    // The item as chosen with the ceqn_key_flags `flags`; a handler that reads none performs the
+    // item alone.
+    virtual bool insert_chosen_item(ceqn_do_record& record, int item, unsigned flags) {
+        static_cast<void>(flags);
+        return insert_item(record, item);
+    }
     virtual ~ceqn_do() = default;
 
     ceqn_editor* editor;

@@ -253,16 +253,18 @@ public:
     bool cmd_boxunderline(ceq* box, int type);
     bool cmd_line_spacing(int leading_unit, float leading, int trailing_unit, float trailing);
     // Typing, Return, Delete and Backspace: a run of each (without caret movement, clicks or other
-    // commands between) merges into the action on top of the undo stack.
-    bool cmd_char(std::uint16_t ch);
+    // commands between) merges into the action on top of the undo stack. `flags` are the
+    // ceqn_key_flags of the key that typed the character (Shift chooses the space bar's space).
+    bool cmd_char(std::uint16_t ch, unsigned flags = 0);
     bool cmd_return();
     bool cmd_delete();
     bool cmd_backdelete();
     // Palette cells (group 0-17, item), clips (QVF text) and the keyboard's shortcuts to the cells
     // (editing/palette): each insertion is one undo step. The key handlers take a virtual-key code
-    // and the ceqn_key_flags of the press; true when the key was consumed.
-    bool cmd_template(int group, int item);
-    bool cmd_symbol(int group, int item);
+    // and the ceqn_key_flags of the press; true when the key was consumed. A cell takes the
+    // ceqn_key_flags it was chosen with (Shift asks the integrals for a stretchy sign).
+    bool cmd_template(int group, int item, unsigned flags = 0);
+    bool cmd_symbol(int group, int item, unsigned flags = 0);
     bool cmd_macro(std::string_view qvf);
     bool handle_shortcut_key(int key, unsigned flags);
     // Copy, Cut, Copy As and Paste (editing/actions/caction_clipboard): they need the clipboard

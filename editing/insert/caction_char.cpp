@@ -7,11 +7,11 @@
 #include "core/tables/ceqn_tables.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
+#include "editing/actions/ceqn_key_flags.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/inserters.h"
 #include "layout/elements/chars/elem_char.h"
 #include "layout/elements/spaces/elem_space.h"
-#include "platform/ui_services/ui_services.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ bool is_template_or_char(const ceq* n) {
     return n != nullptr && (ceqn_edit_traits_of(n).slots || ceqn_edit_traits_of(n).text);
 }
 
-bool insert_typed(ceqn_editor* e, ceqn_do_record* record, std::uint16_t ch) {
+bool insert_typed(ceqn_editor* e, ceqn_do_record* record, std::uint16_t ch, unsigned flags) {
     if (ch <= k_last_control_code || ch == k_typed_space) {
-        const bool shift = qv::platform::ui().is_key_down(qv::platform::modifier_key::shift);
+        const bool shift = (flags & ceqn_key_shift) != 0;
         return ceqn_inserter<celem_space>::insert_at_caret(e, record,
                                                            shift ? ceqn_program().space_shift : ceqn_program().space2);
     }
@@ -83,9 +83,9 @@ caction_char::~caction_char() {
     delete replaced_selection;
 }
 
-bool caction_char::execute(std::uint16_t ch) {
+bool caction_char::execute(std::uint16_t ch, unsigned flags) {
     if (editor == nullptr) return false;
-    return styles.edit([&] { return insert(ch); });
+    return styles.edit([&] { return insert(ch, flags); });
 }
 
 bool caction_char::undo() {
@@ -98,9 +98,9 @@ bool caction_char::redo() {
     return styles.redo(editor, [&] { return put_back(); });
 }
 
-bool caction_char::insert(std::uint16_t ch) {
+bool caction_char::insert(std::uint16_t ch, unsigned flags) {
     ceqn_do_record record;
-    const bool inserted = insert_typed(editor, &record, ch);
+    const bool inserted = insert_typed(editor, &record, ch, flags);
     auto* info = dynamic_cast<cinfo_do_insert_node*>(record.record());
     if (!inserted || info == nullptr || info->node == nullptr) {
         // A selection removed before the insertion failed comes back: the user loses nothing.

@@ -21,8 +21,10 @@ public:
     bool execute() override { return false; }
     // Inserts the character at the caret (a space for control codes and the space bar, the
     // operator symbols for "+", "-" and "="); true when it was inserted. A failure leaves the
-    // action and the equation as they were, the replaced selection included.
-    bool execute(std::uint16_t ch);
+    // action and the equation as they were, the replaced selection included. `flags` are the
+    // ceqn_key_flags of the key that typed it: Shift makes the space bar type the program's
+    // shifted space.
+    bool execute(std::uint16_t ch, unsigned flags = 0);
     bool undo() override;
     bool redo() override;
 
@@ -36,7 +38,7 @@ public:
     ceqn_style_undo styles;
 
 private:
-    bool insert(std::uint16_t ch);
+    bool insert(std::uint16_t ch, unsigned flags);
     bool take_out();
     bool put_back();
 };

@@ -16,6 +16,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "editing/actions/caction_blockdelete.h"
 #include "editing/actions/ceqn_do_record.h"
+#include "editing/actions/ceqn_key_flags.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/insert/inserters.h"
 #include "layout/elements/chars/char_layout.h"
@@ -272,7 +273,7 @@ void set_palette_dialogs(ceqn_palette_dialogs* dialogs) { g_dialogs = dialogs; }
 cdo_group::cdo_group(ceqn_editor* editor_, palette_family family_, int group_)
     : ceqn_do(editor_), family(family_), group(group_) {}
 
-bool cdo_group::insert_item(ceqn_do_record& record, int item) {
+bool cdo_group::insert_chosen_item(ceqn_do_record& record, int item, unsigned flags) {
     const palette_group* g = palette_group_at(family, group);
     if (g == nullptr || item < 0 || static_cast<std::size_t>(item) >= g->items.size()) {
         qv::platform::message_box(std::string(k_item_not_supported), k_caption);
@@ -296,7 +297,7 @@ bool cdo_group::insert_item(ceqn_do_record& record, int item) {
             return insert_template(e, record, cell.code, cell.arguments());
         case palette_action::integral: {
             // Shift held as the cell is chosen asks for a stretchy sign.
-            const bool shift = qv::platform::ui().is_key_down(qv::platform::modifier_key::shift);
+            const bool shift = (flags & ceqn_key_shift) != 0;
             const std::array<std::int32_t, 3> args = {shift ? 1 : 0, cell.args[0], cell.args[1]};
             return insert_template(e, record, cell.code, args);
         }

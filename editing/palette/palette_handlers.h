@@ -51,7 +51,8 @@ inline constexpr std::string_view k_item_not_supported = "This item is not suppo
 class cdo_group : public ceqn_do {
 public:
     cdo_group(ceqn_editor* editor, palette_family family, int group);
-    bool insert_item(ceqn_do_record& record, int item) override;
+    bool insert_item(ceqn_do_record& record, int item) override { return insert_chosen_item(record, item, 0); }
+    bool insert_chosen_item(ceqn_do_record& record, int item, unsigned flags) override;
 
     palette_family family;
     int group;

@@ -7,15 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "editing/actions/ceqn_key_flags.h"
 #include "editing/palette/palette_groups.h"
-
-// The modifiers of a key press, as the view reads them from the keyboard.
-enum ceqn_key_flags : unsigned {
-    ceqn_key_ctrl = 1,
-    ceqn_key_shift = 2,
-    ceqn_key_caps_lock = 4,  // Caps Lock toggled on
-    ceqn_key_apps = 8,       // the Apps (context-menu) key held
-};
 
 // Virtual-key codes of the keys the tables name besides letters and digits (which are their
 // upper-case characters).

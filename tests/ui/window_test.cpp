@@ -17,6 +17,7 @@
 #include <map>
 
 #include "app/commands/command_ids.h"
+#include "app/commands/keymap.h"
 #include "app/document/doc_save.h"
 #include "app/shell/detached_palettes.h"
 #include "editing/palette/palette_groups.h"
@@ -83,6 +84,21 @@ TEST_F(WindowKeys, NoTwoItemsShareAKey) {
     EXPECT_EQ(owner[QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::PortableText)],
               "Save &As...");
     EXPECT_EQ(owner[QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::PortableText)], "&Close");
+}
+
+TEST_F(WindowKeys, EveryCommandsShortcutIsItsMenuChordInTheKeymap) {
+    CQuorvelixApp& app = start({});
+    app.OpenDocumentFile(nullptr);
+    int shown = 0;
+    for (const qv::app::command_entry& entry : qv::app::command_map()) {
+        QAction* action = app.MainFrame()->CommandAction(entry.id);
+        if (action == nullptr) continue;
+        const qv::app::key_chord chord = qv::app::menu_chord(entry.id);
+        const QString expected = chord.key == 0 ? QString() : QString::fromStdString(qv::app::chord_text(chord));
+        EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), expected) << entry.text;
+        if (!expected.isEmpty()) ++shown;
+    }
+    EXPECT_GT(shown, 50);
 }
 
 TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {

@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/commands/keymap.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "ui/palettes/palette_bars.h"
@@ -400,12 +401,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-// The menu text without its shortcut, and the shortcut the text names after a tab.
+// The menu text without its chord, and the command's shortcut: the chord its menu names in the keymap.
 QString command_label(const char* text) { return QString::fromUtf8(text).section('\t', 0, 0); }
-QKeySequence command_shortcut(const char* text) {
-    QString keys = QString::fromUtf8(text).section('\t', 1).trimmed();
-    keys.replace(" arrow", "", Qt::CaseInsensitive);
-    return keys.isEmpty() ? QKeySequence() : QKeySequence::fromString(keys, QKeySequence::PortableText);
+QKeySequence command_shortcut(int id) {
+    const qv::app::key_chord chord = qv::app::menu_chord(id);
+    if (chord.key == 0) return {};
+    return QKeySequence::fromString(QString::fromStdString(qv::app::chord_text(chord)), QKeySequence::PortableText);
 }
 
 }  // namespace
@@ -445,7 +446,7 @@ void CMainFrame::AddCommandItems(QMenu* menu, std::span<const qv::app::menu_item
                 QAction*& action = m_command_actions[item.id];
                 if (action == nullptr) {
                     action = new QAction(command_label(entry->text), this);
-                    action->setShortcut(command_shortcut(entry->text));
+                    action->setShortcut(command_shortcut(item.id));
                     action->setObjectName(QString("command_%1").arg(item.id));
                     const int id = item.id;
                     connect(action, &QAction::triggered, this, [this, id] {

@@ -53,15 +53,15 @@ void get_frame_bar(unsigned bits) {
     if (g_frame != nullptr) g_frame->close_palette_popups(bits);
 }
 
-bool insert_palette_cell(int kind, int button, int cell) {
+bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers) {
     qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
     qv::app::document_view* view = doc != nullptr ? doc->GetFirstView() : nullptr;
     if (doc == nullptr || view == nullptr) return false;
     bool inserted = false;
     if (kind == 0) {
-        inserted = doc->cmd_template(button, cell);
+        inserted = doc->cmd_template(button, cell, modifiers);
     } else if (kind == 1) {
-        inserted = doc->cmd_symbol(button, cell);
+        inserted = doc->cmd_symbol(button, cell, modifiers);
     } else {
         return false;
     }

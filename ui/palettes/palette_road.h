@@ -55,8 +55,9 @@ void get_frame_bar(unsigned bits);
 // Inserts the cell into the active document's equation at its caret (kind 0 the template
 // command, kind 1 the symbol command), then updates the document's modified flag and its window
 // and closes the palettes' popups. False when there is no active document with a window, or the
-// editor refused the cell.
-bool insert_palette_cell(int kind, int button, int cell);
+// editor refused the cell. `modifiers`: the keymap's modifiers of the click (Shift asks the
+// integrals for a stretchy sign).
+bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers = 0);
 // Adds the cell to the main frame's user-item strip; false without one.
 bool add_user_item(int kind, int button, int cell);
 

@@ -8,6 +8,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/palettes/palette_pictures.h"
 #include "ui/palettes/palette_road.h"
+#include "ui/view/key_chords.h"
 
 namespace qv::ui {
 
@@ -108,7 +109,7 @@ void CToolFloat::mouseReleaseEvent(QMouseEvent* event) {
         get_frame_bar(k_frame_bar_all);
         return;
     }
-    insert_palette_cell(m_kind, m_button, cell);
+    insert_palette_cell(m_kind, m_button, cell, key_modifiers(event->modifiers()));
 }
 
 void CToolFloat::leaveEvent(QEvent* event) {

@@ -14,6 +14,7 @@
 #include "platform/ui_services/ui_services.h"
 #include "ui/palettes/palette_pictures.h"
 #include "ui/palettes/palette_road.h"
+#include "ui/view/key_chords.h"
 
 namespace qv::ui {
 
@@ -150,7 +151,7 @@ void CToolPopup::HandleRelease(QPoint p, Qt::KeyboardModifiers modifiers) {
         add_user_item(m_kind, m_button, cell);
         return;
     }
-    insert_palette_cell(m_kind, m_button, cell);
+    insert_palette_cell(m_kind, m_button, cell, key_modifiers(modifiers));
 }
 
 void CToolPopup::mouseMoveEvent(QMouseEvent* event) { HandleMove(event->position().toPoint()); }

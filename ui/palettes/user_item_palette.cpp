@@ -18,6 +18,7 @@
 #include "ui/palettes/palette_drawing.h"
 #include "ui/palettes/palette_geometry.h"
 #include "ui/palettes/palette_pictures.h"
+#include "ui/view/key_chords.h"
 
 namespace qv::ui {
 
@@ -38,9 +39,10 @@ int number_of(std::string_view line) {
     return error == std::errc() ? value : 0;
 }
 
-bool deliver(palette_item_record item) {
-    if (item.kind == 0) return qv::app::get_active_document()->cmd_template(item.button, item.cell);
-    if (item.kind == 1) return qv::app::get_active_document()->cmd_symbol(item.button, item.cell);
+bool deliver(palette_item_record item, unsigned modifiers) {
+    qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
+    if (item.kind == 0) return doc->cmd_template(item.button, item.cell, modifiers);
+    if (item.kind == 1) return doc->cmd_symbol(item.button, item.cell, modifiers);
     return false;
 }
 
@@ -359,7 +361,7 @@ void CUserItemPalette::mouseReleaseEvent(QMouseEvent* event) {
         } else if (m_pressed && p == m_press) {
             // A click inserts; a press and release with any movement between inserts nothing.
             const int item = ItemAt(p);
-            if (item >= 0 && deliver(m_items[static_cast<std::size_t>(item)])) {
+            if (item >= 0 && deliver(m_items[static_cast<std::size_t>(item)], key_modifiers(event->modifiers()))) {
                 get_frame_bar(k_frame_bar_all);
                 qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
                 doc->SetModifiedFlag(doc->modified != 0);

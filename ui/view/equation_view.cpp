@@ -27,13 +27,14 @@
 #include "app/clipboard/clipboard.h"
 #include "app/commands/command_ids.h"
 #include "app/commands/drop_target.h"
+#include "app/commands/keymap.h"
 #include "app/commands/menu_layout.h"
 #include "app/commands/speech_commands.h"
 #include "app/commands/view_commands.h"
-#include "editing/palette/shortcut_keys.h"
 #include "layout/paint/equation_render.h"
 #include "platform/speech/speech.h"
 #include "platform/ui_services/ui_services.h"
+#include "ui/view/key_chords.h"
 
 namespace qv::ui {
 
@@ -47,128 +48,6 @@ constexpr int k_wheel_zoom_step = 100;
 constexpr int k_wheel_zoom_fine_step = 10;
 // Printing resolution of the PDF printer (dots per inch).
 constexpr int k_pdf_resolution = 300;
-
-// Windows virtual-key codes of the keys the editor's shortcut tables and this view name.
-enum : int {
-    vk_back = 8,
-    vk_tab = 9,
-    vk_return = 13,
-    vk_escape = 27,
-    vk_prior = 33,
-    vk_next = 34,
-    vk_end = 35,
-    vk_home = 36,
-    vk_left = 37,
-    vk_up = 38,
-    vk_right = 39,
-    vk_down = 40,
-    vk_insert = 45,
-    vk_delete = 46,
-    vk_lwin = 91,
-    vk_apps = 93,
-};
-
-// A shifted symbol of the US layout back to the key that types it.
-int unshifted_key(int qt_key) {
-    static constexpr struct {
-        int symbol;
-        int key;
-    } k_shifted[] = {{'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'},  {'^', '6'}, {'&', '7'},
-                     {'*', '8'}, {'(', '9'}, {')', '0'}, {':', ';'}, {'+', '='},  {'<', ','}, {'_', '-'},
-                     {'>', '.'}, {'?', '/'}, {'~', '`'}, {'{', '['}, {'|', '\\'}, {'"', '\''}};
-    for (const auto& s : k_shifted)
-        if (s.symbol == qt_key) return s.key;
-    return qt_key;
-}
-
-// The virtual-key code of a key press; 0 for a key the editor does not know.
-int virtual_key(const QKeyEvent* e) {
-    const int key = e->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
-    switch (key) {
-        case Qt::Key_Backspace:
-            return vk_back;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return vk_tab;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return vk_return;
-        case Qt::Key_Escape:
-            return vk_escape;
-        case Qt::Key_PageUp:
-            return vk_prior;
-        case Qt::Key_PageDown:
-            return vk_next;
-        case Qt::Key_End:
-            return vk_end;
-        case Qt::Key_Home:
-            return vk_home;
-        case Qt::Key_Left:
-            return vk_left;
-        case Qt::Key_Up:
-            return vk_up;
-        case Qt::Key_Right:
-            return vk_right;
-        case Qt::Key_Down:
-            return vk_down;
-        case Qt::Key_Insert:
-            return vk_insert;
-        case Qt::Key_Delete:
-            return vk_delete;
-        case Qt::Key_Shift:
-            return vk_shift;
-        case Qt::Key_Control:
-            return vk_control;
-        case Qt::Key_Alt:
-            return vk_alt;
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-            return vk_lwin;
-        case Qt::Key_Menu:
-            return vk_apps;
-        default:
-            break;
-    }
-    switch (unshifted_key(key)) {
-        case ';':
-            return vk_semicolon;
-        case '=':
-            return vk_equals;
-        case ',':
-            return vk_comma;
-        case '-':
-            return vk_minus;
-        case '.':
-            return vk_period;
-        case '/':
-            return vk_slash;
-        case '`':
-            return vk_backquote;
-        case '[':
-            return vk_left_bracket;
-        case '\\':
-            return vk_backslash;
-        case ']':
-            return vk_right_bracket;
-        case '\'':
-            return vk_quote;
-        default: {
-            const int base = unshifted_key(key);
-            if (base >= '0' && base <= '9') return base;
-            return 0;
-        }
-    }
-}
-
-unsigned key_flags(Qt::KeyboardModifiers m) {
-    unsigned flags = 0;
-    if (m.testFlag(Qt::ControlModifier)) flags |= ceqn_key_ctrl;
-    if (m.testFlag(Qt::ShiftModifier)) flags |= ceqn_key_shift;
-    return flags;
-}
 
 }  // namespace
 
@@ -227,7 +106,10 @@ CQuorvelixView::CQuorvelixView(qv::app::CQuorvelixDoc* doc, int zoom, QWidget* p
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     m_window_dc.set_window_origin({-k_window_margin, -k_window_margin});
+    m_display.attach(this);
     if (m_doc != nullptr) {
+        // A document without a window of its own shows the commands' results here.
+        if (m_doc->GetFirstView() == nullptr) m_doc->AttachView(&m_display);
         m_painter.eqn = m_doc;
         m_painter.state = m_doc;
         m_doc->cmd_viewrate(std::clamp(zoom, qv::app::k_zoom_least, qv::app::k_zoom_most));
@@ -239,7 +121,14 @@ CQuorvelixView::CQuorvelixView(qv::app::CQuorvelixDoc* doc, int zoom, QWidget* p
     UpdateScrollSizes();
 }
 
-CQuorvelixView::~CQuorvelixView() { m_window_dc.select_bitmap(nullptr); }
+CQuorvelixView::~CQuorvelixView() {
+    ReleaseDisplay();
+    m_window_dc.select_bitmap(nullptr);
+}
+
+void CQuorvelixView::ReleaseDisplay() {
+    if (m_doc != nullptr && m_doc->GetFirstView() == &m_display) m_doc->AttachView(nullptr);
+}
 
 int CQuorvelixView::Zoom() const { return m_doc != nullptr ? static_cast<int>(m_doc->scale) : 0; }
 
@@ -251,6 +140,7 @@ QSize CQuorvelixView::sizeHint() const {
 }
 
 void CQuorvelixView::DetachDocument() {
+    ReleaseDisplay();
     m_doc = nullptr;
     m_painter.release_buffers();
     m_painter.eqn = nullptr;
@@ -308,13 +198,8 @@ void CQuorvelixView::SetScrollPosition(int x, int y) {
 }
 
 void CQuorvelixView::UpdateScrollSizes() {
-    if (m_doc == nullptr || m_doc->root == nullptr) return;
-    m_doc->invalidate_node(m_doc->root);
-    m_doc->scroll_to_cursor();
-    SetScrollSizes(m_doc->root->extent.width(), m_doc->root->extent.height());
-    SetScrollPosition(m_doc->scroll_pos.x, m_doc->scroll_pos.y);
-    Repaint();
-    ShowOnWindow();
+    if (m_doc == nullptr) return;
+    qv::app::redisplay(*m_doc, m_display);
 }
 
 void CQuorvelixView::paintEvent(QPaintEvent* event) {
@@ -397,229 +282,28 @@ qv::app::command_ui CQuorvelixView::UpdateCommand(int id) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-bool CQuorvelixView::HandleKey(QKeyEvent* event) {
-    ceqn_editor& e = *m_doc;
-    const int key = virtual_key(event);
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const bool shift = m.testFlag(Qt::ShiftModifier), ctrl = m.testFlag(Qt::ControlModifier),
-               alt = m.testFlag(Qt::AltModifier);
-    if (key == vk_shift || key == vk_control || key == vk_alt || (key >= vk_lwin && key <= vk_apps)) return true;
-    if (key == 0) return false;
-
-    if (e.handle_shortcut_key(key, key_flags(m)) ||
-        (qv::app::magic_apps_key_enabled() && e.handle_palette_key(key, key_flags(m)))) {
-        e.update_typing_attributes();
-        e.save_cursor_rects();
-        e.save_goal_column();
-        e.extending = false;
-        FinishEdit(true);
-        return true;
-    }
-    const bool movement = key >= vk_prior && key <= vk_down;
-    if (movement && shift && !alt) {
-        e.extending = true;
-        if (e.selection_active == 0) {
-            e.anchor_box = e.caret_box;
-            e.anchor_node = e.caret_after;
-        }
-    }
-    if (alt) {
-        if (key == vk_back) {
-            e.action_mgr.undo();
-        } else if (key == vk_left) {
-            e.cmd_nudgeleft();
-        } else if (key == vk_up) {
-            e.cmd_nudgeup();
-        } else if (key == vk_right) {
-            e.cmd_nudgeright();
-        } else if (key == vk_down) {
-            e.cmd_nudgedown();
-        } else {
-            return false;
-        }
-        e.extending = false;
-        FinishEdit(true);
-        return true;
-    }
-    if (ctrl) {
-        switch (key) {
-            case vk_prior:
-            case vk_home:
-            case vk_up:
-                e.cmd_top();
-                break;
-            case vk_next:
-            case vk_end:
-            case vk_down:
-                e.cmd_bottom();
-                break;
-            case vk_left:
-                e.cmd_home();
-                break;
-            case vk_right:
-                e.cmd_end();
-                break;
-            case vk_delete:
-                e.cmd_delete();
-                break;
-            case 'A':
-                e.cmd_selectall();
-                break;
-            case 'D':
-                RunCommand(qv::app::cmd::refresh);
-                return true;
-            case 'M':
-                RunCommand(qv::app::cmd::make_clip);
-                return true;
-            case 'P':
-                RunCommand(qv::app::cmd::print);
-                return true;
-            case 'C':
-                RunCommand(qv::app::cmd::copy);
-                return true;
-            case 'X':
-                RunCommand(qv::app::cmd::cut);
-                return true;
-            case 'V':
-                RunCommand(qv::app::cmd::paste);
-                return true;
-            case 'W':
-                RunCommand(qv::app::cmd::close);
-                return true;
-            case 'Y':
-                e.action_mgr.redo();
-                break;
-            case 'Z':
-                e.action_mgr.undo();
-                break;
-            default:
-                return false;
-        }
-    } else {
-        switch (key) {
-            case vk_back:
-                e.cmd_backdelete();
-                break;
-            case vk_tab:
-                shift ? e.cmd_backtab() : e.cmd_tab();
-                break;
-            case vk_return:
-                if (shift) {
-                    RunCommand(qv::app::cmd::convert_tex);
-                    return true;
-                }
-                e.cmd_return();
-                break;
-            case vk_prior:
-                if (shift) {
-                    e.extending = false;
-                    RunCommand(qv::app::cmd::zoom_step_in);
-                    return true;
-                }
-                e.cmd_top();
-                break;
-            case vk_next:
-                if (shift) {
-                    e.extending = false;
-                    RunCommand(qv::app::cmd::zoom_step_out);
-                    return true;
-                }
-                e.cmd_bottom();
-                break;
-            case vk_end:
-                e.cmd_end();
-                break;
-            case vk_home:
-                e.cmd_home();
-                break;
-            case vk_left:
-                e.cmd_left();
-                break;
-            case vk_up:
-                e.cmd_up();
-                break;
-            case vk_right:
-                e.cmd_right();
-                break;
-            case vk_down:
-                e.cmd_down();
-                break;
-            case vk_insert:
-                RunCommand(qv::app::cmd::paste);
-                return true;
-            case vk_delete:
-                if (shift && e.selection_active != 0) {
-                    RunCommand(qv::app::cmd::cut);
-                    return true;
-                }
-                e.cmd_delete();
-                break;
-            default:
-                return false;
-        }
-        if (key != vk_tab) e.palette_key_state = 0;
-    }
-    if (e.extending) {
-        e.extend_selection_to_cursor();
-    }
-    e.update_typing_attributes();
-    e.save_cursor_rects();
-    if (key != vk_up && key != vk_down) e.save_goal_column();
-    e.extending = false;
-    FinishEdit(true);
-    return true;
-}
-
 void CQuorvelixView::keyPressEvent(QKeyEvent* event) {
     if (m_doc == nullptr) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    // Escape belongs to the window around the view.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    if (HandleKey(event)) {
-        event->accept();
-        return;
-    }
-    TypeText(event->text(), false, event->modifiers());
     event->accept();
+    // Escape belongs to the window around the view; a modifier key alone does nothing yet.
+    if (event->key() == Qt::Key_Escape || is_modifier_key(event->key())) return;
+    qv::app::command_context context{*m_doc, m_services};
+    const qv::app::key_chord chord = key_chord_of(*event);
+    const bool ran = chord.key != 0 && qv::app::press_key(context, chord);
+    if (!ran) TypeText(event->text(), false, event->modifiers());
+    Notify();
 }
 
 void CQuorvelixView::TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers m) {
     if (m_doc == nullptr || text.isEmpty()) return;
-    ceqn_editor& e = *m_doc;
-    if (!from_input_method) {
-        if (e.swallow_char) {
-            e.swallow_char = false;
-            return;
-        }
-        if (m.testFlag(Qt::ControlModifier) || m.testFlag(Qt::AltModifier)) return;
-    }
-    bool typed = false;
-    // Whole code points: a character of the input method is never split into bytes.
-    for (const char32_t c : text.toUcs4()) {
-        if (c == 0 || c == '\n') continue;
-        if (c == '\r') {
-            if (from_input_method) typed = e.cmd_return() || typed;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) continue;
-        if (c > 0xFFFF) {
-            // The equation's characters are 16-bit codes: a character beyond them is refused.
-            qv::platform::ui().beep(qv::platform::message_icon::error);
-            continue;
-        }
-        if (!from_input_method && m.testFlag(Qt::ShiftModifier) && e.caret_after != nullptr && (c == '^' || c == '_')) {
-            e.cmd_template(2, c == '^' ? 0 : 1);
-            UpdateScrollSizes();
-            return;
-        }
-        typed = e.cmd_char(static_cast<std::uint16_t>(c)) || typed;
-    }
-    FinishEdit(typed);
+    qv::app::command_context context{*m_doc, m_services};
+    const QList<uint> codes = text.toUcs4();
+    const std::u32string characters(codes.begin(), codes.end());
+    qv::app::type_text(context, characters, key_modifiers(m), from_input_method);
+    Notify();
 }
 
 void CQuorvelixView::inputMethodEvent(QInputMethodEvent* event) {
@@ -943,6 +627,8 @@ bool CQuorvelixView::PrintToPdf(const QString& path) {
 
 // ---------------------------------------------------------------------------------------------
 // The document's requests
+
+void view_bridge::attach(CQuorvelixView* view) { m_view = view; }
 
 void view_bridge::set_scroll_sizes(int width, int height) {
     if (m_view != nullptr) m_view->SetScrollSizes(width, height);

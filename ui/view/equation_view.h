@@ -1,8 +1,8 @@
 // The equation view: one document's equation in a scrolling window, painted by our screen painter
 // into an off-screen picture that only repaints what changed, with the caret and the selection on
-// the window's picture, which Qt is handed without a copy. Keys, typed and input-method text, the
-// mouse, the wheel and drops become the editor's commands; menus reach the document's commands
-// through the command map (app/commands).
+// the window's picture, which Qt is handed without a copy. Key presses become chords and typed
+// text characters that the keymap (app/commands/keymap.h) interprets; the mouse, the wheel and
+// drops become the editor's commands; menus reach the document's commands through the command map.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -44,6 +44,23 @@ public:
 
 private:
     CQuorvelixView& m_view;
+};
+
+// What the document asks of its window, passed to the view while it has one. The document's
+// template owns one; the view is owned by its frame and may be gone first. A view keeps one of its
+// own too, for the redisplay it asks of the commands' layer and for a document without a window.
+class view_bridge final : public qv::app::document_view {
+public:
+    void attach(CQuorvelixView* view);
+    void set_scroll_sizes(int width, int height) override;
+    void set_scroll_position(int x, int y) override;
+    void repaint() override;
+    bool show_on_window() override;
+    // The keyboard goes back to the view (after a palette cell was pressed).
+    void take_focus();
+
+private:
+    QPointer<CQuorvelixView> m_view;
 };
 
 class CQuorvelixView final : public QAbstractScrollArea {
@@ -116,18 +133,19 @@ private:
     mypoint EquationPoint(const QPoint& client) const;
     // The mouse press of a click and of a drag moving over the view: the caret to the point.
     void TrackClick(const QPoint& client);
-    // The redraw after an editing key or typed text, and the change reported to the document.
+    // The redraw after a drop, and the change reported to the document.
     void FinishEdit(bool report);
     void ReportChange();
-    // Typed text, one character after another (the keyboard's and the input method's).
+    // Typed text (the keyboard's and the input method's), handed to the keymap's typing.
     void TypeText(const QString& text, bool from_input_method, Qt::KeyboardModifiers modifiers);
-    // The key handling of a key press; false when the key is no command (its text is typed).
-    bool HandleKey(QKeyEvent* event);
+    // The document no longer shows its commands' results here.
+    void ReleaseDisplay();
     void DragSelectionOut();
     void ResizeBuffers();
     void Notify();
 
     qv::app::CQuorvelixDoc* m_doc;
+    view_bridge m_display;
     ceqn_draw m_painter;
     qv::platform::bitmap m_window;
     qv::platform::memory_dc m_window_dc;
@@ -145,22 +163,6 @@ private:
     };
     view_state m_state;
     bool m_notify_pending = false;
-};
-
-// What the document asks of its window, passed to the view while it has one. The document's
-// template owns this; the view is owned by its frame and may be gone first.
-class view_bridge final : public qv::app::document_view {
-public:
-    void attach(CQuorvelixView* view) { m_view = view; }
-    void set_scroll_sizes(int width, int height) override;
-    void set_scroll_position(int x, int y) override;
-    void repaint() override;
-    bool show_on_window() override;
-    // The keyboard goes back to the view (after a palette cell was pressed).
-    void take_focus();
-
-private:
-    QPointer<CQuorvelixView> m_view;
 };
 
 }  // namespace qv::ui

@@ -684,7 +684,7 @@ TEST_F(Commands, PercentEncodingAndWebAddresses) {
 
 TEST_F(Commands, SpeakReadsAloudOrOpensOnlyAnEncodedWebAddress) {
     load("\\B{\\C(x)\\S(187)\\C(1)}");
-    EXPECT_EQ(ui(cmd::speak).text, "Sp&eak All\tShift+Ctrl+Alt+T");
+    EXPECT_EQ(ui(cmd::speak).text, "Sp&eak All\tCtrl+Alt+Shift+T");
     impexp_options().m_options.MathSpeechUseLink = 0;
     run(cmd::speak);
     ASSERT_EQ(services.spoken.size(), 1u);
@@ -725,7 +725,7 @@ TEST_F(Commands, SpeakAndQueryNeedAnEquation) {
     EXPECT_FALSE(ui(cmd::wolfram_query).enabled);
     load("\\B{\\C(ab)}");
     step("select /:0 /:1");
-    EXPECT_EQ(ui(cmd::speak).text, "Sp&eak Selection\tShift+Ctrl+Alt+T");
+    EXPECT_EQ(ui(cmd::speak).text, "Sp&eak Selection\tCtrl+Alt+Shift+T");
     run(cmd::wolfram_query);
     ASSERT_EQ(services.opened.size(), 1u);
     EXPECT_TRUE(qv::app::is_web_address(services.opened[0]));

@@ -2,6 +2,7 @@
 // program settings choose, accent templates taken apart by Backspace (also empty ones), and the
 // links of the tree after every step.
 #include "editing/actions/caction_delete.h"
+#include "editing/actions/ceqn_key_flags.h"
 #include "editing/insert/caction_char.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,7 @@ TEST_F(TypingAndDeleting, TheSpaceBarTypesTheSpacesOfTheProgramSettings) {
         load("\\B{}");
         ceqn_program().space2 = c.space2;
         ceqn_program().space_shift = c.space_shift;
-        ui.set_key_down(qv::platform::modifier_key::shift, c.shift);
-        ASSERT_TRUE(editor->cmd_char(c.key));
+        ASSERT_TRUE(editor->cmd_char(c.key, c.shift ? unsigned{ceqn_key_shift} : 0u));
         const ceq* node = editor->root->first_child;
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->kind, ceq_kind_space) << "key " << c.key;

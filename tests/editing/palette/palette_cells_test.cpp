@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "editing/actions/ceqn_key_flags.h"
 #include "editing/editor_fixture.h"
 #include "editing/palette/palette_groups.h"
 #include "editing/palette/palette_handlers.h"
@@ -62,9 +63,9 @@ protected:
         editor->update_typing_attributes();
     }
 
-    bool choose(palette_family family, int group, int item) {
-        return family == palette_family::templates ? editor->cmd_template(group, item)
-                                                   : editor->cmd_symbol(group, item);
+    bool choose(palette_family family, int group, int item, unsigned flags = 0) {
+        return family == palette_family::templates ? editor->cmd_template(group, item, flags)
+                                                   : editor->cmd_symbol(group, item, flags);
     }
 
     // One line per cell: what it left as QVF content, or "refused".
@@ -76,11 +77,10 @@ protected:
             start_after_x();
             const std::string before = content();
             qv::test::scripted_ui_services ui;
-            ui.set_key_down(qv::platform::modifier_key::shift, shift);
             bool inserted = false;
             {
                 qv::platform::scoped_ui_services use(ui);
-                inserted = choose(family, group, static_cast<int>(item));
+                inserted = choose(family, group, static_cast<int>(item), shift ? unsigned{ceqn_key_shift} : 0u);
             }
             if (!inserted) {
                 EXPECT_EQ(content(), before) << where;

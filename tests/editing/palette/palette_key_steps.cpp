@@ -1,7 +1,7 @@
 // The key-script steps of the palette commands, added to the driver's table when the test program
 // starts (support/key_script.h):
 //   palette GROUP ITEM [shift]    a palette cell: the group by name ("fence", "ugreek" ...), the
-//                         item number; "shift": chosen with Shift held (the integrals read it)
+//                         item number; "shift": chosen with Shift (the integrals' modifier)
 //   shortcut KEYS         key presses as the view hands them to the shortcut handlers, one per word:
 //                         "ctrl+", "shift+", "caps+" (Caps Lock on) and "apps+" (the Apps key held)
 //                         before a letter, a digit or one of - / ` [ ] \ ' . , ; = ; a key that no
@@ -17,28 +17,9 @@
 #include "editing/editor/ceqn_editor.h"
 #include "editing/palette/palette_groups.h"
 #include "editing/palette/shortcut_keys.h"
-#include "platform/ui_services/ui_services.h"
 #include "support/key_script.h"
 
 namespace {
-
-// Shift as the integral cells read it; every other service as the headless default.
-class shift_services : public qv::platform::headless_ui_services {
-public:
-    bool is_key_down(qv::platform::modifier_key key) override {
-        return key == qv::platform::modifier_key::shift && shift;
-    }
-    bool shift = false;
-};
-
-// Runs a command with Shift held or not, as the cells read it.
-template <class Run>
-bool with_shift(bool shift, Run run) {
-    shift_services services;
-    services.shift = shift;
-    qv::platform::scoped_ui_services installed(services);
-    return run();
-}
 
 int key_code(const std::string& name) {
     static const std::map<std::string, int> punctuation = {
@@ -81,9 +62,7 @@ bool press_key(ceqn_editor& e, const std::string& word) {
         }
     }
     const int key = key_code(rest);
-    const bool consumed = with_shift((flags & ceqn_key_shift) != 0, [&] {
-        return e.handle_shortcut_key(key, flags) || e.handle_palette_key(key, flags);
-    });
+    const bool consumed = e.handle_shortcut_key(key, flags) || e.handle_palette_key(key, flags);
     if (consumed) {
         // The character that follows a consumed key is dropped.
         e.swallow_char = false;
@@ -113,9 +92,9 @@ const bool registered = [] {
         palette_family family = palette_family::templates;
         int group = 0;
         if (!find_palette_group(name, family, group)) throw std::invalid_argument("no palette group " + name);
-        const bool done = with_shift(held == "shift", [&] {
-            return family == palette_family::templates ? e.cmd_template(group, item) : e.cmd_symbol(group, item);
-        });
+        const unsigned flags = held == "shift" ? unsigned{ceqn_key_shift} : 0u;
+        const bool done =
+            family == palette_family::templates ? e.cmd_template(group, item, flags) : e.cmd_symbol(group, item, flags);
         e.scroll_to_cursor();
         return done;
     });

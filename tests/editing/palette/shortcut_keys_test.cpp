@@ -25,10 +25,10 @@ protected:
     std::string after_cell(const shortcut_target& t, bool shift) {
         start_after_x();
         qv::test::scripted_ui_services ui;
-        ui.set_key_down(qv::platform::modifier_key::shift, shift);
         qv::platform::scoped_ui_services use(ui);
-        const bool done = t.family == palette_family::templates ? editor->cmd_template(t.group, t.item)
-                                                                : editor->cmd_symbol(t.group, t.item);
+        const unsigned flags = shift ? unsigned{ceqn_key_shift} : 0u;
+        const bool done = t.family == palette_family::templates ? editor->cmd_template(t.group, t.item, flags)
+                                                                : editor->cmd_symbol(t.group, t.item, flags);
         return (done ? "" : "refused ") + content();
     }
 
@@ -36,7 +36,6 @@ protected:
     std::string after_keys(int prefix, int key, unsigned flags) {
         start_after_x();
         qv::test::scripted_ui_services ui;
-        ui.set_key_down(qv::platform::modifier_key::shift, (flags & ceqn_key_shift) != 0);
         qv::platform::scoped_ui_services use(ui);
         if (prefix != 0) {
             EXPECT_TRUE(editor->handle_shortcut_key(prefix, ceqn_key_ctrl));
