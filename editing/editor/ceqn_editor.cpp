@@ -7,6 +7,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/model/ceqn_scale.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
 #include "editing/actions/ceqn_do.h"
@@ -116,7 +117,7 @@ ceqn_editor::ceqn_editor() {
     }
     init_state();
     ceqn_install_palette_groups(*this);
-    scale = ceqn_editor_initial_scale;
+    ceqn_set_scale(*this, ceqn_editor_initial_scale, false);
     ceq* box = celem_box::new_node(0, 0);
     if (box == nullptr) return;
     invalidate_node_forced(box);
