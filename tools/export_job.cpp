@@ -3,15 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/values/program_helpers.h"
+#include "app/document/export_request.h"
 #include "core/model/ceqn.h"
-#include "export/eps/eps_dos.h"
-#include "export/eps/eps_writer.h"
-#include "export/eps/eps_writer_state.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
-#include "export/raster/equation_picture.h"
-#include "export/svg/svg_writer.h"
 #include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 #include "stderr_ui_services.h"
@@ -26,25 +21,6 @@ constexpr tool_format k_formats[] = {
     {"tif", "TIFF picture"},     {"tiff", "TIFF picture"}, {"ico", "icon"},        {"emf", "enhanced metafile"},
     {"wmf", "Windows metafile"},
 };
-constexpr int k_export_min_zoom = 10;
-constexpr int k_export_max_zoom = 3200;
-// What the editor exports at until the user chooses ("QVSetting" "ExportRate", "PNGRes").
-constexpr int k_default_export_rate = 200;
-constexpr int k_default_png_resolution = 72;
-
-// A zoom: decimal digits only, within the range a picture is made at.
-bool parse_zoom(const std::string& text, int& zoom) {
-    if (text.empty() || text.size() > 5) return false;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < k_export_min_zoom || value > k_export_max_zoom) return false;
-    zoom = value;
-    return true;
-}
-
 const tool_format* format_named(const std::string& name) {
     for (const tool_format& format : k_formats) {
         if (name == format.extension) return &format;
@@ -94,68 +70,43 @@ int run_export(const tool_args& args) {
         }
     }
 
-    qv::platform::profile_store& settings = qv::platform::profile();
-    int zoom = settings.get_int(qv::platform::k_section_settings, "ExportRate", k_default_export_rate);
-    if (zoom < k_export_min_zoom || zoom > k_export_max_zoom) zoom = k_default_export_rate;
-    if (const std::string* text = args.value("--zoom"); text != nullptr && !parse_zoom(*text, zoom)) {
-        tool_error("export: --zoom takes a percentage from %d to %d, not \"%s\"", k_export_min_zoom, k_export_max_zoom,
-                   text->c_str());
-        return k_status_usage;
-    }
+    // The settings' export rate stands until --zoom gives another.
+    int zoom = 0;
+    if (!read_zoom_option("export", args, zoom)) return k_status_usage;
 
     stderr_ui_services ui;
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();
+    // The request the settings make, as the editor's Save by type makes it.
+    qv::app::export_request request =
+        qv::app::export_request_for(*qv::app::export_format_named(format->extension), qv::platform::profile());
+    if (zoom != 0) request.picture.zoom = zoom;
     const std::string& name = args.operands[0];
     ceqn eqn;
     if (!load_equation(name, eqn)) return k_status_failed;
-    if (wanted == "svg") {
-        std::string svg;
-        if (!svg_write(&eqn, svg)) {
+    std::string bytes;
+    const qv::app::export_result result = qv::app::export_equation(eqn, request, bytes);
+    switch (result.failure) {
+        case qv::app::export_failure::none:
+            return write_output(out, bytes) ? k_status_done : k_status_failed;
+        case qv::app::export_failure::svg_not_written:
             tool_error("%s cannot be written as SVG", input_label(name).c_str());
-            return k_status_failed;
-        }
-        return write_output(out, svg) ? k_status_done : k_status_failed;
-    }
-    if (const std::optional<picture_format> picture = picture_format_named(wanted)) {
-        picture_options options;
-        options.zoom = zoom;
-        options.png_resolution = settings.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);
-        options.png_white_background = impexp_options().GetOptions().PNGWhiteBackground != 0;
-        std::string bytes, error;
-        if (!write_equation_picture(eqn, *picture, options, bytes, error)) {
-            tool_error("%s cannot be exported as %s: %s", input_label(name).c_str(), format_named(wanted)->name,
-                       error.c_str());
-            return k_status_failed;
-        }
-        return write_output(out, bytes) ? k_status_done : k_status_failed;
-    }
-    eps_set_color_mode(2);
-    std::string eps, body;
-    if (!eps_write(&eqn, eps, body)) {
-        tool_error("%s cannot be written as EPS", input_label(name).c_str());
-        return k_status_failed;
-    }
-    if (wanted == "eps") {
-        // As the editor saves it: with the "EPSIncludeTIFF" option a DOS binary EPS with a preview.
-        if (impexp_options().GetOptions().EPSIncludeTIFF == 0)
-            return write_output(out, eps) ? k_status_done : k_status_failed;
-        const std::optional<std::string> dos = eps_with_tiff_preview(eqn, eps, zoom);
-        if (!dos) {
+            break;
+        case qv::app::export_failure::picture_not_written:
+            tool_error("%s cannot be exported as %s: %s", input_label(name).c_str(), format->name,
+                       result.detail.c_str());
+            break;
+        case qv::app::export_failure::eps_not_written:
+            tool_error("%s cannot be written as EPS", input_label(name).c_str());
+            break;
+        case qv::app::export_failure::eps_preview_too_large:
             tool_error("%s is too large for an EPS with a preview", input_label(name).c_str());
-            return k_status_failed;
-        }
-        return write_output(out, *dos) ? k_status_done : k_status_failed;
+            break;
+        case qv::app::export_failure::pdf_not_converted:
+            tool_error("Saving PDF file failed (%d: %s%s%s)", result.pdf_error,
+                       eps2pdf_error_text(result.pdf_error).c_str(), result.detail.empty() ? "" : " ",
+                       result.detail.c_str());
+            break;
     }
-
-    // The PDF is made from the EPS, and written as the EPS is.
-    ceps2pdf converter(eps, body);
-    std::string pdf;
-    if (!converter.convert(pdf)) {
-        const std::string detail = converter.error_detail();
-        tool_error("Saving PDF file failed (%d: %s%s%s)", converter.error(),
-                   eps2pdf_error_text(converter.error()).c_str(), detail.empty() ? "" : " ", detail.c_str());
-        return k_status_failed;
-    }
-    return write_output(out, pdf) ? k_status_done : k_status_failed;
+    return k_status_failed;
 }

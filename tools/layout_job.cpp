@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "layout/geometry/layout_dump.h"
 #include "tool_io.h"
 
@@ -20,10 +21,8 @@ int run(const tool_args& args) {
     if (!check_output_extension("layout", out, {}, true)) return k_status_usage;
     ceqn eqn;
     if (!load_equation(args.operands[0], eqn)) return k_status_failed;
-    ceq* root = eqn.root;
-    eqn.scale = layout_scale;
-    eqn.invalidate_node_forced(root);
-    const std::string dump = ceqn_layout_dump(root);
+    ceqn_set_scale(eqn, layout_scale);
+    const std::string dump = ceqn_layout_dump(eqn.root);
     return write_output(out, dump) ? k_status_done : k_status_failed;
 }
 

@@ -17,19 +17,6 @@ constexpr tool_option k_options[] = {
 constexpr tool_format k_formats[] = {{"png", "PNG picture"}};
 constexpr int k_default_zoom = 100;
 
-// A zoom: decimal digits only, within the range a picture can be rendered at.
-bool parse_zoom(const std::string& text, int& zoom) {
-    if (text.empty() || text.size() > 5) return false;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < k_render_min_zoom || value > k_render_max_zoom) return false;
-    zoom = value;
-    return true;
-}
-
 int run(const tool_args& args) {
     const std::string* output = args.value("--output");
     if (output != nullptr && args.operands.size() > 1) {
@@ -43,11 +30,7 @@ int run(const tool_args& args) {
     const std::string out = output != nullptr ? *output : args.operands[1];
     if (!check_output_extension("render", out, k_formats, false)) return k_status_usage;
     int zoom = k_default_zoom;
-    if (const std::string* text = args.value("--zoom"); text != nullptr && !parse_zoom(*text, zoom)) {
-        tool_error("render: --zoom takes a percentage from %d to %d, not \"%s\"", k_render_min_zoom, k_render_max_zoom,
-                   text->c_str());
-        return k_status_usage;
-    }
+    if (!read_zoom_option("render", args, zoom)) return k_status_usage;
 
     const std::string& name = args.operands[0];
     ceqn eqn;

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "core/qvf/ceqn_reader_reports.h"
 #include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
@@ -204,6 +206,19 @@ std::string file_extension(const std::string& name) {
     std::string extension = base.substr(dot + 1);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
+}
+
+bool read_zoom_option(const char* command, const tool_args& args, int& zoom) {
+    const std::string* text = args.value("--zoom");
+    if (text == nullptr) return true;
+    const std::optional<int> given = ceqn_parse_zoom(*text);
+    if (!given) {
+        tool_error("%s: --zoom takes a percentage from %d to %d, not \"%s\"", command, ceqn_zoom_least, ceqn_zoom_most,
+                   text->c_str());
+        return false;
+    }
+    zoom = *given;
+    return true;
 }
 
 bool check_output_extension(const char* command, const std::string& name, std::span<const tool_format> formats,

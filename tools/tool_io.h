@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct tool_args;
+
 // How messages name an input or output: "standard input" / "standard output" for "-".
 std::string input_label(const std::string& name);
 std::string output_label(const std::string& name);
@@ -36,6 +38,9 @@ struct tool_format {
 // reports on stderr which formats the command writes and answers false.
 bool check_output_extension(const char* command, const std::string& name, std::span<const tool_format> formats,
                             bool any_text);
+// The --zoom option of a job that draws: `zoom` stays as it is when the option is not given; a value
+// that is no zoom of the zoom range (ceqn_scale.h) is reported on stderr and answers false.
+bool read_zoom_option(const char* command, const tool_args& args, int& zoom);
 // The extension of a name's last component, in lower case ("" when it has none).
 std::string file_extension(const std::string& name);
 

@@ -257,7 +257,7 @@ void zoom_step(command_context& c, bool in) {
         qv::platform::ui().beep(qv::platform::message_icon::error);
         return;
     }
-    c.doc.scale = static_cast<std::uint32_t>(*next);
+    ceqn_set_scale(c.doc, static_cast<std::uint32_t>(*next), false);
     c.services.show_zoom(*next);
     view_refresh(c.doc);
 }

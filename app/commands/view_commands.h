@@ -5,11 +5,14 @@
 #include <optional>
 
 #include "app/commands/command_map.h"
+#include "core/model/ceqn_scale.h"
 
 namespace qv::app {
 
+// The view's keys and wheel zoom no further out than 100 %; pictures go down to the zoom range's
+// least (ceqn_scale.h).
 inline constexpr int k_zoom_least = 100;
-inline constexpr int k_zoom_most = 3200;
+inline constexpr int k_zoom_most = ceqn_zoom_most;
 inline constexpr int k_zoom_ladder[] = {100, 150, 200, 300, 400, 600, 800, 1600, 3200};
 
 // The next rung up (100 and 150 both go to 200) or down (150 and 200 both go to 100); none for

@@ -7,18 +7,14 @@
 #include "app/document/active_document.h"
 #include "app/document/doc_open.h"
 #include "app/document/doc_text_writers.h"
+#include "app/document/export_request.h"
 #include "app/document/quorvelix_doc.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "export/eps/eps_dos.h"
-#include "export/eps/eps_writer.h"
-#include "export/eps/eps_writer_state.h"
 #include "export/pdf/eps_to_pdf.h"
-#include "export/svg/svg_writer.h"
-#include "layout/paint/equation_render.h"
 #include "platform/system/replace_file.h"
 #include "platform/system/system.h"
 #include "platform/ui_services/ui_services.h"
@@ -54,47 +50,50 @@ bool write_native(CQuorvelixDoc& doc, const std::filesystem::path& temporary, st
     return put_bytes(temporary, text, reason);
 }
 
-// The EPS text of the document's equation, with its colours written as the picture writers write
-// them.
-bool make_eps(CQuorvelixDoc& doc, std::string& eps, std::string& body) {
-    eps_set_color_mode(2);
-    eps_write_context context;
-    context.mathml_allowed = get_active_document() != nullptr && !is_single_frame_mode();
-    return eps_write(&doc, eps, body, context) && !eps.empty();
-}
-
-bool write_eps(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
-    std::string eps, body;
-    if (!make_eps(doc, eps, body)) {
-        reason = "the EPS of this equation could not be generated";
+// The document's equation as a picture file, through the export request its settings make. A
+// raster picture is drawn from the equation shown in a window; the view's zoom comes back after
+// every picture.
+template <export_format F>
+bool write_export(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
+    constexpr bool raster =
+        F == export_format::bmp || F == export_format::jpeg || F == export_format::gif || F == export_format::png;
+    if (raster && doc.GetFirstView() == nullptr) {
+        reason = "the equation has no window to draw it from";
         return false;
     }
-    if (impexp_options().GetOptions().EPSIncludeTIFF == 0) return put_bytes(temporary, eps, reason);
-    const std::optional<std::string> dos = eps_with_tiff_preview(doc, eps, get_export_rate(qv::platform::profile()));
-    if (!dos) {
-        reason = "the EPS of this equation is too large for an EPS with a preview";
-        return false;
+    std::string bytes;
+    const export_result result = export_equation(doc, export_request_for(F, qv::platform::profile()), bytes);
+    if (raster && doc.root != nullptr) doc.mark_changed_recursive(doc.root);
+    switch (result.failure) {
+        case export_failure::none:
+            break;
+        case export_failure::eps_not_written:
+            if (F == export_format::pdf) {
+                qv::platform::message_box(
+                    "Saving PDF file failed because Postscript or EPS of this equation could not be generated.",
+                    std::string());
+                return false;
+            }
+            reason = "the EPS of this equation could not be generated";
+            return false;
+        case export_failure::eps_preview_too_large:
+            reason = "the EPS of this equation is too large for an EPS with a preview";
+            return false;
+        case export_failure::pdf_not_converted:
+            message_box_printf("%s : Error No.= %d \n\n (%s%s%s) \n", "Saving PDF file failed", result.pdf_error,
+                               eps2pdf_error_text(result.pdf_error).c_str(), result.detail.empty() ? "" : " ",
+                               result.detail.c_str());
+            return false;
+        case export_failure::svg_not_written:
+            reason = "the SVG of this equation could not be generated";
+            return false;
+        case export_failure::picture_not_written:
+            reason = result.detail;
+            return false;
     }
-    return put_bytes(temporary, *dos, reason);
-}
-
-bool write_pdf(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string&) {
-    std::string eps, body;
-    if (!make_eps(doc, eps, body)) {
-        qv::platform::message_box(
-            "Saving PDF file failed because Postscript or EPS of this equation could not be generated.", std::string());
-        return false;
-    }
-    ceps2pdf converter(eps, body);
-    std::string pdf;
-    std::string reason;
-    if (!converter.convert(pdf)) {
-        const std::string detail = converter.error_detail();
-        message_box_printf("%s : Error No.= %d \n\n (%s%s%s) \n", "Saving PDF file failed", converter.error(),
-                           eps2pdf_error_text(converter.error()).c_str(), detail.empty() ? "" : " ", detail.c_str());
-        return false;
-    }
-    if (!put_bytes(temporary, pdf, reason)) {
+    if (F != export_format::pdf) return put_bytes(temporary, bytes, reason);
+    std::string unused;
+    if (!put_bytes(temporary, bytes, unused)) {
         message_box_printf("%s : Error No.= %d \n\n (%s) \n", "Saving PDF file failed", eps2pdf_system,
                            eps2pdf_error_text(eps2pdf_system).c_str());
         return false;
@@ -119,31 +118,6 @@ bool write_notation(CQuorvelixDoc& doc, text_notation notation, const std::files
     return put_bytes(temporary, text, reason);
 }
 
-// A metafile is drawn from the equation itself; the raster pictures from what RenderForExport drew.
-template <picture_format F>
-bool write_picture(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
-    const picture_options options = get_picture_options(qv::platform::profile(), false);
-    std::string bytes;
-    if constexpr (F == picture_format::wmf || F == picture_format::emf) {
-        if (!write_equation_picture(doc, F, options, bytes, reason)) return false;
-    } else {
-        qv::platform::bitmap picture;
-        if (!doc.RenderForExport(picture, reason) || !write_drawn_picture(doc, picture, F, options, bytes, reason)) {
-            return false;
-        }
-    }
-    return put_bytes(temporary, bytes, reason);
-}
-
-bool write_svg(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
-    std::string svg;
-    if (!svg_write(&doc, svg)) {
-        reason = "the SVG of this equation could not be generated";
-        return false;
-    }
-    return put_bytes(temporary, svg, reason);
-}
-
 template <text_notation N>
 bool write_text(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason) {
     return write_notation(doc, N, temporary, reason);
@@ -161,14 +135,14 @@ struct format_row {
 // the writer it waits for; putting the writer in its row is all it takes to save that format.
 std::array<format_row, k_save_format_count> g_formats = {{
     {".qvf", "Quorvelix file (*.qvf)", "*.qvf", write_native, nullptr},
-    {".wmf", "Quorvelix WMF (*.wmf)", "*.wmf", write_picture<picture_format::wmf>, nullptr},
-    {".eps", "Quorvelix EPS (*.eps)", "*.eps", write_eps, nullptr},
-    {".pdf", "Quorvelix PDF (*.pdf)", "*.pdf", write_pdf, nullptr},
-    {".bmp", "BMP file (*.bmp)", "*.bmp", write_picture<picture_format::bmp>, nullptr},
-    {".jpg", "JPEG file (*.jpg)", "*.jpg;*.jpeg", write_picture<picture_format::jpeg>, nullptr},
-    {".gif", "GIF file (*.gif)", "*.gif", write_picture<picture_format::gif>, nullptr},
-    {".png", "PNG file (*.png)", "*.png", write_picture<picture_format::png>, nullptr},
-    {".svg", "SVG file (*.svg)", "*.svg", write_svg, nullptr},
+    {".wmf", "Quorvelix WMF (*.wmf)", "*.wmf", write_export<export_format::wmf>, nullptr},
+    {".eps", "Quorvelix EPS (*.eps)", "*.eps", write_export<export_format::eps>, nullptr},
+    {".pdf", "Quorvelix PDF (*.pdf)", "*.pdf", write_export<export_format::pdf>, nullptr},
+    {".bmp", "BMP file (*.bmp)", "*.bmp", write_export<export_format::bmp>, nullptr},
+    {".jpg", "JPEG file (*.jpg)", "*.jpg;*.jpeg", write_export<export_format::jpeg>, nullptr},
+    {".gif", "GIF file (*.gif)", "*.gif", write_export<export_format::gif>, nullptr},
+    {".png", "PNG file (*.png)", "*.png", write_export<export_format::png>, nullptr},
+    {".svg", "SVG file (*.svg)", "*.svg", write_export<export_format::svg>, nullptr},
     {".xml", "", "", write_text<text_notation::mathml>, nullptr},
     {".tex", "AMS LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt",
      write_text<text_notation::ams_latex>, nullptr},
@@ -366,24 +340,6 @@ bool CQuorvelixDoc::SaveCopyAs(std::string path, int filter_index) {
         format = save_native;
     }
     return WriteSaveFormat(format, path);
-}
-
-bool CQuorvelixDoc::RenderForExport(qv::platform::bitmap& picture, std::string& reason) {
-    if (GetFirstView() == nullptr) {
-        reason = "the equation has no window to draw it from";
-        return false;
-    }
-    const int view_rate = static_cast<int>(scale);
-    render_refusal why = render_refusal::none;
-    const bool drawn = render_equation(*this, get_export_rate(qv::platform::profile()), picture, &why);
-    // The view's layout comes back whatever the drawing did.
-    if (!cmd_viewrate(view_rate)) scale = static_cast<std::uint32_t>(view_rate);
-    if (root != nullptr) {
-        invalidate_node_forced(root);
-        mark_changed_recursive(root);
-    }
-    if (!drawn) reason = render_refusal_text(why);
-    return drawn;
 }
 
 bool save_default_settings(CQuorvelixDoc& doc) {

@@ -12,9 +12,6 @@
 #include "editing/editor/ceqn_editor.h"
 
 class byte_source;
-namespace qv::platform {
-class bitmap;
-}
 
 namespace qv::app {
 
@@ -151,11 +148,6 @@ public:
     bool ExportSpeechTextFile(const std::string& path);
     bool ExportEpsFile(const std::string& path);
     bool ExportPdfFile(const std::string& path);
-    // The equation drawn for the raster writers at the export zoom (the "ExportRate" setting), the
-    // view's zoom set back afterwards. False with the reason when the document has no view or the
-    // equation cannot be drawn at that zoom.
-    bool RenderForExport(qv::platform::bitmap& picture, std::string& reason);
-
     int m_nSaveFormat = 0;
 
 private:

@@ -9,15 +9,15 @@ namespace {
 
 constexpr int k_glyph_resolution = 72;
 
-struct run_mode {
+struct run_mode_state {
     bool single_frame = false;
     bool host = false;
     int host_port = 0;
     bool embedded = false;
 };
 
-run_mode& mode() {
-    static run_mode m;
+run_mode_state& mode() {
+    static run_mode_state m;
     return m;
 }
 
@@ -46,7 +46,7 @@ int get_glyph_resolution_x() { return k_glyph_resolution; }
 int get_glyph_resolution_y() { return k_glyph_resolution; }
 
 void reset_run_mode_for_testing() {
-    mode() = run_mode{};
+    mode() = run_mode_state{};
     ceqn_program().embedded_mode = 0;
     ::set_vector_output(false);
 }

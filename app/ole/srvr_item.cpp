@@ -1,6 +1,7 @@
 #include "app/ole/srvr_item.h"
 
 #include "app/document/quorvelix_doc.h"
+#include "core/model/ceqn_scale.h"
 #include "layout/paint/equation_render.h"
 
 namespace qv::app {
@@ -12,33 +13,33 @@ constexpr int k_content_extent_height = 317;
 
 int trunc_int(double v) { return static_cast<int>(v); }
 
-// Lays the document's equation out at a rate and restores nothing: the caller does.
+// Lays the document's equation out at a rate and restores nothing: the caller's
+// scoped_presentation_state does.
 void lay_out_at(CQuorvelixDoc& doc, int rate) {
-    doc.scale = static_cast<std::uint32_t>(rate);
     doc.set_flag_recursive(doc.root, CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
     doc.set_flag_recursive(doc.root, CEQ_LAID_OUT, false);
-    doc.invalidate_node_forced(doc.root);
+    ceqn_set_scale(doc, static_cast<std::uint32_t>(rate));
 }
 
-// Keeps the document's scale and screen marks for one draw and puts them back, laid out again.
+// Keeps the document's scale and screen marks for one draw and puts them back, laid out again at
+// the scale (the marks do not change the layout).
 class scoped_presentation_state {
 public:
     explicit scoped_presentation_state(CQuorvelixDoc& doc)
-        : m_doc(doc), m_scale(doc.scale), m_marks(doc.draw_invisible_marks), m_slots(doc.show_empty_slots) {
+        : m_doc(doc), m_scale(doc), m_marks(doc.draw_invisible_marks), m_slots(doc.show_empty_slots) {
         doc.draw_invisible_marks = 0;
         doc.show_empty_slots = 0;
     }
     ~scoped_presentation_state() {
         m_doc.draw_invisible_marks = m_marks;
         m_doc.show_empty_slots = m_slots;
-        lay_out_at(m_doc, static_cast<int>(m_scale));
     }
     scoped_presentation_state(const scoped_presentation_state&) = delete;
     scoped_presentation_state& operator=(const scoped_presentation_state&) = delete;
 
 private:
     CQuorvelixDoc& m_doc;
-    std::uint32_t m_scale;
+    ceqn_scoped_scale m_scale;
     std::uint8_t m_marks;
     std::uint8_t m_slots;
 };

@@ -12,6 +12,7 @@
 #include "core/base/cunit.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "export/native/byte_source.h"
 #include "export/options/impexp_options.h"
@@ -86,12 +87,13 @@ int get_copy_rate(qv::platform::profile_store& store) {
 }
 
 int get_export_rate(qv::platform::profile_store& store) {
-    constexpr int k_default = 200;
-    return store.get_int(qv::platform::k_section_settings, "ExportRate", k_default);
+    const int rate = store.get_int(qv::platform::k_section_settings, "ExportRate", k_default_export_rate);
+    // A rate no picture is made at (a settings file edited by hand) gives way to the default rather
+    // than failing every export.
+    return ceqn_zoom_in_range(rate) ? rate : k_default_export_rate;
 }
 
 picture_options get_picture_options(qv::platform::profile_store& store, bool for_clipboard) {
-    constexpr int k_default_png_resolution = 72;
     picture_options options;
     options.zoom = for_clipboard ? get_copy_rate(store) : get_export_rate(store);
     options.png_resolution = store.get_int(qv::platform::k_section_settings, "PNGRes", k_default_png_resolution);

@@ -36,7 +36,12 @@ bool probe_native_file(const std::string& path, bool& empty);
 // unit, truncated, scaled by percent / 100 and truncated again; all 0 without an active document.
 void get_picture_margins(myrect& margins, int unit, int percent);
 
-// "QVSetting" values that size pictures and start recovery.
+// What pictures are exported at until the user chooses ("ExportRate", "PNGRes").
+inline constexpr int k_default_export_rate = 200;
+inline constexpr int k_default_png_resolution = 72;
+
+// "QVSetting" values that size pictures and start recovery. The export rate is one within the zoom
+// range (ceqn_scale.h): the default stands for any other.
 int get_copy_rate(qv::platform::profile_store& store);
 int get_export_rate(qv::platform::profile_store& store);
 int get_check_auto_recover(qv::platform::profile_store& store);

@@ -1,5 +1,6 @@
 #include "editing/actions/caction_move.h"
 
+#include "core/model/ceqn_scale.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/editor/ceqn_selection_targets.h"
 
@@ -65,11 +66,10 @@ bool caction_selectall::execute() {
 }
 
 bool caction_viewrate::execute(int percent) {
-    if (editor == nullptr || percent < ceqn_min_view_rate || percent > ceqn_max_view_rate) return false;
-    editor->scale = static_cast<std::uint32_t>(percent);
+    if (editor == nullptr || !ceqn_zoom_in_range(percent)) return false;
     editor->set_flag_recursive(editor->root, CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
     editor->set_flag_recursive(editor->root, CEQ_LAID_OUT, false);
-    editor->invalidate_node_forced(editor->root);
+    ceqn_set_scale(*editor, static_cast<std::uint32_t>(percent));
     editor->save_cursor_rects();
     editor->save_goal_column();
     state = state_done;

@@ -111,10 +111,6 @@ public:
     bool redo() override { return false; }
 };
 
-// Zoom range of the view (percent).
-inline constexpr int ceqn_min_view_rate = 10;
-inline constexpr int ceqn_max_view_rate = 3200;
-
 class caction_viewrate : public ceqn_action {
 public:
     explicit caction_viewrate(ceqn_editor* e) : ceqn_action(e, kind_viewrate, false) {}

@@ -7,6 +7,7 @@
 
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/model/ceqn_scale.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/services/ceqn_element.h"
@@ -114,7 +115,7 @@ ceqn_editor::ceqn_editor(model_only) {
         check_required_fonts();
     }
     init_state();
-    scale = ceqn_editor_initial_scale;
+    ceqn_set_scale(*this, ceqn_editor_initial_scale, false);
     ceq* box = celem_box::new_node(0, 0);
     if (box == nullptr) return;
     invalidate_node_forced(box);

@@ -5,24 +5,20 @@
 
 #include <cstdint>
 
-class ceqn;
+#include "core/model/ceqn_scale.h"
 
 // Layout scale of the picture writers and the length of a layout unit at it.
 inline constexpr std::uint32_t k_export_scale = 3200;
 inline constexpr double k_points_per_unit = 0.03125;
 inline constexpr double k_units_per_inch = 2304.0;
 
-// Lays the equation out at the export scale for the lifetime of the object; then restores its
-// scale and lays it out at that scale again. An equation never laid out (scale 0) or laid out at
-// the export scale already is not laid out a second time when restored.
+// Lays the equation out at the export scale for the lifetime of the object; then its scale comes
+// back as ceqn_scoped_scale brings it back (an equation never laid out, or laid out at the export
+// scale already, is not laid out a second time).
 class scoped_export_layout {
 public:
-    explicit scoped_export_layout(ceqn& eqn);
-    ~scoped_export_layout();
-    scoped_export_layout(const scoped_export_layout&) = delete;
-    scoped_export_layout& operator=(const scoped_export_layout&) = delete;
+    explicit scoped_export_layout(ceqn& eqn) : scale_(eqn, k_export_scale) {}
 
 private:
-    ceqn& eqn_;
-    std::uint32_t saved_scale_;
+    ceqn_scoped_scale scale_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "export/body/export_layout.h"
 #include "export/body/picture_bounds.h"
 #include "export/eps/eps_native.h"
@@ -95,14 +96,15 @@ bool eps_tiff_preview(ceqn& eqn, int export_rate, std::string& tiff, std::string
     const int zoom = static_cast<int>(std::lround(scale * 100));
     const long width = std::lround((box.right - box.left) * scale);
     const long height = std::lround((box.bottom - box.top) * scale);
-    const std::uint32_t old_scale = eqn.scale;
     qv::platform::bitmap drawn;
     render_refusal why = render_refusal::none;
     myrect frame;
-    const bool ok = width > 0 && height > 0 && width * height <= k_render_max_pixels &&
-                    render_equation(eqn, zoom, drawn, &why, &frame);
-    eqn.scale = old_scale;
-    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
+    bool ok = false;
+    {
+        const ceqn_scoped_scale keep(eqn);
+        ok = width > 0 && height > 0 && width * height <= k_render_max_pixels &&
+             render_equation(eqn, zoom, drawn, &why, &frame);
+    }
     if (!ok) {
         error = why != render_refusal::none ? render_refusal_text(why) : "the preview would be too large";
         return false;

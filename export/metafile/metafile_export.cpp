@@ -1,6 +1,7 @@
 #include "export/metafile/metafile_export.h"
 
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "export/metafile/metafile_native.h"
 #include "layout/paint/ceqn_draw.h"
 #include "layout/paint/equation_render.h"
@@ -19,7 +20,7 @@ std::string metafile_native_comment_for(std::string_view packed_block) {
 bool write_native_metafile(ceqn& eqn, int zoom, metafile_kind kind, std::string_view packed_block, std::string& bytes,
                            std::string& error) {
     bytes.clear();
-    const std::uint32_t old_scale = eqn.scale;
+    const ceqn_scoped_scale keep(eqn);
     // The raster render decides the frame, so that every picture of an equation has the same size.
     qv::platform::bitmap scratch;
     render_refusal why = render_refusal::none;
@@ -38,8 +39,6 @@ bool write_native_metafile(ceqn& eqn, int zoom, metafile_kind kind, std::string_
         painter.draw_equation_plain(&dc, target);
         picture.figures = dc.take_figures();
     }
-    eqn.scale = old_scale;
-    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
     if (!drawn) {
         error = render_refusal_text(why);
         return false;

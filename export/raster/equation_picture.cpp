@@ -6,6 +6,7 @@
 
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/metafile/metafile_export.h"
 #include "export/native/native_block.h"
@@ -194,15 +195,16 @@ bool write_equation_picture(ceqn& eqn, picture_format format, const picture_opti
                                      format == picture_format::emf ? metafile_kind::enhanced : metafile_kind::windows,
                                      *packed, bytes, error);
     }
-    const std::uint32_t old_scale = eqn.scale;
     qv::platform::bitmap picture;
     render_refusal why = render_refusal::none;
     // An icon's limit is known before drawing: a picture larger is refused without being drawn.
     const bool icon = format == picture_format::ico;
-    const bool drawn = render_equation(eqn, options.zoom, picture, &why, nullptr,
-                                       icon ? k_icon_max_side : qv::platform::max_bitmap_side);
-    eqn.scale = old_scale;
-    if (eqn.root != nullptr) eqn.invalidate_node_forced(eqn.root);
+    bool drawn = false;
+    {
+        const ceqn_scoped_scale keep(eqn);
+        drawn = render_equation(eqn, options.zoom, picture, &why, nullptr,
+                                icon ? k_icon_max_side : qv::platform::max_bitmap_side);
+    }
     if (!drawn) {
         error = icon && why == render_refusal::picture_too_large ? icon_limit_text("larger")
                                                                  : std::string(render_refusal_text(why));

@@ -140,7 +140,7 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
     render_refusal& reason = why != nullptr ? *why : ignored;
     reason = render_refusal::none;
     out = qv::platform::bitmap();
-    if (zoom < k_render_min_zoom || zoom > k_render_max_zoom) {
+    if (!ceqn_zoom_in_range(zoom)) {
         reason = render_refusal::zoom_out_of_range;
         return false;
     }
@@ -148,8 +148,7 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
         reason = render_refusal::no_equation;
         return false;
     }
-    eqn.scale = static_cast<std::uint32_t>(zoom);
-    eqn.invalidate_node_forced(eqn.root);
+    ceqn_set_scale(eqn, static_cast<std::uint32_t>(zoom));
     // A layout that stopped at the coordinate limit has no true picture.
     if (!ceqn_layout_fits(eqn.root)) {
         reason = render_refusal::beyond_coordinates;

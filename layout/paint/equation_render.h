@@ -7,11 +7,9 @@
 #include <string>
 
 #include "core/model/ceqn.h"
+#include "core/model/ceqn_scale.h"
 #include "platform/draw/bitmap.h"
 
-// Zooms a picture may be rendered at (percent).
-inline constexpr int k_render_min_zoom = 10;
-inline constexpr int k_render_max_zoom = 3200;
 // White border around the ink, in pixels.
 inline constexpr int k_render_margin = 4;
 // Largest picture made (pixels; 4 bytes each).
@@ -37,13 +35,15 @@ enum class render_refusal {
 // The reason in the user's words.
 const char* render_refusal_text(render_refusal why);
 
-// Lays the equation out at `zoom` percent and paints it into `out`, sized to its ink and boxes
-// with a margin. False (out left empty, the reason in `why` when given) for a zoom outside the
-// range, an equation without root, an equation whose layout leaves the coordinate range (refused
-// before anything is drawn) or a picture too large to make. `frame`, when given, receives the
-// rectangle of layout coordinates the picture covers (its pixel (0, 0) is the frame's top-left),
-// for drawing the same picture through another context. `max_side` bounds each side of the
-// picture further (a format that holds smaller pictures than the largest made): what the layout
-// alone shows to pass it is refused before anything is painted.
+// Lays the equation out at `zoom` percent (within the zoom range of ceqn_scale.h) and paints it
+// into `out`, sized to its ink and boxes with a margin. False (out left empty, the reason in `why`
+// when given) for a zoom outside the range, an equation without root, an equation whose layout
+// leaves the coordinate range (refused before anything is drawn) or a picture too large to make.
+// `frame`, when given, receives the rectangle of layout coordinates the picture covers (its pixel
+// (0, 0) is the frame's top-left), for drawing the same picture through another context. The
+// equation stays laid out at the zoom: a caller that shows it at its own keeps that with a
+// ceqn_scoped_scale. `max_side` bounds each side of the picture further (a format that holds
+// smaller pictures than the largest made): what the layout alone shows to pass it is refused before
+// anything is painted.
 bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr,
                      myrect* frame = nullptr, int max_side = qv::platform::max_bitmap_side);

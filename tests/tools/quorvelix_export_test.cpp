@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,73 @@ TEST_F(QuorvelixExport, TheFormatFollowsTheExtensionOrTo) {
     const fs::path svg_named = dir_ / "picture.xml";
     EXPECT_EQ(run({"export", example_.string(), svg_named.string(), "--to", "svg"}).status, 0);
     EXPECT_EQ(read_file(svg_named).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+}
+
+// A PNG's width, height and pixels per metre (0 without a pHYs chunk), read from its chunks.
+struct png_geometry {
+    std::uint32_t width = 0, height = 0, ppm = 0;
+    bool operator==(const png_geometry&) const = default;
+};
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+png_geometry geometry_of(const std::string& png) {
+    png_geometry g;
+    if (const std::size_t ihdr = png.find("IHDR"); ihdr != std::string::npos) {
+        g.width = big_endian(png, ihdr + 4);
+        g.height = big_endian(png, ihdr + 8);
+    }
+    if (const std::size_t phys = png.find("pHYs"); phys != std::string::npos) g.ppm = big_endian(png, phys + 4);
+    return g;
+}
+
+// The export takes its zoom and resolution from the settings through the request the editor's Save
+// by type makes: the "ExportRate" and "PNGRes" settings hold unless --zoom is given, and a rate no
+// picture is made at gives way to the default 200 %.
+TEST_F(QuorvelixExport, TheSettingsZoomAndResolutionHoldUnlessZoomIsGiven) {
+    // The program reads the user's settings file, not the in-memory settings of a test run.
+    const char* testing = std::getenv("QV_TESTING");
+    const std::string was_testing = testing != nullptr ? testing : "";
+    ::unsetenv("QV_TESTING");
+    struct restore {
+        std::string value;
+        bool set;
+        ~restore() {
+            if (set) ::setenv("QV_TESTING", value.c_str(), 1);
+        }
+    } restored{was_testing, testing != nullptr};
+    const fs::path settings = dir_ / "home" / "config" / "Quorvelix" / "Quorvelix Equation Editor+v7.ini";
+    fs::create_directories(settings.parent_path());
+    const auto export_png = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> args{"export", example_.string(), (dir_ / name).string()};
+        args.insert(args.end(), more.begin(), more.end());
+        const outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << name << ": " << o.err;
+        return geometry_of(read_file(dir_ / name));
+    };
+    std::ofstream(settings, std::ios::binary) << "[QVSetting]\nExportRate=300\nPNGRes=150\n";
+    const png_geometry by_settings = export_png("settings.png", {});
+    const png_geometry at_300 = export_png("at300.png", {"--zoom", "300"});
+    const png_geometry at_100 = export_png("at100.png", {"--zoom", "100"});
+    EXPECT_EQ(by_settings, at_300);
+    EXPECT_GT(by_settings.width, 2 * at_100.width);
+    // 150 dots per inch at 300 %: the picture keeps the equation's size when placed.
+    EXPECT_NEAR(by_settings.ppm, 150 * 3 / 0.0254, 2);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << "[QVSetting]\nExportRate=5\n";
+    EXPECT_EQ(export_png("odd.png", {}), export_png("at200.png", {"--zoom", "200"}));
+    // A zoom given on the command line is held to the same range as every other.
+    for (const char* zoom : {"9", "3201", "200%", "-200"}) {
+        const outcome refused =
+            run({"export", example_.string(), (dir_ / "z.png").string(), "--zoom=" + std::string(zoom)});
+        EXPECT_EQ(refused.status, 2) << zoom;
+        EXPECT_NE(
+            refused.err.find("export: --zoom takes a percentage from 10 to 3200, not \"" + std::string(zoom) + "\""),
+            std::string::npos)
+            << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "z.png"));
 }
 
 TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {

@@ -12,10 +12,12 @@
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "app/commands/keymap.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
+#include "core/model/ceqn_scale.h"
 #include "ui/palettes/palette_bars.h"
 
 namespace qv::ui {
@@ -139,10 +141,10 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
     connect(m_zoom_box, &QComboBox::activated, this, [this](int index) {
         CQuorvelixView* view = ActiveView();
-        const int rate = m_zoom_box->itemText(index).remove('%').toInt();
-        if (view == nullptr || view->GetDocument() == nullptr || rate <= 0) return;
+        const std::optional<int> rate = ceqn_parse_zoom(m_zoom_box->itemText(index).remove('%').toStdString());
+        if (view == nullptr || view->GetDocument() == nullptr || !rate) return;
         qv::app::command_context context{*view->GetDocument(), view->Services()};
-        qv::app::set_zoom(context, rate);
+        qv::app::set_zoom(context, *rate);
         UpdateCommandStates();
     });
     UpdateCommandStates();

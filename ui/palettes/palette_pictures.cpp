@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/model/ceqn_scale.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/palette/palette_handlers.h"
 #include "layout/paint/ceqn_draw.h"
@@ -135,9 +136,8 @@ ink_box ink_of(const qv::platform::bitmap& picture) {
 
 // The editor's equation painted at `zoom` with its slot boxes and marks, cropped to its ink.
 QImage paint_at(ceqn_editor& e, int zoom) {
-    e.scale = static_cast<std::uint32_t>(zoom);
     e.caret_on = 0;
-    e.invalidate_node_forced(e.root);
+    ceqn_set_scale(e, static_cast<std::uint32_t>(zoom));
     myrect box, extent;
     e.total_bounds(box, extent);
     const ceq* root = e.root;

@@ -15,6 +15,7 @@
 #include "app/shell/shell_registration.h"
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
+#include "core/model/ceqn_scale.h"
 #include "ui/platform/qt_ui_services.h"
 #include "ui/view/equation_view.h"
 
@@ -89,7 +90,7 @@ void CQuorvelixApp::LoadSettings() {
 
 int CQuorvelixApp::ViewZoom() {
     const int zoom = Profile().get_int(qv::platform::k_section_settings, "Zoom", k_default_view_zoom);
-    return zoom >= 10 && zoom <= 3200 ? zoom : k_default_view_zoom;
+    return ceqn_zoom_in_range(zoom) ? zoom : k_default_view_zoom;
 }
 
 start_result CQuorvelixApp::InitInstance(const std::vector<std::string>& args) {

@@ -31,6 +31,7 @@
 #include "app/commands/menu_layout.h"
 #include "app/commands/speech_commands.h"
 #include "app/commands/view_commands.h"
+#include "core/model/ceqn_scale.h"
 #include "layout/paint/equation_render.h"
 #include "platform/speech/speech.h"
 #include "platform/ui_services/ui_services.h"
@@ -429,12 +430,7 @@ void CQuorvelixView::wheelEvent(QWheelEvent* event) {
     const int rate = Zoom() + (delta > 0 ? step : -step);
     // A zoom step that leaves the range is ignored.
     if (delta != 0 && rate >= qv::app::k_zoom_least && rate <= qv::app::k_zoom_most) {
-        m_doc->scale = static_cast<std::uint32_t>(rate);
-        m_doc->set_flag_recursive(m_doc->root, CEQ_FRESH | CEQ_NEEDS_LAYOUT, true);
-        m_doc->set_flag_recursive(m_doc->root, CEQ_LAID_OUT, false);
-        m_doc->invalidate_node_forced(m_doc->root);
-        m_doc->save_cursor_rects();
-        m_doc->save_goal_column();
+        m_doc->cmd_viewrate(rate);
         m_services.show_zoom(rate);
         UpdateScrollSizes();
         Notify();
@@ -586,16 +582,18 @@ bool CQuorvelixView::Drop(const QMimeData* data, const QPoint& client) {
 
 bool CQuorvelixView::PrintTo(QPrinter& printer) {
     if (m_doc == nullptr || m_doc->root == nullptr) return false;
-    const int saved_rate = Zoom();
     const std::uint8_t saved_marks = m_doc->draw_invisible_marks;
     const std::uint8_t saved_slots = m_doc->show_empty_slots;
-    const int rate = std::clamp(printer.resolution() * 100 / 72, qv::app::k_zoom_least, k_render_max_zoom);
+    const int rate = std::clamp(printer.resolution() * 100 / 72, qv::app::k_zoom_least, ceqn_zoom_most);
     qv::platform::bitmap picture;
-    const bool rendered = render_equation(*m_doc, rate, picture);
-    // The view's layout and marks come back whatever the printing did.
+    bool rendered = false;
+    {
+        // The view's layout comes back whatever the printing did.
+        const ceqn_scoped_scale keep(*m_doc);
+        rendered = render_equation(*m_doc, rate, picture);
+    }
     m_doc->draw_invisible_marks = saved_marks;
     m_doc->show_empty_slots = saved_slots;
-    m_doc->cmd_viewrate(saved_rate);
     m_doc->mark_changed_recursive(m_doc->root);
     UpdateScrollSizes();
     if (!rendered) return false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/document/active_document.h"
+#include "app/document/export_request.h"
 #include "app/document/quorvelix_doc.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "doc_test_support.h"
@@ -210,35 +211,117 @@ TEST_F(SaveByType, RasterPicturesAreDrawnAtTheExportRateAndTheViewKeepsItsZoom) 
     const int rates[2] = {100, 300};
     for (int i = 0; i < 2; ++i) {
         qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", rates[i]);
-        qv::platform::bitmap picture;
-        std::string reason;
-        ASSERT_TRUE(doc_->RenderForExport(picture, reason)) << reason;
-        widths[i] = picture.width();
+        const std::string name = "r" + std::to_string(rates[i]) + ".png";
+        ASSERT_TRUE(doc_->SaveCopyAs(path(name), save_png));
+        CDibImage saved;
+        ASSERT_TRUE(dib_read_png(saved, qv::test::read_bytes(path(name))));
+        widths[i] = saved.Width();
         EXPECT_EQ(doc_->scale, 150u);
     }
     // Three times the zoom, about three times the ink (the margin stays).
     const double ink_100 = widths[0] - 2 * k_render_margin;
     const double ink_300 = widths[1] - 2 * k_render_margin;
     EXPECT_NEAR(ink_300, 3 * ink_100, 0.1 * 3 * ink_100);
-    // Saving a PNG draws the same picture.
-    ASSERT_TRUE(doc_->SaveCopyAs(path("r.png"), save_png));
-    CDibImage saved;
-    ASSERT_TRUE(dib_read_png(saved, qv::test::read_bytes(path("r.png"))));
-    EXPECT_EQ(saved.Width(), widths[1]);
+    // The view's layout is the one its zoom gives.
+    EXPECT_EQ(doc_->layout_scale, 150);
+    const myrect box = doc_->root->box;
+    ASSERT_TRUE(doc_->cmd_viewrate(150));
+    EXPECT_EQ(doc_->root->box.left, box.left);
+    EXPECT_EQ(doc_->root->box.top, box.top);
+    EXPECT_EQ(doc_->root->box.right, box.right);
+    EXPECT_EQ(doc_->root->box.bottom, box.bottom);
     EXPECT_EQ(doc_->scale, 150u);
     EXPECT_EQ(qv::test::qvf_text_of(*doc_), before);
 }
 
 TEST_F(SaveByType, WithoutAViewNothingIsDrawnOrSaved) {
     doc_->AttachView(nullptr);
-    qv::platform::bitmap picture;
-    std::string reason;
-    EXPECT_FALSE(doc_->RenderForExport(picture, reason));
-    EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(doc_->SaveCopyAs(path("v.png"), save_png));
     EXPECT_EQ(only_file(), "");
     ASSERT_FALSE(ui_.messages().empty());
     EXPECT_NE(ui_.messages().back().request.text.find("no window"), std::string::npos);
+}
+
+// Every picture export takes its format, zoom and resolution from one request the settings make:
+// an export rate no picture is made at gives way to the default, as on the command line.
+TEST_F(SaveByType, TheSettingsMakeOneExportRequest) {
+    qv::platform::scoped_profile profile(qv::platform::make_memory_profile());
+    struct row {
+        int stored_rate;  // 0: none stored
+        int zoom;
+    };
+    const row rows[] = {{0, 200}, {400, 400}, {10, 10}, {3200, 3200}, {9, 200}, {3201, 200}, {-300, 200}};
+    for (const row& r : rows) {
+        if (r.stored_rate != 0)
+            qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", r.stored_rate);
+        const export_request request = export_request_for(export_format::png, qv::platform::profile());
+        EXPECT_EQ(request.picture.zoom, r.zoom) << r.stored_rate;
+        EXPECT_EQ(request.format, export_format::png);
+    }
+    EXPECT_EQ(export_request_for(export_format::png, qv::platform::profile()).picture.png_resolution, 72);
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "PNGRes", 150);
+    EXPECT_EQ(export_request_for(export_format::png, qv::platform::profile()).picture.png_resolution, 150);
+    EXPECT_TRUE(export_request_for(export_format::eps, qv::platform::profile()).eps_preview);
+    impexp_options().m_options.EPSIncludeTIFF = 0;
+    EXPECT_FALSE(export_request_for(export_format::eps, qv::platform::profile()).eps_preview);
+    EXPECT_EQ(export_format_named("JPEG"), export_format::jpeg);
+    EXPECT_EQ(export_format_named("tif"), export_format::tiff);
+    EXPECT_EQ(export_format_named("ps"), std::nullopt);
+}
+
+// An EPS without its creation date, which moves on at midnight.
+std::string undated(std::string bytes) {
+    const std::string::size_type at = bytes.find("%%CreationDate: ");
+    if (at != std::string::npos) bytes.erase(at, bytes.find('\r', at) - at);
+    return bytes;
+}
+
+// Save a Copy writes, format by format, the very bytes of the export the settings ask for (the
+// command line's export writes through the same request), and the view keeps its zoom.
+TEST_F(SaveByType, SaveACopyWritesWhatTheExportRequestWrites) {
+    qv::platform::scoped_profile profile(qv::platform::make_memory_profile());
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", 300);
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "PNGRes", 150);
+    ASSERT_TRUE(doc_->cmd_viewrate(150));
+    struct row {
+        int save;
+        export_format format;
+        const char* name;
+    };
+    const row rows[] = {
+        {save_png, export_format::png, "a.png"},      {save_bmp, export_format::bmp, "a.bmp"},
+        {save_gif, export_format::gif, "a.gif"},      {save_jpeg, export_format::jpeg, "a.jpg"},
+        {save_metafile, export_format::wmf, "a.wmf"}, {save_eps, export_format::eps, "a.eps"},
+        {save_svg, export_format::svg, "a.svg"},
+    };
+    for (const row& r : rows) {
+        ASSERT_TRUE(doc_->SaveCopyAs(path(r.name), r.save)) << r.name;
+        EXPECT_EQ(doc_->scale, 150u) << r.name;
+        std::string bytes;
+        ASSERT_TRUE(export_equation(*doc_, export_request_for(r.format, qv::platform::profile()), bytes).ok());
+        EXPECT_EQ(undated(qv::test::read_bytes(path(r.name))), undated(bytes)) << r.name;
+    }
+    // The PNG is drawn at the settings' rate: three times the width of one at 100 %, near enough.
+    std::string at_100;
+    export_request request = export_request_for(export_format::png, qv::platform::profile());
+    request.picture.zoom = 100;
+    ASSERT_TRUE(export_equation(*doc_, request, at_100).ok());
+    CDibImage saved, small;
+    ASSERT_TRUE(dib_read_png(saved, qv::test::read_bytes(path("a.png"))));
+    ASSERT_TRUE(dib_read_png(small, at_100));
+    EXPECT_NEAR(saved.Width() - 2 * k_render_margin, 3 * (small.Width() - 2 * k_render_margin),
+                0.1 * 3 * small.Width());
+}
+
+// A hand-edited export rate outside the zoom range used to fail every raster save; now the
+// picture is the one the default rate gives, as the command line has always made it.
+TEST_F(SaveByType, AnExportRateOutsideTheRangeSavesAtTheDefault) {
+    qv::platform::scoped_profile profile(qv::platform::make_memory_profile());
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", 5);
+    ASSERT_TRUE(doc_->SaveCopyAs(path("odd.png"), save_png));
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", 200);
+    ASSERT_TRUE(doc_->SaveCopyAs(path("default.png"), save_png));
+    EXPECT_EQ(qv::test::read_bytes(path("odd.png")), qv::test::read_bytes(path("default.png")));
 }
 
 TEST_F(SaveByType, SaveAsTakesTheFilterOverTheExtensionFromIndexTwo) {

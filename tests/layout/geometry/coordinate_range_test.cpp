@@ -94,7 +94,7 @@ TEST_F(CoordinateRange, AnEquationBeyondTheCoordinateRangeStopsAtTheLimitAndIsNo
 
         qv::platform::bitmap picture;
         render_refusal why = render_refusal::none;
-        EXPECT_FALSE(render_equation(*eqn, k_render_max_zoom, picture, &why));
+        EXPECT_FALSE(render_equation(*eqn, ceqn_zoom_most, picture, &why));
         EXPECT_EQ(why, render_refusal::beyond_coordinates);
         EXPECT_FALSE(picture.is_valid());
         EXPECT_STREQ(render_refusal_text(why), "the equation is too wide or too tall to lay out at this zoom");

@@ -164,12 +164,12 @@ TEST_F(RenderTest, RefusesWhatCannotBeRendered) {
     EXPECT_EQ(failure, fail_malformed_qvf);
     const std::string good = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(a)}}";
     ASSERT_TRUE(read_equation_text(good.data(), good.size(), eqn, failure));
-    for (int zoom : {0, k_render_min_zoom - 1, k_render_max_zoom + 1, -100})
+    for (int zoom : {0, ceqn_zoom_least - 1, ceqn_zoom_most + 1, -100})
         EXPECT_FALSE(render_equation(eqn, zoom, picture)) << zoom;
-    EXPECT_TRUE(render_equation(eqn, k_render_min_zoom, picture));
+    EXPECT_TRUE(render_equation(eqn, ceqn_zoom_least, picture));
     // A picture larger than can be made is refused before anything is painted.
     eqn.sizes[0] = cunit(cunit::unit_point, 2000.0f);
-    EXPECT_FALSE(render_equation(eqn, k_render_max_zoom, picture));
+    EXPECT_FALSE(render_equation(eqn, ceqn_zoom_most, picture));
     EXPECT_FALSE(picture.is_valid());
     EXPECT_FALSE(read_equation_text(nullptr, 0, eqn, failure));
 }

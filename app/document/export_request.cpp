@@ -1,0 +1,128 @@
+#include "app/document/export_request.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/document/active_document.h"
+#include "app/document/run_mode.h"
+#include "app/values/program_helpers.h"
+#include "core/model/ceqn.h"
+#include "export/eps/eps_dos.h"
+#include "export/eps/eps_writer.h"
+#include "export/eps/eps_writer_state.h"
+#include "export/options/impexp_options.h"
+#include "export/pdf/eps_to_pdf.h"
+#include "export/svg/svg_writer.h"
+
+namespace qv::app {
+
+namespace {
+
+// How the picture writers write colours in an EPS.
+constexpr int k_eps_color_mode = 2;
+
+struct vector_row {
+    std::string_view name;
+    export_format format;
+};
+constexpr vector_row k_vector_formats[] = {
+    {"eps", export_format::eps},
+    {"pdf", export_format::pdf},
+    {"svg", export_format::svg},
+};
+
+// The raster pictures and metafiles, which the picture writer makes.
+struct picture_row {
+    export_format format;
+    picture_format picture;
+};
+constexpr picture_row k_picture_formats[] = {
+    {export_format::bmp, picture_format::bmp},   {export_format::jpeg, picture_format::jpeg},
+    {export_format::gif, picture_format::gif},   {export_format::png, picture_format::png},
+    {export_format::tiff, picture_format::tiff}, {export_format::ico, picture_format::ico},
+    {export_format::emf, picture_format::emf},   {export_format::wmf, picture_format::wmf},
+};
+
+bool make_eps(ceqn& eqn, const export_request& request, std::string& eps, std::string& body) {
+    eps_set_color_mode(k_eps_color_mode);
+    eps_write_context context;
+    context.mathml_allowed = request.eps_mathml;
+    return eps_write(&eqn, eps, body, context) && !eps.empty();
+}
+
+export_result failed(export_failure failure, std::string detail = {}) {
+    export_result result;
+    result.failure = failure;
+    result.detail = std::move(detail);
+    return result;
+}
+
+}  // namespace
+
+std::optional<export_format> export_format_named(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const vector_row& row : k_vector_formats) {
+        if (row.name == lower) return row.format;
+    }
+    const std::optional<picture_format> picture = picture_format_named(lower);
+    if (!picture) return std::nullopt;
+    for (const picture_row& row : k_picture_formats) {
+        if (row.picture == *picture) return row.format;
+    }
+    return std::nullopt;
+}
+
+std::optional<picture_format> export_picture_format(export_format format) {
+    for (const picture_row& row : k_picture_formats) {
+        if (row.format == format) return row.picture;
+    }
+    return std::nullopt;
+}
+
+export_request export_request_for(export_format format, qv::platform::profile_store& settings) {
+    export_request request;
+    request.format = format;
+    request.picture = get_picture_options(settings, false);
+    request.eps_preview = impexp_options().GetOptions().EPSIncludeTIFF != 0;
+    request.eps_mathml = get_active_document() != nullptr && !is_single_frame_mode();
+    return request;
+}
+
+export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes) {
+    bytes.clear();
+    if (const std::optional<picture_format> picture = export_picture_format(request.format)) {
+        std::string error;
+        if (!write_equation_picture(eqn, *picture, request.picture, bytes, error))
+            return failed(export_failure::picture_not_written, std::move(error));
+        return {};
+    }
+    if (request.format == export_format::svg) {
+        if (!svg_write(&eqn, bytes)) return failed(export_failure::svg_not_written);
+        return {};
+    }
+    std::string eps, body;
+    if (!make_eps(eqn, request, eps, body)) return failed(export_failure::eps_not_written);
+    if (request.format == export_format::eps) {
+        if (!request.eps_preview) {
+            bytes = std::move(eps);
+            return {};
+        }
+        std::optional<std::string> dos = eps_with_tiff_preview(eqn, eps, request.picture.zoom);
+        if (!dos) return failed(export_failure::eps_preview_too_large);
+        bytes = std::move(*dos);
+        return {};
+    }
+    // The PDF is made from the EPS, and written as the EPS is.
+    ceps2pdf converter(eps, body);
+    if (!converter.convert(bytes)) {
+        bytes.clear();
+        export_result result = failed(export_failure::pdf_not_converted, converter.error_detail());
+        result.pdf_error = converter.error();
+        return result;
+    }
+    return {};
+}
+
+}  // namespace qv::app
