@@ -1,0 +1,257 @@
+// The MathType reader: its golden cases (tests/data/convert/mtef/reader/*.test: MTEF bytes or a carrier in, the
+// converter tree and the QVF content or the refusal out), the equations MathType itself wrote
+// (tests/data/convert/mtef/corpus: compound files with the MathML another converter made of each) compared by
+// meaning, and hostile input.
+#include "convert/readers/mathtype/ml_mathtype.h"
+
+#include "convert/ml_convert.h"
+#include "convert/support/ml_mathml_meaning.h"
+#include "convert/support/ml_tree_dump.h"
+#include "convert/support/ml_writer_cases.h"
+#include "convert/tree/ml_error.h"
+#include "convert/tree/top/ml_top_equation.h"
+#include "convert/writers/ml_qvf_samples.h"
+#include "support/compound_file.h"
+#include "support/golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+cml_import_settings_t ReaderSettings() {
+    cml_import_settings_t settings;
+    settings.platform = 0;
+    settings.version = 774;
+    return settings;
+}
+
+std::string ErrorText() {
+    const CMlError& error = CMlError::GetInstance();
+    return std::to_string(error.GetCode()) + " " + error.GetMessage();
+}
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path) {
+    const Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Reset() {
+    CMlError::GetInstance().Reset();
+    CMlWarning::GetInstance().Clear();
+}
+
+// Bytes written as hexadecimal pairs; blanks and line breaks between them, and "#" comments to the line's end.
+Bytes Hex(const std::string& text) {
+    Bytes out;
+    int high = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        int value = -1;
+        if (c >= '0' && c <= '9') value = c - '0';
+        if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (value < 0) continue;
+        if (high < 0) {
+            high = value;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(high << 4 | value));
+            high = -1;
+        }
+    }
+    return out;
+}
+
+std::string Content(const std::string& qvf) {
+    const std::size_t at = qvf.find("\\CONTENT");
+    return at == std::string::npos ? qvf : qvf.substr(at);
+}
+
+// The reader's content under the writers' sample settings (which the writers read), with the reader's colours.
+std::string ToWriterQvf(const std::string& read) {
+    const auto block = [&](const std::string& keyword) {
+        const std::size_t at = read.find(keyword);
+        const std::size_t open = read.find('{', at);
+        const std::size_t close = read.rfind('}', keyword == "\\CONTENT" ? std::string::npos : read.find("\\CONTENT"));
+        return read.substr(open + 1, close - open - 1);
+    };
+    std::string colours;
+    const std::string setting = block("\\SETTING");
+    for (std::size_t at = setting.find("\\CLR("); at != std::string::npos; at = setting.find("\\CLR(", at + 1))
+        colours += setting.substr(at, setting.find(')', at) + 1 - at);
+    return ml_sample_qvf(block("\\CONTENT"), ml_sample_creator(), ml_sample_settings() + colours);
+}
+
+// The tree and QVF content of the bytes, or the refusal as "code context".
+std::vector<qv::test::golden_output> ReadCase(const Bytes& data) {
+    Reset();
+    std::vector<qv::test::golden_output> outputs;
+    std::string qvf;
+    const bool read = cml_mtef_to_qvf(data.data(), data.size(), qvf, ReaderSettings());
+    const std::string warnings = CMlWarning::GetInstance().GetText();
+    if (read) {
+        CMlMathType reader(ReaderSettings());
+        reader.Read(data.data(), data.size());
+        outputs.push_back({"tree", ml_dump_tree(*reader.GetRoot())});
+        outputs.push_back({"qvf", Content(qvf)});
+    } else {
+        outputs.push_back({"error", ErrorText() + "\n"});
+    }
+    if (!warnings.empty()) outputs.push_back({"warnings", warnings});
+    return outputs;
+}
+
+// A case's data: an "mtef" section of hexadecimal bytes, or a "text" section taken as it stands.
+Bytes CaseData(const qv::test::golden_file& file) {
+    if (file.find(true, "mtef") != nullptr) return Hex(file.input("mtef"));
+    const std::string& text = file.input("text");
+    return Bytes(text.begin(), text.end());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Golden cases: every record type, every template of both layouts, the four carriers.
+
+TEST(MathTypeReader, EveryGoldenCaseReadsAsItsFileSays) {
+    const auto run = qv::test::run_golden_folder(
+        fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "reader",
+        [](const qv::test::golden_file& file) { return ReadCase(CaseData(file)); },
+        qv::test::golden_update_requested());
+    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
+    Reset();
+}
+
+// The text form decodes four characters into three bytes.
+TEST(MathTypeReader, TheTextFormDecodesFourCharactersIntoThreeBytes) {
+    struct Case {
+        const char* text;
+        Bytes mtef;
+    };
+    const Case cases[] = {
+        {"%MathType!MTEF!5!5!+\n%abcd!", {0x40, 0x20, 0x0C}},
+        {"%MathType!MTEF!5!5!+\n%b!", {0x01, 0x00, 0x00}},
+        // The header's character before and after the word is the terminator.
+        {"MathType@MTEF@5@5@+\nabcd@efgh", {0x40, 0x20, 0x0C}},
+        // Blanks, "%" and characters outside the alphabet are passed over.
+        {"% MathType!MTEF!5!5!+\n% ab\n% c d ! ignored", {0x40, 0x20, 0x0C}},
+        // The annotation form on one line: "=" stands for "-", "@" ends the data.
+        {"<annotation encoding='MathType-MTEF'>MathType@MTEF@5@5@+=abc=@</annotation>", {0x40, 0x20, 0xFC}},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        CMlMathType reader(ReaderSettings());
+        const std::string text = c.text;
+        ASSERT_TRUE(reader.ExtractMTEF(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) << c.text;
+        EXPECT_EQ(reader.GetMtef(), c.mtef) << c.text;
+    }
+    Reset();
+    CMlMathType reader(ReaderSettings());
+    const std::string unended = "%MathType!MTEF!5!5!+\n%abcd";
+    EXPECT_FALSE(reader.ExtractMTEF(reinterpret_cast<const std::uint8_t*>(unended.data()), unended.size()));
+    EXPECT_EQ(ErrorText(), "14 CMlMathType::ReadEncoded");
+    Reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The equations MathType wrote, compared by meaning with the MathML another converter made of them.
+
+std::map<std::string, std::string> ListedMisses() {
+    std::map<std::string, std::string> misses;
+    std::ifstream in(QV_TEST_DATA_DIR "/convert/mtef/corpus/misses.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) misses[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return misses;
+}
+
+// The meaning, with the code points that name one sign written one way: the n-ary and binary union and
+// intersection (a template's operator), the angle and white square brackets of the two blocks, the over and under
+// braces of the two blocks.
+std::string CorpusMeaning(const std::string& mathml) {
+    static const std::pair<std::string, std::string> kSame[] = {
+        {"\u22C3", "\u222A"}, {"\u22C2", "\u2229"}, {"\u27E8", "\u3008"}, {"\u27E9", "\u3009"}, {"\u27E6", "\u301A"},
+        {"\u27E7", "\u301B"}, {"\u23DE", "\uFE37"}, {"\u23DF", "\uFE38"}, {"\u2329", "\u3008"}, {"\u232A", "\u3009"},
+    };
+    std::string text = ml_mathml_meaning(mathml);
+    for (const auto& [from, to] : kSame)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<fs::path> CorpusFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "corpus" / "input"))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(MathTypeCorpus, EveryEquationReadsAndMeansWhatTheReferenceMeans) {
+    const std::vector<fs::path> files = CorpusFiles();
+    ASSERT_EQ(files.size(), 32u);
+    const std::map<std::string, std::string> listed = ListedMisses();
+    const bool dump = std::getenv("QV_MTEF_MISSES") != nullptr;
+    std::vector<std::string> failures;
+    std::set<std::string> seen;
+    int same = 0;
+    for (const fs::path& file : files) {
+        const std::string name = file.stem().string();
+        seen.insert(name);
+        const auto mtef = qv::test::equation_native_mtef(ReadBytes(file));
+        ASSERT_TRUE(mtef.has_value()) << name << ": no equation stream";
+        Reset();
+        std::string qvf;
+        if (!cml_mtef_to_qvf(mtef->data(), mtef->size(), qvf, ReaderSettings())) {
+            failures.push_back(name + " refused: " + ErrorText());
+            continue;
+        }
+        const MlWriterResult written = ml_write_mathml(ToWriterQvf(qvf), 0, false);
+        const std::string ours = CorpusMeaning(written.converted ? written.text : std::string());
+        const std::string reference =
+            CorpusMeaning(ReadText(file.parent_path().parent_path() / "expected" / (name + ".xml")));
+        if (dump)
+            std::printf("%s\n  ours:      %s\n  reference: %s\n  warnings: %s\n  writer: %s\n  qvf: %s\n", name.c_str(),
+                        ours.c_str(), reference.c_str(), CMlWarning::GetInstance().GetText().c_str(),
+                        written.error.c_str(), std::getenv("QV_MTEF_FULL") ? qvf.c_str() : Content(qvf).c_str());
+        if (ours == reference) {
+            ++same;
+            if (listed.count(name) != 0) failures.push_back(name + " now means the same; drop it from misses.txt");
+        } else if (listed.count(name) == 0) {
+            failures.push_back(name + " differs, not listed\n  ours:      " + ours + "\n  reference: " + reference);
+        }
+    }
+    for (const auto& [name, reason] : listed)
+        if (seen.count(name) == 0) failures.push_back("misses.txt lists a file the corpus does not hold: " + name);
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    std::printf("MathType corpus: %zu read, %d of them mean what the reference means\n", files.size(), same);
+    Reset();
+}
+
+}  // namespace
