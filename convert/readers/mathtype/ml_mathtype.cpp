@@ -143,14 +143,18 @@ void CMlMathType::SkipRuler(int bytes_per_stop) {
     if (count > 0) Skip(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_per_stop));
 }
 
-void CMlMathType::SkipText(std::string* into) {
+bool CMlMathType::SkipText(std::string* into) {
     while (!AtEnd()) {
         const int c = ReadByte();
-        if (c == 0) return;
-        if (into != nullptr && into->size() < kMaxNameLength) into->push_back(static_cast<char>(c));
+        if (c == 0) return true;
+        if (into == nullptr) continue;
+        // A name longer than any font has is no font definition.
+        if (into->size() == kMaxNameLength) return false;
+        into->push_back(static_cast<char>(c));
     }
     // A text that runs to the end of the data leaves the position beyond it.
     position_ = mtef_.size() + 1;
+    return true;
 }
 
 void CMlMathType::SkipDimensions(int count) {
@@ -257,8 +261,9 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     const char* context = v5_ ? "CMlMathType::Read_v5_element" : "CMlMathType::Read_v3_element";
     CMlAttribute working = attribute;
     if (ReadAttributes(working) < 0) return -1;
-    if (position_ == mtef_.size()) return 0;
-    if (PastEnd()) return FailRecord(kIllegalFormat, context);
+    // Only the outermost list may end with the data instead of its END record.
+    if (position_ == mtef_.size() && depth_ == 0) return 0;
+    if (AtEnd()) return FailRecord(kIllegalFormat, context);
     const int tag = ReadByte();
     const int type = v5_ ? tag : tag & 0x0F;
     int options = v5_ ? 0 : tag >> 4;
@@ -399,7 +404,9 @@ int CMlMathType::ReadAttributeRecord(int type, CMlAttribute& attribute) {
         }
         case kFontDef: {
             FontDef def{Signed(ReadByte()), {}};
-            SkipText(&def.name);
+            if (!SkipText(&def.name))
+                return FailRecord(kIllegalFormat, "CMlMathType::Read_v5_attribute font name longer than " +
+                                                      std::to_string(kMaxNameLength));
             fonts_.push_back(std::move(def));
             break;
         }

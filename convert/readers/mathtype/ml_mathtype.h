@@ -43,7 +43,7 @@ public:
     static constexpr int kMaxReadDepth = ceqn_qvf_max_nesting;
     // The most matrix cells one equation may make; every other node costs at least one byte of the data.
     static constexpr std::size_t kMaxCells = ceqn_qvf_max_nodes;
-    // Font definition names keep this many bytes; the rest of a longer name is passed over.
+    // The longest font definition name; a longer one fails the read.
     static constexpr std::size_t kMaxNameLength = 2047;
 
     explicit CMlMathType(const cml_import_settings_t& settings);
@@ -88,7 +88,9 @@ private:
     int ReadValue();
     void ReadNudge(int& dx, int& dy);
     void SkipRuler(int bytes_per_stop);
-    void SkipText(std::string* into);
+    // Passes over a text ended by a zero byte, keeping it in into when given; false for a name longer than
+    // kMaxNameLength.
+    bool SkipText(std::string* into);
     bool ReadEqnPrefs();
     void SkipDimensions(int count);
 

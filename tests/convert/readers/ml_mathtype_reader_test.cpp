@@ -255,3 +255,145 @@ TEST(MathTypeCorpus, EveryEquationReadsAndMeansWhatTheReferenceMeans) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hostile input: every failure is a clean refusal with one of the reader's codes, in bounded time and memory.
+
+// The data of every golden case and every corpus equation.
+std::vector<Bytes> KnownData() {
+    std::vector<Bytes> data;
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "reader"))
+        cases.push_back(entry.path());
+    std::sort(cases.begin(), cases.end());
+    for (const fs::path& path : cases) data.push_back(CaseData(qv::test::golden_file::parse(ReadText(path))));
+    for (const fs::path& file : CorpusFiles()) data.push_back(*qv::test::equation_native_mtef(ReadBytes(file)));
+    return data;
+}
+
+// Reads the data; a refusal must carry a code of the reader and leave the output alone.
+void ExpectCleanResult(const Bytes& data, const std::string& what) {
+    Reset();
+    std::string qvf = "kept";
+    if (cml_mtef_to_qvf(data.data(), data.size(), qvf, ReaderSettings())) {
+        EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos) << what;
+        return;
+    }
+    const int code = CMlError::GetInstance().GetCode();
+    EXPECT_TRUE(code >= CMlMathType::kIllegalData && code <= CMlMathType::kUnsupportedVersion)
+        << what << ": " << ErrorText();
+    EXPECT_TRUE(qvf == "kept") << what;
+}
+
+TEST(MathTypeHostile, EveryRecordTruncatedAtEveryByteIsRefusedCleanly) {
+    int refused = 0;
+    for (const Bytes& data : KnownData()) {
+        for (std::size_t length = 0; length < data.size(); ++length) {
+            const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
+            ExpectCleanResult(cut, "cut at " + std::to_string(length));
+            if (CMlError::GetInstance().GetCode() != 0) ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    Reset();
+}
+
+// Every byte of the golden cases at the extremes of a signed byte and at the escapes of the layout (counts,
+// lengths, nudges, typefaces and selectors all meet these).
+TEST(MathTypeHostile, EveryByteAtTheSignedExtremesIsReadOrRefusedCleanly) {
+    std::vector<Bytes> all = KnownData();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Bytes& data = all[k];
+        if (data.size() > 600) continue;
+        for (std::size_t at = 0; at < data.size(); ++at) {
+            for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+                Bytes changed = data;
+                changed[at] = value;
+                ExpectCleanResult(changed, "case " + std::to_string(k) + " byte " + std::to_string(at));
+            }
+        }
+    }
+    Reset();
+}
+
+Bytes operator+(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Version5(const Bytes& body) {
+    Bytes data = Hex("05 01 00 06 09 44534D543600 01");
+    data.insert(data.end(), body.begin(), body.end());
+    return data;
+}
+
+Bytes Repeat(const Bytes& unit, std::size_t count) {
+    Bytes out;
+    out.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+TEST(MathTypeHostile, NestingAHundredThousandDeepIsRefused) {
+    constexpr std::size_t kDepth = 100000;
+    struct Case {
+        const char* what;
+        Bytes opening;
+    };
+    const Case cases[] = {
+        {"lines", Hex("01 00")},        {"fractions", Hex("03 00 0B 00 00 01 00")},
+        {"piles", Hex("04 00 01 01")},  {"matrices", Hex("05 00 00 00 00 01 01 00 00")},
+        {"version 3 lines", Hex("01")},
+    };
+    for (const Case& c : cases) {
+        Bytes data = std::string(c.what).rfind("version 3", 0) == 0 ? Hex("03 00 01 03 00") : Version5({});
+        const Bytes nested = Repeat(c.opening, kDepth);
+        data.insert(data.end(), nested.begin(), nested.end());
+        Reset();
+        std::string qvf;
+        EXPECT_FALSE(cml_mtef_to_qvf(data.data(), data.size(), qvf, ReaderSettings())) << c.what;
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), CMlMathType::kIllegalFormat) << c.what;
+        EXPECT_NE(CMlError::GetInstance().GetMessage().find("nesting deeper than 256"), std::string::npos)
+            << c.what << ": " << ErrorText();
+    }
+    Reset();
+}
+
+TEST(MathTypeHostile, LengthsAndCountsPastTheEndAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        int code;
+    };
+    const Case cases[] = {
+        // A future record whose escaped length runs past the data.
+        {"future record", Version5(Hex("01 00 64 FF FF FF 02 00 83 78 00")), CMlMathType::kIllegalFormat},
+        // A 255 x 255 matrix with the data ending after its head.
+        {"matrix of 255 x 255", Version5(Hex("01 00 05 00 00 00 00 FF FF") + Repeat(Hex("00"), 128)),
+         CMlMathType::kIllegalFormat},
+        // A tab-stop count of 127 stops with three bytes of data.
+        {"ruler", Version5(Hex("01 02 7F 01 02 03")), CMlMathType::kIllegalFormat},
+        // A font name longer than any font has.
+        {"font name", Version5(Hex("11 00") + Repeat(Hex("41"), 5000) + Hex("00 01 00 02 00 83 78 00 00 00")),
+         CMlMathType::kIllegalFormat},
+        // A text form that never ends.
+        {"text form",
+         [] {
+             const std::string text = "%MathType!MTEF!5!5!+\n%" + std::string(10000, 'a');
+             return Bytes(text.begin(), text.end());
+         }(),
+         CMlMathType::kCannotExtract},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        std::string qvf = "kept";
+        EXPECT_FALSE(cml_mtef_to_qvf(c.data.data(), c.data.size(), qvf, ReaderSettings())) << c.what;
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), c.code) << c.what << ": " << ErrorText();
+        EXPECT_TRUE(qvf == "kept") << c.what;
+    }
+    Reset();
+}
+
+}  // namespace
