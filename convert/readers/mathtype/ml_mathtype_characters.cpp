@@ -17,6 +17,7 @@
 #include "convert/tree/top/ml_preference.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace mtef_characters {
 
@@ -122,6 +123,22 @@ constexpr Embellishment kEmbellishments[] = {
 };
 constexpr int kArcDown = 19;
 
+// The symbol of a version 5 character in a symbol typeface, -1 for none. The tables are searched row by row, and
+// an equation names the same few symbols again and again: the answers are kept per thread.
+int SymbolOfCharacter5(int typeface, int code, int position) {
+    thread_local std::unordered_map<std::uint64_t, int> known;
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint8_t>(typeface)) << 48 |
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(code + 1)) << 16 |
+                              static_cast<std::uint64_t>(static_cast<std::uint16_t>(position + 1));
+    if (const auto found = known.find(key); found != known.end()) return found->second;
+    int id = position >= 0 ? cml_symbol_id_by_mtef3(typeface, position) : -1;
+    if (id < 0 && code >= 0) id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
+    if (id < 0 && code >= 0x80) id = cml_symbol_id_by_unicode(code);
+    // A table of every character is no table: the memory stays bounded whatever the data names.
+    if (known.size() < 4096) known.emplace(key, id);
+    return id;
+}
+
 void Style(CMlAttribute& attribute, int style) {
     attribute.present = true;
     attribute.style = style;
@@ -221,9 +238,7 @@ int CMlMathType::MakeCharacter5(int typeface, int code, int position, CMlAttribu
     const auto symbol = [&]() {
         // The font position names the symbol; data without one (the position is optional) names it by its
         // MathType code, which is the character's Unicode value.
-        int id = position >= 0 ? cml_symbol_id_by_mtef3(typeface, position) : -1;
-        if (id < 0 && code >= 0) id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
-        if (id < 0 && code >= 0x80) id = cml_symbol_id_by_unicode(code);
+        const int id = SymbolOfCharacter5(typeface, code, position);
         if (id >= 0) return CreateSymbol(id, attribute, parent) ? 1 : -1;
         if (code >= 0x20 && code < 0x7F) return CreateCharacter(code, attribute, parent) ? 1 : -1;
         Warn("Symbol");

@@ -3,6 +3,7 @@
 // (tests/data/convert/mtef/corpus: compound files with the MathML another converter made of each) compared by
 // meaning, and hostile input.
 #include "convert/readers/mathtype/ml_mathtype.h"
+#include "convert/readers/mathtype/mtef_import.h"
 
 #include "convert/ml_convert.h"
 #include "convert/support/ml_mathml_meaning.h"
@@ -11,6 +12,11 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_samples.h"
+#include "core/base/myinputstream.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "layout/element_table.h"
 #include "support/compound_file.h"
 #include "support/golden_file.h"
 
@@ -394,6 +400,122 @@ TEST(MathTypeHostile, LengthsAndCountsPastTheEndAreRefused) {
         EXPECT_TRUE(qvf == "kept") << c.what;
     }
     Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// The direct import, the document's fallback: the same equations as the MathType reader, and hostile input.
+
+// QVF text as the editor takes it in: read by its QVF reader and written again (empty when it refuses it).
+std::string TakenIn(const std::string& qvf) {
+    qv_layout_register_elements();
+    ceqn_import_mgr reader;
+    mybufferinputstream in(qvf.data(), static_cast<std::uint32_t>(qvf.size()));
+    ceq* root = reader.read(&in, 0);
+    if (root == nullptr) return {};
+    ceqn eqn;
+    reader.apply_settings(eqn, true);
+    eqn.set_root(root);
+    mystring written;
+    ceqn_export_mgr::write_equation(&eqn, &written);
+    return std::string(written.data() != nullptr ? written.data() : "", written.length());
+}
+
+std::string DirectImport(const Bytes& data) {
+    std::string qvf;
+    return mtef_import(data.data(), data.size(), false, qvf) ? qvf : std::string();
+}
+
+TEST(MtefDirectImport, TheCorpusReadsAndMeansWhatTheMathTypeReaderReads) {
+    const std::map<std::string, std::string> listed = [] {
+        std::map<std::string, std::string> misses;
+        std::ifstream in(QV_TEST_DATA_DIR "/convert/mtef/corpus/direct_differences.txt", std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#' && line.find('\t') != std::string::npos)
+                misses[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+        return misses;
+    }();
+    const bool dump = std::getenv("QV_MTEF_MISSES") != nullptr;
+    int same = 0;
+    for (const fs::path& file : CorpusFiles()) {
+        const std::string name = file.stem().string();
+        const Bytes mtef = *qv::test::equation_native_mtef(ReadBytes(file));
+        const std::string direct = DirectImport(mtef);
+        Reset();
+        std::string tree;
+        ASSERT_TRUE(cml_mtef_to_qvf(mtef.data(), mtef.size(), tree, ReaderSettings())) << name;
+        // The document reads the direct import's text with the editor's QVF reader.
+        const std::string taken = direct.empty() ? std::string() : TakenIn(direct);
+        const MlWriterResult from_direct = ml_write_mathml(taken.empty() ? taken : ToWriterQvf(taken), 0, false);
+        const MlWriterResult from_tree = ml_write_mathml(ToWriterQvf(tree), 0, false);
+        const std::string a = CorpusMeaning(from_direct.converted ? from_direct.text : "");
+        const std::string b = CorpusMeaning(from_tree.converted ? from_tree.text : "");
+        if (dump)
+            std::printf("%s\n  direct: %s\n  tree:   %s\n  %s %s\n", name.c_str(), a.c_str(), b.c_str(),
+                        from_direct.error.c_str(), direct.empty() ? "refused" : Content(direct).c_str());
+        if (!taken.empty() && a == b) {
+            ++same;
+            EXPECT_EQ(listed.count(name), 0u) << name << " now agrees; drop it from direct_differences.txt";
+        } else {
+            EXPECT_EQ(listed.count(name), 1u) << name << " differs, not listed\n  direct: " << a << "\n  tree:   " << b;
+        }
+    }
+    std::printf("direct import: %d of 32 agree with the MathType reader\n", same);
+    Reset();
+}
+
+TEST(MtefDirectImport, HostileInputFailsCleanly) {
+    for (const Bytes& data : KnownData()) {
+        for (std::size_t length = 0; length < data.size(); ++length) {
+            std::string out = "before";
+            const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
+            if (!mtef_import(cut.data(), cut.size(), false, out)) {
+                EXPECT_TRUE(out.empty());
+            }
+        }
+    }
+    const Bytes deep = Version5(Repeat(Hex("01 00"), 100000));
+    std::string out;
+    EXPECT_FALSE(mtef_import(deep.data(), deep.size(), false, out));
+    // A first byte that names no version is a failure, not an empty equation.
+    const Bytes unknown = Hex("07 01 00 06 09 00 01 00");
+    EXPECT_FALSE(mtef_import(unknown.data(), unknown.size(), false, out));
+    // A template whose variation has no form fails the import (parentheses with neither fence).
+    const Bytes no_form = Version5(Hex("01 00 03 00 01 00 00 01 00 02 00 83 78 00 00 00 00 00"));
+    EXPECT_FALSE(mtef_import(no_form.data(), no_form.size(), false, out));
+    // A matrix larger than the 32 x 32 grid fails the import.
+    const Bytes wide =
+        Version5(Hex("01 00 05 00 00 00 00 01 21 00") + Repeat(Hex("00"), 10) + Repeat(Hex("01 00 00"), 33));
+    EXPECT_FALSE(mtef_import(wide.data(), wide.size(), false, out));
+    // A font name longer than the name buffer fails the import.
+    const Bytes long_name = Version5(Hex("11 00") + Repeat(Hex("41"), 3000) + Hex("00 01 00 00 00"));
+    EXPECT_FALSE(mtef_import(long_name.data(), long_name.size(), false, out));
+}
+
+TEST(MtefDirectImport, TextFormEpsExtractionAndTheFixedBlocks) {
+    // A single "!" stays unmapped: 33 names no version, so the import fails (an empty equation is no success).
+    EXPECT_EQ(mtef_decode_text("!"), (Bytes{33, 0, 0}));
+    EXPECT_EQ(mtef_decode_text("abcd"), (Bytes{0x40, 0x20, 0x0C, 0, 0, 0}));
+    std::string text;
+    EXPECT_TRUE(mtef_extract_from_eps("%!PS\n%MathType!MTEF!5!5!+\n%abc\n%de!\n%fgh\n", text));
+    EXPECT_EQ(text, "abcde!");
+    text.clear();
+    EXPECT_TRUE(mtef_extract_from_eps("%MTEF!\nnot a comment\n%abc!\n", text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(mtef_extract_from_eps("%!PS\n%%BoundingBox: 0 0 1 1\n", text));
+    std::string sign = "kept";
+    EXPECT_FALSE(mtef_write_integral_sign("", 4, false, false, sign));
+    EXPECT_EQ(sign, "kept");
+    EXPECT_TRUE(mtef_write_integral_sign("\\S[,,1,,,,,,](423)", 2, true, true, sign));
+    EXPECT_EQ(sign, "\\V[,,1,,,,,,](2,2)");
+    std::array<std::optional<long long>, 9> level;
+    level[2] = 3;
+    EXPECT_EQ(mtef_write_attributes(level), "[,,3,,,,,,]");
+    EXPECT_EQ(mtef_write_settings({}).find("\\FONT("), std::string::npos);
 }
 
 }  // namespace
