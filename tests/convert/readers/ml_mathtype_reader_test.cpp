@@ -491,6 +491,11 @@ TEST(MtefDirectImport, HostileInputFailsCleanly) {
     const Bytes wide =
         Version5(Hex("01 00 05 00 00 00 00 01 21 00") + Repeat(Hex("00"), 10) + Repeat(Hex("01 00 00"), 33));
     EXPECT_FALSE(mtef_import(wide.data(), wide.size(), false, out));
+    // A dimension of the equation preferences longer than 64 digits fails the import.
+    const Bytes long_dimension = Version5(Hex("12 00 01 21") + Repeat(Hex("11"), 40) + Hex("F0 00 00 01 00 00"));
+    EXPECT_FALSE(mtef_import(long_dimension.data(), long_dimension.size(), false, out));
+    const Bytes short_dimension = Version5(Hex("12 00 01 21 11 F0 00 00 01 00 02 00 83 78 00 00 00"));
+    EXPECT_TRUE(mtef_import(short_dimension.data(), short_dimension.size(), false, out));
     // A font name longer than the name buffer fails the import.
     const Bytes long_name = Version5(Hex("11 00") + Repeat(Hex("41"), 3000) + Hex("00 01 00 00 00"));
     EXPECT_FALSE(mtef_import(long_name.data(), long_name.size(), false, out));
