@@ -3,6 +3,7 @@
 #include "convert/readers/asciimath/ml_asciimath.h"
 #include "convert/readers/latex/ml_latex.h"
 #include "convert/readers/mathml/ml_mathml.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
 #include "convert/readers/speech/ml_mathspeech.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kOutOfMemory = 1;
-constexpr int kLogicError = 12;
 constexpr std::uint16_t kDialectBare = 8;
 constexpr std::uint16_t kDialectLatex = 0;
 // What cml_is_latex_text reads the text with: compact, Windows, version 7.7.4.
@@ -33,13 +33,6 @@ constexpr std::size_t kBackquoteReach = 100;
 void StartCall() {
     CMlError::GetInstance().Reset();
     CMlWarning::GetInstance().Clear();
-}
-
-// The notation readers and writers are not part of the program yet. A conversion that needs one fails here and
-// says which; wiring a converter replaces its call with the converter's own steps.
-bool ConverterMissing(const char* function, const char* converter) {
-    cml_report_error(kLogicError, std::string(function) + ": the " + converter + " is not available");
-    return false;
 }
 
 bool IsBlank(char c) { return c == ' '; }
@@ -209,9 +202,16 @@ bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settin
     }
 }
 
-bool cml_mtef_to_qvf(const std::uint8_t*, std::size_t, std::string&, const cml_import_settings_t&) {
+bool cml_mtef_to_qvf(const std::uint8_t* data, std::size_t length, std::string& qvf,
+                     const cml_import_settings_t& settings) {
     StartCall();
-    return ConverterMissing("cml_mtef_to_qvf", "MathType reader");
+    try {
+        CMlMathType reader(settings);
+        return reader.Read(data, length) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mtef_to_qvf");
+        return false;
+    }
 }
 
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count) {

@@ -16,6 +16,7 @@
 #include "app/document/doc_open.h"
 #include "app/document/doc_template.h"
 #include "app/document/quorvelix_doc.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/options/impexp_options.h"
 #include "platform/ui_services/ui_services.h"
@@ -54,6 +55,9 @@ std::string extension_for_content(const std::vector<char>& bytes) {
     constexpr std::size_t k_emf_mark_at = 40;
     if (text.size() > k_emf_mark_at + 4 && text.substr(k_emf_mark_at, 4) == " EMF") return ".emf";
     if (text.find("\\INFORMATION") != std::string_view::npos) return ".qvf";
+    // The native data of a MathType equation object opens by its content.
+    if (mtef_detect_source(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) == mtef_source::bare)
+        return ".mtef";
     if (text.find("<svg") != std::string_view::npos) return ".svg";
     if (text.find("<math") != std::string_view::npos || text.find(":math") != std::string_view::npos) return ".mml";
     return ".tex";

@@ -15,6 +15,7 @@
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
 #include "convert/tree/ml_error.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_import_mgr.h"
@@ -264,6 +265,12 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
                 MarkNotModified();
                 ShowLoadedEquation(&path, true, true, true, false);
                 loaded = true;
+            } else if (mtef_detect_source(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ==
+                       mtef_source::bare) {
+                // The native data of a MathType equation object, saved as it is.
+                loaded = ImportMtefFile(path) != 0;
+                if (!loaded && CMlError::GetInstance().GetCode() != 0)
+                    notation_failure = import_failure_text("MathType", path);
             }
             break;
         }

@@ -9,6 +9,8 @@
 #include "app/document/quorvelix_doc.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
+#include "convert/readers/mathtype/mtef_import.h"
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
 #include "export/eps/eps_native.h"
@@ -137,6 +139,12 @@ int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
     if (loaded == 0 && cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size(), qvf,
                                        import_settings(options, import_notation::mtef, 1)))
         loaded = LoadNativeText(qvf);
+    // What the MathType reader gives nothing for, the direct import reads from the comment lines.
+    std::string encoded;
+    qvf.clear();
+    if (loaded == 0 && mtef_extract_from_eps(postscript, encoded) &&
+        mtef_import(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size(), true, qvf))
+        loaded = LoadNativeText(qvf);
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
 }
@@ -153,18 +161,38 @@ int CQuorvelixDoc::ImportPdfFile(const std::string& path) {
 
 int CQuorvelixDoc::ImportMetafile(const std::string& path) {
     std::string bytes;
+    if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
     std::string comment;
-    if (!read_document_file(path, k_document_max_file_bytes, bytes) || !metafile_native_comment(bytes, comment)) {
-        return 0;
-    }
-    int loaded = LoadPackedBlock(metafile_native_block(comment));
+    int loaded = metafile_native_comment(bytes, comment) ? LoadPackedBlock(metafile_native_block(comment)) : 0;
+    // A metafile MathType wrote carries its equation's MTEF in an escape comment: the MathType reader takes the
+    // whole metafile and finds it there.
     std::string qvf;
     if (loaded == 0) {
         const impexp_options_t options = impexp_options().GetOptions();
-        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(comment.data()), comment.size(), qvf,
-                            import_settings(options, import_notation::mtef, 1)))
+        const cml_import_settings_t settings = import_settings(options, import_notation::mtef, 1);
+        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf, settings))
+            loaded = LoadNativeText(qvf);
+        // What the MathType reader gives nothing for, the direct import reads from the comment's MTEF.
+        CMlMathType comment_reader(settings);
+        qvf.clear();
+        if (loaded == 0 &&
+            comment_reader.ExtractMTEF(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
+            mtef_import(comment_reader.GetMtef().data(), comment_reader.GetMtef().size(), false, qvf))
             loaded = LoadNativeText(qvf);
     }
+    if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
+    return loaded;
+}
+
+int CQuorvelixDoc::ImportMtefFile(const std::string& path) {
+    std::string bytes;
+    if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
+    const impexp_options_t options = impexp_options().GetOptions();
+    std::string qvf;
+    if (!cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf,
+                         import_settings(options, import_notation::mtef, 1)))
+        return 0;
+    const int loaded = LoadNativeText(qvf);
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
 }

@@ -108,6 +108,8 @@ public:
     int ImportEpsFile(const std::string& path);
     int ImportPdfFile(const std::string& path);
     int ImportMetafile(const std::string& path);
+    // A file of bare MathType equation data (the native data of an equation object).
+    int ImportMtefFile(const std::string& path);
     int ImportBmpFile(const std::string& path);
     int ImportJpegFile(const std::string& path);
     int ImportGifFile(const std::string& path);

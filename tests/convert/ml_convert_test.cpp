@@ -20,7 +20,6 @@ protected:
     void TearDown() override { SetUp(); }
 };
 
-constexpr int kLogicError = 12;
 constexpr int kCounterFails = -1;
 
 TEST_F(ConvertFunctionTest, LatexTextTest) {
@@ -177,33 +176,18 @@ TEST_F(ConvertFunctionTest, RefusedAsciiMathKeepsThePreviousOutcome) {
     EXPECT_EQ(qvf, "kept");
 }
 
-// Until a conversion's reader or writer is wired in, the conversion fails, saying which is missing; it never
-// hands back an empty result as a success.
-TEST_F(ConvertFunctionTest, ConversionsWithoutTheirConverterFail) {
-    struct Case {
-        const char* function;
-        const char* converter;
-        std::function<bool(std::string& out)> call;
-    };
+// The MathType conversion resets the error and the warnings, and a refusal leaves the output as it was: three
+// bytes are no carrier of MathType data.
+TEST_F(ConvertFunctionTest, MathTypeDataThatIsNoneIsRefusedAndTheOutputKept) {
     const cml_import_settings_t reading;
-    const Case cases[] = {
-        {"cml_mtef_to_qvf", "MathType reader",
-         [&](std::string& out) {
-             const std::uint8_t data[] = {5, 1, 0};
-             return cml_mtef_to_qvf(data, sizeof data, out, reading);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.function);
-        cml_add_warning("earlier", "warning");
-        std::string out = "kept";
-        EXPECT_FALSE(c.call(out));
-        EXPECT_EQ(out, "kept");
-        EXPECT_EQ(CMlError::GetInstance().GetCode(), kLogicError);
-        EXPECT_EQ(CMlError::GetInstance().GetMessage(),
-                  std::string(c.function) + ": the " + c.converter + " is not available");
-        EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
-    }
+    const std::uint8_t data[] = {5, 1, 0};
+    cml_add_warning("earlier", "warning");
+    std::string out = "kept";
+    EXPECT_FALSE(cml_mtef_to_qvf(data, sizeof data, out, reading));
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 13);
+    EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlMathType::ExtractMTData");
+    EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +182,77 @@ TEST_F(QuorvelixOpen, ContentMathMLOpensAndConverts) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot be read as MathML: Illegal MathML format"), std::string::npos) << refused.err;
     EXPECT_EQ(read_file(out), "old");
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a MathType reader golden case: its "mtef" section (hexadecimal) or its "text" section.
+std::string mathtype_case(const char* name) {
+    const std::string text = read_file(fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "reader" / name);
+    const bool hex = text.find("<<< mtef\n") != std::string::npos;
+    const std::size_t start = text.find('\n', text.find(hex ? "<<< mtef" : "<<< text")) + 1;
+    const std::string body = text.substr(start, text.find("\n>>>", start) - start);
+    if (!hex) return body;
+    std::string bytes;
+    int high = -1;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '#') {
+            i = body.find('\n', i);
+            if (i == std::string::npos) break;
+            continue;
+        }
+        const int value =
+            std::isxdigit(static_cast<unsigned char>(body[i])) ? std::stoi(std::string(1, body[i]), nullptr, 16) : -1;
+        if (value < 0) continue;
+        if (high < 0) {
+            high = value;
+        } else {
+            bytes.push_back(static_cast<char>(high << 4 | value));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+// A MathType equation (x + y) in the carriers a file holds it in: a metafile, an EPS file's comment lines, the bare
+// equation data (by any name, and from standard input by its content).
+TEST_F(QuorvelixOpen, MathTypeEquationsOpenFromMetafilesEpsAndBareData) {
+    const std::string expected = "\\C(x)\\S(378)\\C(y)";
+    const std::string text_form = mathtype_case("carrier_text_form.test");
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n" + text_form + "\n%%EOF\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"equation.wmf", mathtype_case("carrier_wmf_placeable.test")},
+        {"plain.wmf", mathtype_case("carrier_wmf_plain.test")},
+        {"equation.eps", eps},
+        {"equation.bin", std::string("\x05\x01\x00\x06\x09"
+                                     "DSMT6\x00\x01"
+                                     "\x01\x00\x02\x00\x83\x78\x00\x02\x04\x86\x2B\x00\x2B\x02\x00\x83\x79\x00\x00\x00",
+                                     32)},
+    };
+    for (const Case& c : cases) {
+        const outcome opened = run({"open", file(c.name, c.bytes).string()});
+        ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
+        EXPECT_NE(opened.out.find(expected), std::string::npos)
+            << c.name << ": "
+            << opened.out.substr(opened.out.find("\\CONTENT") == std::string::npos ? 0 : opened.out.find("\\CONTENT"));
+    }
+    // Standard input: the bare data is known by its content.
+    qv::test::tool_run how;
+    how.input = cases[3].bytes;
+    const outcome piped = qv::test::run_tool(dir_, dir_ / "home", {"open", "-"}, how);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find(expected), std::string::npos) << piped.err;
+    // Data that is no MathType equation is refused with a reason and a non-zero status.
+    const outcome broken =
+        run({"open", file("broken.bin", std::string("\x05\x01\x00\x06\x09\x00\x01\x14", 8)).string()});
+    EXPECT_NE(broken.status, 0);
+    EXPECT_FALSE(broken.err.empty());
 }
 
 }  // namespace
