@@ -764,6 +764,8 @@ ceq* plain_tex_reader::infix(std::int32_t token) {
             const bool twice = token == TK_PARALLEL || token == TK_BPARALLEL || token == TK_CPARALLEL;
             n = ctempl_mid::new_node(twice ? cvariable_code_vertical_double_line : cvariable_code_vertical_line);
             if (n != nullptr && n->info != nullptr) {
+                // A fresh record: the program's default fence alignment is no part of the text.
+                static_cast<cinfo_align*>(n->info)->mode = 0;
                 static_cast<cinfo_align*>(n->info)->position = token == TK_BMID || token == TK_BPARALLEL   ? 1
                                                                : token == TK_CMID || token == TK_CPARALLEL ? 2
                                                                                                            : 0;

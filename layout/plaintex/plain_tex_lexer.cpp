@@ -571,6 +571,8 @@ int plain_tex_reader::control_sequence(plain_tex_value* value) {
         case '_':
         case '{':
         case '}':
+        // "\%" too: the writer writes a typed percent sign so, since a bare one starts a comment.
+        case '%':
             pos_ += 2;
             value->number = static_cast<unsigned char>(d);
             return TK_CHAR;
