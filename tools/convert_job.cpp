@@ -19,6 +19,7 @@
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
+#include "layout/plaintex/plain_tex.h"
 #include "tool_io.h"
 
 bool qvf_text_is_compact(const std::string& qvf) {
@@ -78,6 +79,16 @@ bool to_speech(const std::string& qvf, std::string& text) {
     return true;
 }
 
+// The program's Plain TeX dialect, "$$ ... $$", ending with a line break.
+bool to_plain_tex(const std::string& qvf, std::string& text) {
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure) || eqn.root == nullptr) return false;
+    write_plain_tex(text, eqn.root);
+    text += '\n';
+    return true;
+}
+
 // QVF text as it stands, for an equation read from another notation.
 bool to_qvf(const std::string& qvf, std::string& text) {
     text = qvf;
@@ -92,9 +103,14 @@ struct notation {
 };
 
 constexpr notation k_notations[] = {
-    {"latex", {"tex", "LaTeX document"}, to_latex},         {"mathml", {"mml", "MathML"}, to_mathml},
-    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath}, {"mathematica", {"m", "Mathematica input"}, to_mathematica},
-    {"speech", {"txt", "spoken text"}, to_speech},          {"qvf", {"qvf", "QVF equation"}, to_qvf},
+    {"latex", {"tex", "LaTeX document"}, to_latex},
+    {"mathml", {"mml", "MathML"}, to_mathml},
+    {"asciimath", {"txt", "AsciiMath text"}, to_asciimath},
+    {"mathematica", {"m", "Mathematica input"}, to_mathematica},
+    {"speech", {"txt", "spoken text"}, to_speech},
+    {"qvf", {"qvf", "QVF equation"}, to_qvf},
+    // Its files end in ".tex" as LaTeX's do; "-o OUT.tex" keeps meaning LaTeX, "--to plaintex" names it.
+    {"plaintex", {"txt", "Plain TeX"}, to_plain_tex},
 };
 
 const notation* find_notation(const std::string& name) {
@@ -267,9 +283,22 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
         return taken_in(name, "LaTeX", qvf);
     }
     if (plain_tex) {
-        tool_error("%s holds display math in \"$$\" pairs, which the LaTeX reader leaves to the Plain TeX reader",
-                   input_label(name).c_str());
-        return false;
+        // Display math in "$$" pairs is the Plain TeX dialect's.
+        plain_tex_read_result r = read_plain_tex(plain_text);
+        if (r.root == nullptr) {
+            tool_error("%s cannot be read as Plain TeX: line %d, column %d: %s", input_label(name).c_str(),
+                       r.error.place.line, r.error.place.column, r.error.message.c_str());
+            return false;
+        }
+        for (const plain_tex_problem& p : r.absorbed)
+            std::fprintf(stderr, "quorvelix: %s: line %d, column %d: %s (that group is left empty)\n",
+                         input_label(name).c_str(), p.place.line, p.place.column, p.message.c_str());
+        ceqn eqn;
+        eqn.set_root(r.root);
+        mystring out;
+        ceqn_export_mgr::write_equation(&eqn, &out);
+        qvf.assign(out.data() == nullptr ? "" : out.data(), out.length());
+        return taken_in(name, "Plain TeX", qvf);
     }
     const CMlError& error = CMlError::GetInstance();
     const std::string detail = without_function(error.GetMessage());

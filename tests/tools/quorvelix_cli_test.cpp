@@ -87,7 +87,7 @@ TEST_F(QuorvelixCli, CommandLineMistakesSaySoWithStatus2) {
         {{"render", file, "x.png", "--help=yes"}, "--help takes no value"},
         {{"convert", file}, "say which notation to write with --to"},
         {{"convert", file, "--to", "klingon"},
-         "cannot convert to \"klingon\" (known: latex, mathml, asciimath, mathematica, speech, qvf)"},
+         "cannot convert to \"klingon\" (known: latex, mathml, asciimath, mathematica, speech, qvf, plaintex)"},
         {{"qvf-check", file, "-o"}, "--output needs a value (FILE)"},
         {{"open", file, "-o", "out.png"}, "open: cannot write out.png (PNG picture)"},
     };

@@ -73,6 +73,31 @@ TEST(QuorvelixConvertNotations, EachNotationOfAnExample) {
     EXPECT_EQ(mathml.out.substr(mathml.out.size() - 8), "</math>\n");
 }
 
+// The program's Plain TeX dialect, written and read back: "$$" display math is the Plain TeX reader's,
+// and what it cannot read is refused with its line and column.
+TEST(QuorvelixConvertNotations, PlainTexWrittenAndReadBack) {
+    const outcome written = run({"convert", example("quadratic.qvf"), "--to", "plaintex"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "$$x={{-b\\pm \\sqrt{b^{2}-4ac}}\\over{2a}}$$\n");
+
+    const fs::path dir = fs::temp_directory_path() / ("qv_tool_plaintex_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const auto write = [&](const char* name, const std::string& text) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return (dir / name).string();
+    };
+    const outcome read = run({"convert", write("eq.tex", written.out), "--to", "plaintex"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, written.out);
+    const outcome bad = run({"convert", write("bad.tex", "$$\\sqrt[3 x$$"), "--to", "qvf"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("cannot be read as Plain TeX: line 1, column 12: unexpected \"$$\""), std::string::npos)
+        << bad.err;
+    fs::remove_all(dir);
+}
+
 TEST(QuorvelixConvertNotations, AnUnknownNotationNamesTheKnownOnes) {
     const outcome o = run({"convert", example("quadratic.qvf"), "--to", "troff"});
     EXPECT_EQ(o.status, 2);

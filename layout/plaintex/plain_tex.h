@@ -1,0 +1,49 @@
+#pragma once
+// The program's own Plain TeX dialect: "$$ ... $$" with backslash keywords ("\over", "\sqrt",
+// "\left", "\matrix") and the TeX names of the symbol table. The reader builds equation nodes
+// directly with the element constructors, through a table-driven LALR(1) parser that GNU Bison
+// generates at build time from plain_tex_grammar.y; the writer walks an equation's nodes and writes
+// the same dialect back.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/ceq.h"
+
+// Where a read met text its grammar has no place for, counted from 1.
+struct plain_tex_place {
+    int line = 0;
+    int column = 0;
+};
+
+struct plain_tex_problem {
+    plain_tex_place place;
+    std::string message;
+};
+
+struct plain_tex_read_result {
+    // The equation's top box (a box or a pile), owned by the caller; null when the read failed.
+    ceq* root = nullptr;
+    // Why the read failed (root null), with the place it stopped at.
+    plain_tex_problem error;
+    // Syntax errors the reader absorbed: each group that held one reads as an empty box, so a caller
+    // that keeps the equation has lost that text and says so.
+    std::vector<plain_tex_problem> absorbed;
+};
+
+// Reads Plain TeX text: everything before its first "$" is skipped, the rest must be math. On
+// success the root has been through plain_tex_fix_tree at size level 0.
+plain_tex_read_result read_plain_tex(std::string_view text);
+
+// The size pass: gives every node below `node` the size level its place calls for (scripts one
+// step smaller, large-operator signs the symbol size); nodes whose size a prefix fixed keep theirs.
+// Answers the last node handled.
+ceq* plain_tex_fix_tree(int level, ceq* node);
+// The pass for one node of any kind (a pile runs it on each row).
+void plain_tex_fix_node(int level, ceq* node);
+
+// Writes an equation's root (a box or a pile) in the dialect, "$$ ... $$", appending to out.
+// With root_index, a root with an index is written "\sqrt[n]{x}", else "\root{n}\of{x}".
+void write_plain_tex(std::string& out, const ceq* root, bool root_index = false);

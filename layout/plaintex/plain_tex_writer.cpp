@@ -1,0 +1,977 @@
+// The Plain TeX writer: an equation's nodes as the dialect the reader reads. Explicit sizes,
+// classes and font styles become prefixes and brace groups; every template has its form.
+
+#include <string>
+
+#include "core/model/ceq_tree.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/tables/ceqn_tables.h"
+#include "core/tables/ceqn_vocabulary.h"
+#include "layout/plaintex/plain_tex.h"
+#include "layout/plaintex/plain_tex_nodes.h"
+
+using namespace plain_tex_nodes;
+
+namespace {
+
+// The explicit attributes a prefix writes.
+constexpr std::uint32_t k_attribute_bits = CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FACE;
+
+const char* size_keyword(int index) {
+    switch (index) {
+        case 0:
+            return "\\fullstyle";
+        case 1:
+            return "\\scriptstyle";
+        case 2:
+            return "\\scriptscriptstyle";
+        case 3:
+            return "\\symbolstyle";
+        case 4:
+            return "\\scriptsymbolstyle";
+        default:
+            return "";
+    }
+}
+
+const char* class_keyword(int c) {
+    switch (c) {
+        case 0:
+            return "\\mathord";
+        case 1:
+            return "\\mathop";
+        case 3:
+            return "\\mathbin";
+        case 4:
+            return "\\mathrel";
+        case 5:
+            return "\\mathopen";
+        case 6:
+            return "\\mathclose";
+        case 7:
+            return "\\mathpunct";
+        default:
+            return "";
+    }
+}
+
+const char* style_keyword(int bits) {
+    if ((bits & 1) != 0) return "\\bf ";
+    if ((bits & 2) != 0) return "\\it ";
+    return "\\rm ";
+}
+
+class writer {
+public:
+    writer(std::string& out, bool root_index) : out_(out), root_index_(root_index) {}
+
+    void equation(const ceq* root) {
+        out_ += "$$";
+        if (is_pile(root)) {
+            pile(root, true, false);
+        } else if (root != nullptr) {
+            line(root, true, false);
+        }
+        out_ += "$$";
+    }
+
+private:
+    bool ends_with_letter() const {
+        if (out_.empty()) return false;
+        const char c = out_.back();
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+
+    // The prefix of a container whose attributes differ from its parent's; answers whether it
+    // opened a brace group.
+    bool prefix(const ceq* n, bool top, bool brace) {
+        const std::uint32_t bits = n->flags & k_attribute_bits;
+        const ceq* p = top ? nullptr : n->parent;
+        if (bits == 0) {
+            if (brace) out_ += "{";
+            return brace;
+        }
+        const auto differs = [&](std::uint32_t bit) {
+            if ((bits & bit) == 0) return false;
+            if (p == nullptr || !p->has_flag(bit)) return true;
+            switch (bit) {
+                case CEQ_HAS_SIZE:
+                    return p->size_index() != n->size_index();
+                case CEQ_HAS_CLASS:
+                    return p->spacing_class != n->spacing_class;
+                default:
+                    return p->cell.face != n->cell.face;
+            }
+        };
+        if (differs(CEQ_HAS_SIZE)) out_ += size_keyword(n->size_index());
+        if (differs(CEQ_HAS_CLASS)) out_ += class_keyword(n->spacing_class);
+        const bool open =
+            brace || p == nullptr || differs(CEQ_HAS_SIZE) || differs(CEQ_HAS_CLASS) || differs(CEQ_HAS_FACE);
+        if (open) out_ += "{";
+        if (differs(CEQ_HAS_FACE)) out_ += style_keyword(n->cell.face);
+        return open;
+    }
+
+    void line(const ceq* box, bool top, bool brace) {
+        const bool open = prefix(box, top, brace);
+        sequence(box->first_child, box);
+        if (open) out_ += "}";
+    }
+
+    void pile(const ceq* p, bool top, bool brace) {
+        out_ += "\r";
+        const auto* record = dynamic_cast<const cinfo_multibox*>(p->info);
+        const int alignment = record != nullptr ? record->alignment : 0;
+        const bool open = (p->flags & k_attribute_bits) != 0 && prefix(p, top, false);
+        if (alignment == 1) {
+            out_ += "\\eqcenter{";
+        } else if (alignment == 2) {
+            out_ += "\\eqright{";
+        } else if (brace) {
+            out_ += "{\r";
+        }
+        for (const ceq* row = p->first_child; row != nullptr; row = row->next) {
+            line(row, false, true);
+            out_ += "\\cr\r";
+        }
+        if (alignment == 1 || alignment == 2 || brace) out_ += "\r}";
+        if (open) out_ += "\r}";
+    }
+
+    void argument(const ceq* n) {
+        if (is_box(n)) {
+            line(n, false, true);
+        } else if (is_pile(n)) {
+            pile(n, false, true);
+        }
+    }
+
+    // The nodes of a row; a node whose attributes differ from the row's goes in a group of its own.
+    void sequence(const ceq* first, const ceq* parent) {
+        for (const ceq* n = first; n != nullptr;) {
+            const std::uint32_t extra = n->flags & k_attribute_bits & ~(parent->flags & k_attribute_bits);
+            const bool differs =
+                extra != 0 || ((n->flags & k_attribute_bits) != 0 &&
+                               (n->size_index() != parent->size_index() || n->spacing_class != parent->spacing_class ||
+                                n->cell.face != parent->cell.face));
+            if (!differs || n->kind == ceq_kind_box || n->kind == ceq_kind_multibox) {
+                n = node(n);
+                continue;
+            }
+            // A run of nodes with the same attributes shares one group.
+            const ceq* end = n;
+            while (end->next != nullptr && (end->next->flags & k_attribute_bits) == (n->flags & k_attribute_bits) &&
+                   end->next->size_index() == n->size_index() && end->next->spacing_class == n->spacing_class &&
+                   end->next->cell.face == n->cell.face)
+                end = end->next;
+            const std::uint32_t bits = n->flags & k_attribute_bits;
+            if ((bits & CEQ_HAS_SIZE) != 0) out_ += size_keyword(n->size_index());
+            if ((bits & CEQ_HAS_CLASS) != 0) out_ += class_keyword(n->spacing_class);
+            out_ += "{";
+            if ((bits & CEQ_HAS_FACE) != 0) out_ += style_keyword(n->cell.face);
+            for (const ceq* k = n; k != nullptr && k != end->next;) k = node(k);
+            out_ += "}";
+            n = end->next;
+        }
+    }
+
+    // Writes one node (a function name: its whole run); answers the node after what was written.
+    const ceq* node(const ceq* n) {
+        if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1) return function_run(n);
+        const bool before_script =
+            n->kind == ceq_kind_template && n->next != nullptr && n->next->kind == ceq_kind_template &&
+            (n->next->subkind == ctempl_code_subscript_superscript || n->next->subkind == ctempl_code_subscript ||
+             n->next->subkind == ctempl_code_superscript);
+        if (before_script) out_ += "{";
+        element(n);
+        if (before_script) out_ += "}";
+        return n->next;
+    }
+
+    const ceq* function_run(const ceq* first) {
+        std::string letters;
+        const ceq* n = first;
+        bool fixed = first->has_flag(CEQ_HAS_STYLE);
+        for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 &&
+               n->has_flag(CEQ_HAS_STYLE) == fixed && !ceq_has_accents(n);
+             n = n->next)
+            letters.push_back(static_cast<char>(n->code));
+        if (letters.empty()) {
+            element(first);
+            return first->next;
+        }
+        std::size_t at = 0;
+        while (at < letters.size()) {
+            int index = 0;
+            int length = 0;
+            mystring rest(letters.substr(at).c_str());
+            if (!fixed && ceqn_match_function_name(rest, 0, index, length) && length > 0 &&
+                static_cast<std::size_t>(length) == letters.size() - at) {
+                out_ += "\\";
+                out_ += letters.substr(at, static_cast<std::size_t>(length));
+                at += static_cast<std::size_t>(length);
+            } else if (!fixed && ceqn_match_function_name(rest, 0, index, length) && length > 0) {
+                out_ += "\\";
+                out_ += letters.substr(at, static_cast<std::size_t>(length));
+                at += static_cast<std::size_t>(length);
+            } else {
+                // Letters no name spells: an undefined control word reads back as these letters.
+                out_ += "\\";
+                out_ += letters.substr(at);
+                at = letters.size();
+            }
+        }
+        if (n != nullptr && n->kind == ceq_kind_char && n->subkind == 0) {
+            out_ += " ";
+        } else if (n == nullptr) {
+            out_ += " ";
+        }
+        return n;
+    }
+
+    void element(const ceq* n) {
+        switch (n->kind) {
+            case ceq_kind_template:
+                template_form(n);
+                break;
+            case ceq_kind_char:
+                character(n);
+                break;
+            case ceq_kind_integral:
+                integral(n);
+                break;
+            case ceq_kind_mathstrut:
+            case ceq_kind_mathstrut_ascent:
+            case ceq_kind_mathstrut_descent:
+                out_ += "\\mathstrut ";
+                break;
+            case ceq_kind_vphantom: {
+                const auto* record = dynamic_cast<const cinfo_phantom*>(n->info);
+                out_ += "\\vphantom";
+                if (record != nullptr && is_box(record->content)) {
+                    line(record->content, true, true);
+                } else {
+                    out_ += "{}";
+                }
+                break;
+            }
+            case ceq_kind_align:
+                out_ += "&";
+                break;
+            case ceq_kind_space:
+                space(n->subkind);
+                break;
+            case ceq_kind_hfill:
+                out_ += "\\hfill ";
+                break;
+            default:
+                break;
+        }
+    }
+
+    void space(int code) {
+        switch (code) {
+            case 0:
+                out_ += "\\0";
+                break;
+            case 1:
+            case 18:
+            case 23:
+            case 24:
+                out_ += "\\1";
+                break;
+            case 2:
+            case 7:
+            case 9:
+            case 10:
+            case 15:
+            case 19:
+            case 20:
+            case 25:
+            case 26:
+                out_ += "\\,";
+                break;
+            case 3:
+            case 8:
+            case 11:
+            case 12:
+            case 16:
+            case 17:
+            case 21:
+            case 22:
+                out_ += "\\>";
+                break;
+            case 4:
+            case 13:
+            case 29:
+                out_ += "\\;";
+                break;
+            case 6:
+            case 14:
+            case 28:
+                out_ += "\\quad ";
+                break;
+            default:
+                out_ += "\\ ";
+                break;
+        }
+    }
+
+    void integral(const ceq* n) {
+        if (n->subkind != 0) return;
+        const auto* record = dynamic_cast<const cinfo_largeop*>(n->info);
+        const int signs = record != nullptr ? record->value : 1;
+        out_ += "\\int";
+        for (int i = 1; i < signs; ++i) out_ += "\\!\\!\\!\\int";
+        out_ += " ";
+    }
+
+    static const char* accent_keyword(int position, int code) {
+        if (position == 1) {
+            switch (code) {
+                case 5:
+                    return "'";
+                case 6:
+                    return "''";
+                case 7:
+                    return "'''";
+                default:
+                    return "";
+            }
+        }
+        switch (code) {
+            case 0:
+                return "\\not ";
+            case 1:
+                return "\\midbar ";
+            case 2:
+                return "\\bar ";
+            case 3:
+                return "\\vec ";
+            case 4:
+                return "\\tilde ";
+            case 8:
+                return "\\dot ";
+            case 9:
+                return "\\ddot ";
+            case 10:
+                return "\\dddot ";
+            case 11:
+                return "\\check ";
+            case 12:
+                return "\\hat ";
+            case 13:
+                return "\\breve ";
+            case 14:
+                return "\\acute ";
+            case 15:
+                return "\\grave ";
+            case 16:
+                return "\\bprime ";
+            default:
+                return "";
+        }
+    }
+
+    static int accent_code(const ceq* a) {
+        const auto* record = dynamic_cast<const cinfo_accent*>(a->info);
+        return record != nullptr ? record->accent : 0;
+    }
+
+    void character(const ceq* n) {
+        const cinfo_char* info = ceq_char_info(n);
+        const ceq* first_accent = info != nullptr ? info->accents : nullptr;
+        // Accents before: each one's keyword, the inner ones opening a group.
+        int before = 0;
+        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
+            if (a->subkind == 1) continue;
+            if (before > 0) out_ += "{";
+            out_ += accent_keyword(a->subkind, accent_code(a));
+            ++before;
+        }
+        if (n->subkind == 2) {
+            const std::int32_t index = n->code;
+            if (before == 0 && index == ceqn_symbol_equal) {
+                out_ += "=";
+            } else if (before == 0 && index == ceqn_symbol_minus) {
+                out_ += "-";
+            } else if (before == 0 && index == ceqn_symbol_plus) {
+                out_ += "+";
+            } else {
+                out_ += ceqn_symbol_at(index)->name;
+                out_ += " ";
+            }
+        } else if (n->subkind == 3) {
+            out_ += static_cast<char>((n->code >> 8) & 0xFF);
+            out_ += static_cast<char>(n->code & 0xFF);
+        } else {
+            const char c = static_cast<char>(n->code);
+            switch (c) {
+                // Bytes the reader gives a meaning of their own are escaped, "%" and "'" too:
+                // unescaped they would read back as a comment and a prime.
+                case '$':
+                case '&':
+                case '^':
+                case '_':
+                case '{':
+                case '}':
+                case '%':
+                case '\'':
+                    out_ += '\\';
+                    out_ += c;
+                    break;
+                case '\\':
+                    out_ += "\\backslash ";
+                    break;
+                case '+':
+                case '-':
+                case '=':
+                    // A typed sign, not the symbol the bare byte reads as.
+                    out_ += c;
+                    break;
+                default:
+                    if (n->previous != nullptr && n->previous->kind == ceq_kind_char && n->previous->subkind == 2 &&
+                        ends_with_letter())
+                        out_ += " ";
+                    out_ += c;
+                    break;
+            }
+        }
+        for (int i = 1; i < before; ++i) out_ += "}";
+        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
+            if (a->subkind == 1) out_ += accent_keyword(1, accent_code(a));
+        }
+    }
+
+    const ceq* c(const ceq* t, int i) { return child(const_cast<ceq*>(t), i); }
+
+    void delimiter(const ceq* d) {
+        switch (d != nullptr ? d->subkind : -1) {
+            case cvariable_code_lparen:
+                out_ += "(";
+                break;
+            case cvariable_code_rparen:
+                out_ += ")";
+                break;
+            case cvariable_code_lbracket:
+                out_ += "[";
+                break;
+            case cvariable_code_rbracket:
+                out_ += "]";
+                break;
+            case cvariable_code_lbrace:
+                out_ += "\\{";
+                break;
+            case cvariable_code_rbrace:
+                out_ += "\\}";
+                break;
+            case cvariable_code_langle:
+                out_ += "<";
+                break;
+            case cvariable_code_rangle:
+                out_ += ">";
+                break;
+            case cvariable_code_lfloor:
+                out_ += "\\lfloor ";
+                break;
+            case cvariable_code_rfloor:
+                out_ += "\\rfloor ";
+                break;
+            case cvariable_code_lceil:
+                out_ += "\\lceil ";
+                break;
+            case cvariable_code_rceil:
+                out_ += "\\rceil ";
+                break;
+            case cvariable_code_vertical_line:
+                out_ += "|";
+                break;
+            case cvariable_code_vertical_double_line:
+            case cvariable_code_vertical_triple_line:
+                out_ += "\\|";
+                break;
+            case cvariable_code_lbbracket:
+                out_ += "\\lbbracket ";
+                break;
+            case cvariable_code_rbbracket:
+                out_ += "\\rbbracket ";
+                break;
+            default:
+                out_ += ".";
+                break;
+        }
+    }
+
+    void integral_sign(const ceq* s) {
+        if (s == nullptr) return;
+        if (s->kind == ceq_kind_stretchy && s->subkind == cvariable_code_integral) {
+            const int n = s->code;
+            static const char* const names[] = {"\\xint ", "\\xiint ", "\\xiiint "};
+            if (n >= 1 && n <= 3) out_ += names[n - 1];
+        } else if (s->kind == ceq_kind_integral) {
+            integral(s);
+        }
+    }
+
+    void operator_sign(const ceq* s) {
+        const auto* record = s != nullptr ? dynamic_cast<const cinfo_largeop*>(s->info) : nullptr;
+        if (record == nullptr) return;
+        out_ += ceqn_symbol_at(record->symbol)->name;
+    }
+
+    void arrow(const ceq* s) {
+        switch (s != nullptr ? s->subkind : -1) {
+            case cvariable_code_leftarrow:
+                out_ += "\\longleftarrow";
+                break;
+            case cvariable_code_rightarrow:
+                out_ += "\\longrightarrow";
+                break;
+            case cvariable_code_leftrightarrow:
+                out_ += "\\longleftrightarrow";
+                break;
+            default:
+                break;
+        }
+    }
+
+    int align_value(const ceq* t) {
+        const auto* a = dynamic_cast<const cinfo_align*>(t->info);
+        return a != nullptr ? a->value : 0;
+    }
+
+    void radical_keyword(const ceq* t) { out_ += align_value(t) == 1 ? "\\csqrt" : "\\sqrt"; }
+
+    void template_form(const ceq* t) {
+        const ceq* c1 = c(t, 0);
+        const ceq* c2 = c(t, 1);
+        const ceq* c3 = c(t, 2);
+        const ceq* c4 = c(t, 3);
+        const auto A = [&](const ceq* n) { argument(n); };
+        switch (t->subkind) {
+            case ctempl_code_left_right:
+                out_ += "\\left";
+                delimiter(c2);
+                A(c1);
+                out_ += "\\right";
+                delimiter(c3);
+                break;
+            case ctempl_code_left:
+                out_ += "\\left";
+                delimiter(c2);
+                A(c1);
+                out_ += "\\right.";
+                break;
+            case ctempl_code_right:
+                out_ += "\\left.";
+                A(c1);
+                out_ += "\\right";
+                delimiter(c2);
+                break;
+            case ctempl_code_upper_horizontal:
+                out_ += "\\overbrace";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_lower_horizontal:
+                out_ += "\\underbrace";
+                A(c1);
+                out_ += "_";
+                A(c2);
+                break;
+            case ctempl_code_mid: {
+                const auto* a = dynamic_cast<const cinfo_align*>(t->info);
+                const int v = a != nullptr ? a->position : 0;
+                const bool twice = c3 != nullptr && (c3->subkind == cvariable_code_vertical_double_line ||
+                                                     c3->subkind == cvariable_code_vertical_triple_line);
+                out_ += "{";
+                A(c1);
+                if (v >= 0 && v <= 2) {
+                    static const char* const bars[] = {"\\mid ", "\\bmid ", "\\cmid "};
+                    static const char* const doubles[] = {"\\parallel ", "\\bparallel ", "\\cparallel "};
+                    out_ += twice ? doubles[v] : bars[v];
+                }
+                A(c2);
+                out_ += "}";
+                break;
+            }
+            case ctempl_code_vertical_fraction:
+                out_ += "{";
+                A(c2);
+                out_ += "\\over";
+                A(c1);
+                out_ += "}";
+                break;
+            case ctempl_code_script_vertical_fraction:
+                out_ += "{";
+                A(c2);
+                out_ += "\\tover";
+                A(c1);
+                out_ += "}";
+                break;
+            case ctempl_code_diagonal_fraction:
+                out_ += "{";
+                A(c1);
+                out_ += "\\diag";
+                A(c2);
+                out_ += "}";
+                break;
+            case ctempl_code_script_diagonal_fraction:
+                out_ += "{";
+                A(c1);
+                out_ += "\\tdiag";
+                A(c2);
+                out_ += "}";
+                break;
+            case ctempl_code_slash_fraction:
+                out_ += "{";
+                A(c1);
+                out_ += "\\slash";
+                A(c2);
+                out_ += "}";
+                break;
+            case ctempl_code_sqrt:
+                radical_keyword(t);
+                A(c1);
+                break;
+            case ctempl_code_root_of:
+                if (root_index_) {
+                    radical_keyword(t);
+                    const std::size_t at = out_.size();
+                    A(c2);
+                    if (at < out_.size() && out_[at] == '{') out_[at] = '[';
+                    if (!out_.empty() && out_.back() == '}') out_.back() = ']';
+                } else {
+                    out_ += align_value(t) == 1 ? "\\croot" : "\\root";
+                    A(c2);
+                    out_ += "\\of";
+                }
+                A(c1);
+                break;
+            case ctempl_code_division:
+                out_ += "\\division";
+                A(c1);
+                break;
+            case ctempl_code_division_quotient:
+                out_ += "\\division";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_subscript_superscript:
+                out_ += "_";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_subscript:
+                out_ += "_";
+                A(c1);
+                break;
+            case ctempl_code_superscript:
+                out_ += "^";
+                A(c1);
+                break;
+            case ctempl_code_lsubscript_lsuperscript:
+                out_ += "{}_";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_lsubscript:
+                out_ += "{}_";
+                A(c1);
+                break;
+            case ctempl_code_lsuperscript:
+                out_ += "{}^";
+                A(c1);
+                break;
+            case ctempl_code_under_over_script:
+                A(c1);
+                out_ += "\\limits_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                break;
+            case ctempl_code_under_script:
+                A(c1);
+                out_ += "\\limits_";
+                A(c2);
+                break;
+            case ctempl_code_over_script:
+                A(c1);
+                out_ += "\\limits^";
+                A(c2);
+                break;
+            case ctempl_code_op_sub_super:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                break;
+            case ctempl_code_op_sub:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "_";
+                A(c2);
+                break;
+            case ctempl_code_op_super:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_op_under_over:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "\\limits_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                break;
+            case ctempl_code_op_under:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "\\limits_";
+                A(c2);
+                break;
+            case ctempl_code_op_over:
+                out_ += "\\mathop";
+                A(c1);
+                out_ += "\\limits^";
+                A(c2);
+                break;
+            case ctempl_code_int_box:
+                integral_sign(c2);
+                A(c1);
+                break;
+            case ctempl_code_int_sub_box:
+                integral_sign(c3);
+                out_ += "_";
+                A(c2);
+                A(c1);
+                break;
+            case ctempl_code_int_sub_super_box:
+                integral_sign(c4);
+                out_ += "_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                A(c1);
+                break;
+            case ctempl_code_int_under_box:
+                integral_sign(c3);
+                out_ += "\\limits_";
+                A(c2);
+                A(c1);
+                break;
+            case ctempl_code_int_under_over_box:
+                integral_sign(c4);
+                out_ += "\\limits_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                A(c1);
+                break;
+            case ctempl_code_op_box:
+                operator_sign(c2);
+                A(c1);
+                break;
+            case ctempl_code_op_sub_box:
+                operator_sign(c3);
+                out_ += "\\nolimits_";
+                A(c2);
+                A(c1);
+                break;
+            case ctempl_code_op_sub_super_box:
+                operator_sign(c4);
+                out_ += "\\nolimits_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                A(c1);
+                break;
+            case ctempl_code_op_under_box:
+                operator_sign(c3);
+                out_ += "\\limits_";
+                A(c2);
+                A(c1);
+                break;
+            case ctempl_code_op_under_over_box:
+                operator_sign(c4);
+                out_ += "\\limits_";
+                A(c2);
+                out_ += "^";
+                A(c3);
+                A(c1);
+                break;
+            case ctempl_code_arrow_under_over_box:
+                arrow(c3);
+                out_ += "\\limits_";
+                A(c1);
+                out_ += "^";
+                A(c2);
+                break;
+            case ctempl_code_arrow_under_box:
+                arrow(c2);
+                out_ += "\\limits_";
+                A(c1);
+                break;
+            case ctempl_code_arrow_over_box:
+                arrow(c2);
+                out_ += "\\limits^";
+                A(c1);
+                break;
+            case ctempl_code_underarrow:
+            case ctempl_code_overarrow: {
+                const bool over = t->subkind == ctempl_code_overarrow;
+                switch (c2 != nullptr ? c2->subkind : -1) {
+                    case cvariable_code_leftarrow:
+                        out_ += over ? "\\overleftarrow" : "\\underleftarrow";
+                        break;
+                    case cvariable_code_rightarrow:
+                        out_ += over ? "\\overrightarrow" : "\\underrightarrow";
+                        break;
+                    case cvariable_code_leftrightarrow:
+                        out_ += over ? "\\overleftrightarrow" : "\\underleftrightarrow";
+                        break;
+                    default:
+                        break;
+                }
+                A(c1);
+                break;
+            }
+            case ctempl_code_under:
+                switch (c2 != nullptr ? c2->subkind : -1) {
+                    case cvariable_code_underbrace:
+                        out_ += "\\underbrace";
+                        break;
+                    case cvariable_code_underbracket:
+                        out_ += "\\underbracket";
+                        break;
+                    case cvariable_code_underparen:
+                        out_ += "\\underparen";
+                        break;
+                    case cvariable_code_horizontal_line:
+                        out_ += "\\underline";
+                        break;
+                    case cvariable_code_horizontal_double_line:
+                        out_ += "\\undereq";
+                        break;
+                    default:
+                        break;
+                }
+                A(c1);
+                break;
+            case ctempl_code_over:
+                switch (c2 != nullptr ? c2->subkind : -1) {
+                    case cvariable_code_overbrace:
+                        out_ += "\\overbrace";
+                        break;
+                    case cvariable_code_overbracket:
+                        out_ += "\\overbracket";
+                        break;
+                    case cvariable_code_overparen:
+                        out_ += "\\overparen";
+                        break;
+                    case cvariable_code_horizontal_line:
+                        out_ += "\\overline";
+                        break;
+                    case cvariable_code_horizontal_double_line:
+                        out_ += "\\overeq";
+                        break;
+                    default:
+                        break;
+                }
+                A(c1);
+                break;
+            case ctempl_code_matrix:
+                matrix(t);
+                break;
+            case ctempl_code_left_accent:
+            case ctempl_code_upper_accent:
+                if (c2 != nullptr) out_ += accent_keyword(c2->subkind, accent_code(c2));
+                A(c1);
+                break;
+            case ctempl_code_right_accent:
+                A(c1);
+                if (c2 != nullptr) out_ += accent_keyword(1, accent_code(c2));
+                break;
+            case ctempl_code_equation:
+                A(c1);
+                break;
+            case ctempl_code_buildrel:
+                out_ += "\\buildrel";
+                A(c2);
+                out_ += "\\over";
+                A(c1);
+                break;
+            case ctempl_code_wide: {
+                const auto* record = c2 != nullptr ? dynamic_cast<const cinfo_largeop*>(c2->info) : nullptr;
+                const int symbol = record != nullptr ? record->symbol : (c2 != nullptr ? c2->subkind : 0);
+                if (symbol == ceqn_symbol_widehat) out_ += "\\widehat";
+                if (symbol == ceqn_symbol_widetriangle) out_ += "\\widetriangle";
+                A(c1);
+                break;
+            }
+            case ctempl_code_rdivision:
+            case ctempl_code_angle_division:
+                out_ += "\\rdivision";
+                A(c1);
+                break;
+            case ctempl_code_rdivision_quotient:
+                out_ += "\\rdivision";
+                A(c1);
+                out_ += "_";
+                A(c2);
+                break;
+            default:
+                // No form in the dialect (negation, boxes, slots, the right-to-left radicals).
+                out_ += "\\unsupported_template";
+                if (c1 != nullptr) A(c1);
+                break;
+        }
+    }
+
+    void matrix(const ceq* t) {
+        const auto* record = dynamic_cast<const cinfo_matrix*>(t->info);
+        out_ += "\\matrix";
+        if (record != nullptr) {
+            if (record->column_align == 0) out_ += "\\eqleft";
+            if (record->column_align == 2) out_ += "\\eqright";
+            if (record->row_align == 1) out_ += "\\eqtop";
+            if (record->row_align == 2) out_ += "\\eqbottom";
+        }
+        out_ += "{\r";
+        const ceq* first_column = t->first_child;
+        const int rows = first_column != nullptr ? ceq_sibling_count(first_column->first_child) : 0;
+        for (int r = 0; r < rows; ++r) {
+            out_ += "{";
+            int column = 0;
+            for (const ceq* col = first_column; col != nullptr; col = col->next, ++column) {
+                if (column > 0) out_ += "&";
+                const ceq* cell = child(const_cast<ceq*>(col), r);
+                if (is_box(cell)) {
+                    line(cell, false, false);
+                } else if (is_pile(cell)) {
+                    pile(cell, false, true);
+                }
+            }
+            out_ += "}\\cr\r";
+        }
+        out_ += "}";
+    }
+
+    std::string& out_;
+    bool root_index_;
+};
+
+}  // namespace
+
+void write_plain_tex(std::string& out, const ceq* root, bool root_index) {
+    writer w(out, root_index);
+    w.equation(root);
+}
