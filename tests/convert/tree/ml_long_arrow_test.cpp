@@ -48,6 +48,9 @@ std::string Pair(const char* right_level, const std::string& right, const char* 
            "</mstyle><mstyle scriptlevel=\"" + left_level + "\">" + Mo(left) + "</mstyle></munder>";
 }
 
+// A pair of harpoons stands at its fixed length.
+std::string BetterOutput() { return "For better output : long arrow\n"; }
+
 std::string NotConverted(int count, const std::string& hint = "") {
     std::string text;
     for (int i = 0; i < count; ++i) text += "The Equation was not converted : long arrow" + (i == 0 ? hint : "") + "\n";
@@ -138,12 +141,12 @@ TEST_F(LongArrowTest, EveryArrowOverText) {
          NotConverted(3)},
         {"short right over long left harpoon",
          Arrow(42, 48),
-         {qvf(48), "", over(Pair("+1", "21c0", "-1", "21bd")), "", "", ""},
-         NotConverted(4)},
+         {qvf(48), "{\\overset{b}\\rightleftharpoons}", over(Pair("+1", "21c0", "-1", "21bd")), "", "", ""},
+         BetterOutput() + NotConverted(3)},
         {"long right over short left harpoon",
          Arrow(42, 49),
-         {qvf(49), "", over(Pair("-1", "21c0", "+1", "21bd")), "", "", ""},
-         NotConverted(4)},
+         {qvf(49), "{\\overset{b}\\rightleftharpoons}", over(Pair("-1", "21c0", "+1", "21bd")), "", "", ""},
+         BetterOutput() + NotConverted(3)},
         // A stretchy symbol without a MathML name is left out there and reported by its code.
         {"no such arrow",
          Arrow(42, kNoSuchArrow),
@@ -175,7 +178,8 @@ TEST_F(LongArrowTest, LatexByDialectAndPackage) {
         {40, 30, 0, 0, "", NotConverted(1, kAmsHint)},
         {41, 31, 1, 0, "", NotConverted(1, kAmsHint)},
         {42, 47, 0, 0, "", NotConverted(1, kAmsHint)},
-        {42, 48, 0, CML_PKG_AMS, "", NotConverted(1)},
+        // A pair of harpoons no loaded package stretches: the pair of fixed length carries the text.
+        {42, 48, 0, CML_PKG_AMS, "{\\overset{b}\\rightleftharpoons}", BetterOutput()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.symbol) + " dialect " + std::to_string(c.flavour));
