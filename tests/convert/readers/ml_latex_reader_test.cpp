@@ -199,6 +199,26 @@ const Inherent* FindInherent(const std::string& name) {
 
 // Every writer case, QVF to LaTeX to QVF to LaTeX, gives the same LaTeX: the equation read back is the one
 // written. The cases above read back to another form of the same mathematics, which is then stable.
+// The QVF text the reader gives goes to a writer as it stands: its settings carry the styles and sizes the writers
+// take (without them every writer refused it for want of a font size).
+TEST(LatexRoundTrip, TheReadersQvfGoesToAWriterDirectly) {
+    Reset();
+    bool plain = false;
+    std::string plain_text;
+    std::string qvf;
+    ASSERT_TRUE(cml_latex_to_qvf("$\\frac{a}{b}+x^2$", qvf, ml_latex_settings(), plain, plain_text));
+    EXPECT_NE(qvf.find("\\SIZE(0,"), std::string::npos) << qvf;
+    EXPECT_NE(qvf.find("\\STYLE(2,"), std::string::npos) << qvf;
+    latex_export_options_t options;
+    options.flavour = 8;
+    options.packages = CML_PKG_AMS;
+    std::string latex;
+    ASSERT_TRUE(cml_qvf_to_latex(qvf, latex, options, "", "", ""))
+        << CMlError::GetInstance().GetCode() << " " << CMlError::GetInstance().GetMessage();
+    EXPECT_EQ(latex, "\\frac{a}{b}+{x}^{2}\n");
+    Reset();
+}
+
 TEST(LatexRoundTrip, EveryWriterCaseReadsBackToTheSameEquation) {
     int same = 0;
     int inherent = 0;
