@@ -1,6 +1,7 @@
 #include "convert/tree/ml_base.h"
 
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 #include "core/base/mystring.h"
 #include "core/qvf/qvf_number.h"
 
@@ -552,7 +553,7 @@ void CMlTemplate::ApplyFontSize(int& mode, double& size, std::string& unit, doub
 
 std::string CMlTemplate::GenerateLatex(const latex_export_options_t& options) {
     std::string text;
-    for (CMlBase* child : children_) text += child->GenerateLatex(options);
+    for (CMlBase* child : children_) cml_latex_append(text, child->GenerateLatex(options));
     return text;
 }
 

@@ -146,7 +146,9 @@ constexpr std::size_t kKeptTokenRoom = 256;
 }  // namespace
 
 CMlLatex::CMlLatex(const cml_import_settings_t& settings)
-    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {}
+    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {
+    frame_.WriteStylesAndSizes();
+}
 
 CMlLatex::~CMlLatex() {
     for (std::unique_ptr<std::vector<latex_token>>& list : token_lists_) {

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kBetterOutput[] = "For better output";
 constexpr char kLongArrow[] = "long arrow";
 constexpr char kVariableNotSupported[] = "The Variable is not supported. Ignored.";
 constexpr int kStretchyForm = 1;
@@ -132,6 +133,7 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
     };
 
     std::string r;
+    bool fallback = false;
     switch (arrow_symbol) {
         case cvariable_code_leftarrow:
             r = "\\longleftarrow";
@@ -153,6 +155,14 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
                 (arrow_symbol == cvariable_code_lright_sleft_arrows ? "{\\,\\,$\\leftarrow$}" : "{$\\longleftarrow$}") +
                 kStackClose;
             break;
+        case cvariable_code_sright_lleft_harpoons:
+        case cvariable_code_lright_sleft_harpoons:
+        case cvariable_code_lright_lleft_harpoons:
+            // No package the writer loads stretches a pair of harpoons: the pair of fixed length carries the
+            // texts, and the caller is told what does better.
+            r = "\\rightleftharpoons";
+            fallback = true;
+            break;
         default:
             return refuse(false);
     }
@@ -170,6 +180,10 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
         text = "{\\underset" + u + r + "}";
     else
         text = (stackrel_only ? "{\\stackrel" : "{\\overset") + o + r + "}";
+    if (fallback) {
+        if (options.warning_comments == 1) text += GetLatexComment(kBetterOutput, kLongArrow, cml_line_end(options));
+        cml_add_warning(kBetterOutput, kLongArrow);
+    }
     return ApplyLatexAttributes(text, options);
 }
 

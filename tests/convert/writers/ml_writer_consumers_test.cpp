@@ -67,14 +67,11 @@ TEST_F(WriterConsumers, PdflatexCompilesEveryLatexBody) {
     const auto display = [](const std::string& text) {
         return text.find_first_not_of('\n') == std::string::npos ? std::string() : "\\[\n" + text + "\\]\n";
     };
-    for (const Written& w : written) {
-        if (!ml_is_ascii(w.text)) continue;
-        bodies += "% " + w.name + "\n" + display(w.text);
-    }
+    // Every case, whatever characters it holds: a character the writer emits must compile too.
+    for (const Written& w : written) bodies += "% " + w.name + "\n" + display(w.text);
     std::string log;
     if (ml_pdflatex_compiles(pdflatex, LatexDocument(bodies), log)) return;
     for (const Written& w : written) {
-        if (!ml_is_ascii(w.text)) continue;
         EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, LatexDocument(display(w.text)), log)) << w.name << "\n"
                                                                                          << w.text << "\n"
                                                                                          << log;
