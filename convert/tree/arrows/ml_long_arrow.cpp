@@ -18,8 +18,11 @@ constexpr int kStretchyForm = 1;
 constexpr int kBraces = 1;
 constexpr double kStackrelScale = 0.5;
 
-constexpr char kStackOpen[] = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr";
-constexpr char kStackClose[] = "\\crcr}}}";
+// Two arrows stacked at full size: amsmath's fraction without a rule, which web typesetters read as well (plain
+// TeX's \\vtop and \\ialign they do not).
+constexpr char kStackOpen[] = "{\\genfrac{}{}{0pt}{0}{";
+constexpr char kStackBetween[] = "}{";
+constexpr char kStackClose[] = "}}";
 
 bool IsKnownCode(int code) {
     return code == ctempl_code_arrow_under_over_box || code == ctempl_code_arrow_under_box ||
@@ -149,10 +152,9 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
         case cvariable_code_lright_lleft_arrows:
             if (!classic || !ams) return refuse(classic);
             r = std::string(kStackOpen) +
-                (arrow_symbol == cvariable_code_sright_lleft_arrows ? "{\\,\\,$\\rightarrow$}"
-                                                                    : "{$\\longrightarrow$}") +
-                "\\crcr" +
-                (arrow_symbol == cvariable_code_lright_sleft_arrows ? "{\\,\\,$\\leftarrow$}" : "{$\\longleftarrow$}") +
+                (arrow_symbol == cvariable_code_sright_lleft_arrows ? "\\,\\,\\rightarrow" : "\\longrightarrow") +
+                kStackBetween +
+                (arrow_symbol == cvariable_code_lright_sleft_arrows ? "\\,\\,\\leftarrow" : "\\longleftarrow") +
                 kStackClose;
             break;
         case cvariable_code_sright_lleft_harpoons:

@@ -206,8 +206,9 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
         const CMlLatexSizeSource* sizes = cml_get_latex_size_source();
         const double size = GetInheritedAttribute().size;
         const bool sized = sizes && size != CMlAttribute::kUnsetSize;
-        const std::string circle = "\\mbox{" + (sized ? sizes->LatexSizeCommand(kCircleScale * size) : std::string()) +
-                                   "\\lower0.3ex\\hbox{$\\circ$}}\\,";
+        // Only the amsmath branch below draws the circle: amsmath's \\text holds the size, LaTeX's \\raisebox lowers.
+        const std::string circle = "\\text{" + (sized ? sizes->LatexSizeCommand(kCircleScale * size) : std::string()) +
+                                   "\\raisebox{-0.3ex}{$\\circ$}}\\,";
         s.hint = twice ? kDoubleContourPackages : kTripleContourPackages;
         if (!classic) {
             s.text = twice ? "\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\;\\;\\bigcirc"

@@ -198,7 +198,7 @@ TEST_F(IntegralTest, PackageFallbacksAndHints) {
         std::string latex;
         std::string warnings;
     };
-    const std::string circle = "\\mbox{\\LARGE\\lower0.3ex\\hbox{$\\circ$}}\\,";
+    const std::string circle = "\\text{\\LARGE\\raisebox{-0.3ex}{$\\circ$}}\\,";
     const Case cases[] = {
         {"double, AMS", kElement, kPlain, 2, 1, CML_PKG_AMS, "\\iint{x}", ""},
         {"double, wasysym", kElement, kPlain, 2, 0, CML_PKG_WASYSYM, "\\iint{x}", ""},

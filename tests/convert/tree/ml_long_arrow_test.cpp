@@ -49,15 +49,10 @@ std::string NotConverted(int count, const std::string& hint = "") {
 }
 const std::string kAmsHint = "  Please use AMS-Latex.";
 
-const std::string kStack45 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
-const std::string kStack46 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
-const std::string kStack47 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+// Two arrows stacked, each at full size, in a fraction without a rule.
+const std::string kStack45 = "{\\genfrac{}{}{0pt}{0}{\\,\\,\\rightarrow}{\\longleftarrow}}";
+const std::string kStack46 = "{\\genfrac{}{}{0pt}{0}{\\longrightarrow}{\\,\\,\\leftarrow}}";
+const std::string kStack47 = "{\\genfrac{}{}{0pt}{0}{\\longrightarrow}{\\longleftarrow}}";
 
 using ArrowCase = MlNodeCase;
 
