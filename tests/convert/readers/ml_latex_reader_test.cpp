@@ -296,7 +296,8 @@ TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
     CMlLatex beyond(Settings());
     EXPECT_FALSE(beyond.ReadLatex(nested(kFractions), plain, plain_text));
     EXPECT_EQ(ErrorText(), "8 CMlLatex::ReadElements: nested deeper than 256 at character " +
-                               std::to_string(6 * kFractions + 1) + " of the formula");
+                               std::to_string(6 * kFractions + 1) + " of the formula (line 1, column " +
+                               std::to_string(6 * kFractions + 1) + ")");
     Reset();
 }
 
