@@ -145,7 +145,9 @@ std::string notation_names() {
 // Ignored.", "... Converted to '?'"); their other remarks only suggest a package or a setting.
 bool is_loss(const CMlWarning::Record& record) {
     for (const std::string* text : {&record.subject, &record.message}) {
-        for (const char* sign : {"not converted", "not supported", "Ignored", "Converted to '?'", "replaced by '?'"}) {
+        // The LaTeX reader says "The Command was ignored" of a command it keeps as its own text.
+        for (const char* sign :
+             {"not converted", "not supported", "Ignored", "was ignored", "Converted to '?'", "replaced by '?'"}) {
             if (text->find(sign) != std::string::npos) return true;
         }
     }
@@ -269,7 +271,8 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
 }
 
 // The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text.
-bool read_latex(const std::string& name, const std::string& latex, std::string& qvf) {
+bool read_latex(const std::string& name, const std::string& latex, std::string& qvf,
+                std::vector<CMlWarning::Record>& warnings) {
     cml_import_settings_t settings;
     settings.compact = 0;
     settings.platform = 0;
@@ -280,6 +283,7 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     std::string read;
     if (cml_latex_to_qvf(latex, read, settings, plain_tex, plain_text)) {
         qvf = std::move(read);
+        warnings = CMlWarning::GetInstance().GetRecords();
         return taken_in(name, "LaTeX", qvf);
     }
     if (plain_tex) {
@@ -387,7 +391,7 @@ int run_convert(const tool_args& args) {
     } else if (is_mathml_file(name)) {
         if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (file_extension(name) == "tex") {
-        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf)) return k_status_failed;
+        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf, read_warnings)) return k_status_failed;
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
         qvf.assign(bytes.begin(), bytes.end());

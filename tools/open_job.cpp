@@ -158,8 +158,17 @@ int run_open(const tool_args& args) {
     const bool to_stdout = output_is_stdout(out);
     int n = 0;
     std::string all;
+    bool lossy = false;
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
         if (!doc->EquationLoaded()) continue;
+        // A command the LaTeX reader kept as its own text changed the formula's meaning: said, and the job ends
+        // with status 3.
+        if (!doc->ImportLosses().empty()) {
+            lossy = true;
+            tool_error("%s: equation %d keeps as text what the LaTeX reader does not know:",
+                       input_label(args.operands[0]).c_str(), n + 1);
+            for (const std::string& loss : doc->ImportLosses()) std::fprintf(stderr, "  %s\n", loss.c_str());
+        }
         // A copy's equation is titled by what was given, not by the private copy's name.
         if (copy) doc->SetTitle(input_label(args.operands[0]));
         const std::string text = qvf_text(*doc);
@@ -171,5 +180,5 @@ int run_open(const tool_args& args) {
         }
     }
     if (to_stdout && !write_output(out, all)) return k_status_failed;
-    return k_status_done;
+    return lossy ? k_status_lossy : k_status_done;
 }

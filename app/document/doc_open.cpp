@@ -164,6 +164,10 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
                 notation_failure = import_failure_text(word, path);
                 return equations_read::failed;
             }
+            // No equation found for a reason the reader gave (a brace never closed keeps every math delimiter
+            // from closing): that reason, with its place, is what the user is told when nothing else reads it.
+            if (count == 0 && CMlError::GetInstance().GetCode() != 0)
+                notation_failure = import_failure_text(word, path);
         }
         equations_read result = equations_read::failed;
         for (int n = 1; n <= count; ++n) {

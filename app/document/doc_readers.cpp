@@ -282,7 +282,16 @@ int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
     single_dollars(text);
     bool more = false;
     std::string rest;
-    if (cml_latex_to_qvf(text, qvf, settings, more, rest) && LoadConvertedText(qvf, title) != 0) return 1;
+    if (cml_latex_to_qvf(text, qvf, settings, more, rest)) {
+        // The reader's warnings are gone once anything else converts: kept with the document for its caller.
+        std::vector<std::string> losses;
+        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+            losses.push_back(record.subject + ": " + record.message);
+        if (LoadConvertedText(qvf, title) != 0) {
+            m_import_losses = std::move(losses);
+            return 1;
+        }
+    }
     ReportImportFailure("LaTeX", path);
     return 0;
 }

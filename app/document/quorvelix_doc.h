@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/myinputstream.h"
 #include "editing/editor/ceqn_editor.h"
@@ -127,6 +128,9 @@ public:
     open_result LastOpenResult() const { return m_last_open; }
     // Whether an equation was read into the document (from a file, a block or the embedding).
     bool EquationLoaded() const { return m_loaded; }
+    // What the LaTeX reader kept only as text while reading the document's equation ("\\foo: The Command was
+    // ignored" for a command it does not know): a reading that lost meaning, which a caller reports.
+    const std::vector<std::string>& ImportLosses() const { return m_import_losses; }
     // Tells the user which fonts of the loaded equation are not installed.
     void CheckMissingFonts();
 
@@ -179,6 +183,7 @@ private:
     bool m_modified = false;
     // Set when a reader told the user why it failed, so that opening adds no message of its own.
     bool m_failure_reported = false;
+    std::vector<std::string> m_import_losses;
     open_result m_last_open = open_result::failed;
     bool m_loaded = false;
 };

@@ -142,7 +142,7 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
         return false;
     }
     const std::string information = information_->WriteInformation();
-    const std::string setting = preference_->WriteSetting(settings_.platform != kPlatformWindows);
+    const std::string setting = preference_->WriteSetting(settings_.platform != kPlatformWindows, styles_and_sizes_);
     out.clear();
     out.reserve(information.size() + setting.size() + content.size());
     out += information;

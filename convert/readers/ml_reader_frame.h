@@ -39,6 +39,9 @@ public:
     // Replaces out with the information block, the settings block and the tree's content; false, out unchanged,
     // when the tree gives no content.
     bool OutputQvf(std::string& out);
+    // The settings block also carries the style and size rows, so that the QVF text goes to a notation writer
+    // as it stands (the writers take the point size from size 0).
+    void WriteStylesAndSizes() { styles_and_sizes_ = true; }
 
     const cml_import_settings_t& GetSettings() const { return settings_; }
     CMlInformation* GetInformation() const { return information_.get(); }
@@ -54,6 +57,7 @@ private:
     cml_import_settings_t settings_;
     std::string class_name_;
     int empty_code_;
+    bool styles_and_sizes_ = false;
     std::unique_ptr<CMlInformation> information_;
     std::unique_ptr<CMlPreference> preference_;
     std::unique_ptr<CMlTopEquation> root_;

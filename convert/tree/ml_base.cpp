@@ -1,6 +1,7 @@
 #include "convert/tree/ml_base.h"
 
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 #include "core/base/mystring.h"
 #include "core/qvf/qvf_number.h"
 
@@ -358,7 +359,13 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
                     break;
             }
         } else if (IsBoldItalic(face)) {
-            result = latex_dialect ? "\\mbox{\\boldmath $" + result + "$}" : Wrap("\\mathit{", result);
+            // amsmath's bold symbol is what a person writes; plain LaTeX has only the text-mode switch.
+            if (!latex_dialect)
+                result = Wrap("\\mathit{", result);
+            else if (options.packages & CML_PKG_AMS)
+                result = Wrap("\\boldsymbol{", result);
+            else
+                result = "\\mbox{\\boldmath $" + result + "$}";
         } else if (IsBold(face)) {
             result = Wrap("\\mathbf{", result);
         } else if (IsItalic(face)) {
@@ -371,7 +378,9 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
 
     if (size_differs && g_latex_size_source) {
         if (latex_dialect) {
-            result = "\\mbox{" + g_latex_size_source->LatexSizeCommand(attribute.size) + " $" + result + "$}";
+            // A size command is a text-mode one: amsmath's \\text holds it, which web typesetters read too.
+            const char* box = (options.packages & CML_PKG_AMS) ? "\\text{" : "\\mbox{";
+            result = box + g_latex_size_source->LatexSizeCommand(attribute.size) + " $" + result + "$}";
         } else {
             const std::string command = g_latex_size_source->LatexScriptStyle(attribute.size);
             if (!command.empty()) result = "{" + command + " " + result + "}";
@@ -381,8 +390,8 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
     if (latex_dialect) {
         if (attribute.nudge_y != 0) {
             const double v = double(attribute.nudge_y) / CMlAttribute::kNudgeUnitsPerEm;
-            result =
-                (v >= 0 ? "\\lower" + FormatFixed1(v) : "\\raise" + FormatFixed1(-v)) + "ex\\hbox{$" + result + "$}";
+            // LaTeX's own box command, not plain TeX's \\raise and \\hbox.
+            result = "\\raisebox{" + FormatFixed1(-v) + "ex}{$" + result + "$}";
         }
         if (attribute.nudge_x != 0)
             result =
@@ -552,7 +561,7 @@ void CMlTemplate::ApplyFontSize(int& mode, double& size, std::string& unit, doub
 
 std::string CMlTemplate::GenerateLatex(const latex_export_options_t& options) {
     std::string text;
-    for (CMlBase* child : children_) text += child->GenerateLatex(options);
+    for (CMlBase* child : children_) cml_latex_append(text, child->GenerateLatex(options));
     return text;
 }
 

@@ -26,6 +26,22 @@ std::string cml_line_end(const latex_export_options_t& options) {
     return std::string(field, std::find(field, field + latex_export_options_t::kLineEndSize, '\0'));
 }
 
+bool cml_latex_ends_with_control_word(const std::string& text) {
+    std::size_t letters = text.size();
+    while (letters > 0 && cml_is_ascii_letter(text[letters - 1])) --letters;
+    if (letters == text.size() || letters == 0 || text[letters - 1] != '\\') return false;
+    // The backslash starts a word unless it is the second of a pair ("\\\\" is a line break, and its letters
+    // are text).
+    std::size_t backslashes = 0;
+    for (std::size_t at = letters; at > 0 && text[at - 1] == '\\'; --at) ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+void cml_latex_append(std::string& text, const std::string& piece) {
+    if (!piece.empty() && cml_is_ascii_letter(piece.front()) && cml_latex_ends_with_control_word(text)) text += ' ';
+    text += piece;
+}
+
 bool cml_has_ascii_letter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), cml_is_ascii_letter);
 }

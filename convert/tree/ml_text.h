@@ -21,6 +21,12 @@ inline bool cml_is_latex_dialect(const latex_export_options_t& options) {
     return options.flavour == 0 || options.flavour == 1;
 }
 
+// Appends a piece of LaTeX to a text. A control word at the text's end would take the piece's first letters into
+// its name ("\\sin" and "x" make the unknown "\\sinx"): a blank ends the word then.
+void cml_latex_append(std::string& text, const std::string& piece);
+// True when the text ends with a control word (a backslash that is not itself escaped, then letters).
+bool cml_latex_ends_with_control_word(const std::string& text);
+
 inline bool cml_is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool cml_is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 inline bool cml_is_ascii_letter(char c) { return cml_is_ascii_upper(c) || cml_is_ascii_lower(c); }

@@ -16,6 +16,8 @@
 #include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
+#include "convert/tree/operators/ml_integral.h"
+#include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/top/ml_information.h"
 #include "convert/tree/top/ml_preference.h"
@@ -1409,6 +1411,8 @@ bool CMlQvfParser::ReadKeyword(const CommandInfo& info, int& strut, CMlTemplate*
         return ok;
     }
     if (IsWord(k, "\\SP")) return ReadSpace(info.parameters, parent);
+    if (IsWord(k, "\\I")) return ReadIntegralSign(info.option, info.parameters, parent);
+    if (IsWord(k, "\\L")) return ReadOperatorSign(info.option, info.parameters, parent);
     if (IsWord(k, "\\MS")) {
         strut = kStrutFull;
     } else if (IsWord(k, "\\MSA")) {
@@ -1795,6 +1799,27 @@ bool CMlQvfParser::ReadUnicode(std::string_view option, std::string_view paramet
         added->attribute = parsed;
     });
     return made;
+}
+
+bool CMlQvfParser::ReadIntegralSign(std::string_view option, std::string_view parameters, CMlTemplate* parent) {
+    const Pieces p = Parameters(parameters);
+    if (p.size() < 2) return Fail(kIllegalFormat, "ReadIntegralSign");
+    auto node = NewNode<CMlIntegral>(ctempl_code_int_box, true, ParameterInt(p[0]), ParameterInt(p[1]));
+    if (!node) return Fail(kNoMemory, "ReadIntegralSign");
+    node->sign_alone = true;
+    CMlIntegral* added = parent->AddChild(std::move(node));
+    ReadAttribute(option, added->attribute);
+    return true;
+}
+
+bool CMlQvfParser::ReadOperatorSign(std::string_view option, std::string_view parameters, CMlTemplate* parent) {
+    if (parameters.empty()) return Fail(kIllegalFormat, "ReadOperatorSign");
+    auto node = NewNode<CMlSum>(ctempl_code_op_box, ParameterInt(parameters));
+    if (!node) return Fail(kNoMemory, "ReadOperatorSign");
+    node->sign_alone = true;
+    CMlSum* added = parent->AddChild(std::move(node));
+    ReadAttribute(option, added->attribute);
+    return true;
 }
 
 bool CMlQvfParser::ReadSpace(std::string_view parameters, CMlTemplate* parent) {

@@ -211,6 +211,11 @@ public:
     bool ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadSpace(std::string_view parameters, CMlTemplate* parent);
+    // An integral element ("\I": sign kind and count) or a large operator ("\L": symbol id) standing alone in a
+    // row: the node of its template without limits, marked as a sign alone, so that every notation writes its
+    // sign.
+    bool ReadIntegralSign(std::string_view option, std::string_view parameters, CMlTemplate* parent);
+    bool ReadOperatorSign(std::string_view option, std::string_view parameters, CMlTemplate* parent);
     bool ReadAccent(std::string_view option, std::string_view parameters, std::string_view content,
                     CMlTemplate* parent);
 

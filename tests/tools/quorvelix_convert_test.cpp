@@ -53,14 +53,17 @@ TEST_F(QuorvelixConvert, LossesAreListedWithTheirOwnStatus) {
     EXPECT_EQ(quadratic.status, 0) << quadratic.err;
     EXPECT_EQ(quadratic.err, "");
 
-    // The bare integral signs of the integrals example are left out.
+    // The integrals example's bare signs are written; only the directions of its directed contours are left out.
     const tool_outcome integrals =
         run({"convert", example_file("integrals.qvf").string(), "--to", "latex", "-o", "i.tex"});
     EXPECT_EQ(integrals.status, 3);
     EXPECT_NE(integrals.err.find("the LaTeX document lacks what the converter left out:\n"
-                                 "  \\I: The QVF command is not supported. Ignored. (7 times)\n"),
+                                 "  The Equation was not converted: right arrow integral  Please use txfonts,"
+                                 "pxfonts,MnSymbol,mathdesign. (2 times)\n"),
               std::string::npos)
         << integrals.err;
+    EXPECT_EQ(integrals.err.find("\\I"), std::string::npos) << integrals.err;
+    EXPECT_NE(read_file(dir_ / "i.tex").find("\\int{x}\\iint{x}\\iiint{x}"), std::string::npos);
     EXPECT_EQ(integrals.err.find("::"), std::string::npos) << integrals.err;
     EXPECT_NE(read_file(dir_ / "i.tex").find("\\end{document}"), std::string::npos);
 

@@ -111,6 +111,36 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
     EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
 }
 
+// LaTeX the reader cannot take says where: the line and column of the brace never closed, or of the place reading
+// stopped (after "\\left(", where its "\\right" should stand); a command it does not know is kept as its own text,
+// named, and the job ends with status 3 ("open" and "convert" alike).
+TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
+    const outcome unclosed = run({"open", file("unclosed.tex", "$\\frac{a}{b$").string()});
+    EXPECT_EQ(unclosed.status, 1);
+    EXPECT_NE(unclosed.err.find("the \"{\" at line 1, column 10 is never closed"), std::string::npos) << unclosed.err;
+    EXPECT_EQ(unclosed.err.find("incorrect Quorvelix Format"), std::string::npos) << unclosed.err;
+    const outcome converted = run({"convert", file("unclosed2.tex", "$\\frac{a}{b$").string(), "--to", "latex"});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_NE(converted.err.find("line 1, column 10"), std::string::npos) << converted.err;
+
+    const outcome stopped = run({"open", file("stopped.tex", "$x +\n \\left( y$").string()});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.err.find("(line 2, column 8)"), std::string::npos) << stopped.err;
+
+    const fs::path unknown = file("unknown.tex", "$a \\lor b + \\foo{x}$");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"open", unknown.string()},
+          std::vector<std::string>{"convert", unknown.string(), "--to", "mathml"}}) {
+        const outcome kept = run(command);
+        EXPECT_EQ(kept.status, 3) << command[0] << "\n" << kept.err;
+        EXPECT_FALSE(kept.out.empty()) << command[0];
+        EXPECT_NE(kept.err.find("\\lor: The Command was ignored"), std::string::npos) << command[0] << kept.err;
+        EXPECT_NE(kept.err.find("\\foo: The Command was ignored"), std::string::npos) << command[0] << kept.err;
+    }
+    const outcome known = run({"open", file("known.tex", "$\\frac{a}{b}$").string()});
+    EXPECT_EQ(known.status, 0) << known.err;
+}
+
 // MathML opens as an equation: our own export through its native annotation, MathML from elsewhere from its
 // markup; "convert" reads it too, into QVF text or another notation. Broken MathML is refused with the reason.
 TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {

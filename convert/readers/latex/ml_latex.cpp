@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,30 @@ struct SegmentSearch {
 bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     if (at == begin || text[at - 1] != kBackslash) return true;
     return at - 1 > begin && text[at - 2] == kBackslash;
+}
+
+// Line and column (from 1, in bytes) of an offset of a text, as a person finds the place in an editor.
+std::string LineAndColumn(std::string_view text, std::size_t at) {
+    const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+    const std::size_t column = at - (line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Why no math segment closes: the last "{" left open in the text, or the empty text when every brace is closed.
+std::string UnclosedBracePlace(std::string_view text) {
+    std::vector<std::size_t> open;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == kBackslash) {
+            ++at;  // the escaped character goes with its backslash: "\\{" is a line break, then a brace
+            continue;
+        }
+        if (c == '{') open.push_back(at);
+        if (c == '}' && !open.empty()) open.pop_back();
+    }
+    if (open.empty()) return {};
+    return "the \"{\" at " + LineAndColumn(text, open.back()) + " is never closed";
 }
 
 // A control word at of the text: the backslash and name, not the start of a longer name ("\left" is not the start
@@ -109,6 +135,27 @@ std::string WithoutComments(std::string_view math) {
     return kept;
 }
 
+// Where character wanted of WithoutComments(math) stands in math: the same walk, counting what it keeps.
+std::size_t OffsetBeforeComments(std::string_view math, std::size_t wanted) {
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    while (i < math.size()) {
+        std::size_t stop = i;
+        while (stop < math.size() && math[stop] != '\r' && math[stop] != '\n' && math[stop] != kComment) ++stop;
+        if (wanted < kept + (stop - i)) return i + (wanted - kept);
+        kept += stop - i;
+        if (stop == math.size()) break;
+        if (math[stop] == kComment && (stop == 0 || math[stop - 1] != kBackslash)) {
+            while (stop + 1 < math.size() && math[stop + 1] != '\r' && math[stop + 1] != '\n') ++stop;
+        } else if (math[stop] == kComment) {
+            if (wanted == kept) return stop;
+            ++kept;
+        }
+        i = stop + 1;
+    }
+    return math.size();
+}
+
 // The text after a comment keyword up to its line end: the first CR LF after it, else the first CR, else the
 // first LF. Empty when the keyword is missing or no line end follows.
 std::string CommentValue(const std::string& math, const char* keyword) {
@@ -146,7 +193,9 @@ constexpr std::size_t kKeptTokenRoom = 256;
 }  // namespace
 
 CMlLatex::CMlLatex(const cml_import_settings_t& settings)
-    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {}
+    : frame_(settings, "CMlLatex", kIllegalLatex), token_lists_(std::exchange(SpareTokenLists(), TokenLists())) {
+    frame_.WriteStylesAndSizes();
+}
 
 CMlLatex::~CMlLatex() {
     for (std::unique_ptr<std::vector<latex_token>>& list : token_lists_) {
@@ -231,6 +280,7 @@ bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int
         if (!FindSegment(search, begin, end, found)) return false;
     }
     if (test_only) return true;
+    segment_begin_ = begin;
     const std::string_view inner = text.substr(begin, end - begin);
     math = strip_comments ? WithoutComments(inner) : std::string(inner);
     kind = found;
@@ -243,9 +293,16 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     const int index = frame_.GetSettings().math_index;
     std::string math;
     // A formula without delimiters reads as in-line math.
-    if (!FindMath(text, math, math_style_, index, true, false) &&
-        (index != 1 || !FindMath("$" + text + "$", math, math_style_, index, true, false)))
+    // Where the segment starts in the text as given: the retry's added "$" is not the user's.
+    std::size_t segment_start = 0;
+    if (FindMath(text, math, math_style_, index, true, false)) {
+        segment_start = segment_begin_;
+    } else if (index == 1 && FindMath("$" + text + "$", math, math_style_, index, true, false)) {
+        segment_start = segment_begin_ - 1;
+    } else {
+        ReportUnclosedBrace(text);
         return false;
+    }
     if (math_style_ == kPlainTexDisplay) {
         plain_text = "$$" + math + "$$";
         plain_tex = true;
@@ -277,9 +334,18 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
             const std::size_t at = math.find(failed_text_);
             if (at != std::string::npos) failure_position_ = static_cast<long>(at + failed_at_);
             CMlError& error = CMlError::GetInstance();
+            // The line and column in the text as given, before comments and line ends were taken out.
+            std::string place;
+            if (failure_position_ >= 0) {
+                const std::size_t in_text =
+                    segment_start + OffsetBeforeComments(std::string_view(text).substr(segment_start),
+                                                         static_cast<std::size_t>(failure_position_));
+                if (in_text < text.size()) place = " (" + LineAndColumn(text, in_text) + ")";
+            }
             if (failure_position_ >= 0)
                 cml_report_error(error.GetCode(), error.GetMessage() + " at character " +
-                                                      std::to_string(failure_position_ + 1) + " of the formula");
+                                                      std::to_string(failure_position_ + 1) + " of the formula" +
+                                                      place);
         }
         return false;
     }
@@ -327,9 +393,16 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
         n = 1;
         while (FindMath(text, scratch, kind, n + 1, true, true)) ++n;
     }
+    if (n == 0) ReportUnclosedBrace(text);
     // The caller's count is 16 bits wide: a longer text counts as many segments as it can hold.
     count = static_cast<std::int16_t>(std::min(n, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
     return true;
 }
 
 bool CMlLatex::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
+
+void CMlLatex::ReportUnclosedBrace(std::string_view text) {
+    if (CMlError::GetInstance().GetCode() != kIllegalLatex) return;
+    const std::string place = UnclosedBracePlace(text);
+    if (!place.empty()) cml_report_error(kIllegalLatex, "CMlLatex::FindMath: no math segment closes: " + place);
+}

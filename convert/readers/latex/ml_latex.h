@@ -69,6 +69,10 @@ public:
     bool FindMath(std::string_view text, std::string& math, int& kind, int segment, bool strip_comments,
                   bool test_only);
 
+    // After FindMath failed with error 8 (a closing delimiter missing): names the brace left open that kept every
+    // delimiter from closing the segment, with its line and column in the text.
+    void ReportUnclosedBrace(std::string_view text);
+
     // Reads a text into nodes under parent, with the attribute as the formatting it starts from.
     bool ReadElements(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                       bool clear_space, bool alone);
@@ -161,6 +165,8 @@ private:
     bool ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadVerbatim(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadMBox(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent);
+    // The argument of a text command: plain words as characters with their blanks, anything else read in text mode.
+    bool ReadWords(const latex_token& token, const CMlAttribute& a, CMlTemplate* parent);
     bool ReadNegativeSpace(const latex_token& token, int& pending_space);
     bool ReadKern(const latex_token& token, int& pending_space);
 
@@ -230,6 +236,8 @@ private:
     bool token_error_ = false;
     std::size_t stray_at_ = std::string::npos;
     long failure_position_ = -1;
+    // Where the last segment FindMath found begins in the text it searched.
+    std::size_t segment_begin_ = 0;
 };
 
 // The delimiter pairs in the order they are tried at one position ("$$" before "$").

@@ -8,6 +8,7 @@
 #include "convert/tables/ml_space_table.h"
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/accents/ml_accent.h"
+#include "convert/tree/accents/ml_upper_lower_horizontal.h"
 #include "convert/tree/arrows/ml_long_arrow.h"
 #include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_phantom.h"
@@ -54,6 +55,10 @@ constexpr int kPreBoth = 18;
 constexpr int kLongArrowBoth = 40;
 constexpr int kLongArrowBelow = 41;
 constexpr int kLongArrowAbove = 42;
+constexpr int kUpperBrace = 3;  // the brace templates with a label, and their signs
+constexpr int kLowerBrace = 4;
+constexpr int kOverbrace = 15;
+constexpr int kUnderbrace = 16;
 constexpr int kAccentOver = 2;
 constexpr int kAccentOneCharacter = -1;
 constexpr int kAccentWide = 49;
@@ -118,6 +123,17 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         return ReadCommand(base, attribute, box, mode, alone, op, 1, space, nullptr, inner);
     };
     const int both = (sub != nullptr && sup != nullptr) ? 1 : 0;
+    // "\overbrace{x}^{n}" and "\underbrace{x}_{n}": the brace takes its script as the label above or below it.
+    const bool over_label = base.text == "\\overbrace" && sup != nullptr && sub == nullptr;
+    const bool under_label = base.text == "\\underbrace" && sub != nullptr && sup == nullptr;
+    if ((over_label || under_label) && !base.arguments.empty()) {
+        auto node = std::make_unique<CMlUpperLowerHorizontal>(over_label ? kUpperBrace : kLowerBrace,
+                                                              over_label ? kOverbrace : kUnderbrace);
+        node->attribute = attribute;
+        CMlUpperLowerHorizontal* added = parent->AddChild(std::move(node));
+        return ReadArgument(Argument(base, 0), attribute, added->base_box, mode) &&
+               ReadArgument(over_label ? sup_text : sub_text, attribute, added->label_box, mode);
+    }
     // A big operator or integral with an upper limit alone ("\sum^n x") is still the operator with its limits,
     // the lower one empty, so that it takes its operand.
     const int limit_pair = sup != nullptr ? 1 : 0;

@@ -586,12 +586,16 @@ bool CMlLatex::ReadMBox(const latex_token& token, const CMlAttribute& attribute,
     if (a.face > 0) a.face &= ~CMlAttribute::kFaceItalic;
     if (a.face == 0) a.face = CMlAttribute::kFacePlain;
     a.present = true;
+    return ReadWords(token, a, parent);
+}
+
+bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTemplate* parent) {
     const std::string argument = token.arguments.empty() ? std::string() : token.arguments[0];
     // Plain words keep their blanks: "\text{if x}" is the words "if x", not "ifx".
     std::size_t pos = 0;
     const std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
-    if (pos == argument.size() && words.find(' ') != std::string::npos &&
-        words.find_first_of("\\{}$^_%&#~") == std::string::npos)
+    // A hyphen of the words is a hyphen: "\text{built-in}" is not "built" minus "in".
+    if (pos == argument.size() && !words.empty() && words.find_first_of("\\{}$^_%&#~") == std::string::npos)
         return CreateCharacter(words, a, parent, kModeText);
     return ReadElements(argument, a, parent, kModeText, false, false);
 }
@@ -599,10 +603,11 @@ bool CMlLatex::ReadMBox(const latex_token& token, const CMlAttribute& attribute,
 // --- characters and symbols ---
 
 bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
-    (void)mode;
+    // Words of a text command keep their characters: an operator character there is not the math operator.
+    const bool words = mode == kModeText;
     bool plain = true;
     for (unsigned char c : text)
-        if (c >= 0x80 || OperatorSymbol(c) != -1) plain = false;
+        if (c >= 0x80 || (!words && OperatorSymbol(c) != -1)) plain = false;
     if (plain) {
         if (text.empty()) return true;
         auto node = std::make_unique<CMlCharacter>(text, 0, 0);
@@ -617,7 +622,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
         const std::string one = text.substr(pos, length);
         pos += length;
         if (code < 0x80) {
-            const int id = OperatorSymbol(static_cast<unsigned char>(code));
+            const int id = words ? -1 : OperatorSymbol(static_cast<unsigned char>(code));
             if (id != -1) {
                 auto symbol = std::make_unique<CMlSymbol>(id, 0);
                 CMlAttribute a = frame_.GetStyleSlot(kSlotDefault);
@@ -758,6 +763,9 @@ bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& att
             a.present = true;
         }
     }
+    // \\textbf, \\textit and \\textrm hold words, as \\text does: their blanks stay, and their letters are not read
+    // as function names ("\\textit{single quotes}" is not \\sin followed by "glequotes").
+    if (name.rfind("\\text", 0) == 0) return ReadWords(token, a, parent);
     return ReadElements(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, mode, false, false);
 }
 

@@ -220,11 +220,32 @@ std::string CMlAccent::GenerateLatex(const latex_export_options_t& options) {
                 break;
         }
     } else if (accent_kind == kLeft) {
-        message = accent_code == kGrave ? "left bprime accent" : kScriptMessage;
+        // A mark before the content is a superscript of an empty base in front of it.
+        switch (accent_code) {
+            case kPrime:
+                text = "{}'" + b;
+                break;
+            case kDoublePrime:
+                text = "{}''" + b;
+                break;
+            case kTriplePrime:
+                text = "{}'''" + b;
+                break;
+            case kGrave:
+                if (options.packages & CML_PKG_AMS)
+                    text = "{}^{\\backprime}" + b;
+                else
+                    message = "left bprime accent";
+                break;
+            default:
+                message = kScriptMessage;
+                break;
+        }
     } else {
         message = kAccentMessage;
     }
-    if (message) text = cml_latex_not_converted(kNotConverted, message, options);
+    // A mark LaTeX lacks is left out; the content it marks stays.
+    if (message) text = cml_latex_not_converted(kNotConverted, message, options) + b;
     return ApplyLatexAttributes(text, options);
 }
 

@@ -71,13 +71,21 @@ bool CMlUpperLowerHorizontal::GenerateMathML(CMlMathMLDocument& document, CMlMat
 std::string CMlUpperLowerHorizontal::GenerateLatex(const latex_export_options_t& options) {
     const bool over_brace = IsUpper() && symbol_code == cvariable_code_overbrace;
     const bool under_brace = !IsUpper() && symbol_code == cvariable_code_underbrace;
-    if (!over_brace && !under_brace) return cml_latex_not_converted(kNotConverted, Message(), options);
     const std::string b = WrapLatexArgument(base_box->GenerateLatex(options), 1);
     const std::string l = WrapLatexArgument(label_box->GenerateLatex(options), 1);
     std::string text;
+    if (!over_brace && !under_brace) {
+        // A bracket LaTeX lacks is left out: the content keeps its label above or below it.
+        text = cml_latex_not_converted(kNotConverted, Message(), options);
+        if ((options.packages & CML_PKG_AMS) || !cml_is_latex_dialect(options))
+            text += (IsUpper() ? "\\overset" : "\\underset") + l + b;
+        else
+            text += "\\mathop" + b + (IsUpper() ? "\\limits^" : "\\limits_") + l;
+        return ApplyLatexAttributes(text, options);
+    }
     if (cml_is_latex_dialect(options))
-        text =
-            over_brace ? "\\mathop{\\overbrace" + b + "}\\limits^" + l : "\\mathop{\\underbrace" + b + "}\\limits_" + l;
+        // TeX's braces take their label as a limit.
+        text = over_brace ? "\\overbrace" + b + "^" + l : "\\underbrace" + b + "_" + l;
     else
         text = over_brace ? "\\overset" + l + "{\\overbrace" + b + "}" : "\\underset" + l + "{\\underbrace" + b + "}";
     return ApplyLatexAttributes(text, options);

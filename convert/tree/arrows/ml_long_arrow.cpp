@@ -11,14 +11,18 @@
 namespace {
 
 constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kBetterOutput[] = "For better output";
 constexpr char kLongArrow[] = "long arrow";
 constexpr char kVariableNotSupported[] = "The Variable is not supported. Ignored.";
 constexpr int kStretchyForm = 1;
 constexpr int kBraces = 1;
 constexpr double kStackrelScale = 0.5;
 
-constexpr char kStackOpen[] = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr";
-constexpr char kStackClose[] = "\\crcr}}}";
+// Two arrows stacked at full size: amsmath's fraction without a rule, which web typesetters read as well (plain
+// TeX's \\vtop and \\ialign they do not).
+constexpr char kStackOpen[] = "{\\genfrac{}{}{0pt}{0}{";
+constexpr char kStackBetween[] = "}{";
+constexpr char kStackClose[] = "}}";
 
 bool IsKnownCode(int code) {
     return code == ctempl_code_arrow_under_over_box || code == ctempl_code_arrow_under_box ||
@@ -132,6 +136,7 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
     };
 
     std::string r;
+    bool fallback = false;
     switch (arrow_symbol) {
         case cvariable_code_leftarrow:
             r = "\\longleftarrow";
@@ -147,11 +152,18 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
         case cvariable_code_lright_lleft_arrows:
             if (!classic || !ams) return refuse(classic);
             r = std::string(kStackOpen) +
-                (arrow_symbol == cvariable_code_sright_lleft_arrows ? "{\\,\\,$\\rightarrow$}"
-                                                                    : "{$\\longrightarrow$}") +
-                "\\crcr" +
-                (arrow_symbol == cvariable_code_lright_sleft_arrows ? "{\\,\\,$\\leftarrow$}" : "{$\\longleftarrow$}") +
+                (arrow_symbol == cvariable_code_sright_lleft_arrows ? "\\,\\,\\rightarrow" : "\\longrightarrow") +
+                kStackBetween +
+                (arrow_symbol == cvariable_code_lright_sleft_arrows ? "\\,\\,\\leftarrow" : "\\longleftarrow") +
                 kStackClose;
+            break;
+        case cvariable_code_sright_lleft_harpoons:
+        case cvariable_code_lright_sleft_harpoons:
+        case cvariable_code_lright_lleft_harpoons:
+            // No package the writer loads stretches a pair of harpoons: the pair of fixed length carries the
+            // texts, and the caller is told what does better.
+            r = "\\rightleftharpoons";
+            fallback = true;
             break;
         default:
             return refuse(false);
@@ -170,6 +182,10 @@ std::string CMlLongArrow::GenerateLatex(const latex_export_options_t& options) {
         text = "{\\underset" + u + r + "}";
     else
         text = (stackrel_only ? "{\\stackrel" : "{\\overset") + o + r + "}";
+    if (fallback) {
+        if (options.warning_comments == 1) text += GetLatexComment(kBetterOutput, kLongArrow, cml_line_end(options));
+        cml_add_warning(kBetterOutput, kLongArrow);
+    }
     return ApplyLatexAttributes(text, options);
 }
 

@@ -97,7 +97,8 @@ std::string CMlThrough::GenerateLatex(const latex_export_options_t& options) {
         const std::string c = "{" + box->GenerateLatex(options) + "}";
         return ApplyLatexAttributes((latex ? "\\rlap{--}" : "{-}\\!\\!\\!") + c, options);
     }
-    return StrikeWarning(&options);
+    // A strike LaTeX lacks is left out; what it strikes through stays.
+    return ApplyLatexAttributes(StrikeWarning(&options) + "{" + box->GenerateLatex(options) + "}", options);
 }
 
 // A strike the notation lacks leaves out the stroke alone (with the warning): what it crossed out stays.

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kNotConverted[] = "The Equation was not converted";
+constexpr char kBetterOutput[] = "For better output";
 constexpr char kMathMLContext[] = "CMlUnderOver::GenerateMathML";
 constexpr char kUnhandled[] = "under-over variable";
 constexpr int kIllegalQvf = 3;
@@ -172,7 +173,27 @@ std::string CMlUnderOver::GenerateLatex(const latex_export_options_t& options) {
     const LatexRow* row = nullptr;
     for (const LatexRow& r : kLatex)
         if (r.template_code == template_code && r.symbol_code == symbol_code) row = &r;
-    if (!row) return cml_latex_not_converted(kNotConverted, Name(), options);
+    const std::string c = "{" + content_box->GenerateLatex(options) + "}";
+    // A harpoon of fixed width stacked over or under the content, where amsmath stacks it and no loaded package
+    // stretches one.
+    const auto harpoon = [&](const std::string& message) {
+        const char* sign = nullptr;
+        if (symbol_code == cvariable_code_right_harpoon_up) sign = "\\rightharpoonup";
+        if (symbol_code == cvariable_code_left_harpoon_up) sign = "\\leftharpoonup";
+        if (symbol_code == cvariable_code_right_harpoon_down) sign = "\\rightharpoondown";
+        if (symbol_code == cvariable_code_left_harpoon_down) sign = "\\leftharpoondown";
+        if (!sign || !(options.packages & CML_PKG_AMS)) return std::string();
+        std::string text = (IsUnder() ? "\\underset{" : "\\overset{") + std::string(sign) + "}" + c;
+        if (options.warning_comments == 1) text += GetLatexComment(kBetterOutput, message, cml_line_end(options));
+        cml_add_warning(kBetterOutput, message);
+        return ApplyLatexAttributes(text, options);
+    };
+    // A decoration LaTeX lacks is left out; its content stays.
+    if (!row) {
+        const std::string stacked = harpoon(Name());
+        if (!stacked.empty()) return stacked;
+        return ApplyLatexAttributes(cml_latex_not_converted(kNotConverted, Name(), options) + c, options);
+    }
 
     const bool full_latex = cml_is_latex_dialect(options);
     std::uint32_t package = 0;
@@ -181,9 +202,10 @@ std::string CMlUnderOver::GenerateLatex(const latex_export_options_t& options) {
     if ((row->needs != Needs::nothing && !full_latex) || (package && !(options.packages & package))) {
         // Only full LaTeX has the package to name.
         const std::string hint = full_latex ? GetPackageHint(package) : std::string();
-        return cml_latex_not_converted(kNotConverted, Name() + hint, options);
+        const std::string stacked = harpoon(Name() + hint);
+        if (!stacked.empty()) return stacked;
+        return ApplyLatexAttributes(cml_latex_not_converted(kNotConverted, Name() + hint, options) + c, options);
     }
-    const std::string c = "{" + content_box->GenerateLatex(options) + "}";
     const std::string command = row->command;
     return ApplyLatexAttributes(row->doubled ? command + "{" + command + c + "}" : command + c, options);
 }

@@ -219,8 +219,13 @@ std::string CMlFence::GenerateLatex(const latex_export_options_t& options) {
     const std::string left = HasLeft() ? GetLatexFenceText(left_code, options.flavour) : ".";
     const std::string right = HasRight() ? GetLatexFenceText(right_code, options.flavour) : ".";
     if (left.empty() || right.empty()) return cml_fence_not_converted(kFence, options);
-    return ApplyLatexAttributes("\\left" + left + WrapLatexArgument(box->GenerateLatex(options), 1) + "\\right" + right,
-                                options);
+    // A double bracket is two fences: the other side closes or opens the second with an empty fence, so that
+    // every \left has its \right.
+    const bool left_double = HasLeft() && left_code == kLeftDoubleBracket;
+    const bool right_double = HasRight() && right_code == kRightDoubleBracket;
+    const std::string open = (right_double && !left_double ? "\\left." : "") + std::string("\\left") + left;
+    const std::string close = "\\right" + right + (left_double && !right_double ? "\\right." : "");
+    return ApplyLatexAttributes(open + WrapLatexArgument(box->GenerateLatex(options), 1) + close, options);
 }
 
 std::string CMlFence::GenerateAsciiMath(const asciimath_options_t& settings) {

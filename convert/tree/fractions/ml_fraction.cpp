@@ -218,32 +218,35 @@ std::string CMlFraction::GenerateLatex(const latex_export_options_t& options) {
         case ctempl_code_diagonal_fraction:
         case ctempl_code_script_diagonal_fraction:
             text = classic
-                       ? "\\raise0.7ex\\hbox{$" + n + "$}\\!\\!\\left/{}\\right.\\!\\!\\lower0.7ex\\hbox{$" + d + "$}"
+                       ? "\\raisebox{0.7ex}{$" + n + "$}\\!\\!\\left/{}\\right.\\!\\!\\raisebox{-0.7ex}{$" + d + "$}"
                        : "{}^" + n + "\\!\\!\\diagup\\!\\!{}_" + d + "\\;";
             if (fraction_kind == ctempl_code_script_diagonal_fraction) ReduceToScriptSize();
             break;
         case ctempl_code_slash_fraction:
-            text = n + (classic ? "\\slash" : "\\diagup") + d;
+            text = n + (classic ? "/" : "\\diagup") + d;
             break;
         case ctempl_code_division:
-            text = classic ? "{{\\hfill\\,\\,\\,}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + n + "}}}"
-                           : "\\overline{\\left)" + n + "\\right.}";
+            // The quotient stands right-aligned over the dividend in an array column, not pushed by plain TeX's glue.
+            text = classic
+                       ? "\\begin{array}{r}\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + n + "}}\\end{array}"
+                       : "\\overline{\\left)" + n + "\\right.}";
             break;
         case ctempl_code_division_quotient:
-            text = classic ? "{{\\hfill\\,\\,\\, " + n + "}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + d +
-                                 "}}}"
+            text = classic ? "\\begin{array}{r}" + n + "\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + d +
+                                 "}}\\end{array}"
                            : "\\begin{array}{c}" + n + "\\\\{\\overline{\\left)" + d + "\\right.}}\\end{array}";
             break;
         case ctempl_code_buildrel:
             text = classic ? "{" + n + "\\atop" + d + "}" : "\\begin{array}{c}" + n + "\\\\" + d + "\\end{array}";
             break;
         case ctempl_code_rdivision:
-            text = classic ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\,}}"
-                           : "\\underline{\\left)" + n + "\\right.}";
+            text = classic
+                       ? "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\\\\\end{array}"
+                       : "\\underline{\\left)" + n + "\\right.}";
             break;
         case ctempl_code_rdivision_quotient:
-            text = classic ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\, " +
-                                 d + "}}"
+            text = classic ? "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\\\" + d +
+                                 "\\end{array}"
                            : "\\begin{array}{c}{\\underline{\\left)" + n + "\\right.}}\\\\" + d + "\\end{array}";
             break;
         default:

@@ -2,12 +2,16 @@
 
 #include "convert/tables/ml_char_table.h"
 #include "convert/tables/ml_word_table.h"
+#include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+constexpr char kCharacterNotConverted[] = "The Character was not converted";
 
 constexpr int kVariantHalfSpace = 4;
 constexpr int kVariantDoubleWidth = 5;
@@ -221,7 +225,19 @@ std::string LatexMathText(const std::string& text, const latex_export_options_t&
             case '~':
                 out += latex ? "\\mbox{\\textasciitilde}" : "\\sim{}";
                 break;
+            case ' ':
+                // A blank of the text is a space in math too: TeX drops a plain blank there ("a b" came out "ab").
+                out += "\\ ";
+                break;
             default:
+                // A control character has no glyph and stops pdflatex ("Text line contains an invalid character"):
+                // left out, with its warning.
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    cml_add_warning(kCharacterNotConverted, std::string("control character ") + code);
+                    break;
+                }
                 out += c;
                 break;
         }

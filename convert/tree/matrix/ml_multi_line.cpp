@@ -107,10 +107,11 @@ std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options) {
                     body += "{" + pieces[p] + (p + 1 < pieces.size() ? "} & " : "}");
             }
         } else {
-            if (options.flavour == kDialectAms && horizontal == kRight) body += " \\hfill";
+            // amsmath's aligned sets its first column to the right and its second to the left: lines aligned left
+            // stand in the second.
+            if (options.flavour == kDialectAms && horizontal == kLeft) body += "&";
             if (options.flavour == kDialectMediaWiki && horizontal == kLeft) body += "& ";
             body += "{" + line + "}";
-            if (options.flavour == kDialectAms && horizontal == kLeft) body += " \\hfill";
         }
         if (i + 1 < lines_.size()) body += "\\\\" + newline;
     }
@@ -119,7 +120,8 @@ std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options) {
         return "\\begin{array}{" + std::string(column_count, letter) + "}" + newline + body + newline + "\\end{array}";
     }
     if (options.flavour == kDialectAms) {
-        const std::string environment = has_alignment_mark ? "aligned" : "gathered";
+        const bool aligned = has_alignment_mark || horizontal == kLeft || horizontal == kRight;
+        const std::string environment = aligned ? "aligned" : "gathered";
         return "\\begin{" + environment + "}" + newline + body + newline + "\\end{" + environment + "}";
     }
     return "\\begin{align}" + newline + body + newline + "\\end{align}";

@@ -154,7 +154,7 @@ bool CMlIntegral::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement p
     } else {
         NotConverted(kIntegral);
     }
-    return integrand->GenerateMathML(document, row, false, true, settings);
+    return sign_alone || integrand->GenerateMathML(document, row, false, true, settings);
 }
 
 void CMlIntegral::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
@@ -206,8 +206,9 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
         const CMlLatexSizeSource* sizes = cml_get_latex_size_source();
         const double size = GetInheritedAttribute().size;
         const bool sized = sizes && size != CMlAttribute::kUnsetSize;
-        const std::string circle = "\\mbox{" + (sized ? sizes->LatexSizeCommand(kCircleScale * size) : std::string()) +
-                                   "\\lower0.3ex\\hbox{$\\circ$}}\\,";
+        // Only the amsmath branch below draws the circle: amsmath's \\text holds the size, LaTeX's \\raisebox lowers.
+        const std::string circle = "\\text{" + (sized ? sizes->LatexSizeCommand(kCircleScale * size) : std::string()) +
+                                   "\\raisebox{-0.3ex}{$\\circ$}}\\,";
         s.hint = twice ? kDoubleContourPackages : kTripleContourPackages;
         if (!classic) {
             s.text = twice ? "\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\;\\;\\bigcirc"
@@ -227,7 +228,12 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
             s.fallback = kContourIntegral;
         }
     }
-    if (s.refusal) return cml_latex_not_converted(kNotConverted, s.refusal + GetPackageHint(s.hint), options);
+    // A direction no loaded package draws is left out: the contour integral keeps its limits and integrand.
+    std::string left_out;
+    if (s.refusal) {
+        left_out = cml_latex_not_converted(kNotConverted, s.refusal + GetPackageHint(s.hint), options);
+        s.text = "\\oint";
+    }
 
     const std::string i = WrapLatexArgument(integrand->GenerateLatex(options), kBraces);
     const std::string l = HasLower() ? WrapLatexArgument(lower->GenerateLatex(options), kBraces) : std::string();
@@ -235,7 +241,7 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
     std::string text;
     switch (integral_code) {
         case ctempl_code_int_box:
-            text = s.text + i;
+            text = sign_alone ? s.text : s.text + i;
             break;
         case ctempl_code_int_sub_box:
             text = "\\mathop{" + s.text + "}\\nolimits_" + l + i;
@@ -256,7 +262,7 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
         if (options.warning_comments == 1) text += GetLatexComment(kBetterOutput, message, cml_line_end(options));
         cml_add_warning(kBetterOutput, message);
     }
-    return ApplyLatexAttributes(text, options);
+    return ApplyLatexAttributes(left_out + text, options);
 }
 
 std::string CMlIntegral::GenerateAsciiMath(const asciimath_options_t& settings) {
@@ -276,6 +282,7 @@ std::string CMlIntegral::GenerateAsciiMath(const asciimath_options_t& settings) 
     } else if (sign_count == 1) {
         text = Shape() == kPlain ? "int" : "oint";
     }
+    if (sign_alone) return " " + text + " ";
     if (HasLower()) text += "_" + ParenthesizeIfLong(lower->GenerateAsciiMath(settings));
     if (HasUpper()) text += "^" + ParenthesizeIfLong(upper->GenerateAsciiMath(settings));
     return text + integrand->GenerateAsciiMath(settings);
@@ -298,6 +305,7 @@ std::string CMlIntegral::GenerateMathematica(const asciimath_options_t& settings
     } else if (sign_count == 2) {
         sign = Shape() == kPlain ? "int int" : "\\[DoubleContourIntegral]";
     }
+    if (sign_alone) return " " + sign + " ";
     const std::string i = integrand->GenerateMathematica(settings);
     if (!HasLower()) return sign + i;
     const std::string to = HasUpper() ? TrimBlanks(upper->GenerateMathematica(settings)) : "\\[Infinity]";
@@ -319,6 +327,7 @@ std::string CMlIntegral::GenerateMathSpeech(const speech_options_t& settings) {
         sign = PadSpeechWord((Shape() == kPlain ? kPlainWords : kContourWords)[sign_count - 1], settings, kNoBlanks);
     }
 
+    if (sign_alone) return sign;
     const std::string i = integrand->GenerateMathSpeech(settings);
     if (!HasLower()) return sign + " " + i;
     const bool beside = integral_code == ctempl_code_int_sub_box || integral_code == ctempl_code_int_sub_super_box;

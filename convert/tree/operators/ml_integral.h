@@ -46,6 +46,9 @@ public:
     bool sign_form;  // true: an integral element ("\I"); false: a stretchy integral symbol ("\V")
     int sign_kind;
     int sign_count;
+    // An integral element standing alone in a row ("\I" outside a template): the sign is written without an
+    // integrand of its own (what follows it in the row is its integrand, as the editor shows it).
+    bool sign_alone = false;
     CMlBox* integrand;  // first child
     CMlBox* upper;      // second child
     CMlBox* lower;      // third child

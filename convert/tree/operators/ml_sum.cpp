@@ -156,7 +156,7 @@ bool CMlSum::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent
     AppendEntity(entity, document, Append(document, sign_parent, "mo"));
     if (HasLower() && !lower->GenerateMathML(document, sign_parent, false, true, settings)) return false;
     if (HasUpper() && !upper->GenerateMathML(document, sign_parent, false, true, settings)) return false;
-    return operand->GenerateMathML(document, row, false, true, settings);
+    return sign_alone || operand->GenerateMathML(document, row, false, true, settings);
 }
 
 void CMlSum::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size, std::string& script_unit) {
@@ -177,7 +177,7 @@ std::string CMlSum::GenerateLatex(const latex_export_options_t& options) {
     std::string text;
     switch (operator_code) {
         case ctempl_code_op_box:
-            text = n + o;
+            text = sign_alone ? n : n + o;
             break;
         case ctempl_code_op_sub_box:
             text = "\\mathop{" + n + "}\\nolimits_" + l + o;
@@ -200,6 +200,8 @@ std::string CMlSum::GenerateAsciiMath(const asciimath_options_t& settings) {
     if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
     const char* name = NameOrRefusal(NamesOf(symbol_id).asciimath);
     if (name == nullptr) return {};
+    // A sign alone is a word of its own: blanks keep it from running into its neighbours.
+    if (sign_alone) return " " + std::string(name) + " ";
     std::string text = name;
     if (HasLower()) text += "_" + ParenthesizeIfLong(lower->GenerateAsciiMath(settings));
     if (HasUpper()) text += "^" + ParenthesizeIfLong(upper->GenerateAsciiMath(settings));
@@ -210,6 +212,7 @@ std::string CMlSum::GenerateMathematica(const asciimath_options_t& settings) {
     if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
     const char* name = NameOrRefusal(NamesOf(symbol_id).mathematica);
     if (name == nullptr) return {};
+    if (sign_alone) return " " + std::string(name) + " ";
     const char* function = symbol_id == kSum ? "Sum" : symbol_id == kProduct ? "Product" : nullptr;
     if (function == nullptr) {
         const std::string o = operand->GenerateMathematica(settings);
@@ -239,6 +242,7 @@ std::string CMlSum::GenerateMathematica(const asciimath_options_t& settings) {
 std::string CMlSum::GenerateMathSpeech(const speech_options_t& settings) {
     if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
     const std::string name = NameOrRefusal(NamesOf(symbol_id).speech);
+    if (sign_alone) return name;
     const std::string o = operand->GenerateMathSpeech(settings);
     if (!HasLower()) return name + " " + o;
     const bool beside = operator_code == ctempl_code_op_sub_box || operator_code == ctempl_code_op_sub_super_box;

@@ -31,6 +31,9 @@ public:
 
     int operator_code;
     int symbol_id;
+    // A large operator standing alone in a row ("\L" outside a template): the sign is written without an operand
+    // of its own.
+    bool sign_alone = false;
     CMlBox* operand;  // first child
     CMlBox* upper;    // second child
     CMlBox* lower;    // third child

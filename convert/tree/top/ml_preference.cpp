@@ -290,7 +290,7 @@ void CMlPreference::SetBaseFontSize() {
     document_point_size_ = rounded <= kSmall ? kSmall : rounded > kMedium ? kLarge : kMedium;
 }
 
-std::string CMlPreference::WriteSetting(bool sixteen_bit) const {
+std::string CMlPreference::WriteSetting(bool sixteen_bit, bool styles_and_sizes) const {
     constexpr std::size_t kBlockBytes = 256;
     CMlLineString lines("\n");
     lines.Reserve(kBlockBytes);
@@ -298,6 +298,28 @@ std::string CMlPreference::WriteSetting(bool sixteen_bit) const {
     lines.AddLine("{");
     for (const std::string& name : setting_names_) lines.AddCommand("\\SSNAME", name);
     std::string argument;
+    if (styles_and_sizes) {
+        // As the editor writes them: "\STYLE(id,font, face)" with the face's bit values 1 bold, 2 italic, and
+        // "\SIZE(id,unit,value)".
+        for (const Style& style : styles_) {
+            argument.clear();
+            AppendInteger(argument, style.id);
+            argument += ',';
+            argument += style.font_name;
+            argument += ", ";
+            AppendInteger(argument, style.face);
+            lines.AddCommand("\\STYLE", argument);
+        }
+        for (const Size& size : sizes_) {
+            argument.clear();
+            AppendInteger(argument, size.id);
+            argument += ',';
+            AppendInteger(argument, size.unit);
+            argument += ',';
+            argument += cml_format_default(size.value);
+            lines.AddCommand("\\SIZE", argument);
+        }
+    }
     for (const Color& color : colors_) {
         argument.clear();
         AppendInteger(argument, color.id);

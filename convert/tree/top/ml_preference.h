@@ -111,7 +111,8 @@ public:
     // The "\SETTING" block: setting names, colours, background colour, SUM, INT and SHOWBASE. Colour
     // components are written as the 16-bit values the QVF reader takes, from fractions or (sixteen_bit) from
     // 16-bit components.
-    std::string WriteSetting(bool sixteen_bit) const;
+    // With styles_and_sizes, the style and size rows too.
+    std::string WriteSetting(bool sixteen_bit, bool styles_and_sizes = false) const;
 
     std::string LatexSizeCommand(double size) const override;
     std::string LatexScriptStyle(double size) const override;

@@ -455,6 +455,8 @@ std::vector<Token> InfixTokens(const std::string& text, std::set<std::string>& c
 
 // The LaTeX our writer makes of the equation.
 std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& names) {
+    // A control space is the blank the writer keeps between words in math.
+    text = Replace(text, "\\ ", " ");
     text = Replace(text, "\\mathop{\\mbox{\\Large $\\log$}}", "\\log");
     text = Replace(text, "\\mathit{\\lambda}", "\\lambda ");
     text = Replace(text, "{ xor }", " xor ");

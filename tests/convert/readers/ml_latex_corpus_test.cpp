@@ -119,12 +119,11 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
         return text.find_first_not_of('\n') == std::string::npos ? std::string() : "\\[\n" + text + "\\]\n";
     };
     std::string bodies;
-    for (const Read& r : written)
-        if (ml_is_ascii(r.latex)) bodies += "% " + r.name + "\n" + display(r.latex);
+    // Every formula, whatever characters it holds: a character the writer emits must compile too.
+    for (const Read& r : written) bodies += "% " + r.name + "\n" + display(r.latex);
     std::string log;
     if (ml_pdflatex_compiles(pdflatex, document(bodies), log)) return;
     for (const Read& r : written) {
-        if (!ml_is_ascii(r.latex)) continue;
         EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, document(display(r.latex)), log)) << r.name << "\n"
                                                                                      << r.latex << "\n"
                                                                                      << log;

@@ -137,8 +137,29 @@ constexpr Inherent kInherent[] = {
     {"example_continued_fraction.test", "braces around a run of characters group nothing in LaTeX"},
     {"example_templates.test", "holds the cases below"},
     {"t00_fence_double_brackets.test", "the kerns that draw a double bracket are nudges, which LaTeX does not write"},
+    {"t00_fence_parenthesis_and_double_bracket.test", "as the double brackets"},
+    {"t01_left_double_bracket.test", "as the double brackets"},
+    {"t02_right_double_bracket.test", "as the double brackets"},
+    {"function_name_before_letter.test", "a function name reads as upright characters"},
     {"example_spaces.test", "a blank between two letters is a space the writer puts in and no element"},
     {"t05_mid_triple_bar.test", "braces around a run of characters group nothing in LaTeX"},
+    {"example_integrals.test",
+     "a directed contour and the triple signs are drawn with TeX primitives, and a sign "
+     "alone takes what follows it as its operand"},
+    {"t03_upper_overbracket.test", "a bracket LaTeX lacks is left out: its content keeps the label above"},
+    {"t03_upper_overparen.test", "as the over bracket"},
+    {"t04_lower_underbracket.test", "as the over bracket"},
+    {"t04_lower_underparen.test", "as the over bracket"},
+    {"t40_long_arrow_harpoons.test", "a pair of harpoons of fixed length with texts is an operator with limits"},
+    {"t43_under_arrow_harpoon_down.test", "a harpoon of fixed length under a base is a limit under it"},
+    {"t44_over_arrow_harpoon_up.test", "as the harpoon under a base"},
+    {"t48_left_accent.test", "a prime before a base is a script of an empty base"},
+    {"t56_negate_backslash.test", "a strike LaTeX lacks is left out: its content stays"},
+    {"t56_negate_cross.test", "as the backslash strike"},
+    {"t56_negate_double_horizontal.test", "as the backslash strike"},
+    {"t56_negate_horizontal.test", "as the backslash strike"},
+    {"t56_negate_slash.test", "as the backslash strike"},
+    {"t56_negate_vertical.test", "as the backslash strike"},
     {"t59_slot_symbol.test", "a letter in \\mbox reads upright"},
     {"t08_diagonal_fraction.test", "a diagonal fraction is drawn with raised boxes, which read as nudged characters"},
     {"t09_script_diagonal_fraction.test", "as the diagonal fraction"},
@@ -178,13 +199,33 @@ const Inherent* FindInherent(const std::string& name) {
 
 // Every writer case, QVF to LaTeX to QVF to LaTeX, gives the same LaTeX: the equation read back is the one
 // written. The cases above read back to another form of the same mathematics, which is then stable.
+// The QVF text the reader gives goes to a writer as it stands: its settings carry the styles and sizes the writers
+// take (without them every writer refused it for want of a font size).
+TEST(LatexRoundTrip, TheReadersQvfGoesToAWriterDirectly) {
+    Reset();
+    bool plain = false;
+    std::string plain_text;
+    std::string qvf;
+    ASSERT_TRUE(cml_latex_to_qvf("$\\frac{a}{b}+x^2$", qvf, ml_latex_settings(), plain, plain_text));
+    EXPECT_NE(qvf.find("\\SIZE(0,"), std::string::npos) << qvf;
+    EXPECT_NE(qvf.find("\\STYLE(2,"), std::string::npos) << qvf;
+    latex_export_options_t options;
+    options.flavour = 8;
+    options.packages = CML_PKG_AMS;
+    std::string latex;
+    ASSERT_TRUE(cml_qvf_to_latex(qvf, latex, options, "", "", ""))
+        << CMlError::GetInstance().GetCode() << " " << CMlError::GetInstance().GetMessage();
+    EXPECT_EQ(latex, "\\frac{a}{b}+{x}^{2}\n");
+    Reset();
+}
+
 TEST(LatexRoundTrip, EveryWriterCaseReadsBackToTheSameEquation) {
     int same = 0;
     int inherent = 0;
     std::vector<std::string> failures;
     for (const MlWriterCase& c : ml_writer_cases("latex")) {
         const MlWriterResult first = ml_write_case("latex", c.qvf);
-        // A template LaTeX has no form for is written as nothing, with the writer's warning.
+        // A template LaTeX has no form for (an unknown template) is written as nothing, with the writer's warning.
         if (!first.converted || first.text.find_first_not_of('\n') == std::string::npos) continue;
         std::string qvf;
         std::string second;
@@ -255,7 +296,8 @@ TEST(LatexReaderLimits, NestedArgumentsCountTowardsTheDepthLimit) {
     CMlLatex beyond(Settings());
     EXPECT_FALSE(beyond.ReadLatex(nested(kFractions), plain, plain_text));
     EXPECT_EQ(ErrorText(), "8 CMlLatex::ReadElements: nested deeper than 256 at character " +
-                               std::to_string(6 * kFractions + 1) + " of the formula");
+                               std::to_string(6 * kFractions + 1) + " of the formula (line 1, column " +
+                               std::to_string(6 * kFractions + 1) + ")");
     Reset();
 }
 

@@ -119,9 +119,11 @@ std::string Describe(const CMlBase& node) {
         codes(n->post_codes);
     } else if (const auto* n = dynamic_cast<const CMlSum*>(&node)) {
         out << "CMlSum code=" << n->operator_code << " symbol=" << n->symbol_id;
+        if (n->sign_alone) out << " alone";
     } else if (const auto* n = dynamic_cast<const CMlIntegral*>(&node)) {
         out << "CMlIntegral code=" << n->integral_code << " form=" << n->sign_form << " kind=" << n->sign_kind
             << " count=" << n->sign_count;
+        if (n->sign_alone) out << " alone";
     } else if (const auto* n = dynamic_cast<const CMlFence*>(&node)) {
         out << "CMlFence kind=" << n->fence_kind << " left=" << n->left_code << " right=" << n->right_code;
     } else if (const auto* n = dynamic_cast<const CMlMid*>(&node)) {

@@ -123,35 +123,35 @@ TEST_F(AccentTest, UpperAccentsInSixNotations) {
          Warn({"grave", "special upper accent", "grave"})},
         {"double acute",
          Accent(2, 19),
-         {Upper(19), "", Over("2dd"), " x ", "Overscript[x,\"]", "x"},
+         {Upper(19), "{x}", Over("2dd"), " x ", "Overscript[x,\"]", "x"},
          Warn({"upper hacute accent", "upper hacute accent", "upper hacute accent"})},
         {"ring",
          Accent(2, 20),
-         {Upper(20), "", Over("b0"), " x ", "Overscript[x,degree]", "x over degree"},
+         {Upper(20), "{x}", Over("b0"), " x ", "Overscript[x,degree]", "x over degree"},
          Warn({"upper circle accent", "upper circle accent"})},
         {"frown",
          Accent(2, 25),
-         {Upper(25), "", Over("003F"), " x ", " x ", "x"},
+         {Upper(25), "{x}", Over("003F"), " x ", " x ", "x"},
          Warn({"frawn"}) + Unsupported(25) + Warn({"frawn", "special upper accent", "frawn"})},
         {"left-right arrow",
          Accent(2, 26),
-         {Upper(26), "", Over("003F"), " x ", "Overscript[x,\\[LeftRightArrow]]", "x"},
+         {Upper(26), "{x}", Over("003F"), " x ", "Overscript[x,\\[LeftRightArrow]]", "x"},
          Warn({"special upper accent"}) + Unsupported(26) + Warn({"special upper accent", "special upper accent"})},
         {"left arrow",
          Accent(2, 27),
-         {Upper(27), "", Over("003F"), " x ", "Overscript[x,\\[LeftArrow]]", "x"},
+         {Upper(27), "{x}", Over("003F"), " x ", "Overscript[x,\\[LeftArrow]]", "x"},
          Warn({"special upper accent"}) + Unsupported(27) + Warn({"special upper accent", "special upper accent"})},
         {"right harpoon",
          Accent(2, 28),
-         {Upper(28), "", Over("003F"), " x ", "Overscript[x,\\[RightVector]]", "x"},
+         {Upper(28), "{x}", Over("003F"), " x ", "Overscript[x,\\[RightVector]]", "x"},
          Warn({"special upper accent"}) + Unsupported(28) + Warn({"special upper accent", "special upper accent"})},
         {"left harpoon",
          Accent(2, 29),
-         {Upper(29), "", Over("003F"), " x ", "Overscript[x,\\[LeftVector]]", "x"},
+         {Upper(29), "{x}", Over("003F"), " x ", "Overscript[x,\\[LeftVector]]", "x"},
          Warn({"special upper accent"}) + Unsupported(29) + Warn({"special upper accent", "special upper accent"})},
         {"code without a mark",
          Accent(2, 0),
-         {Upper(0), "", Over("003F"), " x ", " x ", "x"},
+         {Upper(0), "{x}", Over("003F"), " x ", " x ", "x"},
          Warn({"special upper accent"}) + Unsupported(0) +
              Warn({"special upper accent", "special upper accent", "special upper accent"})},
     };
@@ -179,17 +179,17 @@ TEST_F(AccentTest, RightAndLeftAccentsInSixNotations) {
         // A mark that has no form after a box: the caller hears of the content that is missing.
         {"bar after the box",
          Accent(1, 2, "f"),
-         {right(2), "", sup("af"), " f ", " f ", "f"},
+         {right(2), "{f}", sup("af"), " f ", " f ", "f"},
          Warn({"script", "script", "script", "script"})},
         {"back prime",
          Accent(0, 16, "f"),
-         {left(16), "", pre("2035"), " f ", " f ", "f"},
+         {left(16), "{f}", pre("2035"), " f ", " f ", "f"},
          Warn({"left bprime accent", "left bprime accent", "script", "left bprime accent"})},
         // A left prime is written as a right one where the notation has primes.
         {"prime before the box",
          Accent(0, 5, "f"),
-         {left(5), "", pre("2032"), " f '", " f '", "f prime"},
-         Warn({"script", "script"})},
+         {left(5), "{}'{f}", pre("2032"), " f '", " f '", "f prime"},
+         Warn({"script"})},
     };
     Check(cases);
 }
@@ -202,7 +202,7 @@ TEST_F(AccentTest, AccentKindsNoNotationKnowsAreWarnings) {
              accent->box->AddChild(Italic("x"));
              return accent;
          },
-         {"\\A(3,2){\\C[,,,,,,,4,0,](x)}", "", "", "", "", ""},
+         {"\\A(3,2){\\C[,,,,,,,4,0,](x)}", "{x}", "", "", "", ""},
          Warn({"accent", "accent", "accent", "accent", "accent"})},
     };
     Check(cases);
@@ -322,56 +322,56 @@ TEST_F(AccentTest, HorizontalBracesInSixNotations) {
     const AccentCase cases[] = {
         {"over brace",
          Horizontal(3, 15),
-         {qvf(3, 15), "\\mathop{\\overbrace{a}}\\limits^{n}", stacked("mover", "23de"), " a ", " a ", "a"},
+         {qvf(3, 15), "\\overbrace{a}^{n}", stacked("mover", "23de"), " a ", " a ", "a"},
          Warn({"horizontal over brace", "horizontal over brace", "horizontal over brace"})},
         {"under brace",
          Horizontal(4, 16),
-         {qvf(4, 16), "\\mathop{\\underbrace{a}}\\limits_{n}", stacked("munder", "23df"), " a ", " a ", "a"},
+         {qvf(4, 16), "\\underbrace{a}_{n}", stacked("munder", "23df"), " a ", " a ", "a"},
          Warn({"horizontal upder brace", "horizontal upder brace", "horizontal upder brace"})},
         {"over bracket",
          Horizontal(3, 17),
-         {qvf(3, 17), "", stacked("mover", "23b4"), " a ", " a ", "a"},
+         {qvf(3, 17), "\\mathop{a}\\limits^{n}", stacked("mover", "23b4"), " a ", " a ", "a"},
          Warn({"horizontal over bracket", "horizontal over bracket", "horizontal over bracket",
                "horizontal over bracket"})},
         {"under bracket",
          Horizontal(4, 18),
-         {qvf(4, 18), "", stacked("munder", "23b5"), " a ", " a ", "a"},
+         {qvf(4, 18), "\\mathop{a}\\limits_{n}", stacked("munder", "23b5"), " a ", " a ", "a"},
          Warn({"horizontal under bracket", "horizontal under bracket", "horizontal under bracket",
                "horizontal under bracket"})},
         {"over parenthesis",
          Horizontal(3, 19),
-         {qvf(3, 19), "", stacked("mover", "23dc"), " a ", " a ", "a"},
+         {qvf(3, 19), "\\mathop{a}\\limits^{n}", stacked("mover", "23dc"), " a ", " a ", "a"},
          Warn({"horizontal over parentheses", "horizontal over parentheses", "horizontal over parentheses",
                "horizontal over parentheses"})},
         {"under parenthesis",
          Horizontal(4, 20),
-         {qvf(4, 20), "", stacked("munder", "23dd"), " a ", " a ", "a"},
+         {qvf(4, 20), "\\mathop{a}\\limits_{n}", stacked("munder", "23dd"), " a ", " a ", "a"},
          Warn({"horizontal under parentheses", "horizontal under parentheses", "horizontal under parentheses",
                "horizontal under parentheses"})},
         // An under brace placed over is neither: its character is written, every other notation warns.
         {"under brace placed over",
          Horizontal(3, 16),
-         {qvf(3, 16), "", stacked("mover", "23df"), " a ", " a ", "a"},
+         {qvf(3, 16), "\\mathop{a}\\limits^{n}", stacked("mover", "23df"), " a ", " a ", "a"},
          Warn({"under-over variable", "under-over variable", "under-over variable", "under-over variable"})},
         // A placement other than 3 is lower.
         {"placement 0",
          Horizontal(0, 16),
-         {qvf(0, 16), "\\mathop{\\underbrace{a}}\\limits_{n}", stacked("munder", "23df"), " a ", " a ", "a"},
+         {qvf(0, 16), "\\underbrace{a}_{n}", stacked("munder", "23df"), " a ", " a ", "a"},
          Warn({"horizontal upder brace", "horizontal upder brace", "horizontal upder brace"})},
         // The converter's decorations have no character: MathML fails with error 3.
         {"over decoration",
          Horizontal(3, 70),
-         {qvf(3, 70), "", "FAILED", " a ", " a ", "a"},
+         {qvf(3, 70), "\\mathop{a}\\limits^{n}", "FAILED", " a ", " a ", "a"},
          Warn({"over variable", "over variable", "over variable", "over variable"}),
          3},
         {"under decoration",
          Horizontal(4, 89),
-         {qvf(4, 89), "", "FAILED", " a ", " a ", "a"},
+         {qvf(4, 89), "\\mathop{a}\\limits_{n}", "FAILED", " a ", " a ", "a"},
          Warn({"under variable", "under variable", "under variable", "under variable"}),
          3},
         {"other code",
          Horizontal(4, 79),
-         {qvf(4, 79), "", "FAILED", " a ", " a ", "a"},
+         {qvf(4, 79), "\\mathop{a}\\limits_{n}", "FAILED", " a ", " a ", "a"},
          Warn({"under-over variable", "under-over variable", "under-over variable", "under-over variable"}),
          3},
     };
@@ -385,7 +385,9 @@ TEST_F(AccentTest, HorizontalBraceOptionsAndFailure) {
     EXPECT_EQ(Horizontal(3, 15)()->GenerateLatex(wiki), "\\overset{n}{\\overbrace{a}}");
     EXPECT_EQ(Horizontal(4, 16)()->GenerateLatex(wiki), "\\underset{n}{\\underbrace{a}}");
     wiki.warning_comments = 1;
-    EXPECT_EQ(Horizontal(3, 17)()->GenerateLatex(wiki), "%The Equation was not converted:horizontal over bracket\n");
+    // The bracket is left out; the content keeps its label.
+    EXPECT_EQ(Horizontal(3, 17)()->GenerateLatex(wiki),
+              "%The Equation was not converted:horizontal over bracket\n\\overset{n}{a}");
 
     // The failure names the node for the caller.
     EXPECT_EQ(ml_mathml_of(*Horizontal(3, 72)()), "FAILED");

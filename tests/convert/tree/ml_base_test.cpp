@@ -469,6 +469,7 @@ TEST_F(NodeTest, LatexFormattingWrappers) {
     const Case cases[] = {
         {"bold italic MediaWiki", 2, 0, "x", 6, -1, 0, -1, 0, 0, "\\mathit{x}"},
         {"bold italic LaTeX", 0, 0, "x", 6, -1, 0, -1, 0, 0, "\\mbox{\\boldmath $x$}"},
+        {"bold italic with amsmath", 1, CML_PKG_AMS, "x", 6, -1, 0, -1, 0, 0, "\\boldsymbol{x}"},
         {"bold", 1, 0, "x", 2, -1, 0, -1, 0, 0, "\\mathbf{x}"},
         {"italic letter", 0, 0, "x", 4, -1, 0, -1, 0, 0, "x"},
         {"italic command", 0, 0, "\\alpha", 4, -1, 0, -1, 0, 0, "\\mathit{\\alpha}"},
@@ -484,8 +485,8 @@ TEST_F(NodeTest, LatexFormattingWrappers) {
         {"other letter style", 0, 0, "A", 1, 40, 0, -1, 0, 0, "\\mathrm{A}"},
         {"colour", 0, CML_PKG_COLOR, "7", 1, -1, 0xFF0080, -1, 0, 0, "{\\color[rgb]{1,0,0.501961}{7}}"},
         {"colour without package", 0, 0, "7", 1, -1, 0xFF0080, -1, 0, 0, "7"},
-        {"lowered", 0, 0, "7", 1, -1, 0, -1, 0, 220, "\\lower1.0ex\\hbox{$7$}"},
-        {"raised and kerned", 1, 0, "7", 1, -1, 0, -1, 440, -110, "\\kern2.0em\\raise0.5ex\\hbox{$7$}"},
+        {"lowered", 0, 0, "7", 1, -1, 0, -1, 0, 220, "\\raisebox{-1.0ex}{$7$}"},
+        {"raised and kerned", 1, 0, "7", 1, -1, 0, -1, 440, -110, "\\kern2.0em\\raisebox{0.5ex}{$7$}"},
         {"no nudges in MediaWiki", 2, 0, "7", 1, -1, 0, -1, 440, -110, "7"},
     };
     for (const Case& c : cases) {
@@ -544,6 +545,10 @@ TEST_F(NodeTest, LatexSizeComesFromTheConversionSettings) {
     FixedSizes sizes;
     CMlLatexSizeScope installed(&sizes);
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", latex), "\\mbox{\\large $x$}");
+    // With amsmath loaded the size stands in its \\text, which KaTeX and MathJax read as well.
+    latex_export_options_t ams;
+    ams.packages = CML_PKG_AMS;
+    EXPECT_EQ(leaf.ApplyLatexAttributes("x", ams), "\\text{\\large $x$}");
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", wiki), "{\\scriptstyle x}");
     leaf.attribute.size = 20;
     EXPECT_EQ(leaf.ApplyLatexAttributes("x", wiki), "x");

@@ -249,7 +249,7 @@ TEST_F(BoxTest, Strikes) {
          "The Equation was not converted : horizontal through equation\n"},
         {"backslash",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "",
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "{x}",
           "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
@@ -257,7 +257,7 @@ TEST_F(BoxTest, Strikes) {
          "The Equation was not converted : backslash through equation\n"},
         {"cross",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "",
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "{x}",
           "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>",
           " x ", " x ", "x"},
          "The Equation was not converted : cross through equation\n"
@@ -266,7 +266,7 @@ TEST_F(BoxTest, Strikes) {
          "The Equation was not converted : cross through equation\n"},
         {"slash given without a variation",
          [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "",
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "{x}",
           "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ",
           "crossout x,"},
          "The Equation was not converted : slash through equation\n"
@@ -274,7 +274,7 @@ TEST_F(BoxTest, Strikes) {
          "The Equation was not converted : slash through equation\n"},
         {"unknown strike",
          [] { return Holding(std::make_unique<CMlThrough>(99, -1), {"x"}); },
-         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "", "", " x ", " x ", "x"},
+         {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(99)}", "{x}", "", " x ", " x ", "x"},
          ""},
     };
     Check(cases);
@@ -302,7 +302,7 @@ TEST_F(BoxTest, StrikeOptions) {
     EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 1), {"x"})->GenerateLatex(wiki), "{-}\\!\\!\\!{x}");
     wiki.warning_comments = 1;
     EXPECT_EQ(Holding(std::make_unique<CMlThrough>(-1, 23), {"x"})->GenerateLatex(wiki),
-              "%The Equation was not converted:vertical through equation\n");
+              "%The Equation was not converted:vertical through equation\n{x}");
 
     speech_options_t ends;
     ends.all_end_clause = 1;

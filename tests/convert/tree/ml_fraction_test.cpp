@@ -81,31 +81,31 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
         {"diagonal",
          Fraction(8, "a", "b"),
          {"\\T(8){" + Qb("a") + Qb("b") + "\\V(21)}",
-          "\\raise0.7ex\\hbox{${a}$}\\!\\!\\left/{}\\right.\\!\\!\\lower0.7ex\\hbox{${b}$}",
+          "\\raisebox{0.7ex}{${a}$}\\!\\!\\left/{}\\right.\\!\\!\\raisebox{-0.7ex}{${b}$}",
           "<mfrac bevelled=\"true\">" + Mi("a") + Mi("b") + "</mfrac>", " a // b ", " a / b ", "a slash b"},
          ""},
         {"diagonal in script size",
          Fraction(9, "a", "b"),
          {"\\T(9){" + Qb("a") + Qb("b") + "\\V(21)}",
-          "\\mbox{\\scriptsize $\\raise0.7ex\\hbox{${a}$}\\!\\!\\left/{}\\right.\\!\\!\\lower0.7ex\\hbox{${b}$}$}",
+          "\\mbox{\\scriptsize $\\raisebox{0.7ex}{${a}$}\\!\\!\\left/{}\\right.\\!\\!\\raisebox{-0.7ex}{${b}$}$}",
           "<mstyle mathsize=\"8.4pt\"><mfrac bevelled=\"true\">" + Mi("a") + Mi("b") + "</mfrac></mstyle>", " a // b ",
           " a / b ", "a slash b"},
          ""},
         {"slash",
          Fraction(10, "a", "b"),
-         {"\\T(10){" + Qb("a") + Qb("b") + "\\V(21)}", "{a}\\slash{b}",
+         {"\\T(10){" + Qb("a") + Qb("b") + "\\V(21)}", "{a}/{b}",
           "<mfrac bevelled=\"true\">" + Mi("a") + Mi("b") + "</mfrac>", " a // b ", " a / b ", "a slash b"},
          ""},
         {"long division",
          Fraction(13, "n"),
          {"\\T(13){" + Qb("n") + "\\V(32)}",
-          "{{\\hfill\\,\\,\\,}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}}",
+          "\\begin{array}{r}\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}\\end{array}",
           "<menclose notation=\"longdiv\">" + Mi("n") + "</menclose>", " n ", " n ", "vertical division n,"},
          Warnings(2)},
         {"long division with quotient",
          Fraction(14, "q", "n"),
          {"\\T(14){" + Qb("n") + Qb("q") + "\\V(32)}",
-          "{{\\hfill\\,\\,\\, {q}}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}}",
+          "\\begin{array}{r}{q}\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}\\end{array}",
           table + right + Mi("q") + end_cell + right + "<menclose notation=\"longdiv\">" + Mi("n") + "</menclose>" +
               end_cell + "</mtable>",
           " q   n ", " q   n ", "vertical division n with result q,"},
@@ -118,13 +118,13 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
         {"right-hand long division",
          Fraction(54, "n"),
          {"\\T(54){" + Qb("n") + "\\V(35)}",
-          "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{n}}}\\atop{\\hfill\\,\\,\\,}}",
+          "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{n}}}\\\\\\end{array}",
           "<menclose notation=\"bottom\"><mrow><mi>)</mi>" + Mi("n") + "</mrow></menclose>", " n ", " n ", ""},
          Warnings(3)},
         {"right-hand long division with quotient",
          Fraction(55, "q", "n"),
          {"\\T(55){" + Qb("n") + Qb("q") + "\\V(35)}",
-          "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{q}}}\\atop{\\hfill\\,\\,\\, {n}}}",
+          "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{q}}}\\\\{n}\\end{array}",
           table + right + "<menclose notation=\"bottom\"><mrow><mi>)</mi>" + Mi("q") + "</mrow></menclose>" + end_cell +
               right + Mi("n") + end_cell + "</mtable>",
           " q   n ", " q   n ", ""},
@@ -291,8 +291,8 @@ TEST_F(FractionTest, ScriptSizeKeepsTheFractionsOwnColour) {
     MlNotationSettings colour;
     colour.latex.packages = CML_PKG_COLOR;
     EXPECT_EQ(ml_notations_in_row(std::move(red), colour).latex,
-              "\\mbox{\\scriptsize ${\\color[rgb]{1,0,0}{\\raise0.7ex\\hbox{${a}$}\\!\\!\\left/{}\\right.\\!\\!"
-              "\\lower0.7ex\\hbox{${b}$}}}$}");
+              "\\mbox{\\scriptsize ${\\color[rgb]{1,0,0}{\\raisebox{0.7ex}{${a}$}\\!\\!\\left/{}\\right.\\!\\!"
+              "\\raisebox{-0.7ex}{${b}$}}}$}");
 }
 
 TEST_F(FractionTest, ScriptSizeKindsGiveTheirBoxesScriptSizes) {

@@ -154,26 +154,26 @@ TEST_F(IntegralTest, EverySign) {
          "The Equation was not converted : contour integral\n"},
         {"clockwise contour integral",
          Integral(32, kElement, kClockwise, 1),
-         {qvf("\\I(2,1)"), "", mathml("2232"), "oint_( a )^( b ) x ", mathematica("\\[ClockwiseContourIntegral]"),
-          "contour integral sub a super b,x"},
+         {qvf("\\I(2,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
+          mathematica("\\[ClockwiseContourIntegral]"), "contour integral sub a super b,x"},
          NotConverted("right arrow integral" + kDirectedHint) + NotConverted("right arrow integral") +
              NotConverted("right arrow integral")},
         {"anticlockwise contour integral",
          Integral(32, kElement, kAnticlockwise, 1),
-         {qvf("\\I(3,1)"), "", mathml("2233"), "oint_( a )^( b ) x ",
+         {qvf("\\I(3,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
           mathematica("\\[CounterClockwiseContourIntegral]"), "contour integral sub a super b,x"},
          NotConverted("left arrow integral" + kDirectedHint) + NotConverted("left arrow integral") +
              NotConverted("left arrow integral")},
         {"stretchy clockwise contour integral",
          Integral(32, kStretchy, 43, 1),
-         {qvf("\\V(43,1)"), "", mathml("2232"), "oint_( a )^( b ) x ", "\\[ClockwiseContourIntegral]  x  from a to b",
-          "contour integral sub a super b,x"},
+         {qvf("\\V(43,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
+          "\\[ClockwiseContourIntegral]  x  from a to b", "contour integral sub a super b,x"},
          "The Equation was not converted : right arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"
          "The Equation was not converted : right arrow integral\n"
          "The Equation was not converted : right arrow integral\n"},
         {"stretchy anticlockwise contour integral",
          Integral(32, kStretchy, 44, 1),
-         {qvf("\\V(44,1)"), "", mathml("2233"), "oint_( a )^( b ) x ",
+         {qvf("\\V(44,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
           "\\[CounterClockwiseContourIntegral]  x  from a to b", "contour integral sub a super b,x"},
          "The Equation was not converted : left arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"
          "The Equation was not converted : left arrow integral\n"
@@ -198,7 +198,7 @@ TEST_F(IntegralTest, PackageFallbacksAndHints) {
         std::string latex;
         std::string warnings;
     };
-    const std::string circle = "\\mbox{\\LARGE\\lower0.3ex\\hbox{$\\circ$}}\\,";
+    const std::string circle = "\\text{\\LARGE\\raisebox{-0.3ex}{$\\circ$}}\\,";
     const Case cases[] = {
         {"double, AMS", kElement, kPlain, 2, 1, CML_PKG_AMS, "\\iint{x}", ""},
         {"double, wasysym", kElement, kPlain, 2, 0, CML_PKG_WASYSYM, "\\iint{x}", ""},
@@ -230,7 +230,7 @@ TEST_F(IntegralTest, PackageFallbacksAndHints) {
          "\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\;\\;\\bigcirc{x}", ""},
         {"clockwise, pxfonts", kElement, kClockwise, 1, 0, CML_PKG_PXFONTS, "\\ointclockwise{x}", ""},
         {"clockwise, MnSymbol", kElement, kClockwise, 1, 0, CML_PKG_MNSYMBOL, "\\lcircleleftint{x}", ""},
-        {"clockwise, AMS only", kElement, kClockwise, 1, 1, CML_PKG_AMS, "",
+        {"clockwise, AMS only", kElement, kClockwise, 1, 1, CML_PKG_AMS, "\\oint{x}",
          NotConverted("right arrow integral" + kDirectedHint)},
         {"clockwise, MediaWiki", kElement, kClockwise, 1, 2, 0, "\\int\\!\\!\\!\\!\\!\\!\\!\\circlearrowright{x}", ""},
         {"stretchy clockwise, mathdesign", kStretchy, 43, 1, 0, CML_PKG_MATHDESIGN, "\\ointclockwise{x}", ""},
@@ -253,11 +253,12 @@ TEST_F(IntegralTest, PackageFallbacksAndHints) {
 TEST_F(IntegralTest, WarningCommentsInLatex) {
     latex_export_options_t options;
     options.warning_comments = 1;
-    // A fallback keeps its text and adds the comment after it; a refusal leaves only the comment.
+    // A fallback keeps its text and adds the comment after it; a direction no package draws is left out after the
+    // comment, and the contour integral stays.
     EXPECT_EQ(Latex(Integral(30, kElement, kPlain, 2), options).first,
               "\\int\\!\\!\\!\\int{x}%For better output:integral" + kMultipleHint + "\n");
     EXPECT_EQ(Latex(Integral(30, kElement, kClockwise, 1), options).first,
-              "%The Equation was not converted:right arrow integral" + kDirectedHint + "\n");
+              "%The Equation was not converted:right arrow integral" + kDirectedHint + "\n\\oint{x}");
 }
 
 TEST_F(IntegralTest, OtherLatexDialectsStackTheLimits) {

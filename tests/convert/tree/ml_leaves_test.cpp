@@ -137,6 +137,20 @@ TEST_F(LeafTest, CharactersInSixNotations) {
     Check(cases);
 }
 
+// Words keep their blanks in LaTeX, where a plain blank is dropped in math; a control character, which has no glyph
+// and stops pdflatex, is left out with its warning.
+TEST_F(LeafTest, LatexKeepsBlanksAndLeavesOutControlCharacters) {
+    EXPECT_EQ(ml_notations_in_row(Char("if x", Attr(kPlain))()).latex, "if\\ x");
+    EXPECT_TRUE(CMlWarning::GetInstance().GetText().empty()) << CMlWarning::GetInstance().GetText();
+    EXPECT_EQ(ml_notations_in_row(Char("a\x01"
+                                       "b\x03")())
+                  .latex,
+              "ab");
+    const std::string warnings = CMlWarning::GetInstance().GetText();
+    EXPECT_NE(warnings.find("control character U+0001"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("control character U+0003"), std::string::npos) << warnings;
+}
+
 TEST_F(LeafTest, CharacterOptionsChangeTheirNotations) {
     // AMS packages give the double-struck letter; MediaWiki writes bold italic as \mathit.
     MlNotationSettings ams;

@@ -39,14 +39,8 @@ std::function<std::unique_ptr<CMlBase>()> Arrow(int code, int symbol) {
 }
 
 std::string Qb(const std::string& letter) { return "\\B{\\C[,,,,,,,4,0,](" + letter + ")}"; }
-std::string Mi(const std::string& letter) { return "<mi mathvariant=\"italic\">" + letter + "</mi>"; }
-std::string Mo(const std::string& hex) { return "<mo>&amp;#x" + hex + ";</mo>"; }
-std::string Half(const std::string& inner) { return "<mstyle mathsize=\"50%\">" + inner + "</mstyle>"; }
-// A pair of arrows stacked, each at its script level.
-std::string Pair(const char* right_level, const std::string& right, const char* left_level, const std::string& left) {
-    return std::string("<munder><mstyle scriptlevel=\"") + right_level + "\">" + Mo(right) +
-           "</mstyle><mstyle scriptlevel=\"" + left_level + "\">" + Mo(left) + "</mstyle></munder>";
-}
+// A pair of harpoons stands at its fixed length.
+std::string BetterOutput() { return "For better output : long arrow\n"; }
 
 std::string NotConverted(int count, const std::string& hint = "") {
     std::string text;
@@ -55,15 +49,10 @@ std::string NotConverted(int count, const std::string& hint = "") {
 }
 const std::string kAmsHint = "  Please use AMS-Latex.";
 
-const std::string kStack45 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
-const std::string kStack46 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
-const std::string kStack47 =
-    "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
-    "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+// Two arrows stacked, each at full size, in a fraction without a rule.
+const std::string kStack45 = "{\\genfrac{}{}{0pt}{0}{\\,\\,\\rightarrow}{\\longleftarrow}}";
+const std::string kStack46 = "{\\genfrac{}{}{0pt}{0}{\\longrightarrow}{\\,\\,\\leftarrow}}";
+const std::string kStack47 = "{\\genfrac{}{}{0pt}{0}{\\longrightarrow}{\\longleftarrow}}";
 
 using ArrowCase = MlNodeCase;
 
@@ -113,7 +102,6 @@ TEST_F(LongArrowTest, EveryArrowOverText) {
     MlNotationSettings ams;
     ams.latex.flavour = 1;
     ams.latex.packages = CML_PKG_AMS;
-    const auto over = [](const std::string& arrow) { return "<mover>" + arrow + Half(Mi("b")) + "</mover>"; };
     const auto qvf = [](int symbol) { return "\\T(42){" + Qb("b") + "\\V(" + std::to_string(symbol) + ")}"; };
     const auto latex = [](const std::string& arrow) { return "{\\overset{b}" + arrow + "}"; };
     const ArrowCase cases[] = {
@@ -161,20 +149,20 @@ TEST_F(LongArrowTest, EveryArrowOverText) {
          "The Equation was not converted : long arrow\n"},
         {"short right over long left harpoon",
          Arrow(42, 48),
-         {qvf(48), "",
+         {qvf(48), "{\\overset{b}\\rightleftharpoons}",
           "<mover><munder><mstyle scriptlevel=\"+1\"><mo>&amp;#x21c0;</mo></mstyle><mstyle "
           "scriptlevel=\"-1\"><mo>&amp;#x21bd;</mo></mstyle></munder><mrow><mi "
           "mathvariant=\"italic\">b</mi></mrow></mover>",
           " b ", "b", "b"},
-         NotConverted(4)},
+         BetterOutput() + NotConverted(3)},
         {"long right over short left harpoon",
          Arrow(42, 49),
-         {qvf(49), "",
+         {qvf(49), "{\\overset{b}\\rightleftharpoons}",
           "<mover><munder><mstyle scriptlevel=\"-1\"><mo>&amp;#x21c0;</mo></mstyle><mstyle "
           "scriptlevel=\"+1\"><mo>&amp;#x21bd;</mo></mstyle></munder><mrow><mi "
           "mathvariant=\"italic\">b</mi></mrow></mover>",
           " b ", "b", "b"},
-         NotConverted(4)},
+         BetterOutput() + NotConverted(3)},
         // A stretchy symbol without a MathML name is left out there and reported by its code.
         {"no such arrow",
          Arrow(42, kNoSuchArrow),
@@ -206,7 +194,8 @@ TEST_F(LongArrowTest, LatexByDialectAndPackage) {
         {40, 30, 0, 0, "", NotConverted(1, kAmsHint)},
         {41, 31, 1, 0, "", NotConverted(1, kAmsHint)},
         {42, 47, 0, 0, "", NotConverted(1, kAmsHint)},
-        {42, 48, 0, CML_PKG_AMS, "", NotConverted(1)},
+        // A pair of harpoons no loaded package stretches: the pair of fixed length carries the text.
+        {42, 48, 0, CML_PKG_AMS, "{\\overset{b}\\rightleftharpoons}", BetterOutput()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.symbol) + " dialect " + std::to_string(c.flavour));

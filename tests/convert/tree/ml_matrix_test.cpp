@@ -266,9 +266,9 @@ TEST_F(MatrixTest, PileLatexInEachDialect) {
         {0, 0, "\\begin{array}{l}\n{a}\\\\\n{b}\n\\end{array}"},
         {1, 0, "\\begin{array}{c}\n{a}\\\\\n{b}\n\\end{array}"},
         {2, 0, "\\begin{array}{r}\n{a}\\\\\n{b}\n\\end{array}"},
-        {0, 1, "\\begin{gathered}\n{a} \\hfill\\\\\n{b} \\hfill\n\\end{gathered}"},
+        {0, 1, "\\begin{aligned}\n&{a}\\\\\n&{b}\n\\end{aligned}"},
         {1, 1, "\\begin{gathered}\n{a}\\\\\n{b}\n\\end{gathered}"},
-        {2, 1, "\\begin{gathered}\n \\hfill{a}\\\\\n \\hfill{b}\n\\end{gathered}"},
+        {2, 1, "\\begin{aligned}\n{a}\\\\\n{b}\n\\end{aligned}"},
         {0, 2, "\\begin{align}\n& {a}\\\\\n& {b}\n\\end{align}"},
         {2, 2, "\\begin{align}\n{a}\\\\\n{b}\n\\end{align}"},
     };

@@ -81,12 +81,14 @@ TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
          Warned({"under left right arrow"})},
         {43,
          52,
-         {"", "", Under("21bd"), " x ", "Underscript[x,\\[DownLeftVector]]", "x"},
-         Warned({"under left down harpoon", "under left down harpoon", "under left down harpoon"})},
+         {"", "\\underset{\\leftharpoondown}{x}", Under("21bd"), " x ", "Underscript[x,\\[DownLeftVector]]", "x"},
+         "For better output : under left down harpoon\n" +
+             Warned({"under left down harpoon", "under left down harpoon"})},
         {43,
          54,
-         {"", "", Under("21c1"), " x ", "Underscript[x,\\[DownRightVector]]", "x"},
-         Warned({"under right down harpoon", "under right down harpoon", "under right down harpoon"})},
+         {"", "\\underset{\\rightharpoondown}{x}", Under("21c1"), " x ", "Underscript[x,\\[DownRightVector]]", "x"},
+         "For better output : under right down harpoon\n" +
+             Warned({"under right down harpoon", "under right down harpoon"})},
         {44,
          29,
          {"", "\\overleftarrow{x}", Over("2190"), " x ", "Overscript[x,\\[LeftArrow]]",
@@ -116,11 +118,11 @@ TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
          Warned({"under brace", "under brace"})},
         {45,
          18,
-         {"", "", Under("23b5"), " x ", " x ", "underscript x under under bracket,"},
+         {"", "{x}", Under("23b5"), " x ", " x ", "underscript x under under bracket,"},
          Warned({"under bracket", "under bracket", "under bracket"})},
         {45,
          20,
-         {"", "", Under("23dd"), " x ", " x ", "underscript x under under parenthesis,"},
+         {"", "{x}", Under("23dd"), " x ", " x ", "underscript x under under parenthesis,"},
          Warned({"under parenthesis", "under parenthesis", "under parenthesis"})},
         {45,
          23,
@@ -136,11 +138,11 @@ TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
          Warned({"over brace", "over brace"})},
         {46,
          17,
-         {"", "", Over("23b4"), " x ", " x ", "overscript x over over bracket,"},
+         {"", "{x}", Over("23b4"), " x ", " x ", "overscript x over over bracket,"},
          Warned({"over bracket", "over bracket", "over bracket"})},
         {46,
          19,
-         {"", "", Over("23dc"), " x ", " x ", "overscript x over over parenthesis,"},
+         {"", "{x}", Over("23dc"), " x ", " x ", "overscript x over over parenthesis,"},
          Warned({"over parentheses", "over parentheses", "over parentheses"})},
         {46,
          23,
@@ -158,7 +160,7 @@ TEST_F(UnderOverTest, EveryDecorationInSixNotations) {
         // An arrow in the line family: MathML has its character, every other notation names it unhandled.
         {45,
          29,
-         {"", "", Under("2190"), " x ", " x ", "x"},
+         {"", "{x}", Under("2190"), " x ", " x ", "x"},
          Warned({"under-over variable", "under-over variable", "under-over variable", "under-over variable"})},
     };
     for (const DecorationCase& c : cases) {
@@ -183,20 +185,19 @@ TEST_F(UnderOverTest, LatexPackagesAndDialects) {
         std::uint32_t hint;   // the package the message names
     };
     const Case cases[] = {
-        // Without the package full LaTeX names it.
-        {43, 29, 0, 0, "", "under left arrow", CML_PKG_AMS},
+        // Without the package full LaTeX names it, and the content stays.
+        {43, 29, 0, 0, "{x}", "under left arrow", CML_PKG_AMS},
         {43, 29, 0, CML_PKG_AMS, "\\underleftarrow{x}", nullptr, 0},
         {43, 29, 1, CML_PKG_AMS, "\\underleftarrow{x}", nullptr, 0},
-        {43, 30, 1, 0, "", "under right arrow", CML_PKG_AMS},
-        {43, 31, 0, CML_PKG_MNSYMBOL, "", "under left right arrow", CML_PKG_AMS},
-        {44, 31, 0, 0, "", "over left right arrow", CML_PKG_AMS},
-        {44, 51, 0, CML_PKG_AMS, "", "over left harpoon up", CML_PKG_MNSYMBOL},
+        {43, 30, 1, 0, "{x}", "under right arrow", CML_PKG_AMS},
+        {43, 31, 0, CML_PKG_MNSYMBOL, "{x}", "under left right arrow", CML_PKG_AMS},
+        {44, 31, 0, 0, "{x}", "over left right arrow", CML_PKG_AMS},
         {44, 53, 1, CML_PKG_MNSYMBOL, "\\overrightharpoon{x}", nullptr, 0},
         // The other dialects have none of these, whatever the packages, and no package to name.
-        {43, 29, 2, CML_PKG_AMS, "", "under left arrow", 0},
-        {44, 31, 8, CML_PKG_AMS, "", "over left right arrow", 0},
-        {44, 51, 2, CML_PKG_MNSYMBOL, "", "over left harpoon up", 0},
-        {46, 41, 2, 0, "", "over tilde", 0},
+        {43, 29, 2, CML_PKG_AMS, "{x}", "under left arrow", 0},
+        {44, 31, 8, CML_PKG_AMS, "{x}", "over left right arrow", 0},
+        {44, 51, 2, CML_PKG_MNSYMBOL, "{x}", "over left harpoon up", 0},
+        {46, 41, 2, 0, "{x}", "over tilde", 0},
         {46, 41, 0, 0, "\\widetilde{x}", nullptr, 0},
         // The plain commands are the same everywhere.
         {44, 29, 2, 0, "\\overleftarrow{x}", nullptr, 0},
@@ -216,15 +217,25 @@ TEST_F(UnderOverTest, LatexPackagesAndDialects) {
             c.warning ? "The Equation was not converted : " + (c.warning + CMlBase::GetPackageHint(c.hint)) + "\n" : "";
         EXPECT_EQ(CMlWarning::GetInstance().GetText(), expected);
     }
+    // A harpoon amsmath stacks over the content, where no loaded package stretches one.
+    CMlWarning::GetInstance().Clear();
+    CMlConversionScope scope(preference_, -1);
+    latex_export_options_t ams;
+    ams.packages = CML_PKG_AMS;
+    EXPECT_EQ(Decorated(44, 51)->GenerateLatex(ams), "\\overset{\\leftharpoonup}{x}");
+    EXPECT_EQ(Decorated(43, 54)->GenerateLatex(ams), "\\underset{\\rightharpoondown}{x}");
+    EXPECT_EQ(CMlWarning::GetInstance().GetText(), "For better output : over left harpoon up" +
+                                                       CMlBase::GetPackageHint(CML_PKG_MNSYMBOL) + "\n" +
+                                                       "For better output : under right down harpoon\n");
 }
 
 TEST_F(UnderOverTest, LatexCommentInsteadOfNothing) {
     latex_export_options_t comments;
     comments.warning_comments = 1;
     CMlConversionScope scope(preference_, -1);
-    EXPECT_EQ(Decorated(45, 18)->GenerateLatex(comments), "%The Equation was not converted:under bracket\n");
+    EXPECT_EQ(Decorated(45, 18)->GenerateLatex(comments), "%The Equation was not converted:under bracket\n{x}");
     EXPECT_EQ(Decorated(43, 29)->GenerateLatex(comments),
-              "%The Equation was not converted:under left arrow" + CMlBase::GetPackageHint(CML_PKG_AMS) + "\n");
+              "%The Equation was not converted:under left arrow" + CMlBase::GetPackageHint(CML_PKG_AMS) + "\n{x}");
 }
 
 TEST_F(UnderOverTest, VariableDecorations) {
@@ -232,7 +243,7 @@ TEST_F(UnderOverTest, VariableDecorations) {
     // The converter's own decorations have no character: MathML fails, the others name them by side and keep
     // what they decorate.
     const MlNotations over = ml_notations_in_row(Decorated(44, 70));
-    EXPECT_EQ(over, (MlNotations{Qvf(44, 70), "", "FAILED", " x ", "Overscript[x,over variable]", "x"}));
+    EXPECT_EQ(over, (MlNotations{Qvf(44, 70), "{x}", "FAILED", " x ", "Overscript[x,over variable]", "x"}));
     EXPECT_EQ(CMlError::GetInstance().GetCode(), 3);
     EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlUnderOver::GenerateMathML");
     EXPECT_EQ(CMlWarning::GetInstance().GetText(),

@@ -637,8 +637,23 @@ TEST_F(QvfParserTest, PilesAndAlignmentMarks) {
 }
 
 TEST_F(QvfParserTest, UnknownKeywordsAreSkippedWithAWarning) {
-    EXPECT_EQ(Read("\\HF\\C(+)\\L(450,1)"), "  CMlCharacter \"+\" {face=0}\n");
-    EXPECT_EQ(WarningSubjects(), (Strings{"\\HF", "\\L"}));
+    EXPECT_EQ(Read("\\HF\\C(+)"), "  CMlCharacter \"+\" {face=0}\n");
+    EXPECT_EQ(WarningSubjects(), (Strings{"\\HF"}));
+}
+
+// An integral element or a large operator outside a template is the sign alone: the node of its template without
+// limits, marked so that no operand of its own is written, with the sign's attribute list.
+TEST_F(QvfParserTest, SignsAloneAreTheirTemplatesWithoutAnOperand) {
+    EXPECT_EQ(
+        Read("\\I[,,,,,,,,1](1,2)\\L(450,1)\\C(x)"),
+        "  CMlIntegral code=30 form=1 kind=1 count=2 alone {color=#ff0000 face=0}\n    CMlBox\n    CMlBox\n    CMlBox\n"
+        "  CMlSum code=35 symbol=450 alone\n    CMlBox\n    CMlBox\n    CMlBox\n  CMlCharacter \"x\" {face=4}\n");
+    EXPECT_TRUE(WarningSubjects().empty());
+    // A sign command short of its numbers is refused as any element short of its parameters.
+    EXPECT_EQ(Read("\\I(0)"), "FAILED");
+    ExpectError(3, "CMlQvfLtx::ReadIntegralSign");
+    EXPECT_EQ(Read("\\L"), "FAILED");
+    ExpectError(3, "CMlQvfLtx::ReadOperatorSign");
 }
 
 // The content's groups are matched once before it is read; every level must still end its groups where the

@@ -67,18 +67,55 @@ TEST_F(WriterConsumers, PdflatexCompilesEveryLatexBody) {
     const auto display = [](const std::string& text) {
         return text.find_first_not_of('\n') == std::string::npos ? std::string() : "\\[\n" + text + "\\]\n";
     };
-    for (const Written& w : written) {
-        if (!ml_is_ascii(w.text)) continue;
-        bodies += "% " + w.name + "\n" + display(w.text);
-    }
+    // Every case, whatever characters it holds: a character the writer emits must compile too.
+    for (const Written& w : written) bodies += "% " + w.name + "\n" + display(w.text);
     std::string log;
     if (ml_pdflatex_compiles(pdflatex, LatexDocument(bodies), log)) return;
     for (const Written& w : written) {
-        if (!ml_is_ascii(w.text)) continue;
         EXPECT_TRUE(ml_pdflatex_compiles(pdflatex, LatexDocument(display(w.text)), log)) << w.name << "\n"
                                                                                          << w.text << "\n"
                                                                                          << log;
     }
+}
+
+// KaTeX (tests/js, installed by scripts/setup) typesets every LaTeX body as well: it knows LaTeX's and amsmath's
+// math commands and refuses plain TeX's box and glue primitives, which a formula pasted into a web page cannot hold.
+fs::path KatexFolder() { return fs::path(QV_TEST_DATA_DIR) / ".." / "js"; }
+
+std::string JsonString(const std::string& text);
+
+// KaTeX's verdict on each body, one line per body: "ok", or "error" and its reason.
+std::vector<std::string> KatexVerdicts(const std::string& node, const std::vector<std::string>& bodies) {
+    std::string input = "[";
+    for (const std::string& b : bodies) input += (input.size() > 1 ? "," : "") + JsonString(b);
+    input += "]";
+    const qv::test::program_result run = ml_run_program(node, {(KatexFolder() / "katex_check.js").string()}, input);
+    std::vector<std::string> verdicts;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) verdicts.push_back(line);
+    return verdicts;
+}
+
+TEST_F(WriterConsumers, KatexTypesetsEveryLatexBody) {
+    QV_REQUIRE_PROGRAM(node, "node", "nodejs");
+    if (!fs::exists(KatexFolder() / "node_modules" / "katex")) GTEST_SKIP() << "KaTeX is not installed in tests/js";
+    const std::vector<Written> written = WrittenCases("latex");
+    ASSERT_GE(written.size(), 100u);
+    std::vector<std::string> bodies;
+    for (const Written& w : written) bodies.push_back(w.text);
+    // The checker itself refuses what it should: a plain TeX primitive.
+    bodies.push_back("\\raise0.3ex\\hbox{$x$}");
+    const std::vector<std::string> verdicts = KatexVerdicts(node, bodies);
+    ASSERT_EQ(verdicts.size(), bodies.size());
+    EXPECT_EQ(verdicts.back().rfind("error", 0), 0u) << verdicts.back();
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (verdicts[i] == "ok") continue;
+        ++refused;
+        ADD_FAILURE() << written[i].name << "\n" << written[i].text << "\n" << verdicts[i];
+    }
+    std::printf("KaTeX took %zu of %zu LaTeX bodies\n", written.size() - refused, written.size());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
