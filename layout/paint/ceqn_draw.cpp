@@ -12,7 +12,7 @@
 #include "core/services/ceqn_element.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 #include "layout/paint/reuse_rules.h"
 #include "layout/stretchy/cvariable_box.h"
 #include "platform/system/system.h"

@@ -24,7 +24,7 @@
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
 #include "core/model/ceq.h"
-#include "layout/paint/ceqn_paint_state.h"
+#include "layout/glyphs/ceqn_paint_state.h"
 #include "layout/paint/ink_map.h"
 #include "layout/paint/paint_cache.h"
 #include "layout/paint/reuse_plan.h"

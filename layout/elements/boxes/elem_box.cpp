@@ -6,7 +6,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/qvf/qvf_number.h"
 #include "core/services/ceqn_auto_style.h"
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 
 constinit const celem_box celem_box::instance;
 

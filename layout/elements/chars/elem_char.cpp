@@ -13,7 +13,7 @@
 #include "core/qvf/ceqn_reader_reports.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 #include "platform/system/system.h"
 
 constinit const celem_char celem_char::instance;

@@ -1,4 +1,4 @@
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
