@@ -375,7 +375,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
     }
 }
 
-void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_char::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     paint_char(dc, painter, node);
 }
 
