@@ -13,6 +13,7 @@
 #include "convert/writers/ml_qvf_mathml.h"
 #include "convert/writers/ml_qvf_mathspeech.h"
 #include "convert/xml/ml_xml.h"
+#include "core/base/utf8.h"
 
 #include <cstdio>
 #include <new>
@@ -64,8 +65,8 @@ bool cml_is_asciimath_input(const std::string& asciimath) {
         const unsigned char byte = static_cast<unsigned char>(asciimath[i]);
         if (byte > 127) {
             // Text here is UTF-8: a character outside ASCII is taken whole; stray bytes are no text at all.
-            unsigned int code = 0;
-            const std::size_t length = cml_decode_utf8(asciimath, i, code);
+            char32_t code = 0;
+            const std::size_t length = utf8_decode(asciimath, i, code);
             if (length == 0) return false;
             i += length;
             continue;

@@ -1,5 +1,7 @@
 #include "convert/tables/ml_symbol_table.h"
 
+#include "core/base/utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -174,29 +176,6 @@ std::string cml_symbol_asciimath(int32_t id) {
     return row ? row->asciimath : kNone;
 }
 
-namespace {
-
-void append_utf8(std::string& out, int32_t code) {
-    const auto c = static_cast<uint32_t>(code);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
 std::string cml_unicode_description(int32_t unicode) {
     char code_point[16];
     std::snprintf(code_point, sizeof code_point, "U+%04X", static_cast<unsigned>(unicode));
@@ -205,7 +184,7 @@ std::string cml_unicode_description(int32_t unicode) {
                            unicode <= 0x10FFFF && !(unicode >= 0x80 && unicode < 0xA0);
     if (!printable) return code_point;
     std::string text;
-    append_utf8(text, unicode);
+    utf8_append(text, static_cast<char32_t>(unicode));
     return text + " " + code_point;
 }
 

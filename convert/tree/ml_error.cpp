@@ -1,5 +1,7 @@
 #include "convert/tree/ml_error.h"
 
+#include "core/base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -31,16 +33,14 @@ constexpr std::array<std::string_view, 19> kCodeTexts = {
 };
 constexpr std::string_view kUnknownCodeText = "Unknown error";
 
-bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // The text as the old fixed fields held it: up to its first NUL, and at most kMaxTextLength bytes. A cut never
 // splits a UTF-8 sequence (at most three continuation bytes are given back), so the warning text stays valid.
 std::string Cut(const std::string& text) {
     std::size_t length = std::min(text.find('\0'), text.size());
     if (length > CMlWarning::kMaxTextLength) {
         length = CMlWarning::kMaxTextLength;
-        for (int back = 0; back < 3 && length > 0 && IsUtf8Continuation(text[length]); ++back) --length;
-        if (IsUtf8Continuation(text[length]))
+        for (int back = 0; back < 3 && length > 0 && utf8_is_continuation(text[length]); ++back) --length;
+        if (utf8_is_continuation(text[length]))
             length = CMlWarning::kMaxTextLength;  // no lead byte close enough: not UTF-8, cut where the field ends
     }
     return text.substr(0, length);
@@ -100,20 +100,6 @@ std::string cml_unicode_name(std::uint32_t code) {
     if (code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
         return name;
     name += ' ';
-    if (code < 0x80) {
-        name += static_cast<char>(code);
-    } else if (code < 0x800) {
-        name += static_cast<char>(0xC0 | (code >> 6));
-        name += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        name += static_cast<char>(0xE0 | (code >> 12));
-        name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        name += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        name += static_cast<char>(0xF0 | (code >> 18));
-        name += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        name += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    utf8_append(name, code);
     return name;
 }

@@ -1,6 +1,7 @@
 #include "convert/tree/ml_text.h"
 
 #include "core/base/mystring.h"
+#include "core/base/utf8.h"
 #include "core/qvf/qvf_number.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr int kDefaultSignificantDigits = 6;
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -50,7 +49,7 @@ std::vector<std::string> cml_split_characters(const std::string& text) {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t end = i + 1;
-        while (end < text.size() && IsContinuationByte(text[end])) ++end;
+        while (end < text.size() && utf8_is_continuation(text[end])) ++end;
         characters.push_back(text.substr(i, end - i));
         i = end;
     }

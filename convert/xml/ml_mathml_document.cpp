@@ -3,6 +3,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
 #include "core/base/short_copy.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -424,17 +425,18 @@ std::uint32_t CMlMathMLDocument::AddNode(Kind kind, std::string_view text, bool 
             ++i;
             continue;
         }
-        unsigned int cp = 0;
-        const std::size_t length = cml_decode_utf8(text, i, cp);
+        char32_t cp = 0;
+        const std::size_t length = utf8_decode(text, i, cp);
         if (length != 0) {
             if (!IsXmlChar(cp)) form.valid = false;
             i += length;
             continue;
         }
         // Not UTF-8: the byte stands for the Latin-1 character of its value.
-        const char latin1[] = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+        std::string latin1;
+        utf8_append(latin1, byte);
         PoolPut(std::string_view(text).substr(from, i - from));
-        PoolPut(std::string_view(latin1, sizeof latin1));
+        PoolPut(latin1);
         from = ++i;
     }
     PoolPut(std::string_view(text).substr(from));

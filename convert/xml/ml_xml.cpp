@@ -2,6 +2,7 @@
 
 #include "convert/tables/ml_entity_set.h"
 #include "convert/tree/ml_error.h"
+#include "core/base/utf8.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -66,24 +67,6 @@ std::string g_read_name_prefix;
 bool IsHighSurrogate(unsigned int c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(unsigned int c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUtf8(std::string& out, unsigned int cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Reads one code point of a 16-bit string at i; a surrogate pair counts as one, a lone surrogate as U+FFFD.
 unsigned int NextCodePoint(const XMLCh* text, XMLSize_t length, XMLSize_t& i) {
     unsigned int c = text[i++];
@@ -97,8 +80,8 @@ std::basic_string<XMLCh> Widen(const std::string& text) {
     std::basic_string<XMLCh> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        unsigned int cp = static_cast<unsigned char>(text[i]);
-        std::size_t length = cp < 0x80 ? 1 : cml_decode_utf8(text, i, cp);
+        char32_t cp = 0;
+        std::size_t length = utf8_decode(text, i, cp);
         if (length == 0) {
             // Not UTF-8: the byte stands for itself.
             cp = static_cast<unsigned char>(text[i]);
@@ -689,35 +672,6 @@ struct SerializerRelease {
 
 }  // namespace
 
-std::size_t cml_decode_utf8(const std::string& s, std::size_t i, unsigned int& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned int min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Strings
 
@@ -734,7 +688,7 @@ std::string cml_xml_to_utf8(const XMLCh* text) {
     std::transform(text, text + i, out.begin(), [](XMLCh c) { return static_cast<char>(c); });
     if (i == length) return out;
     out.reserve(length + 2 * (length - i));
-    while (i < length) AppendUtf8(out, NextCodePoint(text, length, i));
+    while (i < length) utf8_append(out, NextCodePoint(text, length, i));
     return out;
 }
 
@@ -819,7 +773,7 @@ bool CMlXMLNode::GetNextValueChar(bool& non_ascii, unsigned int& code, std::stri
     code = NextCodePoint(value, i + 2, i);
     non_ascii = code > kLastAscii;
     text.clear();
-    if (code != kInvisibleTimes) AppendUtf8(text, code);
+    if (code != kInvisibleTimes) utf8_append(text, code);
     position = i;
     return false;
 }
@@ -891,8 +845,8 @@ namespace {
 bool NameEquals(const XMLCh* wide, const std::string& name) {
     std::size_t i = 0;
     for (; i < name.size(); ++wide) {
-        unsigned int cp = static_cast<unsigned char>(name[i]);
-        std::size_t length = cp < 0x80 ? 1 : cml_decode_utf8(name, i, cp);
+        char32_t cp = 0;
+        std::size_t length = utf8_decode(name, i, cp);
         if (length == 0) {
             cp = static_cast<unsigned char>(name[i]);
             length = 1;

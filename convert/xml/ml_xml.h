@@ -68,9 +68,6 @@ private:
 // UTF-16 to UTF-8 without the U+2062 rule; unpaired surrogates become U+FFFD.
 std::string cml_xml_to_utf8(const XMLCh* text);
 
-// Length of a well-formed UTF-8 sequence at i of s and its code point, or 0 when the bytes there are not one.
-std::size_t cml_decode_utf8(const std::string& s, std::size_t i, unsigned int& cp);
-
 class CMlXMLNode {
 public:
     // DOM node types as the library numbers them.

@@ -24,7 +24,7 @@ int ceqn_element::layout(ceqn*, ceq*) const { return 0; }
 int ceqn_element::set_size_level(ceq*, int) const { return 0; }
 ceq* ceqn_element::read_template(ceqn_import_mgr*, myclassarray<mystring>*, int) const { return nullptr; }
 ceq* ceqn_element::read_element(ceqn_import_mgr*, int) const { return nullptr; }
-void ceqn_element::draw(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
+void ceqn_element::draw(qv::platform::draw_context*, glyph_painter*, ceq*) const {}
 ceq* ceqn_element::read_char(ceqn_import_mgr*, int, int) const { return nullptr; }
 ceq* ceqn_element::write_run(ceqn* eqn, mystring* out, ceq* node, ceq*) const { return write(eqn, out, node); }
 void ceqn_element::visit_extra_children(ceq*, const ceq_extra_visitor&) const {}
@@ -32,8 +32,8 @@ const ceq* ceqn_element::edge_element(const ceq* node, bool) const { return node
 ceqn_row_gap_traits ceqn_element::row_gap_traits(const ceq*) const { return {}; }
 ceqn_template_roles ceqn_element::template_roles() const { return {}; }
 ceqn_edit_traits ceqn_element::edit_traits() const { return {}; }
-void ceqn_element::draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
-void ceqn_element::draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const {}
+void ceqn_element::draw_under_children(qv::platform::draw_context*, glyph_painter*, ceq*) const {}
+void ceqn_element::draw_over_children(qv::platform::draw_context*, glyph_painter*, ceq*) const {}
 
 void ceqn_register_kind_element(int kind, const ceqn_element* element) {
     if (kind_has_own_element(kind)) kind_table[kind] = element;

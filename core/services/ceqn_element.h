@@ -23,7 +23,7 @@
 class ceq;
 class ceqn;
 class ceqn_import_mgr;
-class ceqn_draw;
+class glyph_painter;
 namespace qv::platform {
 class draw_context;
 }
@@ -109,7 +109,7 @@ public:
     // Appends the node's QVF text and answers the node at which writing goes on.
     virtual ceq* write(ceqn* eqn, mystring* out, ceq* node) const = 0;
     // Paints the node's own marks at its absolute position (nothing by default).
-    virtual void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const;
+    virtual void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const;
     // Characters only: reads a run of characters of one class. Null by default.
     virtual ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const;
     // Writes the node as the node writer sees it, with the node at which a selection ends (null
@@ -133,8 +133,8 @@ public:
     virtual ceqn_edit_traits edit_traits() const;
     // Paints what lies under a node's children (a background) before the painter draws them, and
     // what lies over them afterwards. Nothing by default; called only for a node with children.
-    virtual void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const;
-    virtual void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const;
+    virtual void draw_under_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const;
+    virtual void draw_over_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const;
 };
 
 // Reads a brace group of elements into a new box (the box element's reader); templates and the

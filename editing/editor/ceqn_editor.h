@@ -14,7 +14,7 @@
 #include "core/base/mystring.h"
 #include "core/model/ceqn.h"
 #include "editing/editor/ceqn_action_mgr.h"
-#include "layout/paint/ceqn_paint_state.h"
+#include "layout/glyphs/ceqn_paint_state.h"
 
 class ceqn_do;
 struct ceqn_paste_inputs;

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "core/base/utf8.h"
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_glyph_names.h"
 #include "platform/fonts/fonts.h"
@@ -147,19 +148,6 @@ std::uint32_t unicode_of_glyph(std::string_view font, std::string_view name) {
     for (const eps_glyph_name_t* g = eps_glyph_name_table; g->code != 0; ++g)
         if (std::string_view(g->name, strnlen(g->name, sizeof g->name)) == name) return g->code;
     return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // Whether a file starts as a TrueType font (or collection) does: the library reads no other kind.
@@ -585,14 +573,14 @@ struct ceps2pdf::impl {
             std::string utf8;
             if (name == "BUZ0sh") {
                 if (text.type != eps_token::kind::string) return fail(eps2pdf_eps_format);
-                for (unsigned char b : text.text) append_utf8(utf8, b);
+                for (unsigned char b : text.text) utf8_append(utf8, b);
             } else {
                 if (text.type != eps_token::kind::names) return fail(eps2pdf_eps_format);
                 for (const std::string& g : text.names) {
                     if (g == ".notdef") continue;  // a character without a glyph shows nothing
                     const std::uint32_t u = unicode_of_glyph(font_name, g);
                     if (u == 0) return fail(eps2pdf_eps_format);
-                    append_utf8(utf8, u);
+                    utf8_append(utf8, u);
                 }
             }
             return show(utf8, v[0], v[1]);

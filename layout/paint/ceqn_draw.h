@@ -8,9 +8,8 @@
 // The walk passes each node's place down: an element draws its node at the node's box in its
 // parent's frame, and the painter puts that frame's origin on the device context for the call.
 //
-// The painter also paints glyphs for the elements and the stretchy symbols (ceqn_draw_glyphs.cpp):
-// single characters, double-byte characters, a glyph stretched into a rectangle, and delimiters
-// assembled from glyph pieces. Those members work on any device context.
+// It sits above the elements it walks; what they draw with (glyphs, delimiter pieces, marks, the
+// equation and its editing state) is its base, the glyph toolkit of layout/glyphs.
 //
 // Layout units are pixels here: on screen the equation's scale is the zoom percentage, so a point
 // at 100 % is one pixel.
@@ -20,11 +19,10 @@
 #include <span>
 #include <vector>
 
-#include "core/base/myfont.h"
 #include "core/base/mypoint.h"
 #include "core/base/myrect.h"
 #include "core/model/ceq.h"
-#include "layout/paint/ceqn_paint_state.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/paint/ink_map.h"
 #include "layout/paint/paint_cache.h"
 #include "layout/paint/reuse_plan.h"
@@ -34,12 +32,7 @@
 
 class ceqn;
 
-// Mark colours.
-inline constexpr qv::platform::rgb_color k_mark_bound_color{0, 0, 255};
-inline constexpr qv::platform::rgb_color k_mark_baseline_color{255, 0, 0};
-inline constexpr qv::platform::rgb_color k_mark_center_color{55, 200, 55};
-inline constexpr qv::platform::rgb_color k_mark_nudge_color{255, 0, 255};
-inline constexpr qv::platform::rgb_color k_mark_invisible_color{150, 150, 150};
+// Colours of the nesting display and of the maximum-width line.
 inline constexpr qv::platform::rgb_color k_nesting_caret_box_color{225, 225, 225};
 inline constexpr qv::platform::rgb_color k_nesting_box_color{192, 192, 192};
 inline constexpr qv::platform::rgb_color k_nesting_shadow_color{100, 100, 100};
@@ -49,14 +42,12 @@ inline constexpr qv::platform::rgb_color k_max_width_color{255, 0, 0};
 // The picture is shown this many pixels in from the window's top-left corner.
 inline constexpr int k_window_margin = 3;
 
-class ceqn_draw {
+class ceqn_draw : public glyph_painter {
 public:
     ceqn_draw();
     ~ceqn_draw();
     ceqn_draw(const ceqn_draw&) = delete;
     ceqn_draw& operator=(const ceqn_draw&) = delete;
-
-    using dc_t = qv::platform::draw_context;
 
     // Off-screen buffers at the size of the equation's bounds.
     void release_buffers();
@@ -84,27 +75,11 @@ public:
     // a selection that grows inverts only the added part.
     void invert_selection_region(dc_t* dc, const qv::platform::region& wanted);
 
-    // Glyph painting.
-    void draw_char(dc_t* dc, const myfont& font, int x, int baseline_y, int code);
-    void draw_double_byte_char(dc_t* dc, const myfont& font, int x, int baseline_y, std::uint16_t code);
-    void draw_glyph_in_rect(dc_t* dc, const myfont& font, const myrect& target, int code);
-    void draw_glyph_in_rect_by_height(dc_t* dc, const myfont& font, const myrect& target, int code);
-    void draw_vertical_pieces(dc_t* dc, ceq* node, int top, int extender, int bottom);
-    void draw_vertical_brace_pieces(dc_t* dc, ceq* node, int top, int middle, int bottom, int extender);
-    void draw_horizontal_pieces(dc_t* dc, ceq* node, int left, int extender, int right);
-    void draw_horizontal_brace_pieces(dc_t* dc, ceq* node, int left, int middle, int right, int extender);
-
     // Where the previous picture may not hold the last paint yet (device pixels): it takes those
     // places from the work picture only when a paint is to copy from them, or before something is
     // drawn over them between paints. Everywhere else it holds what the work picture held when the
     // last paint ended.
     std::span<const qv::platform::pixel_rect> previous_picture_behind() const { return previous_stale_; }
-
-    // The equation painted (an editor's, or a plain one) and its editing state (null: none).
-    ceqn* equation() const { return eqn; }
-    ceqn_paint_state* paint_state() const { return state; }
-    // Whether the marks of invisible elements are drawn.
-    bool draws_invisible_marks() const { return state != nullptr && state->draw_invisible_marks != 0; }
 
     std::uint8_t buffers_ready = 0;
     std::unique_ptr<qv::platform::memory_dc> work_dc;
@@ -112,8 +87,6 @@ public:
     std::unique_ptr<qv::platform::bitmap> work_bitmap;
     std::unique_ptr<qv::platform::bitmap> previous_bitmap;
     std::uint32_t last_blink_tick = 0;
-    ceqn* eqn = nullptr;
-    ceqn_paint_state* state = nullptr;
 
 private:
     // The tree, incrementally and with marks, over the background erase_background left. `origin` is
@@ -296,27 +269,10 @@ private:
     void restore_kept_pixels(bool saved);
     // What the work picture was drawn on since the last call (logical pixels); nothing on other contexts.
     qv::platform::pixel_rect take_drawn_bounds(dc_t* dc);
-    void glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set);
-    void fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end);
-    void fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, int x, int x_end);
     void selection_rect(const myrect& pos, const myrect& ext, qv::platform::region& out) const;
 };
 
-// Marks, drawn in picture coordinates from a node's position rectangle and its extent.
-void draw_box_outline(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node);
-void draw_nudge_outline(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node,
-                        bool solid);
-void draw_baseline_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, int baseline,
-                        const ceq* node);
-void draw_center_line_mark(qv::platform::draw_context* dc, const myrect& pos, const myrect& ext, const ceq* node);
+// The nesting display under a box or a matrix, in picture coordinates from its position rectangle and
+// its extent.
 void draw_nesting_background(const ceqn* eqn, const ceqn_paint_state* state, qv::platform::draw_context* dc,
                              const myrect& pos, const myrect& ext, const ceq* node);
-
-// A layout rectangle as pixels, and an equation colour id as the colour painted (null when the id
-// is not in the equation's table).
-inline qv::platform::pixel_rect to_pixel_rect(const myrect& r) { return {r.left, r.top, r.right, r.bottom}; }
-bool ceqn_paint_color(const ceqn* eqn, std::int32_t id, qv::platform::rgb_color& out);
-// Set while an equation is drawn for vector output (metafiles, printing): element painting then
-// draws plain lines where the screen gets filled figures.
-bool is_vector_output();
-void set_vector_output(bool on);

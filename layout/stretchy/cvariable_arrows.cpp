@@ -2,7 +2,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/stretchy/arrows/arrow_geometry.h"
 #include "platform/draw/draw_path.h"
 
@@ -14,7 +14,7 @@ void cvariable_arrow::stretch(ceqn* eqn, ceq* node, std::uint32_t length) const 
     set_stretched_box(node, b.width, b.height, b.baseline);
 }
 
-void cvariable_arrow::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_arrow::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr || node->parent == nullptr) return;
     const ceqn* eqn = painter->equation();
     if (eqn == nullptr) return;

@@ -20,7 +20,7 @@ public:
 
     // Fills the outlines of heads, barbs and shafts in the node's box as its template left it, in
     // the node's colour (black when the colour is unknown); nothing for a node without a parent.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_uparrow = cvariable_class<cvariable_code_uparrow>;

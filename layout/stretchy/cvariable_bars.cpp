@@ -4,6 +4,6 @@
 
 void cvariable_vertical_bar::stretch(ceqn* eqn, ceq* node, ceq* fitted) const { bar_stretch(eqn, node, fitted); }
 
-void cvariable_vertical_bar::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_vertical_bar::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     bar_draw(dc, painter, node);
 }

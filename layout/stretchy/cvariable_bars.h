@@ -9,7 +9,7 @@ class cvariable_vertical_bar : public cvariable_element {
 public:
     using cvariable_element::cvariable_element;
     void stretch(ceqn* eqn, ceq* node, ceq* fitted) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_vertical_line = cvariable_class<cvariable_code_vertical_line, cvariable_vertical_bar>;

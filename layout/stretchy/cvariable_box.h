@@ -10,7 +10,7 @@
 #include "layout/stretchy/cvariable_element.h"
 #include "platform/draw/draw_context.h"
 
-class ceqn_draw;
+class glyph_painter;
 
 class cvariable_box : public cvariable_element {
 public:
@@ -24,20 +24,20 @@ public:
     // aligns the two baselines.
     void stretch(ceqn* eqn, ceq* node, ceq* fitted) const override;
     // Strokes the figure of the frame's type; nothing for a thickness of 0 or a type outside 0-36.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     // Fills the inside of the frame node's figure (the frame is the box template's second child, its
     // box relative to the template's absolute one) with its background colour. Nothing when a
     // pointer is null, the colour id is 0 or 1 (no fill) or not in the equation's colour table, or
     // the frame type is outside 0-36.
-    static void fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* box_template, ceq* frame);
+    static void fill_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* box_template, ceq* frame);
 };
 
 // The cross: the slash and the backslash over the same box.
 class cvariable_crossing : public cvariable_element {
 public:
     using cvariable_element::cvariable_element;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_cross = cvariable_class<cvariable_code_cross, cvariable_crossing>;

@@ -8,7 +8,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_context.h"
 #include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
@@ -57,7 +57,7 @@ mychar curve_cell(ceqn& eqn, const ceq* node, int font_symbol) {
     return c;
 }
 
-void paint_curve(qv::platform::draw_context* dc, ceqn_draw* painter, const mychar& c, const myrect& target) {
+void paint_curve(qv::platform::draw_context* dc, glyph_painter* painter, const mychar& c, const myrect& target) {
     const myfont font(c.name, c.face, painter->equation()->to_layout(c.size));
     painter->draw_glyph_in_rect_by_height(dc, font, target, c.code);
 }
@@ -81,7 +81,7 @@ void paint_bar(qv::platform::draw_context* dc, const myrect& r, int t, bool at_t
     }
 }
 
-void paint_division(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int t) {
+void paint_division(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, int t) {
     ceqn& eqn = *painter->equation();
     const myrect& r = node->box;
     paint_bar(dc, r, t, true);
@@ -92,7 +92,7 @@ void paint_division(qv::platform::draw_context* dc, ceqn_draw* painter, const ce
     paint_curve(dc, painter, c, target);
 }
 
-void paint_rdivision(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int t) {
+void paint_rdivision(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, int t) {
     ceqn& eqn = *painter->equation();
     const myrect& r = node->box;
     paint_bar(dc, r, t, false);
@@ -103,7 +103,7 @@ void paint_rdivision(qv::platform::draw_context* dc, ceqn_draw* painter, const c
     paint_curve(dc, painter, c, target);
 }
 
-void paint_angle(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int t) {
+void paint_angle(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, int t) {
     ceqn& eqn = *painter->equation();
     const myrect& r = node->box;
     if (is_vector_output()) {
@@ -171,7 +171,7 @@ void cvariable_division_bar_under::stretch(ceqn* eqn, ceq* node, ceq* dividend, 
                      trunc_to_int(static_cast<float>(b) + eqn->to_layout(1.0f) + static_cast<float>(t)), t);
 }
 
-void cvariable_division_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_division_sign::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     const int t = std::max(node->code, 1);
     qv::platform::rgb_color color = qv::platform::rgb_black;

@@ -25,7 +25,7 @@ public:
 
     // Paints the sign into its box as the template left it, in the node's colour; the pen, brush and
     // text colour are restored. A thickness below 1 is drawn one unit thick.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class cvariable_division_bar_over : public cvariable_division_sign {

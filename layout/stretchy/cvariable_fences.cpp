@@ -5,7 +5,7 @@
 
 void cvariable_fence::stretch(ceqn* eqn, ceq* node, ceq* fitted) const { fence_stretch(eqn, node, fitted); }
 
-void cvariable_fence::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_fence::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (node == nullptr) return;
     if (fence_is_angle(node->subkind))
         fence_draw_path(dc, painter, node);
@@ -13,6 +13,6 @@ void cvariable_fence::draw(qv::platform::draw_context* dc, ceqn_draw* painter, c
         fence_draw_glyphs(dc, painter, node);
 }
 
-void cvariable_diagonal::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_diagonal::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     fence_draw_path(dc, painter, node);
 }

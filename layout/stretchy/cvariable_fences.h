@@ -12,14 +12,14 @@ class cvariable_fence : public cvariable_element {
 public:
     using cvariable_element::cvariable_element;
     void stretch(ceqn* eqn, ceq* node, ceq* fitted) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 // The slash and backslash: a parallelogram (on screen) or a line (vector output) across their box.
 class cvariable_diagonal : public cvariable_element {
 public:
     using cvariable_element::cvariable_element;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_lparen = cvariable_class<cvariable_code_lparen, cvariable_fence>;

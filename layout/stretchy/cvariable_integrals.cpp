@@ -11,7 +11,7 @@
 #include "core/services/ceqn_stretchy_fit.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_context.h"
 #include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
@@ -122,7 +122,7 @@ private:
 
 // Each sign as its sizing chose: the pieces over one advance of the box each, or the sized glyph
 // stretched over the box's full height.
-void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void paint_signs(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     ceqn& eqn = *painter->equation();
     const int count = cvariable_element::sign_count(node);
     const int advance = node->cell.advance;
@@ -177,7 +177,7 @@ void paint_ellipse(qv::platform::draw_context* dc, ceqn& eqn, const ceq* node, q
         qv::platform::draw_path::ellipse(r.left + t / 2, r.top + t / 2, r.right - t / 2, r.bottom - t / 2), t);
 }
 
-void paint_arrow(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node) {
+void paint_arrow(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node) {
     ceqn& eqn = *painter->equation();
     const bool turns_right = node->subkind == cvariable_code_oint_arrow_r;
     const ceqn_symbol* arrow =
@@ -250,7 +250,7 @@ void cvariable_integral_sign::stretch(ceqn* eqn, ceq* node, ceq* integrand) cons
         integrand->baseline = trunc_to_int(static_cast<float>(integrand->box.height()) * 0.5f + drop);
 }
 
-void cvariable_integral_sign::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_integral_sign::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     if (node->kind != ceq_kind_stretchy || !is_integral_code(node->subkind)) return;
     const node_text_color color(dc, painter->equation(), node);

@@ -26,7 +26,7 @@ public:
     // The signs in the node's colour; the contour integral adds its ellipse (one device pixel on
     // screen, the bar thickness for vector output), the arrow classes their circling arrow set a
     // little off the centre. A count outside 1-3 paints as the nearest of them.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_integral = cvariable_valued_class<cvariable_code_integral, cvariable_integral_sign>;

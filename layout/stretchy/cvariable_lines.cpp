@@ -5,7 +5,7 @@
 
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
@@ -47,7 +47,7 @@ void cvariable_hline::stretch(ceqn* eqn, ceq* node, int length, int thickness) c
     set_stroke_thickness(node, t);
 }
 
-void cvariable_hline::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_hline::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || node == nullptr || strokes_ == 0) return;
     const ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (eqn == nullptr) return;

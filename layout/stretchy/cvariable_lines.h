@@ -27,7 +27,7 @@ public:
     // Paints the strokes into the node's box as its template left it: filled on screen, lines of the
     // stroke's width for vector output; a thickness below 1 is drawn one unit thick. A colour id
     // missing from the equation's table paints black.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     int strokes() const { return strokes_; }
 

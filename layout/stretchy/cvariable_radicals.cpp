@@ -6,7 +6,7 @@
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_layout.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
@@ -194,7 +194,7 @@ std::vector<radical_stroke> cvariable_radical::strokes(const ceqn& eqn_in, const
     return out;
 }
 
-void cvariable_radical::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_radical::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const ceqn& eqn = *painter->equation();
     qv::platform::rgb_color color = qv::platform::rgb_black;

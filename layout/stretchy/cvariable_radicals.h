@@ -32,7 +32,7 @@ public:
 
     // Strokes the sign into its box as the template left it, in the node's colour (black when the
     // colour is unknown).
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     // The strokes draw paints, in order, each starting where the one before ended.
     std::vector<radical_stroke> strokes(const ceqn& eqn, const ceq* node) const;

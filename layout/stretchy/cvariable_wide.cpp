@@ -7,7 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_stretchy_fit.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void cvariable_wide::stretch(ceqn* eqn, ceq* node, ceq* content) const {
     set_stretched_box(node, node->box.right, height, baseline);
 }
 
-void cvariable_wide::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void cvariable_wide::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const wide_member* m = wide_member_of(code());
     if (m == nullptr) return;

@@ -37,7 +37,7 @@ public:
 
     // Paints the glyph stretched into the node's box, or the pieces along its baseline, in the
     // node's colour (black when the colour is unknown).
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 using cvariable_overbrace = cvariable_class<cvariable_code_overbrace, cvariable_wide>;

@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(PaletteInsertions, IncrementalPaintAfterKeys, ::testing
 // of its box, which no estimate of where a node draws foresees.
 class space_with_long_stroke : public celem_space {
 public:
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override {
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override {
         celem_space::draw(dc, painter, node);
         constexpr int k_stroke_length = 80;
         const int y = (node->box.top + node->box.bottom) / 2;

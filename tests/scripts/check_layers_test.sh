@@ -29,6 +29,20 @@ cases=(
   'editing/palette/x.cpp|#include "editing/commands/x.h"|1'
   'editing/editor/x.h|#include "editing/palette/palette_handlers.h"|1'
   'editing/newfolder/x.cpp|#include "editing/editor/ceqn_editor.h"|1'
+  # inside layout/: glyphs <- geometry, stretchy <- elements <- templates <- layout/'s top <- paint
+  'layout/elements/chars/x.cpp|#include "layout/glyphs/glyph_painter.h"|0'
+  'layout/stretchy/x.cpp|#include "layout/glyphs/glyph_painter.h"|0'
+  'layout/paint/x.cpp|#include "layout/elements/chars/elem_accent.h"|0'
+  'layout/paint/x.cpp|#include "layout/stretchy/cvariable_box.h"|0'
+  'layout/x.cpp|#include "layout/templates/ctempl_element.h"|0'
+  'layout/elements/boxes/x.cpp|#include "layout/elements/chars/char_painting.h"|0'
+  'layout/elements/chars/x.cpp|#include "layout/paint/ceqn_draw.h"|1'
+  'layout/stretchy/x.cpp|#include "layout/paint/ceqn_draw.h"|1'
+  'layout/glyphs/x.cpp|#include "layout/elements/chars/elem_accent.h"|1'
+  'layout/stretchy/x.cpp|#include "layout/geometry/placement.h"|1'
+  'layout/templates/x.cpp|#include "layout/element_table.h"|1'
+  'layout/x.cpp|#include "layout/paint/ceqn_draw.h"|1'
+  'layout/shapes/x.cpp|#include "layout/glyphs/glyph_painter.h"|1'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line want <<< "$c"

@@ -24,6 +24,7 @@
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/xml/ml_xml.h"
 
+#include "core/base/utf8.h"
 #include "core/qvf/ceqn_import_mgr.h"
 
 #include <cstdlib>
@@ -524,8 +525,8 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
             parent->AddChild(std::move(node));
         }
         if (i == text.size()) break;
-        unsigned int code = 0;
-        const std::size_t length = cml_decode_utf8(text, i, code);
+        char32_t code = 0;
+        const std::size_t length = utf8_decode(text, i, code);
         if (length == 0) {
             // The entry takes well-formed UTF-8 only; a stray byte here is a fault of the tokenizer.
             cml_report_error(kNotAsciiMath, "CMlAsciiMath::CreateCharacter");

@@ -7,6 +7,7 @@
 #include "convert/tables/ml_table_rows.h"
 #include "convert/tree/ml_error.h"
 
+#include "core/base/utf8.h"
 #include "core/qvf/ceqn_import_mgr.h"
 
 #include <algorithm>
@@ -286,8 +287,8 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
     }
     // A character outside ASCII, written as itself: one UTF-8 character is one element, as one letter is ("αβ" is
     // two characters, "ℏ)" the character and the parenthesis). A byte that begins none stands alone.
-    unsigned int code = 0;
-    const std::size_t length = std::max<std::size_t>(cml_decode_utf8(text, pos, code), 1);
+    char32_t code = 0;
+    const std::size_t length = std::max<std::size_t>(utf8_decode(text, pos, code), 1);
     element.text = text.substr(pos, length);
     pos += length;
     return finish(kText);

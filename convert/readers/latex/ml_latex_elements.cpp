@@ -13,6 +13,7 @@
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/top/ml_preference.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -95,21 +96,14 @@ enum Handler : int {
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The code point of the UTF-8 character at pos, and its length; U+FFFD for a malformed sequence.
+// The code point of the UTF-8 character at pos, and its length; U+FFFD, one byte long, where no well-formed
+// sequence starts (an overlong form, a surrogate or a value beyond Unicode is malformed too).
 char32_t DecodeUtf8(const std::string& text, std::size_t pos, std::size_t& length) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
+    char32_t code = 0;
+    length = utf8_decode(text, pos, code);
+    if (length != 0) return code;
     length = 1;
-    if (lead < 0x80) return lead;
-    const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (need == 0 || pos + need > text.size()) return 0xFFFD;
-    char32_t code = lead & (0x7F >> need);
-    for (std::size_t i = 1; i < need; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) return 0xFFFD;
-        code = (code << 6) | (next & 0x3F);
-    }
-    length = need;
-    return code;
+    return utf8_replacement_char;
 }
 
 // A length in space units, clamped to what an int holds.

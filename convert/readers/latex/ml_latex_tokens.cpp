@@ -5,6 +5,7 @@
 
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/ml_error.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -104,7 +105,7 @@ std::size_t CharacterLength(const std::string& text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     std::size_t n = 1;
-    while (n < length && pos + n < text.size() && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
+    while (n < length && pos + n < text.size() && utf8_is_continuation(text[pos + n])) ++n;
     return n;
 }
 

@@ -10,6 +10,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/top/ml_preference.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -403,11 +404,9 @@ bool CMlMathML::CreateText(const std::string& text, const CMlAttribute& attribut
             continue;
         }
         if (!flush()) return false;
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        length = std::min(length, text.size() - i);
-        const std::string character = text.substr(i, length);
-        unsigned int code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        // A byte that starts no well-formed sequence stands for itself.
+        char32_t code = lead;
+        const std::size_t length = std::max<std::size_t>(utf8_decode(text, i, code), 1);
         i += length;
         const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(MapUnicode(code)));
         if (id >= 0) {

@@ -15,6 +15,7 @@
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/top/ml_preference.h"
+#include "core/base/utf8.h"
 
 #include <memory>
 #include <string_view>
@@ -70,34 +71,14 @@ CMlAttribute WithLetterStyle(const CMlAttribute& attribute, const std::string& t
     return styled;
 }
 
-// The code point of the UTF-8 sequence at i, and its length; a byte that starts no sequence stands for itself.
+// The code point of the UTF-8 sequence at i, and its length; a byte that starts no well-formed sequence stands
+// for itself.
 unsigned int DecodeAt(const std::string& text, std::size_t i, std::size_t& length) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    unsigned int code = lead;
+    char32_t code = 0;
+    length = utf8_decode(text, i, code);
+    if (length != 0) return code;
     length = 1;
-    if (lead >= 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    }
-    if (length == 1 || i + length > text.size()) {
-        length = 1;
-        return lead;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            length = 1;
-            return lead;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    return code;
+    return static_cast<unsigned char>(text[i]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 #include "convert/tree/top/ml_line_string.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,7 +80,7 @@ constexpr int kLatexSizes[3][kLatexSizeCount] = {
 std::size_t CutLength(std::string_view name, std::size_t field_bytes) {
     std::size_t length = std::min(name.size(), field_bytes - 1);
     if (length < name.size()) {
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+        while (length > 0 && utf8_is_continuation(name[length])) --length;
     }
     return length;
 }

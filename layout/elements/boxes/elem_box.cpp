@@ -6,7 +6,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/qvf/qvf_number.h"
 #include "core/services/ceqn_auto_style.h"
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 
 constinit const celem_box celem_box::instance;
 
@@ -144,14 +144,14 @@ ceq* celem_box::write(ceqn* eqn, mystring* out, ceq* box) const {
     return box->next;
 }
 
-void celem_box::fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void celem_box::fill_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     fill_box_background(dc, painter, node);
 }
 
-void celem_box::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_box::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     paint_empty_box(dc, painter, node);
 }
 
-void celem_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_box::draw_under_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     fill_box_background(dc, painter, node);
 }

@@ -23,16 +23,16 @@ public:
     static ceq* read_box(ceqn_import_mgr* reader, std::int32_t subkind, int level);
 
     // Fills the node's box with its background colour (the painter calls it before the children).
-    static void fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+    static void fill_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node);
 
     // Resets the box and its subtree to the level, then styles the typed text of every row again.
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     ceqn_edit_traits edit_traits() const override { return {.row = true}; }
     // Paints an empty box: its background and the outline of an empty slot.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
     // A box with children: its background under them.
-    void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw_under_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     // A box with children is laid out as a row, an empty one as an empty slot.
     int layout(ceqn* eqn, ceq* node) const override;

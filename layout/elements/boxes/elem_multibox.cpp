@@ -13,7 +13,7 @@
 #include "core/services/ceqn_layout.h"
 #include "layout/elements/boxes/elem_box.h"
 #include "layout/geometry/placement.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_context.h"
 #include "platform/system/system.h"
 
@@ -169,7 +169,7 @@ ceq* celem_multibox::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_multibox::draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* mb) const {
+void celem_multibox::draw_over_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* mb) const {
     ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (dc == nullptr || eqn == nullptr || mb == nullptr || mb->first_child == nullptr) return;
     // The lines carry the multi-line box's level (set_size_level gives it to them).

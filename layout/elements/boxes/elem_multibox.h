@@ -59,7 +59,7 @@ public:
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     ceqn_edit_traits edit_traits() const override { return {.lines = true}; }
     // The rules under lines that carry an underline flag, over the painted lines.
-    void draw_over_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw_over_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class celem_rowbox : public ceqn_element {

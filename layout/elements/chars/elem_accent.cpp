@@ -12,7 +12,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -103,7 +103,7 @@ ceq* celem_accent::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_accent::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     if (node->kind == ceq_kind_char) {
         const auto* info = dynamic_cast<const cinfo_char*>(node->info);
@@ -117,7 +117,8 @@ void celem_accent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq*
     }
 }
 
-void celem_accent::draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent) {
+void celem_accent::draw_accent(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* character,
+                               ceq* accent) {
     const ceqn* eqn = painter->equation();
     if (dc == nullptr || eqn == nullptr || accent == nullptr) return;
     myrect r = accent->box;

@@ -30,8 +30,8 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
     // Node: an accent, or a character whose accents are all painted.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     // Paints one accent of `character` (whose box is absolute).
-    static void draw_accent(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* character, ceq* accent);
+    static void draw_accent(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* character, ceq* accent);
 };

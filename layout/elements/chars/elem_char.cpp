@@ -13,7 +13,7 @@
 #include "core/qvf/ceqn_reader_reports.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 #include "platform/system/system.h"
 
 constinit const celem_char celem_char::instance;
@@ -375,7 +375,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* reader, int char_class, int level) c
     }
 }
 
-void celem_char::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_char::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     paint_char(dc, painter, node);
 }
 

@@ -38,7 +38,7 @@ public:
     ceq* write_run(ceqn* eqn, mystring* out, ceq* node, ceq* stop) const override;
     ceq* read_char(ceqn_import_mgr* reader, int char_class, int level) const override;
     // Paints the character and its accents at its absolute box.
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
     // Its accents, in the order they were attached; the character paints them itself.
     void visit_extra_children(ceq* node, const ceq_extra_visitor& visit) const override;
 

@@ -13,7 +13,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "layout/elements/spaces/invisible_element.h"
 #include "layout/geometry/placement.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/draw/draw_path.h"
 #include "platform/system/system.h"
 
@@ -66,7 +66,7 @@ float parent_points(ceqn* eqn, const ceq* node) {
 
 // Paints `count` signs of the measured cell side by side, the ink bottom on the box's bottom, the
 // first ink `inset` units into the box.
-void paint_signs(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, int count, int inset = 0) {
+void paint_signs(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, int count, int inset = 0) {
     const ceqn* eqn = painter->equation();
     const mychar& c = node->cell;
     const myfont font(c.name, c.face, eqn->to_layout(c.size));
@@ -121,7 +121,7 @@ void paint_ellipse_contour(qv::platform::draw_context* dc, ceqn* eqn, const ceq*
         qv::platform::draw_path::ellipse(r.left + t / 2, r.top + t / 2, r.right - t / 2, r.bottom - t / 2), t);
 }
 
-void paint_arrow_contour(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect r, int type) {
+void paint_arrow_contour(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, myrect r, int type) {
     ceqn* eqn = painter->equation();
     const bool turns_right = type == k_contour_right_arrow;
     const ceqn_symbol* row =
@@ -201,7 +201,7 @@ ceq* celem_largeop::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_largeop::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_largeop::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     const cinfo_largeop* record = largeop_record(node);
@@ -256,7 +256,7 @@ ceq* celem_integral::write(ceqn* eqn, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_integral::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_integral::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     measure_glyph(eqn, node, chosen_row(eqn, ceqn_symbol_int));
@@ -321,7 +321,7 @@ ceq* celem_widesymbol::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_widesymbol::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_widesymbol::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     if (dc == nullptr || painter == nullptr || painter->equation() == nullptr || node == nullptr) return;
     ceqn* eqn = painter->equation();
     measure_glyph(eqn, node, chosen_row(eqn, node->subkind));

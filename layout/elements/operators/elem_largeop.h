@@ -41,7 +41,7 @@ public:
     // An optional attribute list and "(symbol, count)".
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class celem_integral : public ceqn_element {
@@ -58,7 +58,7 @@ public:
     // An optional attribute list and "(contour, count)".
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 
     // The width the first sign takes: the circle size's share of the integral glyph's advance, or
     // the sign's ink width when that is wider. Contours are this high.
@@ -75,7 +75,7 @@ public:
     // An optional attribute list and "(symbol)"; none is written.
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 // How many signs a large operator or integral node shows (0 to k_max_glyph_signs).

@@ -3,7 +3,7 @@
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
 #include "layout/elements/spaces/invisible_element.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 
 namespace {
 // The mark is two points high and two points wide in ink: scale / 50 and scale / 100 either side.
@@ -37,7 +37,7 @@ ceq* celem_align::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_align::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_align::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const int h = static_cast<int>(painter->equation()->scale / k_scale_per_height);

@@ -14,5 +14,5 @@ public:
     // For "&" (the reader takes the byte itself).
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };

@@ -36,7 +36,7 @@ ceq* celem_hfill::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_hfill::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_hfill::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     draw_ibeam_mark(dc, r);

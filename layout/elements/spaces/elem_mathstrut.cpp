@@ -6,7 +6,7 @@
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "layout/elements/spaces/invisible_element.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/system/system.h"
 
 using qv::platform::pixel_point;
@@ -31,7 +31,7 @@ void line(qv::platform::draw_context* dc, int x0, int y0, int x1, int y1) {
 qv::platform::pen grey_pen() { return {qv::platform::pen_style::solid, 1, k_mark_invisible_color}; }
 
 // A vertical line with a short bar across each end, at R's left edge.
-void draw_bar_mark(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node) {
+void draw_bar_mark(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node) {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const float pt = painter->equation()->to_layout(1.0f);
@@ -164,22 +164,22 @@ ceq* celem_mathstrut_h::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_mathstrut::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_mathstrut::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     qv::platform::scoped_pen p(*dc, grey_pen());
     draw_ibeam_mark(dc, r);
 }
 
-void celem_mathstrut_ascent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_mathstrut_ascent::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     draw_bar_mark(dc, painter, node);
 }
 
-void celem_mathstrut_descent::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_mathstrut_descent::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     draw_bar_mark(dc, painter, node);
 }
 
-void celem_mathstrut_h::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_mathstrut_h::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const int h = r.height();

@@ -18,7 +18,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_ascent : public ceqn_element {
@@ -30,7 +30,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_descent : public ceqn_element {
@@ -42,7 +42,7 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };
 
 class celem_mathstrut_h : public ceqn_element {
@@ -54,5 +54,5 @@ public:
     ceq* read_element(ceqn_import_mgr* reader, int level) const override;
     int set_size_level(ceq* node, int level) const override;
     ceq* write(ceqn* eqn, mystring* out, ceq* node) const override;
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
 };

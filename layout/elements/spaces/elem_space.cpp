@@ -7,7 +7,7 @@
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "layout/elements/spaces/invisible_element.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -60,7 +60,7 @@ ceq* celem_space::write(ceqn*, mystring* out, ceq* node) const {
     return node->next;
 }
 
-void celem_space::draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void celem_space::draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     myrect r;
     if (!invisible_mark_rect(dc, painter, node, r)) return;
     const int t = static_cast<int>(painter->equation()->scale / 100u * k_mark_height_per_zoom);

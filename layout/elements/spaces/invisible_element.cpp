@@ -4,7 +4,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::int32_t invisible_int_argument(myclassarray<mystring>& list, std::uint32_t 
     }
 }
 
-bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect& out) {
+bool invisible_mark_rect(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, myrect& out) {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return false;
     if (!painter->draws_invisible_marks()) return false;
     out = node->extent;

@@ -7,7 +7,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "platform/draw/draw_context.h"
 
-class ceqn_draw;
+class glyph_painter;
 
 // The lengths of one measure, in layout units unless named otherwise.
 struct invisible_measure {
@@ -21,7 +21,7 @@ invisible_measure measure_invisible(const ceqn* eqn, const ceq* node);
 
 // Where the mark of an invisible element goes: its extent at its absolute position. False when
 // nothing is to be drawn (no context, node or equation, or marks are off).
-bool invisible_mark_rect(qv::platform::draw_context* dc, ceqn_draw* painter, const ceq* node, myrect& out);
+bool invisible_mark_rect(qv::platform::draw_context* dc, glyph_painter* painter, const ceq* node, myrect& out);
 
 // Reads an optional attribute list (into `attrib`, with the attributes of `mask`) and the
 // parenthesised arguments after an element's keyword; failure 2 when fewer than `at_least` are

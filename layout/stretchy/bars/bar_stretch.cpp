@@ -4,7 +4,7 @@
 
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/delimiters/fence_geometry.h"
 #include "platform/draw/draw_context.h"
@@ -136,7 +136,7 @@ void bar_stretch(ceqn* eqn, ceq* node, ceq* fenced) {
     node->extent = node->box;
 }
 
-void bar_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void bar_draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const int strokes = stroke_count(node->subkind);
     if (strokes == 0) return;

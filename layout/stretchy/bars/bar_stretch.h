@@ -10,7 +10,7 @@
 #include "core/model/ceq.h"
 
 class ceqn;
-class ceqn_draw;
+class glyph_painter;
 namespace qv::platform {
 class draw_context;
 }
@@ -24,4 +24,4 @@ void bar_stretch(ceqn* eqn, ceq* node, ceq* fenced);
 
 // The strokes of a bar at its (absolute) box in the node's colour, each ceq::code thick (at least
 // 1); the pen and the brush are restored.
-void bar_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+void bar_draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node);

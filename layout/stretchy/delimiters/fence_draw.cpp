@@ -8,7 +8,7 @@
 #include "core/services/ceqn_layout.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/delimiters/fence_stretch.h"
 #include "platform/draw/draw_context.h"
@@ -18,7 +18,7 @@ using qv::platform::pixel_point;
 namespace {
 
 // The node's colour as painted; black when its id is not in the equation's table.
-qv::platform::rgb_color node_color(const ceqn_draw* painter, const ceq* node) {
+qv::platform::rgb_color node_color(const glyph_painter* painter, const ceq* node) {
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(painter->equation(), node->color, color);
     return color;
@@ -59,7 +59,7 @@ qv::platform::draw_path fence_screen_figure(std::int32_t code, const myrect& box
 
 double fence_painted_stroke(const ceq* node) { return cvariable_element::painted_stroke(node); }
 
-void fence_draw_glyphs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void fence_draw_glyphs(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     if (dc == nullptr || painter == nullptr || node == nullptr || painter->equation() == nullptr) return;
     const fence_member* m = fence_member_of(node->subkind);
     if (m == nullptr) return;
@@ -107,11 +107,11 @@ std::vector<pixel_point> fence_path_points(std::int32_t code, const myrect& box,
     }
 }
 
-void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void fence_draw_path(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     if (node != nullptr) fence_draw_path(dc, painter, node, node->subkind);
 }
 
-void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node, std::int32_t figure_code) {
+void fence_draw_path(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node, std::int32_t figure_code) {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     const int w = fence_stroke_width(node);
     const qv::platform::rgb_color color = node_color(painter, node);

@@ -11,13 +11,13 @@
 #include "platform/draw/draw_path.h"
 #include "platform/draw/pixel_rect.h"
 
-class ceqn_draw;
+class glyph_painter;
 namespace qv::platform {
 class draw_context;
 }
 
 // A glyph delimiter at its (absolute) box in the node's colour; the text colour is restored.
-void fence_draw_glyphs(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+void fence_draw_glyphs(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node);
 
 // The stroke thickness of a path-drawn symbol: what its template stored, at least 1; and the exact
 // thickness the screen paints it with (cvariable_element::painted_stroke).
@@ -35,6 +35,6 @@ qv::platform::draw_path fence_screen_figure(std::int32_t code, const myrect& box
 
 // An angle bracket, slash or backslash at its (absolute) box in the node's colour; the pen and
 // the brush are restored.
-void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node);
+void fence_draw_path(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node);
 // The same with the figure of `figure_code` (a slash or backslash for the cross's two strokes).
-void fence_draw_path(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node, std::int32_t figure_code);
+void fence_draw_path(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node, std::int32_t figure_code);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/model/ceqn.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/stretchy/cvariable_element.h"
 #include "layout/stretchy/frames/frame_shapes.h"
 #include "platform/draw/draw_context.h"
@@ -187,7 +187,7 @@ draw_path concave(const frame_frame& f, int h) {
     return p;
 }
 
-qv::platform::rgb_color line_color(ceqn_draw* painter, const ceq* frame) {
+qv::platform::rgb_color line_color(glyph_painter* painter, const ceq* frame) {
     qv::platform::rgb_color color = qv::platform::rgb_black;
     ceqn_paint_color(painter->equation(), frame->color, color);
     return color;
@@ -437,7 +437,7 @@ frame_frame frame_frame_of(const myrect& box, int thickness, float corner_w, flo
     return f;
 }
 
-void frame_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* frame) {
+void frame_draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* frame) {
     if (dc == nullptr || painter == nullptr || frame == nullptr || painter->equation() == nullptr) return;
     const int w = frame->code;
     if (w <= 0) return;
@@ -493,7 +493,7 @@ void frame_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* frame) 
     }
 }
 
-void frame_fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* box_template, ceq* frame) {
+void frame_fill_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* box_template, ceq* frame) {
     if (dc == nullptr || painter == nullptr || box_template == nullptr || frame == nullptr ||
         painter->equation() == nullptr)
         return;

@@ -11,7 +11,7 @@
 #include "platform/draw/pixel_rect.h"
 
 class ceqn;
-class ceqn_draw;
+class glyph_painter;
 namespace qv::platform {
 class draw_context;
 }
@@ -58,9 +58,9 @@ frame_fill_path frame_fill_figure(ceqn& eqn, const ceq* frame, const myrect& box
 // Strokes the frame node at its (absolute) box in its colour (black when the colour is not in the
 // equation's table); nothing for a null node, a thickness of 0 or below or a type outside 0-36.
 // The context's pen, brush and mix mode are as they were afterwards.
-void frame_draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* frame);
+void frame_draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* frame);
 
 // Fills the inside of the frame (its box relative to the box template's absolute one) with its
 // background colour; nothing when a pointer is null, the colour id is 0 or 1 or not in the
 // equation's table, or the type is outside 0-36.
-void frame_fill_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* box_template, ceq* frame);
+void frame_fill_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* box_template, ceq* frame);

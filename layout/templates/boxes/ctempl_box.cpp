@@ -177,7 +177,7 @@ int ctempl_box::layout(ceqn* eqn, ceq* node) const {
     return 0;
 }
 
-void ctempl_box::draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const {
+void ctempl_box::draw_under_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const {
     ceq* box = nullptr;
     ceq* frame = nullptr;
     if (!get_template_boxes(node, 2, &box, &frame)) return;

@@ -22,7 +22,7 @@ public:
     std::span<const ctempl_child_slot> child_slots() const override;
     int layout(ceqn* eqn, ceq* node) const override;
     // The frame's background lies under the content.
-    void draw_under_children(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override;
+    void draw_under_children(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override;
     // A frame of plain lines meets its neighbour's plain frame with no gap.
     ceqn_row_gap_traits row_gap_traits(const ceq* node) const override;
     ceqn_template_roles template_roles() const override { return {.aligned_parts = true}; }

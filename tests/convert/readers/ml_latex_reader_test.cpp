@@ -256,6 +256,36 @@ TEST(LatexRoundTrip, EveryWriterCaseReadsBackToTheSameEquation) {
     Reset();
 }
 
+// Bytes that are no well-formed UTF-8 read as U+FFFD, one for each byte that starts no sequence: an overlong
+// slash is no fraction bar, an overlong NUL no character, a surrogate or a value beyond Unicode no character of
+// the equation; a sequence cut short keeps what follows it.
+TEST(LatexReaderMalformedText, BytesThatAreNoCharacterReadAsReplacementCharacters) {
+    const auto tree = [](const std::string& latex) {
+        Reset();
+        CMlLatex reader(Settings());
+        bool plain = false;
+        std::string plain_text;
+        if (!reader.ReadLatex(latex, plain, plain_text)) return "refused: " + ErrorText();
+        return ml_dump_tree(*reader.GetFrame().GetRoot());
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string latex;
+        std::string same_as;
+    };
+    const Case cases[] = {
+        {"a\xC0\xAFy", "a" + fffd + fffd + "y"},
+        {"a\xC0\x80y", "a" + fffd + fffd + "y"},
+        {"a\xE0\x80\xAFy", "a" + fffd + fffd + fffd + "y"},
+        {"a\xED\xA0\x80y", "a" + fffd + fffd + fffd + "y"},
+        {"a\xF4\x90\x80\x80y", "a" + fffd + fffd + fffd + fffd + "y"},
+        {"a\xE2\x88y", "a" + fffd + fffd + "y"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tree(c.latex), tree(c.same_as)) << ::testing::PrintToString(c.latex);
+    EXPECT_NE(tree("a\xC0\xAFy"), tree("a/y"));
+    Reset();
+}
+
 TEST(LatexReaderLimits, DeepBracesEndInACleanError) {
     Reset();
     const std::string deep = std::string(100000, '{') + "x" + std::string(100000, '}');

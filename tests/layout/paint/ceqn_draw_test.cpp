@@ -31,7 +31,7 @@ namespace {
 class block_element : public ceqn_element {
 public:
     ceq* write(ceqn*, mystring*, ceq* node) const override { return node != nullptr ? node->next : nullptr; }
-    void draw(qv::platform::draw_context* dc, ceqn_draw*, ceq* node) const override {
+    void draw(qv::platform::draw_context* dc, glyph_painter*, ceq* node) const override {
         ++draws;
         myrect r = node->extent;
         r.offset(node->box.left, node->box.top);
@@ -519,7 +519,7 @@ TEST_F(PainterTest, ANarrowSelectedSlotBelowFullZoomIsWidenedWithoutDividingByZe
 // blocks log their codes as they are drawn.
 class logged_block : public block_element {
 public:
-    void draw(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) const override {
+    void draw(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) const override {
         block_element::draw(dc, painter, node);
         log->push_back(node->code);
     }
@@ -537,8 +537,12 @@ public:
         visit(by_owner, ceq_extra_role::painted_by_owner);
         visit(hidden, ceq_extra_role::unpainted);
     }
-    void draw_under_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const override { log->push_back(k_under); }
-    void draw_over_children(qv::platform::draw_context*, ceqn_draw*, ceq*) const override { log->push_back(k_over); }
+    void draw_under_children(qv::platform::draw_context*, glyph_painter*, ceq*) const override {
+        log->push_back(k_under);
+    }
+    void draw_over_children(qv::platform::draw_context*, glyph_painter*, ceq*) const override {
+        log->push_back(k_over);
+    }
     ceq* drawn = nullptr;
     ceq* by_owner = nullptr;
     ceq* hidden = nullptr;

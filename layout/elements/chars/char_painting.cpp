@@ -1,11 +1,11 @@
-#include "layout/paint/char_painting.h"
+#include "layout/elements/chars/char_painting.h"
 
 #include "core/model/ceq_info.h"
 #include "core/model/ceqn.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_tables.h"
 #include "layout/elements/chars/elem_accent.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ myfont screen_font(const ceqn* eqn, const mychar& cell) {
 
 }  // namespace
 
-void fill_box_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void fill_box_background(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     if (dc == nullptr || painter == nullptr || node == nullptr) return;
     if (static_cast<std::uint32_t>(node->back_color) <= 1) return;
     qv::platform::rgb_color color;
@@ -39,7 +39,7 @@ void fill_box_background(qv::platform::draw_context* dc, ceqn_draw* painter, ceq
     dc->fill_rect(to_pixel_rect(node->box).normalized(), qv::platform::brush{qv::platform::brush_style::solid, color});
 }
 
-void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* box) {
+void paint_empty_box(qv::platform::draw_context* dc, glyph_painter* painter, ceq* box) {
     if (dc == nullptr || painter == nullptr || box == nullptr || box->first_child != nullptr) return;
     fill_box_background(dc, painter, box);
     const ceqn_paint_state* state = painter->paint_state();
@@ -51,7 +51,7 @@ void paint_empty_box(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* bo
     dc->polyline(outline);
 }
 
-void paint_char(qv::platform::draw_context* dc, ceqn_draw* painter, ceq* node) {
+void paint_char(qv::platform::draw_context* dc, glyph_painter* painter, ceq* node) {
     ceqn* eqn = painter != nullptr ? painter->equation() : nullptr;
     if (dc == nullptr || eqn == nullptr || node == nullptr || node->subkind == k_class_single_byte) return;
     const cinfo_char* info = ceq_char_record(node);

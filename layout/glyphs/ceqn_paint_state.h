@@ -1,7 +1,8 @@
 #pragma once
 // The editing state the screen painter reads and writes. The editor carries it (it derives from
 // this record), so that the painter, which sits below the editor, reaches it without knowing the
-// editor; a painter that renders a plain equation (pictures, clipboard) has none.
+// editor; a painter that renders a plain equation (pictures, clipboard) has none. It sits with the
+// glyph toolkit because the elements read its display switches (empty slots, invisible marks).
 
 #include <cstdint>
 #include <memory>

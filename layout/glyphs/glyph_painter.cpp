@@ -1,4 +1,4 @@
-// Glyph painting of the screen painter: characters, glyphs stretched into rectangles, and tall or
+// Glyph painting: characters, glyphs stretched into rectangles, and tall or
 // wide delimiters assembled from glyph pieces of the symbol table.
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "core/base/mychar.h"
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_tables.h"
-#include "layout/paint/ceqn_draw.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -45,7 +45,7 @@ int ink_top_up(const mychar& c) { return c.box.bottom; }
 
 }  // namespace
 
-void ceqn_draw::glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set) {
+void glyph_painter::glyph_font(dc_t* dc, const myfont& font, int width, int height, std::uint8_t char_set) {
     qv::platform::logical_font lf;
     lf.face_name = qv::platform::cut_face_name(
         font.name.data() != nullptr ? std::string_view(font.name.data(), font.name.length()) : std::string_view());
@@ -58,7 +58,7 @@ void ceqn_draw::glyph_font(dc_t* dc, const myfont& font, int width, int height, 
     dc->select_font(lf);
 }
 
-void ceqn_draw::draw_char(dc_t* dc, const myfont& font, int x, int baseline_y, int code) {
+void glyph_painter::draw_char(dc_t* dc, const myfont& font, int x, int baseline_y, int code) {
     if (dc == nullptr) return;
     const qv::platform::logical_font previous = dc->selected_font();
     glyph_font(dc, font, 0, -mul_div(trunc_to_int(font.size), k_glyph_resolution, k_points_per_inch),
@@ -67,7 +67,7 @@ void ceqn_draw::draw_char(dc_t* dc, const myfont& font, int x, int baseline_y, i
     dc->restore_font(previous);
 }
 
-void ceqn_draw::draw_double_byte_char(dc_t* dc, const myfont& font, int x, int baseline_y, std::uint16_t code) {
+void glyph_painter::draw_double_byte_char(dc_t* dc, const myfont& font, int x, int baseline_y, std::uint16_t code) {
     if (dc == nullptr) return;
     const qv::platform::logical_font previous = dc->selected_font();
     glyph_font(dc, font, 0, -mul_div(trunc_to_int(font.size), k_glyph_resolution, k_points_per_inch),
@@ -90,7 +90,7 @@ void stretch_glyph(qv::platform::draw_context* dc, const myrect& target, int cod
 
 }  // namespace
 
-void ceqn_draw::draw_glyph_in_rect(dc_t* dc, const myfont& font, const myrect& target, int code) {
+void glyph_painter::draw_glyph_in_rect(dc_t* dc, const myfont& font, const myrect& target, int code) {
     if (dc == nullptr) return;
     const qv::platform::logical_font previous = dc->selected_font();
     glyph_font(dc, font, mul_div(target.width(), k_glyph_resolution, k_points_per_inch),
@@ -99,7 +99,7 @@ void ceqn_draw::draw_glyph_in_rect(dc_t* dc, const myfont& font, const myrect& t
     dc->restore_font(previous);
 }
 
-void ceqn_draw::draw_glyph_in_rect_by_height(dc_t* dc, const myfont& font, const myrect& target, int code) {
+void glyph_painter::draw_glyph_in_rect_by_height(dc_t* dc, const myfont& font, const myrect& target, int code) {
     if (dc == nullptr) return;
     const qv::platform::logical_font previous = dc->selected_font();
     glyph_font(dc, font, mul_div(target.width(), k_glyph_resolution, k_points_per_inch),
@@ -133,7 +133,7 @@ int next_step(int from, float advance) { return trunc_to_int(static_cast<float>(
 // ink bottom lies on y_end. The run moves only downward and by at least a pixel per extender, and
 // stops once it has reached the last extender's place, so that a piece that does not advance (a
 // blank or substituted glyph) or one that overshoots cannot keep it going.
-void ceqn_draw::fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end) {
+void glyph_painter::fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int y_end) {
     const float pt = eqn->to_layout(1.0f);
     const int h = ink_height(ext);
     for (int i = 0; i < k_max_extenders && h < y_end - y; ++i) {
@@ -145,7 +145,7 @@ void ceqn_draw::fill_vertical_gap(dc_t* dc, const mychar& ext, int x, int y, int
     draw_char(dc, ext, x, y_end + ink_bottom_up(ext), ext.code);
 }
 
-void ceqn_draw::fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, int x, int x_end) {
+void glyph_painter::fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, int x, int x_end) {
     const float pt = eqn->to_layout(1.0f);
     const int w = ink_width(ext);
     for (int i = 0; i < k_max_extenders && w < x_end - x; ++i) {
@@ -157,7 +157,7 @@ void ceqn_draw::fill_horizontal_gap(dc_t* dc, const mychar& ext, int baseline, i
     draw_char(dc, ext, x_end - ext.origin_x - w, baseline, ext.code);
 }
 
-void ceqn_draw::draw_vertical_pieces(dc_t* dc, ceq* node, int top, int extender, int bottom) {
+void glyph_painter::draw_vertical_pieces(dc_t* dc, ceq* node, int top, int extender, int bottom) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return;
     const mychar t = piece_char(eqn, node, top), e = piece_char(eqn, node, extender), b = piece_char(eqn, node, bottom);
     const myrect& n = node->box;
@@ -170,7 +170,7 @@ void ceqn_draw::draw_vertical_pieces(dc_t* dc, ceq* node, int top, int extender,
     fill_vertical_gap(dc, e, x, y, y_end);
 }
 
-void ceqn_draw::draw_vertical_brace_pieces(dc_t* dc, ceq* node, int top, int middle, int bottom, int extender) {
+void glyph_painter::draw_vertical_brace_pieces(dc_t* dc, ceq* node, int top, int middle, int bottom, int extender) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return;
     const mychar t = piece_char(eqn, node, top), m = piece_char(eqn, node, middle);
     const mychar b = piece_char(eqn, node, bottom), e = piece_char(eqn, node, extender);
@@ -189,7 +189,7 @@ void ceqn_draw::draw_vertical_brace_pieces(dc_t* dc, ceq* node, int top, int mid
                       trunc_to_int(static_cast<float>(n.bottom - ink_height(b)) + pt));
 }
 
-void ceqn_draw::draw_horizontal_pieces(dc_t* dc, ceq* node, int left, int extender, int right) {
+void glyph_painter::draw_horizontal_pieces(dc_t* dc, ceq* node, int left, int extender, int right) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return;
     const mychar l = piece_char(eqn, node, left), e = piece_char(eqn, node, extender), r = piece_char(eqn, node, right);
     const myrect& n = node->box;
@@ -201,7 +201,7 @@ void ceqn_draw::draw_horizontal_pieces(dc_t* dc, ceq* node, int left, int extend
                         trunc_to_int(static_cast<float>(n.right - r.origin_x - ink_width(r)) + pt));
 }
 
-void ceqn_draw::draw_horizontal_brace_pieces(dc_t* dc, ceq* node, int left, int middle, int right, int extender) {
+void glyph_painter::draw_horizontal_brace_pieces(dc_t* dc, ceq* node, int left, int middle, int right, int extender) {
     if (dc == nullptr || node == nullptr || eqn == nullptr) return;
     const mychar l = piece_char(eqn, node, left), m = piece_char(eqn, node, middle);
     const mychar r = piece_char(eqn, node, right), e = piece_char(eqn, node, extender);

@@ -10,8 +10,8 @@
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_tables.h"
+#include "layout/elements/chars/char_painting.h"
 #include "layout/paint/ceqn_draw.h"
-#include "layout/paint/char_painting.h"
 
 using qv::platform::bitmap;
 using qv::platform::memory_dc;
