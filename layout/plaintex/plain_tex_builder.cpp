@@ -107,7 +107,9 @@ void plain_tex_reader::free_chain(ceq* v) {
 ceq* plain_tex_reader::new_box() { return celem_box::new_node(0, 0); }
 
 ceq* plain_tex_reader::boxed(ceq* v) {
-    if (is_box(v) || is_pile(v)) return v;
+    // Only a box or pile standing alone is its own box: one that ends a line ("x \eqright{a \cr b}")
+    // has the line's other nodes before it, and they go into the box with it.
+    if ((is_box(v) || is_pile(v)) && v->previous == nullptr && v->next == nullptr) return v;
     ceq* box = new_box();
     if (box != nullptr && v != nullptr) set_children(box, v);
     return box;
