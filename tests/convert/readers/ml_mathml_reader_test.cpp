@@ -13,6 +13,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "layout/element_table.h"
+#include "support/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,12 @@ std::string ReadFile(const fs::path& path) {
 // back to the same text; the reason when not.
 std::string TakenIn(const std::string& qvf) {
     qv_layout_register_elements();
+    // Both writes stamp the same date: with the clock's, a second passing between them changed the text.
+    struct FixedDate {
+        std::string (*saved)() = ceqn_writer_env().current_date;
+        FixedDate() { ceqn_writer_env().current_date = qv::test::fixed_date; }
+        ~FixedDate() { ceqn_writer_env().current_date = saved; }
+    } fixed_date;
     auto rewrite = [](const std::string& text, std::string& out) {
         ceqn_import_mgr reader;
         mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
