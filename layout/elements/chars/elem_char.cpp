@@ -215,7 +215,11 @@ void append_byte(mystring* out, int byte) {
 
 bool same_look(const ceq* a, const ceq* b) {
     if ((a->flags & k_join_mask) != (b->flags & k_join_mask)) return false;
-    if (!a->nudge.equals(b->nudge) || a->size_index() != b->size_index() || a->style != b->style) return false;
+    // A "\u" item says no style unless one was set, and its codes all read back as signs: runs that differ only
+    // in a style it does not write are one run, or they would read back joined and write differently.
+    const bool style_unwritten = numbered(a) && numbered(b) && ((a->flags | b->flags) & CEQ_HAS_STYLE) == 0;
+    if (!a->nudge.equals(b->nudge) || a->size_index() != b->size_index()) return false;
+    if (a->style != b->style && !style_unwritten) return false;
     if (a->color != b->color || a->spacing_class != b->spacing_class) return false;
     if ((!a->cell.name.empty() || !b->cell.name.empty()) && !mystring_equal(a->cell.name, b->cell.name)) return false;
     return a->cell.face == b->cell.face && a->cell.size == b->cell.size;
