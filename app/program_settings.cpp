@@ -38,6 +38,7 @@ constexpr flag_entry k_flags[] = {
     {program_flag::keep_selection, "KeepSelection", &ceqn_program_values::keep_selection, 1},
     {program_flag::space2, "Space2", &ceqn_program_values::space2, 5},
     {program_flag::space_shift, "SpaceShift", &ceqn_program_values::space_shift, 6},
+    {program_flag::google_eq_too_long, "GoogleEqTooLong", &ceqn_program_values::google_eq_too_long, 1},
 };
 
 constexpr std::string_view k_antialiasing_key = "AntiAliasingOFF";

@@ -39,6 +39,7 @@ enum class program_flag {
     keep_selection,
     space2,
     space_shift,
+    google_eq_too_long,
 };
 
 // The profile key of a flag ("Western", "SBound", ...).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/document/doc_open.h"
+#include "app/document/plain_tex_text.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/base/failure_codes.h"
@@ -81,10 +82,7 @@ bool to_speech(const std::string& qvf, std::string& text) {
 
 // The program's Plain TeX dialect, "$$ ... $$", ending with a line break.
 bool to_plain_tex(const std::string& qvf, std::string& text) {
-    ceqn eqn;
-    std::uint32_t failure = 0;
-    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure) || eqn.root == nullptr) return false;
-    write_plain_tex(text, eqn.root);
+    if (!qv::app::qvf_to_plain_tex(qvf, false, text)) return false;
     text += '\n';
     return true;
 }
@@ -288,8 +286,8 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     }
     if (plain_tex) {
         // Display math in "$$" pairs is the Plain TeX dialect's.
-        plain_tex_read_result r = read_plain_tex(plain_text);
-        if (r.root == nullptr) {
+        const qv::app::plain_tex_import r = qv::app::plain_tex_to_qvf(plain_text);
+        if (r.qvf.empty()) {
             tool_error("%s cannot be read as Plain TeX: line %d, column %d: %s", input_label(name).c_str(),
                        r.error.place.line, r.error.place.column, r.error.message.c_str());
             return false;
@@ -297,11 +295,7 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
         for (const plain_tex_problem& p : r.absorbed)
             std::fprintf(stderr, "quorvelix: %s: line %d, column %d: %s (that group is left empty)\n",
                          input_label(name).c_str(), p.place.line, p.place.column, p.message.c_str());
-        ceqn eqn;
-        eqn.set_root(r.root);
-        mystring out;
-        ceqn_export_mgr::write_equation(&eqn, &out);
-        qvf.assign(out.data() == nullptr ? "" : out.data(), out.length());
+        qvf = r.qvf;
         return taken_in(name, "Plain TeX", qvf);
     }
     const CMlError& error = CMlError::GetInstance();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/document/doc_open.h"
+#include "app/document/plain_tex_text.h"
 #include "app/ole/data_object_translator.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
@@ -23,9 +24,10 @@ source refuse() { return {}; }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-void report_import_failure(const char* notation) {
-    message_box_printf("Error while Importing %s!!\n%s.", notation, converter_failure_text().c_str());
+void report_import_failure(const char* notation, const std::string& failure) {
+    message_box_printf("Error while Importing %s!!\n%s.", notation, failure.c_str());
 }
+void report_import_failure(const char* notation) { report_import_failure(notation, converter_failure_text()); }
 
 // The QVF text of wrapped native characters that start at `at`; nullopt when they do not decode.
 std::optional<std::string> native_text_at(std::string_view text, std::size_t at) {
@@ -41,6 +43,62 @@ bool latex_text_to_qvf(const std::string& text, const impexp_options_t& options,
     bool plain = false;
     std::string plain_text;
     return cml_latex_to_qvf(text, qvf, import_settings(options, import_notation::latex, 1), plain, plain_text);
+}
+
+// How a display segment the LaTeX converter leaves to Plain TeX is tried again as LaTeX: false when
+// nothing is left to change.
+using latex_round = bool (*)(std::string& display);
+
+// Pasted text: its first "$$", and the next "$$" from the second character after it, become "$".
+bool double_dollars_to_single(std::string& display) {
+    const std::size_t first = display.find("$$");
+    if (first == std::string::npos) return false;
+    display.replace(first, 2, "$");
+    const std::size_t second = display.find("$$", first + 2);
+    if (second != std::string::npos) display.replace(second, 2, "$");
+    return true;
+}
+
+// Typed TeX: its first "$", and the next "$" from the second character after it, become blanks.
+bool blank_outer_dollars(std::string& display) {
+    const std::size_t first = display.find('$');
+    if (first == std::string::npos) return false;
+    display[first] = ' ';
+    const std::size_t second = display.find('$', first + 2);
+    if (second != std::string::npos) display[second] = ' ';
+    return true;
+}
+
+struct latex_attempt {
+    std::optional<std::string> qvf;
+    // The converter warned: it kept words it does not know as text, or replaced characters.
+    bool lossy = false;
+    // The converter failed (not merely left a display segment): its message, not shown yet.
+    std::optional<std::string> failure;
+};
+
+// LaTeX, with a display segment tried again as `round` makes it inline. Each round takes a dollar
+// away, so the rounds end.
+latex_attempt latex_in_rounds(std::string text, const cml_import_settings_t& settings, latex_round round) {
+    while (true) {
+        std::string qvf;
+        bool plain = false;
+        std::string display;
+        if (cml_latex_to_qvf(text, qvf, settings, plain, display))
+            return {std::move(qvf), !CMlWarning::GetInstance().GetRecords().empty(), std::nullopt};
+        if (!plain) return {std::nullopt, false, converter_failure_text()};
+        if (!round(display)) return {};
+        text = std::move(display);
+    }
+}
+
+// The program's Plain TeX. A read that had to leave groups empty has lost part of the text, so it
+// does not count: the text is kept (typed, or left selected) instead.
+std::optional<std::string> plain_tex_source(const std::string& text) {
+    if (text.find('$') == std::string::npos) return std::nullopt;
+    plain_tex_import read = plain_tex_to_qvf(text);
+    if (read.qvf.empty() || !read.absorbed.empty()) return std::nullopt;
+    return std::move(read.qvf);
 }
 
 std::string trimmed(const std::string& text) {
@@ -75,9 +133,11 @@ std::optional<std::string> mathml_source(const std::string& text, const impexp_o
         const std::size_t tex = annotation == std::string::npos ? annotation : text.find("TeX\"", annotation);
         const std::size_t open = tex == std::string::npos ? tex : text.find('>', tex);
         const std::size_t close = open == std::string::npos ? open : text.find("</annotation", open);
-        std::string qvf;
-        if (close != std::string::npos && latex_text_to_qvf(text.substr(open + 1, close - open - 1), options, qvf)) {
-            return qvf;
+        if (close != std::string::npos) {
+            latex_attempt tex =
+                latex_in_rounds(text.substr(open + 1, close - open - 1),
+                                import_settings(options, import_notation::latex, 1), double_dollars_to_single);
+            if (tex.qvf) return tex.qvf;
         }
     }
     std::string qvf;
@@ -104,33 +164,29 @@ std::optional<std::string> converted_text(const std::string& original, const imp
         };
         if (spoken ? (speech() || ascii()) : (ascii() || speech())) return qvf;
     }
-    if (latex_text_to_qvf(text, options, qvf)) return qvf;
-    report_import_failure("LaTeX");
+    latex_attempt latex =
+        latex_in_rounds(text, import_settings(options, import_notation::latex, 1), double_dollars_to_single);
+    if (latex.qvf && !latex.lossy) return latex.qvf;
+    // The original text, without the replacement above, is the Plain TeX reader's. It is also asked
+    // when LaTeX kept words as text, as it does with the dialect's own ("\\matrix", "\\tover"); LaTeX's
+    // complaint is only worth showing when Plain TeX cannot read the text either.
+    if (auto plain = plain_tex_source(original)) return plain;
+    if (latex.qvf) return latex.qvf;
+    if (latex.failure) report_import_failure("LaTeX", *latex.failure);
     return std::nullopt;
 }
 
-// TeX typed into the equation, converted as LaTeX. A display segment, which the LaTeX converter
-// leaves to the Plain TeX reader, is tried again as an inline one with its outer dollars blanked.
-// What LaTeX does not take would go to the Plain TeX reader, which the program does not have yet.
-std::optional<std::string> typed_tex_source(std::string text, const impexp_options_t& options) {
-    const cml_import_settings_t settings = import_settings(options, import_notation::latex, 1);
-    while (true) {
-        std::string qvf;
-        bool plain = false;
-        std::string display;
-        if (cml_latex_to_qvf(text, qvf, settings, plain, display)) return qvf;
-        if (!plain) {
-            report_import_failure("TeX");
-            return std::nullopt;
-        }
-        // Each round blanks a dollar at least, so the rounds end.
-        const std::size_t first = display.find('$');
-        if (first == std::string::npos) return std::nullopt;
-        display[first] = ' ';
-        const std::size_t second = display.find('$', first + 2);
-        if (second != std::string::npos) display[second] = ' ';
-        text = std::move(display);
-    }
+// TeX typed into the equation, converted as LaTeX (a display segment tried again as an inline one
+// with its outer dollars blanked), else, or when LaTeX kept words as text, as Plain TeX. LaTeX's
+// complaint is only worth showing when Plain TeX cannot read the text either.
+std::optional<std::string> typed_tex_source(const std::string& text, const impexp_options_t& options) {
+    latex_attempt latex =
+        latex_in_rounds(text, import_settings(options, import_notation::latex, 1), blank_outer_dollars);
+    if (latex.qvf && !latex.lossy) return latex.qvf;
+    if (auto plain = plain_tex_source(text)) return plain;
+    if (latex.qvf) return latex.qvf;
+    if (latex.failure) report_import_failure("TeX", *latex.failure);
+    return std::nullopt;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/document/doc_open.h"
+#include "app/document/plain_tex_text.h"
 #include "app/document/quorvelix_doc.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
@@ -84,6 +85,9 @@ cml_import_settings_t import_settings(const impexp_options_t& options, import_no
     if (notation == import_notation::speech) settings.speech_option = 1;
     return settings;
 }
+
+// The converters' "Parse error", which a Plain TeX read that fails reports as.
+constexpr int k_parse_error_code = 2;
 
 std::string import_failure_text(const char* notation, const std::string& path) {
     return "Error while Importing " + std::string(notation) + "!!\n" + converter_failure_text() + " in " + path + ".";
@@ -242,10 +246,7 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
     }
     std::string qvf;
     if (options.MathMLImpTexAnno == 1 && !tex.empty() && n == 1) {
-        single_dollars(tex);
-        bool more = false;
-        std::string rest;
-        if (cml_latex_to_qvf(tex, qvf, settings, more, rest) && LoadConvertedText(qvf, title) != 0) return 1;
+        if (LoadLaTeXOrPlainTeX(tex, settings, title) != 0) return 1;
     }
     if (options.MathTypeImpMTEF == 1 && n == 1 && text.find(k_mathml_mtef_marker) != std::string::npos &&
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
@@ -279,21 +280,68 @@ int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
         LoadConvertedText(qvf, path) != 0)
         return 1;
-    single_dollars(text);
-    bool more = false;
-    std::string rest;
-    if (cml_latex_to_qvf(text, qvf, settings, more, rest)) {
-        // The reader's warnings are gone once anything else converts: kept with the document for its caller.
-        std::vector<std::string> losses;
-        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-            losses.push_back(record.subject + ": " + record.message);
-        if (LoadConvertedText(qvf, title) != 0) {
-            m_import_losses = std::move(losses);
-            return 1;
-        }
-    }
+    if (LoadLaTeXOrPlainTeX(text, settings, title) != 0) return 1;
     ReportImportFailure("LaTeX", path);
     return 0;
+}
+
+namespace {
+
+std::string place_text(const plain_tex_place& place) {
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
+}
+
+// The Plain TeX reading of the display segment `settings` names in `text`; empty when there is none
+// or it does not read.
+plain_tex_import display_segment_as_plain_tex(const std::string& text, const cml_import_settings_t& settings) {
+    std::string qvf;
+    bool plain = false;
+    std::string segment;
+    if (cml_latex_to_qvf(text, qvf, settings, plain, segment) || !plain) return {};
+    return plain_tex_to_qvf(segment);
+}
+
+}  // namespace
+
+int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import_settings_t& settings,
+                                       const std::string& title) {
+    std::string single = text;
+    single_dollars(single);
+    std::string qvf;
+    bool plain = false;
+    std::string plain_text;
+    std::vector<std::string> losses;
+    if (cml_latex_to_qvf(single, qvf, settings, plain, plain_text)) {
+        // The reader's warnings are gone once anything else converts: kept with the document for its caller.
+        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+            losses.push_back(record.subject + ": " + record.message);
+        // Display math read as LaTeX keeps the dialect's own words ("\matrix", "\tover") as text: a file
+        // the program saved as Plain TeX would not open as the equation it was. Where the Plain TeX reader
+        // takes the segment whole, its reading is the equation.
+        if (!losses.empty()) {
+            plain_tex_import read = display_segment_as_plain_tex(text, settings);
+            if (!read.qvf.empty() && read.absorbed.empty()) {
+                qvf = std::move(read.qvf);
+                losses.clear();
+            }
+        }
+    } else if (plain) {
+        // Display math is the program's Plain TeX. Groups its reader had to leave empty are text the
+        // equation lost, reported like LaTeX's.
+        plain_tex_import read = plain_tex_to_qvf(plain_text);
+        if (read.qvf.empty()) {
+            CMlError::GetInstance().Set(k_parse_error_code, place_text(read.error.place) + ": " + read.error.message);
+            return 0;
+        }
+        for (const plain_tex_problem& p : read.absorbed)
+            losses.push_back(place_text(p.place) + ": " + p.message + " (that group is left empty)");
+        qvf = std::move(read.qvf);
+    } else {
+        return 0;
+    }
+    if (LoadConvertedText(qvf, title) == 0) return 0;
+    m_import_losses = std::move(losses);
+    return 1;
 }
 
 int CQuorvelixDoc::ImportAsciiMathFile(const std::string& path) {

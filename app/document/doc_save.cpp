@@ -127,31 +127,28 @@ struct format_row {
     const char* extension;    // appended to a name without one
     const char* description;  // of the dialog filter
     const char* patterns;
-    save_writer writer;   // null while the program has no writer for the format
-    const char* missing;  // the writer a format without one waits for
+    save_writer writer;
 };
 
-// One row per format, in format order. A format whose writer is not part of the program yet names
-// the writer it waits for; putting the writer in its row is all it takes to save that format.
+// One row per format, in format order.
 std::array<format_row, k_save_format_count> g_formats = {{
-    {".qvf", "Quorvelix file (*.qvf)", "*.qvf", write_native, nullptr},
-    {".wmf", "Quorvelix WMF (*.wmf)", "*.wmf", write_export<export_format::wmf>, nullptr},
-    {".eps", "Quorvelix EPS (*.eps)", "*.eps", write_export<export_format::eps>, nullptr},
-    {".pdf", "Quorvelix PDF (*.pdf)", "*.pdf", write_export<export_format::pdf>, nullptr},
-    {".bmp", "BMP file (*.bmp)", "*.bmp", write_export<export_format::bmp>, nullptr},
-    {".jpg", "JPEG file (*.jpg)", "*.jpg;*.jpeg", write_export<export_format::jpeg>, nullptr},
-    {".gif", "GIF file (*.gif)", "*.gif", write_export<export_format::gif>, nullptr},
-    {".png", "PNG file (*.png)", "*.png", write_export<export_format::png>, nullptr},
-    {".svg", "SVG file (*.svg)", "*.svg", write_export<export_format::svg>, nullptr},
-    {".xml", "", "", write_text<text_notation::mathml>, nullptr},
+    {".qvf", "Quorvelix file (*.qvf)", "*.qvf", write_native},
+    {".wmf", "Quorvelix WMF (*.wmf)", "*.wmf", write_export<export_format::wmf>},
+    {".eps", "Quorvelix EPS (*.eps)", "*.eps", write_export<export_format::eps>},
+    {".pdf", "Quorvelix PDF (*.pdf)", "*.pdf", write_export<export_format::pdf>},
+    {".bmp", "BMP file (*.bmp)", "*.bmp", write_export<export_format::bmp>},
+    {".jpg", "JPEG file (*.jpg)", "*.jpg;*.jpeg", write_export<export_format::jpeg>},
+    {".gif", "GIF file (*.gif)", "*.gif", write_export<export_format::gif>},
+    {".png", "PNG file (*.png)", "*.png", write_export<export_format::png>},
+    {".svg", "SVG file (*.svg)", "*.svg", write_export<export_format::svg>},
+    {".xml", "", "", write_text<text_notation::mathml>},
     {".tex", "AMS LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt",
-     write_text<text_notation::ams_latex>, nullptr},
-    {".tex", "LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt", write_text<text_notation::latex>,
-     nullptr},
-    {".tex", "Plain TeX file (*.tex, *.txt)", "*.tex;*.txt", nullptr, "Plain TeX writer"},
-    {".tex", "MediaWIKI TeXvc file (*.tex, *.txt)", "*.tex;*.txt", write_text<text_notation::mediawiki>, nullptr},
-    {".txt", "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath", write_text<text_notation::asciimath>, nullptr},
-    {".mathtxt", "Speech Text file (*.mathtxt)", "*.mathtxt", write_text<text_notation::speech>, nullptr},
+     write_text<text_notation::ams_latex>},
+    {".tex", "LaTeX file (*.tex, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt", write_text<text_notation::latex>},
+    {".tex", "Plain TeX file (*.tex, *.txt)", "*.tex;*.txt", write_text<text_notation::plain_tex>},
+    {".tex", "MediaWIKI TeXvc file (*.tex, *.txt)", "*.tex;*.txt", write_text<text_notation::mediawiki>},
+    {".txt", "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath", write_text<text_notation::asciimath>},
+    {".mathtxt", "Speech Text file (*.mathtxt)", "*.mathtxt", write_text<text_notation::speech>},
 }};
 
 struct extension_entry {
@@ -238,11 +235,6 @@ int save_format_for_path(std::string_view path, extension_table table) {
 
 save_writer writer_for_format(int format) { return valid_format(format) ? g_formats[format - 1].writer : nullptr; }
 
-std::string missing_writer_name(int format) {
-    if (!valid_format(format) || g_formats[format - 1].missing == nullptr) return {};
-    return std::string("the ") + g_formats[format - 1].missing;
-}
-
 save_writer replace_save_writer(int format, save_writer writer) {
     if (!valid_format(format)) return nullptr;
     save_writer old = g_formats[format - 1].writer;
@@ -256,8 +248,7 @@ save_prompter* get_save_prompter() { return g_prompter; }
 bool CQuorvelixDoc::WriteSaveFormat(int format, const std::string& path) {
     const save_writer writer = writer_for_format(format);
     if (writer == nullptr) {
-        const std::string missing = missing_writer_name(valid_format(format) ? format : save_native);
-        qv::platform::message_box("Cannot save " + path + " in this format: " + missing + " is not available yet.",
+        qv::platform::message_box("Cannot save " + path + ": the program has no format " + std::to_string(format) + ".",
                                   std::string());
         return false;
     }

@@ -60,8 +60,6 @@ int save_format_for_path(std::string_view path, extension_table table);
 using save_writer = bool (*)(CQuorvelixDoc& doc, const std::filesystem::path& temporary, std::string& reason);
 // The writer of a format, or null while the program has none for it.
 save_writer writer_for_format(int format);
-// What a format without a writer is missing ("the PNG writer").
-std::string missing_writer_name(int format);
 // Puts another writer in a format's row (for tests that make a write fail); answers the old one.
 save_writer replace_save_writer(int format, save_writer writer);
 

@@ -4,9 +4,11 @@
 #include <ctime>
 #include <optional>
 
+#include "app/document/plain_tex_text.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
+#include "core/model/ceqn_program_values.h"
 #include "export/native/native_block.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -41,11 +43,6 @@ int latex_flavour(text_notation notation) {
 // The converter said why it failed; the user reads it in the export message.
 bool report_converter_failure() {
     message_box_printf(k_export_error_format, converter_failure_text().c_str());
-    return false;
-}
-
-bool report_missing_writer(const char* notation, const char* writer) {
-    message_box_printf(k_missing_writer_format, notation, writer);
     return false;
 }
 
@@ -137,7 +134,17 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             return true;
         case text_notation::plain_tex:
         case text_notation::google_docs:
-            return report_missing_writer("Plain TeX", "Plain TeX writer");
+            // The Plain TeX writer has no converter error of its own: only a QVF text that does not read fails it.
+            if (!qvf_to_plain_tex(qvf, notation == text_notation::google_docs, text)) {
+                message_box_printf(k_export_error_format, "the equation cannot be read from its QVF text");
+                return false;
+            }
+            if (notation == text_notation::google_docs && target == text_target::clipboard &&
+                ceqn_program().google_eq_too_long != 0 && text.size() >= k_google_docs_length_limit) {
+                qv::platform::message_box(k_google_docs_too_long, std::string());
+            }
+            out = std::move(text);
+            return true;
         case text_notation::latex:
         case text_notation::ams_latex:
         case text_notation::mediawiki:
@@ -155,15 +162,17 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
         case text_notation::mathml: {
             const bool word = o.MathMLImpUseMathBlockForMSWord != 0;
             // The TeX annotation is the Plain TeX writer's text; the clipboard never carries it.
-            if (target == text_target::file && o.MathMLExpTeXAnno != 0 && !word) {
-                return report_missing_writer("the MathML TeX annotation", "Plain TeX writer");
+            std::string tex;
+            if (target == text_target::file && o.MathMLExpTeXAnno != 0 && !word && !qvf_to_plain_tex(qvf, false, tex)) {
+                message_box_printf(k_export_error_format, "the equation cannot be read from its QVF text");
+                return false;
             }
             const std::string comment = word ? std::string() : creator_comment(", MathML 2.0 converter, ");
             const std::string native = o.MathMLExpQVFAnno != 0 ? wrapped_native_text(qvf) : std::string();
             mathml_export_options_t settings = mathml_settings(o);
             // Likewise the math element, never a page around it.
             if (target == text_target::clipboard) settings.html_page = 0;
-            converted = cml_qvf_to_mathml(qvf, text, settings, comment, native, std::string());
+            converted = cml_qvf_to_mathml(qvf, text, settings, comment, native, tex);
             break;
         }
         case text_notation::asciimath:

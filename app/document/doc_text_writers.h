@@ -31,8 +31,12 @@ enum class text_target { file, clipboard };
 
 inline constexpr const char* k_program_version_text = "v7.74";
 inline constexpr const char* k_export_error_format = "Error while Exporting!!\n%s.";
-// What a notation whose writer is not part of the program yet says.
-inline constexpr const char* k_missing_writer_format = "Cannot write %s: the %s is not available yet.";
+// A Google Docs equation this long or longer may not show there; the user is told unless the
+// "GoogleEqTooLong" setting is off.
+inline constexpr std::size_t k_google_docs_length_limit = 200;
+inline constexpr const char* k_google_docs_too_long =
+    "The length of TeX expression in the Clipboard is longer than 200 bytes.\nGoogle Docs Equation Editor may not "
+    "display a longer expression.\n\nThis message can be turned On or Off from Preferences-Misc dialog.";
 
 latex_export_options_t latex_settings(const impexp_options_t& options, int flavour);
 mathml_export_options_t mathml_settings(const impexp_options_t& options);

@@ -12,6 +12,8 @@
 #include "core/base/myinputstream.h"
 #include "editing/editor/ceqn_editor.h"
 
+struct cml_import_settings_t;
+
 class byte_source;
 
 namespace qv::app {
@@ -175,6 +177,10 @@ private:
     // an untitled document, with the reason told unless a reader told it.
     open_result FinishFailedOpen(const std::string& path, const std::string& notation_failure);
     int LoadConvertedText(const std::string& qvf, const std::string& title);
+    // A LaTeX text with its first "$$" pair made single, or the display math the LaTeX reader leaves
+    // to the Plain TeX reader; what either lost is kept as the import's losses. 0 with the converter
+    // error set when neither reads.
+    int LoadLaTeXOrPlainTeX(const std::string& text, const cml_import_settings_t& settings, const std::string& title);
 
     document_view* m_view = nullptr;
     document_template* m_template = nullptr;

@@ -81,7 +81,6 @@ application_settings load_application_settings(qv::platform::profile_store& stor
     load_program_settings(store, values);
     s.palette_icon_list = palette_scale_or_default(store.get_int(k_section_settings, "PaletteIconList", 100));
     s.palette_icon_win = palette_scale_or_default(store.get_int(k_section_settings, "PaletteIconWin", 100));
-    s.google_eq_too_long = store.get_int(k_section_settings, "GoogleEqTooLong", 1);
     s.auto_check_update = store.get_int(k_section_settings, "AutoCheckUpdate2", 1);
     s.auto_save_when_suspended = store.get_int(k_section_settings, "AutoSaveWhenSuspended", 0);
     const std::string last = store.get_string(k_section_settings, k_last_check_update_key, "");

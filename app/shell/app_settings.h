@@ -22,7 +22,6 @@ inline constexpr int k_update_interval_days = 30;
 struct application_settings {
     int palette_icon_list = 100;  // percent: 100, 150 or 200
     int palette_icon_win = 100;
-    int google_eq_too_long = 1;
     int auto_check_update = 1;
     int auto_save_when_suspended = 0;
     std::time_t last_check_update = 0;

@@ -53,6 +53,8 @@ struct ceqn_program_values {
     int space_shift = 6;
     // The user's default colour; counts as set when its name is not empty.
     color_unit_t default_color{};
+    // "GoogleEqTooLong": copying a Google Docs equation of 200 characters or more says it may not show.
+    int google_eq_too_long = 1;
     // "SizeUnit": the unit in which the editor shows sizes.
     int size_unit = 2;
     // Set while the program runs as an embedding server (no start-up font warnings then).

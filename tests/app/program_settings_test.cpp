@@ -43,6 +43,7 @@ constexpr flag_case k_flag_cases[] = {
     {"KeepSelection", 1, &ceqn_program_values::keep_selection},
     {"Space2", 5, &ceqn_program_values::space2},
     {"SpaceShift", 6, &ceqn_program_values::space_shift},
+    {"GoogleEqTooLong", 1, &ceqn_program_values::google_eq_too_long},
 };
 constexpr int k_not_loaded = 7;
 

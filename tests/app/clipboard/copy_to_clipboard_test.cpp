@@ -2,7 +2,11 @@
 
 #include <set>
 
+#include "app/document/plain_tex_text.h"
 #include "clipboard_test_support.h"
+#include "core/model/ceqn_program_values.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -146,19 +150,62 @@ TEST_F(CopyToClipboard, CopyAsGivesTheFormulaNotADocumentOrAPage) {
     EXPECT_NE(mathml.find("<math"), std::string::npos) << mathml;
 }
 
-// Plain TeX has no writer yet: its request fails and says so, and what was made before it is
-// still placed.
-TEST_F(CopyToClipboard, AFormatWithoutAWriterFailsAndNamesIt) {
-    const std::string qvf = doc_text();
-    for (const std::uint32_t flags :
-         {bits::native | bits::plain_tex, bits::native | bits::plain_tex | bits::google_docs}) {
+// Plain TeX and its Google Docs form: each reads back as the copied equation, and only the Google
+// Docs form writes a root's index in brackets, the form that editor reads.
+TEST_F(CopyToClipboard, PlainTeXAndItsGoogleDocsFormReadBack) {
+    const auto saved_date = ceqn_writer_env().current_date;
+    ceqn_writer_env().current_date = qv::test::fixed_date;
+    const std::string qvf = plain_tex_to_qvf("$$\\root 3\\of{x+1}$$").qvf;
+    ASSERT_FALSE(qvf.empty());
+    struct row {
+        std::uint32_t flags;
+        const char* root;
+    };
+    for (const row& r : {row{bits::native | bits::plain_tex, "\\root{"},
+                         row{bits::native | bits::plain_tex | bits::google_docs, "\\sqrt["}}) {
         board_.set({});
         const std::size_t before = messages();
-        EXPECT_FALSE(copy_to_clipboard(qvf, flags)) << std::hex << flags;
-        EXPECT_EQ(messages(), before + 1);
-        EXPECT_NE(last_message().find("Plain TeX writer"), std::string::npos) << last_message();
+        ASSERT_TRUE(copy_to_clipboard(qvf, r.flags)) << last_message();
+        EXPECT_EQ(messages(), before);
+        const std::string text = board_.get(k_mime_text).value_or("");
+        EXPECT_EQ(text.rfind("$$", 0), 0u) << text;
+        EXPECT_NE(text.find(r.root), std::string::npos) << text;
+        EXPECT_EQ(plain_tex_to_qvf(text).qvf, qvf) << text;
         EXPECT_EQ(board_.get(k_mime_qvf), qvf);
     }
+    ceqn_writer_env().current_date = saved_date;
+}
+
+// A Google Docs equation of 200 characters or more may not show there: the user is told, unless
+// the setting is off, and the text is placed either way.
+TEST_F(CopyToClipboard, ALongGoogleDocsEquationIsToldOnlyFromTwoHundredCharacters) {
+    const auto google_text_of = [&](std::size_t letters) {
+        board_.set({});
+        const std::string qvf = plain_tex_to_qvf("$$" + std::string(letters, 'a') + "$$").qvf;
+        EXPECT_TRUE(copy_to_clipboard(qvf, bits::plain_tex | bits::google_docs));
+        return board_.get(k_mime_text).value_or("");
+    };
+    // The letters that make a text of 199 characters; one more makes 200.
+    std::size_t letters = 150;
+    while (google_text_of(letters).size() < 199 && letters < 400) ++letters;
+    ASSERT_EQ(google_text_of(letters).size(), 199u);
+    ASSERT_EQ(google_text_of(letters + 1).size(), 200u);
+    struct row {
+        std::size_t letters;
+        int setting;
+        std::size_t told;
+    };
+    for (const row& r : {row{letters, 1, 0}, row{letters + 1, 1, 1}, row{letters + 5, 1, 1}, row{letters + 1, 0, 0}}) {
+        ceqn_program().google_eq_too_long = r.setting;
+        const std::size_t before = messages();
+        const std::string text = google_text_of(r.letters);
+        EXPECT_EQ(messages() - before, r.told) << r.letters << " letters, setting " << r.setting;
+        if (r.told != 0) {
+            EXPECT_NE(last_message().find("longer than 200 bytes"), std::string::npos);
+        }
+        EXPECT_EQ(text.size(), 199 + r.letters - letters);
+    }
+    ceqn_program().google_eq_too_long = 1;
 }
 
 // The pictures: PNG for the bitmap and PNG bits, SVG for the metafile bit, each carrying the

@@ -201,8 +201,9 @@ TEST_F(Paste, CopyAsPutsTheNativeFormatBesideItsText) {
     EXPECT_TRUE(board_.has(k_mime_mathml));
     ASSERT_TRUE(doc_.cmd_copy_as(kind_copyAsAsciiMath));
     EXPECT_EQ(board_.formats().size(), 2u);
-    EXPECT_FALSE(doc_.cmd_copy_as(kind_copyAsTeX, 0));  // the Plain TeX writer is not there yet
-    EXPECT_NE(last_message().find("Plain TeX writer"), std::string::npos);
+    ASSERT_TRUE(doc_.cmd_copy_as(kind_copyAsTeX, 0));
+    EXPECT_EQ(board_.get(k_mime_text)->rfind("$$", 0), 0u) << *board_.get(k_mime_text);
+    EXPECT_EQ(board_.formats().size(), 2u);
 }
 
 TEST_F(Paste, CutThenUndoRestoresTheSelectionAndRedoRemovesItAgain) {

@@ -164,4 +164,33 @@ TEST_F(TypedTex, ADisplaySegmentIsConvertedAsAnInlineOne) {
     EXPECT_EQ(content(), expected);
 }
 
+// The program's Plain TeX dialect typed or pasted: LaTeX would keep its words ("\\root", "\\matrix") as
+// text, so the Plain TeX reader reads it; a text it cannot read whole is typed, never half inserted.
+TEST_F(TypedTex, ThePlainTeXDialectIsReadByItsOwnReader) {
+    struct row {
+        const char* typed;   // converted with Convert TeX
+        const char* pasted;  // the same equation pasted
+        const char* lost;    // a word LaTeX keeps as text
+    };
+    const row rows[] = {
+        {"\\root 3\\of{x+1}", "$$\\root 3\\of{x+1}$$", "root"},
+        {"\\matrix{a&b\\cr c&d}", "$$\\matrix{a&b\\cr c&d}$$", "matrix"},
+    };
+    for (const row& r : rows) {
+        const std::string expected = typed_then_pasted("", r.pasted);
+        EXPECT_EQ(expected.find(r.lost), std::string::npos) << expected;
+        doc_.cmd_selectall();
+        doc_.cmd_delete();
+        type(r.typed);
+        ASSERT_TRUE(doc_.cmd_selectall());
+        ASSERT_TRUE(doc_.cmd_convert_tex()) << r.typed;
+        EXPECT_EQ(content(), expected) << r.typed;
+    }
+    EXPECT_EQ(messages(), 0u) << last_message();
+    // A group the reader would have to leave empty: the text is typed as it stands.
+    const std::string typed = typed_then_pasted("", "$$\\matrix{a&b\\cr c&}}$$");
+    EXPECT_NE(typed.find("\\C($$\\\\)\\C(matrix)"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("\\C(&\\}\\}$$)"), std::string::npos) << typed;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/document/active_document.h"
+#include "app/document/doc_text_writers.h"
 #include "app/document/export_request.h"
 #include "app/document/quorvelix_doc.h"
 #include "core/tables/ceqn_vocabulary.h"
@@ -66,6 +67,7 @@ protected:
         if (bytes.rfind("%!PS-Adobe", 0) == 0) return "eps";
         if (bytes.rfind("\xC5\xD0\xD3\xC6", 0) == 0) return "eps";  // DOS binary, with a preview
         if (bytes.rfind("%PDF-", 0) == 0) return "pdf";
+        if (bytes.rfind("$$", 0) == 0) return "plaintex";
         if (bytes.rfind("\x89PNG\r\n", 0) == 0) return "png";
         if (bytes.rfind("BM", 0) == 0) return "bmp";
         if (bytes.rfind("\xFF\xD8\xFF", 0) == 0) return "jpeg";
@@ -169,31 +171,23 @@ TEST_F(SaveByType, TheFiltersAndAppendedExtensionsFollowTheFormats) {
 }
 
 // Save a Copy by every filter, to a name without an extension: the filter's extension is
-// appended and its writer writes, or the missing writer is named and nothing is written.
+// appended and its writer writes.
 TEST_F(SaveByType, SaveACopyByEveryFilter) {
     struct row {
         int filter;
-        const char* file;  // null: no writer yet
+        const char* file;
         const char* kind;
     };
     const row rows[] = {
-        {1, "c1.qvf", "qvf"},   {2, "c2.wmf", "wmf"},       {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
-        {5, "c5.bmp", "bmp"},   {6, "c6.jpg", "jpeg"},      {7, "c7.gif", "gif"},     {8, "c8.png", "png"},
-        {9, "c9.svg", "svg"},   {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
-        {13, nullptr, nullptr}, {14, "c14.tex", "wiki"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
+        {1, "c1.qvf", "qvf"},        {2, "c2.wmf", "wmf"},       {3, "c3.eps", "eps"},     {4, "c4.pdf", "pdf"},
+        {5, "c5.bmp", "bmp"},        {6, "c6.jpg", "jpeg"},      {7, "c7.gif", "gif"},     {8, "c8.png", "png"},
+        {9, "c9.svg", "svg"},        {10, "c10.html", "mathml"}, {11, "c11.tex", "latex"}, {12, "c12.tex", "latex"},
+        {13, "c13.tex", "plaintex"}, {14, "c14.tex", "wiki"},    {15, "c15.txt", "text"},  {16, "c16.mathtxt", "text"},
     };
     for (const row& r : rows) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        const std::size_t before = ui_.messages().size();
         const bool saved = doc_->SaveCopyAs(path("c" + std::to_string(r.filter)), r.filter);
-        if (r.file == nullptr) {
-            EXPECT_FALSE(saved) << r.filter;
-            ASSERT_EQ(ui_.messages().size(), before + 1) << r.filter;
-            EXPECT_NE(ui_.messages().back().request.text.find("writer"), std::string::npos);
-            EXPECT_EQ(only_file(), "") << r.filter;
-            continue;
-        }
         EXPECT_TRUE(saved) << r.filter;
         EXPECT_EQ(only_file(), r.file) << r.filter;
         EXPECT_EQ(kind_of(qv::test::read_bytes(path(r.file))), r.kind) << r.filter;
@@ -448,6 +442,12 @@ bool failing_midway(CQuorvelixDoc&, const fs::path& temporary, std::string& reas
     return false;
 }
 bool leaving_nothing(CQuorvelixDoc&, const fs::path&, std::string&) { return true; }
+// The Plain TeX writer given QVF text that does not read, as a converter meets an equation it refuses.
+bool refusing_converter(CQuorvelixDoc&, const fs::path&, std::string&) {
+    std::string text;
+    return notation_text("\\INFORMATION not an equation", text_notation::plain_tex, impexp_options_t{},
+                         text_target::file, text);
+}
 
 class SaveFailure : public SaveByType {
 protected:
@@ -477,12 +477,16 @@ TEST_F(SaveFailure, AWriterThatFailsOrLeavesNothingKeepsTheOldFile) {
 }
 
 TEST_F(SaveFailure, AConverterFailureKeepsTheOldFile) {
-    // The Plain TeX writer is missing: Save by its filter reports it and writes nothing.
+    // A writer whose converter refuses the equation: it says why, once, and nothing is written.
     const std::string target = file("keep.tex", k_old);
     prompter_.path = target;
     prompter_.filter = save_plain_tex;
+    const save_writer old = replace_save_writer(save_plain_tex, &refusing_converter);
+    const std::size_t before = ui_.messages().size();
     EXPECT_FALSE(doc_->DoSave("", true));
-    EXPECT_NE(ui_.messages().back().request.text.find("Plain TeX writer"), std::string::npos);
+    replace_save_writer(save_plain_tex, old);
+    ASSERT_EQ(ui_.messages().size(), before + 1);
+    EXPECT_NE(ui_.messages().back().request.text.find("Error while Exporting"), std::string::npos);
     expect_nothing_lost(target);
 }
 

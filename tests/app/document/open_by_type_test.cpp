@@ -6,6 +6,7 @@
 
 #include "app/document/doc_open.h"
 #include "app/document/doc_template.h"
+#include "app/document/plain_tex_text.h"
 #include "doc_test_support.h"
 #include "export/native/native_block.h"
 #include "support/picture_fixtures.h"
@@ -125,6 +126,29 @@ TEST_F(OpenByType, MathMLAndLaTeXFilesOpen) {
         EXPECT_EQ(doc->LastOpenResult(), open_result::loaded) << f.name;
         EXPECT_EQ(ui_.messages().size(), shown) << f.name;
     }
+}
+
+// A file the program saved as Plain TeX opens as the equation the Plain TeX reader reads from it: read
+// as LaTeX, the dialect's own words ("\\matrix", "\\tover", "\\root") would be kept as text. Display math
+// LaTeX reads whole stays LaTeX's ("\\mathbf" is no Plain TeX word).
+TEST_F(OpenByType, PlainTeXTheProgramWroteOpensAsThatEquation) {
+    const auto content = [](const std::string& qvf) { return qvf.substr(std::min(qvf.size(), qvf.find("\\CONTENT"))); };
+    for (const char* example : {"matrix.qvf", "templates.qvf", "radicals.qvf", "integrals.qvf", "accents.qvf"}) {
+        std::string plain;
+        ASSERT_TRUE(qvf_to_plain_tex(read_bytes(example_path(example)), false, plain)) << example;
+        const plain_tex_import read = plain_tex_to_qvf(plain);
+        ASSERT_FALSE(read.qvf.empty()) << example;
+        const std::size_t shown = ui_.messages().size();
+        CQuorvelixDoc* doc = open(file("saved.tex", plain));
+        ASSERT_EQ(doc->LastOpenResult(), open_result::loaded) << example;
+        EXPECT_EQ(ui_.messages().size(), shown) << example;
+        EXPECT_TRUE(doc->ImportLosses().empty()) << example << ": " << doc->ImportLosses().front();
+        EXPECT_EQ(content(qvf_text_of(*doc)), content(normalized_qvf(read.qvf))) << example << "\n" << plain;
+    }
+    CQuorvelixDoc* doc = open(file("bold.tex", "$$\\mathbf{x}+1$$"));
+    ASSERT_EQ(doc->LastOpenResult(), open_result::loaded);
+    EXPECT_TRUE(doc->ImportLosses().empty());
+    EXPECT_EQ(qvf_text_of(*doc).find("mathbf"), std::string::npos) << qvf_text_of(*doc);
 }
 
 // The text notations open through their readers; text the reader refuses fails with the reader's reason.

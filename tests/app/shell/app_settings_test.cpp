@@ -39,7 +39,6 @@ TEST_F(AppSettings, FirstStartTakesTheDefaultsAndMakesNoUpdateCheck) {
     EXPECT_EQ(s.palette_icon_win, 100);
     EXPECT_EQ(s.auto_check_update, 1);
     EXPECT_EQ(s.auto_save_when_suspended, 0);
-    EXPECT_EQ(s.google_eq_too_long, 1);
     EXPECT_EQ(s.check_auto_recover, 0);
     EXPECT_EQ(s.startup, 0);
     EXPECT_EQ(s.last_check_update, k_now);

@@ -1,0 +1,32 @@
+// The program's Plain TeX dialect as the document, the clipboard and the command line write and read
+// it. Equations pass between the readers and the document as QVF text, so both directions go
+// through it: the writer walks the nodes the QVF text reads into, and what the reader builds is
+// written out as QVF text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout/plaintex/plain_tex.h"
+
+namespace qv::app {
+
+// The equation `qvf` in the dialect, "$$ ... $$"; false when the QVF text does not read. With
+// root_index a root with an index is written "\sqrt[n]{x}", the form the Google Docs equation
+// editor reads.
+bool qvf_to_plain_tex(const std::string& qvf, bool root_index, std::string& out);
+
+struct plain_tex_import {
+    // The equation's QVF text; empty when the text did not read.
+    std::string qvf;
+    // Why it did not read, with the place.
+    plain_tex_problem error;
+    // Groups the reader left empty for a syntax error inside them: text the equation lost.
+    std::vector<plain_tex_problem> absorbed;
+};
+
+// Reads Plain TeX text (what stands before its first "$" is skipped) into QVF text.
+plain_tex_import plain_tex_to_qvf(std::string_view text);
+
+}  // namespace qv::app
