@@ -161,4 +161,21 @@ bool extract_native_data(std::string_view file, std::string& out) {
     return true;
 }
 
+std::optional<std::size_t> show_baseline_flag_offset(std::string_view file) {
+    const auto text = eps_postscript(file);
+    if (!text) return std::nullopt;
+    constexpr std::size_t column = 12;
+    std::optional<std::size_t> offset;
+    bool began = false, ended = false;
+    walk_head(
+        *text,
+        [&](std::string_view line) {
+            if (!starts_with(line, k_eps_show_baseline_key)) return true;
+            if (line.size() > column) offset = static_cast<std::size_t>(line.data() - file.data()) + column;
+            return false;
+        },
+        [](std::string_view) {}, began, ended);
+    return offset;
+}
+
 }  // namespace qv::plugin

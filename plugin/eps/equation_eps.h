@@ -59,6 +59,10 @@ bool read_equation_header(std::string_view file, equation_header& out, header_li
 // empty, when the head has no begin line or the block has no end line (a file cut short).
 bool extract_native_data(std::string_view file, std::string& out);
 
+// Where the baseline mark's value stands in the file (the column-12 byte of the head's first
+// "/SHOWBSLINE" line); nullopt when the head has no such line or it is too short to hold one.
+std::optional<std::size_t> show_baseline_flag_offset(std::string_view file);
+
 // The value readers of the header lines (each line starts with its key).
 double parse_baseline_value(std::string_view line);
 // nullopt when a number is longer than k_eps_field_characters.

@@ -1,0 +1,29 @@
+// How the plug-in's commands ask for an editor session: the session's mode and the page item it
+// works on (and, for a conversion of formula text, the text). The session manager answers whether
+// the session was registered.
+#pragma once
+
+#include <string>
+
+#include "plugin/host/layout_host.h"
+
+namespace qv::plugin {
+
+enum class session_mode {
+    new_with_place_gun = 1,
+    new_inline = 2,
+    new_in_frame = 3,
+    edit = 4,
+    apply_style_set = 5,
+    equation_to_text = 6,
+    text_to_equation = 7,
+    image_to_equation = 8,
+};
+
+class session_starter {
+public:
+    virtual ~session_starter() = default;
+    virtual bool start_session(session_mode mode, host::item_ref item, const std::string& text) = 0;
+};
+
+}  // namespace qv::plugin
