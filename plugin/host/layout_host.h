@@ -154,6 +154,9 @@ public:
     // The baseline shift of an inline item's anchor character, in points.
     virtual std::optional<double> baseline_shift(item_ref item) const = 0;
     virtual bool set_baseline_shift(item_ref item, double points) = 0;
+    // The baseline shift of each character of a range, and setting it on all of them.
+    virtual std::vector<double> text_baseline_shifts(document_id document, text_range range) const = 0;
+    virtual bool set_text_baseline_shift(document_id document, text_range range, double points) = 0;
 
     // Placing. The place gun holds the items a file was imported as until they are placed.
     virtual item_id load_place_gun(document_id document, const std::filesystem::path& file) = 0;

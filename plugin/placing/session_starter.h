@@ -1,6 +1,6 @@
 // How the plug-in's commands ask for an editor session: the session's mode and the page item it
 // works on (and, for a conversion of formula text, the text). The session manager answers whether
-// the session was registered.
+// the session was registered, and whether an item is being edited.
 #pragma once
 
 #include <string>
@@ -24,6 +24,8 @@ class session_starter {
 public:
     virtual ~session_starter() = default;
     virtual bool start_session(session_mode mode, host::item_ref item, const std::string& text) = 0;
+    // Whether a session edits the item now.
+    virtual bool is_editing(host::item_ref item) const = 0;
 };
 
 }  // namespace qv::plugin

@@ -427,6 +427,24 @@ bool test_host::set_baseline_shift(item_ref item, double points) {
     return true;
 }
 
+std::vector<double> test_host::text_baseline_shifts(document_id document, text_range range) const {
+    const test_document* doc = find(document);
+    if (doc == nullptr || doc->stories.count(range.story) == 0) return {};
+    const test_story& story = doc->stories.at(range.story);
+    if (range.start > range.end || range.end > story.shift.size()) return {};
+    return std::vector<double>(story.shift.begin() + static_cast<std::ptrdiff_t>(range.start),
+                               story.shift.begin() + static_cast<std::ptrdiff_t>(range.end));
+}
+
+bool test_host::set_text_baseline_shift(document_id document, text_range range, double points) {
+    test_document* doc = find(document);
+    if (doc == nullptr || doc->stories.count(range.story) == 0 || failing("set_baseline_shift")) return false;
+    test_story& story = doc->stories.at(range.story);
+    if (range.start > range.end || range.end > story.shift.size()) return false;
+    for (std::size_t i = range.start; i < range.end; ++i) story.shift[i] = points;
+    return true;
+}
+
 item_id test_host::load_place_gun(document_id document, const std::filesystem::path& file) {
     test_document* doc = find(document);
     if (doc == nullptr || failing("load_place_gun") || !std::filesystem::is_regular_file(file)) return k_no_item;

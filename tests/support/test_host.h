@@ -130,6 +130,8 @@ public:
     bool delete_text(document_id document, text_range range) override;
     std::optional<double> baseline_shift(item_ref item) const override;
     bool set_baseline_shift(item_ref item, double points) override;
+    std::vector<double> text_baseline_shifts(document_id document, text_range range) const override;
+    bool set_text_baseline_shift(document_id document, text_range range, double points) override;
 
     item_id load_place_gun(document_id document, const std::filesystem::path& file) override;
     bool clear_place_gun(document_id document) override;
