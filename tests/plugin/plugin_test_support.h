@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ inline example_eps export_example(const std::filesystem::path& example, bool pre
     request.eps_preview = preview;
     EXPECT_TRUE(qv::app::export_equation(equation, request, out.eps).ok()) << example;
     return out;
+}
+
+// A small equation EPS of our own make: its box, its baseline, its baseline mark and a native block.
+inline std::string small_equation_eps(double height, double baseline, char mark = '0') {
+    std::ostringstream out;
+    out << "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 30 " << height << "\r%%Baseline: " << baseline
+        << "\r%%QVFDataBegin\r%% 0123456789\r%%QVFDataEnd\r%%EndComments\r/SHOWBSLINE " << mark << " def\r";
+    return out.str();
 }
 
 class plugin_test : public ::testing::Test {

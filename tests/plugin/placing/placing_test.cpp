@@ -14,14 +14,6 @@ namespace {
 using namespace qv::plugin;
 using namespace qv::test;
 
-// A small equation EPS of our own make: its box, its baseline, its baseline mark and a native block.
-std::string small_eps(double height, double baseline, char mark = '0') {
-    std::ostringstream out;
-    out << "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 30 " << height << "\r%%Baseline: " << baseline
-        << "\r%%QVFDataBegin\r%% 0123456789\r%%QVFDataEnd\r%%EndComments\r/SHOWBSLINE " << mark << " def\r";
-    return out.str();
-}
-
 // What a document holds, to compare before and after.
 std::string describe(const test_host& host, document_id document) {
     std::ostringstream out;
@@ -50,7 +42,7 @@ protected:
         real_ = dir_ / "real.eps";
         write_file_bytes(real_, eps);
         small_ = dir_ / "small.eps";
-        write_file_bytes(small_, small_eps(20, 12));
+        write_file_bytes(small_, small_equation_eps(20, 12));
         doc_ = host_.open_document("Report.indd", dir_ / "Report.indd");
         frame_ = host_.add_text_frame(doc_, 0, U"ab cd ef");
         story_ = host_.story_of({doc_, frame_});
