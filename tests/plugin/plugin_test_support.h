@@ -20,6 +20,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "layout/paint/equation_render.h"
 #include "platform/settings/settings.h"
+#include "plugin/placing/session_starter.h"
 #include "support/environment.h"
 #include "support/test_host.h"
 
@@ -84,6 +85,26 @@ inline std::string small_equation_eps(double height, double baseline, char mark 
         << "\r%%QVFDataBegin\r%% 0123456789\r%%QVFDataEnd\r%%EndComments\r/SHOWBSLINE " << mark << " def\r";
     return out.str();
 }
+
+// The sessions asked for, as a session manager would register them.
+class recorded_sessions : public qv::plugin::session_starter {
+public:
+    bool start_session(qv::plugin::session_mode mode, item_ref item, const std::string& text) override {
+        started.push_back({mode, item, text});
+        return accept;
+    }
+    bool is_editing(item_ref item) const override {
+        return std::find(editing.begin(), editing.end(), item.item) != editing.end();
+    }
+    struct start {
+        qv::plugin::session_mode mode;
+        item_ref item;
+        std::string text;
+    };
+    std::vector<start> started;
+    std::vector<item_id> editing;
+    bool accept = true;
+};
 
 class plugin_test : public ::testing::Test {
 protected:

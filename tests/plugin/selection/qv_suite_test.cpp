@@ -10,25 +10,6 @@ namespace {
 using namespace qv::plugin;
 using namespace qv::test;
 
-class recorded_sessions : public session_starter {
-public:
-    bool start_session(session_mode mode, item_ref item, const std::string& text) override {
-        started.push_back({mode, item, text});
-        return accept;
-    }
-    bool is_editing(item_ref item) const override {
-        return std::find(editing.begin(), editing.end(), item.item) != editing.end();
-    }
-    struct start {
-        session_mode mode;
-        item_ref item;
-        std::string text;
-    };
-    std::vector<start> started;
-    std::vector<item_id> editing;
-    bool accept = true;
-};
-
 class QvSuite : public plugin_test {
 protected:
     void SetUp() override {
