@@ -85,8 +85,8 @@ enum class alert_kind { information, warning, error };
 // The character a placed inline item stands on in its story's text.
 inline constexpr char32_t k_inline_anchor = 0xFFFC;
 
-// What the host tells the plug-in about a document.
-enum class document_signal { after_save, after_save_as, after_save_a_copy, after_close };
+// What the host tells the plug-in about a document (after_open: a new or an opened one).
+enum class document_signal { after_open, after_save, after_save_as, after_save_a_copy, before_close, after_close };
 
 // A task the host runs on its main thread while it is idle: `run` does a little work and answers
 // how long to wait before the next run, or nullopt when the task is finished.

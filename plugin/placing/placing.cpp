@@ -48,6 +48,8 @@ std::optional<item_id> insert_inline_equation(plugin_context& context, document_
     if (!anchor_inline(host, document, item, at) || !host.clear_place_gun(document) ||
         !apply_equation_geometry(host, {document, item}, file))
         return std::nullopt;
+    // Typing goes on behind the equation, as after a replacement.
+    host.select({document, {}, text_range{at.story, at.index + 1, at.index + 1}});
     sequence.end(true);
     return item;
 }

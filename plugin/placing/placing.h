@@ -17,8 +17,8 @@ namespace qv::plugin {
 inline constexpr std::string_view k_insert_inline_sequence = "Insert Inline Equation";
 inline constexpr std::string_view k_replace_sequence = "Replace Equation";
 
-// Puts the file's equation inline at the text range (its text replaced). The new item, or nullopt
-// with nothing changed.
+// Puts the file's equation inline at the text range (its text replaced), the insertion point behind
+// it. The new item, or nullopt with nothing changed.
 std::optional<host::item_id> insert_inline_equation(plugin_context& context, host::document_id document,
                                                     host::text_range range, const std::filesystem::path& file);
 

@@ -28,4 +28,13 @@ public:
     virtual bool is_editing(host::item_ref item) const = 0;
 };
 
+// What the document watch asks of the session registry when documents close.
+class session_control {
+public:
+    virtual ~session_control() = default;
+    virtual void clear_flags() = 0;
+    virtual void stop_all() = 0;
+    virtual void release_all() = 0;
+};
+
 }  // namespace qv::plugin

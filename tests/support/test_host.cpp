@@ -101,6 +101,7 @@ document_id test_host::open_document(std::string name, std::optional<std::filesy
     doc.file = std::move(file);
     doc.chosen.document = id;
     front_ = id;
+    signal(document_signal::after_open, id);
     return id;
 }
 
@@ -114,6 +115,7 @@ void test_host::save_document(document_id document, const std::filesystem::path&
 }
 
 void test_host::close_document(document_id document) {
+    signal(document_signal::before_close, document);
     documents_.erase(document);
     sequences_.erase(document);
     if (front_ == document) front_ = documents_.empty() ? k_no_document : documents_.rbegin()->first;
