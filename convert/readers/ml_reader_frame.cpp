@@ -1,12 +1,16 @@
 #include "convert/readers/ml_reader_frame.h"
 
+#include "convert/tables/ml_symbol_table.h"
 #include "convert/tables/ml_version_table.h"
+#include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_information.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -131,6 +135,63 @@ void CMlReaderFrame::FillStyleSlots(double size, const std::string& unit, int co
         slot.font_number = CMlAttribute::kUnset;
         slot.style = CMlAttribute::kUnset;
     }
+}
+
+void CMlReaderFrame::AddSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent) const {
+    auto node = std::make_unique<CMlSymbol>(id, code);
+    node->attribute = attribute;
+    CMlAttribute& a = node->attribute;
+    if (a.present) {
+        int slot = kSlotDefault;
+        if (cml_is_upper_greek(id) || cml_is_lower_greek(id)) {
+            if (a.face != CMlAttribute::kUnset) a.face &= ~CMlAttribute::kFaceItalic;
+            slot = cml_is_upper_greek(id) ? kSlotUpperGreek : kSlotLowerGreek;
+        }
+        if (a.AllowsSymbol(GetStyleSlot(slot))) a.present = false;
+    }
+    parent->AddChild(std::move(node));
+}
+
+void CMlReaderFrame::ApplyFontStyle(CMlAttribute& out, std::string_view text, const CMlAttribute& element,
+                                    bool font_name_faces) const {
+    int reference = kSlotDefault;
+    if (element.present && element.style >= CMlAttribute::kStyleDoubleStruck &&
+        element.style <= CMlAttribute::kStyleMonospace) {
+        reference = kSlotVariable;
+        out = GetStyleSlot(reference);
+        out.font_number = CMlAttribute::kUnset;
+        out.face = CMlAttribute::kFacePlain;
+        out.style = element.style;
+    } else {
+        const char first = text.empty() ? '\0' : text[0];
+        const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+        reference = letter ? kSlotVariable : first >= '0' && first <= '9' ? kSlotNumber : kSlotDefault;
+        out = GetStyleSlot(reference);
+    }
+    if (element.present && element.face != CMlAttribute::kUnset && element.face != out.face) out.face = element.face;
+    struct face_word {
+        const char* word;
+        int face;
+    };
+    static constexpr face_word kFaceWords[] = {{" Bold Italic", CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic},
+                                               {" Italic", CMlAttribute::kFaceItalic},
+                                               {" Bold", CMlAttribute::kFaceBold}};
+    for (const face_word& face : kFaceWords) {
+        if (!font_name_faces) break;
+        const std::size_t length = std::strlen(face.word);
+        if (out.font_name.size() <= length ||
+            out.font_name.compare(out.font_name.size() - length, length, face.word) != 0)
+            continue;
+        if (out.face > 0 && (out.face & face.face) == face.face) {
+            out.face &= ~face.face;
+            if (out.face == 0) out.face = CMlAttribute::kFacePlain;
+        } else {
+            out.font_name.resize(out.font_name.size() - length);
+        }
+        break;
+    }
+    out.present = true;
+    if (out.IsEquivalent(GetStyleSlot(reference)) && out.nudge_x == 0 && out.nudge_y == 0) out.present = false;
 }
 
 bool CMlReaderFrame::OutputQvf(std::string& out) {

@@ -17,7 +17,15 @@
 
 class CMlInformation;
 class CMlPreference;
+class CMlTemplate;
 class CMlTopEquation;
+
+// The style slots text is formatted by when nothing else is said, as the equation's style rows number them.
+inline constexpr int kSlotDefault = 0;
+inline constexpr int kSlotVariable = 2;
+inline constexpr int kSlotLowerGreek = 3;
+inline constexpr int kSlotUpperGreek = 4;
+inline constexpr int kSlotNumber = 6;
 
 class CMlReaderFrame {
 public:
@@ -49,6 +57,17 @@ public:
     CMlTopEquation* GetRoot() const { return root_.get(); }
     const std::string& GetDefaultFont() const { return default_font_; }
     const CMlAttribute& GetStyleSlot(int id) const { return style_slots_[static_cast<std::size_t>(id)]; }
+
+    // Adds symbol `id` of the symbol table under parent with the attribute given, which it gives up where it says
+    // no more than the symbol's own slot (a Greek letter's, where the letter stands upright).
+    void AddSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent) const;
+    // The attribute text takes: the slot of what it begins with (a letter the variable slot, a digit the number
+    // slot, anything else the default one), or the variable slot's size and colour in the math alphabet the
+    // element asks for; the element's face over it; present only where it differs from that slot. With
+    // font_name_faces, a slot font named with its face ("... Bold Italic") is read as that face: bits asking for
+    // it again go, and a name whose face is not asked for loses the face word.
+    void ApplyFontStyle(CMlAttribute& out, std::string_view text, const CMlAttribute& element,
+                        bool font_name_faces) const;
 
 private:
     std::string Context(const char* method) const { return class_name_ + "::" + method; }

@@ -38,13 +38,6 @@ constexpr const char* kIgnored = "The Command was ignored";
 // The version from which integrals, big operators and script pairs are templates of their own.
 constexpr int kScriptTemplatesVersion = 510;
 
-// Style slots.
-constexpr int kSlotDefault = 0;
-constexpr int kSlotVariable = 2;
-constexpr int kSlotLowerGreek = 3;
-constexpr int kSlotUpperGreek = 4;
-constexpr int kSlotNumber = 6;
-
 // Template kinds.
 constexpr int kFractionFull = 6;
 constexpr int kFractionSlash = 10;
@@ -96,9 +89,6 @@ int CodeOf(const Named (&table)[N], std::string_view word) {
         if (word == row.word) return row.code;
     return -1;
 }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const std::string& Argument(const asciimath_element& element, std::size_t i) {
     static const std::string kMissing;
@@ -466,7 +456,10 @@ bool CMlAsciiMath::ReadSymbol(const asciimath_element& element, const CMlAttribu
         return read_body(added->operand);
     }
     const CMlSymbolMatch match = cml_symbol_id_by_asciimath(element.text);
-    if (match.id >= 0 && match.matched == element.text) return CreateSymbol(match.id, 0, attribute, parent);
+    if (match.id >= 0 && match.matched == element.text) {
+        frame_.AddSymbol(match.id, 0, attribute, parent);
+        return true;
+    }
     cml_add_warning(kIgnored, element.text);
     return CreateCharacter(element.text, element.attribute, parent);
 }
@@ -521,7 +514,7 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
         if (i > run) {
             const std::string ascii = text.substr(run, i - run);
             auto node = std::make_unique<CMlCharacter>(ascii, 0, 0);
-            ApplyFontStyle(node->attribute, ascii, attribute);
+            frame_.ApplyFontStyle(node->attribute, ascii, attribute, true);
             parent->AddChild(std::move(node));
         }
         if (i == text.size()) break;
@@ -535,7 +528,7 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
         i += length;
         run = i;
         if (const int id = cml_symbol_id_by_unicode(static_cast<int32_t>(code)); id >= 0) {
-            CreateSymbol(id, 0, attribute, parent);
+            frame_.AddSymbol(id, 0, attribute, parent);
             continue;
         }
         std::unique_ptr<CMlBase> node;
@@ -546,61 +539,8 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
             cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
             node = std::make_unique<CMlCharacter>("?", 0, 0);
         }
-        ApplyFontStyle(node->attribute, std::string(), attribute);
+        frame_.ApplyFontStyle(node->attribute, {}, attribute, true);
         parent->AddChild(std::move(node));
     }
     return true;
-}
-
-bool CMlAsciiMath::CreateSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent) {
-    auto node = std::make_unique<CMlSymbol>(id, code);
-    node->attribute = attribute;
-    CMlAttribute& a = node->attribute;
-    if (a.present) {
-        int slot = kSlotDefault;
-        if (cml_is_upper_greek(id) || cml_is_lower_greek(id)) {
-            if (a.face != CMlAttribute::kUnset) a.face &= ~CMlAttribute::kFaceItalic;
-            slot = cml_is_upper_greek(id) ? kSlotUpperGreek : kSlotLowerGreek;
-        }
-        if (a.AllowsSymbol(frame_.GetStyleSlot(slot))) a.present = false;
-    }
-    parent->AddChild(std::move(node));
-    return true;
-}
-
-void CMlAsciiMath::ApplyFontStyle(CMlAttribute& out, const std::string& text, const CMlAttribute& element) const {
-    int reference = kSlotDefault;
-    if (element.present && element.style >= CMlAttribute::kStyleDoubleStruck &&
-        element.style <= CMlAttribute::kStyleMonospace) {
-        reference = kSlotVariable;
-        out = frame_.GetStyleSlot(reference);
-        out.font_number = CMlAttribute::kUnset;
-        out.face = CMlAttribute::kFacePlain;
-        out.style = element.style;
-    } else {
-        const char first = text.empty() ? '\0' : text[0];
-        reference = IsLetter(first) ? kSlotVariable : IsDigit(first) ? kSlotNumber : kSlotDefault;
-        out = frame_.GetStyleSlot(reference);
-    }
-    if (element.present && element.face != CMlAttribute::kUnset && element.face != out.face) out.face = element.face;
-    // A font named with its face ("... Bold Italic") carries that face: the bits that ask for it again go, and a
-    // name whose face is not asked for loses the face word.
-    static constexpr Named kFaceWords[] = {{" Bold Italic", CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic},
-                                           {" Italic", CMlAttribute::kFaceItalic},
-                                           {" Bold", CMlAttribute::kFaceBold}};
-    for (const Named& face : kFaceWords) {
-        const std::size_t length = std::strlen(face.word);
-        if (out.font_name.size() <= length ||
-            out.font_name.compare(out.font_name.size() - length, length, face.word) != 0)
-            continue;
-        if (out.face > 0 && (out.face & face.code) == face.code) {
-            out.face &= ~face.code;
-            if (out.face == 0) out.face = CMlAttribute::kFacePlain;
-        } else {
-            out.font_name.resize(out.font_name.size() - length);
-        }
-        break;
-    }
-    out.present = true;
-    if (out.IsEquivalent(frame_.GetStyleSlot(reference)) && out.nudge_x == 0 && out.nudge_y == 0) out.present = false;
 }

@@ -90,10 +90,8 @@ private:
     bool ReadGroup(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent);
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
-    bool CreateSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent);
     CMlFence* CreateFence(const std::string& opening, const std::string& closing, const CMlAttribute& attribute,
                           CMlTemplate* parent, bool& known);
-    void ApplyFontStyle(CMlAttribute& out, const std::string& text, const CMlAttribute& element) const;
 
     // Tokenizer steps.
     bool ReadQuotedText(const std::string& text, std::size_t& pos, asciimath_element& element);

@@ -30,11 +30,6 @@ constexpr int kPlatformWindows = 0;
 constexpr const char* kIgnored = "The Command was ignored";
 
 // Style slots: what text of each kind looks like when nothing else is said.
-constexpr int kSlotDefault = 0;
-constexpr int kSlotVariable = 2;
-constexpr int kSlotLowerGreek = 3;
-constexpr int kSlotUpperGreek = 4;
-constexpr int kSlotNumber = 6;
 constexpr int kSlotText = 7;
 
 constexpr int kNegativeThinSpace = -55;

@@ -31,10 +31,6 @@ constexpr int kOperatorAlone = 35;
 
 // Style slots the leaves are measured against.
 constexpr int kSlotText = 0;
-constexpr int kSlotVariable = 2;
-constexpr int kSlotLowerGreek = 3;
-constexpr int kSlotUpperGreek = 4;
-constexpr int kSlotNumber = 6;
 constexpr int kSlotCodePage = 7;
 
 // Capital letters of the mathematical alphanumeric block that have a letter style.

@@ -23,11 +23,6 @@
 namespace {
 
 constexpr int kNotSpeech = 18;
-constexpr int kSlotDefault = 0;
-constexpr int kSlotVariable = 2;
-constexpr int kSlotLowerGreek = 3;
-constexpr int kSlotUpperGreek = 4;
-constexpr int kSlotNumber = 6;
 
 using namespace speech_kind;
 
@@ -289,10 +284,7 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
         case kLongArrow:
             return ReadLongArrow(text, pos, word, attribute, parent);
         case kSymbolWord:
-            if (!CreateSymbol(word.symbol, 0, word.attribute, parent)) {
-                cml_report_error(1, "CMlMathSpeech::ReadSymbol");
-                return false;
-            }
+            frame_.AddSymbol(word.symbol, 0, word.attribute, parent);
             return true;
         case kCharacter:
             return CreateCharacter(word.text, word.attribute, parent);
@@ -426,42 +418,7 @@ bool CMlMathSpeech::ReadStyle(const std::string& text, std::size_t& pos, CMlAttr
 bool CMlMathSpeech::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
     if (text.empty()) return true;
     auto node = std::make_unique<CMlCharacter>(text, 0, 0);
-    ApplyFontStyle(node->attribute, text, attribute);
+    frame_.ApplyFontStyle(node->attribute, text, attribute, false);
     parent->AddChild(std::move(node));
     return true;
-}
-
-bool CMlMathSpeech::CreateSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent) {
-    auto node = std::make_unique<CMlSymbol>(id, code);
-    node->attribute = attribute;
-    CMlAttribute& a = node->attribute;
-    if (a.present) {
-        int slot = kSlotDefault;
-        if (cml_is_upper_greek(id) || cml_is_lower_greek(id)) {
-            if (a.face != CMlAttribute::kUnset) a.face &= ~CMlAttribute::kFaceItalic;
-            slot = cml_is_upper_greek(id) ? kSlotUpperGreek : kSlotLowerGreek;
-        }
-        if (a.AllowsSymbol(frame_.GetStyleSlot(slot))) a.present = false;
-    }
-    parent->AddChild(std::move(node));
-    return true;
-}
-
-void CMlMathSpeech::ApplyFontStyle(CMlAttribute& out, const std::string& text, const CMlAttribute& element) const {
-    int reference = kSlotDefault;
-    if (element.present && element.style >= CMlAttribute::kStyleDoubleStruck &&
-        element.style <= CMlAttribute::kStyleMonospace) {
-        reference = kSlotVariable;
-        out = frame_.GetStyleSlot(reference);
-        out.font_number = CMlAttribute::kUnset;
-        out.face = CMlAttribute::kFacePlain;
-        out.style = element.style;
-    } else {
-        const char first = text.empty() ? '\0' : text[0];
-        reference = IsLetter(first) ? kSlotVariable : IsDigit(first) ? kSlotNumber : kSlotDefault;
-        out = frame_.GetStyleSlot(reference);
-    }
-    if (element.present && element.face != CMlAttribute::kUnset && element.face != out.face) out.face = element.face;
-    out.present = true;
-    if (out.IsEquivalent(frame_.GetStyleSlot(reference)) && out.nudge_x == 0 && out.nudge_y == 0) out.present = false;
 }

@@ -120,8 +120,6 @@ private:
     bool ReadSpace(CMlTemplate* parent);
 
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
-    bool CreateSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent);
-    void ApplyFontStyle(CMlAttribute& out, const std::string& text, const CMlAttribute& element) const;
     // A decoration of the under or over table standing at pos, followed by the end, the end word or the separator;
     // its kind and code. pos moves past its words.
     bool ReadDecoration(const std::string& text, std::size_t& pos, bool under, std::string_view end_word, int& kind,

@@ -439,7 +439,8 @@ bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, cons
             cml_report_error(kNotSpeech, context);
             return false;
         }
-        return CreateSymbol(match.id, 0, attribute, parent);
+        frame_.AddSymbol(match.id, 0, attribute, parent);
+        return true;
     }
     CMlBox* lower = nullptr;
     CMlBox* upper = nullptr;
