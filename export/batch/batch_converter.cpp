@@ -568,20 +568,22 @@ struct record_header {
     std::uint32_t length;
 };
 
-constexpr std::uint32_t k_no_job = 0xFFFFFFFFu;
+// How many files a worker is given at once: a few, so that it need not wait for the next between
+// small files, and few, so that the others share the rest.
+constexpr std::size_t k_worker_queue = 4;
 // How many files per worker may be done or under way beyond the last one logged.
-constexpr std::size_t k_lookahead = 4;
+constexpr std::size_t k_lookahead = 8;
 
 struct worker_process {
     pid_t pid = -1;
-    int commands = -1;  // the parent's end: job indexes go out
-    int results = -1;   // the parent's end: records come in
-    std::size_t current = k_no_job;
+    int commands = -1;               // the parent's end: job indexes go out
+    int results = -1;                // the parent's end: records come in
+    std::deque<std::size_t> queued;  // sent and not yet answered, in order
     std::string received;
 };
 
-// Jobs that write the same target run one after the other, in order; a Word document's targets are
-// only known once it is read, so those run one after another too.
+// Jobs that write the same target run in one worker, in order; a Word document's targets are only
+// known once it is read, so those all share one key too.
 std::string job_key(const std::string& target, bool word) { return word ? std::string(1, '\0') : target; }
 
 }  // namespace
@@ -597,15 +599,16 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
     ::sigaction(SIGPIPE, &ignore, &previous);
 
     std::vector<worker_process> pool(workers);
-    std::deque<std::size_t> pending;
+    std::set<std::size_t> pending;
     std::vector<std::optional<outcome>> results(jobs.size());
-    std::multiset<std::string> in_flight;
+    // The worker each target key is queued with, and how many of its jobs are queued there.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> in_flight;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         // A file refused by its name needs no worker.
         if (jobs[i].refused != batch_result::none) {
             results[i] = run(jobs[i]);
         } else {
-            pending.push_back(i);
+            pending.insert(i);
         }
     }
 
@@ -630,9 +633,8 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
             }
             ::close(to_child[1]);
             ::close(from_child[0]);
-            std::uint32_t index = 0;
             for (;;) {
-                std::string in;
+                std::uint32_t index = 0;
                 char* at = reinterpret_cast<char*>(&index);
                 std::size_t got = 0;
                 while (got < sizeof index) {
@@ -657,6 +659,13 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         w.results = from_child[0];
         return true;
     };
+    auto finish = [&](std::size_t worker, worker_process& w, outcome o) {
+        const std::size_t i = w.queued.front();
+        w.queued.pop_front();
+        results[i] = std::move(o);
+        auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
+        if (key != in_flight.end() && key->second.first == worker && --key->second.second == 0) in_flight.erase(key);
+    };
     auto retire = [&](worker_process& w) {
         if (w.commands >= 0) ::close(w.commands);
         if (w.results >= 0) ::close(w.results);
@@ -669,32 +678,34 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
     std::vector<bool> dropped(jobs.size(), false);
     std::size_t next = 0;
     while (next < jobs.size()) {
-        // Hand each idle worker the first pending file whose target no worker is writing.
-        for (worker_process& w : pool) {
-            if (pending.empty()) break;
-            if (w.pid > 0 && w.current != k_no_job) continue;
-            // Files run at most a few ahead of the log, which bounds what waits for it and what a
-            // stopped run still finishes.
-            auto it = std::find_if(pending.begin(), pending.end(), [&](std::size_t i) {
-                return i < next + k_lookahead * workers && in_flight.count(job_key(jobs[i].target, jobs[i].word)) == 0;
-            });
-            if (it == pending.end()) break;
-            const std::size_t i = *it;
-            if (w.pid <= 0 && !spawn(w)) {
-                // No process to run it in: the file runs here.
+        // Keep each worker's queue filled with the first pending files whose target no other worker
+        // has queued; files run at most a few ahead of the log.
+        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
+            worker_process& w = pool[worker];
+            while (!pending.empty() && w.queued.size() < k_worker_queue) {
+                auto it = std::find_if(pending.begin(), pending.end(), [&](std::size_t i) {
+                    if (i >= next + k_lookahead * workers) return false;
+                    const auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
+                    return key == in_flight.end() || key->second.first == worker;
+                });
+                if (it == pending.end() || *it >= next + k_lookahead * workers) break;
+                const std::size_t i = *it;
+                if (w.pid <= 0 && !spawn(w)) {
+                    // No process to run it in: the file runs here.
+                    pending.erase(it);
+                    results[i] = run(jobs[i]);
+                    continue;
+                }
+                const auto index = static_cast<std::uint32_t>(i);
+                if (!write_all(nullptr, w.commands,
+                               std::string_view(reinterpret_cast<const char*>(&index), sizeof index)))
+                    break;
                 pending.erase(it);
-                results[i] = run(jobs[i]);
-                continue;
+                w.queued.push_back(i);
+                auto& key = in_flight[job_key(jobs[i].target, jobs[i].word)];
+                key.first = worker;
+                ++key.second;
             }
-            const auto index = static_cast<std::uint32_t>(i);
-            if (!write_all(nullptr, w.commands,
-                           std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
-                retire(w);
-                continue;
-            }
-            pending.erase(it);
-            w.current = i;
-            in_flight.insert(job_key(jobs[i].target, jobs[i].word));
         }
         // Write what is done, in order.
         while (next < jobs.size() && (results[next] || dropped[next])) {
@@ -704,56 +715,62 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
             }
             ++next;
             if (stopped) {
-                // The files not started are dropped; those under way finish and are counted.
+                // The files not handed out are dropped; those handed out finish and are counted.
                 for (std::size_t i : pending) dropped[i] = true;
                 pending.clear();
             }
         }
         if (next >= jobs.size()) break;
         std::vector<pollfd> fds;
-        std::vector<worker_process*> owners;
-        for (worker_process& w : pool) {
-            if (w.pid > 0 && w.current != k_no_job) {
-                fds.push_back({w.results, POLLIN, 0});
-                owners.push_back(&w);
+        std::vector<std::size_t> owners;
+        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
+            if (pool[worker].pid > 0 && !pool[worker].queued.empty()) {
+                fds.push_back({pool[worker].results, POLLIN, 0});
+                owners.push_back(worker);
             }
         }
         if (fds.empty()) continue;
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         for (std::size_t f = 0; f < fds.size(); ++f) {
             if (fds[f].revents == 0) continue;
-            worker_process& w = *owners[f];
+            const std::size_t worker = owners[f];
+            worker_process& w = pool[worker];
             char buffer[65536];
             const ssize_t n = ::read(w.results, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n > 0) {
                 w.received.append(buffer, static_cast<std::size_t>(n));
                 record_header header{};
-                if (w.received.size() >= sizeof header) {
+                while (!w.queued.empty() && w.received.size() >= sizeof header) {
                     std::memcpy(&header, w.received.data(), sizeof header);
-                    if (w.received.size() >= sizeof header + header.length && header.index == w.current) {
-                        outcome o;
-                        o.ok = header.ok != 0;
-                        o.log = w.received.substr(sizeof header, header.length);
-                        results[w.current] = std::move(o);
-                        in_flight.erase(in_flight.find(job_key(jobs[w.current].target, jobs[w.current].word)));
-                        w.received.clear();
-                        w.current = k_no_job;
-                    }
+                    if (w.received.size() < sizeof header + header.length) break;
+                    if (header.index != w.queued.front()) break;
+                    outcome o;
+                    o.ok = header.ok != 0;
+                    o.log = w.received.substr(sizeof header, header.length);
+                    w.received.erase(0, sizeof header + header.length);
+                    finish(worker, w, std::move(o));
                 }
                 continue;
             }
             // The worker ended in the middle of a file: that file failed, and its private target
-            // name goes.
-            const job& j = jobs[w.current];
+            // name goes; the files queued behind it go to the others.
+            const std::size_t failed = w.queued.front();
+            const job& j = jobs[failed];
             outcome o;
             o.log = j.word ? std::string() : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
             m_result = batch_result::convert_error;
             LogError(o.log);
             if (!j.target.empty()) ::unlink(part_name(j.target, w.pid).c_str());
-            results[w.current] = std::move(o);
-            in_flight.erase(in_flight.find(job_key(j.target, j.word)));
-            w.current = k_no_job;
+            finish(worker, w, std::move(o));
+            for (std::size_t i : w.queued) {
+                in_flight.erase(job_key(jobs[i].target, jobs[i].word));
+                if (!stopped)
+                    pending.insert(i);
+                else
+                    dropped[i] = true;
+            }
+            w.queued.clear();
             retire(w);
         }
     }

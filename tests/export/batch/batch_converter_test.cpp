@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ public:
         reads.push_back(reader);
         qvf = slurp(path);
         if (!qvf.starts_with("eq:")) return batch_result::convert_error;
+        // A reader that takes its process down with it (only ever run in a worker).
+        if (qvf == "eq:die") ::kill(::getpid(), SIGKILL);
         return batch_result::none;
     }
     bool looks_like_latex(const std::string& path) override { return slurp(path).find('\\') != std::string::npos; }
@@ -400,6 +403,25 @@ TEST_F(BatchConverter, ParallelRunsWriteWhatASingleRunWritesAndTheLogInOrder) {
     EXPECT_EQ(slurp(out("n002.eps")), "3:eq:2");
 }
 
+TEST_F(BatchConverter, AWorkerThatDiesFailsItsFileAndTheRunGoesOn) {
+    settings_.logging = true;
+    settings_.target_kind = static_cast<int>(batch_kind::svg);
+    std::vector<std::string> sources;
+    for (int i = 0; i < 30; ++i)
+        sources.push_back(source("d" + std::to_string(i) + ".qvf", i % 10 == 4 ? "eq:die" : "eq:ok"));
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertAll(sources, false, 3, {}));
+        EXPECT_EQ(converter.files_tried(), 30);
+        EXPECT_EQ(converter.files_converted(), 27);
+    }
+    EXPECT_EQ(listing(dir_ / "out").size(), 27u);
+    EXPECT_FALSE(fs::exists(out("d4.svg")));
+    EXPECT_NE(log_without_times().find("\n Convert: " + sources[14] + "\n      To: " + out("d14.svg") +
+                                       "\n  Error:Convert error\n\n Convert: " + sources[15]),
+              std::string::npos);
+}
+
 TEST_F(BatchConverter, ARunStoppedBetweenFilesTriesNoMore) {
     settings_.target_kind = static_cast<int>(batch_kind::svg);
     std::vector<std::string> sources;
@@ -410,10 +432,10 @@ TEST_F(BatchConverter, ARunStoppedBetweenFilesTriesNoMore) {
         CBatchConverter converter(settings_, formats_);
         EXPECT_FALSE(converter.ConvertAll(sources, false, workers,
                                           [](std::size_t done, std::size_t, const std::string&) { return done < 4; }));
-        // The files under way when the run was stopped finish (workers run at most four files each
+        // The files under way when the run was stopped finish (workers run at most eight files each
         // ahead of the log); none is started after.
         EXPECT_GE(converter.files_tried(), 4) << workers;
-        EXPECT_LE(converter.files_tried(), workers == 1 ? 4 : 4 + 4 * workers) << workers;
+        EXPECT_LE(converter.files_tried(), workers == 1 ? 4 : 4 + 8 * workers) << workers;
         EXPECT_EQ(static_cast<int>(listing(dir_ / "out").size()), converter.files_converted());
     }
 }
