@@ -15,7 +15,6 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
-#include "layout/plaintex/plain_tex.h"
 #include "platform/settings/settings.h"
 #include "platform/system/system.h"
 #include "platform/ui_services/ui_services.h"
@@ -67,6 +66,8 @@ std::optional<text_notation> notation_export(int kind) {
             return text_notation::latex;
         case batch_kind::mediawiki:
             return text_notation::mediawiki;
+        case batch_kind::plain_tex:
+            return text_notation::plain_tex;
         case batch_kind::asciimath:
             return text_notation::asciimath;
         default:
@@ -161,16 +162,6 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
     if (const std::optional<text_notation> notation = notation_export(kind)) {
         const bool converted = notation_text(qvf, *notation, impexp_options().GetOptions(), text_target::file, bytes);
         return converted && !bytes.empty() ? batch_result::none : batch_result::convert_error;
-    }
-    if (kind == static_cast<int>(batch_kind::plain_tex)) {
-        ceqn eqn;
-        std::uint32_t failure = 0;
-        if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure) || eqn.root == nullptr)
-            return batch_result::convert_error;
-        write_plain_tex(bytes, eqn.root);
-        if (bytes.empty()) return batch_result::convert_error;
-        bytes += '\n';
-        return batch_result::none;
     }
     // Native text, and any kind the list does not have, which also beeps.
     if (kind != static_cast<int>(batch_kind::native_text)) qv::platform::ui().beep(qv::platform::message_icon::error);
