@@ -42,3 +42,5 @@ int run_convert_in_module(const tool_args& args) { return run_in_module("convert
 int run_open_in_module(const tool_args& args) { return run_in_module("open", args); }
 
 int run_export_in_module(const tool_args& args) { return run_in_module("export", args); }
+
+int run_convert_batch_in_module(const tool_args& args) { return run_in_module("convert-batch", args); }

@@ -18,3 +18,4 @@ inline constexpr const char* k_convert_module_name = "quorvelix-convert.so";
 int run_convert_in_module(const tool_args& args);
 int run_open_in_module(const tool_args& args);
 int run_export_in_module(const tool_args& args);
+int run_convert_batch_in_module(const tool_args& args);

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "convert_batch_job.h"
 #include "convert_job.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export_job.h"
@@ -23,7 +24,7 @@ namespace {
 
 const tool_command* const k_commands[] = {
     &k_pack_check_command, &k_qvf_check_command, &k_layout_command, &k_render_command,
-    &k_convert_command,    &k_open_command,      &k_export_command,
+    &k_convert_command,    &k_open_command,      &k_export_command, &k_convert_batch_command,
 };
 
 const tool_command* find_command(std::string_view name) {

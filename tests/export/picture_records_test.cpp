@@ -17,6 +17,7 @@
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/body/export_layout.h"
+#include "layout/paint/equation_render.h"
 #include "support/golden_file.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "core/model/ceqn_scale.h"
+#include "ui/dialogs/convert_dialog.h"
 #include "ui/palettes/palette_bars.h"
 
 namespace qv::ui {
@@ -96,6 +97,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         if (m_hooks.close_all_documents) m_hooks.close_all_documents();
     });
     close_all->setObjectName("CloseAll");
+    // Many files into another format at once, with a log.
+    file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this); })->setObjectName("FileConvert");
     QAction* file_end = file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* window = new QMenu(tr("&Window"), this);

@@ -1,0 +1,231 @@
+#include "app/batch/batch_formats.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/commands/style_sets.h"
+#include "app/document/doc_open.h"
+#include "app/document/doc_text_writers.h"
+#include "app/document/export_request.h"
+#include "app/document/quorvelix_doc.h"
+#include "core/base/myinputstream.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "export/options/impexp_options.h"
+#include "layout/paint/equation_render.h"
+#include "platform/settings/settings.h"
+#include "platform/system/system.h"
+#include "platform/ui_services/ui_services.h"
+
+namespace qv::app {
+
+namespace {
+
+// A ".qvc" clip file holds four bytes of its own before the QVF text.
+constexpr std::size_t k_batch_clip_prefix = 4;
+
+std::string document_qvf(CQuorvelixDoc& doc) {
+    mystring text;
+    if (!ceqn_export_mgr::write_equation(&doc, &text)) return {};
+    return std::string(text.data() != nullptr ? text.data() : "", text.length());
+}
+
+// The picture export each picture target kind makes.
+std::optional<export_format> picture_export(int kind) {
+    switch (static_cast<batch_kind>(kind)) {
+        case batch_kind::wmf:
+            return export_format::wmf;
+        case batch_kind::eps:
+            return export_format::eps;
+        case batch_kind::pdf:
+            return export_format::pdf;
+        case batch_kind::bmp:
+            return export_format::bmp;
+        case batch_kind::jpeg:
+            return export_format::jpeg;
+        case batch_kind::gif:
+            return export_format::gif;
+        case batch_kind::png:
+            return export_format::png;
+        case batch_kind::svg:
+            return export_format::svg;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<text_notation> notation_export(int kind) {
+    switch (static_cast<batch_kind>(kind)) {
+        case batch_kind::mathml:
+            return text_notation::mathml;
+        case batch_kind::ams_latex:
+            return text_notation::ams_latex;
+        case batch_kind::latex:
+            return text_notation::latex;
+        case batch_kind::mediawiki:
+            return text_notation::mediawiki;
+        case batch_kind::plain_tex:
+            return text_notation::plain_tex;
+        case batch_kind::asciimath:
+            return text_notation::asciimath;
+        default:
+            return std::nullopt;
+    }
+}
+
+// What a reader that found no equation reports: a picture without our data is a format the batch
+// does not read; a notation the converter refused did not convert.
+batch_result no_equation(batch_reader reader) {
+    switch (reader) {
+        case batch_reader::mathml:
+        case batch_reader::latex:
+        case batch_reader::asciimath:
+        case batch_reader::native:
+            return batch_result::convert_error;
+        default:
+            return batch_result::unsupported;
+    }
+}
+
+}  // namespace
+
+batch_result document_batch_formats::read(batch_reader reader, const std::string& path, std::string& qvf) {
+    if (reader == batch_reader::native) {
+        // Native text goes on as it stands: the writer of a native target copies it unparsed.
+        std::string bytes;
+        if (!read_document_file(path, k_document_max_file_bytes, bytes)) return batch_result::read_error;
+        if (lower_case(path).ends_with(".qvc")) bytes.erase(0, std::min(bytes.size(), k_batch_clip_prefix));
+        qvf = std::move(bytes);
+        return batch_result::none;
+    }
+    CQuorvelixDoc doc;
+    headless_view view;
+    doc.AttachView(&view);
+    int loaded = 0;
+    switch (reader) {
+        case batch_reader::eps:
+            loaded = doc.ImportEpsFile(path);
+            break;
+        case batch_reader::pdf:
+            loaded = doc.ImportPdfFile(path);
+            break;
+        case batch_reader::metafile:
+            loaded = doc.ImportMetafile(path);
+            break;
+        case batch_reader::bmp:
+            loaded = doc.ImportBmpFile(path);
+            break;
+        case batch_reader::jpeg:
+            loaded = doc.ImportJpegFile(path);
+            break;
+        case batch_reader::gif:
+            loaded = doc.ImportGifFile(path);
+            break;
+        case batch_reader::png:
+            loaded = doc.ImportPngFile(path);
+            break;
+        case batch_reader::svg:
+            loaded = doc.ImportSvgFile(path);
+            break;
+        case batch_reader::mathml:
+            loaded = doc.ImportMathMLFile(path, 1);
+            break;
+        case batch_reader::latex:
+            loaded = doc.ImportLaTeXFile(path, 1);
+            break;
+        case batch_reader::asciimath:
+            loaded = doc.ImportAsciiMathFile(path);
+            break;
+        default:
+            return batch_result::unsupported;
+    }
+    if (loaded == 0) return no_equation(reader);
+    qvf = document_qvf(doc);
+    return qvf.empty() ? batch_result::memory : batch_result::none;
+}
+
+bool document_batch_formats::looks_like_latex(const std::string& path) { return is_latex_text_file(path); }
+
+batch_result document_batch_formats::write(int kind, const std::string& qvf, std::string& bytes) {
+    if (const std::optional<export_format> format = picture_export(kind)) {
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure) || eqn.root == nullptr)
+            return batch_result::convert_error;
+        // The picture is whatever the export made of it: a picture it could not make is a failure, the
+        // metafile's included.
+        const export_result result = export_equation(eqn, export_request_for(*format, qv::platform::profile()), bytes);
+        return result.ok() && !bytes.empty() ? batch_result::none : batch_result::convert_error;
+    }
+    if (const std::optional<text_notation> notation = notation_export(kind)) {
+        const bool converted = notation_text(qvf, *notation, impexp_options().GetOptions(), text_target::file, bytes);
+        return converted && !bytes.empty() ? batch_result::none : batch_result::convert_error;
+    }
+    // Native text, and any kind the list does not have, which also beeps.
+    if (kind != static_cast<int>(batch_kind::native_text)) qv::platform::ui().beep(qv::platform::message_icon::error);
+    bytes = qvf;
+    return batch_result::none;
+}
+
+batch_result document_batch_formats::apply_style_set(const std::string& name, bool non_default_too, std::string& qvf) {
+    CQuorvelixDoc doc;
+    headless_view view;
+    doc.AttachView(&view);
+    mybufferinputstream in(qvf.data() != nullptr ? qvf.data() : "", static_cast<std::uint32_t>(qvf.size()));
+    if (doc.LoadNativeStream(in) == 0) return batch_result::convert_error;
+    // "Factory Setting" is the built-in defaults: an empty style set takes them all.
+    std::string text;
+    if (name != "Factory Setting") {
+        std::string folder;
+        if (!qv::platform::get_stylesets_folder(folder)) return batch_result::read_error;
+        const std::string problem = style_set_name_problem(name, {});
+        if (!problem.empty() ||
+            !read_document_file(style_set_file(folder, name).string(), k_document_max_file_bytes, text))
+            return batch_result::read_error;
+    }
+    apply_style_set_text(doc, text);
+    if (non_default_too && doc.select_all_in_root()) doc.refresh_selection_sizes();
+    std::string styled = document_qvf(doc);
+    if (styled.empty()) return batch_result::memory;
+    qvf = std::move(styled);
+    return batch_result::none;
+}
+
+bool document_batch_formats::import_word(const batch_word_request&, std::vector<std::string>&, std::string&,
+                                         std::string& error) {
+    error = batch_result_text(batch_result::unsupported);
+    return false;
+}
+
+std::string batch_log_path() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || self.parent_path().empty()) return {};
+    return (self.parent_path() / qv::platform::k_user_data_folder_name / k_batch_log_name).string();
+}
+
+batch_settings batch_settings_from_options(const std::string& shown_folder) {
+    CImportExportOptions& options = impexp_options();
+    const impexp_options_t record = options.GetOptions();
+    batch_settings settings;
+    settings.target_folder = shown_folder;
+    if (options.UseDefaultPathConvert == 1 && !options.DefaultPathConvert.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.DefaultPathConvert, ec))
+            std::filesystem::create_directory(options.DefaultPathConvert, ec);
+        settings.target_folder = options.DefaultPathConvert;
+    }
+    settings.naming_mode = options.ConvertFileSaveAsType == 1 ? 1 : 0;
+    settings.name_template = options.ConvertFileMacroFormat;
+    settings.counter = options.ConvertFileNextNumber;
+    settings.log_path = batch_log_path();
+    settings.logging = options.ConvertFileSaveLog == 1 && !settings.log_path.empty();
+    settings.mathml_extension = record.MathMLImpUseMathBlockForMSWord == 1 ? ".xml"
+                                : record.MathMLExpHTMLHeader == 1          ? ".html"
+                                                                           : ".xml";
+    return settings;
+}
+
+}  // namespace qv::app

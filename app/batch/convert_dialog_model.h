@@ -1,0 +1,85 @@
+// What the convert-file dialog shows and does, without its window: the target list with its item
+// values (the "Same Format" row only while the file type is not the Word documents'), the naming and
+// style-set controls each choice enables, the style sets to choose from, when Convert may be
+// pressed, and the run: one batch over the chosen files, its count message, and the naming and log
+// choices stored back into the import/export options.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/batch/batch_converter.h"
+
+namespace qv::app {
+
+struct convert_target_row {
+    const char* text;
+    int kind;
+};
+
+// The sixteen rows of the "Save As:" list.
+extern const convert_target_row k_convert_target_rows[16];
+inline constexpr const char* k_convert_same_format = "Same Format";
+inline constexpr const char* k_convert_factory_setting = "Factory Setting";
+inline constexpr const char* k_convert_button = "Convert";
+inline constexpr const char* k_convert_read_label = "Read";
+inline constexpr const char* k_convert_macros_note =
+    "Macros : {DOCNAME}{#}-{#5}{Y}{M}{D}{H}{m}{S}\n{Y2}{M2}{D2}{H2}{m2}{S2}";
+// The file types the dialog reads; the last is the Word documents'.
+struct convert_file_type {
+    const char* text;
+    const char* patterns;
+};
+extern const convert_file_type k_convert_file_types[];
+extern const std::size_t k_convert_file_type_count;
+
+class convert_dialog_model {
+public:
+    // The initial values from the import/export options; the style sets of the style-set folder.
+    convert_dialog_model();
+
+    // The rows of the target list as they stand.
+    const std::vector<convert_target_row>& targets() const { return m_targets; }
+    // The file type chosen (an index of k_convert_file_types): the Word type removes "Same Format",
+    // any other puts it back as row 0; either way row 0 is selected.
+    void set_file_type(std::size_t type);
+    bool word_mode() const { return m_word; }
+
+    // Enabling rules.
+    bool keep_old_enabled() const { return naming_mode == 0; }
+    bool template_enabled() const { return naming_mode == 1; }
+    bool style_set_enabled() const { return apply_style_set; }
+    bool word_images_enabled() const { return m_word; }
+    // Convert may be pressed while at least one chosen path is not a folder.
+    static bool can_convert(const std::vector<std::string>& chosen);
+
+    // Runs the conversion of the chosen files into `shown_folder` (or the options' default folder),
+    // telling `progress` after each file (false stops before the next). The message for the end.
+    std::string run(const std::vector<std::string>& chosen, const std::string& shown_folder,
+                    const batch_progress& progress);
+    // What the dialog's OK stores back: the naming mode, the template, the next number and the log
+    // choice, into the import/export options.
+    void store_options() const;
+
+    // The values of the controls.
+    std::size_t target_row = 0;
+    int naming_mode = 0;
+    bool keep_old = true;
+    std::string name_template;
+    int next_number = 1;
+    bool apply_style_set = false;
+    bool style_set_non_default = false;
+    std::vector<std::string> style_sets;  // "Factory Setting", then the folder's style sets
+    std::size_t style_set_row = 0;
+    bool save_log = false;
+    std::string log_path;
+    bool extract_word_images = true;
+
+private:
+    std::vector<convert_target_row> m_targets;
+    bool m_word = false;
+};
+
+}  // namespace qv::app

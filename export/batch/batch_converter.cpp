@@ -1,0 +1,780 @@
+#include "export/batch/batch_converter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/ui_services/ui_services.h"
+
+namespace {
+
+struct source_row {
+    std::string_view extension;
+    batch_source_class source;
+};
+
+// Sources by lower-cased extension.
+constexpr source_row k_sources[] = {
+    {".qvf", {batch_reader::native, 1}},
+    {".qvc", {batch_reader::native, 1}},
+    {".eps", {batch_reader::eps, 3}},
+    {".pdf", {batch_reader::pdf, 4}},
+    {".wmf", {batch_reader::metafile, 2}},
+    {".bmp", {batch_reader::bmp, 5}},
+    {".jpg", {batch_reader::jpeg, 6}},
+    {".jpeg", {batch_reader::jpeg, 6}},
+    {".gif", {batch_reader::gif, 7}},
+    {".png", {batch_reader::png, 8}},
+    {".svg", {batch_reader::svg, 9}},
+    {".mml", {batch_reader::mathml, 10}},
+    {".xml", {batch_reader::mathml, 10}},
+    {".mathml", {batch_reader::mathml, 10}},
+    {".html", {batch_reader::mathml, 10}},
+    {".htm", {batch_reader::mathml, 10}},
+    {".tex", {batch_reader::latex, 11, batch_reader::asciimath, 15}},
+    {".lat", {batch_reader::latex, 11, batch_reader::asciimath, 15}},
+    {".latex", {batch_reader::latex, 11, batch_reader::asciimath, 15}},
+    {".txt", {batch_reader::text, 11}},
+    {".amath", {batch_reader::asciimath, 15, batch_reader::latex, 12}},
+    {".doc", {batch_reader::word, 1}},
+    {".docx", {batch_reader::word, 1}},
+    {".mathtxt", {batch_reader::speech, 0}},
+};
+
+// Target extensions by kind; MathML's is the options' choice.
+constexpr const char* k_target_extensions[k_batch_kind_count] = {
+    nullptr, ".qvf", ".wmf",  ".eps", ".pdf", ".bmp", ".jpg", ".gif",
+    ".png",  ".svg", nullptr, ".tex", ".tex", ".tex", ".tex", ".txt",
+};
+
+constexpr const char* k_result_texts[] = {
+    "",
+    "File already exist",
+    "Not enough memory",
+    "File read error",
+    "Convert error",
+    "File write error",
+    "Illegal file name",
+    "",
+    "Does not support this file format",
+};
+
+constexpr const char* k_factory_setting = "Factory Setting";
+
+// The parts of a path: folder (with its '/'), name without extension, extension with its dot.
+struct path_parts {
+    std::string folder;
+    std::string name;
+    std::string extension;
+};
+
+std::optional<path_parts> split_path(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    path_parts parts;
+    parts.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.empty() || file == "." || file == "..") return std::nullopt;
+    const std::size_t dot = file.rfind('.');
+    // A name that is all extension (".qvf") has no name to give its target.
+    if (dot == 0) return std::nullopt;
+    parts.name = dot == std::string::npos ? file : file.substr(0, dot);
+    parts.extension = dot == std::string::npos ? std::string() : file.substr(dot);
+    return parts;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string asctime_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char text[64];
+    if (asctime_r(&t, text) == nullptr) return "\n";
+    return text;
+}
+
+std::string printf_text(const char* format, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+bool write_all(const batch_write_function& write, int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = write ? write(fd, data.data(), data.size()) : ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool read_all(int fd, std::string& out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The private name a target is written under before it takes its own: hidden, beside the target
+// (so that taking the name is a rename within one file system), and owned by one process.
+std::string part_name(const std::string& target, pid_t pid) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + file + "." + std::to_string(pid) + ".part";
+}
+
+}  // namespace
+
+const char* batch_result_text(batch_result result) {
+    const auto index = static_cast<std::size_t>(result);
+    return index < std::size(k_result_texts) ? k_result_texts[index] : "";
+}
+
+batch_source_class classify_batch_source(std::string_view extension) {
+    for (const source_row& row : k_sources) {
+        if (row.extension == extension) return row.source;
+    }
+    return {};
+}
+
+std::string batch_target_extension(int kind, const std::string& source_extension, const char* mathml_ext) {
+    if (kind == 0) return source_extension;
+    if (kind == static_cast<int>(batch_kind::mathml)) return mathml_ext;
+    if (kind > 0 && kind < k_batch_kind_count) return k_target_extensions[kind];
+    // A kind the list does not have writes native text.
+    return ".qvf";
+}
+
+struct CBatchConverter::job {
+    std::string source;
+    std::string target;  // empty for a Word document and for a file refused by its name
+    bool word = false;
+    batch_source_class source_class;
+    batch_result refused = batch_result::none;
+    std::string base_name;  // a Word document's
+};
+
+CBatchConverter::CBatchConverter(batch_settings settings, batch_formats& formats)
+    : m_settings(std::move(settings)), m_formats(formats) {
+    if (!m_settings.target_folder.empty() && m_settings.target_folder.back() != '/') m_settings.target_folder += '/';
+    // Targets get the permissions a newly created file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    m_create_mode = static_cast<mode_t>(0666 & ~mask);
+    if (m_settings.logging && !m_settings.log_path.empty()) m_log = std::fopen(m_settings.log_path.c_str(), "a");
+    if (m_log != nullptr) {
+        write_log("Conversion Start. " + asctime_now() + "\n");
+        write_log("Created by:" + m_settings.application_title + "\n");
+    }
+}
+
+CBatchConverter::~CBatchConverter() {
+    if (m_log != nullptr) {
+        write_log("\n" + std::to_string(m_converted) + " of " + std::to_string(m_tried) + " files converted\n");
+        write_log("Conversion End. " + asctime_now() + "\n");
+        std::fclose(m_log);
+    }
+    std::error_code ec;
+    if (!m_intermediate_folder.empty()) std::filesystem::remove_all(m_intermediate_folder, ec);
+}
+
+void CBatchConverter::write_log(const std::string& text) {
+    if (m_log != nullptr) std::fwrite(text.data(), 1, text.size(), m_log);
+}
+
+const char* CBatchConverter::ErrorText() const {
+    return m_result == batch_result::word_error ? m_word_error.c_str() : batch_result_text(m_result);
+}
+
+void CBatchConverter::LogError(std::string& log, const std::string& word_error) {
+    if (m_result == batch_result::word_error) m_word_error = word_error;
+    log += "  Error:";
+    log += ErrorText();
+    log += '\n';
+}
+
+std::string CBatchConverter::ExpandNameTemplate(const std::string& document_name) {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return ExpandNameTemplate(document_name, t);
+}
+
+std::string CBatchConverter::ExpandNameTemplate(const std::string& document_name, const std::tm& now) {
+    const std::string name_template = m_settings.name_template.substr(0, k_batch_template_max);
+    const std::string docname = document_name.substr(0, k_batch_docname_max);
+    struct token {
+        std::string_view text;
+        int value;
+        const char* format;
+    };
+    const int year = now.tm_year + 1900;
+    const token tokens[] = {
+        {"{DOCNAME}", 0, nullptr},     {"{Y2}", std::max(0, year - 2000), "%02d"},
+        {"{Y}", year, "%d"},           {"{M2}", now.tm_mon + 1, "%02d"},
+        {"{M}", now.tm_mon + 1, "%d"}, {"{D2}", now.tm_mday, "%02d"},
+        {"{D}", now.tm_mday, "%d"},    {"{H2}", now.tm_hour, "%02d"},
+        {"{H}", now.tm_hour, "%d"},    {"{m2}", now.tm_min, "%02d"},
+        {"{m}", now.tm_min, "%d"},     {"{S2}", now.tm_sec, "%02d"},
+        {"{S}", now.tm_sec, "%d"},
+    };
+    std::string out;
+    bool counted = false;
+    std::size_t i = 0;
+    while (i < name_template.size()) {
+        const std::string_view rest = std::string_view(name_template).substr(i);
+        bool replaced = false;
+        if (rest.front() == '{') {
+            for (const token& t : tokens) {
+                if (!rest.starts_with(t.text)) continue;
+                out += t.format == nullptr ? docname : printf_text(t.format, t.value);
+                i += t.text.size();
+                replaced = true;
+                break;
+            }
+            // The counter: "{#}", or "{#n}" padded to n digits.
+            int digits = -1;
+            std::size_t length = 0;
+            if (!replaced && rest.starts_with("{#}")) {
+                digits = 1;
+                length = 3;
+            } else if (!replaced && rest.size() >= 4 && rest[1] == '#' && rest[2] >= '0' && rest[2] <= '9' &&
+                       rest[3] == '}') {
+                digits = rest[2] - '0';
+                length = 4;
+            }
+            if (digits >= 0) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%0*d", digits, m_settings.counter);
+                out += number;
+                i += length;
+                counted = true;
+                replaced = true;
+            }
+        }
+        if (!replaced) out += name_template[i++];
+    }
+    if (counted) ++m_settings.counter;
+    return out;
+}
+
+std::string CBatchConverter::TargetPath(const std::string& source, bool word_output) {
+    const std::optional<path_parts> parts = split_path(source);
+    if (!parts) return {};
+    const std::string name =
+        m_settings.naming_mode == 1 && !word_output ? ExpandNameTemplate(parts->name) : parts->name;
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    const std::string extension =
+        word_output && m_settings.target_kind == 0
+            ? std::string(".qvf")
+            : batch_target_extension(m_settings.target_kind, parts->extension, m_settings.mathml_extension);
+    return m_settings.target_folder + name + extension;
+}
+
+bool CBatchConverter::RenameExisting(const std::string& target, std::string& log) {
+    m_replace_existing = false;
+    if (!path_exists(target)) return true;
+    if (m_settings.naming_mode == 1 || !m_settings.keep_old) {
+        m_result = batch_result::exists;
+        return false;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::size_t dot = target.rfind('.');
+    const bool has_dot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = has_dot ? target.substr(0, dot) : target;
+    const std::string tail = has_dot ? target.substr(dot) : std::string();
+    std::string backup = stem + "_Old" + tail;
+    for (int n = 1; path_exists(backup); ++n) backup = stem + "_Old" + std::to_string(n) + tail;
+    if (m_log != nullptr) {
+        log += "  Rename: " + target + "\n";
+        log += "      To: " + backup.substr(backup.rfind('/') + 1) + "\n";
+    }
+    // The old target is copied, never moved: it stays until the new one takes its name.
+    bool copied = false;
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+        const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+        if (out >= 0) {
+            std::string bytes;
+            copied = read_all(in, bytes) && write_all(m_write, out, bytes);
+            copied = ::close(out) == 0 && copied;
+            if (!copied) ::unlink(backup.c_str());
+        }
+    }
+    if (in >= 0) ::close(in);
+    if (!copied) {
+        m_result = batch_result::exists;
+        return false;
+    }
+    m_replace_existing = true;
+    return true;
+}
+
+bool CBatchConverter::put_target(const std::string& target, const std::string& bytes) {
+    const std::string part = part_name(target, ::getpid());
+    ::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_create_mode);
+    if (fd < 0) return false;
+    bool written = write_all(m_write, fd, bytes);
+    written = ::close(fd) == 0 && written;
+    if (written) {
+        if (m_replace_existing) {
+            written = ::rename(part.c_str(), target.c_str()) == 0;
+        } else {
+            // A target that appeared since it was looked for is not overwritten.
+            written = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+            if (!written && errno == EINVAL) {
+                written = ::link(part.c_str(), target.c_str()) == 0;
+                if (written) ::unlink(part.c_str());
+            }
+        }
+    }
+    if (!written) ::unlink(part.c_str());
+    return written;
+}
+
+bool CBatchConverter::WriteTarget(const std::string& qvf_in, const std::string& target, int source_kind) {
+    std::string qvf = qvf_in;
+    if (m_settings.apply_style_set) {
+        const batch_result styled = m_formats.apply_style_set(
+            m_settings.style_set.empty() ? std::string(k_factory_setting) : m_settings.style_set,
+            m_settings.style_set_non_default, qvf);
+        if (styled != batch_result::none) {
+            m_result = styled;
+            return false;
+        }
+    }
+    const int kind = m_settings.target_kind == 0 ? source_kind : m_settings.target_kind;
+    std::string bytes;
+    const batch_result written = m_formats.write(kind, qvf, bytes);
+    if (written != batch_result::none) {
+        m_result = written;
+        return false;
+    }
+    if (!put_target(target, bytes)) {
+        qv::platform::message_box(k_batch_access_message, std::string());
+        m_result = batch_result::write_error;
+        return false;
+    }
+    return true;
+}
+
+bool CBatchConverter::read_and_write(const job& j, const std::string& source, batch_reader reader, int kind) {
+    std::string qvf;
+    const batch_result read = m_formats.read(reader, source, qvf);
+    if (read != batch_result::none) {
+        m_result = read;
+        return false;
+    }
+    return WriteTarget(qvf, j.target, kind);
+}
+
+CBatchConverter::job CBatchConverter::plan(const std::string& source, bool word) {
+    job j;
+    j.source = source;
+    const std::optional<path_parts> parts = split_path(source);
+    const std::string extension = parts ? lower(parts->extension) : std::string();
+    j.source_class = classify_batch_source(extension);
+    j.word = word || j.source_class.reader == batch_reader::word;
+    if (!parts || (!j.word && j.source_class.reader == batch_reader::none)) {
+        j.refused = batch_result::illegal_name;
+        return j;
+    }
+    if (j.word) {
+        j.base_name = m_settings.naming_mode == 1 ? ExpandNameTemplate(parts->name) : parts->name;
+        return j;
+    }
+    j.target = TargetPath(source, false);
+    if (j.target.empty()) j.refused = batch_result::illegal_name;
+    return j;
+}
+
+CBatchConverter::outcome CBatchConverter::run(const job& j) {
+    outcome o;
+    m_result = batch_result::none;
+    if (j.refused != batch_result::none) {
+        m_result = j.refused;
+        LogError(o.log);
+        return o;
+    }
+    if (j.word) return run_word(j);
+    o.log = "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
+    if (!RenameExisting(j.target, o.log)) {
+        LogError(o.log);
+        return o;
+    }
+    // A source that cannot be opened as a file (a folder, one the user may not read) is no equation.
+    const int fd = ::open(j.source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (!readable) {
+        qv::platform::message_box(k_batch_access_message, std::string());
+        m_result = batch_result::read_error;
+        LogError(o.log);
+        return o;
+    }
+    batch_source_class c = j.source_class;
+    if (c.reader == batch_reader::speech) {
+        m_result = batch_result::unsupported;
+        LogError(o.log);
+        return o;
+    }
+    if (c.reader == batch_reader::text) {
+        c = m_formats.looks_like_latex(j.source)
+                ? batch_source_class{batch_reader::latex, 11, batch_reader::asciimath, 15}
+                : batch_source_class{batch_reader::asciimath, 15, batch_reader::latex, 11};
+    }
+    o.ok = read_and_write(j, j.source, c.reader, c.kind);
+    if (!o.ok && c.second != batch_reader::none) {
+        m_result = batch_result::none;
+        o.ok = read_and_write(j, j.source, c.second, c.second_kind);
+    }
+    if (!o.ok) LogError(o.log);
+    return o;
+}
+
+CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
+    outcome o;
+    const std::optional<path_parts> parts = split_path(j.source);
+    // The importer's files go to a private folder, never to the target folder: a target named as
+    // an intermediate would otherwise be deleted as one.
+    if (m_intermediate_folder.empty()) {
+        std::error_code ec;
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "quorvelix-batch-XXXXXX").string();
+        if (!ec && ::mkdtemp(folder.data()) != nullptr) m_intermediate_folder = folder;
+    }
+    std::string document_folder;
+    if (!m_intermediate_folder.empty()) {
+        document_folder = m_intermediate_folder + "/word-XXXXXX";
+        if (::mkdtemp(document_folder.data()) == nullptr) document_folder.clear();
+    }
+    if (document_folder.empty()) {
+        m_result = batch_result::memory;
+        LogError(o.log);
+        return o;
+    }
+    batch_word_request request;
+    request.source = j.source;
+    request.intermediate_folder = document_folder + "/";
+    request.image_folder = m_settings.target_folder + parts->name + parts->extension + ".image/";
+    request.base_name = j.base_name;
+    request.extract_images = m_settings.extract_word_images;
+    request.keep_old = m_settings.keep_old;
+    std::vector<std::string> natives;
+    std::string word_log;
+    std::string error;
+    const bool imported = m_formats.import_word(request, natives, word_log, error);
+    o.log += word_log;
+    bool all = imported;
+    for (const std::string& native : natives) {
+        const std::string target = TargetPath(native, true);
+        o.log += "      To: " + target + "\n";
+        job equation;
+        equation.source = native;
+        equation.target = target;
+        m_result = batch_result::none;
+        if (target.empty() || !RenameExisting(target, o.log) ||
+            !read_and_write(equation, native, batch_reader::native, 1)) {
+            if (m_result == batch_result::none) m_result = batch_result::illegal_name;
+            LogError(o.log);
+            all = false;
+        }
+        ::unlink(native.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(document_folder, ec);
+    o.ok = all;
+    if (!imported) {
+        m_result = batch_result::word_error;
+        LogError(o.log, error);
+    }
+    return o;
+}
+
+void CBatchConverter::account(const outcome& o) {
+    ++m_tried;
+    if (o.ok) ++m_converted;
+    write_log(o.log);
+}
+
+bool CBatchConverter::ConvertFiles(const std::string& source) {
+    const outcome o = run(plan(source, false));
+    account(o);
+    return o.ok;
+}
+
+bool CBatchConverter::ConvertWordFile(const std::string& source) {
+    const outcome o = run(plan(source, true));
+    account(o);
+    return o.ok;
+}
+
+bool CBatchConverter::ConvertAll(const std::vector<std::string>& sources, bool word, int workers,
+                                 const batch_progress& progress) {
+    std::vector<job> jobs;
+    jobs.reserve(sources.size());
+    // Targets are named in the order given, so the counter numbers them in that order.
+    for (const std::string& source : sources) jobs.push_back(plan(source, word));
+    const std::size_t count = std::min<std::size_t>(workers > 1 ? static_cast<std::size_t>(workers) : 1, jobs.size());
+    if (count > 1) return run_parallel(jobs, count, progress);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        account(run(jobs[i]));
+        if (progress && !progress(i + 1, jobs.size(), jobs[i].source)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A record a worker sends back: the file's index, whether it converted, the length of its log text,
+// then the text.
+struct record_header {
+    std::uint32_t index;
+    std::uint32_t ok;
+    std::uint32_t length;
+};
+
+// How many files a worker is given at once: a few, so that it need not wait for the next between
+// small files, and few, so that the others share the rest.
+constexpr std::size_t k_worker_queue = 4;
+// How many files per worker may be done or under way beyond the last one logged.
+constexpr std::size_t k_lookahead = 8;
+
+struct worker_process {
+    pid_t pid = -1;
+    int commands = -1;               // the parent's end: job indexes go out
+    int results = -1;                // the parent's end: records come in
+    std::deque<std::size_t> queued;  // sent and not yet answered, in order
+    std::string received;
+};
+
+// Jobs that write the same target run in one worker, in order; a Word document's targets are only
+// known once it is read, so those all share one key too.
+std::string job_key(const std::string& target, bool word) { return word ? std::string(1, '\0') : target; }
+
+}  // namespace
+
+bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t workers, const batch_progress& progress) {
+    if (m_log != nullptr) std::fflush(m_log);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // A worker that dies must not take the run with it through a broken pipe.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+
+    std::vector<worker_process> pool(workers);
+    std::set<std::size_t> pending;
+    std::vector<std::optional<outcome>> results(jobs.size());
+    // The worker each target key is queued with, and how many of its jobs are queued there.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> in_flight;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        // A file refused by its name needs no worker.
+        if (jobs[i].refused != batch_result::none) {
+            results[i] = run(jobs[i]);
+        } else {
+            pending.insert(i);
+        }
+    }
+
+    auto spawn = [&](worker_process& w) {
+        int to_child[2];
+        int from_child[2];
+        if (::pipe2(to_child, O_CLOEXEC) != 0) return false;
+        if (::pipe2(from_child, O_CLOEXEC) != 0) {
+            ::close(to_child[0]);
+            ::close(to_child[1]);
+            return false;
+        }
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+            return false;
+        }
+        if (pid == 0) {
+            for (const worker_process& other : pool) {
+                if (other.commands >= 0) ::close(other.commands);
+                if (other.results >= 0) ::close(other.results);
+            }
+            ::close(to_child[1]);
+            ::close(from_child[0]);
+            for (;;) {
+                std::uint32_t index = 0;
+                char* at = reinterpret_cast<char*>(&index);
+                std::size_t got = 0;
+                while (got < sizeof index) {
+                    const ssize_t n = ::read(to_child[0], at + got, sizeof index - got);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) ::_exit(0);
+                    got += static_cast<std::size_t>(n);
+                }
+                if (index >= jobs.size()) ::_exit(0);
+                const outcome o = run(jobs[index]);
+                const record_header header{index, o.ok ? 1u : 0u, static_cast<std::uint32_t>(o.log.size())};
+                std::string message(reinterpret_cast<const char*>(&header), sizeof header);
+                message += o.log;
+                if (!write_all(nullptr, from_child[1], message)) ::_exit(1);
+            }
+        }
+        ::close(to_child[0]);
+        ::close(from_child[1]);
+        w = worker_process{};
+        w.pid = pid;
+        w.commands = to_child[1];
+        w.results = from_child[0];
+        return true;
+    };
+    auto finish = [&](std::size_t worker, worker_process& w, outcome o) {
+        const std::size_t i = w.queued.front();
+        w.queued.pop_front();
+        results[i] = std::move(o);
+        auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
+        if (key != in_flight.end() && key->second.first == worker && --key->second.second == 0) in_flight.erase(key);
+    };
+    auto retire = [&](worker_process& w) {
+        if (w.commands >= 0) ::close(w.commands);
+        if (w.results >= 0) ::close(w.results);
+        int status = 0;
+        if (w.pid > 0) ::waitpid(w.pid, &status, 0);
+        w = worker_process{};
+    };
+
+    bool stopped = false;
+    std::vector<bool> dropped(jobs.size(), false);
+    std::size_t next = 0;
+    while (next < jobs.size()) {
+        // Keep each worker's queue filled with the first pending files whose target no other worker
+        // has queued; files run at most a few ahead of the log.
+        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
+            worker_process& w = pool[worker];
+            while (!pending.empty() && w.queued.size() < k_worker_queue) {
+                auto it = std::find_if(pending.begin(), pending.end(), [&](std::size_t i) {
+                    if (i >= next + k_lookahead * workers) return false;
+                    const auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
+                    return key == in_flight.end() || key->second.first == worker;
+                });
+                if (it == pending.end() || *it >= next + k_lookahead * workers) break;
+                const std::size_t i = *it;
+                if (w.pid <= 0 && !spawn(w)) {
+                    // No process to run it in: the file runs here.
+                    pending.erase(it);
+                    results[i] = run(jobs[i]);
+                    continue;
+                }
+                const auto index = static_cast<std::uint32_t>(i);
+                if (!write_all(nullptr, w.commands,
+                               std::string_view(reinterpret_cast<const char*>(&index), sizeof index)))
+                    break;
+                pending.erase(it);
+                w.queued.push_back(i);
+                auto& key = in_flight[job_key(jobs[i].target, jobs[i].word)];
+                key.first = worker;
+                ++key.second;
+            }
+        }
+        // Write what is done, in order.
+        while (next < jobs.size() && (results[next] || dropped[next])) {
+            if (!dropped[next]) {
+                account(*results[next]);
+                if (!stopped && progress && !progress(next + 1, jobs.size(), jobs[next].source)) stopped = true;
+            }
+            ++next;
+            if (stopped) {
+                // The files not handed out are dropped; those handed out finish and are counted.
+                for (std::size_t i : pending) dropped[i] = true;
+                pending.clear();
+            }
+        }
+        if (next >= jobs.size()) break;
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> owners;
+        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
+            if (pool[worker].pid > 0 && !pool[worker].queued.empty()) {
+                fds.push_back({pool[worker].results, POLLIN, 0});
+                owners.push_back(worker);
+            }
+        }
+        if (fds.empty()) continue;
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        for (std::size_t f = 0; f < fds.size(); ++f) {
+            if (fds[f].revents == 0) continue;
+            const std::size_t worker = owners[f];
+            worker_process& w = pool[worker];
+            char buffer[65536];
+            const ssize_t n = ::read(w.results, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                w.received.append(buffer, static_cast<std::size_t>(n));
+                record_header header{};
+                while (!w.queued.empty() && w.received.size() >= sizeof header) {
+                    std::memcpy(&header, w.received.data(), sizeof header);
+                    if (w.received.size() < sizeof header + header.length) break;
+                    if (header.index != w.queued.front()) break;
+                    outcome o;
+                    o.ok = header.ok != 0;
+                    o.log = w.received.substr(sizeof header, header.length);
+                    w.received.erase(0, sizeof header + header.length);
+                    finish(worker, w, std::move(o));
+                }
+                continue;
+            }
+            // The worker ended in the middle of a file: that file failed, and its private target
+            // name goes; the files queued behind it go to the others.
+            const std::size_t failed = w.queued.front();
+            const job& j = jobs[failed];
+            outcome o;
+            o.log = j.word ? std::string() : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
+            m_result = batch_result::convert_error;
+            LogError(o.log);
+            if (!j.target.empty()) ::unlink(part_name(j.target, w.pid).c_str());
+            finish(worker, w, std::move(o));
+            for (std::size_t i : w.queued) {
+                in_flight.erase(job_key(jobs[i].target, jobs[i].word));
+                if (!stopped)
+                    pending.insert(i);
+                else
+                    dropped[i] = true;
+            }
+            w.queued.clear();
+            retire(w);
+        }
+    }
+    for (worker_process& w : pool) retire(w);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return !stopped;
+}

@@ -1,0 +1,258 @@
+// The batch over the program's own readers and writers: every example equation converted into every
+// target kind and read back, and each kind of source converted into every kind of target, giving the
+// equation it started from; the notations that carry no equation data hold what their writer makes of it.
+#include "app/batch/batch_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/commands/style_sets.h"
+#include "app/document/doc_open.h"
+#include "app/document/doc_test_support.h"
+#include "export/batch/batch_converter.h"
+#include "export/native/native_block.h"
+#include "export/options/impexp_options.h"
+#include "support/picture_fixtures.h"
+
+namespace {
+
+using namespace qv::app;
+using namespace qv::test;
+namespace fs = std::filesystem;
+
+// The target kinds, and whether the target carries the equation itself; the notations that carry
+// no equation data (MediaWiki's TeX, Plain TeX, AsciiMath) read back only as near as the notation
+// goes, so their text is checked against what the writer makes of the source's equation.
+struct kind_row {
+    batch_kind kind;
+    bool exact;
+};
+constexpr kind_row k_kinds[] = {
+    {batch_kind::native_text, true}, {batch_kind::wmf, true},        {batch_kind::eps, true},
+    {batch_kind::pdf, true},         {batch_kind::bmp, true},        {batch_kind::jpeg, true},
+    {batch_kind::gif, true},         {batch_kind::png, true},        {batch_kind::svg, true},
+    {batch_kind::mathml, true},      {batch_kind::ams_latex, true},  {batch_kind::latex, true},
+    {batch_kind::mediawiki, false},  {batch_kind::plain_tex, false}, {batch_kind::asciimath, false},
+};
+
+const char* const k_examples[] = {
+    "accents.qvf",   "continued_fraction.qvf", "integral_limits.qvf", "integrals.qvf",  "matrix.qvf",
+    "quadratic.qvf", "radicals.qvf",           "spaces.qvf",          "subscripts.qvf", "sum_limits.qvf",
+};
+
+// Text without the creator comment's line, which names the minute it was written.
+std::string without_creator(const std::string& text) {
+    const std::size_t at = text.find("Quorvelix Pro Win ");
+    if (at == std::string::npos) return text;
+    const std::size_t start = text.rfind('\n', at);
+    const std::size_t end = text.find('\n', at);
+    return text.substr(0, start == std::string::npos ? 0 : start) + (end == std::string::npos ? "" : text.substr(end));
+}
+
+class BatchFormats : public document_test {
+protected:
+    void SetUp() override {
+        document_test::SetUp();
+        fs::create_directories(dir_ / "out");
+        settings_.target_folder = (dir_ / "out").string();
+        settings_.mathml_extension = ".html";
+    }
+
+    // Converts one source into `kind` (into a fresh folder) and answers the target's path.
+    std::string convert(const std::string& source, batch_kind kind, const std::string& folder) {
+        fs::create_directories(folder);
+        batch_settings settings = settings_;
+        settings.target_folder = folder;
+        settings.target_kind = static_cast<int>(kind);
+        CBatchConverter converter(settings, formats_);
+        const bool ok = converter.ConvertFiles(source);
+        EXPECT_TRUE(ok) << source << " to kind " << static_cast<int>(kind) << ": " << converter.ErrorText();
+        const std::string stem = fs::path(source).stem().string();
+        const std::string target = folder + "/" + stem +
+                                   batch_target_extension(static_cast<int>(kind), fs::path(source).extension().string(),
+                                                          settings.mathml_extension);
+        return ok ? target : std::string();
+    }
+
+    // The QVF text a file reads back as, through the batch's reader of its extension.
+    std::string read_back(const std::string& path) {
+        std::string extension = fs::path(path).extension().string();
+        batch_source_class c = classify_batch_source(extension);
+        if (c.reader == batch_reader::text) c.reader = batch_reader::asciimath;
+        std::string qvf;
+        EXPECT_EQ(formats_.read(c.reader, path, qvf), batch_result::none) << path;
+        return qvf.empty() ? std::string() : normalized_qvf(qvf);
+    }
+
+    // A notation target holds what the notation's writer makes of the equation the source holds.
+    void expect_written_from(const std::string& target, batch_kind kind, const std::string& qvf) {
+        std::string text;
+        ASSERT_EQ(formats_.write(static_cast<int>(kind), qvf, text), batch_result::none);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(without_creator(read_bytes(target)), without_creator(text)) << target;
+    }
+
+    batch_settings settings_;
+    document_batch_formats formats_;
+};
+
+TEST_F(BatchFormats, EveryExampleConvertsToEveryTargetAndReadsBack) {
+    for (const char* name : k_examples) {
+        const std::string source = (dir_ / name).string();
+        write_bytes(source, read_bytes(example_path(name)));
+        const std::string expected = normalized_qvf(read_bytes(source));
+        for (const kind_row& row : k_kinds) {
+            const std::string folder = (dir_ / "out" / std::to_string(static_cast<int>(row.kind))).string();
+            const std::string target = convert(source, row.kind, folder);
+            if (target.empty()) continue;
+            if (row.exact) {
+                EXPECT_EQ(read_back(target), expected) << name << " as " << target;
+            } else {
+                expect_written_from(target, row.kind, read_bytes(source));
+            }
+        }
+    }
+    EXPECT_EQ(read_bytes(dir_ / "quadratic.qvf"), read_bytes(example_path("quadratic.qvf")));
+}
+
+TEST_F(BatchFormats, EverySourceKindConvertsToEveryTargetKind) {
+    const std::string source = (dir_ / "matrix.qvf").string();
+    write_bytes(source, read_bytes(example_path("matrix.qvf")));
+    // The sources, each with the QVF text it holds: the equation as every kind that carries it, made
+    // by the batch itself; the clip file, whose four bytes of its own go before the text; and
+    // AsciiMath texts (".txt" and ".amath"), which hold what the AsciiMath reader reads from them.
+    struct source_file {
+        std::string path;
+        std::string qvf;
+    };
+    std::vector<source_file> sources;
+    const std::string expected = normalized_qvf(read_bytes(source));
+    for (const kind_row& row : k_kinds) {
+        if (!row.exact) continue;
+        const std::string made =
+            convert(source, row.kind, (dir_ / ("src" + std::to_string(static_cast<int>(row.kind)))).string());
+        ASSERT_FALSE(made.empty());
+        sources.push_back({made, read_bytes(source)});
+    }
+    write_bytes(dir_ / "clip.qvc", "CLIP" + read_bytes(source));
+    sources.push_back({(dir_ / "clip.qvc").string(), read_bytes(source)});
+    write_bytes(dir_ / "sum.amath", "sum_(i=1)^n i^2 = (n(n+1)(2n+1))/6\n");
+    write_bytes(dir_ / "frac.txt", "x = (-b +- sqrt(b^2-4ac))/(2a)\n");
+    for (const char* name : {"sum.amath", "frac.txt"}) {
+        std::string qvf;
+        ASSERT_EQ(formats_.read(batch_reader::asciimath, (dir_ / name).string(), qvf), batch_result::none) << name;
+        sources.push_back({(dir_ / name).string(), qvf});
+    }
+    ASSERT_EQ(sources.size(), 15u);
+    int n = 0;
+    for (const source_file& from : sources) {
+        const std::string holds = normalized_qvf(from.qvf);
+        for (const kind_row& row : k_kinds) {
+            const std::string folder = (dir_ / "out" / std::to_string(n++)).string();
+            const std::string target = convert(from.path, row.kind, folder);
+            if (target.empty()) continue;
+            if (row.exact) {
+                EXPECT_EQ(read_back(target), holds) << from.path << " to " << target;
+            } else {
+                expect_written_from(target, row.kind, from.qvf);
+            }
+        }
+    }
+    EXPECT_EQ(normalized_qvf(sources.front().qvf), expected);
+}
+
+TEST_F(BatchFormats, SameFormatWritesEachSourceInItsOwnKind) {
+    const std::string source = (dir_ / "quadratic.qvf").string();
+    write_bytes(source, example_);
+    for (const kind_row& row : k_kinds) {
+        if (!row.exact) continue;
+        const std::string made =
+            convert(source, row.kind, (dir_ / ("src" + std::to_string(static_cast<int>(row.kind)))).string());
+        ASSERT_FALSE(made.empty());
+        const std::string target = convert(made, batch_kind::same_format, (dir_ / "same").string());
+        ASSERT_FALSE(target.empty());
+        EXPECT_EQ(fs::path(target).extension(), fs::path(made).extension());
+        EXPECT_EQ(read_back(target), expected_) << target;
+    }
+    // Native text goes through unparsed.
+    EXPECT_EQ(read_bytes(dir_ / "same" / "quadratic.qvf"), example_);
+}
+
+TEST_F(BatchFormats, PicturesWithoutEquationDataAndBrokenPicturesAreRefused) {
+    const std::string qvf = example_;
+    const std::string block = *pack_native_text(qvf);
+    const std::string bare = pack_6bit(block.data(), block.size());
+    std::string damaged = dos_eps(eps_with_block(bare), 500);
+    // The PostScript section's length now reaches past the file's end.
+    damaged[8] = static_cast<char>(0xFF);
+    damaged[9] = static_cast<char>(0xFF);
+    const struct {
+        const char* name;
+        std::string bytes;
+        batch_reader reader;
+        batch_result result;
+    } cases[] = {
+        {"plain.png", png_with_text("Other", "x"), batch_reader::png, batch_result::unsupported},
+        {"plain.bmp", bmp_with_trailer(""), batch_reader::bmp, batch_result::unsupported},
+        {"damaged.eps", damaged, batch_reader::eps, batch_result::unsupported},
+        {"short.svg", "<svg/>", batch_reader::svg, batch_result::unsupported},
+        {"good.eps", dos_eps(eps_with_block(bare), 500), batch_reader::eps, batch_result::none},
+        {"broken.mml", "<math><mfrac><mi>a</mi>", batch_reader::mathml, batch_result::convert_error},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / c.name).string();
+        write_bytes(path, c.bytes);
+        std::string out;
+        EXPECT_EQ(formats_.read(c.reader, path, out), c.result) << c.name;
+        EXPECT_EQ(read_bytes(path), c.bytes) << c.name;
+    }
+}
+
+TEST_F(BatchFormats, WordDocumentsWaitForTheWordImport) {
+    settings_.logging = true;
+    settings_.log_path = (dir_ / "run.log").string();
+    write_bytes(dir_ / "paper.docx", "PK");
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_FALSE(converter.ConvertFiles((dir_ / "paper.docx").string()));
+        EXPECT_EQ(converter.result(), batch_result::word_error);
+    }
+    EXPECT_NE(read_bytes(dir_ / "run.log").find("  Error:Does not support this file format\n"), std::string::npos);
+    EXPECT_EQ(read_bytes(dir_ / "paper.docx"), "PK");
+}
+
+TEST_F(BatchFormats, AStyleSetReplacesTheEquationsSettings) {
+    std::string folder;
+    ASSERT_TRUE(qv::platform::get_stylesets_folder(folder));
+    // A style set whose full size is 30 pt.
+    CQuorvelixDoc source;
+    mybufferinputstream in(example_.data(), static_cast<std::uint32_t>(example_.size()));
+    ASSERT_EQ(source.LoadNativeStream(in), 1);
+    source.sizes[0] = cunit(cunit::unit_point, 30);
+    ASSERT_TRUE(write_style_set(source, style_set_file(folder, "Large")));
+    const auto full_size = [](const std::string& qvf) {
+        CQuorvelixDoc doc;
+        mybufferinputstream text(qvf.data(), static_cast<std::uint32_t>(qvf.size()));
+        EXPECT_EQ(doc.LoadNativeStream(text), 1);
+        return std::pair(doc.sizes[0].unit, doc.sizes[0].value);
+    };
+    for (const bool non_default : {false, true}) {
+        std::string styled = example_;
+        ASSERT_EQ(formats_.apply_style_set("Large", non_default, styled), batch_result::none);
+        EXPECT_EQ(full_size(styled), std::pair(static_cast<std::int32_t>(cunit::unit_point), 30.0f));
+        std::string factory = styled;
+        ASSERT_EQ(formats_.apply_style_set("Factory Setting", non_default, factory), batch_result::none);
+        EXPECT_EQ(full_size(factory), std::pair(ceqn_builtin().sizes[0].unit, ceqn_builtin().sizes[0].value));
+    }
+    // A name that would leave the style-set folder is refused, as is one that does not exist.
+    std::string plain = example_;
+    EXPECT_EQ(formats_.apply_style_set("../Large", false, plain), batch_result::read_error);
+    EXPECT_EQ(formats_.apply_style_set("Missing", false, plain), batch_result::read_error);
+    EXPECT_EQ(plain, example_);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The "convert-batch" job: folders and files converted into one format, the log appended, the exit
+// status telling whether any file failed; bad files fail alone and leave no source changed and no
+// partial target.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/external_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using qv::test::example_file;
+using qv::test::read_file;
+using qv::test::tool_run;
+using qv::test::without_title_and_date;
+using qv::test::write_file;
+
+class QuorvelixConvertBatch : public qv::test::ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        for (const char* folder : {"in", "out"}) {
+            fs::create_directories(dir_ / folder);
+            fs::permissions(dir_ / folder, fs::perms::all);
+        }
+        for (const char* name : {"quadratic.qvf", "matrix.qvf", "radicals.qvf"})
+            fs::copy_file(example_file(name), dir_ / "in" / name);
+    }
+    std::vector<std::string> names(const fs::path& folder) const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // What "open" reads from a file.
+    std::string opened(const std::string& path) {
+        const qv::test::tool_outcome o = run({"open", path});
+        EXPECT_EQ(o.status, 0) << path << ": " << o.err;
+        return without_title_and_date(o.out);
+    }
+};
+
+TEST_F(QuorvelixConvertBatch, AFolderConvertsEveryEquationFileAndTheLogSaysSo) {
+    write_file(dir_ / "in" / "notes.rtf", "not an equation");
+    std::map<std::string, std::string> sources;
+    for (const char* name : {"quadratic", "matrix", "radicals"})
+        sources[name] = opened((dir_ / "in" / (std::string(name) + ".qvf")).string());
+    for (const char* to : {"svg", "mathml", "eps"}) {
+        const fs::path out = dir_ / "out" / to;
+        fs::create_directories(out);
+        const auto o = run({"convert-batch", "in", "--to", to, "-o", out.string(), "--log", "run.log", "-j", "2"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "3 of 3 files converted\n");
+        // Not on a terminal: no progress.
+        EXPECT_EQ(o.err.find("[1/3]"), std::string::npos) << o.err;
+        const std::string extension = std::string(".") + (std::string(to) == "mathml" ? "html" : to);
+        EXPECT_EQ(names(out),
+                  (std::vector<std::string>{"matrix" + extension, "quadratic" + extension, "radicals" + extension}));
+        for (const auto& [name, text] : sources)
+            EXPECT_EQ(opened((out / (name + extension)).string()), text) << name << extension;
+        const std::string xmllint = qv::test::find_program("xmllint");
+        if (!xmllint.empty() && std::string(to) == "svg") {
+            const std::string command = xmllint + " --noout " + (out / "matrix.svg").string() + " 2>/dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+    const std::string log = read_file(dir_ / "run.log");
+    EXPECT_EQ(log.find("Conversion Start. "), 0u);
+    EXPECT_NE(log.find("\n Convert: in/matrix.qvf\n      To: " + (dir_ / "out" / "svg" / "matrix.svg").string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("\n3 of 3 files converted\nConversion End. "), std::string::npos);
+    EXPECT_EQ(read_file(dir_ / "in" / "quadratic.qvf"), read_file(example_file("quadratic.qvf")));
+}
+
+TEST_F(QuorvelixConvertBatch, AFailedFileFailsTheRunAndTheOthersConvert) {
+    write_file(dir_ / "in" / "notes.rtf", "not an equation");
+    write_file(dir_ / "out" / "matrix.png", "old picture");
+    const auto o = run({"convert-batch", "in/notes.rtf", "in/matrix.qvf", "in/missing.qvf", "in/quadratic.qvf", "--to",
+                        "png", "-o", "out", "--log", "run.log", "--no-keep-old"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out, "1 of 4 files converted\n");
+    const std::string log = read_file(dir_ / "run.log");
+    for (const char* line :
+         {"  Error:Illegal file name\n", "  Error:File already exist\n", "  Error:File read error\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(read_file(dir_ / "out" / "matrix.png"), "old picture");
+    EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.png", "quadratic.png"}));
+    // Keeping the old target, the same run converts it too.
+    const auto kept = run({"convert-batch", "in/matrix.qvf", "--to", "png", "-o", "out", "--no-log"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(read_file(dir_ / "out" / "matrix_Old.png"), "old picture");
+    EXPECT_EQ(opened("out/matrix.png"), opened("in/matrix.qvf"));
+}
+
+TEST_F(QuorvelixConvertBatch, AnUnreadableSourceAndAReadOnlyFolderFailWithoutLosingAnything) {
+    tool_run as_other;
+    as_other.user = ::geteuid() == 0 ? 65534 : 0;
+    write_file(dir_ / "in" / "secret.qvf", read_file(example_file("accents.qvf")));
+    fs::permissions(dir_ / "in" / "secret.qvf", fs::perms::owner_read | fs::perms::owner_write);
+    write_file(dir_ / "run.log", "");
+    fs::permissions(dir_ / "run.log", fs::perms::all);
+    const auto unreadable = run(
+        {"convert-batch", "in/secret.qvf", "in/matrix.qvf", "--to", "svg", "-o", "out", "--log", "run.log"}, as_other);
+    EXPECT_EQ(unreadable.status, 1) << unreadable.err;
+    EXPECT_NE(read_file(dir_ / "run.log").find("      To: out/secret.svg\n  Error:File read error\n"),
+              std::string::npos)
+        << read_file(dir_ / "run.log");
+    EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg"}));
+
+    fs::permissions(dir_ / "out", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto read_only =
+        run({"convert-batch", "in/quadratic.qvf", "in/radicals.qvf", "--to", "eps", "-o", "out", "--log", "run.log"},
+            as_other);
+    fs::permissions(dir_ / "out", fs::perms::all);
+    EXPECT_EQ(read_only.status, 1) << read_only.err;
+    EXPECT_EQ(read_only.out, "0 of 2 files converted\n");
+    const std::string log = read_file(dir_ / "run.log");
+    EXPECT_NE(log.find("      To: out/radicals.eps\n  Error:File write error\n"), std::string::npos) << log;
+    EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg"}));
+    EXPECT_EQ(read_file(dir_ / "in" / "quadratic.qvf"), read_file(example_file("quadratic.qvf")));
+}
+
+TEST_F(QuorvelixConvertBatch, BadCommandLinesAreRefused) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"convert-batch", "in", "--to", "doc"}, "cannot convert to doc"},
+        {{"convert-batch", "in", "-o", "nowhere"}, "no folder to write into"},
+        {{"convert-batch", "in", "--jobs", "0"}, "--jobs takes a number"},
+        {{"convert-batch", "in", "--log", "x", "--no-log"}, "--log and --no-log"},
+        {{"convert-batch", "in", "--style-set-all"}, "--style-set-all goes with"},
+        {{"convert-batch"}, "is missing"},
+    };
+    for (const auto& c : cases) {
+        const auto o = run(c.args);
+        EXPECT_EQ(o.status, 2) << c.says;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+    EXPECT_TRUE(names(dir_ / "out").empty());
+}
+
+}  // namespace
