@@ -139,7 +139,7 @@ int CDataObjectTranslator::ConvertMTEF(const std::uint8_t* bytes, std::size_t le
     }
     std::string qvf;
     const cml_import_settings_t settings = import_settings(impexp_options().GetOptions(), import_notation::mtef, 1);
-    if (!cml_mtef_to_qvf(bytes_of(mtef), mtef.size(), qvf, settings)) return 0;
+    if (!cml_mtef_to_qvf_or_direct(bytes_of(mtef), mtef.size(), qvf, settings)) return 0;
     out = std::move(qvf);
     return 1;
 }

@@ -125,7 +125,9 @@ private:
 
     // Templates of version 5 and of versions 1 to 4.
     int ReadTemplate5(int selector, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
-    int ReadTemplate3(int selector, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
+    // template_options: the template's own options byte, whose bit 0 makes an integral's sign stretchy.
+    int ReadTemplate3(int selector, int variation, int template_options, const CMlAttribute& attribute,
+                      CMlTemplate* parent, bool build);
     int ReadFence(int left, int right, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
     int ReadBigOperator(int kind, int symbol, const CMlAttribute& attribute, CMlTemplate* parent, bool build,
                         bool integral_limits);

@@ -18,6 +18,7 @@
 #include "convert/tree/roots/ml_root.h"
 #include "convert/tree/scripts/ml_multi_script.h"
 #include "convert/tree/scripts/ml_script.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <memory>
 
@@ -121,6 +122,7 @@ constexpr int kPreSubKind = 19;
 constexpr int kPreSupKind = 20;
 constexpr int kPreSubSupKind = 18;
 constexpr int kLimitSizeLevel = 1;
+constexpr int kIntegralStretchy3 = 0x1;
 
 const char* const kBigOperatorWords3[] = {"sum",     "isum",  "prod",   "iprod", "coprod",
                                           "icoprod", "union", "iunion", "inter", "iinter"};
@@ -431,8 +433,8 @@ int CMlMathType::ReadTemplate5(int selector, int variation, const CMlAttribute& 
     }
 }
 
-int CMlMathType::ReadTemplate3(int selector, int variation, const CMlAttribute& attribute, CMlTemplate* parent,
-                               bool build) {
+int CMlMathType::ReadTemplate3(int selector, int variation, int template_options, const CMlAttribute& attribute,
+                               CMlTemplate* parent, bool build) {
     const auto fail = [&](const std::string& context) {
         Fail(kIllegalFormat, context);
         return -1;
@@ -541,8 +543,10 @@ int CMlMathType::ReadTemplate3(int selector, int variation, const CMlAttribute& 
             const bool alone = (variation & 0x1) != 0;
             CMlFraction* division =
                 add(std::make_unique<CMlFraction>(alone ? kLongDivision : kLongDivisionQuotient, -1));
-            if (slot(division->GetNumerator()) != 1) return -1;
-            return slot(alone ? nullptr : division->GetDenominator());
+            if (alone) return slot(division->GetNumerator()) == 1 ? slot(nullptr) : -1;
+            // The dividend first and the quotient second, as in version 5.
+            if (slot(division->GetDenominator()) != 1) return -1;
+            return slot(division->GetNumerator());
         }
         case kIntOp3:
         case kSumOp3: {
@@ -613,7 +617,11 @@ int CMlMathType::ReadTemplate3(int selector, int variation, const CMlAttribute& 
     }
     if (!cml_has_integral_form(form, signs, Platform(), Version())) return warn_skip("Integral", 3 + signs);
     if (!build) return SkipObjects(attribute, 3 + signs);
-    CMlIntegral* integral = add(std::make_unique<CMlIntegral>(kind, true, form, signs));
+    // Bit 0 of the template's options asks for the stretchy sign, which grows with the integrand; clear, the
+    // sign is the integral element.
+    const bool element_sign = (template_options & kIntegralStretchy3) == 0;
+    const int sign_kind = element_sign ? form : form == 0 ? cvariable_code_integral : cvariable_code_ointegral;
+    CMlIntegral* integral = add(std::make_unique<CMlIntegral>(kind, element_sign, sign_kind, signs));
     CMlAttribute limits = attribute;
     limits.size = SizeOfLevel(kLimitSizeLevel);
     limits.size_unit = "pt";
