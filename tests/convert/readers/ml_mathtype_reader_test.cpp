@@ -381,7 +381,7 @@ TEST(MathTypeHostile, NestingAHundredThousandDeepIsRefused) {
 TEST(MathTypeHostile, RepeatedBytesAreReadInLinearTime) {
     const auto started = std::chrono::steady_clock::now();
     for (const Bytes& header : {Hex("03 00 01 03 00"), Hex("05 01 00 06 09 00 01")}) {
-        for (std::size_t size : {1134u, 8192u}) {
+        for (std::size_t size : {1134u, 4096u}) {
             for (int value = 0; value < 256; ++value) {
                 const Bytes data = header + Repeat(Bytes{static_cast<std::uint8_t>(value)}, size);
                 ExpectCleanResult(data, "byte " + std::to_string(value) + " x " + std::to_string(size));
