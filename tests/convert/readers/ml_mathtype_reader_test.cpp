@@ -502,6 +502,47 @@ TEST(MtefDirectImport, TheCorpusReadsAndMeansWhatTheMathTypeReaderReads) {
     Reset();
 }
 
+// The version 1-4 golden cases mean the same through both readers, but for those listed with the reason.
+TEST(MtefDirectImport, TheVersion3CasesMeanWhatTheMathTypeReaderReads) {
+    const std::map<std::string, std::string> differ = {
+        {"v3_direct_empty",
+         "the MathType reader refuses an equation of nothing, the direct import writes an empty box"},
+        {"v3_direct_unmapped_expanding_character",
+         "the direct import refuses a fence character it has no stretchy symbol for, the MathType reader leaves the "
+         "fence as its template names it"},
+        {"v3_direct_embellishments",
+         "embellishment 12 is an arrow over in the MathType reader, nothing in the direct "
+         "import"},
+        {"v3_direct_characters",
+         "the extra-symbol typeface: the direct import takes the symbol map for it, the "
+         "MathType reader knows no symbol at 0xA5 there"},
+    };
+    std::set<std::string> seen;
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "reader")) {
+        const std::string name = entry.path().stem().string();
+        if (name.rfind("v3_", 0) != 0) continue;
+        const Bytes data = CaseData(qv::test::golden_file::parse(ReadText(entry.path())));
+        Reset();
+        std::string tree;
+        const bool by_tree = cml_mtef_to_qvf(data.data(), data.size(), tree, ReaderSettings());
+        const std::string direct = DirectImport(data);
+        const auto meaning = [](const std::string& qvf) {
+            const MlWriterResult written = ml_write_mathml(ToWriterQvf(qvf), 0, false);
+            return CorpusMeaning(written.converted ? written.text : "");
+        };
+        const bool same = by_tree == !direct.empty() && (!by_tree || meaning(tree) == meaning(TakenIn(direct)));
+        if (differ.count(name) != 0) {
+            seen.insert(name);
+            EXPECT_FALSE(same) << name << " now means the same through both readers: drop it from the list";
+        } else {
+            EXPECT_TRUE(same) << name << "\n  tree:   " << (by_tree ? meaning(tree) : "refused")
+                              << "\n  direct: " << (direct.empty() ? "refused" : meaning(TakenIn(direct)));
+        }
+    }
+    EXPECT_EQ(seen.size(), differ.size());
+    Reset();
+}
+
 // What the direct import writes for any golden case or corpus equation is QVF text the editor reads.
 TEST(MtefDirectImport, EveryTextItWritesIsTakenInByTheEditor) {
     int imported = 0;
