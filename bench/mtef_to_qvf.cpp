@@ -1,7 +1,8 @@
 // MathType equation data to QVF text, as equations per second, on the 32 equations MathType itself wrote
 // (tests/data/convert/mtef/corpus: the "Equation Native" stream of each compound file, taken out once before the
 // loop). Each iteration reads one equation, carrier detection to QVF text; the target is 20,000 equations per
-// second (a document's 950 equations in well under a second).
+// second (a document's 950 equations in well under a second). And hostile data of growing length, which both
+// readers read in linear time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "convert/readers/mathtype/mtef_import.h"
 #include "support/compound_file.h"
 
 namespace {
@@ -57,5 +59,24 @@ void BM_MtefToQvf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MtefToQvf)->MinTime(2.0);
+
+// Hostile data: a version 3 header, then the byte 0xE5 repeated (nested matrices that claim 229 x 229 cells each),
+// read by both MathType readers; the time grows with the data's length, not faster (it grew with the cells
+// claimed: 1,134 bytes took over half a second).
+void BM_MtefRepeatedMatrices(benchmark::State& state) {
+    std::vector<std::uint8_t> data = {3, 0, 1, 3, 0};
+    data.resize(data.size() + static_cast<std::size_t>(state.range(0)), 0xE5);
+    cml_import_settings_t settings;
+    settings.platform = 0;
+    settings.version = 774;
+    std::string qvf;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cml_mtef_to_qvf(data.data(), data.size(), qvf, settings));
+        benchmark::DoNotOptimize(mtef_import(data.data(), data.size(), false, qvf));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_MtefRepeatedMatrices)->RangeMultiplier(2)->Range(1024, 8192)->Complexity(benchmark::oN);
 
 }  // namespace

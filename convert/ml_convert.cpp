@@ -4,6 +4,7 @@
 #include "convert/readers/latex/ml_latex.h"
 #include "convert/readers/mathml/ml_mathml.h"
 #include "convert/readers/mathtype/ml_mathtype.h"
+#include "convert/readers/mathtype/mtef_import.h"
 #include "convert/readers/speech/ml_mathspeech.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
@@ -213,6 +214,25 @@ bool cml_mtef_to_qvf(const std::uint8_t* data, std::size_t length, std::string& 
         cml_report_error(kOutOfMemory, "cml_mtef_to_qvf");
         return false;
     }
+}
+
+bool cml_mtef_to_qvf_or_direct(const std::uint8_t* data, std::size_t length, std::string& qvf,
+                               const cml_import_settings_t& settings) {
+    if (cml_mtef_to_qvf(data, length, qvf, settings)) return true;
+    const int code = CMlError::GetInstance().GetCode();
+    const std::string message = CMlError::GetInstance().GetMessage();
+    try {
+        CMlMathType extractor(settings);
+        std::string direct;
+        if (extractor.ExtractMTEF(data, length) &&
+            mtef_import(extractor.GetMtef().data(), extractor.GetMtef().size(), false, direct)) {
+            StartCall();
+            qvf = std::move(direct);
+            return true;
+        }
+    } catch (const std::bad_alloc&) {}
+    CMlError::GetInstance().Set(code, message);
+    return false;
 }
 
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count) {

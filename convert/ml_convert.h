@@ -32,6 +32,10 @@ bool cml_latex_document_to_qvf(const std::string& latex, const cml_import_settin
                                std::string& native_data, std::string& tex, bool& plain_tex, std::string& plain_text);
 bool cml_mtef_to_qvf(const std::uint8_t* data, std::size_t length, std::string& qvf,
                      const cml_import_settings_t& settings);
+// cml_mtef_to_qvf, and when it gives nothing, the direct MTEF import of the MTEF its carrier holds: how the editor
+// reads pasted, dropped and opened MathType data. When both fail, the converter error is the MathType reader's.
+bool cml_mtef_to_qvf_or_direct(const std::uint8_t* data, std::size_t length, std::string& qvf,
+                               const cml_import_settings_t& settings);
 // Count the equations of a text; with retry, a LaTeX text without math delimiters counts as one.
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
 bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,

@@ -286,8 +286,9 @@ ceqn_paste_source find_paste_source(const clipboard& board, const ceqn_paste_inp
     if (text->size() == 1 && (first <= 33 || first >= 128)) return refuse();
     std::string qvf;
     if (contains(*text, "MathType!MTEF!") || contains(*text, "MathType@MTEF@")) {
-        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text->data()), text->size(), qvf,
-                            import_settings(options, import_notation::mtef, 1))) {
+        // What the MathType reader gives nothing for, the direct import reads from the same MTEF.
+        if (cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(text->data()), text->size(), qvf,
+                                      import_settings(options, import_notation::mtef, 1))) {
             return insert(qvf);
         }
         report_import_failure("MathType");

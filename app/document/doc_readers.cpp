@@ -174,14 +174,8 @@ int CQuorvelixDoc::ImportMetafile(const std::string& path) {
     if (loaded == 0) {
         const impexp_options_t options = impexp_options().GetOptions();
         const cml_import_settings_t settings = import_settings(options, import_notation::mtef, 1);
-        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf, settings))
-            loaded = LoadNativeText(qvf);
         // What the MathType reader gives nothing for, the direct import reads from the comment's MTEF.
-        CMlMathType comment_reader(settings);
-        qvf.clear();
-        if (loaded == 0 &&
-            comment_reader.ExtractMTEF(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
-            mtef_import(comment_reader.GetMtef().data(), comment_reader.GetMtef().size(), false, qvf))
+        if (cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf, settings))
             loaded = LoadNativeText(qvf);
     }
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
@@ -193,8 +187,8 @@ int CQuorvelixDoc::ImportMtefFile(const std::string& path) {
     if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
     const impexp_options_t options = impexp_options().GetOptions();
     std::string qvf;
-    if (!cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf,
-                         import_settings(options, import_notation::mtef, 1)))
+    if (!cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf,
+                                   import_settings(options, import_notation::mtef, 1)))
         return 0;
     const int loaded = LoadNativeText(qvf);
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);

@@ -6,6 +6,7 @@
 
 #include "app/document/doc_open.h"
 #include "convert/ml_convert.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
 
 namespace qv::app {
 
@@ -36,18 +37,7 @@ object_kind kind_of(std::string_view descriptor) {
 
 const std::uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
-// MTEF version, platform, product, product version; a product byte of 1 is taken for any.
-constexpr std::array<std::array<std::uint8_t, 4>, 8> k_mtef_headers = {{
-    {5, 1, 0, 6},
-    {5, 0, 0, 6},
-    {5, 1, 0, 5},
-    {5, 0, 0, 5},
-    {5, 1, 0, 4},
-    {5, 0, 0, 4},
-    {3, 1, 1, 3},
-    {3, 0, 1, 3},
-}};
-
+// Where a bare MTEF header starts; a product byte of 1 is taken for any.
 std::optional<std::size_t> find_header(const std::uint8_t* bytes, std::size_t length,
                                        const std::array<std::uint8_t, 4>& header) {
     for (std::size_t i = 0; i + 4 <= length; ++i) {
@@ -116,7 +106,7 @@ int CDataObjectTranslator::FindNativeText(const std::uint8_t* bytes, std::size_t
 int CDataObjectTranslator::ConvertMTEF(const std::uint8_t* bytes, std::size_t length, std::string& out) {
     if (bytes == nullptr) return 0;
     std::optional<std::size_t> start;
-    for (const auto& header : k_mtef_headers) {
+    for (const auto& header : mtef_bare_headers) {
         start = find_header(bytes, length, header);
         if (start) break;
     }
@@ -139,7 +129,7 @@ int CDataObjectTranslator::ConvertMTEF(const std::uint8_t* bytes, std::size_t le
     }
     std::string qvf;
     const cml_import_settings_t settings = import_settings(impexp_options().GetOptions(), import_notation::mtef, 1);
-    if (!cml_mtef_to_qvf(bytes_of(mtef), mtef.size(), qvf, settings)) return 0;
+    if (!cml_mtef_to_qvf_or_direct(bytes_of(mtef), mtef.size(), qvf, settings)) return 0;
     out = std::move(qvf);
     return 1;
 }

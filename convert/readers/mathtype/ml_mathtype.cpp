@@ -508,6 +508,11 @@ int CMlMathType::ReadMatrix(int options, CMlAttribute& attribute, CMlTemplate* p
     cells_ += static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (cells_ > kMaxCells)
         return FailRecord(kIllegalFormat, std::string(kContext) + " more than " + std::to_string(kMaxCells) + " cells");
+    // Every cell of every matrix starts at a byte of its own, so the cells of all matrices together are at most
+    // as many as the data has bytes: a matrix that claims more is refused before its cells are made (made
+    // first, nested matrices of 229 x 229 cells each made thousands of cells for every byte read).
+    if (cells_ > mtef_.size())
+        return FailRecord(kIllegalFormat, std::string(kContext) + " more cells than the data holds");
     CMlMatrix* matrix = nullptr;
     if (build && parent != nullptr) {
         const int row_alignment = r == 0 ? 1 : r == 2 ? 2 : 0;
@@ -540,7 +545,7 @@ int CMlMathType::ReadTemplate(int options, CMlAttribute& attribute, CMlTemplate*
     const int selector = ReadByte();
     int variation = ReadByte();
     if (v5_ && (variation & kVariationWide) != 0) variation = (variation & 0x7F) | ReadByte() << 8;
-    ReadByte();  // the template's own options
+    const int template_options = ReadByte();
     if (PastEnd()) return FailRecord(kIllegalFormat, context);
     const bool known =
         v5_ ? selector < kVersion5Selectors : selector < kVersion3Selectors && variation <= kVersion3MaxVariation;
@@ -549,8 +554,9 @@ int CMlMathType::ReadTemplate(int options, CMlAttribute& attribute, CMlTemplate*
                                  std::to_string(variation));
         return -1;
     }
-    const int result = v5_ ? ReadTemplate5(selector, variation, attribute, parent, build && parent != nullptr)
-                           : ReadTemplate3(selector, variation, attribute, parent, build && parent != nullptr);
+    const int result =
+        v5_ ? ReadTemplate5(selector, variation, attribute, parent, build && parent != nullptr)
+            : ReadTemplate3(selector, variation, template_options, attribute, parent, build && parent != nullptr);
     if (result != 1) {
         // Every template failure has a reason: a reader that gives none is a variation it has no form for.
         if (CMlError::GetInstance().GetCode() == 0)

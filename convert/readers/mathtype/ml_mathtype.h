@@ -9,6 +9,7 @@
 #include "convert/tree/ml_settings.h"
 #include "core/qvf/ceqn_import_mgr.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,19 @@ enum class mtef_source : int {
 
 // The carrier of the data, or none.
 mtef_source mtef_detect_source(const std::uint8_t* data, std::size_t length);
+
+// The first four bytes of bare MTEF as MathType and its Equation Editor write them: version, platform, product,
+// product version.
+inline constexpr std::array<std::array<std::uint8_t, 4>, 8> mtef_bare_headers = {{
+    {5, 1, 0, 6},
+    {5, 0, 0, 6},
+    {5, 1, 0, 5},
+    {5, 0, 0, 5},
+    {5, 1, 0, 4},
+    {5, 0, 0, 4},
+    {3, 1, 1, 3},
+    {3, 0, 1, 3},
+}};
 
 class CMlMathType {
 public:
@@ -123,9 +137,12 @@ private:
     CMlTemplate* ReadEmbellList(const CMlAttribute& attribute, CMlTemplate* parent, bool build);
     int SkipEmbellList();
 
-    // Templates of version 5 and of versions 1 to 4.
+    // Templates of version 5 and of versions 1 to 4, and the steps their readers share.
+    class TemplateSlots;
     int ReadTemplate5(int selector, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
-    int ReadTemplate3(int selector, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
+    // template_options: the template's own options byte, whose bit 0 makes an integral's sign stretchy.
+    int ReadTemplate3(int selector, int variation, int template_options, const CMlAttribute& attribute,
+                      CMlTemplate* parent, bool build);
     int ReadFence(int left, int right, int variation, const CMlAttribute& attribute, CMlTemplate* parent, bool build);
     int ReadBigOperator(int kind, int symbol, const CMlAttribute& attribute, CMlTemplate* parent, bool build,
                         bool integral_limits);

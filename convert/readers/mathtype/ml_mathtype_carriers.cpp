@@ -31,16 +31,6 @@ constexpr std::string_view kDesignScience = "Design Science, Inc.";
 constexpr std::size_t kDesignScienceAt = 18;
 constexpr std::size_t kDesignScienceLengthAt = 14;
 constexpr std::size_t kDesignScienceDataAt = 39;
-constexpr std::array<std::array<std::uint8_t, 4>, 8> kBareHeaders = {{
-    {5, 1, 0, 6},
-    {5, 0, 0, 6},
-    {5, 1, 0, 5},
-    {5, 0, 0, 5},
-    {5, 1, 0, 4},
-    {5, 0, 0, 4},
-    {3, 1, 1, 3},
-    {3, 0, 1, 3},
-}};
 
 int Big16(const std::uint8_t* at) { return at[0] << 8 | at[1]; }
 int Little16(const std::uint8_t* at) { return at[0] | at[1] << 8; }
@@ -67,7 +57,7 @@ bool HasTextMarker(std::string_view text) {
 
 bool IsBare(const std::uint8_t* data, std::size_t length) {
     if (length < 4) return false;
-    return std::any_of(kBareHeaders.begin(), kBareHeaders.end(),
+    return std::any_of(mtef_bare_headers.begin(), mtef_bare_headers.end(),
                        [&](const auto& header) { return std::memcmp(header.data(), data, 4) == 0; });
 }
 

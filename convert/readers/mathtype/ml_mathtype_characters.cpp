@@ -316,7 +316,9 @@ int CMlMathType::MakeCharacter5(int typeface, int code, int position, CMlAttribu
 int CMlMathType::MakeCharacter3(int typeface, int code, int options, CMlAttribute attribute, CMlTemplate* parent) {
     const int low = code & 0xFF;
     const auto symbol = [&]() {
-        int id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
+        // A character of one byte is the symbol's position in its typeface's font; a wider one its code point.
+        int id = code < 0x100 ? cml_symbol_id_by_mtef3(typeface, code) : -1;
+        if (id < 0) id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
         if (id < 0 && code >= 0x80) id = cml_symbol_id_by_unicode(code);
         if (id >= 0) return CreateSymbol(id, attribute, parent) ? 1 : -1;
         if (code >= 0x20 && code < 0x7F) return CreateCharacter(code, attribute, parent) ? 1 : -1;

@@ -1,5 +1,6 @@
 #include "convert/readers/mathtype/mtef_import.h"
 
+#include "convert/readers/mathtype/mtef_import_reader.h"
 #include "convert/readers/mathtype/mtef_import_tables.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "core/model/ceqn_values.h"
@@ -7,32 +8,145 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_tables.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
 namespace mtef_direct {
 
 constexpr int kStyleCount = 33;
-constexpr int kSizeCount = 11;
 constexpr int kSpacingCount = 140;
 constexpr std::size_t kMaxName = 2047;
 constexpr int kMaxDimensionNibbles = 64;
-constexpr int kMaxGrid = 32;
-constexpr int kMaxDepth = ceqn_qvf_max_nesting;
 constexpr int kTemplateCount = 38;
-constexpr int kSizePoints = 101;
-constexpr int kSizeIncrement = 100;
 constexpr char kLine[] = "\r\n";
-
-using Attributes = std::array<std::optional<long long>, 9>;
-enum Position { kNudgeX, kNudgeY, kSizeLevel, kStyle, kFurther, kFont, kSize, kFace, kColor };
 
 std::string Number(long long value) { return std::to_string(value); }
 
+// The keywords of a QVF text outside every brace: the objects it is made of.
+int TopLevelItems(const std::string& text) {
+    int items = 0, depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            // An escaped sign is a character, not a keyword.
+            if (i + 1 < text.size() && !std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+                ++i;
+                continue;
+            }
+            if (depth == 0) ++items;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        } else if (depth == 0 && c == '&') {
+            ++items;
+        }
+    }
+    return items;
+}
+
+std::string DocumentText(const std::string& content, const std::vector<std::string>& fonts) {
+    // The content is one box or pile: the lines of an equation's outermost list go into one box.
+    const std::string body = content.empty() ? "\\B{}" : TopLevelItems(content) == 1 ? content : "\\B{" + content + "}";
+    return mtef_write_information() + mtef_write_settings(fonts) + "\\CONTENT" + kLine + "{" + kLine + body + kLine +
+           "}" + kLine;
+}
+
+std::string Box(const std::string& text) {
+    return text.rfind("\\B", 0) == 0 && TopLevelItems(text) == 1 ? text : "\\B{" + text + "}";
+}
+
+std::string Embellish(const std::string& form, const std::string& text) {
+    std::string out = form;
+    const std::size_t at = out.find(kPlaceholder);
+    if (at != std::string::npos) out.replace(at, std::char_traits<char>::length(kPlaceholder), text);
+    return out;
+}
+
+void Reader::Nudge() {
+    const int b0 = Byte(), b1 = Byte();
+    if (b0 == 128 && b1 == 128) {
+        Skip(4);
+    } else if (b0 == 128) {
+        if (Byte() == 128) Byte();
+    } else if (b1 == 128) {
+        Byte();
+    }
+}
+
+void Reader::Ruler() {
+    const int count = Signed(Byte());
+    if (count > 0) Skip(static_cast<std::size_t>(count) * 3);
+}
+
+void Reader::ReadSize() {
+    const int p0 = Byte();
+    if (p0 == kSizePoints) {
+        lsize_ = Word() / 32;
+        dsize_ = 0;
+        size_mode_ = kSizePoints;
+    } else if (p0 == kSizeIncrement) {
+        lsize_ = Byte();
+        dsize_ = Word() / 32;
+        size_mode_ = kSizeIncrement;
+    } else {
+        lsize_ = p0;
+        dsize_ = Signed(Byte()) / 32;
+        size_mode_ = 0;
+        if (p0 == 5 || p0 == 6) {
+            const float full = ceqn_default_size(0)->to_points(12.0f);
+            lsize_ = static_cast<int>(ceqn_default_size(p0)->to_points(full));
+            size_mode_ = kSizePoints;
+        }
+    }
+    size_set_ = true;
+}
+
+std::vector<int> Reader::Partitions(int count) {
+    std::vector<int> lines;
+    for (int byte = 0; byte < (count + 4) / 4; ++byte) {
+        const int value = Byte();
+        for (int j = 0; j < 4; ++j) lines.push_back((value >> (2 * j)) & 3);
+    }
+    return lines;
+}
+
+std::string MatrixText(int rows, int columns, int h, int v, const std::vector<int>& row_lines,
+                       const std::vector<int>& column_lines, const std::vector<std::string>& cells) {
+    const int vv = v == 0 ? 1 : v == 2 ? 2 : 0;
+    const int hh = h >= 0 && h <= 3 ? h : h == 4 ? 5 : 0;
+    std::string out = "\\T(47," + Number(rows) + "," + Number(columns) + "," + Number(vv) + "," + Number(hh) + "){";
+    // A row partition is a horizontal line between two rows across the columns, a column partition a vertical line
+    // between two columns down the rows.
+    for (int j = 1; j < rows; ++j)
+        if (row_lines[static_cast<std::size_t>(j)] != 0)
+            out += "\\HL(23," + Number(j - 1) + ",0," + Number(columns - 1) + ")";
+    for (int j = 1; j < columns; ++j)
+        if (column_lines[static_cast<std::size_t>(j)] != 0)
+            out += "\\VL(22," + Number(j - 1) + ",0," + Number(rows - 1) + ")";
+    for (int c = 0; c < columns; ++c) {
+        out += "\\R(" + Number(hh) + "," + Number(vv) + "){";
+        for (int r = 0; r < rows; ++r) out += cells[static_cast<std::size_t>(r * columns + c)];
+        out += "}";
+    }
+    return out + "}";
+}
+
+std::string CharacterText(int code, const std::string& list) {
+    if (code >= 0x80) {
+        const auto unicode = static_cast<std::uint16_t>(code);
+        if (ceqn_export_mgr::numbered_char_reads_back(unicode)) return "\\u" + list + "(" + Number(code) + ")";
+        return "\\W" + list + "(" + cml_qvf_double_byte(unicode) + ")";
+    }
+    const char c = static_cast<char>(code & 0xFF);
+    return "\\C" + list + "(" + (mtef_is_reserved_char(c) ? "\\" : "") + std::string(1, c) + ")";
+}
+
 // The reading state of one version 5 import.
-class Import5 {
+class Import5 : public Reader {
 public:
-    explicit Import5(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
+    explicit Import5(std::vector<std::uint8_t> data) : Reader(std::move(data)) {}
 
     bool Run(std::string& out) {
         // Header: version, platform, product, product version, subversion, application key, options.
@@ -42,31 +156,11 @@ public:
         if (!ReadDefinitions()) return false;
         std::string content;
         if (ReadList(content, 0) != 1) return false;
-        out += mtef_write_information();
-        out += mtef_write_settings(fonts_);
-        out += std::string("\\CONTENT") + kLine + "{" + kLine + (content.empty() ? "\\B{}" : content) + kLine + "}" +
-               kLine;
+        out += DocumentText(content, fonts_);
         return true;
     }
 
 private:
-    // Reads past the end yield 0 and leave the position beyond it; the next record start fails.
-    int Byte() {
-        if (pos_ < data_.size()) return data_[pos_++];
-        pos_ = data_.size() + 1;
-        return 0;
-    }
-    int Peek() const { return pos_ < data_.size() ? data_[pos_] : -1; }
-    int Word() {
-        const int low = Byte();
-        return low | Byte() << 8;
-    }
-    void Skip(std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) Byte();
-    }
-    bool Past() const { return pos_ > data_.size(); }
-    static int Signed(int byte) { return static_cast<signed char>(static_cast<unsigned char>(byte)); }
-
     // A text ended by a zero byte; longer than the name buffer: failure.
     bool SkipText(std::string* into) {
         std::size_t length = 0;
@@ -78,26 +172,6 @@ private:
             if (into != nullptr) into->push_back(static_cast<char>(c));
         }
     }
-    void Nudge() {
-        const int b0 = Byte(), b1 = Byte();
-        if (b0 == 128 && b1 == 128) {
-            Skip(4);
-        } else if (b0 == 128) {
-            if (Byte() == 128) Byte();
-        } else if (b1 == 128) {
-            Byte();
-        }
-    }
-    void Ruler() {
-        const int count = Signed(Byte());
-        if (count > 0) Skip(static_cast<std::size_t>(count) * 3);
-    }
-    bool Enter() {
-        if (depth_ >= kMaxDepth) return false;
-        ++depth_;
-        return true;
-    }
-
     // A record of a later version (tags 100 to 127) is passed over by its length, as MathType itself writes one
     // after the header; false when the next record is none.
     bool SkipFuture() {
@@ -201,37 +275,14 @@ private:
                 font_style_set_ = true;
                 return 1;
             }
-            case 9: {
-                const int p0 = Byte();
-                if (p0 == kSizePoints) {
-                    lsize_ = Word() / 32;
-                    dsize_ = 0;
-                    size_mode_ = kSizePoints;
-                } else if (p0 == kSizeIncrement) {
-                    lsize_ = Byte();
-                    dsize_ = Word() / 32;
-                    size_mode_ = kSizeIncrement;
-                } else {
-                    lsize_ = p0;
-                    dsize_ = Signed(Byte()) / 32;
-                    size_mode_ = 0;
-                    if (p0 == 5 || p0 == 6) {
-                        const float full = ceqn_default_size(0)->to_points(12.0f);
-                        lsize_ = static_cast<int>(ceqn_default_size(p0)->to_points(full));
-                        size_mode_ = kSizePoints;
-                    }
-                }
-                size_set_ = true;
+            case 9:
+                ReadSize();
                 return 1;
-            }
             case 15:
                 Byte();
                 return 1;
             default:
-                size_kind_ = type - 10;
-                size_set_ = false;
-                lsize_ = 0;
-                dsize_ = 0;
+                SetSizeKind(type - 10);
                 return 1;
         }
     }
@@ -327,36 +378,15 @@ private:
         const int rows = Signed(Byte()), columns = Signed(Byte());
         // The grid holds 32 x 32 cells: a larger (or negative) count is no matrix this import writes.
         if (rows <= 0 || columns <= 0 || rows > kMaxGrid || columns > kMaxGrid) return -1;
-        std::vector<int> row_lines, column_lines;
-        const auto partitions = [&](int count, std::vector<int>& lines) {
-            for (int byte = 0; byte < (count + 4) / 4; ++byte) {
-                const int value = Byte();
-                for (int j = 0; j < 4; ++j) lines.push_back((value >> (2 * j)) & 3);
-            }
-        };
-        partitions(rows, row_lines);
-        partitions(columns, column_lines);
+        const std::vector<int> row_lines = Partitions(rows);
+        const std::vector<int> column_lines = Partitions(columns);
         std::vector<std::string> cells(static_cast<std::size_t>(rows * columns));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
                 if (ReadObject(cells[static_cast<std::size_t>(r * columns + c)]) != 1) return -1;
         std::string closing;
         if (ReadObject(closing) < 0) return -1;
-        const int vv = v == 0 ? 1 : v == 2 ? 2 : 0;
-        const int hh = h >= 0 && h <= 3 ? h : h == 4 ? 5 : 0;
-        out += "\\T(47," + Number(rows) + "," + Number(columns) + "," + Number(vv) + "," + Number(hh) + "){";
-        for (int j = 1; j < rows; ++j)
-            if (row_lines[static_cast<std::size_t>(j)] != 0)
-                out += "\\VL(22," + Number(j - 1) + ",0," + Number(columns - 1) + ")";
-        for (int j = 1; j < columns; ++j)
-            if (column_lines[static_cast<std::size_t>(j)] != 0)
-                out += "\\HL(23," + Number(j - 1) + ",0," + Number(rows - 1) + ")";
-        for (int c = 0; c < columns; ++c) {
-            out += "\\R(" + Number(hh) + "," + Number(vv) + "){";
-            for (int r = 0; r < rows; ++r) out += cells[static_cast<std::size_t>(r * columns + c)];
-            out += "}";
-        }
-        out += "}";
+        out += MatrixText(rows, columns, h, v, row_lines, column_lines, cells);
         --depth_;
         return 1;
     }
@@ -384,22 +414,11 @@ private:
         for (const Form& form : kForms) {
             if (form.code != code) continue;
             if (form.accent)
-                out += "\\A(" + Number(form.a) + "," + Number(form.b) + ")";
+                out += "\\A(" + Number(form.a) + "," + Number(form.b) + "){" + kPlaceholder + "}";
             else
-                out += "\\T(" + Number(form.a) + "){\\B{%}\\V(" + Number(form.b) + ")}";
+                out += "\\T(" + Number(form.a) + "){\\B{" + kPlaceholder + "}\\V(" + Number(form.b) + ")}";
         }
         return 1;
-    }
-
-    // A character of the text typefaces: ASCII as itself, any other code as the character of its code point.
-    std::string CharacterText(int code, const std::string& list) const {
-        if (code >= 0x80) {
-            const auto unicode = static_cast<std::uint16_t>(code);
-            if (ceqn_export_mgr::numbered_char_reads_back(unicode)) return "\\u" + list + "(" + Number(code) + ")";
-            return "\\W" + list + "(" + cml_qvf_double_byte(unicode) + ")";
-        }
-        const char c = static_cast<char>(code & 0xFF);
-        return "\\C" + list + "(" + (mtef_is_reserved_char(c) ? "\\" : "") + std::string(1, c) + ")";
     }
 
     int ReadChar(std::string& out) {
@@ -503,17 +522,10 @@ private:
                 if (result == 0) break;
                 if (template_applied || scratch.size() < 2) continue;
                 if (scratch.rfind("\\T", 0) == 0) {
-                    std::string applied;
-                    for (char c : scratch) {
-                        if (c == '%')
-                            applied += text;
-                        else
-                            applied.push_back(c);
-                    }
-                    text = applied;
+                    text = Embellish(scratch, text);
                     template_applied = true;
                 } else if (scratch.rfind("\\A", 0) == 0) {
-                    text = scratch + "{" + text + "}";
+                    text = Embellish(scratch, text);
                 }
                 scratch.clear();
             }
@@ -542,14 +554,6 @@ private:
 
     int Template(std::string& out, int selector, int variation);
 
-    std::vector<std::uint8_t> data_;
-    std::size_t pos_ = 0;
-    int depth_ = 0;
-    int size_kind_ = 0;
-    bool size_set_ = false;
-    int size_mode_ = 0;
-    int lsize_ = 0;
-    int dsize_ = 0;
     bool font_style_set_ = false;
     int font_index_ = 0;
     int font_face_ = 0;
@@ -702,12 +706,13 @@ int Import5::Template(std::string& out, int selector, int variation) {
             if (!slots(4)) return -1;
             const bool lower = (variation & 0x10) != 0, upper = (variation & 0x20) != 0;
             const int base = selector == 21 ? 24 : 27;
+            // The operand is a box, also when the data gives a bare object.
             if (lower && upper)
-                out += t(Number(base), s[3] + s[1] + s[2]);
+                out += t(Number(base), Box(s[3]) + s[1] + s[2]);
             else if (lower)
-                out += t(Number(base + 1), s[3] + s[1]);
+                out += t(Number(base + 1), Box(s[3]) + s[1]);
             else if (upper)
-                out += t(Number(base + 2), s[3] + s[2]);
+                out += t(Number(base + 2), Box(s[3]) + s[2]);
             else
                 return -1;
             return 1;
@@ -842,14 +847,16 @@ bool mtef_import(const std::uint8_t* data, std::size_t size, bool text_encoded, 
         text_encoded ? mtef_decode_text(std::string_view(reinterpret_cast<const char*>(data), size))
                      : std::vector<std::uint8_t>(data, data + size);
     bool result = false;
-    // The layout of versions 1 to 4 has no direct form here; any other first byte names no version: both fail,
-    // rather than give an empty equation as a success.
-    if (!bytes.empty() && bytes[0] == 5) {
+    std::string text;
+    // A first byte that names no version fails, rather than give an empty equation as a success.
+    const int version = bytes.empty() ? -1 : bytes[0];
+    if (version == 5) {
         Import5 import(std::move(bytes));
-        std::string text;
         result = import.Run(text);
-        if (result) out += text;
+    } else if ((version >= 1 && version <= 4) || version == 101) {
+        result = ImportVersion3(std::move(bytes), text);
     }
+    if (result) out += text;
     if (!result) out.clear();
     return result;
 }

@@ -1,5 +1,6 @@
 // The character maps of the direct MTEF import: a character's 8-bit font position in a Greek, symbol or extra-symbol
-// typeface to the number of its symbol in the built-in symbol table; positions not listed are not converted.
+// typeface to the number of its symbol in the built-in symbol table (an expanding character to the code of its
+// stretchy symbol); positions not listed are not converted.
 #include "convert/readers/mathtype/mtef_import_tables.h"
 
 #include <array>
@@ -183,6 +184,109 @@ constexpr MtefCharMapEntry kExtra[] = {
     {0xA8, 393},  // rbbracket
 };
 
+// Typefaces 6 and 11 of versions 1 to 4 (symbols).
+constexpr MtefCharMapEntry kSymbol3[] = {
+    {0x22, 195},  // forall
+    {0x24, 192},  // exists
+    {0x27, 66},   // backepsilon
+    {0x2A, 63},   // ast
+    {0x2B, 378},  // plus
+    {0x2D, 291},  // minus
+    {0x3C, 469},  // triangleleft
+    {0x3E, 472},  // triangleright
+    {0x40, 421},  // simeqq
+    {0x43, 145},  // coprod
+    {0x44, 222},  // hslash
+    {0x51, 80},   // because
+    {0x5C, 459},  // therefore
+    {0x5E, 103},  // bot
+    {0x61, 286},  // mapsto
+    {0x62, 494},  // updownarrow
+    {0x63, 47},   // Updownarrow
+    {0x66, 442},  // succ
+    {0x68, 218},  // hbar
+    {0x6C, 181},  // ell
+    {0x6D, 293},  // mp
+    {0x6F, 134},  // circ
+    {0x70, 380},  // prec
+    {0xA3, 257},  // leq
+    {0xA5, 227},  // infty
+    {0xAB, 252},  // leftrightarrow
+    {0xAC, 248},  // leftarrow
+    {0xAD, 493},  // uparrow
+    {0xAE, 401},  // rightarrow
+    {0xAF, 177},  // downarrow
+    {0xB0, 543},  // idx_circdot
+    {0xB1, 379},  // pm
+    {0xB2, 464},  // times
+    {0xB3, 198},  // geq
+    {0xB5, 390},  // propto
+    {0xB6, 373},  // partial
+    {0xB7, 126},  // bullet
+    {0xB8, 169},  // div
+    {0xB9, 304},  // ne
+    {0xBA, 188},  // equiv
+    {0xBB, 60},   // approx
+    {0xC0, 56},   // aleph
+    {0xC1, 15},   // Im
+    {0xC2, 35},   // Re
+    {0xC3, 526},  // wp
+    {0xC4, 352},  // otimes
+    {0xC5, 350},  // oplus
+    {0xC6, 182},  // emptyset
+    {0xC7, 128},  // cap
+    {0xC8, 147},  // cup
+    {0xC9, 451},  // supset
+    {0xCA, 452},  // supseteq
+    {0xCC, 437},  // subset
+    {0xCD, 438},  // subseteq
+    {0xCE, 226},  // in
+    {0xCF, 321},  // notin
+    {0xD0, 59},   // angle
+    {0xD1, 301},  // nabla
+    {0xD5, 389},  // prod
+    {0xD7, 129},  // cdot
+    {0xD8, 306},  // neg
+    {0xD9, 522},  // wedge
+    {0xDA, 519},  // vee
+    {0xDB, 21},   // Leftrightarrow
+    {0xDC, 20},   // Leftarrow
+    {0xDD, 46},   // Uparrow
+    {0xDE, 37},   // Rightarrow
+    {0xDF, 9},    // Downarrow
+    {0xE0, 167},  // diamondsuit
+    {0xE1, 241},  // langle
+    {0xE5, 450},  // sum
+    {0xF1, 392},  // rangle
+    {0xF2, 423},  // smallint
+};
+
+// Typeface 22 of versions 1 to 4 (expanding characters): stretchy-symbol codes.
+constexpr MtefCharMapEntry kExpand[] = {
+    {0x28, 3},   // lparen
+    {0x29, 4},   // rparen
+    {0x41, 15},  // overbrace
+    {0x42, 16},  // underbrace
+    {0x43, 30},  // rightarrow
+    {0x44, 29},  // leftarrow
+    {0x45, 31},  // leftrightarrow
+    {0x5B, 5},   // lbracket
+    {0x5D, 6},   // rbracket
+    {0x61, 22},  // vertical_line
+    {0x62, 22},  // vertical_line
+    {0x63, 24},  // vertical_double_line
+    {0x64, 24},  // vertical_double_line
+    {0x65, 9},   // langle
+    {0x66, 10},  // rangle
+    {0x7B, 7},   // lbrace
+    {0x7D, 8},   // rbrace
+    {0xE9, 13},  // lceil
+    {0xEB, 11},  // lfloor
+    {0xF2, 1},   // integral
+    {0xF9, 14},  // rceil
+    {0xFB, 12},  // rfloor
+};
+
 using MtefCharMap = std::array<std::int16_t, 256>;
 
 template <std::size_t N>
@@ -199,7 +303,10 @@ int mtef_char_map(mtef_map which, int position) {
     static const MtefCharMap greek = Build(kGreek);
     static const MtefCharMap symbol = Build(kSymbol);
     static const MtefCharMap extra = Build(kExtra);
+    static const MtefCharMap symbol3 = Build(kSymbol3);
+    static const MtefCharMap expand = Build(kExpand);
     if (position < 0 || position > 255) return -1;
-    const MtefCharMap& map = which == mtef_map::greek ? greek : which == mtef_map::symbol ? symbol : extra;
+    const MtefCharMap* const maps[] = {&greek, &symbol, &extra, &symbol3, &expand};
+    const MtefCharMap& map = *maps[static_cast<int>(which)];
     return map[static_cast<std::size_t>(position)];
 }

@@ -231,7 +231,9 @@ ceq* celem_char::write_characters(ceqn* eqn, mystring* out, ceq* node, ceq* stop
     if (node == nullptr || out == nullptr) return nullptr;
     // The run: node and the alike siblings after it, up to stop; last is its last node.
     ceq* last = node;
-    if (node != stop) {
+    // A character with accents is a run of its own: the accents written around a run would stand over every
+    // character of it for any other reader of the text (the converters put one hat over "xy").
+    if (node != stop && accent_count(node) == 0) {
         for (ceq* n = node->next; n != nullptr; n = n->next) {
             // Codes 128-255 always go in "\u" items: read from a "\C" item they would take another
             // style than from "\u", and the text would change between one write and the next.

@@ -76,6 +76,17 @@ TEST_F(Paste, TextsOfOtherNotationsAreConverted) {
     }
 }
 
+// MathType data in its text form that the MathType reader refuses (a version 3 coproduct with limits beside it,
+// variation 2, which that reader has no form for) is pasted through the direct import.
+TEST_F(Paste, MathTypeDataTheMathTypeReaderRefusesIsReadByTheDirectImport) {
+    const ceqn_paste_source found =
+        source({{"text/plain", "%MathType!MTEF!3!1!+\n%deqadaqadiIaaeGadIhaaeGadMgaaeracyieIaaaaaaa!\n"}});
+    ASSERT_EQ(found.what, kind::insert);
+    EXPECT_NE(found.text.find("\\T(36){"), std::string::npos) << found.text;
+    EXPECT_NE(found.text.find("(145,1)"), std::string::npos) << found.text;
+    EXPECT_EQ(messages(), 0u);
+}
+
 TEST_F(Paste, SomeTextsAreTypedAsTheyStand) {
     struct row {
         const char* text;

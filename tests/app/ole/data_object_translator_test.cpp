@@ -89,8 +89,8 @@ TEST(DataObjectTranslator, TheNativeTextEndsAtTheBraceThatClosesTheContent) {
     }
 }
 
-// The MathType reader is not part of the program yet: a found header whose data does not convert
-// answers 0, and the object's own QVF text (when it has some) is still found.
+// A found header whose data neither MathType reader converts answers 0, and the object's own QVF text (when it
+// has some) is still found.
 TEST(DataObjectTranslator, MtefThatDoesNotConvertAnswersNothing) {
     const std::string mtef = std::string("\x05\x01\x01\x06", 4) + "equation data";
     std::string out = "unchanged";
@@ -107,6 +107,24 @@ TEST(DataObjectTranslator, MtefThatDoesNotConvertAnswersNothing) {
         translate({{"Object Descriptor", descriptor(u"Microsoft \u6570\u5f0f 3.", 82)}, {"Embed Source", mtef}}, out),
         0);
     EXPECT_EQ(out, "unchanged");
+}
+
+// MTEF the MathType reader refuses (a version 3 coproduct with limits beside it, variation 2, which that reader
+// has no form for) is read by the direct import, as the document's other readers of MathType data do.
+TEST(DataObjectTranslator, MtefTheMathTypeReaderRefusesIsReadByTheDirectImport) {
+    const std::string mtef(
+        "\x03\x01\x01\x03\x00\x01\x03\x22\x02\x00\x01\x02\x83\x78\x00\x00\x01\x02\x83\x69\x00\x00"
+        "\x11\x01\x02\x86\x10\x22\x00\x00\x00\x00\x00",
+        33);
+    std::string out = "unchanged";
+    EXPECT_EQ(CDataObjectTranslator::ConvertMTEF(reinterpret_cast<const std::uint8_t*>(mtef.data()), mtef.size(), out),
+              1);
+    EXPECT_NE(out.find("\\T(36){"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\L[,,0,,,,,,](145,1)"), std::string::npos) << out;
+    out = "unchanged";
+    EXPECT_EQ(
+        translate({{"Object Descriptor", descriptor(u"MathType 6.0 Equation", 100)}, {"Embed Source", mtef}}, out), 1);
+    EXPECT_NE(out.find("\\T(36){"), std::string::npos) << out;
 }
 
 // A compound file's directory entry gives the stream's size and place; both come from the data.

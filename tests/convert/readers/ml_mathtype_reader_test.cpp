@@ -1,7 +1,7 @@
 // The MathType reader: its golden cases (tests/data/convert/mtef/reader/*.test: MTEF bytes or a carrier in, the
-// converter tree and the QVF content or the refusal out), the equations MathType itself wrote
-// (tests/data/convert/mtef/corpus: compound files with the MathML another converter made of each) compared by
-// meaning, and hostile input.
+// converter tree and the QVF content or the refusal out, and the direct import's QVF content or its refusal), the
+// equations MathType itself wrote (tests/data/convert/mtef/corpus: compound files with the MathML another converter
+// made of each) compared by meaning, and hostile input.
 #include "convert/readers/mathtype/ml_mathtype.h"
 #include "convert/readers/mathtype/mtef_import.h"
 
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,13 @@ std::vector<qv::test::golden_output> ReadCase(const Bytes& data) {
         outputs.push_back({"error", ErrorText() + "\n"});
     }
     if (!warnings.empty()) outputs.push_back({"warnings", warnings});
+    // The direct import of the same MTEF, which the document falls back to: its content, or its refusal.
+    Reset();
+    CMlMathType extractor(ReaderSettings());
+    std::string direct;
+    const bool imported = extractor.ExtractMTEF(data.data(), data.size()) &&
+                          mtef_import(extractor.GetMtef().data(), extractor.GetMtef().size(), false, direct);
+    outputs.push_back({"direct", imported ? Content(direct) : std::string("refused\n")});
     return outputs;
 }
 
@@ -367,6 +375,32 @@ TEST(MathTypeHostile, NestingAHundredThousandDeepIsRefused) {
     Reset();
 }
 
+// Data of one byte repeated, after a header of either layout: every byte value as every record kind with every
+// option. Nested matrices of 229 x 229 cells (the byte 0xE5) made thousands of cells for every byte read, before
+// their cells were read: 1,134 such bytes took seconds. Both readers now read every such input in linear time.
+TEST(MathTypeHostile, RepeatedBytesAreReadInLinearTime) {
+    const auto started = std::chrono::steady_clock::now();
+    for (const Bytes& header : {Hex("03 00 01 03 00"), Hex("05 01 00 06 09 00 01")}) {
+        for (std::size_t size : {1134u, 4096u}) {
+            for (int value = 0; value < 256; ++value) {
+                const Bytes data = header + Repeat(Bytes{static_cast<std::uint8_t>(value)}, size);
+                ExpectCleanResult(data, "byte " + std::to_string(value) + " x " + std::to_string(size));
+                std::string out;
+                mtef_import(data.data(), data.size(), false, out);
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 10.0);
+    // A matrix that claims more cells than the data has bytes is refused before its cells are made.
+    const Bytes matrices = Hex("03 00 01 03 00") + Repeat(Hex("E5"), 1129);
+    Reset();
+    std::string qvf;
+    EXPECT_FALSE(cml_mtef_to_qvf(matrices.data(), matrices.size(), qvf, ReaderSettings()));
+    EXPECT_EQ(ErrorText(), "15 CMlMathType::Read_v5_matrix more cells than the data holds");
+    Reset();
+}
+
 TEST(MathTypeHostile, LengthsAndCountsPastTheEndAreRefused) {
     struct Case {
         const char* what;
@@ -465,6 +499,64 @@ TEST(MtefDirectImport, TheCorpusReadsAndMeansWhatTheMathTypeReaderReads) {
         }
     }
     std::printf("direct import: %d of 32 agree with the MathType reader\n", same);
+    Reset();
+}
+
+// The version 1-4 golden cases mean the same through both readers, but for those listed with the reason.
+TEST(MtefDirectImport, TheVersion3CasesMeanWhatTheMathTypeReaderReads) {
+    const std::map<std::string, std::string> differ = {
+        {"v3_direct_empty",
+         "the MathType reader refuses an equation of nothing, the direct import writes an empty box"},
+        {"v3_direct_unmapped_expanding_character",
+         "the direct import refuses a fence character it has no stretchy symbol for, the MathType reader leaves the "
+         "fence as its template names it"},
+        {"v3_direct_embellishments",
+         "embellishment 12 is an arrow over in the MathType reader, nothing in the direct "
+         "import"},
+        {"v3_direct_characters",
+         "the extra-symbol typeface: the direct import takes the symbol map for it, the "
+         "MathType reader knows no symbol at 0xA5 there"},
+    };
+    std::set<std::string> seen;
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "reader")) {
+        const std::string name = entry.path().stem().string();
+        if (name.rfind("v3_", 0) != 0) continue;
+        const Bytes data = CaseData(qv::test::golden_file::parse(ReadText(entry.path())));
+        Reset();
+        std::string tree;
+        const bool by_tree = cml_mtef_to_qvf(data.data(), data.size(), tree, ReaderSettings());
+        const std::string direct = DirectImport(data);
+        const auto meaning = [](const std::string& qvf) {
+            const MlWriterResult written = ml_write_mathml(ToWriterQvf(qvf), 0, false);
+            return CorpusMeaning(written.converted ? written.text : "");
+        };
+        const bool same = by_tree == !direct.empty() && (!by_tree || meaning(tree) == meaning(TakenIn(direct)));
+        if (differ.count(name) != 0) {
+            seen.insert(name);
+            EXPECT_FALSE(same) << name << " now means the same through both readers: drop it from the list";
+        } else {
+            EXPECT_TRUE(same) << name << "\n  tree:   " << (by_tree ? meaning(tree) : "refused")
+                              << "\n  direct: " << (direct.empty() ? "refused" : meaning(TakenIn(direct)));
+        }
+    }
+    EXPECT_EQ(seen.size(), differ.size());
+    Reset();
+}
+
+// What the direct import writes for any golden case or corpus equation is QVF text the editor reads.
+TEST(MtefDirectImport, EveryTextItWritesIsTakenInByTheEditor) {
+    int imported = 0;
+    for (const Bytes& data : KnownData()) {
+        Reset();
+        CMlMathType extractor(ReaderSettings());
+        std::string direct;
+        if (!extractor.ExtractMTEF(data.data(), data.size()) ||
+            !mtef_import(extractor.GetMtef().data(), extractor.GetMtef().size(), false, direct))
+            continue;
+        ++imported;
+        EXPECT_FALSE(TakenIn(direct).empty()) << Content(direct);
+    }
+    EXPECT_GT(imported, 60);
     Reset();
 }
 

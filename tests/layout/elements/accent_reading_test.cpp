@@ -56,6 +56,8 @@ TEST_F(AccentReading, EveryPositionIsAttachedToItsCharacter) {
         }
         const std::string head = "\\A(" + std::to_string(position) + ",8){";
         ASSERT_NE(text.find(head), std::string::npos) << text;
+        // The accent closes after its own character: "b", which has none, is an item of its own.
+        EXPECT_NE(text.find("(a)}"), std::string::npos) << text;
 
         ceqn_import_mgr reader;
         ceq* root = read_text(text, reader);
