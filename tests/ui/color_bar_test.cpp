@@ -364,3 +364,31 @@ TEST_F(ColorBar, TheTipsShowAtStartUpUnlessSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document list shows the active equation's colours and never those of one that closed.
+TEST_F(ColorBar, TheDocumentListFollowsTheActiveEquationAndForgetsAClosedOne) {
+    begin();
+    qv::app::CQuorvelixDoc* first = m_doc;
+    m_app->OpenDocumentFile(nullptr);
+    qv::app::CQuorvelixDoc* second = qv::app::get_active_document();
+    ASSERT_NE(second, first);
+    m_frame->UpdateCommandStates();
+    const qv::app::color_list_model& list = m_bar->DocumentList()->Model();
+    EXPECT_EQ(list.primary(), &second->colors);
+    m_frame->MdiArea()->closeActiveSubWindow();
+    QTest::qWait(0);
+    m_frame->UpdateCommandStates();
+    EXPECT_EQ(list.primary(), &first->colors);
+    m_frame->MdiArea()->closeAllSubWindows();
+    QTest::qWait(0);
+    // Painted before anyone told it: it still shows no table that is gone.
+    m_bar->DocumentList()->repaint();
+    EXPECT_EQ(list.primary(), nullptr);
+    m_frame->UpdateCommandStates();
+    EXPECT_FALSE(m_bar->Button(color_apply)->isEnabled());
+    EXPECT_FALSE(m_bar->Button(color_box_back)->isEnabled());
+}
+
+}  // namespace

@@ -125,6 +125,7 @@ void CColorList::resizeEvent(QResizeEvent*) {
 }
 
 void CColorList::paintEvent(QPaintEvent*) {
+    if (before_paint) before_paint();
     m_model.set_visible_rows(RowsThatFit());
     UpdateScrollBar();
     QPainter p(this);
@@ -223,6 +224,7 @@ CColorListDialogBar::CColorListDialogBar(std::function<CQuorvelixDoc*()> active_
     m_doc_list->Model().set_primary_mask(k_color_kind_document);
     m_app_list->selected = [this](std::uint32_t kind, bool twice) { OnListClick(true, kind, twice); };
     m_doc_list->selected = [this](std::uint32_t kind, bool twice) { OnListClick(false, kind, twice); };
+    m_doc_list->before_paint = [this] { FollowDocumentTable(); };
     LoadApplicationColors();
     ask_color = [this](color_naming& state) {
         CColorNameValue dialog(state, this);
@@ -303,6 +305,16 @@ void CColorListDialogBar::SetCurrentColor(std::int32_t color_id, std::int32_t ba
         m_last_click = 0;
         update();
     }
+}
+
+void CColorListDialogBar::FollowDocumentTable() {
+    CQuorvelixDoc* doc = m_active ? m_active() : nullptr;
+    ceqn_color_table* table = doc != nullptr ? &doc->colors : nullptr;
+    color_list_model& model = m_doc_list->Model();
+    if (model.primary() == table) return;
+    model.set_primary(table);
+    model.clear_selection();
+    if (table != nullptr) model.select_id(0);
 }
 
 void CColorListDialogBar::FollowDocument() {
@@ -543,6 +555,7 @@ void CColorListDialogBar::OnFullBackground() {
 }
 
 void CColorListDialogBar::paintEvent(QPaintEvent*) {
+    FollowDocumentTable();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     for (bool to_app : {false, true}) {

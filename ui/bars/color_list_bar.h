@@ -34,6 +34,8 @@ public:
     QRect RowRect(int row) const;
     int RowAt(QPoint at) const;
     QScrollBar* ScrollBar() const { return m_scroll; }
+    // Asked before each paint, so that the rows never come from a table that is gone.
+    std::function<void()> before_paint;
     // A click (`double_click` false) or a double click that selected an entry, with its kind.
     std::function<void(std::uint32_t kind, bool double_click)> selected;
 
@@ -103,6 +105,8 @@ protected:
 
 private:
     void LoadApplicationColors();
+    // The document list follows the active document (none: no table) before anything reads it.
+    void FollowDocumentTable();
     void OnListClick(bool application, std::uint32_t kind, bool double_click);
     void SelectCurrentColor(std::int32_t id);
     void UpdateArrows();
