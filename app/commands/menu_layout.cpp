@@ -237,14 +237,29 @@ constexpr menu_item k_popup[] = {c(cmd::undo),
 
 #undef QV_COPY_AS
 
+// After the frame's Open File button; the frame's window buttons follow.
 constexpr int k_toolbar[] = {
-    cmd::save,     0, cmd::undo, cmd::redo, 0, cmd::cut, cmd::copy, cmd::paste, 0, cmd::zoom_100, cmd::zoom_200,
-    cmd::zoom_400, 0, cmd::speak};
+    cmd::save,        0, cmd::align_left, cmd::align_center, cmd::align_right, 0, cmd::face_bold,
+    cmd::face_italic, 0, cmd::undo,       cmd::redo,         cmd::refresh,     0, cmd::define_spacing};
+
+constexpr toolbar_tip k_toolbar_tips[] = {
+    {cmd::save, "Save"},
+    {cmd::align_left, "Align Left for multi-lined equation"},
+    {cmd::align_center, "Align Center for multi-lined equation"},
+    {cmd::align_right, "Align Right for multi-lined equation"},
+    {cmd::face_bold, "Bold"},
+    {cmd::face_italic, "Italic"},
+    {cmd::undo, "Undo"},
+    {cmd::redo, "Redo"},
+    {cmd::refresh, "Refresh top-most editor window"},
+    {cmd::define_spacing, "Preferences - Define Spacing dialog"},
+};
 
 }  // namespace
 
 std::span<const menu_description> document_menus() { return k_menus; }
 std::span<const menu_item> view_popup_menu() { return k_popup; }
 std::span<const int> main_toolbar_commands() { return k_toolbar; }
+std::span<const toolbar_tip> main_toolbar_tips() { return k_toolbar_tips; }
 
 }  // namespace qv::app

@@ -23,7 +23,12 @@ struct menu_description {
 std::span<const menu_description> document_menus();
 // The view's context menu ("View Popup").
 std::span<const menu_item> view_popup_menu();
-// The commands of the main tool bar, 0 for a separator.
+// The document commands of the main tool bar, 0 for a separator, and their buttons' tool tips.
 std::span<const int> main_toolbar_commands();
+struct toolbar_tip {
+    int id;
+    const char* tip;
+};
+std::span<const toolbar_tip> main_toolbar_tips();
 
 }  // namespace qv::app

@@ -17,13 +17,14 @@ constexpr std::string_view k_rect_key = "rect";
 constexpr std::string_view k_icon_key = "icon";
 constexpr std::string_view k_max_key = "max";
 
-// The bars in the order of frame_bar. The clips, colour, size and nudge bars always float; the
-// clips and colour bars keep a position only while they float.
+// The bars in the order of frame_bar. The clips bar always floats; the colour, size and nudge bars
+// dock beside the equations unless the user floats them. The clips and colour bars keep a position
+// only while they float.
 constexpr frame_bar_keys k_bars[k_frame_bar_count] = {
     {frame_bar::clips, "Clips", "TLx", "TLy", 740, 80, "MShow", "", "", true},
-    {frame_bar::color, "Color", "CLx", "CLy", 600, 270, "CShow", "", "", true},
-    {frame_bar::size, "Size", "SzBx", "SzBy", 670, 80, "SizeBarShow", "", "", false},
-    {frame_bar::nudge, "Nudge", "NzBx", "NzBy", 600, 80, "NudgeBarShow", "", "", false},
+    {frame_bar::color, "Color", "CLx", "CLy", 600, 270, "CShow", "ColorFloating", "", true},
+    {frame_bar::size, "Size", "SzBx", "SzBy", 670, 80, "SizeBarShow", "SizeBarFloating", "", false},
+    {frame_bar::nudge, "Nudge", "NzBx", "NzBy", 600, 80, "NudgeBarShow", "NudgeBarFloating", "", false},
     {frame_bar::template_bar, "Template", "Trx", "Try", 30, 250, "TShow", "TempFloating", "CPTemp", false},
     {frame_bar::symbol, "Symbol", "Srx", "Sry", 30, 305, "SShow", "SymbolFloating", "CPSybl", false},
     {frame_bar::user_item, "UserItem", "Urx", "Ury", 30, 360, "UShow", "UserFloating", "CurPos", false},
@@ -51,10 +52,13 @@ int side_or_top(int side) { return side == k_dock_side_bottom ? k_dock_side_bott
 
 const frame_bar_keys& frame_bar_keys_of(frame_bar bar) { return k_bars[static_cast<std::size_t>(bar)]; }
 
+bool frame_bar_docks_beside(frame_bar bar) {
+    return bar == frame_bar::color || bar == frame_bar::size || bar == frame_bar::nudge;
+}
+
 bool frame_bar_has_contents(frame_bar bar) {
     switch (bar) {
         case frame_bar::clips:
-        case frame_bar::color:
         case frame_bar::size:
         case frame_bar::nudge:
             return false;

@@ -58,7 +58,7 @@ enum class frame_bar {
     edit,
 };
 inline constexpr std::size_t k_frame_bar_count = 8;
-// Whether a bar has anything in it: the clips, colour, size and nudge windows are empty until
+// Whether a bar has anything in it: the clips, size and nudge windows are empty until
 // their contents are built, and an empty window is neither shown nor offered.
 bool frame_bar_has_contents(frame_bar bar);
 
@@ -74,6 +74,8 @@ struct frame_bar_keys {
     bool position_only_while_floating;
 };
 const frame_bar_keys& frame_bar_keys_of(frame_bar bar);
+// The bars that dock beside the equations (on the right at a first start) rather than above them.
+bool frame_bar_docks_beside(frame_bar bar);
 
 struct frame_bar_state {
     int x = 0, y = 0;  // screen position of the bar's top-left corner

@@ -227,16 +227,20 @@ TEST_F(Bars, TheWindowMenuTogglesBarsAndResetLeavesDockedBarsDocked) {
     EXPECT_FALSE(frame->statusBar()->isVisible());
     EXPECT_FALSE(action(frame, frame_cmd::status_bar)->isChecked());
 
+    frame->Bar(frame_bar::color)->setFloating(true);
     frame->Bar(frame_bar::color)->move(50, 60);
     frame->Bar(frame_bar::user_item)->setFloating(true);
     frame->Bar(frame_bar::user_item)->move(500, 500);
     frame->Bar(frame_bar::nudge)->hide();
     action(frame, frame_cmd::reset_bar_locations)->trigger();
-    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    // The bars beside the equations go back to their first place, docked on the right.
+    EXPECT_FALSE(frame->Bar(frame_bar::color)->isFloating());
+    EXPECT_EQ(frame->dockWidgetArea(frame->Bar(frame_bar::color)), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame->Bar(frame_bar::color)->isVisible());
     EXPECT_EQ(frame->Bar(frame_bar::user_item)->pos(), QPoint(30, 360));
     EXPECT_FALSE(frame->Bar(frame_bar::template_bar)->isFloating());
     EXPECT_FALSE(frame->Bar(frame_bar::nudge)->isVisible());
-    EXPECT_TRUE(frame->Bar(frame_bar::nudge)->isFloating());
+    EXPECT_FALSE(frame->Bar(frame_bar::nudge)->isFloating());
 }
 
 TEST_F(Bars, TornOffPalettesBarsAndPaletteSizesSurviveARestart) {

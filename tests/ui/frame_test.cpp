@@ -17,7 +17,7 @@ using qv::platform::message_answer;
 
 class Frames : public qv::test::ui_test {};
 
-TEST_F(Frames, AFirstStartDocksTheToolBarsAndFloatsThePaletteBars) {
+TEST_F(Frames, AFirstStartDocksTheToolBarsAbove) {
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
     // The default window, title bar and all, whole on the screen (as far as the screen allows).
@@ -31,12 +31,15 @@ TEST_F(Frames, AFirstStartDocksTheToolBarsAndFloatsThePaletteBars) {
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible());
     }
-    // The bars whose contents are not built yet float where they will, but are not shown.
-    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
-        EXPECT_TRUE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
-        EXPECT_FALSE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
+    // The colour, size and nudge bars dock beside the equations; the clips bar, whose contents are
+    // not built yet, floats where it will but is not shown, nor are the empty ones.
+    for (frame_bar bar : {frame_bar::color, frame_bar::size, frame_bar::nudge}) {
+        EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
+        EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::RightDockWidgetArea);
+        EXPECT_EQ(frame->Bar(bar)->isVisible(), qv::app::frame_bar_has_contents(bar));
     }
-    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    EXPECT_TRUE(frame->Bar(frame_bar::clips)->isFloating());
+    EXPECT_FALSE(frame->Bar(frame_bar::clips)->isVisible());
     EXPECT_FALSE(frame->TabBar()->isVisible());
 }
 
@@ -50,8 +53,11 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
         frame->Bar(frame_bar::symbol)->hide();
         frame->Bar(frame_bar::template_bar)->setFloating(true);
         frame->Bar(frame_bar::template_bar)->move(300, 200);
+        frame->Bar(frame_bar::color)->setFloating(true);
         frame->Bar(frame_bar::color)->move(420, 330);
-        frame->Bar(frame_bar::color)->show();
+        frame->Bar(frame_bar::color)->hide();
+        frame->Bar(frame_bar::clips)->move(420, 330);
+        frame->Bar(frame_bar::clips)->show();
         frame->addDockWidget(Qt::BottomDockWidgetArea, frame->Bar(frame_bar::user_item));
         ASSERT_TRUE(close_frame(app));
     }
@@ -62,7 +68,10 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(stored_int(k_section_settings, "TempFloating"), 1);
     EXPECT_EQ(stored_int(k_section_settings, "Trx"), 300);
     // A bar without contents keeps what was stored for it, whatever happened to its window.
-    EXPECT_EQ(stored_int(k_section_settings, "CLx"), 600);
+    EXPECT_EQ(stored_int(k_section_settings, "TLx"), 740);
+    EXPECT_EQ(stored_int(k_section_settings, "CLx"), 420);
+    EXPECT_EQ(stored_int(k_section_settings, "ColorFloating"), 1);
+    EXPECT_EQ(stored_int(k_section_settings, "CShow"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "CurPos"), qv::app::k_dock_side_bottom);
     // A bar that floats leaves its docking side as it was: here never written.
     EXPECT_EQ(stored_int(k_section_settings, "CPTemp"), -1);
@@ -75,7 +84,8 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
     EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
     EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(300, 200));
-    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
+    EXPECT_TRUE(frame->Bar(frame_bar::color)->isFloating());
+    EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(420, 330));
     EXPECT_FALSE(frame->Bar(frame_bar::color)->isVisible());
     EXPECT_EQ(frame->dockWidgetArea(frame->Bar(frame_bar::user_item)), Qt::BottomDockWidgetArea);
 }
@@ -108,6 +118,7 @@ TEST_F(Frames, ABarStoredOffTheScreenComesBackOnIt) {
         qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
         store.write_int(k_section_settings, "CLx", 90000);
         store.write_int(k_section_settings, "CLy", -90000);
+        store.write_int(k_section_settings, "ColorFloating", 1);
     }
     CQuorvelixApp& app = start({});
     const QPoint at = app.MainFrame()->Bar(frame_bar::color)->pos();
@@ -201,7 +212,7 @@ namespace {
 
 class UsingTheWindow : public qv::test::ui_test {};
 
-TEST_F(UsingTheWindow, TheToolBarsNewAndOpenMakeWindowsAndCloseEndsThem) {
+TEST_F(UsingTheWindow, NewAndTheToolBarsOpenMakeWindowsAndCloseEndsThem) {
     auto o = options();
     const std::string example_path = example("quadratic.qvf");
     o.ask_open_path = [example_path] { return example_path; };
@@ -210,14 +221,18 @@ TEST_F(UsingTheWindow, TheToolBarsNewAndOpenMakeWindowsAndCloseEndsThem) {
     const QString first_title = frame->MdiArea()->activeSubWindow()->windowTitle();
     auto* tools = frame->Bar(frame_bar::edit)->findChild<QToolBar*>();
     ASSERT_NE(tools, nullptr);
-    ASSERT_GE(tools->actions().size(), 2);
-    QTest::mouseClick(tools->widgetForAction(tools->actions()[0]), Qt::LeftButton);
+    QAction* file_new = frame->findChild<QAction*>("NewFile");
+    QAction* file_open = frame->findChild<QAction*>("OpenFile");
+    ASSERT_NE(file_new, nullptr);
+    ASSERT_NE(file_open, nullptr);
+    ASSERT_TRUE(tools->actions().contains(file_open));
+    file_new->trigger();
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 2);
     // New equations are numbered across the process, never twice.
     const QString second_title = frame->MdiArea()->activeSubWindow()->windowTitle();
     EXPECT_TRUE(second_title.startsWith("Equation-"));
     EXPECT_NE(second_title, first_title);
-    QTest::mouseClick(tools->widgetForAction(tools->actions()[1]), Qt::LeftButton);
+    QTest::mouseClick(tools->widgetForAction(file_open), Qt::LeftButton);
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 3);
     EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf");
     EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents().back());

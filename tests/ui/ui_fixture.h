@@ -60,6 +60,7 @@ protected:
         o.handover_name = "qv-test-handover-" + std::to_string(::getpid()) + "-" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
         o.install_ui_services = false;
+        o.tips_at_startup = false;
         o.now = [] { return std::time_t{1'700'000'000}; };
         return o;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QIcon>
 #include <QToolBar>
 #include <functional>
 
@@ -24,6 +25,14 @@ private:
     bool m_open = false;
 };
 
+// The picture of a button of the main tool bar (19 x 17 pixels, drawn sharp at twice that for
+// screens that scale); a null icon for a command without one.
+QIcon edit_bar_icon(int id);
+// The ids of the buttons that are the frame's own: open a file, and update the equation of the
+// single-window frame.
+inline constexpr int k_open_file_button = 57601;
+inline constexpr int k_update_equation_button = 32939;
+
 class CEditBar final : public QToolBar {
     Q_OBJECT
 public:
@@ -33,7 +42,8 @@ public:
     CFlatComboBox* SizeBox() const { return m_size; }
     CFlatComboBox* StyleBox() const { return m_style; }
     CFlatComboBox* StyleSetBox() const { return m_style_set; }
-    // Adds the four boxes after the buttons already there.
+    // Puts the four boxes in the bar's first places, before any button: font name, style, size
+    // and style set.
     void AddBoxes();
 
 private:

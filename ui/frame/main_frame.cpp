@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -14,11 +15,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/frame_commands.h"
 #include "app/commands/keymap.h"
+#include "app/commands/menu_layout.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "core/model/ceqn_scale.h"
+#include "ui/bars/color_list_bar.h"
 #include "ui/dialogs/convert_dialog.h"
+#include "ui/dialogs/tips_dialog.h"
 #include "ui/palettes/palette_bars.h"
 
 namespace qv::ui {
@@ -28,21 +33,33 @@ namespace {
 using qv::app::frame_bar;
 using qv::app::frame_bar_keys_of;
 
+constexpr int k_tip_of_the_day_command = 32903;
+// The main tool bar's buttons that show and hide windows, after the document's commands.
+constexpr qv::app::toolbar_tip k_window_buttons[] = {
+    {qv::app::frame_cmd::clips_window, "Show/Hide Clips window"},
+    {qv::app::frame_cmd::user_item_bar, "Show/Hide User defined toolbar"},
+    {qv::app::frame_cmd::color_window, "Show/Hide Color window"},
+    {qv::app::frame_cmd::nudge_window, "Show/Hide Nudge window"},
+    {qv::app::frame_cmd::hide_detached_palettes, "Show/Hide All detached floating Palette windows"},
+};
 // Status bar panes: the style name, the zoom box and the third pane.
 constexpr int k_style_pane_width = 100;
 constexpr int k_zoom_pane_width = 55;
 constexpr int k_third_pane_width = 55;
 
-// The creation sizes of the bars (pixels); the palettes inside them come with the palette windows.
+// The creation sizes of the bars (pixels); the palettes inside them come with the palette windows, and
+// the colour window makes itself its own size.
 struct bar_size {
     frame_bar bar;
     int width, height;
 };
 constexpr bar_size k_bar_sizes[] = {
-    {frame_bar::color, 320, 273},       {frame_bar::size, 200, 60},   {frame_bar::nudge, 120, 60},
-    {frame_bar::template_bar, 560, 44}, {frame_bar::symbol, 560, 44}, {frame_bar::user_item, 560, 60},
+    {frame_bar::size, 200, 60},   {frame_bar::nudge, 120, 60},     {frame_bar::template_bar, 560, 44},
+    {frame_bar::symbol, 560, 44}, {frame_bar::user_item, 560, 60},
 };
 constexpr int k_tab_bar_width = 600;
+// The least size a bar beside the equations takes from the frame.
+constexpr int k_beside_least_side = 40;
 constexpr int k_tab_bar_height = 75;
 // The least size of a document window.
 constexpr int k_child_least_width = 320;
@@ -63,6 +80,8 @@ QRect screen_limits() {
 }
 
 bool docks(frame_bar bar) { return !frame_bar_keys_of(bar).floating_key.empty(); }
+// The bars beside the equations stand one under the other in this order.
+constexpr frame_bar k_beside_order[] = {frame_bar::nudge, frame_bar::size, frame_bar::color};
 
 }  // namespace
 
@@ -109,13 +128,21 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         window->addAction(tr("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
     }
     BuildFrameMenus(window);
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* tips = help->addAction(tr("Ti&p of the day..."), this, &CMainFrame::OnTipOfTheDay);
+    tips->setObjectName(QString("frame_command_%1").arg(k_tip_of_the_day_command));
+    // The frame that edits one equation for another program offers no tips.
+    tips->setEnabled(m_kind == frame_kind::multiple_documents);
 
     // The main tool bar sits in a bar like the others, so that it floats and docks as they do.
     auto* tools = new CEditBar;
     m_edit_bar = tools;
     tools->setWindowTitle(tr("Main Toolbar"));
     tools->setObjectName("MainToolbar");
-    tools->addAction(file_new);
+    file_open->setIcon(edit_bar_icon(k_open_file_button));
+    file_open->setToolTip(tr("Open File"));
+    file_open->setObjectName("OpenFile");
+    file_new->setObjectName("NewFile");
     tools->addAction(file_open);
     AddCommandButtons(tools);
     tools->AddBoxes();
@@ -174,7 +201,21 @@ void CMainFrame::CreateBars() {
         const auto bar = static_cast<frame_bar>(i);
         if (m_bars[i] == nullptr) {
             m_bars[i] = new QDockWidget(tr(frame_bar_keys_of(bar).caption), this);
-            auto* inside = new QWidget;
+            QWidget* inside = nullptr;
+            if (bar == frame_bar::color) {
+                m_color_bar =
+                    new CColorListDialogBar([this] { return ActiveDocument(); }, [this] { UpdateCommandStates(); });
+                // Docked beside the equations the bar keeps its own size while the frame has room,
+                // and scrolls rather than holding the frame larger when the frame is made small.
+                auto* scroller = new QScrollArea;
+                scroller->setObjectName("ColorBarScroller");
+                scroller->setFrameShape(QFrame::NoFrame);
+                scroller->setWidget(m_color_bar);
+                scroller->setMinimumSize(k_beside_least_side, k_beside_least_side);
+                inside = scroller;
+            } else {
+                inside = new QWidget;
+            }
             for (const auto& s : k_bar_sizes) {
                 if (s.bar == bar) inside->setFixedSize(s.width, s.height);
             }
@@ -186,7 +227,11 @@ void CMainFrame::CreateBars() {
             m_bars[i]->setWidget(inside);
         }
         m_bars[i]->setObjectName(frame_bar_keys_of(bar).caption);
-        if (docks(bar)) {
+        if (qv::app::frame_bar_docks_beside(bar)) {
+            m_bars[i]->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+            m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                   QDockWidget::DockWidgetFloatable);
+        } else if (docks(bar)) {
             m_bars[i]->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
             m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                    QDockWidget::DockWidgetFloatable);
@@ -223,13 +268,24 @@ void CMainFrame::RestoreBarState(const qv::app::frame_bars_state& state) {
         }
         last = dock;
     }
+    // The colour, size and nudge bars stand on the right, beside the equations, clear of the tool bars.
+    QDockWidget* last_beside = nullptr;
+    for (frame_bar bar : k_beside_order) {
+        QDockWidget* dock = Bar(bar);
+        if (last_beside == nullptr) {
+            addDockWidget(Qt::RightDockWidgetArea, dock);
+        } else {
+            splitDockWidget(last_beside, dock, Qt::Vertical);
+        }
+        last_beside = dock;
+    }
     addDockWidget(Qt::TopDockWidgetArea, m_tab_bar);
     m_tab_bar->hide();
     for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
         const auto bar = static_cast<frame_bar>(i);
         QDockWidget* dock = m_bars[i];
         const qv::app::frame_bar_state& s = state[bar];
-        if (!docks(bar)) addDockWidget(Qt::TopDockWidgetArea, dock);
+        if (!docks(bar)) addDockWidget(Qt::RightDockWidgetArea, dock);
         if (s.floating) {
             dock->setFloating(true);
             dock->move(clamp_to_screen(s.x, s.y));
@@ -383,6 +439,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     qv::app::write_window_placement(m_store, Placement());
     SaveBarState();
     m_palettes->Detached().Save();
+    if (m_color_bar != nullptr) m_color_bar->SaveChangedColors();
     if (m_kind == frame_kind::single_window) {
         // The equation goes back to the program that asked for it: closing never asks to save.
         for (QMdiSubWindow* window : m_mdi->subWindowList()) {
@@ -488,8 +545,30 @@ void CMainFrame::AddCommandButtons(QToolBar* tools) {
         if (id == 0) {
             tools->addSeparator();
         } else if (QAction* action = CommandAction(id)) {
+            action->setIcon(edit_bar_icon(id));
             tools->addAction(action);
         }
+    }
+    for (const qv::app::toolbar_tip& tip : qv::app::main_toolbar_tips()) {
+        if (QAction* action = CommandAction(tip.id)) action->setToolTip(tr(tip.tip));
+    }
+    // The frame's own window buttons (a bar with nothing in it yet has none).
+    tools->addSeparator();
+    for (const qv::app::toolbar_tip& tip : k_window_buttons) {
+        QAction* action = FrameAction(tip.id);
+        if (action == nullptr) continue;
+        action->setIcon(edit_bar_icon(tip.id));
+        action->setToolTip(tr(tip.tip));
+        tools->addAction(action);
+    }
+    if (m_kind == frame_kind::single_window) {
+        QAction* update = tools->addAction(edit_bar_icon(k_update_equation_button), tr("Update equation"));
+        update->setObjectName("UpdateEquation");
+        update->setToolTip(tr("Update equation"));
+        connect(update, &QAction::triggered, this, [this] {
+            qv::app::CQuorvelixDoc* doc = ActiveDocument();
+            if (doc != nullptr && m_hooks.update_container) m_hooks.update_container(*doc);
+        });
     }
 }
 
@@ -530,6 +609,14 @@ void CMainFrame::UpdateCommandStates() {
     }
     UpdateFrameCommandStates();
     UpdateStyleBar();
+    if (m_color_bar != nullptr) m_color_bar->FollowDocument();
+}
+
+void CMainFrame::OnTipOfTheDay() {
+    auto* dialog = new CTipsDlgQV(m_store, tips_file(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 }  // namespace qv::ui

@@ -28,6 +28,7 @@
 namespace qv::ui {
 
 class palette_bars;
+class CColorListDialogBar;
 
 inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
 // The frame that opens an equation for the page-layout plug-in says whom it works for.
@@ -74,6 +75,10 @@ public:
     QDockWidget* TabBar() const { return m_tab_bar; }
     QComboBox* ZoomBox() const { return m_zoom_box; }
     QLabel* StylePane() const { return m_style_pane; }
+    // The colour window's contents.
+    CColorListDialogBar* ColorBar() const { return m_color_bar; }
+    // Shows the tip of the day (the Help menu's command).
+    void OnTipOfTheDay();
     // The palettes in the template, symbol, user-item and tab bars.
     palette_bars* Palettes() const { return m_palettes.get(); }
     // The bar layout as it stands (what the close writes).
@@ -159,6 +164,7 @@ private:
     std::map<int, QAction*> m_command_actions;
     std::map<int, QAction*> m_frame_actions;
     CEditBar* m_edit_bar = nullptr;
+    CColorListDialogBar* m_color_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
 };

@@ -168,6 +168,14 @@ void CMainFrame::OnResetBarLocations() {
     // Floating bars come back to where a first start puts them; docked ones stay docked.
     for (const qv::app::bar_reset_position& p : qv::app::bar_reset_positions()) {
         QDockWidget* dock = Bar(p.bar);
+        if (qv::app::frame_bar_docks_beside(p.bar)) {
+            // A first start docks these on the right.
+            if (dock->isFloating()) {
+                dock->setFloating(false);
+                addDockWidget(Qt::RightDockWidgetArea, dock);
+            }
+            continue;
+        }
         if (p.only_while_floating && !dock->isFloating()) continue;
         const bool shown = !dock->isHidden();
         dock->setFloating(true);

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
                                             QString::fromStdString(doc.GetTitle()) + ".qvf", k_equation_filter)
             .toStdString();
     };
+    // A picture of the main window is taken without the tip of the day over it.
+    options.tips_at_startup = screenshot.empty();
     qv::ui::CQuorvelixApp app(std::move(options));
     switch (app.InitInstance(args)) {
         case qv::ui::start_result::done:

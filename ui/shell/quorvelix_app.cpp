@@ -13,6 +13,7 @@
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/shell/shell_registration.h"
+#include "app/shell/tips.h"
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/model/ceqn_scale.h"
@@ -161,6 +162,7 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
         // A file that cannot be read still leaves the editor with an empty equation.
         OpenDocumentFile(nullptr);
     }
+    if (m_options.tips_at_startup && qv::app::tips_at_startup(Profile())) m_frame->OnTipOfTheDay();
     return start_result::run;
 }
 

@@ -43,6 +43,9 @@ struct app_options {
     std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
     // Asked which file to open; empty: cancelled.
     std::function<std::string()> ask_open_path;
+    // Shows the tip of the day at start-up unless the user switched it off (tests and pictures of
+    // the window leave it out).
+    bool tips_at_startup = true;
     // The autosave's clock and periods (tests fake the clock or shorten the periods).
     qv::app::autosave_timing autosave;
 };

@@ -24,8 +24,8 @@ TEST(FrameState, FirstStartTakesTheDefaultPlacementAndBars) {
         bool floating;
     };
     const expected k_defaults[] = {
-        {frame_bar::clips, 740, 80, true},         {frame_bar::color, 600, 270, true},
-        {frame_bar::size, 670, 80, true},          {frame_bar::nudge, 600, 80, true},
+        {frame_bar::clips, 740, 80, true},         {frame_bar::color, 600, 270, false},
+        {frame_bar::size, 670, 80, false},         {frame_bar::nudge, 600, 80, false},
         {frame_bar::template_bar, 30, 250, false}, {frame_bar::symbol, 30, 305, false},
         {frame_bar::user_item, 30, 360, false},    {frame_bar::edit, 30, 30, false},
     };
@@ -99,8 +99,16 @@ TEST(FrameState, ColourBarPositionIsWrittenOnlyWhileItFloats) {
     state[frame_bar::color].x = 5;
     write_frame_bars(*store, state);
     EXPECT_EQ(store->get_int(k_section_settings, "CLx", -1), -1);
+    EXPECT_EQ(store->get_int(k_section_settings, "ColorFloating", -1), 0);
     // The size bar keeps its position whether it floats or not.
     EXPECT_EQ(store->get_int(k_section_settings, "SzBx", -1), 670);
+    // Floated by the user, the colour bar floats there at the next start.
+    state[frame_bar::color].floating = true;
+    write_frame_bars(*store, state);
+    EXPECT_EQ(store->get_int(k_section_settings, "CLx", -1), 5);
+    const frame_bars_state back = read_frame_bars(*store);
+    EXPECT_TRUE(back[frame_bar::color].floating);
+    EXPECT_EQ(back[frame_bar::color].x, 5);
 }
 
 TEST(FrameState, AWindowIsFittedWholeIntoTheWorkArea) {
@@ -120,10 +128,11 @@ TEST(FrameState, AWindowIsFittedWholeIntoTheWorkArea) {
 }
 
 TEST(FrameState, OnlyBarsWithContentsAreOffered) {
-    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
+    for (frame_bar bar : {frame_bar::clips, frame_bar::size, frame_bar::nudge}) {
         EXPECT_FALSE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
     }
-    for (frame_bar bar : {frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item, frame_bar::edit}) {
+    for (frame_bar bar :
+         {frame_bar::color, frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item, frame_bar::edit}) {
         EXPECT_TRUE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
     }
 }
