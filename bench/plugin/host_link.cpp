@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ using qv::plugin::ThreadManager;
 
 class bench_host final : public qv::plugin::session_host {
 public:
-    void YieldToEventLoop(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 2))); }
+    void YieldToEventLoop(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     void ShowAlert(std::string_view) override { ++alerts; }
     std::string FrontDocumentName() override { return "Bench.indd"; }
     bool ReadLinkedFile(const page_item_ref&, int, std::string& bytes) override {
@@ -95,13 +96,19 @@ std::string example_eps() {
 }
 
 // One session; the request-to-result time in milliseconds, or a negative value on failure.
-double run_session(bench_host& host, ThreadManager& manager, int mode) {
-    auto owned = std::make_unique<EditEquationThread>(host, manager);
+double run_session(bench_host& host, ThreadManager& manager, int mode, int* failure = nullptr) {
+    // Fifty sessions queue at the editor, which serves one dialogue at a time: a connection may wait
+    // longer than the plug-in's 7 attempts of a second.
+    auto owned =
+        std::make_unique<EditEquationThread>(host, manager, qv::plugin::session_options{.connect_retry_ms = 3000});
     EditEquationThread* session = owned.get();
     if (manager.addThread(std::move(owned), mode, {1, 1}) < 0) return -1;
     const session_result result = session->RunSession();
     if (environment().editor < 0) environment().editor = session->LaunchedEditor();
-    if (result != session_result::ok) return -1;
+    if (result != session_result::ok) {
+        if (failure != nullptr) *failure = static_cast<int>(result);
+        return -1;
+    }
     return static_cast<double>(session->Timing().result_received - session->Timing().request_sent);
 }
 
@@ -143,10 +150,15 @@ void BM_FiftyConcurrentSessions(benchmark::State& state) {
         std::vector<std::thread> threads;
         for (int i = 0; i < k_sessions; ++i) {
             threads.emplace_back([&, i] {
-                if (run_session(host, manager, i % 2 == 0 ? 4 : 1) >= 0) ++completed;
+                int failure = 0;
+                if (run_session(host, manager, i % 2 == 0 ? 4 : 1, &failure) >= 0) {
+                    ++completed;
+                } else {
+                    std::fprintf(stderr, "session %d failed with result %d\n", i, failure);
+                }
             });
             // The editor starts that hand their ports over are spread a little.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         for (std::thread& t : threads) t.join();
         state.counters["completed"] = completed.load();

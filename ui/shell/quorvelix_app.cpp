@@ -27,6 +27,9 @@ namespace {
 constexpr const char* k_application_name = "Quorvelix Pro";
 // How long a second start waits for the running editor to take its port.
 constexpr int k_handover_wait_ms = 5000;
+// How long a second start tries to reach the running editor: attempts of this many milliseconds.
+constexpr int k_handover_connect_ms = 1000;
+constexpr int k_handover_connect_attempts = 10;
 constexpr const char* k_handover_reply = "ok\n";
 
 QByteArray resource_bytes(const char* name) {
@@ -170,7 +173,22 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
     {
         QLocalSocket running;
         running.connectToServer(name);
-        if (running.waitForConnected(1000)) {
+        bool connected = running.waitForConnected(k_handover_connect_ms);
+        // An editor busy with a session (its dialogue runs on its one thread) answers late, not never:
+        // only a name nobody listens on is taken over, or the running editor would lose its sessions.
+        for (int attempt = 1;
+             !connected && running.error() == QLocalSocket::SocketTimeoutError && attempt < k_handover_connect_attempts;
+             ++attempt) {
+            running.abort();
+            running.connectToServer(name);
+            connected = running.waitForConnected(k_handover_connect_ms);
+        }
+        if (!connected && running.error() == QLocalSocket::SocketTimeoutError) {
+            std::fprintf(stderr, "%s: the running editor does not answer; port %d was not handed over\n",
+                         k_application_name, cl.port);
+            return start_result::failed;
+        }
+        if (connected) {
             // Another host-mode editor runs: it opens the session, this start ends.
             running.write(QByteArray::number(cl.port) + "\n");
             running.flush();
