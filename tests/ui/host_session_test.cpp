@@ -7,6 +7,7 @@
 #include "app/commands/command_ids.h"
 #include "app/host/host_link_server.h"
 #include "platform/net/host_link.h"
+#include "support/port_range_lock.h"
 #include "ui/frame/child_frame_indesign.h"
 #include "ui_fixture.h"
 
@@ -60,6 +61,7 @@ protected:
         return app_->MainFrame()->MdiArea()->subWindowList().contains(session);
     }
 
+    qv::test::port_range_lock ports_;
     CQuorvelixApp* app_ = nullptr;
     CChildFrameInDesign* session_ = nullptr;
     std::optional<net::message_channel> channel_;

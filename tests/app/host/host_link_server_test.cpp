@@ -17,13 +17,6 @@ namespace net = qv::platform::net;
 using net::channel_status;
 using outcome = host_link_server::accept_outcome;
 
-int free_port() {
-    for (int port = 10025; port <= 10124; ++port)
-        if (net::loopback_port_free(port)) return port;
-    ADD_FAILURE() << "no free port";
-    return 0;
-}
-
 // The bare characters of the example's packed block, as a plug-in reads them from the EPS.
 std::string block_of(const std::string& qvf) {
     const std::optional<std::string> packed = pack_native_text(qvf);
@@ -65,9 +58,10 @@ class HostLinkServer : public qv::test::document_test {
 protected:
     void SetUp() override {
         document_test::SetUp();
-        port_ = free_port();
+        // Taken by listening on it: a port found free may be gone by the time it is bound.
         std::string error;
-        ASSERT_TRUE(server_.Listen(port_, error)) << error;
+        for (port_ = 10124; port_ >= 10025 && !server_.Listen(port_, error); --port_) {}
+        ASSERT_TRUE(server_.Listening()) << error;
         server_.SetWaitMs(400);
     }
     // Runs the client script on its own thread while the server accepts and runs its dialogue.
@@ -226,9 +220,10 @@ TEST_F(HostLinkServer, BadLengthsGarbageAndSilenceFailTheDialogue) {
         SCOPED_TRACE(r.name);
         host_link_server server;
         server.SetWaitMs(300);
-        const int port = free_port();
         std::string error;
-        ASSERT_TRUE(server.Listen(port, error)) << error;
+        int port = 10124;
+        while (port >= 10025 && !server.Listen(port, error)) --port;
+        ASSERT_TRUE(server.Listening()) << error;
         std::atomic<bool> done{false};
         std::string after;
         std::thread client([&] {
@@ -289,9 +284,10 @@ TEST_F(HostLinkServer, TheResultArrivesWholeAndItsAnswerIsAwaited) {
 
 TEST_F(HostLinkServer, AResultToAPlugInThatAnswersIsSent) {
     host_link_server server;
-    const int port = free_port();
     std::string error;
-    ASSERT_TRUE(server.Listen(port, error));
+    int port = 10124;
+    while (port >= 10025 && !server.Listen(port, error)) --port;
+    ASSERT_TRUE(server.Listening()) << error;
     const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n" + std::string(70000, 'e');
     std::string received, words;
     std::thread client([&] {

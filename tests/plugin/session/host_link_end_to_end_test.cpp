@@ -18,6 +18,7 @@
 #include "plugin/session/edit_equation_thread.h"
 #include "plugin/session/test_session_host.h"
 #include "support/external_program.h"
+#include "support/port_range_lock.h"
 
 extern char** environ;
 
@@ -87,6 +88,7 @@ int unused_port() {
 class HostLinkEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        ports_ = std::make_unique<qv::test::port_range_lock>();
         dir_ = fs::temp_directory_path() / ("qv_host_link_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "config");
@@ -104,6 +106,7 @@ protected:
         editor_ = -1;
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        ports_.reset();
     }
 
     static std::string messages() { return read_file(dir_ / "messages.log"); }
@@ -193,6 +196,7 @@ protected:
 
     static inline fs::path dir_;
     static inline pid_t editor_ = -1;
+    static inline std::unique_ptr<qv::test::port_range_lock> ports_;
     std::string gs_;
     qv::test::test_session_host host_;
     ThreadManager manager_{[this](std::string_view key) { host_.ShowAlert(key); }};
