@@ -22,7 +22,7 @@ struct child_frame_hooks {
 // The question before a changed equation's window closes.
 inline constexpr const char* k_save_changes_format = "Save changes to %s?";
 
-class CChildFrame final : public QMdiSubWindow {
+class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
     CChildFrame(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks, QWidget* parent = nullptr);

@@ -405,7 +405,10 @@ void CMainFrame::KeepWholeOnScreen() {
 }
 
 CChildFrame* CMainFrame::AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks) {
-    auto* child = new CChildFrame(doc, zoom, std::move(hooks));
+    return AddChildFrame(new CChildFrame(doc, zoom, std::move(hooks)));
+}
+
+CChildFrame* CMainFrame::AddChildFrame(CChildFrame* child) {
     ConnectView(child->View());
     child->setWindowIcon(windowIcon());
     m_mdi->addSubWindow(child);
@@ -512,6 +515,10 @@ void CMainFrame::AddCommandItems(QMenu* menu, std::span<const qv::app::menu_item
                     action->setObjectName(QString("command_%1").arg(item.id));
                     const int id = item.id;
                     connect(action, &QAction::triggered, this, [this, id] {
+                        if (m_host_menu && id == qv::app::cmd::save) {
+                            if (m_hooks.host_update) m_hooks.host_update();
+                            return;
+                        }
                         if (CQuorvelixView* view = ActiveView()) view->RunCommand(id);
                         UpdateCommandStates();
                     });
@@ -604,7 +611,9 @@ void CMainFrame::UpdateCommandStates() {
         action->setCheckable(ui.checkable);
         if (ui.checkable) action->setChecked(ui.checked);
         const qv::app::command_entry* entry = qv::app::find_command(id);
-        const QString text = ui.text.empty() ? command_label(entry->text) : command_label(ui.text.c_str());
+        QString text = ui.text.empty() ? command_label(entry->text) : command_label(ui.text.c_str());
+        if (m_host_menu && id == qv::app::cmd::save) text = tr(k_host_update_label);
+        if (m_host_menu && id == qv::app::cmd::save_as) action->setVisible(false);
         if (action->text() != text) action->setText(text);
     }
     UpdateFrameCommandStates();
@@ -617,6 +626,12 @@ void CMainFrame::OnTipOfTheDay() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+}
+
+void CMainFrame::SetHostModeMenu() {
+    m_host_menu = true;
+    if (QAction* update = CommandAction(qv::app::cmd::save)) update->setText(tr(k_host_update_label));
+    if (QAction* save_as = CommandAction(qv::app::cmd::save_as)) save_as->setVisible(false);
 }
 
 }  // namespace qv::ui

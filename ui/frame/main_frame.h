@@ -17,9 +17,12 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "app/commands/command_ids.h"
 #include "app/commands/menu_layout.h"
+#include "app/host/host_link_server.h"
 #include "app/shell/frame_state.h"
 #include "platform/settings/settings.h"
 #include "ui/frame/child_frame.h"
@@ -34,6 +37,8 @@ inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
 // The frame that opens an equation for the page-layout plug-in says whom it works for.
 inline constexpr const char* k_plugin_frame_title = "Quorvelix Pro v7.7 for InDesign";
 inline constexpr const char* k_host_main_frame_title = "From InDesign Document: ";
+// Save's item in host mode.
+inline constexpr const char* k_host_update_label = "&Update";
 // The zoom box's entries; the tenth is the slot for any other zoom.
 inline constexpr const char* k_zoom_entries[] = {"100%", "150%", "200%",  "300%",  "400%",
                                                  "600%", "800%", "1600%", "3200%", "300%"};
@@ -56,6 +61,8 @@ struct main_frame_hooks {
     std::function<bool()> close_all_documents;
     // The single window's changed equation goes back to the program that asked for it.
     std::function<void(qv::app::CQuorvelixDoc&)> update_container;
+    // Host mode's Update (in place of Save): the active session's equation goes back to the plug-in.
+    std::function<void()> host_update;
 };
 
 class CMainFrame final : public QMainWindow {
@@ -70,6 +77,8 @@ public:
     void ActivateFrame();
     // Adds a document window.
     CChildFrame* AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks);
+    // Adds a document window made by the caller (a session window); the frame takes it.
+    CChildFrame* AddChildFrame(CChildFrame* child);
     QMdiArea* MdiArea() const { return m_mdi; }
     QDockWidget* Bar(qv::app::frame_bar bar) const { return m_bars[static_cast<std::size_t>(bar)]; }
     QDockWidget* TabBar() const { return m_tab_bar; }
@@ -88,6 +97,13 @@ public:
 
     // The document commands' menu items and tool bar buttons, built from the command map.
     QAction* CommandAction(int id) const;
+    // Host mode's File menu: Save becomes Update (the equation goes back to the plug-in and the
+    // window closes), Save As gives way to Save a Copy.
+    void SetHostModeMenu();
+    // The number of the next session window for a layout document's name: 1, 2, ... per name.
+    int NextSessionNumber(const std::string& document_name) {
+        return m_session_titles.NextSessionNumber(document_name);
+    }
     // The view of the active document window; null without one.
     CQuorvelixView* ActiveView() const;
     // Every command item enabled, checked and named as the active document's update handlers say.
@@ -162,6 +178,8 @@ private:
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
     std::unique_ptr<palette_bars> m_palettes;
     std::map<int, QAction*> m_command_actions;
+    bool m_host_menu = false;
+    qv::app::session_title_table m_session_titles;
     std::map<int, QAction*> m_frame_actions;
     CEditBar* m_edit_bar = nullptr;
     CColorListDialogBar* m_color_bar = nullptr;

@@ -1,16 +1,26 @@
 // quorvelix-editor: the equation editor's window. Besides the editor's own switches it takes
 // "--screenshot=FILE": once the main window has painted, a picture of it is saved to FILE and the
 // editor closes (for looking at the window where there is no screen to look at).
+//
+// The end-to-end tests of the host link start the editor as the plug-in does and steer it through
+// the environment: QV_TEST_HOST_EDIT (text typed into every session's equation, which then goes back
+// at once), QV_TEST_MESSAGE_LOG (message boxes take their default answer and their texts are appended
+// to that file) and QV_HOST_HANDOVER_NAME (the hand-over point, so that a test's editor is apart from
+// the user's).
 #include <QApplication>
 #include <QFileDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "layout/startup.h"
+#include "platform/ui_services/ui_services.h"
 #include "ui/shell/quorvelix_app.h"
 
 namespace {
@@ -20,6 +30,19 @@ constexpr std::string_view k_screenshot_option = "--screenshot=";
 constexpr int k_screenshot_delay_ms = 700;
 
 const char* k_equation_filter = "Quorvelix equations (*.qvf);;All files (*)";
+
+// The message boxes of a test run: the default answer, and the text in the log.
+class logged_ui_services final : public qv::platform::headless_ui_services {
+public:
+    explicit logged_ui_services(std::string path) : m_path(std::move(path)) {}
+    qv::platform::message_answer message_box(const qv::platform::message_request& request) override {
+        std::ofstream(m_path, std::ios::app) << request.text << "\n";
+        return headless_ui_services::message_box(request);
+    }
+
+private:
+    std::string m_path;
+};
 
 }  // namespace
 
@@ -51,8 +74,18 @@ int main(int argc, char** argv) {
                                             QString::fromStdString(doc.GetTitle()) + ".qvf", k_equation_filter)
             .toStdString();
     };
-    // A picture of the main window is taken without the tip of the day over it.
-    options.tips_at_startup = screenshot.empty();
+    if (const char* edit = std::getenv("QV_TEST_HOST_EDIT")) options.host_scripted_edit = std::string(edit);
+    if (const char* name = std::getenv("QV_HOST_HANDOVER_NAME"); name != nullptr && *name != '\0')
+        options.handover_name = name;
+    std::unique_ptr<logged_ui_services> logged;
+    std::unique_ptr<qv::platform::scoped_ui_services> installed_log;
+    if (const char* log = std::getenv("QV_TEST_MESSAGE_LOG"); log != nullptr && *log != '\0') {
+        logged = std::make_unique<logged_ui_services>(log);
+        installed_log = std::make_unique<qv::platform::scoped_ui_services>(*logged);
+        options.install_ui_services = false;
+    }
+    // A picture of the main window, and a session a test scripts, go without the tip of the day over them.
+    options.tips_at_startup = screenshot.empty() && !options.host_scripted_edit;
     qv::ui::CQuorvelixApp app(std::move(options));
     switch (app.InitInstance(args)) {
         case qv::ui::start_result::done:

@@ -17,6 +17,7 @@
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/model/ceqn_scale.h"
+#include "platform/system/system.h"
 #include "ui/platform/qt_ui_services.h"
 #include "ui/view/equation_view.h"
 
@@ -27,6 +28,9 @@ namespace {
 constexpr const char* k_application_name = "Quorvelix Pro";
 // How long a second start waits for the running editor to take its port.
 constexpr int k_handover_wait_ms = 5000;
+// How long a second start tries to reach the running editor: attempts of this many milliseconds.
+constexpr int k_handover_connect_ms = 1000;
+constexpr int k_handover_connect_attempts = 10;
 constexpr const char* k_handover_reply = "ok\n";
 
 QByteArray resource_bytes(const char* name) {
@@ -171,7 +175,22 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
     {
         QLocalSocket running;
         running.connectToServer(name);
-        if (running.waitForConnected(1000)) {
+        bool connected = running.waitForConnected(k_handover_connect_ms);
+        // An editor busy with a session (its dialogue runs on its one thread) answers late, not never:
+        // only a name nobody listens on is taken over, or the running editor would lose its sessions.
+        for (int attempt = 1;
+             !connected && running.error() == QLocalSocket::SocketTimeoutError && attempt < k_handover_connect_attempts;
+             ++attempt) {
+            running.abort();
+            running.connectToServer(name);
+            connected = running.waitForConnected(k_handover_connect_ms);
+        }
+        if (!connected && running.error() == QLocalSocket::SocketTimeoutError) {
+            std::fprintf(stderr, "%s: the running editor does not answer; port %d was not handed over\n",
+                         k_application_name, cl.port);
+            return start_result::failed;
+        }
+        if (connected) {
             // Another host-mode editor runs: it opens the session, this start ends.
             running.write(QByteArray::number(cl.port) + "\n");
             running.flush();
@@ -198,6 +217,7 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
     m_manager = std::make_unique<qv::app::CMyDocManagerInDesign>(m_template.get(), m_host_untitled);
     LoadSettings();
     CreateMainFrame(true);
+    m_frame->SetHostModeMenu();
     m_frame->ActivateFrame();
     OnHostNewSession(cl.port);
     return start_result::run;
@@ -237,6 +257,11 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
         if (!path.empty()) OpenDocumentFile(&path);
     };
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
+    hooks.host_update = [this] {
+        if (m_frame == nullptr) return;
+        if (auto* session = qobject_cast<CChildFrameInDesign*>(m_frame->MdiArea()->activeSubWindow()))
+            session->OnUpdate();
+    };
     m_frame = new CMainFrame(Profile(), host_mode, std::move(hooks));
     m_autosave = std::make_unique<qv::app::auto_recovery_service>(
         m_options.autosave, [this] { return qv::app::get_check_auto_recover(Profile()) != 0; });
@@ -294,12 +319,37 @@ void CQuorvelixApp::RecoverAutoSavedDocuments() {
     }
 }
 
+session_hooks CQuorvelixApp::SessionHooks() {
+    session_hooks hooks;
+    hooks.next_session_number = [this](const std::string& name) {
+        return m_frame != nullptr ? m_frame->NextSessionNumber(name) : 1;
+    };
+    hooks.style_set_folder = [] {
+        std::string folder;
+        return qv::platform::get_stylesets_folder(folder) ? folder : std::string();
+    };
+    hooks.settings = &Profile();
+    hooks.scripted_edit = m_options.host_scripted_edit;
+    return hooks;
+}
+
 qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(int port) {
-    qv::app::CQuorvelixDoc* doc = OpenDocumentFile(nullptr);
-    if (doc != nullptr) {
-        m_sessions.push_back(port);
-        Q_EMIT hostSessionOpened(port);
-    }
+    if (m_manager == nullptr || m_frame == nullptr) return nullptr;
+    qv::app::CQuorvelixDoc* doc = m_manager->OnFileNew();
+    if (doc == nullptr) return nullptr;
+    // Session windows do not use up the numbers of the user's own new equations.
+    --m_host_untitled;
+    if (m_autosave != nullptr) m_autosave->Attach(doc);
+    auto* child = new CChildFrameInDesign(doc, ViewZoom(), ChildHooks(), SessionHooks());
+    m_frame->AddChildFrame(child);
+    if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
+    qv::app::set_active_document(doc);
+    m_frame->raise();
+    m_frame->activateWindow();
+    // A port that cannot be taken leaves the window without a listener, after its box.
+    child->Listen(port);
+    m_sessions.push_back(port);
+    Q_EMIT hostSessionOpened(port);
     return doc;
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/ui_services/ui_services.h"
 #include "ui/dialogs/qt_document_dialogs.h"
 #include "ui/dialogs/save_dialog.h"
+#include "ui/frame/child_frame_indesign.h"
 #include "ui/frame/main_frame.h"
 #include "ui/platform/qt_clipboard.h"
 
@@ -48,6 +50,9 @@ struct app_options {
     bool tips_at_startup = true;
     // The autosave's clock and periods (tests fake the clock or shorten the periods).
     qv::app::autosave_timing autosave;
+    // Test hook of the end-to-end tests: typed into every host session's equation, which then goes
+    // back at once. Unset, the user edits.
+    std::optional<std::string> host_scripted_edit;
 };
 
 // What InitInstance decided.
@@ -101,6 +106,7 @@ private:
     // The desktop's clipboard and the window's dialogs, for the commands of every document.
     void InstallWindowServices();
     child_frame_hooks ChildHooks();
+    session_hooks SessionHooks();
     void AcceptHandover();
     void RecoverAutoSavedDocuments();
     int ViewZoom();

@@ -1,0 +1,67 @@
+// A host-mode session window: one plug-in session's equation. It listens on the session's port,
+// runs the host link's dialogue when the plug-in connects (loading the equation it sent, or
+// applying the style set it named and sending the result at once), and sends the equation back as
+// EPS when it closes. A result that does not reach the plug-in keeps the window open with its
+// changes, and the user is told.
+#pragma once
+
+#include <QSocketNotifier>
+#include <functional>
+#include <string>
+
+#include "app/host/host_link_server.h"
+#include "ui/frame/child_frame.h"
+
+namespace qv::ui {
+
+// What a session window asks of the program.
+struct session_hooks {
+    // The session number of a layout document's name (the main frame's title table).
+    std::function<int(const std::string&)> next_session_number;
+    // The style-set folder (with its trailing '/'), empty when there is none.
+    std::function<std::string()> style_set_folder;
+    // The settings the EPS is written with.
+    qv::platform::profile_store* settings = nullptr;
+    // Test hook: typed at the end of each session's equation, which then goes back at once (unset:
+    // the user edits).
+    std::optional<std::string> scripted_edit;
+};
+
+inline constexpr const char* k_result_not_sent_format =
+    "The changed equation could not be sent back to the layout document (%s).\nThe window stays open with "
+    "your changes: keep them with Save a Copy.";
+
+class CChildFrameInDesign final : public CChildFrame {
+    Q_OBJECT
+public:
+    CChildFrameInDesign(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks, session_hooks session,
+                        QWidget* parent = nullptr);
+    ~CChildFrameInDesign() override;
+
+    // Listens on the session's port; false (after the box "Error = %d") when the port cannot be taken.
+    bool Listen(int port);
+    bool Listening() const { return m_server.Listening(); }
+    bool Connected() const { return m_server.Connected(); }
+    // Update: the next close sends the equation without asking, and the window closes.
+    void OnUpdate();
+    // Runs the dialogue of a connection that waits (the listening socket's notifier calls it).
+    void OnSocketEvent();
+    // The equation goes back (asking first when it changed and Update did not ask for it); false
+    // when a changed equation did not reach the plug-in.
+    bool PromptAndSendBack();
+
+Q_SIGNALS:
+    // The dialogue ran and the window shows the request (or failed and closes).
+    void sessionStarted(bool ok);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    qv::app::host_link_server m_server;
+    QSocketNotifier* m_notifier = nullptr;
+    session_hooks m_session;
+    bool m_no_prompt = false;
+};
+
+}  // namespace qv::ui
