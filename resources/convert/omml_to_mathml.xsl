@@ -15,9 +15,10 @@
   <xsl:variable name="operators"
       select="'+-=&lt;&gt;()[]{}|/\,;:!?*&amp;·×÷±∓≤≥≠≈≡∼≃≅∝∈∉∋⊂⊃⊆⊇∪∩∧∨¬→←↑↓↔⇒⇐⇔↦∑∏∐∫∬∭∮∀∃∄−∗∘⋅…⋯⋮⋱⋰′″‖⟨⟩⌈⌉⌊⌋∖⊕⊗⊙⊥∥∣≪≫≺≻⊢⊨⊲⊳≤≥≦≧⊊⊋≜≐≔~^'"/>
   <xsl:variable name="digits" select="'0123456789'"/>
-  <!-- Combining accents and the spacing characters that stand for them over a base. -->
-  <xsl:variable name="combining" select="'&#x0300;&#x0301;&#x0302;&#x0303;&#x0304;&#x0305;&#x0306;&#x0307;&#x0308;&#x030C;&#x20D7;&#x20D6;&#x20E1;&#x033F;'"/>
-  <xsl:variable name="spacing" select="'`´^~¯‾˘˙¨ˇ→←↔‗'"/>
+  <!-- Accent characters (combining ones and their spacing forms) and the characters the MathML reader takes for
+       the same accents. -->
+  <xsl:variable name="combining" select="'&#x0300;&#x0301;&#x0302;&#x0303;&#x0304;&#x0305;&#x0306;&#x0307;&#x0308;&#x030C;&#x20D7;&#x20D6;&#x20E1;~`&#x02C7;&#x02C6;&#x00A8;'"/>
+  <xsl:variable name="spacing" select="'&#x2035;&#x00B4;^&#x02DC;&#x00AF;&#x00AF;&#x02D8;&#x02D9;&#x00A8;&#x2713;&#x2192;&#x2190;&#x2194;&#x02DC;&#x2035;&#x2713;^&#x00A8;'"/>
 
   <xsl:template match="/">
     <math>
@@ -77,8 +78,8 @@
       <xsl:when test="m:rPr/m:nor[not(@m:val) or @m:val = '1' or @m:val = 'on' or @m:val = 'true']">
         <mtext><xsl:value-of select="$text"/></mtext>
       </xsl:when>
-      <!-- An upright word (a function name such as sin or lim) stays one identifier. -->
-      <xsl:when test="$style = 'p' and string-length($text) &gt; 1 and translate($text, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''">
+      <!-- An upright word, or any word of a function's name (sin, lim), stays one identifier. -->
+      <xsl:when test="($style = 'p' or ancestor::m:fName) and string-length($text) &gt; 1 and translate($text, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''">
         <mi><xsl:value-of select="$text"/></mi>
       </xsl:when>
       <xsl:otherwise>
@@ -346,24 +347,24 @@
         <xsl:otherwise>&#x0302;</xsl:otherwise>
       </xsl:choose>
     </xsl:variable>
-    <mover accent="true">
+    <mover>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
-      <mo><xsl:value-of select="translate($given, $combining, $spacing)"/></mo>
+      <mo accent="true"><xsl:value-of select="translate($given, $combining, $spacing)"/></mo>
     </mover>
   </xsl:template>
 
   <xsl:template match="m:bar">
     <xsl:choose>
       <xsl:when test="m:barPr/m:pos/@m:val = 'top'">
-        <mover accent="true">
+        <mover>
           <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
-          <mo>&#x00AF;</mo>
+          <mo accent="true">&#x00AF;</mo>
         </mover>
       </xsl:when>
       <xsl:otherwise>
-        <munder accentunder="true">
+        <munder accent="true">
           <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
-          <mo>&#x005F;</mo>
+          <mo>&#x2500;</mo>
         </munder>
       </xsl:otherwise>
     </xsl:choose>
