@@ -7,6 +7,7 @@
 #include "convert/ml_convert.h"
 
 #include "support/compound_file.h"
+#include "support/word_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,24 @@ TEST(WordDoc, MathTypeObjectsOfLibreOfficeAreFoundInOrderWithTheirPictures) {
         ++pictures;
     }
     EXPECT_EQ(pictures, 12);
+}
+
+TEST(WordDoc, ADocumentOfManyObjectsOverManyCharacterPagesGivesOneEquationEach) {
+    CWordImportStatus status;
+    CCompoundFile fixture(kDocument, &status);
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(fixture.FindStream(u"Equation Native", &data, &size));
+    const std::vector<std::uint8_t> document =
+        qv::test::word_document_with_objects(150, std::vector<std::uint8_t>(data + 28, data + size));
+    scratch_folder folder;
+    const import_result result = import_bytes(document, folder.path());
+    ASSERT_TRUE(result.imported) << result.code;
+    ASSERT_EQ(result.files.size(), 150u);
+    const std::string first = read_text(result.files.front());
+    EXPECT_NE(first.find("\\CONTENT"), std::string::npos);
+    EXPECT_EQ(read_text(result.files.back()), first);
+    EXPECT_EQ(result.files.back(), folder.path() + "/out/eq_150.tmp");
 }
 
 TEST(WordDoc, ObjectsOfTheProgramsOwnClassGiveTheirQvfTextAsItStands) {
