@@ -23,6 +23,10 @@ const std::string& folder() {
 
 }  // namespace
 
+// Debian's Xerces-C 3.2 loses the entity record of every external DTD subset it scans (its fix for
+// CVE-2018-1311); the XML layer scans only the bundled entity set, once per process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source = folder() + "/input.doc";
     std::ofstream(source, std::ios::binary)

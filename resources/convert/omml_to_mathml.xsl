@@ -78,6 +78,10 @@
       <xsl:when test="m:rPr/m:nor[not(@m:val) or @m:val = '1' or @m:val = 'on' or @m:val = 'true']">
         <mtext><xsl:value-of select="$text"/></mtext>
       </xsl:when>
+      <!-- A run longer than any formula's is kept as text: the token split goes one character per step. -->
+      <xsl:when test="string-length($text) &gt; 256">
+        <mtext><xsl:value-of select="$text"/></mtext>
+      </xsl:when>
       <!-- An upright word, or any word of a function's name (sin, lim), stays one identifier. -->
       <xsl:when test="($style = 'p' or ancestor::m:fName) and string-length($text) &gt; 1 and translate($text, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''">
         <mi><xsl:value-of select="$text"/></mi>

@@ -1,8 +1,6 @@
 #pragma once
-// A small reader of OLE compound files, enough to take a named stream out of an embedded equation object: the
-// header, the sector allocation table (from the header's first 109 entries), the directory and the short-stream
-// container. Streams are read as far as their chains are sound; a damaged file gives no stream rather than a
-// crash.
+// Named streams of OLE compound files (read with the program's compound-file reader: a damaged file gives no
+// stream), and a writer of such files for tests that need objects, documents or damage of their own.
 
 #include <array>
 #include <cstdint>

@@ -16,7 +16,10 @@ constexpr std::uint16_t kRefusedIdent = 0x37FE;
 constexpr std::uint16_t kFirstNFib = 105;
 constexpr std::uint16_t kComplexFlag = 0x0004;
 constexpr std::uint16_t kTable1Flag = 0x0200;
+constexpr std::size_t kFcStshf = 162;
+constexpr std::size_t kFcPlcfSed = 202;
 constexpr std::size_t kFcPlcfBteChpx = 250;
+constexpr std::size_t kFcPlcfBtePapx = 258;
 constexpr std::size_t kFcClx = 418;
 constexpr std::size_t kPcdSize = 8;
 constexpr std::uint32_t kCompressedFlag = 0x40000000u;
@@ -156,7 +159,7 @@ bool CWordDocImporter::Run() {
 
 bool CWordDocImporter::Load() {
     try {
-        return ReadPieceTable() && ReadChpxBinTable() && ExtractObjects();
+        return ReadPieceTable() && CheckOtherTables() && ReadChpxBinTable() && ExtractObjects();
     } catch (const std::out_of_range&) {
         status_->set_code(CWordImportStatus::kBadFormat);
         return false;
@@ -211,6 +214,16 @@ bool CWordDocImporter::ReadPieceTable() {
             pieces_.push_back(piece);
         }
         clx.Skip(lcb - 4 * (count + 1) - kPcdSize * count);
+    }
+    return true;
+}
+
+// The style sheet, the paragraph bin table and the section table say nothing the walk needs, but a document whose
+// tables lie outside its table stream is damaged and is refused as such.
+bool CWordDocImporter::CheckOtherTables() {
+    for (std::size_t at : {kFcStshf, kFcPlcfBtePapx, kFcPlcfSed}) {
+        const std::uint32_t lcb = CCompoundFile::U32(fib_.data() + at + 4);
+        if (lcb != 0) TableRange(CCompoundFile::U32(fib_.data() + at), lcb);
     }
     return true;
 }

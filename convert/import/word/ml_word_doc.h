@@ -83,6 +83,7 @@ private:
 
     bool Load();
     bool ReadPieceTable();
+    bool CheckOtherTables();
     bool ReadChpxBinTable();
     bool ExtractObjects();
     // False ends the walk of the current piece.

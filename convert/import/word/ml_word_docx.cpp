@@ -23,6 +23,8 @@ constexpr std::size_t kObjectHeaderSize = 28;
 constexpr std::size_t kMaxPartBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kMaxEntryName = 260;
 constexpr std::size_t kReadPiece = 64 * 1024;
+// Office Math nests a level or two per structure; no formula comes near this.
+constexpr int kMaxZoneDepth = 200;
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 constexpr char kDocumentStart[] =
     "<w:document xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
@@ -195,10 +197,21 @@ struct docx_scanner {
         objects.push_back(std::move(record));
     }
 
+    // The stylesheet's templates recurse once or more per level of a zone: a zone nested deeper than any formula
+    // is skipped (its text left empty) rather than handed to it.
+    static int Depth(const CMlXMLNode& node, int limit) {
+        int deepest = 0;
+        for (const CMlXMLElement& child : element_children(node)) {
+            deepest = std::max(deepest, 1 + Depth(child, limit - 1));
+            if (deepest > limit) break;
+        }
+        return deepest;
+    }
+
     void ReadMath(const CMlXMLElement& math) {
         docx_object record;
         record.kind = docx_object::kOfficeMath;
-        record.math_xml = writer.write_to_string(math);
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = writer.write_to_string(math);
         objects.push_back(std::move(record));
     }
 
@@ -536,6 +549,7 @@ bool CWordDocxImporter::ExtractPicture(const std::string& part) {
 }
 
 bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::string& mathml) {
+    if (math_xml.empty()) return false;
     // The stylesheet is compiled once for the document, not once per zone.
     if (!transformer_) {
         transformer_ = std::make_unique<CMlXsltTransformer>();

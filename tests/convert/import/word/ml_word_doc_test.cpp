@@ -191,9 +191,11 @@ TEST(WordDoc, ADocumentOfManyObjectsOverManyCharacterPagesGivesOneEquationEach) 
     const import_result result = import_bytes(document, folder.path());
     ASSERT_TRUE(result.imported) << result.code;
     ASSERT_EQ(result.files.size(), 150u);
+    // The same MTEF each time: the same content (the header carries the time of writing).
     const std::string first = read_text(result.files.front());
-    EXPECT_NE(first.find("\\CONTENT"), std::string::npos);
-    EXPECT_EQ(read_text(result.files.back()), first);
+    ASSERT_NE(first.find("\\CONTENT"), std::string::npos);
+    const std::string last = read_text(result.files.back());
+    EXPECT_EQ(last.substr(last.find("\\CONTENT")), first.substr(first.find("\\CONTENT")));
     EXPECT_EQ(result.files.back(), folder.path() + "/out/eq_150.tmp");
 }
 
@@ -273,6 +275,12 @@ TEST(WordDoc, DamagedDocumentsEndWithTheirCodeInBoundedTime) {
          false, CWordImportStatus::kBadFormat},
         {"fast-saved", [](auto& e) { find_entry(e, u"WordDocument")->data[10] |= 0x04; }, false,
          CWordImportStatus::kComplex},
+        {"style sheet past the table stream",
+         [](auto& e) {
+             std::vector<std::uint8_t>& word = find_entry(e, u"WordDocument")->data;
+             put32(word, 166, static_cast<std::uint32_t>(table_stream(e).size() + 1));
+         },
+         false, CWordImportStatus::kBadFormat},
         {"piece table past the table stream",
          [](auto& e) { put32(find_entry(e, u"WordDocument")->data, 422, 0x7FFFFFFF); }, false,
          CWordImportStatus::kBadFormat},

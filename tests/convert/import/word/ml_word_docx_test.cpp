@@ -343,3 +343,29 @@ TEST(WordDocx, OfficeMathBecomesMathMLThatMeansTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stylesheet recurses per level of a zone and per character of a run: a zone nested deeper than any formula is
+// skipped with the log line, and a run longer than any formula's is taken whole, so neither can exhaust the stack.
+TEST(WordDocx, DeepZonesAndLongRunsStayWithinTheStylesheetsRecursion) {
+    std::string deep = "<m:oMath>";
+    for (int i = 0; i < 400; ++i) deep += "<m:d><m:e>";
+    deep += "<m:r><m:t>x</m:t></m:r>";
+    for (int i = 0; i < 400; ++i) deep += "</m:e></m:d>";
+    deep += "</m:oMath>";
+    const std::string long_run = "<m:oMath><m:r><m:t>" + std::string(50000, 'x') + "</m:t></m:r></m:oMath>";
+    scratch_folder folder;
+    const std::string package = folder.path() + "/deep.docx";
+    write_package(package,
+                  {{"word/document.xml", std::string(kDocumentStart) + deep + long_run + kOfficeMath + kDocumentEnd},
+                   {"word/_rels/document.xml.rels", relationships({})}});
+    const import_result result = import_package(package, folder.path(), false);
+    ASSERT_TRUE(result.imported) << result.code;
+    ASSERT_FALSE(result.files.empty());
+    EXPECT_EQ(result.files.back(), folder.path() + "/out/eq_3.tmp");
+    EXPECT_EQ(result.lines.back(), std::string("      ") + kWordLogOfficeMathNotSupported);
+    EXPECT_EQ(result.lines.size() + result.files.size(), 4u);
+}
+
+}  // namespace
