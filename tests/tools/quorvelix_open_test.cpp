@@ -305,7 +305,9 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
     EXPECT_TRUE(fs::exists(dir_ / "eq.qvf"));
     EXPECT_TRUE(fs::exists(dir_ / "eq-4.qvf"));
     EXPECT_FALSE(fs::exists(dir_ / "eq-5.qvf"));
-    EXPECT_EQ(read_file(dir_ / "eq-4.qvf"), all.out.substr(all.out.rfind("\\INFORMATION")));
+    // The same equation (each write stamps its own time in the header, so the content is compared).
+    const std::string fourth = read_file(dir_ / "eq-4.qvf");
+    EXPECT_EQ(fourth.substr(fourth.find("\\CONTENT")), all.out.substr(all.out.rfind("\\CONTENT")));
 
     const fs::path doc = fs::path(QV_TEST_DATA_DIR) / "word" / "latex1.lo.doc";
     const outcome skipped = run({"open", doc.string()});
