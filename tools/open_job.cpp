@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "app/document/doc_open.h"
 #include "app/document/doc_template.h"
 #include "app/document/quorvelix_doc.h"
+#include "convert/import/word/ml_word_import.h"
 #include "convert/readers/mathtype/ml_mathtype.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/options/impexp_options.h"
@@ -98,6 +101,70 @@ private:
     std::string path_;
 };
 
+// Whether a path names a Word document the Word import reads.
+bool is_word_document(const std::string& path) {
+    const std::string extension = fs::path(path).extension().string();
+    std::string lower;
+    for (char c : extension) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower == ".doc" || lower == ".docx";
+}
+
+// A Word document: every equation it holds, imported into a private folder and written as the other inputs are
+// (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...). An equation the import had to skip is
+// said on standard error and the job ends with status 3.
+int run_open_word(const std::string& path, const std::string& label, const std::string& out) {
+    std::error_code ec;
+    std::string folder = (fs::temp_directory_path(ec) / "quorvelix-word-XXXXXX").string();
+    if (ec || ::mkdtemp(folder.data()) == nullptr) {
+        tool_error("cannot make a folder for the equations: %s", std::strerror(ec ? ec.value() : errno));
+        return k_status_failed;
+    }
+    struct remove_folder {
+        std::string folder;
+        ~remove_folder() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+    word_import_request request;
+    request.source = path;
+    request.output_folder = folder;
+    request.picture_folder = folder + "/pictures";
+    request.name = "equation";
+    CWordImportStatus status(1);
+    std::vector<std::string> files;
+    const bool imported = word_import(request, &status, &files);
+    bool lossy = false;
+    for (const std::string& line : status.lines()) {
+        if (line.rfind("      ", 0) == 0 && line.find("not supported") != std::string::npos) {
+            if (!lossy) tool_error("%s: some objects were skipped:", label.c_str());
+            lossy = true;
+            std::fprintf(stderr, "  %s\n", line.substr(6).c_str());
+        }
+    }
+    if (!imported) {
+        const std::string reason = status.GetErrorText();
+        tool_error("%s cannot be imported: %s", label.c_str(),
+                   reason.empty() ? "not a Word document this program reads" : reason.c_str());
+        return k_status_failed;
+    }
+    const bool to_stdout = output_is_stdout(out);
+    std::string all;
+    int n = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++n;
+        if (to_stdout) {
+            all += text;
+        } else if (!write_output(numbered_path(out, n), text)) {
+            return k_status_failed;
+        }
+    }
+    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    return lossy ? k_status_lossy : k_status_done;
+}
+
 std::string qvf_text(qv::app::CQuorvelixDoc& doc) {
     mystring text;
     ceqn_export_mgr::write_equation(&doc, &text);
@@ -139,6 +206,7 @@ int run_open(const tool_args& args) {
         if (!copy->make(name, bytes)) return k_status_failed;
         path = copy->path();
     }
+    if (is_word_document(path)) return run_open_word(path, input_label(args.operands[0]), out);
     stderr_ui_services ui;
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();

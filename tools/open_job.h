@@ -14,9 +14,11 @@ inline constexpr tool_command k_open_command = {
     1,
     1,
     k_open_options,
-    "read any file the editor opens (QVF, pictures that carry an equation, ...) and write its QVF text",
+    "read any file the editor opens (QVF, pictures that carry an equation, Word documents, ...) and write its QVF text",
     "Several equations in one file go one after the other to standard output; with -o OUT.qvf the first\n"
-    "goes to OUT.qvf, the second to OUT-2.qvf, and so on.\n",
+    "goes to OUT.qvf, the second to OUT-2.qvf, and so on. A Word document (.doc or .docx) gives every\n"
+    "equation it holds: MathType objects, the program's own objects and Office Math, in document order;\n"
+    "objects that cannot be read are listed on standard error (status 3).\n",
     run_open_in_module,
 };
 

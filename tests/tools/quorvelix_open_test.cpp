@@ -286,3 +286,38 @@ TEST_F(QuorvelixOpen, MathTypeEquationsOpenFromMetafilesEpsAndBareData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Word document gives each of its equations in document order, to standard output one after another or to
+// numbered files; an object it skips is named on standard error with status 3; a damaged document fails with the
+// import's reason.
+TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
+    const fs::path docx = fs::path(QV_TEST_DATA_DIR) / "word" / "latex4.docx";
+    const outcome all = run({"open", docx.string()});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::size_t count = 0;
+    for (std::size_t at = all.out.find("\\CONTENT"); at != std::string::npos; at = all.out.find("\\CONTENT", at + 1))
+        ++count;
+    EXPECT_EQ(count, 4u);
+    const outcome files = run({"open", docx.string(), "-o", (dir_ / "eq.qvf").string()});
+    ASSERT_EQ(files.status, 0) << files.err;
+    EXPECT_TRUE(fs::exists(dir_ / "eq.qvf"));
+    EXPECT_TRUE(fs::exists(dir_ / "eq-4.qvf"));
+    EXPECT_FALSE(fs::exists(dir_ / "eq-5.qvf"));
+    // The same equation (each write stamps its own time in the header, so the content is compared).
+    const std::string fourth = read_file(dir_ / "eq-4.qvf");
+    EXPECT_EQ(fourth.substr(fourth.find("\\CONTENT")), all.out.substr(all.out.rfind("\\CONTENT")));
+
+    const fs::path doc = fs::path(QV_TEST_DATA_DIR) / "word" / "latex1.lo.doc";
+    const outcome skipped = run({"open", doc.string()});
+    EXPECT_EQ(skipped.status, 3) << skipped.err;
+    EXPECT_NE(skipped.err.find("This MathType version is not supported"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.out.find("\\CONTENT"), std::string::npos);
+
+    const outcome damaged = run({"open", file("bad.doc", std::string(600, 'x')).string()});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("Not compaound binary file"), std::string::npos) << damaged.err;
+}
+
+}  // namespace

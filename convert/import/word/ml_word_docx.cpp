@@ -1,0 +1,575 @@
+#include "convert/import/word/ml_word_docx.h"
+
+#include "convert/import/word/ml_compound_file.h"
+#include "convert/ml_convert.h"
+#include "convert/readers/mathtype/mtef_import.h"
+#include "convert/tables/ml_form_table.h"
+#include "convert/xml/ml_xslt.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr char kDocumentPart[] = "word/document.xml";
+constexpr char kRelationshipsPart[] = "word/_rels/document.xml.rels";
+constexpr char kMathTypeProgId[] = "Equation.DSMT4";
+constexpr std::size_t kObjectHeaderSize = 28;
+// Embedded objects and pictures of a document; far above any equation's.
+constexpr std::size_t kMaxPartBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxEntryName = 260;
+constexpr std::size_t kReadPiece = 64 * 1024;
+// Office Math nests a level or two per structure; no formula comes near this.
+constexpr int kMaxZoneDepth = 200;
+constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr char kDocumentStart[] =
+    "<w:document xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+constexpr char kDocumentEnd[] = "</w:document>";
+
+// Names of MathML elements in either form the repairs meet: bare or with the "mml:" prefix.
+bool is_mathml(const std::string& name, const char* local) {
+    return name == local ||
+           (name.size() > 4 && name.compare(0, 4, "mml:") == 0 && name.compare(4, std::string::npos, local) == 0);
+}
+
+std::vector<CMlXMLElement> element_children(const CMlXMLNode& node) {
+    std::vector<CMlXMLElement> children;
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {
+        if (child.GetNodeType() == CMlXMLNode::kElement) children.emplace_back(child);
+    }
+    return children;
+}
+
+std::vector<CMlXMLNode> all_children(const CMlXMLNode& node) {
+    std::vector<CMlXMLNode> children;
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
+        children.push_back(child);
+    return children;
+}
+
+// The text of an element's first child when that child is a text node.
+bool first_text(const CMlXMLNode& element, std::string& text) {
+    const CMlXMLNode first = element.GetFirstChild();
+    if (first.IsNull() || first.GetNodeType() != CMlXMLNode::kText) return false;
+    text = first.GetNodeValue();
+    return true;
+}
+
+bool is_function_name(const std::string& text) {
+    static const char* const kNames[] = {"sin",  "cos",  "tan",  "csc",  "sec", "cot", "sinh", "cosh",
+                                         "tanh", "csch", "sech", "coth", "log", "lim", "max",  "min"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return text == name; });
+}
+
+bool has_function_name(const CMlXMLNode& element) {
+    for (const CMlXMLElement& child : element_children(element)) {
+        std::string text;
+        if (is_mathml(child.GetNodeName(), "mi") && first_text(child, text) && is_function_name(text)) return true;
+        if (has_function_name(child)) return true;
+    }
+    return false;
+}
+
+// The first UTF-8 character of a text and whether it lies above 126.
+unsigned int first_char(const std::string& text, std::size_t& at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    if (at >= text.size()) return 0;
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    unsigned int code = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
+    for (int i = 1; i <= extra && at + static_cast<std::size_t>(i) < text.size(); ++i)
+        code = code << 6 | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3Fu);
+    return code;
+}
+
+class unzip_package {
+public:
+    explicit unzip_package(const std::string& path) : file_(unzOpen64(path.c_str())) {}
+    ~unzip_package() {
+        if (file_ != nullptr) unzClose(file_);
+    }
+    unzip_package(const unzip_package&) = delete;
+    unzip_package& operator=(const unzip_package&) = delete;
+
+    // Reads the first entry of that exact name; stops on a failed read (a negative result) and at max_bytes.
+    template <class Buffer>
+    bool Read(const std::string& name, Buffer& out, std::size_t max_bytes) {
+        if (file_ == nullptr) return false;
+        unz_global_info64 info{};
+        if (unzGetGlobalInfo64(file_, &info) != UNZ_OK) return false;
+        int result = unzGoToFirstFile(file_);
+        // The walk is bounded by the entry count the directory gives (and the directory's own length).
+        for (ZPOS64_T entry = 0; result == UNZ_OK && entry <= info.number_entry; ++entry) {
+            char entry_name[kMaxEntryName + 1] = {};
+            unz_file_info64 file_info{};
+            if (unzGetCurrentFileInfo64(file_, &file_info, entry_name, sizeof entry_name - 1, nullptr, 0, nullptr, 0) !=
+                UNZ_OK)
+                return false;
+            if (name == entry_name) return ReadCurrent(out, max_bytes);
+            result = unzGoToNextFile(file_);
+        }
+        return false;
+    }
+
+private:
+    template <class Buffer>
+    bool ReadCurrent(Buffer& out, std::size_t max_bytes) {
+        if (unzOpenCurrentFile(file_) != UNZ_OK) return false;
+        out.clear();
+        std::vector<char> piece(kReadPiece);
+        bool sound = true;
+        for (;;) {
+            const int count = unzReadCurrentFile(file_, piece.data(), static_cast<unsigned>(piece.size()));
+            if (count < 0) {
+                sound = false;
+                break;
+            }
+            if (count == 0) break;
+            if (static_cast<std::size_t>(count) > max_bytes - out.size()) {
+                sound = false;
+                break;
+            }
+            out.insert(out.end(), piece.begin(), piece.begin() + count);
+        }
+        // Closing checks the data against its checksum once it was read whole.
+        const int closed = unzCloseCurrentFile(file_);
+        return sound && closed == UNZ_OK;
+    }
+
+    unzFile file_;
+};
+
+}  // namespace
+
+std::string_view cml_omml_stylesheet_text();
+std::string_view cml_omml_stylesheet() { return cml_omml_stylesheet_text(); }
+
+bool unzip_entry_data(const std::string& package, const std::string& entry, std::vector<std::uint8_t>& data,
+                      std::size_t max_bytes) {
+    unzip_package zip(package);
+    return zip.Read(entry, data, max_bytes);
+}
+
+bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes) {
+    unzip_package zip(package);
+    return zip.Read(entry, text, max_bytes);
+}
+
+namespace {
+
+struct docx_scanner {
+    std::vector<docx_object>& objects;
+    cml_dom_writer writer;
+    int depth = 0;
+
+    void ReadVmlObject(const CMlXMLElement& object) {
+        docx_object record;
+        record.kind = docx_object::kMathType;
+        for (const CMlXMLElement& child : element_children(object)) {
+            const std::string name = child.GetNodeName();
+            if (name == "v:shape") {
+                for (const CMlXMLElement& image : element_children(child)) {
+                    if (image.GetNodeName() != "v:imagedata") continue;
+                    record.image_rel_id = image.GetAttribute("r:id");
+                    break;
+                }
+            } else if (name == "o:OLEObject") {
+                record.prog_id = child.GetAttribute("ProgID");
+                record.ole_rel_id = child.GetAttribute("r:id");
+            }
+        }
+        if (record.prog_id == kMathTypeProgId) objects.push_back(std::move(record));
+    }
+
+    void ReadBlip(const CMlXMLElement& fill) {
+        docx_object record;
+        record.kind = docx_object::kPicture;
+        for (const CMlXMLElement& child : element_children(fill)) {
+            if (child.GetNodeName() != "a:blip") continue;
+            record.image_rel_id = child.GetAttribute("r:embed");
+            break;
+        }
+        objects.push_back(std::move(record));
+    }
+
+    // The stylesheet's templates recurse once or more per level of a zone: a zone nested deeper than any formula
+    // is skipped (its text left empty) rather than handed to it.
+    static int Depth(const CMlXMLNode& node, int limit) {
+        int deepest = 0;
+        for (const CMlXMLElement& child : element_children(node)) {
+            deepest = std::max(deepest, 1 + Depth(child, limit - 1));
+            if (deepest > limit) break;
+        }
+        return deepest;
+    }
+
+    void ReadMath(const CMlXMLElement& math) {
+        docx_object record;
+        record.kind = docx_object::kOfficeMath;
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = writer.write_to_string(math);
+        objects.push_back(std::move(record));
+    }
+
+    void Scan(const CMlXMLNode& node) {
+        for (const CMlXMLElement& child : element_children(node)) {
+            const std::string name = child.GetNodeName();
+            if (name == "w:object") {
+                ReadVmlObject(child);
+            } else if (name == "pic:blipFill") {
+                ReadBlip(child);
+            } else if (name == "m:oMath") {
+                ReadMath(child);
+            } else {
+                Scan(child);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status) {
+    CMlXMLDocument document;
+    if (!document.CreateByXML(document_xml)) {
+        status->set_code(CWordImportStatus::kXmlParse);
+        return false;
+    }
+    docx_scanner scanner{objects, {}, 0};
+    if (!scanner.writer.create()) {
+        status->set_code(CWordImportStatus::kMemory);
+        return false;
+    }
+    scanner.Scan(document.GetRootElement());
+    return true;
+}
+
+bool mathml_fixup_context::Parse(const std::string& mathml) {
+    document_ = std::make_unique<CMlXMLDocument>();
+    if (!document_->CreateByXML(mathml)) {
+        status_->set_code(CWordImportStatus::kXmlParse);
+        return false;
+    }
+    root_ = document_->GetRootElement();
+    return !root_.IsNull();
+}
+
+CMlXMLElement mathml_fixup_context::NewRow(const CMlXMLElement& like) {
+    const std::string name = like.GetNodeName();
+    return document_->CreateElement(name.compare(0, 4, "mml:") == 0 ? "mml:mrow" : "mrow");
+}
+
+bool mathml_fixup_context::Fixup(std::string& mathml) {
+    FixupRows(root_);
+    FixupSqrt(root_);
+    FixupUnderOver(root_);
+    FixupScripts(root_);
+    FixupIdentifiers(root_);
+    cml_dom_writer writer;
+    if (!writer.create()) return false;
+    mathml = writer.write_to_string(root_);
+    return !mathml.empty();
+}
+
+// A function name written with a placeholder row and operator before it ("?" left by a lost argument) loses both.
+bool mathml_fixup_context::FixupRows(CMlXMLElement element) {
+    std::vector<CMlXMLNode> children = all_children(element);
+    for (std::size_t i = children.size(); i-- > 0;) {
+        CMlXMLElement child(children[i]);
+        if (child.GetNodeType() != CMlXMLNode::kElement) continue;
+        const CMlXMLNode next = child.GetNextSibling();
+        std::string text;
+        if (is_mathml(child.GetNodeName(), "mrow") && !next.IsNull() && next.GetNodeType() == CMlXMLNode::kElement &&
+            is_mathml(next.GetNodeName(), "mo") && !next.GetNextSibling().IsNull() && first_text(next, text) &&
+            text == "?" && has_function_name(child)) {
+            if (element.RemoveChild(child)) element.RemoveChild(next);
+            continue;
+        }
+        FixupRows(child);
+    }
+    return true;
+}
+
+bool mathml_fixup_context::FixupSqrt(CMlXMLElement element) {
+    for (const CMlXMLElement& child : element_children(element)) {
+        const std::vector<CMlXMLNode> inner = all_children(child);
+        if (is_mathml(child.GetNodeName(), "msqrt") && element_children(child).size() >= 2) {
+            CMlXMLElement row = NewRow(child);
+            for (const CMlXMLNode& node : inner) {
+                CMlXMLElement(child).RemoveChild(node);
+                row.AppendChild(node);
+            }
+            CMlXMLElement(child).AppendChild(row);
+            continue;
+        }
+        FixupSqrt(child);
+    }
+    return true;
+}
+
+bool mathml_fixup_context::FixupUnderOver(CMlXMLElement element) {
+    for (CMlXMLElement child : element_children(element)) {
+        const std::string name = child.GetNodeName();
+        const std::vector<CMlXMLElement> parts = element_children(child);
+        const bool over = is_mathml(name, "mover");
+        if ((over || is_mathml(name, "munder")) && parts.size() > 2) {
+            std::string text;
+            std::size_t at = 0;
+            bool decoration = false;
+            if (is_mathml(parts.back().GetNodeName(), "mo") && first_text(parts.back(), text) &&
+                std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 126; })) {
+                const unsigned int code = first_char(text, at);
+                const int kind = over ? cml_over_kind_by_char(static_cast<int32_t>(code), column_, 774)
+                                      : cml_under_kind_by_char(static_cast<int32_t>(code), column_, 774);
+                decoration = kind != -1;
+            }
+            CMlXMLElement row = NewRow(child);
+            if (decoration) {
+                for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+                    child.RemoveChild(parts[i]);
+                    row.AppendChild(parts[i]);
+                }
+                child.InsertBefore(row, parts.back());
+            } else {
+                for (std::size_t i = 1; i < parts.size(); ++i) {
+                    child.RemoveChild(parts[i]);
+                    row.AppendChild(parts[i]);
+                }
+                child.AppendChild(row);
+            }
+            continue;
+        }
+        if (is_mathml(name, "munderover") && parts.size() > 3) {
+            CMlXMLElement row = NewRow(child);
+            for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+                child.RemoveChild(parts[i]);
+                row.AppendChild(parts[i]);
+            }
+            child.InsertBefore(row, parts.back());
+            continue;
+        }
+        FixupUnderOver(child);
+    }
+    return true;
+}
+
+bool mathml_fixup_context::FixupScripts(CMlXMLElement element) {
+    for (CMlXMLElement child : element_children(element)) {
+        const std::string name = child.GetNodeName();
+        const std::vector<CMlXMLElement> parts = element_children(child);
+        if ((is_mathml(name, "msup") || is_mathml(name, "msub")) && parts.size() >= 3) {
+            CMlXMLElement row = NewRow(child);
+            for (std::size_t i = 1; i < parts.size(); ++i) {
+                child.RemoveChild(parts[i]);
+                row.AppendChild(parts[i]);
+            }
+            child.AppendChild(row);
+            continue;
+        }
+        if (is_mathml(name, "msubsup") && parts.size() >= 4) {
+            CMlXMLElement row = NewRow(child);
+            for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+                child.RemoveChild(parts[i]);
+                row.AppendChild(parts[i]);
+            }
+            child.InsertBefore(row, parts.back());
+            continue;
+        }
+        FixupScripts(child);
+    }
+    return true;
+}
+
+bool mathml_fixup_context::FixupIdentifiers(CMlXMLElement element) {
+    for (CMlXMLElement child : element_children(element)) {
+        if (!is_mathml(child.GetNodeName(), "mi")) {
+            FixupIdentifiers(child);
+            continue;
+        }
+        for (const CMlXMLNode& node : all_children(child)) {
+            if (node.GetNodeType() != CMlXMLNode::kText) continue;
+            const std::string text = node.GetNodeValue();
+            if (text.compare(0, 3, "  &") == 0) {
+                child.RemoveChild(node);
+                child.AppendChild(document_->CreateTextNode(text.substr(3)));
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+CWordDocxImporter::CWordDocxImporter(const word_import_request& request, CWordImportStatus* status,
+                                     std::vector<std::string>* output)
+    : request_(request), status_(status), output_(output) {
+    request_.output_folder = word_folder(request_.output_folder);
+    request_.picture_folder = word_folder(request_.picture_folder);
+    if (request_.mathml_dtd_path.size() > 255) request_.mathml_dtd_path.resize(255);
+}
+
+CWordDocxImporter::~CWordDocxImporter() = default;
+
+cml_import_settings_t CWordDocxImporter::Settings() const {
+    cml_import_settings_t settings;
+    settings.compact = static_cast<std::int16_t>(request_.format_option);
+    settings.platform = static_cast<std::int16_t>(request_.target_platform);
+    settings.version = 774;
+    settings.math_index = 1;
+    std::memcpy(settings.dtd_path, request_.mathml_dtd_path.c_str(), request_.mathml_dtd_path.size() + 1);
+    return settings;
+}
+
+bool CWordDocxImporter::Run() {
+    if (!make_folder_path(request_.output_folder) ||
+        (request_.save_pictures && !make_folder_path(request_.picture_folder))) {
+        status_->set_code(CWordImportStatus::kFolderFailed);
+        return false;
+    }
+    std::string text;
+    if (!unzip_entry_text(request_.source, kDocumentPart, text, kCmlMaxXmlTextBytes)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed);
+        return false;
+    }
+    std::vector<docx_object> objects;
+    if (!docx_scan_objects(text, objects, status_)) return false;
+    text.clear();
+    if (!unzip_entry_text(request_.source, kRelationshipsPart, text, kCmlMaxXmlTextBytes)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed);
+        return false;
+    }
+    {
+        CMlXMLDocument relationships;
+        if (!relationships.CreateByXML(text)) {
+            status_->set_code(CWordImportStatus::kXmlParse);
+            return false;
+        }
+        for (const CMlXMLElement& child : element_children(relationships.GetRootElement())) {
+            if (child.GetNodeName() == "Relationship")
+                relationships_.emplace_back(child.GetAttribute("Id"), child.GetAttribute("Target"));
+        }
+    }
+    for (const docx_object& object : objects) {
+        std::string target;
+        if (object.kind == docx_object::kMathType) {
+            if (!FindRelationshipTarget(object.ole_rel_id, target) || !ConvertMathType("word/" + target)) return false;
+        } else if (object.kind == docx_object::kOfficeMath) {
+            if (!ConvertOfficeMath(object.math_xml)) return false;
+        }
+        if (request_.save_pictures && object.kind != docx_object::kOfficeMath) {
+            if (!FindRelationshipTarget(object.image_rel_id, target) || !ExtractPicture("word/" + target)) return false;
+        }
+        ++n_;
+    }
+    if (n_ == 1) {
+        status_->set_code(CWordImportStatus::kNoEquation);
+        return false;
+    }
+    return true;
+}
+
+bool CWordDocxImporter::FindRelationshipTarget(const std::string& id, std::string& target) const {
+    for (const auto& [key, value] : relationships_) {
+        if (key == id) {
+            target = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWordDocxImporter::WriteEquation(const std::string& text) {
+    const std::string path = request_.output_folder + request_.name + "_" + std::to_string(n_) + ".tmp";
+    const int code = word_write_file(path, text.data(), text.size());
+    if (code != CWordImportStatus::kNone) {
+        status_->set_code(code);
+        return false;
+    }
+    output_->push_back(path);
+    return true;
+}
+
+// The embedded object is read from memory: it never needs a file of its own on disk.
+bool CWordDocxImporter::ConvertMathType(const std::string& part) {
+    std::vector<std::uint8_t> bytes;
+    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed);
+        return false;
+    }
+    CCompoundFile object(std::move(bytes), status_);
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::string text;
+    if (object.IsOpen() && object.FindStream(u"Equation Native", &data, &size)) {
+        cml_import_settings_t settings = Settings();
+        if (size < kObjectHeaderSize ||
+            (!cml_mtef_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, text, settings) &&
+             !mtef_import(data + kObjectHeaderSize, size - kObjectHeaderSize, false, text))) {
+            status_->LogDetail(kWordLogMathTypeNotSupported);
+            return true;
+        }
+    } else if (object.IsOpen() && object.FindStream(u"Contents", &data, &size) && size >= kObjectHeaderSize) {
+        text.assign(reinterpret_cast<const char*>(data) + kObjectHeaderSize, size - kObjectHeaderSize);
+    } else {
+        status_->set_code(CWordImportStatus::kNoNativeData);
+        return false;
+    }
+    return WriteEquation(text);
+}
+
+// The extension is taken from the part's name only when it is letters and digits: anything else (a separator, a
+// parent-folder step) could place the picture outside its folder.
+bool CWordDocxImporter::ExtractPicture(const std::string& part) {
+    std::vector<std::uint8_t> bytes;
+    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed);
+        return false;
+    }
+    std::string extension;
+    const std::size_t dot = part.rfind('.');
+    if (dot != std::string::npos && dot + 1 < part.size() &&
+        std::all_of(part.begin() + static_cast<std::ptrdiff_t>(dot) + 1, part.end(),
+                    [](unsigned char c) { return std::isalnum(c) != 0; }))
+        extension = part.substr(dot);
+    const std::string path = request_.picture_folder + request_.name + "_" + std::to_string(n_) + extension;
+    status_->LogTarget(path);
+    if (!backup_existing_file(path, request_.rename_existing_pictures, status_)) {
+        status_->set_code(CWordImportStatus::kFileExists);
+        return false;
+    }
+    const int code = word_write_file(path, bytes.data(), bytes.size());
+    if (code != CWordImportStatus::kNone) {
+        status_->set_code(code);
+        return false;
+    }
+    return true;
+}
+
+bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::string& mathml) {
+    if (math_xml.empty()) return false;
+    // The stylesheet is compiled once for the document, not once per zone.
+    if (!transformer_) {
+        transformer_ = std::make_unique<CMlXsltTransformer>();
+        if (!transformer_->Compile(std::string(cml_omml_stylesheet()))) return false;
+    }
+    std::string transformed;
+    const std::string input = std::string(kXmlDeclaration) + kDocumentStart + math_xml + kDocumentEnd;
+    if (!transformer_->Transform(input, transformed)) return false;
+    mathml_fixup_context context(status_, request_.target_platform);
+    if (!context.Parse(transformed) || !context.Fixup(mathml)) return false;
+    mathml = std::string(kXmlDeclaration) + mathml;
+    return true;
+}
+
+bool CWordDocxImporter::ConvertOfficeMath(const std::string& math_xml) {
+    std::string mathml;
+    std::string text;
+    if (!OfficeMathToMathML(math_xml, mathml) || !cml_mathml_to_qvf(mathml, text, Settings())) {
+        status_->LogDetail(kWordLogOfficeMathNotSupported);
+        return true;
+    }
+    return WriteEquation(text);
+}

@@ -1,0 +1,88 @@
+// The Word Open XML (.docx) import: the main document part and its relationships read straight out of the package
+// with minizip; MathType objects (their embedded compound file holds MTEF or the program's own QVF text), Office
+// Math zones (turned into MathML by the program's own stylesheet, repaired, and read by the MathML reader) and, on
+// request, pictures, in document order.
+#pragma once
+
+#include "convert/import/word/ml_word_import.h"
+#include "convert/tree/ml_settings.h"
+#include "convert/xml/ml_xml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMlXsltTransformer;
+
+struct docx_object {
+    enum Kind { kMathType = 0, kPicture = 1, kOfficeMath = 2 };
+    int kind = kMathType;
+    std::string prog_id;
+    std::string ole_rel_id;
+    std::string image_rel_id;
+    std::string math_xml;
+};
+
+// Finds the objects of a document part in document order; false (code 10 in status) when it is not well-formed.
+bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status);
+
+// Reads one package entry whole; false when the package cannot be read, the entry is missing, a read fails, the
+// data does not match its checksum, or it holds more than max_bytes once unpacked (whatever size it claims).
+bool unzip_entry_data(const std::string& package, const std::string& entry, std::vector<std::uint8_t>& data,
+                      std::size_t max_bytes);
+bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes);
+
+// The Office Math zone's MathML repaired for the MathML reader: children of scripts, roots and under/over forms
+// that the stylesheet can leave several are gathered into one row, and a few text forms are cleaned.
+class mathml_fixup_context {
+public:
+    mathml_fixup_context(CWordImportStatus* status, std::uint16_t column) : status_(status), column_(column) {}
+    bool Parse(const std::string& mathml);
+    bool Fixup(std::string& mathml);
+
+    bool FixupRows(CMlXMLElement element);
+    bool FixupSqrt(CMlXMLElement element);
+    bool FixupUnderOver(CMlXMLElement element);
+    bool FixupScripts(CMlXMLElement element);
+    bool FixupIdentifiers(CMlXMLElement element);
+
+private:
+    CMlXMLElement NewRow(const CMlXMLElement& like);
+
+    CWordImportStatus* status_;
+    std::uint16_t column_;
+    std::unique_ptr<CMlXMLDocument> document_;
+    CMlXMLElement root_;
+};
+
+// The text of the program's Office Math stylesheet.
+std::string_view cml_omml_stylesheet();
+
+class CWordDocxImporter {
+public:
+    CWordDocxImporter(const word_import_request& request, CWordImportStatus* status, std::vector<std::string>* output);
+    ~CWordDocxImporter();
+
+    bool Run();
+
+    bool ConvertOfficeMath(const std::string& math_xml);
+    // The MathML an Office Math zone becomes (after the repairs); false when it cannot be transformed.
+    bool OfficeMathToMathML(const std::string& math_xml, std::string& mathml);
+
+private:
+    bool FindRelationshipTarget(const std::string& id, std::string& target) const;
+    bool ConvertMathType(const std::string& part);
+    bool ExtractPicture(const std::string& part);
+    bool WriteEquation(const std::string& text);
+    cml_import_settings_t Settings() const;
+
+    word_import_request request_;
+    CWordImportStatus* status_;
+    std::vector<std::string>* output_;
+    std::uint32_t n_ = 1;
+    std::vector<std::pair<std::string, std::string>> relationships_;
+    std::unique_ptr<CMlXsltTransformer> transformer_;
+};
