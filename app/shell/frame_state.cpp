@@ -55,8 +55,6 @@ bool frame_bar_has_contents(frame_bar bar) {
     switch (bar) {
         case frame_bar::clips:
         case frame_bar::color:
-        case frame_bar::size:
-        case frame_bar::nudge:
             return false;
         default:
             return true;

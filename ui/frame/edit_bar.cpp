@@ -43,8 +43,7 @@ CEditBar::CEditBar(QWidget* parent)
     m_font->setMinimumWidth(k_font_box_width);
     m_font->setMaximumWidth(k_font_box_width);
     // The size box takes a typed size too, applied with Enter.
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
+    m_size->MakeEditable();
     m_size->setMinimumWidth(k_size_box_width);
     m_size->setMaximumWidth(k_size_box_width);
     for (const char* entry : qv::app::k_style_box_entries) m_style->addItem(tr(entry));

@@ -28,6 +28,8 @@
 namespace qv::ui {
 
 class palette_bars;
+class CNudgeDialogBar;
+class CSizeInfoDialogBar;
 
 inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
 // The frame that opens an equation for the page-layout plug-in says whom it works for.
@@ -95,7 +97,11 @@ public:
 
     // The style bar and the status bar follow the active equation's caret and selection.
     CEditBar* EditBar() const { return m_edit_bar; }
+    CNudgeDialogBar* NudgeBar() const { return m_nudge_bar; }
+    CSizeInfoDialogBar* SizeBar() const { return m_size_bar; }
     void UpdateStyleBar();
+    // The nudge and size bars follow the active document.
+    void UpdateLengthBars();
     // Shows a zoom in the zoom box (a preset's entry, else the free tenth entry) and gives the
     // keyboard back to the equation.
     void SetZoomCombo(int percent);
@@ -141,6 +147,7 @@ private:
     void KeepWholeOnScreen();
 
     void CreateBars();
+    void CreateLengthBars();
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
 
@@ -159,6 +166,8 @@ private:
     std::map<int, QAction*> m_command_actions;
     std::map<int, QAction*> m_frame_actions;
     CEditBar* m_edit_bar = nullptr;
+    CNudgeDialogBar* m_nudge_bar = nullptr;
+    CSizeInfoDialogBar* m_size_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
 };
