@@ -31,10 +31,15 @@ TEST_F(Frames, AFirstStartDocksTheToolBarsAndFloatsThePaletteBars) {
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible());
     }
-    // The bars whose contents are not built yet float where they will, but are not shown.
-    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::size, frame_bar::nudge}) {
+    // The bars whose contents are not built yet float where they will, but are not shown; the size
+    // and nudge bars, which have theirs, float shown.
+    for (frame_bar bar : {frame_bar::clips, frame_bar::color}) {
         EXPECT_TRUE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
         EXPECT_FALSE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
+    }
+    for (frame_bar bar : {frame_bar::size, frame_bar::nudge}) {
+        EXPECT_TRUE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
+        EXPECT_TRUE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
     }
     EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(600, 270));
     EXPECT_FALSE(frame->TabBar()->isVisible());

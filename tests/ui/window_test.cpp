@@ -164,9 +164,13 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
             if (first == nullptr) first = item;
         }
         // The windows with nothing in them yet are not offered.
-        for (const char* empty : {"C&lips Window", "C&olor Window", "&Nudge Window", "Size &Info Window"})
-            EXPECT_NE(item->text(), empty);
+        for (const char* empty : {"C&lips Window", "C&olor Window"}) EXPECT_NE(item->text(), empty);
     }
+    // The nudge and size bars have theirs.
+    QStringList texts;
+    for (QAction* item : window->actions()) texts << item->text();
+    EXPECT_TRUE(texts.contains("&Nudge Window"));
+    EXPECT_TRUE(texts.contains("Size &Info Window"));
     ASSERT_EQ(listed.size(), 2);
     const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
     EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();
