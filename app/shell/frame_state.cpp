@@ -59,8 +59,6 @@ bool frame_bar_docks_beside(frame_bar bar) {
 bool frame_bar_has_contents(frame_bar bar) {
     switch (bar) {
         case frame_bar::clips:
-        case frame_bar::size:
-        case frame_bar::nudge:
             return false;
         default:
             return true;

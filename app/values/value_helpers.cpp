@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "app/document/active_document.h"
 #include "core/base/cunit.h"
@@ -98,24 +99,36 @@ constexpr dialog_range k_dialog_ranges[] = {
 
 }  // namespace
 
-float unit_to_points(int unit, float value, std::optional<float> base_pt) {
+float unit_to_points(int unit, double value, std::optional<float> base_pt) {
+    double points = value;
     switch (unit) {
         case cunit::unit_percent:
-            return base_pt ? static_cast<float>(value * *base_pt / k_percent) : value;
+            if (base_pt) points = value * *base_pt / k_percent;
+            break;
         case cunit::unit_q:
-            return static_cast<float>(value * k_points_per_q);
+            points = value * k_points_per_q;
+            break;
         case cunit::unit_mm:
-            return static_cast<float>(value * k_points_per_mm);
+            points = value * k_points_per_mm;
+            break;
         case cunit::unit_inch:
-            return static_cast<float>(value * k_points_per_inch);
+            points = value * k_points_per_inch;
+            break;
         case cunit::unit_pica:
-            return static_cast<float>(value * k_points_per_pica);
+            points = value * k_points_per_pica;
+            break;
         default:
-            return value;
+            break;
     }
+    // A length beyond a float's range (a field of hundreds of digits) is infinite, which every
+    // range check refuses, rather than a conversion C++ leaves undefined.
+    if (std::fabs(points) > std::numeric_limits<float>::max()) {
+        return points < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(points);
 }
 
-float unit_to_points(int unit, float value) { return unit_to_points(unit, value, active_base_size()); }
+float unit_to_points(int unit, double value) { return unit_to_points(unit, value, active_base_size()); }
 
 std::string format_length(int unit, float points, std::optional<float> base_pt) {
     if (!base_pt || !(*base_pt > 0.0f)) return {};
@@ -156,7 +169,7 @@ std::string format_unit_number(float value, int decimals, int unit) {
 }
 
 std::string normalize_length_field(std::string_view text, int text_unit, int show_unit) {
-    const float points = unit_to_points(text_unit, static_cast<float>(parse_length_text(text)));
+    const float points = unit_to_points(text_unit, parse_length_text(text));
     return format_length(show_unit, points);
 }
 

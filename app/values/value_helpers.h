@@ -23,9 +23,10 @@ inline constexpr double k_points_per_pica = 12.0;
 
 // A length in points; `base_pt` is the base size percentages are relative to: without one (no
 // active document) a percentage is taken as it stands. Unit 2 and unknown units are points already.
-float unit_to_points(int unit, float value, std::optional<float> base_pt);
+// The value is taken in double: a field's nine digits hold more than a float does.
+float unit_to_points(int unit, double value, std::optional<float> base_pt);
 // The same with the active document's base size.
-float unit_to_points(int unit, float value);
+float unit_to_points(int unit, double value);
 // A length in points as text in a unit: picas as "2p6" when whole points make it exact, every
 // other value with up to seven decimals and no trailing zeros. Empty without a base size above 0.
 std::string format_length(int unit, float points, std::optional<float> base_pt);

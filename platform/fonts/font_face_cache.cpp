@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <system_error>
@@ -821,6 +822,43 @@ std::vector<std::string> font_face_cache::installed_families() {
         names.insert(shown);
     }
     return {names.begin(), names.end()};
+}
+
+std::vector<font_service::installed_family> font_face_cache::installed_family_kinds() {
+    // Start from the listed families (the program's own faces and the aliases among them), then
+    // mark those fontconfig knows only in a form other than TrueType or OpenType.
+    std::map<std::string, family_kind> kinds;
+    for (std::string& name : installed_families()) kinds.emplace(std::move(name), family_kind::truetype);
+    if (FcConfig* fc = impl_->fontconfig()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+        std::set<std::string> truetype;
+        std::set<std::string> other;
+        if (FcFontSet* set = FcFontList(fc, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* family = nullptr;
+                FcChar8* format = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+                const std::string name(reinterpret_cast<const char*>(family));
+                const bool outline_tt = FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+                                        (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
+                                         std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
+                (outline_tt ? truetype : other).insert(name);
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        for (const std::string& name : other) {
+            if (truetype.count(name) != 0) continue;
+            if (auto it = kinds.find(name); it != kinds.end()) it->second = family_kind::device;
+        }
+    }
+    std::vector<installed_family> out;
+    out.reserve(kinds.size());
+    for (auto& [name, kind] : kinds) out.push_back({name, kind});
+    return out;
 }
 
 std::optional<face_choice> font_face_cache::resolve_face(const logical_font& font) {

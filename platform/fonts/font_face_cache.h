@@ -50,6 +50,7 @@ public:
     std::optional<glyph_outline> outline_glyph(const logical_font& font, std::uint16_t code) override;
     bool is_font_available(std::string_view face_name) override;
     std::vector<std::string> installed_families() override;
+    std::vector<installed_family> installed_family_kinds() override;
 
     // What a request resolves to, so that whatever paints text can load the very outlines that were
     // measured: nothing when no face at all could be found.

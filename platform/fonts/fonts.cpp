@@ -58,6 +58,12 @@ std::filesystem::path font_dir() {
     return QV_FONT_DIR_DEFAULT;
 }
 
+std::vector<font_service::installed_family> font_service::installed_family_kinds() {
+    std::vector<installed_family> out;
+    for (std::string& name : installed_families()) out.push_back({std::move(name), family_kind::truetype});
+    return out;
+}
+
 std::shared_ptr<font_service> system_font_service() {
     static std::shared_ptr<font_service> service = make_system_font_service(font_dir());
     return service;

@@ -107,6 +107,17 @@ public:
 
     // Family names of the installed faces, sorted, each once.
     virtual std::vector<std::string> installed_families() = 0;
+
+    // The same families with their kind, for font lists that mark it: outline faces in TrueType or
+    // OpenType form, and other outline faces (PostScript Type 1), which stand in for the fonts a
+    // device brings. A service that cannot tell counts every family as TrueType.
+    enum class family_kind : std::uint8_t { truetype = 1, device = 2 };
+    struct installed_family {
+        std::string name;
+        family_kind kind = family_kind::truetype;
+        bool operator==(const installed_family&) const = default;
+    };
+    virtual std::vector<installed_family> installed_family_kinds();
 };
 
 // Folder of the product's own fonts, searched before the system's: the folder set here when one was

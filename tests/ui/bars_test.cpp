@@ -431,6 +431,28 @@ TEST_F(StyleBar, TheSizeBoxListsAndShowsSizesInTheDocumentsUnit) {
     EXPECT_EQ(size->currentText(), "9.5 pt");
 }
 
+TEST_F(StyleBar, TypingIntoTheSizeBoxCompletesFromItsListAndEnterAppliesIt) {
+    QTest::keyClicks(m_view, "x");
+    m_view->RunCommand(cmd::select_all);
+    CFlatComboBox* size = m_frame->EditBar()->SizeBox();
+    m_doc->size_unit = cunit::unit_point;
+    size->showPopup();
+    size->hidePopup();
+    size->lineEdit()->clear();
+    QTest::keyClicks(size->lineEdit(), "1");
+    EXPECT_EQ(size->currentText(), "10 pt");
+    EXPECT_EQ(size->lineEdit()->selectedText(), "0 pt");
+    QTest::keyClicks(size->lineEdit(), "4");
+    EXPECT_EQ(size->currentText(), "14 pt");
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    m_doc->update_typing_attributes();
+    EXPECT_FLOAT_EQ(m_doc->typing_point_size, 14.0f);
+    // A size no entry begins with stands as typed.
+    size->lineEdit()->clear();
+    QTest::keyClicks(size->lineEdit(), "9.5");
+    EXPECT_EQ(size->currentText(), "9.5");
+}
+
 TEST_F(StyleBar, TheStyleSetListHoldsOnlyItsFixedEntriesWhenClosed) {
     std::string folder;
     ASSERT_TRUE(qv::platform::get_stylesets_folder(folder) || !folder.empty());

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -340,6 +341,102 @@ TEST_F(Dialogs, TheSizeDialogsSetTheUnitAndTheSelectionsSize) {
     EXPECT_NE(content(), before);
     doc_->update_typing_attributes();
     EXPECT_FLOAT_EQ(doc_->typing_point_size, 20.0f);
+}
+
+// A size written again in each unit of the list, and back in points.
+TEST_F(Dialogs, TheOtherSizeDialogWritesTheSizeInEveryUnitAndBack) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    struct unit_case {
+        int entry;
+        const char* text;
+    };
+    // The field holds 9 characters: a longer text is rounded to fit, never cut.
+    const unit_case cases[] = {{1, "16.933343"}, {2, "4.2333269"}, {3, "0.1666667"}, {4, "1p0"}};
+    run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+        for (const unit_case& c : cases) {
+            d.Units()->setCurrentIndex(0);
+            d.Value()->setText("12");
+            d.Units()->setCurrentIndex(c.entry);
+            EXPECT_EQ(d.Value()->text().toStdString(), c.text) << c.entry;
+            d.Units()->setCurrentIndex(0);
+            EXPECT_EQ(d.Value()->text().toStdString(), "12") << c.entry;
+        }
+        d.reject();
+    });
+}
+
+// What a typed or pasted text becomes: the number it begins with in the selected unit, or, out of
+// 0 to 127 points, the message and 12 points.
+TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMessage) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    struct entry_case {
+        int entry;  // of the unit list
+        std::string text;
+        bool message;
+        float points;  // what OK applies
+        const char* shown;
+    };
+    const entry_case cases[] = {
+        {0, "-600 %", true, 12, "12"},
+        {0, "1a2", false, 1, "1a2"},
+        {0, "3p6", false, 3.5f, "3p6"},
+        {4, "3p6", false, 42, "3p6"},
+        {4, "10p8", true, 12, "1p0"},
+        {0, "1e308", false, 1, "1e308"},
+        {0, "1" + std::string(308, '0'), true, 12, "12"},
+        {2, "-0.5", true, 12, "4.2333269"},
+        {3, "1.5", false, 108, "1.5"},
+    };
+    for (const entry_case& c : cases) {
+        const std::size_t messages = m_ui.messages().size();
+        run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+            d.Units()->setCurrentIndex(c.entry);
+            // Pasted: one edit of the whole text.
+            d.Value()->setText(QString::fromStdString(c.text));
+            Q_EMIT d.Value()->textEdited(d.Value()->text());
+            EXPECT_EQ(d.Value()->text().toStdString(), c.shown) << c.text;
+            d.accept();
+            EXPECT_FLOAT_EQ(d.Points(), c.points) << c.text;
+        });
+        EXPECT_EQ(m_ui.messages().size() - messages, c.message ? 1u : 0u) << c.text;
+        if (c.message) {
+            EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
+        }
+    }
+}
+
+// Leaving the field applies nothing: a size typed in millimetres is converted with its unit and
+// applied on OK only, and Cancel keeps the size the selection had.
+TEST_F(Dialogs, TheOtherSizeDialogAppliesTheConvertedSizeOnOkOnly) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    doc_->update_typing_attributes();
+    const float before = doc_->typing_point_size;
+    ASSERT_GT(before, 0.0f);
+    auto type_and_leave = [](COtherSizeDlg& d) {
+        d.Units()->setCurrentIndex(2);  // mm
+        d.Value()->selectAll();
+        QTest::keyClicks(d.Value(), "10");
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(d.Value(), &out);
+        d.Units()->setFocus();
+    };
+    run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+        type_and_leave(d);
+        doc_->update_typing_attributes();
+        EXPECT_FLOAT_EQ(doc_->typing_point_size, before) << "nothing is applied before OK";
+        d.reject();
+    });
+    doc_->update_typing_attributes();
+    EXPECT_FLOAT_EQ(doc_->typing_point_size, before);
+    run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+        type_and_leave(d);
+        d.accept();
+    });
+    doc_->update_typing_attributes();
+    EXPECT_NEAR(doc_->typing_point_size, 28.3465f, 0.001f);
 }
 
 TEST_F(Dialogs, TheFontDialogAppliesOnlyWhatWasChanged) {

@@ -31,12 +31,12 @@ TEST_F(Frames, AFirstStartDocksTheToolBarsAbove) {
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible());
     }
-    // The colour, size and nudge bars dock beside the equations; the clips bar, whose contents are
-    // not built yet, floats where it will but is not shown, nor are the empty ones.
+    // The colour, size and nudge bars dock beside the equations, shown; the clips bar, whose contents
+    // are not built yet, floats where it will but is not shown.
     for (frame_bar bar : {frame_bar::color, frame_bar::size, frame_bar::nudge}) {
         EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::RightDockWidgetArea);
-        EXPECT_EQ(frame->Bar(bar)->isVisible(), qv::app::frame_bar_has_contents(bar));
+        EXPECT_TRUE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
     }
     EXPECT_TRUE(frame->Bar(frame_bar::clips)->isFloating());
     EXPECT_FALSE(frame->Bar(frame_bar::clips)->isVisible());

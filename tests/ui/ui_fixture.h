@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,20 @@ inline void without_test_sharding(QProcessEnvironment& env) {
     env.remove("GTEST_SHARD_INDEX");
     env.remove("GTEST_TOTAL_SHARDS");
     env.remove("GTEST_SHARD_STATUS_FILE");
+}
+
+// The share of pixels of two same-sized pictures whose channels lie further apart than `tolerance`.
+inline double different_share(const QImage& a, const QImage& b, int tolerance) {
+    long long different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            different += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    }
+    return static_cast<double>(different) / (static_cast<double>(a.width()) * a.height());
 }
 
 class ui_test : public ::testing::Test {
@@ -91,6 +109,31 @@ protected:
                    std::string_view root = qv::platform::k_profile_root) {
         qv::platform::profile_store store(std::string(root), m_storage);
         return store.get_int(section, key, -1);
+    }
+
+    // The outer run of a screenshot test: the test program runs the one test again on a virtual X
+    // server, with `inner_switch` set so that it knows it is the inner run; fails the test when
+    // the inner run does not pass.
+    void run_under_virtual_screen(const char* inner_switch, const QString& test_name) {
+        QProcess inner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(inner_switch, "1");
+        without_test_sharding(env);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.string()));
+        const auto suppressions = m_folder / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
+        env.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
+        inner.setProcessEnvironment(env);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        inner.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                                 "--gtest_filter=" + test_name});
+        ASSERT_TRUE(inner.waitForFinished(240000));
+        const QString output = QString::fromUtf8(inner.readAll());
+        EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 
     std::string example(const char* name) const { return std::string(QV_SOURCE_DIR) + "/examples/" + name; }

@@ -158,18 +158,20 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
     // The Window menu ends with the open equations; choosing one brings it forward.
     QStringList listed;
     QAction* first = nullptr;
-    bool offers_colors = false;
     for (QAction* item : window->actions()) {
         if (item->objectName().startsWith("window_")) {
             listed << item->text();
             if (first == nullptr) first = item;
         }
         // The windows with nothing in them yet are not offered.
-        for (const char* empty : {"C&lips Window", "&Nudge Window", "Size &Info Window"})
-            EXPECT_NE(item->text(), empty);
-        offers_colors = offers_colors || item->text() == "C&olor Window";
+        for (const char* empty : {"C&lips Window"}) EXPECT_NE(item->text(), empty);
     }
-    EXPECT_TRUE(offers_colors);
+    // The colour, nudge and size bars have theirs.
+    QStringList texts;
+    for (QAction* item : window->actions()) texts << item->text();
+    EXPECT_TRUE(texts.contains("C&olor Window"));
+    EXPECT_TRUE(texts.contains("&Nudge Window"));
+    EXPECT_TRUE(texts.contains("Size &Info Window"));
     ASSERT_EQ(listed.size(), 2);
     const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
     EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();

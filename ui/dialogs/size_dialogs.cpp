@@ -40,6 +40,21 @@ int index_of_unit(int unit) {
 constexpr int k_other_size_decimals = 4;
 constexpr int k_other_size_text_most = 9;
 
+// A length written for the value field: the field holds 9 characters, and a text cut to fit would
+// be another length ("16.9333433" q cut to "16.933343" reads back as 12.000003 pt), so a longer
+// text is rounded to fewer decimals instead.
+QString fitted_length_text(int unit, float points) {
+    std::string text = qv::app::format_length(unit, points);
+    if (text.size() > static_cast<std::size_t>(k_other_size_text_most)) {
+        const double value = qv::app::parse_length_text(text);
+        for (int decimals = 6; decimals >= 0 && text.size() > static_cast<std::size_t>(k_other_size_text_most);
+             --decimals) {
+            text = qv::app::format_decimal(value, decimals);
+        }
+    }
+    return QString::fromStdString(text);
+}
+
 }  // namespace
 
 CSizeUnitDlg::CSizeUnitDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
@@ -86,7 +101,7 @@ COtherSizeDlg::COtherSizeDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
     layout->addWidget(ok_cancel(this));
     doc.update_typing_attributes();
     m_points = doc.typing_point_size;
-    m_value->setText(QString::fromStdString(qv::app::format_decimal(m_points, k_other_size_decimals)));
+    Show(QString::fromStdString(qv::app::format_decimal(m_points, k_other_size_decimals)), m_points);
     connect(m_value, &QLineEdit::textEdited, this, &COtherSizeDlg::ValueEdited);
     connect(m_units, &QComboBox::currentIndexChanged, this, &COtherSizeDlg::UnitChanged);
 }
@@ -95,26 +110,37 @@ int COtherSizeDlg::Unit() const { return m_units->currentIndex() + k_first_size_
 
 void COtherSizeDlg::ValueEdited() {
     m_text_unit = Unit();
-    m_points =
-        qv::app::unit_to_points(Unit(), static_cast<float>(qv::app::parse_length_text(m_value->text().toStdString())));
+    m_points = qv::app::unit_to_points(Unit(), qv::app::parse_length_text(m_value->text().toStdString()));
     if (m_points > k_other_size_most || m_points < 0) {
         qv::platform::message_box(k_other_size_range_message, "Quorvelix");
         m_points = k_other_size_fallback;
-        m_value->setText(QString::fromStdString(qv::app::format_length(Unit(), m_points)));
+        Show(fitted_length_text(Unit(), m_points), m_points);
     }
+}
+
+void COtherSizeDlg::Show(const QString& text, float points) {
+    m_value->setText(text);
+    m_shown_text = m_value->text();
+    m_shown_points = points;
+}
+
+float COtherSizeDlg::TextPoints(int unit) const {
+    // A text the dialog wrote and nobody changed stands for the length it was written from: nine
+    // characters of inches or picas hold fewer digits than the length, which would drift with every
+    // change of unit.
+    if (m_value->text() == m_shown_text) return m_shown_points;
+    return qv::app::unit_to_points(unit, qv::app::parse_length_text(m_value->text().toStdString()));
 }
 
 void COtherSizeDlg::UnitChanged() {
     // The same length, written in the new unit.
-    const std::string text = m_value->text().toStdString();
-    m_points = qv::app::unit_to_points(m_text_unit, static_cast<float>(qv::app::parse_length_text(text)));
+    m_points = TextPoints(m_text_unit);
     m_text_unit = Unit();
-    m_value->setText(QString::fromStdString(qv::app::format_length(Unit(), m_points)));
+    Show(fitted_length_text(Unit(), m_points), m_points);
 }
 
 void COtherSizeDlg::accept() {
-    m_points =
-        qv::app::unit_to_points(Unit(), static_cast<float>(qv::app::parse_length_text(m_value->text().toStdString())));
+    m_points = TextPoints(Unit());
     QDialog::accept();
 }
 

@@ -49,10 +49,16 @@ private:
     int Unit() const;
     void ValueEdited();
     void UnitChanged();
+    // Writes a length's text into the field, remembering the length it stands for.
+    void Show(const QString& text, float points);
+    // The field's length in points, the text read in `unit`.
+    float TextPoints(int unit) const;
     QLineEdit* m_value;
     QComboBox* m_units;
     int m_text_unit = k_first_size_unit;
     float m_points = 0;
+    QString m_shown_text;
+    float m_shown_points = 0;
 };
 
 }  // namespace qv::ui

@@ -244,8 +244,7 @@ CEditBar::CEditBar(QWidget* parent)
     m_font->setMaximumWidth(k_font_box_width);
     m_font->view()->setMinimumWidth(k_dropped_width);
     // The size box takes a typed size too, applied with Enter.
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
+    m_size->MakeEditable();
     m_size->setMinimumWidth(k_size_box_width);
     m_size->setMaximumWidth(k_size_box_width);
     for (const char* entry : k_first_sizes) m_size->addItem(entry);

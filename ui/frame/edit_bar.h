@@ -8,14 +8,17 @@
 #include <QToolBar>
 #include <functional>
 
+#include "ui/bars/custom_controls.h"
+
 namespace qv::ui {
 
 // A box that tells when its list opens and closes (the size box fills its list then, the
-// style-set box lists the style-set files only while open).
-class CFlatComboBox final : public QComboBox {
+// style-set box lists the style-set files only while open); typing into an editable one completes
+// from its list.
+class CFlatComboBox final : public HFlatComboBox {
     Q_OBJECT
 public:
-    explicit CFlatComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    explicit CFlatComboBox(QWidget* parent = nullptr) : HFlatComboBox(parent, false) {}
     void showPopup() override;
     void hidePopup() override;
     std::function<void()> dropped_down;

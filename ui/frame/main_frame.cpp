@@ -22,6 +22,8 @@
 #include "app/commands/view_commands.h"
 #include "core/model/ceqn_scale.h"
 #include "ui/bars/color_list_bar.h"
+#include "ui/bars/nudge_bar.h"
+#include "ui/bars/size_bar.h"
 #include "ui/dialogs/convert_dialog.h"
 #include "ui/dialogs/tips_dialog.h"
 #include "ui/palettes/palette_bars.h"
@@ -162,8 +164,12 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     third->setMinimumWidth(k_third_pane_width);
     statusBar()->addPermanentWidget(third);
 
+    CreateLengthBars();
     CreateBars();
     m_palettes = std::make_unique<palette_bars>(*this, m_store);
+    // The nudge and size bars grow with the palettes.
+    m_nudge_bar->SetScale(m_palettes->Scale());
+    m_size_bar->SetScale(m_palettes->Scale());
     m_restored = qv::app::read_frame_bars(m_store);
     RestoreBarState(m_restored);
     m_palettes->Detached().Restore();
@@ -619,6 +625,7 @@ void CMainFrame::UpdateCommandStates() {
     UpdateFrameCommandStates();
     UpdateStyleBar();
     if (m_color_bar != nullptr) m_color_bar->FollowDocument();
+    UpdateLengthBars();
 }
 
 void CMainFrame::OnTipOfTheDay() {

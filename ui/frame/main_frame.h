@@ -32,6 +32,8 @@ namespace qv::ui {
 
 class palette_bars;
 class CColorListDialogBar;
+class CNudgeDialogBar;
+class CSizeInfoDialogBar;
 
 inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
 // The frame that opens an equation for the page-layout plug-in says whom it works for.
@@ -116,7 +118,11 @@ public:
 
     // The style bar and the status bar follow the active equation's caret and selection.
     CEditBar* EditBar() const { return m_edit_bar; }
+    CNudgeDialogBar* NudgeBar() const { return m_nudge_bar; }
+    CSizeInfoDialogBar* SizeBar() const { return m_size_bar; }
     void UpdateStyleBar();
+    // The nudge and size bars follow the active document.
+    void UpdateLengthBars();
     // Shows a zoom in the zoom box (a preset's entry, else the free tenth entry) and gives the
     // keyboard back to the equation.
     void SetZoomCombo(int percent);
@@ -162,6 +168,7 @@ private:
     void KeepWholeOnScreen();
 
     void CreateBars();
+    void CreateLengthBars();
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
 
@@ -183,6 +190,8 @@ private:
     std::map<int, QAction*> m_frame_actions;
     CEditBar* m_edit_bar = nullptr;
     CColorListDialogBar* m_color_bar = nullptr;
+    CNudgeDialogBar* m_nudge_bar = nullptr;
+    CSizeInfoDialogBar* m_size_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
 };

@@ -16,6 +16,8 @@
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
 #include "platform/system/system.h"
+#include "ui/bars/nudge_bar.h"
+#include "ui/bars/size_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/palettes/palette_bars.h"
 
@@ -114,6 +116,8 @@ void CMainFrame::RunFrameCommand(int id) {
             detached.ChangeScale(item.percent);
         } else {
             m_palettes->SetScale(item.percent);
+            m_nudge_bar->SetScale(item.percent);
+            m_size_bar->SetScale(item.percent);
         }
         update();
         UpdateFrameCommandStates();
@@ -185,6 +189,31 @@ void CMainFrame::OnResetBarLocations() {
 }
 
 // ------------------------------------------------------------------------- style and status bars
+
+void CMainFrame::CreateLengthBars() {
+    m_nudge_bar = new CNudgeDialogBar;
+    m_size_bar = new CSizeInfoDialogBar;
+    m_nudge_bar->document = [this] { return ActiveDocument(); };
+    m_size_bar->document = [this] { return ActiveDocument(); };
+    // A nudge moves the selection: the view shows it, the size bar measures it anew.
+    m_nudge_bar->changed = [this] {
+        if (CQuorvelixView* view = ActiveView()) view->update();
+        UpdateCommandStates();
+    };
+    const std::pair<frame_bar, QWidget*> bars[] = {{frame_bar::nudge, m_nudge_bar}, {frame_bar::size, m_size_bar}};
+    for (const auto& [bar, inside] : bars) {
+        auto* dock = new QDockWidget(tr(qv::app::frame_bar_keys_of(bar).caption), this);
+        dock->setWidget(inside);
+        m_bars[static_cast<std::size_t>(bar)] = dock;
+    }
+}
+
+void CMainFrame::UpdateLengthBars() {
+    if (m_nudge_bar == nullptr || m_size_bar == nullptr) return;
+    qv::app::CQuorvelixDoc* doc = ActiveDocument();
+    m_nudge_bar->UpdateFromDocument(doc);
+    m_size_bar->UpdateFromDocument(doc);
+}
 
 qv::app::CQuorvelixDoc* CMainFrame::ActiveDocument() const {
     CQuorvelixView* view = ActiveView();

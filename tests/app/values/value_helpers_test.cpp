@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "app/document/active_document.h"
 #include "core/base/cunit.h"
@@ -95,6 +96,21 @@ TEST(UnitToPoints, EveryUnit) {
     EXPECT_FLOAT_EQ(unit_to_points(cunit::unit_inch, 1.0f, 12.0f), 72.0f);
     EXPECT_FLOAT_EQ(unit_to_points(cunit::unit_pica, 2.5f, 12.0f), 30.0f);
     EXPECT_FLOAT_EQ(unit_to_points(42, 3.0f, 12.0f), 3.0f);
+}
+
+// A field's text read in double: nine digits in q come back as the whole points they were written
+// from, and a length beyond a float's range is infinite, which the range checks refuse.
+TEST(UnitToPoints, FieldTextsKeepTheirPrecisionAndHugeLengthsAreInfinite) {
+    EXPECT_EQ(unit_to_points(cunit::unit_q, parse_length_text("16.933343"), 12.0f), 12.0f);
+    EXPECT_EQ(
+        format_length(cunit::unit_point, unit_to_points(cunit::unit_q, parse_length_text("16.933343"), 12.0f), 12.0f),
+        "12");
+    const std::string huge = "1" + std::string(308, '0');
+    EXPECT_EQ(unit_to_points(cunit::unit_point, parse_length_text(huge), 12.0f),
+              std::numeric_limits<float>::infinity());
+    EXPECT_EQ(unit_to_points(cunit::unit_mm, -1e300, 12.0f), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(unit_to_points(cunit::unit_percent, 1e300, 12.0f), std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(unit_to_points(cunit::unit_inch, 1e30, 12.0f), 7.2e31f);
 }
 
 TEST(UnitToPoints, PercentagesFollowTheActiveDocument) {

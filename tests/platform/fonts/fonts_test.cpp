@@ -328,6 +328,32 @@ TEST_F(SystemFonts, AvailabilityAndFamilies) {
         EXPECT_NE(std::find(families.begin(), families.end(), f), families.end()) << f;
 }
 
+// The same families with their kind: the program's own faces and the TrueType and OpenType ones are
+// TrueType; a family fontconfig has only as PostScript Type 1 stands for a device's font.
+TEST_F(SystemFonts, FamiliesWithTheirKinds) {
+    const auto families = fonts.installed_families();
+    const auto kinds = fonts.installed_family_kinds();
+    ASSERT_EQ(kinds.size(), families.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i].name, families[i]);
+    auto kind_of = [&](std::string_view name) {
+        const auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
+        EXPECT_NE(it, kinds.end()) << name;
+        return it == kinds.end() ? font_service::family_kind::device : it->kind;
+    };
+    for (const char* f : {"QVTest Symbol", "Liberation Serif", "Times New Roman"})
+        EXPECT_EQ(kind_of(f), font_service::family_kind::truetype) << f;
+    // A service that cannot tell counts every family as TrueType.
+    struct listing_only final : font_service {
+        text_metrics measure_text(const logical_font&) override { return {}; }
+        std::optional<glyph_metrics> measure_glyph(const logical_font&, std::uint16_t) override { return {}; }
+        bool is_font_available(std::string_view) override { return false; }
+        std::vector<std::string> installed_families() override { return {"A", "B"}; }
+    } listing;
+    const std::vector<font_service::installed_family> expected = {{"A", font_service::family_kind::truetype},
+                                                                  {"B", font_service::family_kind::truetype}};
+    EXPECT_EQ(listing.installed_family_kinds(), expected);
+}
+
 // Answers are kept per name (files name the same face on thousands of lines): asked again, in
 // another case or past the 31 bytes a face name holds, the answer is the same.
 TEST_F(SystemFonts, AvailabilityAskedAgainAnswersAlike) {

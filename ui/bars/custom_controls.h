@@ -1,0 +1,109 @@
+// The small controls of the bars and dialogs: the flat combo box with type-ahead, the font list
+// with its kinds and recent fonts, the arrowhead preview, the list box with an icon column, the
+// combo box with separator lines, and the registry that makes a control from its class name, as
+// the dialogs' layouts name them. Their decisions live in app/commands/custom_controls.
+#pragma once
+
+#include <QComboBox>
+#include <QIcon>
+#include <QListWidget>
+#include <QWidget>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/custom_controls.h"
+
+namespace qv::ui {
+
+// A combo box whose typed text is completed from its list (while Completion() is on). A box made
+// as a plain list takes typing once MakeEditable is called.
+class HFlatComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit HFlatComboBox(QWidget* parent = nullptr, bool editable = true);
+    void MakeEditable();
+    void SetCompletion(bool on) { m_completion = on; }
+    bool Completion() const { return m_completion; }
+
+private:
+    void Complete(const QString& typed);
+    bool m_completion = true;
+};
+
+// The font list: the installed families with their kind's picture, the six fonts chosen last at
+// the top above two lines. Closing the list makes the chosen font recent; a typed name that is no
+// font gives way to the fallback text.
+class HFontComboBox final : public HFlatComboBox {
+    Q_OBJECT
+public:
+    explicit HFontComboBox(QWidget* parent = nullptr);
+    // Fills the list from these families (the system's when none are given).
+    void Fill(std::span<const platform::font_service::installed_family> families);
+    void FillFromSystem();
+    void SetFallbackText(const QString& text) { m_fallback = text; }
+    const qv::app::font_list& Fonts() const { return m_fonts; }
+    // What closing the list does (the frame's close-up and a test call it alike).
+    void CloseUp();
+    void hidePopup() override;
+
+private:
+    void Rebuild(const QString& shown);
+    qv::app::font_list m_fonts;
+    QString m_fallback;
+    QIcon m_truetype_icon;
+    QIcon m_device_icon;
+};
+
+// Paints the arrowhead of its four values; nothing until they are set.
+class CArrowPreviewItem final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CArrowPreviewItem(QWidget* parent = nullptr);
+    void SetValues(const qv::app::arrow_preview_values& values);
+    const qv::app::arrow_preview_values& Values() const { return m_values; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qv::app::arrow_preview_values m_values;
+};
+
+// A list whose lines may carry a picture from an image list (item data -1: none).
+class CIconListBox final : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CIconListBox(QWidget* parent = nullptr);
+    void SetImageList(std::vector<QIcon> images) { m_images = std::move(images); }
+    // A line with no picture; its index, negative on failure.
+    int AddItem(const QString& text);
+    int InsertItem(int index, const QString& text);
+    // The picture of a line: an index into the image list, -1 for none.
+    void SetItemImage(int index, int image);
+
+private:
+    std::vector<QIcon> m_images;
+};
+
+// A combo box that draws a dotted line below chosen entries of its list.
+class CSeparatorComboBox final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CSeparatorComboBox(QWidget* parent = nullptr);
+    // A line below the entry at the position (a negative one counts from the end).
+    void AddSeparator(int position);
+    std::vector<int> SeparatorRows() const { return qv::app::separator_rows(m_positions, count()); }
+
+private:
+    std::vector<int> m_positions;
+};
+
+// Controls by class name, as dialog layouts name them ("nudgebuttons", "arrowpreview"). Registering
+// a name again answers true only with the same maker.
+using control_maker = QWidget* (*)(QWidget* parent);
+bool register_control_class(std::string_view name, control_maker maker);
+// A new control of the class, or null for a name nobody registered.
+QWidget* create_control(std::string_view name, QWidget* parent = nullptr);
+
+}  // namespace qv::ui
