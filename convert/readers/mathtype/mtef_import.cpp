@@ -19,7 +19,7 @@ constexpr int kSpacingCount = 140;
 constexpr std::size_t kMaxName = 2047;
 constexpr int kMaxDimensionNibbles = 64;
 constexpr int kTemplateCount = 38;
-constexpr char kLine[] = "\r\n";
+constexpr char kLineEnd[] = "\r\n";
 
 std::string Number(long long value) { return std::to_string(value); }
 
@@ -49,8 +49,8 @@ int TopLevelItems(const std::string& text) {
 std::string DocumentText(const std::string& content, const std::vector<std::string>& fonts) {
     // The content is one box or pile: the lines of an equation's outermost list go into one box.
     const std::string body = content.empty() ? "\\B{}" : TopLevelItems(content) == 1 ? content : "\\B{" + content + "}";
-    return mtef_write_information() + mtef_write_settings(fonts) + "\\CONTENT" + kLine + "{" + kLine + body + kLine +
-           "}" + kLine;
+    return mtef_write_information() + mtef_write_settings(fonts) + "\\CONTENT" + kLineEnd + "{" + kLineEnd + body +
+           kLineEnd + "}" + kLineEnd;
 }
 
 std::string Box(const std::string& text) {
@@ -896,7 +896,8 @@ std::string mtef_write_attributes(const std::array<std::optional<long long>, 9>&
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) list += ",";
         if (!values[i]) continue;
-        list += i == kColor ? std::to_string(static_cast<unsigned long long>(*values[i])) : std::to_string(*values[i]);
+        list += i == mtef_direct::kColor ? std::to_string(static_cast<unsigned long long>(*values[i]))
+                                         : std::to_string(*values[i]);
     }
     return list + "]";
 }
@@ -905,29 +906,30 @@ std::string mtef_write_information() {
     std::string text;
     for (const char* line : {"\\INFORMATION", "{", "\\TITLE(Quorvelix Document)", "\\VERSION(2, 0, 0)",
                              "\\DATE(11, 21, 2002)", "\\EXPLAIN()", "}"})
-        text += std::string(line) + kLine;
+        text += std::string(line) + kLineEnd;
     return text;
 }
 
 std::string mtef_write_settings(const std::vector<std::string>& fonts) {
-    std::string text = std::string("\\SETTING") + kLine + "{" + kLine;
+    std::string text = std::string("\\SETTING") + kLineEnd + "{" + kLineEnd;
     char number[32];
     for (int i = 0; i < kStyleCount; ++i) {
         const ceqn_style* style = ceqn_default_style(i);
         mystring name = style->name;
         text += "\\STYLE(" + std::to_string(i) + "," + std::string(name.c_str()) + ", " + std::to_string(style->value) +
-                ")" + kLine;
+                ")" + kLineEnd;
     }
     const auto length_line = [&](const char* keyword, int i, const cunit* length) {
         std::snprintf(number, sizeof number, "%3.3g", static_cast<double>(length->value));
-        text +=
-            std::string(keyword) + std::to_string(i) + "," + std::to_string(length->unit) + "," + number + ")" + kLine;
+        text += std::string(keyword) + std::to_string(i) + "," + std::to_string(length->unit) + "," + number + ")" +
+                kLineEnd;
     };
     for (int i = 0; i < kSizeCount; ++i) length_line("\\SIZE(", i, ceqn_default_size(i));
     for (int i = 0; i < kSpacingCount; ++i) length_line("\\SPACING(", i, ceqn_default_spacing(i));
-    text += std::string("\\ROOT(0.05,0.6,0.15,0.23,0.085)") + kLine;
-    for (std::size_t i = 0; i < fonts.size(); ++i) text += "\\FONT(" + std::to_string(i) + "," + fonts[i] + ")" + kLine;
-    return text + "}" + kLine;
+    text += std::string("\\ROOT(0.05,0.6,0.15,0.23,0.085)") + kLineEnd;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        text += "\\FONT(" + std::to_string(i) + "," + fonts[i] + ")" + kLineEnd;
+    return text + "}" + kLineEnd;
 }
 
 bool mtef_extract_bracket(std::string_view text, std::string& out) {
