@@ -12,7 +12,7 @@ namespace qv::ui {
 namespace {
 
 constexpr int k_about_width = 420;
-constexpr int k_about_height = 360;
+constexpr int k_about_height = 384;
 // The picture's band behind the text, and where the two lines stand.
 const QColor k_text_band(0xE9, 0xE9, 0xD3);
 const QRect k_version_rect(15, 300, 384, 15);

@@ -24,8 +24,9 @@ namespace {
 
 using qv::app::impexp_page;
 
-// The control that edits a field is named after it; the caption "&&" stands for one "&".
-QString caption_text(const char* caption) { return QString::fromUtf8(caption).replace("&&", "&"); }
+// The control that edits a field is named after it. A caption's "&&" shows one "&" (a single one
+// would mark the next letter as the control's key).
+QString caption_text(const char* caption) { return QString::fromUtf8(caption); }
 
 QComboBox* valued_list(std::span<const qv::app::impexp_valued_row> rows, const char* name) {
     auto* list = new QComboBox;
@@ -186,8 +187,8 @@ void CImportExportSheet::BuildGeneral(QWidget* page) {
 
     auto* images = new QGroupBox(tr("Images"));
     auto* form = new QFormLayout(images);
-    form->addRow(tr("Image size for Copy & OLE :"), rate_box("CopyRate"));
-    form->addRow(tr("Image size for Export & Convert :"), rate_box("ExportRate"));
+    form->addRow(tr("Image size for Copy && OLE :"), rate_box("CopyRate"));
+    form->addRow(tr("Image size for Export && Convert :"), rate_box("ExportRate"));
     auto* vector_group = new QButtonGroup(this);
     const char* vector_captions[] = {"Font based Vector image - requires used fonts on target computers",
                                      "Bitmap based Vector image - does not require fonts to display"};
