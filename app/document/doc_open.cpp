@@ -141,6 +141,10 @@ enum class equations_read { loaded, failed, refused };
 }  // namespace
 
 open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
+    return OnOpenDocument(path, branch_for_path(path));
+}
+
+open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch branch) {
     m_failure_reported = false;
     const std::string lower = lower_case(path);
     ceqn_missing_fonts().clear();
@@ -188,7 +192,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
     };
 
     bool loaded = false;
-    switch (branch_for_path(path)) {
+    switch (branch) {
         case open_branch::native:
             loaded = OpenNativeFile(path) != 0 || ImportMetafile(path) != 0;
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/document/doc_open.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace qv::app {
@@ -30,12 +31,22 @@ void CQuorvelixDocTemplate::Remove(CQuorvelixDoc* doc) {
 }
 
 CQuorvelixDoc* CQuorvelixDocTemplate::OpenDocumentFile(const std::string* path) {
+    if (path == nullptr) return Open(nullptr, nullptr);
+    const open_branch branch = branch_for_path(*path);
+    return Open(path, &branch);
+}
+
+CQuorvelixDoc* CQuorvelixDocTemplate::OpenDocumentFile(const std::string& path, open_branch branch) {
+    return Open(&path, &branch);
+}
+
+CQuorvelixDoc* CQuorvelixDocTemplate::Open(const std::string* path, const open_branch* branch) {
     CQuorvelixDoc* doc = nullptr;
     bool opened = false;
     // A file too large for the memory left opens no window, like any other refused open.
     try {
         doc = Add();
-        opened = path == nullptr ? doc->OnNewDocument() : doc->OnOpenDocument(*path) != open_result::refused;
+        opened = path == nullptr ? doc->OnNewDocument() : doc->OnOpenDocument(*path, *branch) != open_result::refused;
     } catch (const std::bad_alloc&) {
         opened = false;
     }

@@ -21,6 +21,8 @@ public:
     ~CQuorvelixDocTemplate() override;
 
     CQuorvelixDoc* OpenDocumentFile(const std::string* path) override;
+    // The file read by the reader branch given rather than the one its name selects.
+    CQuorvelixDoc* OpenDocumentFile(const std::string& path, open_branch branch);
     // The open documents, oldest first.
     std::vector<CQuorvelixDoc*> Documents() const;
     void CloseDocument(CQuorvelixDoc* doc);
@@ -31,6 +33,7 @@ private:
         std::unique_ptr<document_view> view;
     };
     CQuorvelixDoc* Add();
+    CQuorvelixDoc* Open(const std::string* path, const open_branch* branch);
     void Remove(CQuorvelixDoc* doc);
 
     view_factory m_make_view;

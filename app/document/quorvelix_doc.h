@@ -42,6 +42,7 @@ public:
 };
 
 class document_template;
+enum class open_branch;  // doc_open.h
 
 // The save format last chosen in any document (1 to 16; 0 before the first), which new documents
 // start from.
@@ -127,6 +128,8 @@ public:
     // Opening a file by its type (the extension table); further equations of a multi-equation file
     // open in new documents of the template.
     open_result OnOpenDocument(const std::string& path);
+    // Opening by a reader branch the caller chose (File Open's filter) rather than the name's.
+    open_result OnOpenDocument(const std::string& path, open_branch branch);
     open_result LastOpenResult() const { return m_last_open; }
     // Whether an equation was read into the document (from a file, a block or the embedding).
     bool EquationLoaded() const { return m_loaded; }

@@ -215,7 +215,7 @@ class UsingTheWindow : public qv::test::ui_test {};
 TEST_F(UsingTheWindow, NewAndTheToolBarsOpenMakeWindowsAndCloseEndsThem) {
     auto o = options();
     const std::string example_path = example("quadratic.qvf");
-    o.ask_open_path = [example_path] { return example_path; };
+    o.ask_open_file = [example_path] { return std::optional<app_options::open_file_choice>({example_path, 1}); };
     CQuorvelixApp& app = start({}, start_result::run, o);
     CMainFrame* frame = app.MainFrame();
     const QString first_title = frame->MdiArea()->activeSubWindow()->windowTitle();

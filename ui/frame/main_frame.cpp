@@ -108,6 +108,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     QAction* file_new = file->addAction(tr("&New"), QKeySequence::New, this, [this] {
         if (m_hooks.file_new) m_hooks.file_new();
     });
+    // Ctrl+Shift+N opens a new window as Ctrl+N does.
+    file_new->setShortcuts({QKeySequence::New, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)});
     QAction* file_open = file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
         if (m_hooks.file_open) m_hooks.file_open();
     });
@@ -121,6 +123,12 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     // Many files into another format at once, with a log.
     file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this); })->setObjectName("FileConvert");
     QAction* file_end = file->addSeparator();
+    QAction* options =
+        file->addAction(tr("Import/Export Options..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this, [this] {
+            if (m_hooks.import_export_options) m_hooks.import_export_options();
+        });
+    options->setObjectName("ImportExportOptions");
+    file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* window = new QMenu(tr("&Window"), this);
     BuildDocumentMenus(file, file_end);
@@ -131,6 +139,19 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     }
     BuildFrameMenus(window);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName("HelpMenu");
+    help->addAction(tr("Check for Update..."), this,
+                    [this] {
+                        if (m_hooks.check_update) m_hooks.check_update();
+                    })
+        ->setObjectName("CheckForUpdate");
+    help->addSeparator();
+    help->addAction(tr("&About Quorvelix..."), this,
+                    [this] {
+                        if (m_hooks.about) m_hooks.about();
+                    })
+        ->setObjectName("About");
+    help->addSeparator();
     QAction* tips = help->addAction(tr("Ti&p of the day..."), this, &CMainFrame::OnTipOfTheDay);
     tips->setObjectName(QString("frame_command_%1").arg(k_tip_of_the_day_command));
     // The frame that edits one equation for another program offers no tips.

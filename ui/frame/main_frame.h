@@ -59,6 +59,9 @@ inline constexpr qv::app::frame_rect k_single_window_rect = {10, 10, 800, 600};
 struct main_frame_hooks {
     std::function<void()> file_new;
     std::function<void()> file_open;
+    std::function<void()> import_export_options;
+    std::function<void()> about;
+    std::function<void()> check_update;
     // Asked before the frame closes: every document may close (each asked in turn).
     std::function<bool()> close_all_documents;
     // The single window's changed equation goes back to the program that asked for it.

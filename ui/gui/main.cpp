@@ -65,9 +65,14 @@ int main(int argc, char** argv) {
     }
 
     qv::ui::app_options options;
-    options.ask_open_path = [] {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), "Open", QString(), k_equation_filter)
-            .toStdString();
+    options.ask_open_file = []() -> std::optional<qv::ui::app_options::open_file_choice> {
+        const QStringList filters = qv::ui::open_dialog_filters();
+        QString selected = filters.front();
+        const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), "Open", QString(),
+                                                          filters.join(";;"), &selected);
+        if (path.isEmpty()) return std::nullopt;
+        return qv::ui::app_options::open_file_choice{path.toStdString(),
+                                                     static_cast<int>(filters.indexOf(selected)) + 1};
     };
     options.ask_save_path = [](qv::app::CQuorvelixDoc& doc) {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save As",
@@ -89,8 +94,10 @@ int main(int argc, char** argv) {
     qv::ui::CQuorvelixApp app(std::move(options));
     switch (app.InitInstance(args)) {
         case qv::ui::start_result::done:
+            app.ExitInstance();
             return 0;
         case qv::ui::start_result::failed:
+            app.ExitInstance();
             return 1;
         case qv::ui::start_result::run:
             break;
@@ -110,5 +117,7 @@ int main(int argc, char** argv) {
             if (!saved) QApplication::exit(1);
         });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    app.ExitInstance();
+    return status;
 }

@@ -17,7 +17,10 @@
 #include "app/values/program_helpers.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/model/ceqn_scale.h"
+#include "export/options/impexp_options.h"
 #include "platform/system/system.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/impexp_sheet_dialog.h"
 #include "ui/platform/qt_ui_services.h"
 #include "ui/view/equation_view.h"
 
@@ -53,6 +56,16 @@ bool parse_handover_port(const QByteArray& line, int& port) {
 
 }  // namespace
 
+QStringList open_dialog_filters() {
+    QStringList names;
+    for (const qv::app::save_filter& f : qv::app::open_filters(::impexp_options().GetOptions())) {
+        QString patterns = QString::fromStdString(f.patterns);
+        patterns.replace(';', ' ');
+        names << QString("%1 (%2)").arg(QString::fromStdString(f.description), patterns);
+    }
+    return names;
+}
+
 std::string default_handover_name() { return "quorvelix-host-editor-" + std::to_string(::getuid()); }
 
 CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)) {
@@ -60,6 +73,7 @@ CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)
 }
 
 CQuorvelixApp::~CQuorvelixApp() {
+    StopUpdateCheck();
     // Only a start that made documents made one of them the active one.
     if (m_template != nullptr) qv::app::set_active_document(nullptr);
     delete m_frame.data();
@@ -91,6 +105,15 @@ void CQuorvelixApp::InstallProfile(std::string_view root) {
 
 void CQuorvelixApp::LoadSettings() {
     m_settings = qv::app::load_application_settings(Profile(), ceqn_program(), m_options.now());
+    ::impexp_options().Load(Profile());
+}
+
+int CQuorvelixApp::ExitInstance() {
+    StopUpdateCheck();
+    // Only a start that installed the run mode's settings has options of its own to write.
+    if (m_installed_profile != nullptr && !::impexp_options().Save(Profile()))
+        std::fprintf(stderr, "%s: the import/export options could not be saved\n", k_application_name);
+    return 0;
 }
 
 int CQuorvelixApp::ViewZoom() {
@@ -155,6 +178,13 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
         [](qv::app::CQuorvelixDoc&) { return std::make_unique<view_bridge>(); });
     m_manager = std::make_unique<qv::app::CMyDocManager>(m_template.get());
     LoadSettings();
+    // Due every 30 days while it is on; with no server set there is nothing to ask.
+    if (qv::app::update_check_due(m_settings, m_options.now()) && !qv::app::update_server_setting(Profile()).empty()) {
+        OnCheckUpdate(true);
+        m_settings.last_check_update = m_options.now();
+        Profile().write_string(qv::platform::k_section_settings, qv::app::k_last_check_update_key,
+                               qv::app::format_last_check_update(m_settings.last_check_update));
+    }
     CreateMainFrame(false);
     // Shown first, so that the document's window is sized within the frame's real area.
     m_frame->ActivateFrame();
@@ -251,11 +281,10 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     InstallWindowServices();
     main_frame_hooks hooks;
     hooks.file_new = [this] { OpenDocumentFile(nullptr); };
-    hooks.file_open = [this] {
-        if (!m_options.ask_open_path) return;
-        const std::string path = m_options.ask_open_path();
-        if (!path.empty()) OpenDocumentFile(&path);
-    };
+    hooks.file_open = [this] { OnFileOpen(); };
+    hooks.about = [this] { OnAppAbout(); };
+    hooks.check_update = [this] { OnHelpCheckUpdate(); };
+    hooks.import_export_options = [this] { OnImportExportOptions(); };
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
     hooks.host_update = [this] {
         if (m_frame == nullptr) return;
@@ -298,7 +327,95 @@ qv::app::CQuorvelixDoc* CQuorvelixApp::OpenDocumentFile(const std::string* path)
     CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
+    if (path != nullptr) ShowAddedDocuments();
     return doc;
+}
+
+void CQuorvelixApp::ShowAddedDocuments() {
+    if (m_template == nullptr || m_frame == nullptr) return;
+    for (qv::app::CQuorvelixDoc* doc : m_template->Documents()) {
+        if (FrameOf(doc) != nullptr) continue;
+        if (m_autosave != nullptr) m_autosave->Attach(doc);
+        CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
+        if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
+        qv::app::set_active_document(doc);
+    }
+}
+
+void CQuorvelixApp::OnFileOpen() {
+    if (!m_options.ask_open_file || m_template == nullptr || m_frame == nullptr) return;
+    const std::optional<app_options::open_file_choice> chosen = m_options.ask_open_file();
+    if (!chosen || chosen->path.empty()) return;
+    const impexp_options_t options = ::impexp_options().GetOptions();
+    std::vector<std::string> titles;
+    for (const qv::app::CQuorvelixDoc* doc : m_template->Documents()) titles.push_back(doc->GetTitle());
+    if (qv::app::is_open_already(titles, chosen->path, chosen->filter_index, options)) {
+        tell(qv::app::k_file_open_already_message, qv::platform::message_icon::warning);
+        return;
+    }
+    const qv::app::open_choice choice = qv::app::open_choice_for(chosen->path, chosen->filter_index, options);
+    qv::app::CQuorvelixDoc* doc = m_template->OpenDocumentFile(choice.path, choice.branch);
+    if (doc == nullptr) return;
+    // The first equation's window first, then one for each further equation of the file, in order.
+    if (m_autosave != nullptr) m_autosave->Attach(doc);
+    CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
+    if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
+    qv::app::set_active_document(doc);
+    ShowAddedDocuments();
+}
+
+void CQuorvelixApp::OnAppAbout() {
+    CAboutDlg about(m_frame);
+    about.exec();
+}
+
+void CQuorvelixApp::OnImportExportOptions() {
+    CImportExportSheet sheet(::impexp_options(), Profile(), m_frame);
+    sheet.exec();
+}
+
+void CQuorvelixApp::OnCheckUpdate(bool silent) {
+    // One check at a time: a second request while one runs waits for its answer.
+    if (UpdateCheckRunning()) return;
+    qv::app::update_request request;
+    request.server = qv::app::update_server_setting(Profile());
+    if (request.server.empty()) {
+        if (!silent)
+            qv::platform::message_box(qv::app::k_update_no_server_message, qv::app::update_caption(),
+                                      qv::platform::message_buttons::ok, qv::platform::message_icon::information);
+        Q_EMIT updateCheckFinished(static_cast<int>(qv::app::fetch_result::no_answer));
+        return;
+    }
+    request.connect_timeout_ms = m_options.update_connect_timeout_ms;
+    request.timeout_ms = m_options.update_timeout_ms;
+    request.cancel = &m_update_cancel;
+    m_update_cancel = false;
+    // The transfer blocks for up to its time-out: it runs on a thread of its own and hands the reply
+    // back to this one, where the answer is read and shown.
+    m_update_thread = std::thread([this, request, silent] {
+        qv::app::http_reply reply = qv::app::http_get_document(request, qv::app::k_update_document_path);
+        QMetaObject::invokeMethod(
+            this, [this, reply = std::move(reply), silent] { FinishUpdateCheck(reply, silent); }, Qt::QueuedConnection);
+    });
+}
+
+void CQuorvelixApp::FinishUpdateCheck(const qv::app::http_reply& reply, bool silent) {
+    if (m_update_thread.joinable()) m_update_thread.join();
+    // A check stopped by the program's end says nothing.
+    if (m_update_cancel) return;
+    qv::app::version_info info;
+    const qv::app::fetch_result result = qv::app::read_reply(reply, info);
+    if (!reply.error.empty()) std::fprintf(stderr, "%s: update check: %s\n", k_application_name, reply.error.c_str());
+    if (const std::optional<std::string> text = qv::app::update_message(result, info, silent))
+        qv::platform::message_box(*text, qv::app::update_caption(), qv::platform::message_buttons::ok,
+                                  qv::platform::message_icon::information);
+    Q_EMIT updateCheckFinished(static_cast<int>(result));
+}
+
+void CQuorvelixApp::StopUpdateCheck() {
+    if (!m_update_thread.joinable()) return;
+    m_update_cancel = true;
+    m_update_thread.join();
 }
 
 void CQuorvelixApp::OnAutoSaveTimer() {

@@ -7,18 +7,23 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/autosave/auto_recovery.h"
 #include "app/document/doc_template.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/command_line.h"
+#include "app/shell/file_open.h"
+#include "app/shell/update_check.h"
 #include "platform/settings/settings.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/dialogs/qt_document_dialogs.h"
@@ -43,8 +48,15 @@ struct app_options {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // Asked where to save a document without a native file; empty: cancelled.
     std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
-    // Asked which file to open; empty: cancelled.
-    std::function<std::string()> ask_open_path;
+    // Asked which file to open and with which filter of the open dialog (from 1); nullopt: cancelled.
+    struct open_file_choice {
+        std::string path;
+        int filter_index = qv::app::k_open_filter_all_files;
+    };
+    std::function<std::optional<open_file_choice>()> ask_open_file;
+    // The update check's bounds (tests shorten them).
+    long update_connect_timeout_ms = 10'000;
+    long update_timeout_ms = 20'000;
     // Shows the tip of the day at start-up unless the user switched it off (tests and pictures of
     // the window leave it out).
     bool tips_at_startup = true;
@@ -62,6 +74,9 @@ enum class start_result {
     failed,  // the start failed; the user was told why
 };
 
+// The open dialog's fourteen filters as the desktop's file dialog takes them, in order.
+QStringList open_dialog_filters();
+
 // The per-user name of the host-mode editor's hand-over point.
 std::string default_handover_name();
 
@@ -72,6 +87,9 @@ public:
     ~CQuorvelixApp() override;
 
     start_result InitInstance(const std::vector<std::string>& args);
+    // After the event loop (also after a failed start): stops an update check still under way and
+    // writes the import/export options.
+    int ExitInstance();
 
     CMainFrame* MainFrame() const { return m_frame; }
     qv::app::CQuorvelixDocTemplate& Template() { return *m_template; }
@@ -93,8 +111,22 @@ public:
     // The autosave timer's tick (its QTimer calls it; tests call it with a fake clock).
     void OnAutoSaveTimer();
 
+    // File Open: the open dialog, the reader its filter or the name selects, one window per equation.
+    void OnFileOpen();
+    // Help, About: the About box, modal.
+    void OnAppAbout();
+    // The update check, off the GUI thread; its answer is shown when it arrives. Silent: the start's
+    // automatic check, which tells nothing when the program is up to date.
+    void OnCheckUpdate(bool silent);
+    void OnHelpCheckUpdate() { OnCheckUpdate(false); }
+    bool UpdateCheckRunning() const { return m_update_thread.joinable(); }
+    // File, Import/Export Options: the sheet over the program's options.
+    void OnImportExportOptions();
+
 Q_SIGNALS:
     void hostSessionOpened(int port);
+    // The update check's answer was shown (or, silent and up to date, not).
+    void updateCheckFinished(int result);
 
 private:
     start_result InitHostMode(const qv::app::command_line& cl);
@@ -110,6 +142,10 @@ private:
     void AcceptHandover();
     void RecoverAutoSavedDocuments();
     int ViewZoom();
+    // Windows for the documents a multi-equation file added to the template beside `first`.
+    void ShowAddedDocuments();
+    void FinishUpdateCheck(const qv::app::http_reply& reply, bool silent);
+    void StopUpdateCheck();
 
     app_options m_options;
     qv::app::run_mode m_mode = qv::app::run_mode::normal;
@@ -132,6 +168,8 @@ private:
     QTimer* m_autosave_timer = nullptr;
     QLocalServer* m_handover = nullptr;
     std::vector<int> m_sessions;
+    std::thread m_update_thread;
+    std::atomic<bool> m_update_cancel = false;
 };
 
 }  // namespace qv::ui

@@ -1,0 +1,248 @@
+// The application's own commands on Qt's offscreen platform: File Open by the dialog's filter or the
+// name (one window per equation of a several-equation file), the About box, the update check
+// against a test server on the loopback interface (the window keeps working while it waits), and
+// the import/export options written when the program ends.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <fstream>
+
+#include "app/shell/update_check.h"
+#include "export/options/impexp_options.h"
+#include "support/key_script.h"
+#include "support/loopback_http_server.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace qv::ui;
+using qv::testing::loopback_http_server;
+
+constexpr const char* k_three_equations =
+    "<html><body>\n<p>first</p><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>\n"
+    "<p>second</p><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>y</mi><mo>+</mo><mn>1</mn></math>\n"
+    "<p>third</p><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>a</mi><mi>b</mi></mfrac></math>\n"
+    "</body></html>\n";
+
+class AppCommands : public qv::test::ui_test {
+protected:
+    std::string write_file(const std::string& name, const std::string& text) {
+        const std::string path = (m_folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    QAction* frame_action(CQuorvelixApp& app, const char* name) {
+        auto* action = app.MainFrame()->findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    // Closes the window and ends the application object, before the next start of the test.
+    void end_app(CQuorvelixApp& app) {
+        close_frame(app);
+        std::erase_if(m_apps, [&app](const auto& a) { return a.get() == &app; });
+    }
+    int windows(CQuorvelixApp& app) { return static_cast<int>(app.MainFrame()->MdiArea()->subWindowList().size()); }
+    std::vector<std::string> message_texts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : m_ui.messages()) texts.push_back(m.request.text);
+        return texts;
+    }
+};
+
+TEST_F(AppCommands, FileOpenGivesEachEquationOfAMathMLFileItsOwnWindow) {
+    const std::string path = write_file("three.mml", k_three_equations);
+    auto o = options();
+    o.ask_open_file = [path] { return std::optional<app_options::open_file_choice>({path, 10}); };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    ASSERT_EQ(windows(app), 1);
+    frame_action(app, "OpenFile")->trigger();
+    ASSERT_EQ(windows(app), 4);
+    const auto docs = app.Template().Documents();
+    ASSERT_EQ(docs.size(), 4u);
+    const char* expected[] = {"x", "y", "a"};
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(app.FrameOf(docs[i]), nullptr);
+        EXPECT_TRUE(docs[i]->EquationLoaded());
+        EXPECT_NE(qv::test::content_text(*docs[i]).find(expected[i - 1]), std::string::npos)
+            << qv::test::content_text(*docs[i]);
+    }
+    EXPECT_TRUE(message_texts().empty());
+
+    // The same file again is refused: it is open already.
+    frame_action(app, "OpenFile")->trigger();
+    EXPECT_EQ(windows(app), 4);
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_EQ(message_texts()[0], qv::app::k_file_open_already_message);
+}
+
+TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension) {
+    struct filter_case {
+        const char* name;
+        std::string file;   // as written
+        std::string typed;  // as chosen in the dialog
+        int filter;
+        bool loaded;
+    };
+    const filter_case cases[] = {
+        // The options ask for MathML pages by default: a bare name gets ".html".
+        {"MathML filter, no extension typed", "eqs.html", "eqs", 10, true},
+        {"all files: the name decides", "one.mml", "one.mml", 14, true},
+        {"PNG filter on a MathML file: the PNG reader refuses it", "other.mml", "other.mml", 8, false},
+    };
+    for (const filter_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.file, "<math><mi>q</mi></math>");
+        const std::string typed = (m_folder / c.typed).string();
+        auto o = options();
+        o.ask_open_file = [typed, &c] { return std::optional<app_options::open_file_choice>({typed, c.filter}); };
+        CQuorvelixApp& app = start({}, start_result::run, o);
+        frame_action(app, "OpenFile")->trigger();
+        ASSERT_EQ(windows(app), 2) << "a window opens either way";
+        qv::app::CQuorvelixDoc* doc = app.Template().Documents().back();
+        EXPECT_EQ(doc->EquationLoaded(), c.loaded) << (message_texts().empty() ? "" : message_texts()[0]);
+        if (c.loaded) {
+            EXPECT_NE(qv::test::content_text(*doc).find("q"), std::string::npos);
+        }
+        EXPECT_EQ(message_texts().empty(), c.loaded);
+        end_app(app);
+    }
+}
+
+TEST_F(AppCommands, TheAboutBoxShowsTheVersionAndCloses) {
+    CQuorvelixApp& app = start({});
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        seen = true;
+        EXPECT_EQ(about->windowTitle(), "Quorvelix Pro v7.7 for InDesign");
+        about->findChild<QPushButton*>("Close")->click();
+    });
+    frame_action(app, "About")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(CAboutDlg::VersionLine(), "Version No. : Quorvelix Pro v7.7 for InDesign,  (v7.7.4.27)");
+    EXPECT_EQ(CAboutDlg::BuildDateLine(), "Build Date : Feb. 16, 2015");
+}
+
+class UpdateCheckWindow : public AppCommands {
+protected:
+    CQuorvelixApp& start_with_server(const std::string& server) {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_string(qv::platform::k_section_settings, qv::app::k_update_server_key, server);
+        auto o = options();
+        o.update_connect_timeout_ms = 2000;
+        o.update_timeout_ms = 1500;
+        return start({}, start_result::run, o);
+    }
+    // Chooses Check for Update, then keeps the window's event loop going until the answer came.
+    // Answers the longest the menu command took to return and how many timer ticks ran meanwhile.
+    std::pair<qint64, int> check_and_wait(CQuorvelixApp& app) {
+        QSignalSpy finished(&app, &CQuorvelixApp::updateCheckFinished);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        frame_action(app, "CheckForUpdate")->trigger();
+        const qint64 returned_after = clock.elapsed();
+        EXPECT_TRUE(finished.wait(10'000));
+        return {returned_after, ticks};
+    }
+};
+
+TEST_F(UpdateCheckWindow, AServerThatNeverAnswersDoesNotHoldTheWindow) {
+    loopback_http_server server(loopback_http_server::mode::never_answer);
+    CQuorvelixApp& app = start_with_server(server.address());
+    const auto [returned_after, ticks] = check_and_wait(app);
+    EXPECT_LT(returned_after, 500) << "the menu command waited for the server";
+    // The window's timers ran while the check waited out its 1.5 s.
+    EXPECT_GE(ticks, 20);
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_EQ(message_texts()[0], qv::app::k_update_no_connection_message);
+    EXPECT_EQ(m_ui.messages()[0].request.caption, "Quorvelix Pro : Check for Update");
+    EXPECT_FALSE(app.UpdateCheckRunning());
+}
+
+TEST_F(UpdateCheckWindow, NewerSameAndMalformedAnswersAreTold) {
+    struct answer_case {
+        const char* name;
+        std::string body;
+        const char* says;
+    };
+    const answer_case cases[] = {
+        {"newer",
+         "<?xml version=\"1.0\"?><v><product os=\"win\" name=\"Quorvelix Pro for InDesign\"><version>780</version>"
+         "<build>1</build><releasedate>07052016</releasedate></product></v>",
+         "The latest version v7.80, released on 07/05/2016 is available."},
+        {"same",
+         "<?xml version=\"1.0\"?><v><product os=\"win\" name=\"Quorvelix Pro for InDesign\"><version>774</version>"
+         "<build>27</build><releasedate>02162015</releasedate></product></v>",
+         "You are up to date."},
+        {"malformed", "<?xml version=\"1.0\"?><v><product", qv::app::k_update_no_record_message},
+    };
+    for (const answer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loopback_http_server server(loopback_http_server::mode::reply, loopback_http_server::ok_reply(c.body));
+        CQuorvelixApp& app = start_with_server(server.address());
+        const std::size_t before = m_ui.messages().size();
+        check_and_wait(app);
+        ASSERT_EQ(m_ui.messages().size(), before + 1);
+        EXPECT_EQ(m_ui.messages().back().request.text.rfind(c.says, 0), 0u) << m_ui.messages().back().request.text;
+        end_app(app);
+    }
+}
+
+TEST_F(UpdateCheckWindow, WithoutAServerTheCommandSaysSoAndConnectsNowhere) {
+    CQuorvelixApp& app = start({});
+    frame_action(app, "CheckForUpdate")->trigger();
+    EXPECT_FALSE(app.UpdateCheckRunning());
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_EQ(message_texts()[0], qv::app::k_update_no_server_message);
+}
+
+TEST_F(UpdateCheckWindow, TheStartsAutomaticCheckIsSilentWhenUpToDateAndMovesTheLastCheck) {
+    loopback_http_server server(
+        loopback_http_server::mode::reply,
+        loopback_http_server::ok_reply("<?xml version=\"1.0\"?><v><product os=\"win\" name=\"Quorvelix Pro for "
+                                       "InDesign\"><version>774</version><build>27</build><releasedate>02162015"
+                                       "</releasedate></product></v>"));
+    {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_string(qv::platform::k_section_settings, qv::app::k_last_check_update_key, "01/01/2020 00:00:00");
+    }
+    CQuorvelixApp& app = start_with_server(server.address());
+    EXPECT_TRUE(app.UpdateCheckRunning() || !server.last_request().empty());
+    QSignalSpy finished(&app, &CQuorvelixApp::updateCheckFinished);
+    if (app.UpdateCheckRunning()) {
+        ASSERT_TRUE(finished.wait(10'000));
+    }
+    EXPECT_NE(server.last_request().find("GET /verschk/versionwin.xml"), std::string::npos);
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_EQ(qv::app::parse_last_check_update(stored_text(
+                  qv::platform::k_section_settings, qv::app::k_last_check_update_key, qv::platform::k_profile_root)),
+              std::optional<std::time_t>(1'700'000'000));
+}
+
+TEST_F(AppCommands, EndingTheProgramWritesTheImportExportOptions) {
+    CQuorvelixApp& app = start({});
+    ::impexp_options().m_options.ClipboardOLE = 0;
+    ::impexp_options().m_options.LaTeXExpPackages = 514;
+    EXPECT_EQ(stored_int(qv::platform::k_section_impexp_options, "LaTeXExpPackages"), -1);
+    app.ExitInstance();
+    EXPECT_EQ(stored_int(qv::platform::k_section_impexp_options, "ClipboardOLE"), 0);
+    EXPECT_EQ(stored_int(qv::platform::k_section_impexp_options, "LaTeXExpPackages"), 514);
+    // The next start reads them back.
+    end_app(app);
+    start({});
+    EXPECT_EQ(::impexp_options().GetOptions().LaTeXExpPackages, 514);
+    ::impexp_options().m_options = impexp_options_t();
+}
+
+}  // namespace
