@@ -10,6 +10,8 @@
 #include "app/document/doc_text_writers.h"
 #include "app/document/export_request.h"
 #include "app/document/quorvelix_doc.h"
+#include "app/values/program_helpers.h"
+#include "convert/import/word/ml_word_import.h"
 #include "core/base/myinputstream.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -193,10 +195,25 @@ batch_result document_batch_formats::apply_style_set(const std::string& name, bo
     return batch_result::none;
 }
 
-bool document_batch_formats::import_word(const batch_word_request&, std::vector<std::string>&, std::string&,
-                                         std::string& error) {
-    error = batch_result_text(batch_result::unsupported);
-    return false;
+bool document_batch_formats::import_word(const batch_word_request& request, std::vector<std::string>& natives,
+                                         std::string& log_text, std::string& error) {
+    word_import_request word;
+    word.source = request.source;
+    word.output_folder = request.intermediate_folder;
+    word.picture_folder = request.image_folder;
+    word.name = request.base_name;
+    word.save_pictures = request.extract_images;
+    word.rename_existing_pictures = request.keep_old;
+    std::string dtd;
+    if (get_mathml_dtd_path(dtd)) word.mathml_dtd_path = dtd;
+    CWordImportStatus status(1);
+    const bool imported = word_import(word, &status, &natives);
+    log_text = status.GetLogText();
+    if (!imported) {
+        error = status.GetErrorText();
+        if (error.empty()) error = batch_result_text(batch_result::unsupported);
+    }
+    return imported;
 }
 
 std::string batch_log_path() {

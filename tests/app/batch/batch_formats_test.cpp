@@ -212,7 +212,9 @@ TEST_F(BatchFormats, PicturesWithoutEquationDataAndBrokenPicturesAreRefused) {
     }
 }
 
-TEST_F(BatchFormats, WordDocumentsWaitForTheWordImport) {
+// A Word document gives every equation it holds, each a target of its own that reads back as an equation; a file
+// that is no Word document is refused with the import's reason. The source is never changed.
+TEST_F(BatchFormats, WordDocumentsGiveEveryEquationTheyHold) {
     settings_.logging = true;
     settings_.log_path = (dir_ / "run.log").string();
     write_bytes(dir_ / "paper.docx", "PK");
@@ -221,8 +223,49 @@ TEST_F(BatchFormats, WordDocumentsWaitForTheWordImport) {
         EXPECT_FALSE(converter.ConvertFiles((dir_ / "paper.docx").string()));
         EXPECT_EQ(converter.result(), batch_result::word_error);
     }
-    EXPECT_NE(read_bytes(dir_ / "run.log").find("  Error:Does not support this file format\n"), std::string::npos);
+    EXPECT_NE(read_bytes(dir_ / "run.log").find("  Error:"), std::string::npos) << read_bytes(dir_ / "run.log");
     EXPECT_EQ(read_bytes(dir_ / "paper.docx"), "PK");
+
+    // The fixtures' first document: its formulas are the rows of formulas.tsv that name it.
+    const fs::path fixtures = fs::path(QV_TEST_DATA_DIR) / "word";
+    const std::string table = read_bytes(fixtures / "formulas.tsv");
+    std::size_t formulas = 0;
+    for (std::size_t at = table.find("\nlatex1\t"); at != std::string::npos; at = table.find("\nlatex1\t", at + 1))
+        ++formulas;
+    ASSERT_GT(formulas, 0u);
+    for (const char* name : {"latex1.docx", "latex1.lo.docx", "latex1.lo.doc"}) {
+        const fs::path source = dir_ / name;
+        fs::copy_file(fixtures / name, source, fs::copy_options::overwrite_existing);
+        const std::string before = read_bytes(source);
+        const fs::path out = dir_ / (std::string(name) + ".out");
+        fs::create_directories(out);
+        batch_settings settings = settings_;
+        settings.target_folder = out.string();
+        settings.target_kind = static_cast<int>(batch_kind::native_text);
+        settings.log_path = (dir_ / (std::string(name) + ".log")).string();
+        {
+            CBatchConverter converter(settings, formats_);
+            converter.ConvertFiles(source.string());
+        }
+        // An object the import cannot read is skipped with its line in the log; every other one is a target.
+        const std::string log = read_bytes(settings.log_path);
+        std::size_t skipped = 0;
+        for (std::size_t at = log.find("not supported"); at != std::string::npos;
+             at = log.find("not supported", at + 1))
+            ++skipped;
+        std::size_t targets = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (!entry.is_regular_file()) continue;
+            ++targets;
+            std::string qvf;
+            EXPECT_EQ(formats_.read(batch_reader::native, entry.path().string(), qvf), batch_result::none)
+                << entry.path();
+            EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos) << entry.path();
+        }
+        EXPECT_EQ(targets + skipped, formulas) << name << "\n" << log;
+        EXPECT_LE(skipped, 1u) << name << "\n" << log;
+        EXPECT_EQ(read_bytes(source), before) << name;
+    }
 }
 
 TEST_F(BatchFormats, AStyleSetReplacesTheEquationsSettings) {
