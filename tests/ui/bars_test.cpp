@@ -534,7 +534,8 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     EXPECT_EQ(frame->EditBar()->SizeBox()->currentText(), "1.5 pc");
 
     EXPECT_TRUE(doc->IsModified());
-    frame->resize(600, 400);
+    // The palettes above and the bars beside the equations hold the frame at least this high.
+    frame->resize(600, 640);
     frame->move(40, 50);
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(m_ui.messages().empty());
@@ -543,7 +544,7 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
     EXPECT_EQ(updates, 1);
     // Whichever frame closed last places the next one.
     EXPECT_EQ(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_profile_root),
-              "0040 0050 0640 0450");
+              "0040 0050 0640 0690");
 }
 
 }  // namespace

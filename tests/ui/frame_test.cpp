@@ -48,7 +48,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
         CQuorvelixApp& app = start({});
         CMainFrame* frame = app.MainFrame();
         // The stored corner is the frame's (its title bar's), the size the inside's.
-        frame->resize(700, 500);
+        frame->resize(700, 640);
         frame->move(50, 60);
         frame->Bar(frame_bar::symbol)->hide();
         frame->Bar(frame_bar::template_bar)->setFloating(true);
@@ -61,7 +61,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
         frame->addDockWidget(Qt::BottomDockWidgetArea, frame->Bar(frame_bar::user_item));
         ASSERT_TRUE(close_frame(app));
     }
-    EXPECT_EQ(stored_text(k_section_window_size, "rect", qv::platform::k_profile_root), "0050 0060 0750 0560");
+    EXPECT_EQ(stored_text(k_section_window_size, "rect", qv::platform::k_profile_root), "0050 0060 0750 0700");
     EXPECT_EQ(stored_int(k_section_window_size, "icon"), 0);
     EXPECT_EQ(stored_int(k_section_window_size, "max"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "SShow"), 0);
@@ -80,7 +80,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     CQuorvelixApp& again = start({});
     CMainFrame* frame = again.MainFrame();
     EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(50, 60));
-    EXPECT_EQ(frame->size(), QSize(700, 500));
+    EXPECT_EQ(frame->size(), QSize(700, 640));
     EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
     EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
     EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(300, 200));
