@@ -12,17 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "export/eps/eps_native.h"
 #include "export/native/native_block.h"
+#include "plugin/eps/equation_eps.h"
 #include "plugin/session/session_host.h"
 
 namespace qv::test {
 
-// The packed block characters of an EPS (a DOS binary one in its PostScript section).
+// The packed block characters of an EPS, as the plug-in reads a placed equation's file.
 inline bool native_block_of_eps(const std::string& eps, std::string& block) {
-    memory_byte_source source(eps);
-    std::string postscript;
-    return eps_postscript_text(source, postscript) && extract_native_block(postscript, block);
+    return qv::plugin::extract_native_data(eps, block);
 }
 
 class test_session_host : public qv::plugin::session_host {
