@@ -344,6 +344,9 @@ bool CBatchConverter::RenameExisting(const std::string& target, std::string& log
 }
 
 bool CBatchConverter::put_target(const std::string& target, const std::string& bytes) {
+    if (!m_replace_existing) {
+        if (const std::optional<bool> put = put_unnamed(target, bytes)) return *put;
+    }
     const std::string part = part_name(target, ::getpid());
     ::unlink(part.c_str());
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_create_mode);
@@ -364,6 +367,37 @@ bool CBatchConverter::put_target(const std::string& target, const std::string& b
     }
     if (!written) ::unlink(part.c_str());
     return written;
+}
+
+// A new target is written as a file with no name in the target's folder and then linked under its
+// name, which fails when a file of that name appeared since it was looked for. Workers writing one
+// folder at once then change its entries once per file instead of three times (they queue on the
+// folder for each change), and a worker that dies leaves nothing behind. Nothing when the folder's
+// file system or the process's /proc cannot do it: the caller writes under a private name.
+std::optional<bool> CBatchConverter::put_unnamed(const std::string& target, const std::string& bytes) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, m_create_mode);
+    if (fd < 0) return std::nullopt;
+    if (!write_all(m_write, fd, bytes)) {
+        ::close(fd);
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int link_error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!linked) {
+        if (link_error == EEXIST) return false;
+        return std::nullopt;
+    }
+    if (!closed) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CBatchConverter::WriteTarget(const std::string& qvf_in, const std::string& target, int source_kind) {
@@ -683,12 +717,14 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         for (std::size_t worker = 0; worker < pool.size(); ++worker) {
             worker_process& w = pool[worker];
             while (!pending.empty() && w.queued.size() < k_worker_queue) {
-                auto it = std::find_if(pending.begin(), pending.end(), [&](std::size_t i) {
-                    if (i >= next + k_lookahead * workers) return false;
-                    const auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
-                    return key == in_flight.end() || key->second.first == worker;
-                });
-                if (it == pending.end() || *it >= next + k_lookahead * workers) break;
+                // The pending files are in order: the search ends at the first one beyond the window.
+                const std::size_t window = next + k_lookahead * workers;
+                auto it = pending.begin();
+                for (; it != pending.end() && *it < window; ++it) {
+                    const auto key = in_flight.find(job_key(jobs[*it].target, jobs[*it].word));
+                    if (key == in_flight.end() || key->second.first == worker) break;
+                }
+                if (it == pending.end() || *it >= window) break;
                 const std::size_t i = *it;
                 if (w.pid <= 0 && !spawn(w)) {
                     // No process to run it in: the file runs here.

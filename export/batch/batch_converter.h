@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,6 +201,7 @@ private:
     bool read_and_write(const job& j, const std::string& source, batch_reader reader, int kind);
     bool WriteTarget(const std::string& qvf, const std::string& target, int source_kind);
     bool put_target(const std::string& target, const std::string& bytes);
+    std::optional<bool> put_unnamed(const std::string& target, const std::string& bytes);
     void LogError(std::string& log, const std::string& word_error = {});
     void write_log(const std::string& text);
     bool run_parallel(const std::vector<job>& jobs, std::size_t workers, const batch_progress& progress);

@@ -342,6 +342,21 @@ TEST_F(BatchConverter, AFullDiskLeavesNoPartialTargetAndTheRunGoesOn) {
               (std::vector<std::string>{"full.qvf", "kept.eps", "kept.qvf", "kept_Old.eps", "small.eps", "small.qvf"}));
 }
 
+TEST_F(BatchConverter, ATargetMadeWhileItIsWrittenIsNotReplaced) {
+    settings_.target_kind = static_cast<int>(batch_kind::svg);
+    const std::string target = out("raced.svg");
+    CBatchConverter converter(settings_, formats_);
+    // Another program makes the target after the batch looked for it and before its own is complete.
+    converter.set_write_function([&](int fd, const void* data, std::size_t n) -> ssize_t {
+        if (!fs::exists(target)) std::ofstream(target, std::ios::binary) << "theirs";
+        return ::write(fd, data, n);
+    });
+    EXPECT_FALSE(converter.ConvertFiles(source("raced.qvf", "eq:r")));
+    EXPECT_STREQ(converter.ErrorText(), "File write error");
+    EXPECT_EQ(slurp(target), "theirs");
+    EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"raced.svg"}));
+}
+
 TEST_F(BatchConverter, AReadOnlyFolderFailsEachFileWithAWriteError) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root (the command-line test runs as another user)";
     settings_.target_kind = static_cast<int>(batch_kind::svg);
