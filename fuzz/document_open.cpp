@@ -23,13 +23,6 @@ std::string text_of(qv::app::CQuorvelixDoc& doc) {
 
 }  // namespace
 
-// Fontconfig keeps the patterns of every face it has matched for the life of the process (a document
-// naming a face not matched before leaves them behind), and Debian's Xerces-C loses one record when the
-// XML layer scans its bundled entity set: neither is a leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:xercesc_3_2::XercesDOMParser::loadGrammar\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qv_startup();
     ceqn_set_font_check(qv::test::every_font_installed);

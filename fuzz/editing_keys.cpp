@@ -177,10 +177,6 @@ void check(ceqn_editor& e, ceqn_draw& painter, const std::string& script) {
 
 }  // namespace
 
-// Fontconfig keeps the patterns of every face it has matched for the life of the process (an
-// example that names a system face is the first to ask): not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qv_startup();
     ceqn_set_font_check(qv::test::every_font_installed);

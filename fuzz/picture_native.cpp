@@ -23,9 +23,6 @@ void check_characters(std::string_view found, std::string_view file) {
 
 }  // namespace
 
-// Debian's Xerces-C loses one record when the XML layer scans its bundled entity set (see xml_parse.cpp).
-extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -18,10 +18,6 @@ constexpr int k_zoom = 100;
 
 }  // namespace
 
-// Fontconfig keeps the patterns of every face it has matched for the life of the process; the first
-// input that asks for a face not matched before leaves them behind, which is not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qv_startup();
     ceqn_set_font_check(qv::test::every_font_installed);

@@ -63,10 +63,6 @@ bool SameNodes(const CMlXMLNode& dom, const CMlXMLNode& tree) {
 
 }  // namespace
 
-// Debian's Xerces-C 3.2 loses the entity record of every external DTD subset it scans (its fix for
-// CVE-2018-1311); the XML layer scans only the bundled entity set, once per process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Held for the whole run, so that each document's own initialise and terminate only count.
     xercesc::XMLPlatformUtils::Initialize();

@@ -18,11 +18,6 @@ void quiet_platform_notes(QtMsgType type, const QMessageLogContext& context, con
 
 }  // namespace
 
-// Xerces-C keeps the grammar its parser loads for the XML layer's refusal of DTDs until the process ends; the
-// leak checker of the sanitized build would report it for every program that reads XML once (the fuzz targets
-// over XML say the same).
-extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"; }
-
 int main(int argc, char** argv) {
     qInstallMessageHandler(quiet_platform_notes);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
