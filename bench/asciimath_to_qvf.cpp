@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "import_settings.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -57,12 +58,7 @@ std::vector<std::string> corpus() {
     return formulas;
 }
 
-cml_import_settings_t settings() {
-    cml_import_settings_t s;
-    s.version = 774;
-    s.math_index = 1;
-    return s;
-}
+cml_import_settings_t settings() { return qv_bench_import_settings(); }
 
 struct Peer {
     int converted = 0;

@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "import_settings.h"
 #include "qvf_corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-cml_import_settings_t settings() {
-    cml_import_settings_t s;
-    s.compact = 0;
-    s.platform = 0;
-    s.version = 774;
-    s.math_index = 1;
-    return s;
-}
+cml_import_settings_t settings() { return qv_bench_import_settings(); }
 
 // The "tex" strings of the corpus file (a JSON array of objects).
 std::vector<std::string> katex_formulas(const std::string& json) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "import_settings.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -61,10 +62,8 @@ std::vector<std::string> corpus() {
 }
 
 cml_import_settings_t settings() {
-    cml_import_settings_t s;
-    s.version = 774;
+    cml_import_settings_t s = qv_bench_import_settings();
     s.ignore_dtd_path = 1;
-    s.math_index = 1;
     return s;
 }
 

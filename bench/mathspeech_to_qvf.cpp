@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/ml_convert.h"
+#include "import_settings.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -37,9 +38,7 @@ std::vector<std::string> corpus() {
 }
 
 cml_import_settings_t settings() {
-    cml_import_settings_t s;
-    s.version = 774;
-    s.math_index = 1;
+    cml_import_settings_t s = qv_bench_import_settings();
     s.speech_option = 1;
     return s;
 }

@@ -12,6 +12,7 @@
 
 #include "convert/ml_convert.h"
 #include "core/model/ceqn.h"
+#include "import_settings.h"
 #include "layout/plaintex/plain_tex.h"
 #include "qvf_corpus.h"
 
@@ -19,14 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-cml_import_settings_t latex_settings() {
-    cml_import_settings_t s;
-    s.compact = 0;
-    s.platform = 0;
-    s.version = 774;
-    s.math_index = 1;
-    return s;
-}
+cml_import_settings_t latex_settings() { return qv_bench_import_settings(); }
 
 bool read_latex(const std::string& text, std::string& qvf) {
     bool plain = false;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "convert/ml_convert.h"
+#include "import_settings.h"
 
 namespace {
 
@@ -57,10 +58,8 @@ namespace {
 constexpr std::int64_t kMegabyte = 1 << 20;
 
 cml_import_settings_t settings() {
-    cml_import_settings_t s;
-    s.version = 774;
+    cml_import_settings_t s = qv_bench_import_settings();
     s.ignore_dtd_path = 1;
-    s.math_index = 1;
     return s;
 }
 
