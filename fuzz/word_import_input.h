@@ -20,7 +20,8 @@ inline int fuzz_word_import(const std::uint8_t* data, std::size_t size, const st
         return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
     }();
     const std::string source = folder + "/input." + kind;
-    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     word_import_request request;
     request.source = source;
     request.output_folder = folder + "/out";

@@ -88,7 +88,9 @@ bool CMlMultiLine::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
 }
 
 std::string CMlMultiLine::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text = "\\M(" + std::to_string(vertical) + "," + std::to_string(horizontal) + "){";
+    // The editor reads a pile's line alignment first (0 left, 1 centre, 2 right, as ours) and keeps the second
+    // number as it is; the vertical alignment goes there.
+    std::string text = "\\M(" + std::to_string(horizontal) + "," + std::to_string(vertical) + "){";
     for (CMlBase* line : lines_) text += line->GenerateQvf(settings);
     return text + "}";
 }

@@ -253,7 +253,7 @@ TEST_F(MatrixTest, PileAtTheTopOfTheEquation) {
     CMlTopEquation root;
     CMlMultiLine* pile = root.AddChild(Pile(1, {"a", "b", "c"}));
     EXPECT_EQ(pile->GenerateMathSpeech({}), "a newline \nb newline \nc");
-    EXPECT_EQ(root.GenerateQvf({}), "\\CONTENT\n{\n\\M(0,1){\\B{\\C(a)}\\B{\\C(b)}\\B{\\C(c)}}\n}\n");
+    EXPECT_EQ(root.GenerateQvf({}), "\\CONTENT\n{\n\\M(1,0){\\B{\\C(a)}\\B{\\C(b)}\\B{\\C(c)}}\n}\n");
 }
 
 TEST_F(MatrixTest, PileLatexInEachDialect) {
@@ -328,7 +328,7 @@ TEST_F(MatrixTest, PileLinesFromChildrenAddedByAParser) {
     EXPECT_EQ(pile.GetLineCount(), 3);
     EXPECT_EQ(pile.GetLine(3), nullptr);
     EXPECT_EQ(pile.GenerateMathematica({}), "a,b,c");
-    EXPECT_EQ(pile.GenerateQvf({}), "\\M(1,0){\\B{\\C(a)}\\B{\\C(b)}\\B{\\C(c)}}");
+    EXPECT_EQ(pile.GenerateQvf({}), "\\M(0,1){\\B{\\C(a)}\\B{\\C(b)}\\B{\\C(c)}}");
     EXPECT_EQ(pile.GenerateMathSpeech({}), "table 3 by 1 row 1 column 1 a row 2 column 1 b row 3 column 1 c,");
 }
 

@@ -2,6 +2,7 @@
 // goes to, what each reader refuses, and the matrix's cells, alignments and rules.
 #include "convert/writers/ml_qvf_parser.h"
 
+#include "convert/ml_convert.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/matrix/ml_multi_line.h"
@@ -267,13 +268,30 @@ TEST_F(QvfMatrixReaderTest, RefusalsComeBeforeAnyCellIsMade) {
 
 namespace {
 
-// "\M" holds the pile's horizontal alignment first and its vertical alignment second, as the editor writes and
-// reads it: the parser takes them so, and the text a reader's tree writes for a pile (made with the vertical
-// alignment first, as the readers make it) is what the editor reads back.
+// "\M" holds the pile's line alignment first (0 left, 1 centre, 2 right) and keeps a second number, as the
+// editor writes and reads it: the parser takes the first as the horizontal alignment, and every pile a reader
+// makes writes its horizontal alignment there, so that a right-aligned array opens right-aligned.
 TEST_F(QvfTemplateReaderTest, PileAlignmentsStandAsTheEditorWritesThem) {
     EXPECT_EQ(Plain(Read("\\M(2,1){\\B{\\C(a)}}")).substr(0, 47), "  CMlMultiLine lines=1 vertical=1 horizontal=2\n");
-    CMlMultiLine pile(/*vertical*/ 1, /*horizontal*/ 2, 1);
+    CMlMultiLine pile(/*horizontal*/ 2, /*vertical*/ 1, 1);
     EXPECT_EQ(pile.GenerateQvf({}).substr(0, 7), "\\M(2,1)");
+    struct Case {
+        const char* latex;
+        const char* pile;
+    };
+    const Case cases[] = {{"\\begin{array}{l} a\\\\ b \\end{array}", "\\M(0,"},
+                          {"\\begin{array}{c} a\\\\ b \\end{array}", "\\M(1,"},
+                          {"\\begin{array}{r} a\\\\ b \\end{array}", "\\M(2,"}};
+    for (const Case& c : cases) {
+        cml_import_settings_t settings;
+        settings.version = 774;
+        settings.math_index = 1;
+        std::string qvf;
+        bool plain = false;
+        std::string plain_text;
+        ASSERT_TRUE(cml_latex_to_qvf(c.latex, qvf, settings, plain, plain_text)) << c.latex;
+        EXPECT_NE(qvf.find(c.pile), std::string::npos) << c.latex << "\n" << qvf;
+    }
 }
 
 }  // namespace
