@@ -141,6 +141,17 @@ TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
     EXPECT_EQ(known.status, 0) << known.err;
 }
 
+// The words of \\text, \\textit and \\textbf open as words: the editor takes letters of math for function names
+// ("single" would open as \\sin and "gle"), so words in any face stay text.
+TEST_F(QuorvelixOpen, LatexWordsOpenAsWordsInEveryFace) {
+    for (const char* latex : {"$\\text{single}$", "$\\textit{single quotes}$", "$\\textbf{single}$"}) {
+        const outcome opened = run({"open", file("words.tex", latex).string()});
+        EXPECT_EQ(opened.status, 0) << latex << "\n" << opened.err;
+        EXPECT_NE(opened.out.find("](single"), std::string::npos) << latex << "\n" << opened.out;
+        EXPECT_EQ(opened.out.find("\\C(sin)"), std::string::npos) << latex << "\n" << opened.out;
+    }
+}
+
 // MathML opens as an equation: our own export through its native annotation, MathML from elsewhere from its
 // markup; "convert" reads it too, into QVF text or another notation. Broken MathML is refused with the reason.
 TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {

@@ -154,7 +154,7 @@ private:
 
     // Leaves: characters, symbols, fonts and colours.
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
-    CMlAttribute GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
+    CMlAttribute GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute, bool words = false);
     bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                     Operand* next, bool& consumed);

@@ -600,7 +600,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     if (plain) {
         if (text.empty()) return true;
         auto node = std::make_unique<CMlCharacter>(text, 0, 0);
-        node->attribute = GetCharacterAttribute(text, attribute);
+        node->attribute = GetCharacterAttribute(text, attribute, words);
         parent->AddChild(std::move(node));
         return true;
     }
@@ -621,7 +621,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
                 continue;
             }
             auto node = std::make_unique<CMlCharacter>(one, 0, 0);
-            node->attribute = GetCharacterAttribute(text, attribute);
+            node->attribute = GetCharacterAttribute(text, attribute, words);
             parent->AddChild(std::move(node));
             continue;
         }
@@ -644,13 +644,15 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     return true;
 }
 
-CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute) {
+CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute, bool words) {
     CMlAttribute a = attribute;
     const auto first = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
     if (IsLetter(first) && a.face <= 0 &&
         (a.style == CMlAttribute::kUnset || !(a.style & CMlAttribute::kLetterStyleBit)))
         a.face = CMlAttribute::kFaceItalic;
-    const int slot_id = IsLetter(first)  ? (a.face == CMlAttribute::kFacePlain ? kSlotText : kSlotVariable)
+    // Letters of words (\\textit{single quotes}) are text whatever their face: as math letters the editor would
+    // take "sin" in them for the function.
+    const int slot_id = IsLetter(first)  ? (words || a.face == CMlAttribute::kFacePlain ? kSlotText : kSlotVariable)
                         : IsDigit(first) ? kSlotNumber
                                          : kSlotDefault;
     const CMlAttribute& slot = frame_.GetStyleSlot(slot_id);
