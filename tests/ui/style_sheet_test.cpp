@@ -342,4 +342,73 @@ TEST_F(StyleSheet, TheMenuItemsOpenTheSheetOnTheirPages) {
     EXPECT_FALSE(doc_->action_mgr.can_undo());
 }
 
+TEST_F(StyleSheet, TheStylePageEditsTheGroupsStyleAndShowsTheFontSetTheNamesMatch) {
+    CDefineStylePage page;
+    page.SetFamilies({"Beta Sans", "@Vertical Mincho", "Alpha Serif", "alpha serif", "Times New Roman"});
+    // Vertical-writing families are not listed, a family named twice is listed once, in order.
+    ASSERT_EQ(page.Font(0)->count(), 3);
+    EXPECT_EQ(page.Font(0)->itemText(0), "Alpha Serif");
+    EXPECT_EQ(page.Font(0)->itemText(2), "Times New Roman");
+
+    qv::app::style_sheet_settings settings;
+    qv::app::factory_style_sheet_settings(settings);
+    for (int slot = 0; slot < ceqn_font_slot_count; ++slot) settings.font_names[slot] = ceqn_font_set_name(2, slot);
+    settings.styles[2] = ceqn_style("Not Installed", 0);
+    page.load(settings);
+    EXPECT_EQ(page.FontSet()->currentIndex(), 2);
+    // A font that is not installed shows nothing and is collected as it was.
+    EXPECT_EQ(page.Font(2)->currentIndex(), -1);
+
+    // "Sub boxes", "Variables" bold italic: style 13 changes, style 2 does not.
+    page.BoxGroup()->setCurrentIndex(1);
+    page.Bold(2)->setChecked(false);
+    page.Italic(2)->setChecked(false);
+    page.Bold(2)->click();
+    page.Italic(2)->click();
+    page.Font(2)->setCurrentIndex(0);
+    Q_EMIT page.Font(2)->activated(0);
+    qv::app::style_sheet_settings collected = settings;
+    page.collect(collected);
+    EXPECT_EQ(collected.styles[13].value, ceqn_face_bold | ceqn_face_italic);
+    EXPECT_EQ(mystring_compare(collected.styles[13].name, "Alpha Serif"), 0);
+    EXPECT_EQ(collected.styles[2].value, 0);
+    EXPECT_EQ(mystring_compare(collected.styles[2].name, "Not Installed"), 0);
+    EXPECT_EQ(mystring_compare(collected.font_names[5], ceqn_font_set_name(2, 5)), 0);
+
+    // Other names: the document's own set, whose names the collection keeps.
+    settings.font_names[7] = "Someone's Symbols";
+    page.load(settings);
+    EXPECT_EQ(page.FontSet()->currentIndex(), CDefineStylePage::k_document_font_set);
+    EXPECT_EQ(page.BoxGroup()->currentIndex(), 0);
+    collected = settings;
+    page.collect(collected);
+    EXPECT_EQ(mystring_compare(collected.font_names[7], "Someone's Symbols"), 0);
+}
+
+TEST_F(StyleSheet, EnterInAFieldIsOkAndEscapeIsCancel) {
+    const unsigned steps = doc_->action_mgr.undo_count;
+    {
+        CDefineStyleSheet sheet(*doc_, 2);
+        sheet.show();
+        type(sheet.SizePage()->Row(2)->Edit(), "40");
+        QTest::keyClick(sheet.SizePage()->Row(2)->Edit(), Qt::Key_Return);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(doc_->action_mgr.undo_count, steps + 1);
+    EXPECT_FLOAT_EQ(doc_->sizes[2].value, 40.0f);
+    const std::string equation = equation_text();
+    {
+        CDefineStyleSheet sheet(*doc_, 2);
+        sheet.show();
+        type(sheet.SizePage()->Row(2)->Edit(), "30");
+        sheet.Button(CDefineStyleSheet::preview)->click();
+        QTest::keyClick(sheet.SizePage()->Row(2)->Edit(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(equation_text(), equation);
+    EXPECT_EQ(doc_->action_mgr.undo_count, steps + 1);
+}
+
 }  // namespace
