@@ -63,7 +63,16 @@ public:
     virtual bool choose_font(font_choice& choice) = 0;
     // The style sets: a chosen set is applied to the document by the dialog.
     virtual void choose_style_set(CQuorvelixDoc& doc) = 0;
+    // The Equation Preferences sheet on a start page (0 spacing, 1 style, 2 size, 3 shape); it applies
+    // its settings itself (OK as one undo step) and puts everything back on Cancel.
+    virtual void edit_style_sheet(CQuorvelixDoc& doc, int start_page);
 };
+
+// The start pages of the commands that open the Equation Preferences sheet.
+inline constexpr int k_style_sheet_spacing_page = 0;
+inline constexpr int k_style_sheet_style_page = 1;
+inline constexpr int k_style_sheet_size_page = 2;
+inline constexpr int k_style_sheet_shape_page = 3;
 
 // The dialogs in use (null: none).
 document_dialogs* get_document_dialogs();

@@ -302,9 +302,10 @@ void on_size_unit(command_context& c) {
         report_change(c.doc);
     }
 }
-void preferences_sheet_not_available_yet(command_context&) { report_not_available("Equation Preferences"); }
-// The sheet's pages are not built yet: their items stay off rather than promise them.
-void update_preferences_sheet(command_context&, command_ui& ui) { ui.enabled = false; }
+template <int StartPage>
+void on_preferences_sheet(command_context& c) {
+    if (document_dialogs* d = dialogs_or_tell("Equation Preferences")) d->edit_style_sheet(c.doc, StartPage);
+}
 
 struct auto_style {
     int id;
@@ -368,7 +369,7 @@ constexpr command_entry k_style_commands[] = {
     {cmd::face_bold, "&Bold", on_bold, update_face<k_face_bold>},
     {cmd::face_italic, "&Italic", on_italic, update_face<k_face_italic>},
     {cmd::face_bold_italic, "B&old Italic", on_bold_italic, update_face<k_face_bold | k_face_italic>},
-    {cmd::define_style, "&Define Style...", preferences_sheet_not_available_yet, update_preferences_sheet},
+    {cmd::define_style, "&Define Style...", on_preferences_sheet<k_style_sheet_style_page>, nullptr},
     QV_AUTO(cmd::auto_style_function, "&Function"),
     QV_AUTO(cmd::auto_style_variable, "&Variable"),
     QV_AUTO(cmd::auto_style_number, "&Number"),
@@ -395,9 +396,9 @@ constexpr command_entry k_style_commands[] = {
     QV_STEP(cmd::size_plus_tenth, "+ 0.1 pt"),
     QV_STEP(cmd::size_minus_1, "- 1 pt"),
     QV_STEP(cmd::size_minus_tenth, "- 0.1 pt"),
-    {cmd::define_size, "&Define Size...", preferences_sheet_not_available_yet, update_preferences_sheet},
+    {cmd::define_size, "&Define Size...", on_preferences_sheet<k_style_sheet_size_page>, nullptr},
     {cmd::size_unit, "Change Si&ze Unit...", on_size_unit, nullptr},
-    {cmd::define_spacing, "Define &Spacing...", preferences_sheet_not_available_yet, update_preferences_sheet},
+    {cmd::define_spacing, "Define &Spacing...", on_preferences_sheet<k_style_sheet_spacing_page>, nullptr},
 };
 
 #undef QV_STYLE

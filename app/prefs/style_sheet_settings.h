@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/model/ceqn.h"
 
@@ -32,5 +33,21 @@ struct style_sheet_settings {
 void capture_style_sheet_settings(const ceqn& equation, style_sheet_settings& out);
 // Puts the equation's part back as it is (no undo step, no layout: the caller lays out again).
 void restore_style_sheet_settings(const style_sheet_settings& settings, ceqn& equation);
+
+// The factory settings: the built-in tables, SUM 2 and INT 1, the built-in arrowheads and the space
+// codes 5 (space bar) and 6 (Shift+space).
+void factory_style_sheet_settings(style_sheet_settings& out);
+// The factory space codes, and the settings keys of section "QVSetting" that keep the user's.
+inline constexpr std::int16_t k_factory_space_bar_code = 5;
+inline constexpr std::int16_t k_factory_shift_space_code = 6;
+inline constexpr const char* k_space_bar_key = "Space2";
+inline constexpr const char* k_shift_space_key = "SpaceShift";
+// The user's defaults: the settings of "DefaultSetting7.5.qvd" in the style-set folder read over the
+// factory settings (what the file does not hold, or holds past a damaged place, stays factory), and
+// the space codes stored in the settings. False, with the factory settings, when there is no such
+// file (or it cannot be read, or is larger than a settings file is).
+bool read_default_style_sheet_settings(style_sheet_settings& out);
+// Reads a default-settings file's text over the factory settings (space codes left as they are).
+void read_style_sheet_settings_text(std::string_view text, style_sheet_settings& out);
 
 }  // namespace qv::app

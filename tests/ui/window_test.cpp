@@ -182,11 +182,11 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
     for (QAction* item : window->actions()) listed_again += item->objectName().startsWith("window_") ? 1 : 0;
     EXPECT_EQ(listed_again, 2);
 
-    // The pages of the preferences come later: their items are off, not promising.
+    // The preferences sheet opens on a document from each of its three items.
     frame->UpdateCommandStates();
     for (int id : {cmd::define_spacing, cmd::define_size, cmd::define_style}) {
         ASSERT_NE(frame->CommandAction(id), nullptr) << id;
-        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
+        EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
     }
 }
 

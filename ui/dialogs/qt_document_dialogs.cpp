@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/commands/command_map.h"
+#include "app/document/active_document.h"
 #include "platform/system/system.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/dialogs/adjust_dialogs.h"
@@ -10,6 +11,7 @@
 #include "ui/dialogs/font_dialog.h"
 #include "ui/dialogs/matrix_dialog.h"
 #include "ui/dialogs/preference_dialog.h"
+#include "ui/dialogs/prefs/style_sheet.h"
 #include "ui/dialogs/size_dialogs.h"
 #include "ui/dialogs/style_set_dialog.h"
 
@@ -91,6 +93,11 @@ void qt_document_dialogs::choose_style_set(qv::app::CQuorvelixDoc& doc) {
     dialog.exec();
 }
 
+void qt_document_dialogs::edit_style_sheet(qv::app::CQuorvelixDoc& doc, int start_page) {
+    CDefineStyleSheet sheet(doc, start_page, owner());
+    sheet.exec();
+}
+
 bool qt_document_dialogs::choose_frame(int initial_type, bool inside_box, ceqn_frame_choice& choice) {
     CFrameCornerDlg dialog(initial_type, inside_box, owner());
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -104,6 +111,10 @@ bool qt_document_dialogs::choose_matrix(int columns, int rows, ceqn_matrix_choic
     return choose_matrix_layout(choice);
 }
 
-void qt_document_dialogs::open_shape_preferences() { qv::app::report_not_available("Equation Preferences"); }
+void qt_document_dialogs::open_shape_preferences() {
+    if (qv::app::CQuorvelixDoc* doc = qv::app::get_active_document()) {
+        edit_style_sheet(*doc, qv::app::k_style_sheet_shape_page);
+    }
+}
 
 }  // namespace qv::ui

@@ -24,6 +24,7 @@ public:
     void edit_preferences() override;
     bool choose_font(qv::app::font_choice& choice) override;
     void choose_style_set(qv::app::CQuorvelixDoc& doc) override;
+    void edit_style_sheet(qv::app::CQuorvelixDoc& doc, int start_page) override;
 
     // The palette cells' dialogs.
     bool choose_frame(int initial_type, bool inside_box, ceqn_frame_choice& choice) override;
