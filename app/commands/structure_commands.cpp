@@ -311,12 +311,13 @@ void run_option_dialog(command_context& c, option_dialog which, int initial, boo
     document_dialogs* d = dialogs_or_tell(what);
     if (d == nullptr) return;
     CQuorvelixDoc& doc = c.doc;
-    bool previewed = false;
-    const std::optional<int> chosen = d->choose_option(
-        which, initial, [&doc, &previewed, apply](int option) { previewed = apply(doc, option) || previewed; });
+    int previews = 0;
+    const std::optional<int> chosen =
+        d->choose_option(which, initial, [&doc, &previews, apply](int option) { previews += apply(doc, option); });
     if (chosen) {
+        TakeBackPreviews(doc, previews);
         apply(doc, *chosen);
-    } else if (previewed) {
+    } else if (previews > 0) {
         apply(doc, initial);
     }
     report_change(doc);
@@ -351,15 +352,16 @@ void on_script_dialog(command_context& c) {
     doc.update_typing_attributes();
     const int initial_mode = a->mode, initial_shift = a->value;
     int mode = initial_mode, shift = initial_shift;
-    bool previewed = false;
+    int previews = 0;
     const bool ok = d->choose_script_alignment(script_box_level(doc.typing_size_level), mode, shift,
-                                               [&doc, &previewed](int m, int v) {
-                                                   previewed = doc.cmd_scriptbox_align(m, v) || previewed;
+                                               [&doc, &previews](int m, int v) {
+                                                   previews += doc.cmd_scriptbox_align(m, v);
                                                    view_refresh(doc);
                                                });
     if (ok) {
+        TakeBackPreviews(doc, previews);
         doc.cmd_scriptbox_align(mode, shift);
-    } else if (previewed) {
+    } else if (previews > 0) {
         doc.cmd_scriptbox_align(initial_mode, initial_shift);
     }
     finish(doc);
@@ -498,6 +500,16 @@ bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int t
     const bool changed = doc.cmd_line_spacing(leading_unit, leading, trailing_unit, trailing);
     finish(doc);
     return changed;
+}
+
+void TakeBackPreviews(CQuorvelixDoc& doc, int& previews) {
+    bool undone = false;
+    for (; previews > 0; --previews) {
+        if (!doc.action_mgr.can_undo()) break;
+        undone = doc.action_mgr.undo() || undone;
+    }
+    previews = 0;
+    if (undone) finish(doc);
 }
 
 ceqn_matrix_choice matrix_choice_of(const cinfo_matrix& record) {

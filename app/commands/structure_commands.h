@@ -32,6 +32,10 @@ bool ApplyFenceHeight(CQuorvelixDoc& doc, int step);
 // The caret line's leading and trailing space, as the editor's line spacing command takes them.
 bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int trailing_unit, float trailing);
 
+// The steps a dialog's previews made, undone before its OK applies the choice, so that the choice
+// is one undo step; `previews` is counted down to 0.
+void TakeBackPreviews(CQuorvelixDoc& doc, int& previews);
+
 // What the matrix dialog opens with for a matrix: its counts, alignments, flags and the rules it
 // has inside its grid.
 ceqn_matrix_choice matrix_choice_of(const cinfo_matrix& record);
