@@ -176,10 +176,13 @@ CScriptBoxAlignment::CScriptBoxAlignment(int level, int mode, int shift, std::fu
     setWindowTitle(tr("Sub/Superscript box alignment"));
     setObjectName("CScriptBoxAlignment");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* heading = new QLabel(
         tr("Select one of the following Alignment options for current box size of subscript or superscript box. "
            "Each of Subscript, Sub-subscript, and Subsub-subscript size can have its own default Alignment "
-           "option.")));
+           "option."));
+    // The long heading wraps at the width of the options rather than stretching the dialog.
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
     auto* level_box = new QComboBox;
     level_box->addItem(level == 1   ? tr("Sub-subscript box")
                        : level == 2 ? tr("Sub-sub-subscript box")
