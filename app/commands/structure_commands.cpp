@@ -311,12 +311,13 @@ void run_option_dialog(command_context& c, option_dialog which, int initial, boo
     document_dialogs* d = dialogs_or_tell(what);
     if (d == nullptr) return;
     CQuorvelixDoc& doc = c.doc;
-    bool previewed = false;
-    const std::optional<int> chosen = d->choose_option(
-        which, initial, [&doc, &previewed, apply](int option) { previewed = apply(doc, option) || previewed; });
+    int previews = 0;
+    const std::optional<int> chosen =
+        d->choose_option(which, initial, [&doc, &previews, apply](int option) { previews += apply(doc, option); });
     if (chosen) {
+        TakeBackPreviews(doc, previews);
         apply(doc, *chosen);
-    } else if (previewed) {
+    } else if (previews > 0) {
         apply(doc, initial);
     }
     report_change(doc);
@@ -351,15 +352,16 @@ void on_script_dialog(command_context& c) {
     doc.update_typing_attributes();
     const int initial_mode = a->mode, initial_shift = a->value;
     int mode = initial_mode, shift = initial_shift;
-    bool previewed = false;
+    int previews = 0;
     const bool ok = d->choose_script_alignment(script_box_level(doc.typing_size_level), mode, shift,
-                                               [&doc, &previewed](int m, int v) {
-                                                   previewed = doc.cmd_scriptbox_align(m, v) || previewed;
+                                               [&doc, &previews](int m, int v) {
+                                                   previews += doc.cmd_scriptbox_align(m, v);
                                                    view_refresh(doc);
                                                });
     if (ok) {
+        TakeBackPreviews(doc, previews);
         doc.cmd_scriptbox_align(mode, shift);
-    } else if (previewed) {
+    } else if (previews > 0) {
         doc.cmd_scriptbox_align(initial_mode, initial_shift);
     }
     finish(doc);
@@ -378,9 +380,9 @@ void on_matrix_dialog(command_context& c) {
     if (record == nullptr) return;
     document_dialogs* d = dialogs_or_tell("The matrix dialog");
     if (d == nullptr) return;
-    ceqn_matrix_choice layout{record->columns, record->rows, record->column_align, record->row_align};
+    ceqn_matrix_choice layout = matrix_choice_of(*record);
     if (d->choose_matrix_layout(layout)) {
-        ceq* replacement = matrix_with_layout(*record, layout);
+        ceq* replacement = matrix_with_layout(layout);
         if (replacement != nullptr && !c.doc.cmd_matrix_change(matrix, replacement)) ceq_free_tree(replacement);
     }
     finish(c.doc);
@@ -500,24 +502,35 @@ bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int t
     return changed;
 }
 
-ceq* matrix_with_layout(const cinfo_matrix& record, const ceqn_matrix_choice& layout) {
-    ceq* matrix = ctempl_matrix::new_node(layout.columns, layout.rows, layout.column_align, layout.row_align);
-    if (matrix == nullptr) return nullptr;
-    cinfo_matrix* made = ctempl_matrix::record_of(matrix);
-    if (made != nullptr) {
-        made->same_width = record.same_width;
-        made->second_flag = record.second_flag;
+void TakeBackPreviews(CQuorvelixDoc& doc, int& previews) {
+    bool undone = false;
+    for (; previews > 0; --previews) {
+        if (!doc.action_mgr.can_undo()) break;
+        undone = doc.action_mgr.undo() || undone;
     }
-    // The rules that still lie inside the grid stay, with their spans.
-    for (int i = 0; i < k_matrix_rule_count; ++i) {
+    previews = 0;
+    if (undone) finish(doc);
+}
+
+ceqn_matrix_choice matrix_choice_of(const cinfo_matrix& record) {
+    ceqn_matrix_choice choice{record.columns, record.rows, record.column_align, record.row_align};
+    choice.same_width = record.same_width != 0;
+    choice.second_flag = record.second_flag;
+    for (int i = 0; i < k_matrix_rule_count && i < k_matrix_choice_rules; ++i) {
         std::int32_t from = 0, to = 0;
         ceq* line = nullptr;
         record.hline(i, &from, &to, &line);
-        if (line != nullptr && i < layout.rows - 1) ctempl_matrix::add_rule(matrix, true, i, from, to);
+        if (line != nullptr && i < record.rows) choice.horizontal[i] = {true, 0, from, to};
         line = nullptr;
         record.vline(i, &from, &to, &line);
-        if (line != nullptr && i < layout.columns - 1) ctempl_matrix::add_rule(matrix, false, i, from, to);
+        if (line != nullptr && i < record.columns) choice.vertical[i] = {true, 0, from, to};
     }
+    return choice;
+}
+
+ceq* matrix_with_layout(const ceqn_matrix_choice& layout) {
+    ceq* matrix = ctempl_matrix::new_node(layout.columns, layout.rows, layout.column_align, layout.row_align);
+    add_matrix_choice_rules(matrix, layout);
     return matrix;
 }
 

@@ -32,8 +32,15 @@ bool ApplyFenceHeight(CQuorvelixDoc& doc, int step);
 // The caret line's leading and trailing space, as the editor's line spacing command takes them.
 bool ApplyLineSpacing(CQuorvelixDoc& doc, int leading_unit, float leading, int trailing_unit, float trailing);
 
-// A new matrix (in no tree) of the layout, keeping the flags of `record` and those of its rules
-// that lie inside the new grid.
-ceq* matrix_with_layout(const cinfo_matrix& record, const ceqn_matrix_choice& layout);
+// The steps a dialog's previews made, undone before its OK applies the choice, so that the choice
+// is one undo step; `previews` is counted down to 0.
+void TakeBackPreviews(CQuorvelixDoc& doc, int& previews);
+
+// What the matrix dialog opens with for a matrix: its counts, alignments, flags and the rules it
+// has inside its grid.
+ceqn_matrix_choice matrix_choice_of(const cinfo_matrix& record);
+// A new matrix (in no tree) of the dialog's choice: counts, alignments, flags and the rules that lie
+// inside the new grid.
+ceq* matrix_with_layout(const ceqn_matrix_choice& layout);
 
 }  // namespace qv::app

@@ -73,4 +73,12 @@ void write_preferences(qv::platform::profile_store& store, ceqn_program_values& 
     write_flag(store, "AutoCheckUpdate2", p.auto_check_update);
 }
 
+bool notice_wanted(qv::platform::profile_store& store, const char* key) {
+    return store.get_int(qv::platform::k_section_settings, key, 1) != 0;
+}
+
+void notice_answered(qv::platform::profile_store& store, const char* key, bool ok, bool do_not_show_again) {
+    if (ok) store.write_int(qv::platform::k_section_settings, key, do_not_show_again ? 0 : 1);
+}
+
 }  // namespace qv::app

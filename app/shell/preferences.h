@@ -45,4 +45,11 @@ inline constexpr const char* k_confirm_delete_off_message =
     "UnChecking this option allows deleting buttons from the palette\nwithout confirmation. please be careful if "
     "this option is off.";
 
+// The notice shown once per topic: a topic's key in "QVSetting" (default 1) says whether it is still
+// shown; OK writes 0 when "Do not show again." was checked, 1 when not; Cancel writes nothing.
+inline constexpr const char* k_notice_bitmap_ole = "NoticeBitmapOLE";
+inline constexpr const char* k_notice_font_ole = "NoticeFontOLE";
+bool notice_wanted(qv::platform::profile_store& store, const char* key);
+void notice_answered(qv::platform::profile_store& store, const char* key, bool ok, bool do_not_show_again);
+
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 // arguments; the rules below are those of the cells that do more than one inserter call.
 #include "editing/palette/palette_handlers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -168,11 +169,34 @@ bool frame_item(ceqn_editor* e, ceqn_do_record& record) {
     return insert_template(e, record, ctempl_code_box, {&type, 1});
 }
 
+}  // namespace
+
+void add_matrix_choice_rules(ceq* matrix, const ceqn_matrix_choice& choice) {
+    cinfo_matrix* made = ctempl_matrix::record_of(matrix);
+    if (made == nullptr) return;
+    made->same_width = choice.same_width ? 1 : 0;
+    made->second_flag = choice.second_flag;
+    for (int i = 0; i < k_matrix_choice_rules; ++i) {
+        const ceqn_matrix_rule& h = choice.horizontal[i];
+        if (h.present && std::min(h.from, h.to) < choice.columns)
+            ctempl_matrix::add_rule(matrix, true, i, std::min(h.from, h.to), std::max(h.from, h.to));
+        const ceqn_matrix_rule& v = choice.vertical[i];
+        if (v.present && std::min(v.from, v.to) < choice.rows)
+            ctempl_matrix::add_rule(matrix, false, i, std::min(v.from, v.to), std::max(v.from, v.to));
+    }
+}
+
+namespace {
+
 bool matrix_dialog(ceqn_editor* e, ceqn_do_record& record, const palette_item& item) {
     ceqn_matrix_choice choice;
     if (g_dialogs == nullptr || !g_dialogs->choose_matrix(item.args[0], item.args[1], choice)) return false;
-    return ceqn_inserter<ctempl_matrix>::insert_at_caret(e, &record, choice.columns, choice.rows, choice.column_align,
-                                                         choice.row_align);
+    if (!ceqn_inserter<ctempl_matrix>::insert_at_caret(e, &record, choice.columns, choice.rows, choice.column_align,
+                                                       choice.row_align))
+        return false;
+    auto* info = dynamic_cast<cinfo_do_insert_node*>(record.info());
+    add_matrix_choice_rules(info != nullptr ? info->node : nullptr, choice);
+    return true;
 }
 
 bool matrix_dots(ceqn_editor* e, ceqn_do_record& record, const palette_item& item) {

@@ -7,6 +7,8 @@
 // GUI asks for them through ceqn_palette_dialogs, which the GUI installs; without it every dialog
 // counts as cancelled and those cells insert nothing.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "editing/editor/ceqn_do.h"
@@ -20,12 +22,33 @@ struct ceqn_frame_choice {
     bool change_current = false;
 };
 
+// A rule line the matrix dialog draws between rows or columns, over the cells `from` to `to` (in
+// either order) across it; its pen style (0 solid to 4 dash-dot-dot) is the dialog's own picture.
+inline constexpr int k_matrix_choice_rules = 32;
+inline constexpr int k_matrix_rule_styles = 5;
+struct ceqn_matrix_rule {
+    bool present = false;
+    int style = 0;
+    int from = 0;
+    int to = k_matrix_choice_rules - 1;
+};
+
 struct ceqn_matrix_choice {
     int columns = 0;
     int rows = 0;
     int column_align = 0;
     int row_align = 0;
+    bool same_width = false;
+    std::uint8_t second_flag = 0;  // carried from the matrix the dialog was opened on
+    // Vertical rule j lies right of column j, horizontal rule i below row i.
+    std::array<ceqn_matrix_rule, k_matrix_choice_rules> vertical{};
+    std::array<ceqn_matrix_rule, k_matrix_choice_rules> horizontal{};
 };
+
+class ceq;
+// Gives a new matrix the choice's flags and the rules that lie inside its grid (those whose lower
+// cell is inside the grid across them), each from its lower cell to its higher.
+void add_matrix_choice_rules(ceq* matrix, const ceqn_matrix_choice& choice);
 
 class ceqn_palette_dialogs {
 public:

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <chrono>
 #include <functional>
 
@@ -28,8 +29,10 @@
 #include "support/key_script.h"
 #include "ui/dialogs/adjust_dialogs.h"
 #include "ui/dialogs/alignment_dialogs.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/font_dialog.h"
 #include "ui/dialogs/matrix_dialog.h"
+#include "ui/dialogs/notice_dialogs.h"
 #include "ui/dialogs/preference_dialog.h"
 #include "ui/dialogs/size_dialogs.h"
 #include "ui/dialogs/style_set_dialog.h"
@@ -107,6 +110,19 @@ protected:
         action->trigger();
         delete poll;
         EXPECT_TRUE(seen) << "no dialog opened for " << id;
+    }
+
+    // The document's settings the dialogs change: every spacing length.
+    std::vector<std::pair<int, float>> spacings() {
+        std::vector<std::pair<int, float>> out;
+        for (int i = 0; i < ceqn_spacing_count; ++i)
+            out.emplace_back(doc_->spacing_unit(i)->unit, doc_->spacing_unit(i)->value);
+        return out;
+    }
+    void undo() {
+        app_->MainFrame()->UpdateCommandStates();
+        ASSERT_TRUE(app_->MainFrame()->CommandAction(cmd::undo)->isEnabled());
+        app_->MainFrame()->CommandAction(cmd::undo)->trigger();
     }
 
     ceqn_program_values saved_program_;
@@ -527,6 +543,320 @@ TEST_F(Dialogs, TheStyleSetDialogAppliesASetAndCancelPutsTheSettingsBack) {
     });
     EXPECT_FLOAT_EQ(doc_->sizes[0].value, 24.0f);
     EXPECT_TRUE(doc_->IsModified());
+}
+
+// Every dialog that previews: what it is opened on, and the choice it previews and accepts.
+struct preview_case {
+    const char* name;
+    const char* content;
+    const char* caret;
+    int id;
+    std::function<void(QDialog&)> choose;   // sets a choice other than the one opened with
+    std::function<void(QDialog&)> preview;  // presses Preview
+};
+
+std::vector<preview_case> preview_cases() {
+    const auto option = [](int value) { return [value](QDialog& d) { static_cast<COptionDlg&>(d).SetValue(value); }; };
+    const auto option_preview = [](QDialog& d) { static_cast<COptionDlg&>(d).Preview(); };
+    return {
+        {"fence", k_fence, "goto /0/0:1", cmd::fence_align, option(4), option_preview},
+        {"template", "\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}", "goto /0/0:1", cmd::template_align, option(2),
+         option_preview},
+        {"large operator", "\\B{\\T(35){\\B{\\C(x)}\\L(450,1)}}", "goto /0/0:1", cmd::largeop_align, option(1),
+         option_preview},
+        {"script box", "\\B{\\C(x)\\T(17){\\B{\\C(2)}}}", "goto /1/0:1", cmd::script_align,
+         [](QDialog& d) {
+             auto& s = static_cast<CScriptBoxAlignment&>(d);
+             s.SetMode(5);
+             s.SetShift(30);
+         },
+         [](QDialog& d) { static_cast<CScriptBoxAlignment&>(d).Preview(); }},
+        {"fence height", k_fence, "goto /0/0:1", cmd::fence_adjust,
+         [](QDialog& d) {
+             auto& f = static_cast<CAdjustFenceHeight&>(d);
+             f.Steps()->setCurrentText("+3");
+             // The document's increment changes with the preview too.
+             f.ChangeIncrement()->setChecked(true);
+             f.Increment()->setText("5");
+         },
+         [](QDialog& d) { static_cast<CAdjustFenceHeight&>(d).Preview(); }},
+        {"line spacing", "\\B{\\C(a)}", "goto /:1", cmd::line_spacing,
+         [](QDialog& d) {
+             auto& l = static_cast<CAdjustLineSpacing&>(d);
+             l.Leading()->setText("9");
+             l.Gap()->setText("150");
+         },
+         [](QDialog& d) { static_cast<CAdjustLineSpacing&>(d).Preview(); }},
+    };
+}
+
+TEST_F(Dialogs, PreviewThenCancelLeavesTheEquationAndItsSettingsAsTheyWere) {
+    open("\\B{}");
+    for (const preview_case& c : preview_cases()) {
+        load(c.content);
+        step(c.caret);
+        const std::string before = content();
+        const auto settings_before = spacings();
+        std::string previewed;
+        run_dialog<QDialog>(c.id, [&](QDialog& d) {
+            c.choose(d);
+            c.preview(d);
+            previewed = content();
+            d.reject();
+        });
+        EXPECT_NE(previewed, before) << c.name << ": the preview showed nothing";
+        EXPECT_EQ(content(), before) << c.name;
+        EXPECT_EQ(spacings(), settings_before) << c.name;
+    }
+}
+
+TEST_F(Dialogs, OkAfterAPreviewIsOneUndoStep) {
+    open("\\B{}");
+    for (const preview_case& c : preview_cases()) {
+        load(c.content);
+        step(c.caret);
+        const std::string before = content();
+        for (const bool with_preview : {false, true}) {
+            std::string chosen;
+            run_dialog<QDialog>(c.id, [&](QDialog& d) {
+                c.choose(d);
+                if (with_preview) c.preview(d);
+                d.accept();
+            });
+            chosen = content();
+            EXPECT_NE(chosen, before) << c.name << (with_preview ? " previewed" : "");
+            undo();
+            EXPECT_EQ(content(), before) << c.name << (with_preview ? " previewed" : "") << ": more than one step";
+        }
+    }
+}
+
+TEST_F(Dialogs, MakeDefaultWritesEachDialogsKeys) {
+    using qv::platform::k_section_settings;
+    struct default_case {
+        const char* content;
+        const char* caret;
+        int id;
+        int value;
+        const char* key;
+    };
+    const default_case options[] = {
+        {k_fence, "goto /0/0:1", cmd::fence_align, 3, "valign"},
+        {"\\B{\\T(35){\\B{\\C(x)}\\L(450,1)}}", "goto /0/0:1", cmd::largeop_align, 1, "lopalign"},
+        {"\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}", "goto /0/0:1", cmd::template_align, 2, "ralign"},
+    };
+    open("\\B{}");
+    for (const default_case& c : options) {
+        load(c.content);
+        step(c.caret);
+        run_dialog<COptionDlg>(c.id, [&](COptionDlg& d) {
+            d.SetValue(c.value);
+            d.MakeDefault();
+            d.reject();
+        });
+        EXPECT_EQ(stored_int(k_section_settings, c.key), c.value) << c.key;
+    }
+    // With no option checked the large operator keeps its default; the template's becomes 0.
+    load(options[1].content);
+    step(options[1].caret);
+    run_dialog<COptionDlg>(cmd::largeop_align, [&](COptionDlg& d) {
+        d.SetValue(-1);
+        d.MakeDefault();
+        d.reject();
+    });
+    EXPECT_EQ(stored_int(k_section_settings, "lopalign"), 1);
+    // The fence dialog keeps the option it opened with for Cancel.
+    load(k_fence);
+    step("goto /0/0:1");
+    run_dialog<COptionDlg>(cmd::fence_align, [&](COptionDlg& d) {
+        EXPECT_EQ(stored_int(k_section_settings, "FUndoApply"), d.Value());
+        d.reject();
+    });
+
+    // The script box keys by box level.
+    struct level_case {
+        int level;
+        const char* mode_key;
+        const char* shift_key;
+    };
+    for (const level_case& l : {level_case{0, "sbalign", "sbalignval"}, level_case{1, "sbalign1", "sbalign1val"},
+                                level_case{2, "sbalign2", "sbalign2val"}}) {
+        CScriptBoxAlignment d(l.level, 0, 0, nullptr);
+        d.SetMode(5);
+        d.SetShift(-40 + l.level);
+        d.MakeDefault();
+        EXPECT_EQ(stored_int(k_section_settings, l.mode_key), 5) << l.mode_key;
+        EXPECT_EQ(stored_int(k_section_settings, l.shift_key), -40 + l.level) << l.shift_key;
+        d.FactorySetting();
+        EXPECT_EQ(d.Mode(), 0);
+        d.UseDefault();
+        EXPECT_EQ(d.Mode(), 5);
+        EXPECT_EQ(d.Shift(), -40 + l.level);
+    }
+}
+
+TEST_F(Dialogs, TheLargeOperatorAndTemplateDialogsSpellTheirFactoryButtonAsTheyStand) {
+    for (const auto& [which, caption] : {std::pair{qv::app::option_dialog::large_operator, "&Factory Settting"},
+                                         {qv::app::option_dialog::template_align, "&Factory Settting"},
+                                         {qv::app::option_dialog::fence, "&Factory Setting"}}) {
+        COptionDlg d(which, 0, nullptr);
+        bool found = false;
+        for (QPushButton* b : d.findChildren<QPushButton*>()) found = found || b->text() == caption;
+        EXPECT_TRUE(found) << caption;
+    }
+}
+
+// The middle of the zone of a rule on the matrix dialog's picture.
+QPoint rule_point(const qv::app::matrix_grid& g, int columns, int rows, bool horizontal, int index, int cell) {
+    if (horizontal) {
+        const auto zone = qv::app::horizontal_rule_zone(g, columns, index);
+        const auto c = qv::app::matrix_cell(g, cell, 0);
+        return {(c.left + c.right) / 2, (zone.top + zone.bottom) / 2};
+    }
+    const auto zone = qv::app::vertical_rule_zone(g, rows, index);
+    const auto c = qv::app::matrix_cell(g, 0, cell);
+    return {(zone.left + zone.right) / 2, (c.top + c.bottom) / 2};
+}
+
+TEST_F(Dialogs, TheMatrixDialogsPictureTakesRulesWithTheMouse) {
+    open("\\B{}");
+    step("goto /:0");
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CMatrixDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        asked = true;
+        // The palette's 4 x 4 cell opens on a picture with gaps of 7 and cells of 36 x 36.
+        EXPECT_EQ(d->Picker().grid(), (qv::app::matrix_grid{36, 36, 7, 7, 7, 7}));
+        d->Rows()->setValue(3);
+        const qv::app::matrix_grid g = d->Picker().grid();
+        CMatrixView* view = d->View();
+        // A rule below row 0 dragged from column 0 to column 2, and one right of column 1 over
+        // row 1, clicked twice (gone) and again (back), its style cycled once.
+        QTest::mousePress(view, Qt::LeftButton, {}, rule_point(g, 4, 3, true, 0, 0));
+        QTest::mouseMove(view, rule_point(g, 4, 3, true, 0, 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, rule_point(g, 4, 3, true, 0, 2));
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(view, Qt::LeftButton, {}, rule_point(g, 4, 3, false, 1, 1));
+        QTest::mouseClick(view, Qt::RightButton, {}, rule_point(g, 4, 3, false, 1, 1));
+        const ceqn_matrix_choice chosen = d->Layout();
+        EXPECT_TRUE(chosen.horizontal[0].present);
+        EXPECT_EQ(chosen.horizontal[0].to, 2);
+        EXPECT_TRUE(chosen.vertical[1].present);
+        EXPECT_EQ(chosen.vertical[1].style, 1);
+        d->accept();
+    });
+    app_->MainFrame()->UpdateCommandStates();
+    ASSERT_NE(app_->MainFrame()->CommandAction(cmd::matrix_add), nullptr);
+    app_->MainFrame()->CommandAction(cmd::matrix_add)->trigger();
+    ASSERT_TRUE(asked);
+    EXPECT_NE(content().find("\\T(47,3,4,"), std::string::npos) << content();
+    EXPECT_NE(content().find("\\HL(23,0,0,2)"), std::string::npos) << content();
+    EXPECT_NE(content().find("\\VL(22,1,1,1)"), std::string::npos) << content();
+}
+
+TEST_F(Dialogs, TheNamingMacroSaveDialogProposesTheBuiltName) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    struct name_case {
+        bool default_format;
+        const char* name_template;
+        int counter;
+        const char* shown;
+        int counter_after;
+    };
+    const name_case cases[] = {
+        {false, "Eq-{Y}-{M2}{D2}-{#3}", 7, "Eq-2024-0305-007", 8},
+        {false, "{DOCNAME}_{#}", 12, "Untitled_12", 13},
+        {false, "{DOCNAME}_{#}", 29999, "Untitled_29999", 1},
+        {true, "Eq-{#3}", 7, "Untitled", 7},
+        {false, "plain", 7, "plain", 7},
+        // Bad macros stay literal.
+        {false, "a{#s}b", 7, "a{#s}b", 7},
+    };
+    for (const name_case& c : cases) {
+        CNamingMacroSaveFileDialog d({c.default_format, c.name_template, c.counter}, false, QString(), "qvf",
+                                     "Untitled.qvf", "Quorvelix equations (*.qvf)");
+        d.SetTime(when);
+        auto* field = d.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text().toStdString(), c.shown) << c.name_template;
+        EXPECT_EQ(d.GetNamingState().counter, c.counter_after) << c.name_template;
+    }
+    // The panel's controls build the name again as they change.
+    CNamingMacroSaveFileDialog d({true, "", 3}, false, QString(), "qvf", "Doc.qvf", "");
+    d.SetTime(when);
+    auto* field = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Doc");
+    d.UserFormat()->setChecked(true);
+    d.Template()->setText("{DOCNAME}{DOCNAME}-{#2}");
+    EXPECT_EQ(field->text(), "DocDoc-03");
+    d.Counter()->setText("41");
+    EXPECT_EQ(field->text(), "DocDoc-41");
+    EXPECT_FALSE(d.GetNamingState().default_format);
+    EXPECT_EQ(d.GetNamingState().counter, 42);
+}
+
+TEST_F(Dialogs, TheFileDialogDisablesItsParentAndOpensInTheMiddle) {
+    QWidget parent;
+    parent.resize(200, 100);
+    parent.show();
+    CKSFileDialog d(true, QString(), QString(), "All files (*)", &parent);
+    d.SetParentWnd(&parent);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        checked = true;
+        EXPECT_FALSE(parent.isEnabled());
+        const QPoint middle = d.screen()->availableGeometry().center();
+        EXPECT_LE((d.frameGeometry().center() - middle).manhattanLength(), 4);
+        d.reject();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(parent.isEnabled());
+    EXPECT_TRUE(d.PathName().isEmpty());
+}
+
+TEST_F(Dialogs, TheNoticeIsShownUntilDoNotShowAgainAndTheLocalInputTakesItsText) {
+    using qv::platform::k_section_settings;
+    open("\\B{}");
+    int shown = 0;
+    const auto answer = [&](bool ok, bool again) {
+        QTimer::singleShot(0, [&shown, ok, again] {
+            auto* d = qobject_cast<NoticeBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            ++shown;
+            EXPECT_EQ(d->Text()->text(), "The picture is drawn again.");
+            d->DoNotShowAgain()->setChecked(again);
+            ok ? d->accept() : d->reject();
+        });
+    };
+    answer(false, true);
+    NoticeBox::ShowNotice("The picture is drawn again.", "NoticeBitmapOLE");
+    EXPECT_EQ(stored_int(k_section_settings, "NoticeBitmapOLE"), -1) << "Cancel writes nothing";
+    answer(true, true);
+    NoticeBox::ShowNotice("The picture is drawn again.", "NoticeBitmapOLE");
+    EXPECT_EQ(stored_int(k_section_settings, "NoticeBitmapOLE"), 0);
+    EXPECT_EQ(shown, 2);
+    // Now it is not shown at all (one shown by mistake is counted and closed).
+    QTimer::singleShot(0, [&shown] {
+        if (auto* d = qobject_cast<NoticeBox*>(QApplication::activeModalWidget())) {
+            ++shown;
+            d->reject();
+        }
+    });
+    NoticeBox::ShowNotice("The picture is drawn again.", "NoticeBitmapOLE");
+    EXPECT_EQ(shown, 2);
+
+    CLocalInput input;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(input.Edit(), "x+y");
+        input.accept();
+    });
+    ASSERT_EQ(input.exec(), QDialog::Accepted);
+    EXPECT_EQ(input.Text(), "x+y");
 }
 
 }  // namespace

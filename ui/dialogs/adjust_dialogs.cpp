@@ -148,13 +148,18 @@ void CAdjustFenceHeight::UpdateReadouts() {
                                             unit_suffix(unit)));
 }
 
-void CAdjustFenceHeight::Preview() {
+void CAdjustFenceHeight::Apply() {
     if (m_change->isChecked()) *m_doc.spacing_unit(spacing_fence_height_increment) = IncrementLength();
-    qv::app::ApplyFenceHeight(m_doc, Step());
+    m_previews += qv::app::ApplyFenceHeight(m_doc, Step());
 }
 
+void CAdjustFenceHeight::Preview() { Apply(); }
+
 void CAdjustFenceHeight::accept() {
-    Preview();
+    // The previews' steps go, the choice is one.
+    qv::app::TakeBackPreviews(m_doc, m_previews);
+    Apply();
+    m_previews = 0;
     QDialog::accept();
 }
 
@@ -240,12 +245,15 @@ void CAdjustLineSpacing::Checked(field& f) {
 void CAdjustLineSpacing::Preview() {
     if (m_line == nullptr) return;
     *m_doc.spacing_unit(m_gap_index) = cunit(UnitOf(m_fields[2]), NumberOf(m_fields[2]));
-    qv::app::ApplyLineSpacing(m_doc, UnitOf(m_fields[0]), NumberOf(m_fields[0]), UnitOf(m_fields[1]),
-                              NumberOf(m_fields[1]));
+    m_previews += qv::app::ApplyLineSpacing(m_doc, UnitOf(m_fields[0]), NumberOf(m_fields[0]), UnitOf(m_fields[1]),
+                                            NumberOf(m_fields[1]));
 }
 
 void CAdjustLineSpacing::accept() {
+    // The previews' steps go, the choice is one.
+    qv::app::TakeBackPreviews(m_doc, m_previews);
     Preview();
+    m_previews = 0;
     QDialog::accept();
 }
 

@@ -39,6 +39,7 @@ public:
     void reject() override;
 
 private:
+    void Apply();
     void UpdateReadouts();
     cunit IncrementLength() const;
     qv::app::CQuorvelixDoc& m_doc;
@@ -52,6 +53,7 @@ private:
     QComboBox* m_increment_unit;
     QLabel* m_each_end;
     QLabel* m_total;
+    int m_previews = 0;  // the undo steps the previews made
 };
 
 class CAdjustLineSpacing final : public QDialog {
@@ -83,6 +85,7 @@ private:
     int m_gap_index = 0;
     cunit m_saved_leading, m_saved_trailing, m_saved_gap;
     field m_fields[3];
+    int m_previews = 0;  // the undo steps the previews made
 };
 
 }  // namespace qv::ui

@@ -33,6 +33,7 @@ const option_dialog_description k_fence = {
     2,
     true,
     nullptr,
+    "&Factory Setting",
 };
 const option_dialog_description k_large_operator = {
     "Large Operator Alignment",
@@ -42,10 +43,20 @@ const option_dialog_description k_large_operator = {
     -1,
     false,
     "Multi-lined box is always Center-aligned, regardless of the above setting.",
+    "&Factory Settting",
 };
 const option_dialog_description k_template = {
-    "Vertical Alignment for Templates", {"Baseline", "Center", "Bottom"}, "ralign", 0, 0, false, nullptr,
+    "Vertical Alignment for Templates",
+    {"Baseline", "Center", "Bottom"},
+    "ralign",
+    0,
+    0,
+    false,
+    nullptr,
+    "&Factory Settting",
 };
+// The fence dialog keeps the option it opened with, which Cancel puts back.
+constexpr const char* k_fence_undo_key = "FUndoApply";
 
 QPushButton* add_button(QDialogButtonBox* box, const char* text) {
     return box->addButton(QObject::tr(text), QDialogButtonBox::ActionRole);
@@ -106,7 +117,7 @@ COptionDlg::COptionDlg(option_dialog which, int initial, std::function<void(int)
     if (d.note != nullptr) layout->addWidget(new QLabel(tr(d.note)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(add_button(buttons, "&Preview"), &QPushButton::clicked, this, &COptionDlg::Preview);
-    connect(add_button(buttons, "&Factory Setting"), &QPushButton::clicked, this, &COptionDlg::FactorySetting);
+    connect(add_button(buttons, d.factory_caption), &QPushButton::clicked, this, &COptionDlg::FactorySetting);
     connect(add_button(buttons, "&Make Default"), &QPushButton::clicked, this, &COptionDlg::MakeDefault);
     if (d.use_default_button)
         connect(add_button(buttons, "&Use Default"), &QPushButton::clicked, this, &COptionDlg::UseDefault);
@@ -114,6 +125,7 @@ COptionDlg::COptionDlg(option_dialog which, int initial, std::function<void(int)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     SetValue(initial);
+    if (which == option_dialog::fence) qv::platform::profile().write_int(k_section_settings, k_fence_undo_key, initial);
 }
 
 int COptionDlg::Value() const { return m_options->checkedId(); }
@@ -164,10 +176,13 @@ CScriptBoxAlignment::CScriptBoxAlignment(int level, int mode, int shift, std::fu
     setWindowTitle(tr("Sub/Superscript box alignment"));
     setObjectName("CScriptBoxAlignment");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* heading = new QLabel(
         tr("Select one of the following Alignment options for current box size of subscript or superscript box. "
            "Each of Subscript, Sub-subscript, and Subsub-subscript size can have its own default Alignment "
-           "option.")));
+           "option."));
+    // The long heading wraps at the width of the options rather than stretching the dialog.
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
     auto* level_box = new QComboBox;
     level_box->addItem(level == 1   ? tr("Sub-subscript box")
                        : level == 2 ? tr("Sub-sub-subscript box")

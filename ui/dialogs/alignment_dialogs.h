@@ -27,6 +27,7 @@ struct option_dialog_description {
     int default_without_choice;
     bool use_default_button;
     const char* note;  // null: none
+    const char* factory_caption;
 };
 const option_dialog_description& describe(qv::app::option_dialog which);
 

@@ -1,11 +1,11 @@
 #include "ui/dialogs/save_dialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "app/document/quorvelix_doc.h"
+#include "ui/dialogs/file_dialogs.h"
 
 namespace qv::ui {
 
@@ -18,9 +18,9 @@ bool qt_save_prompter::prompt_save(const qv::app::CQuorvelixDoc& doc, bool repla
         patterns.replace(';', ' ');
         names << QString("%1 (%2)").arg(QString::fromStdString(f.description), patterns);
     }
-    QFileDialog dialog(QApplication::activeWindow(), replace ? "Save As" : "Save a Copy");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(names);
+    CKSFileDialog dialog(false, QString(), QString(), names.join(";;"), QApplication::activeWindow());
+    dialog.setWindowTitle(replace ? "Save As" : "Save a Copy");
+    dialog.SetParentWnd(QApplication::activeWindow());
     if (filter_index >= 1 && filter_index <= names.size()) dialog.selectNameFilter(names[filter_index - 1]);
     const QString current = QString::fromStdString(path.empty() ? doc.GetPathName() : path);
     if (!current.isEmpty()) dialog.selectFile(QFileInfo(current).fileName());

@@ -8,7 +8,6 @@
 // to that file) and QV_HOST_HANDOVER_NAME (the hand-over point, so that a test's editor is apart from
 // the user's).
 #include <QApplication>
-#include <QFileDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -21,6 +20,7 @@
 
 #include "layout/startup.h"
 #include "platform/ui_services/ui_services.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/shell/quorvelix_app.h"
 
 namespace {
@@ -67,17 +67,20 @@ int main(int argc, char** argv) {
     qv::ui::app_options options;
     options.ask_open_file = []() -> std::optional<qv::ui::app_options::open_file_choice> {
         const QStringList filters = qv::ui::open_dialog_filters();
-        QString selected = filters.front();
-        const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), "Open", QString(),
-                                                          filters.join(";;"), &selected);
-        if (path.isEmpty()) return std::nullopt;
-        return qv::ui::app_options::open_file_choice{path.toStdString(),
-                                                     static_cast<int>(filters.indexOf(selected)) + 1};
+        qv::ui::CKSFileDialog dialog(true, QString(), QString(), filters.join(";;"), QApplication::activeWindow());
+        dialog.setWindowTitle("Open");
+        dialog.SetParentWnd(QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted || dialog.PathName().isEmpty()) return std::nullopt;
+        return qv::ui::app_options::open_file_choice{
+            dialog.PathName().toStdString(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     };
     options.ask_save_path = [](qv::app::CQuorvelixDoc& doc) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save As",
-                                            QString::fromStdString(doc.GetTitle()) + ".qvf", k_equation_filter)
-            .toStdString();
+        qv::ui::CKSFileDialog dialog(false, QString(), QString::fromStdString(doc.GetTitle()) + ".qvf",
+                                     k_equation_filter, QApplication::activeWindow());
+        dialog.setWindowTitle("Save As");
+        dialog.SetParentWnd(QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted) return std::string();
+        return dialog.PathName().toStdString();
     };
     if (const char* edit = std::getenv("QV_TEST_HOST_EDIT")) options.host_scripted_edit = std::string(edit);
     if (const char* name = std::getenv("QV_HOST_HANDOVER_NAME"); name != nullptr && *name != '\0')

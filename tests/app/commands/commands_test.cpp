@@ -82,6 +82,7 @@ struct scripted_dialogs final : qv::app::document_dialogs {
     }
     bool choose_script_alignment(int, int&, int&, const std::function<void(int, int)>&) override { return false; }
     bool choose_matrix_layout(ceqn_matrix_choice& layout) override {
+        matrix_start = layout;
         if (!matrix) return false;
         layout = *matrix;
         return true;
@@ -102,6 +103,7 @@ struct scripted_dialogs final : qv::app::document_dialogs {
     int preview_option = -1;
     std::optional<int> answer;
     std::optional<ceqn_matrix_choice> matrix;
+    ceqn_matrix_choice matrix_start;
     std::optional<float> size;
     std::optional<qv::app::font_choice> font;
     qv::app::font_choice font_start;
@@ -614,6 +616,46 @@ TEST_F(DialogCommands, TheMatrixDialogsLayoutReplacesTheMatrixKeepingItsCells) {
     EXPECT_NE(changed.find("\\T(47,1,3,0,2)"), std::string::npos) << changed;
     EXPECT_NE(changed.find("\\C(a)"), std::string::npos);
     EXPECT_NE(changed.find("\\C(b)"), std::string::npos);
+    run(cmd::undo);
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(DialogCommands, TheMatrixDialogOpensOnTheMatrixsRulesAndBuildsTheChosenOnes) {
+    // Four columns, three rows; a rule below row 1 over columns 1 to 3 and one right of column 0
+    // over rows 0 to 1.
+    load(
+        "\\B{\\T(47,3,4,0,1){\\HL(23,1,1,3)\\VL(22,0,0,1)"
+        "\\R(1,0){\\B{}\\B{}\\B{}}\\R(1,0){\\B{\\C(e)}\\B{}\\B{}}"
+        "\\R(1,0){\\B{}\\B{}\\B{}}\\R(1,0){\\B{}\\B{}\\B{}}}}");
+    step("goto /0/1/0:1");
+    const std::string before = content();
+    run(cmd::matrix_change);
+    EXPECT_EQ(content(), before) << "cancelled";
+    const ceqn_matrix_choice& shown = dialogs.matrix_start;
+    EXPECT_EQ(shown.columns, 4);
+    EXPECT_EQ(shown.rows, 3);
+    EXPECT_TRUE(shown.horizontal[1].present);
+    EXPECT_EQ(shown.horizontal[1].from, 1);
+    EXPECT_EQ(shown.horizontal[1].to, 3);
+    EXPECT_TRUE(shown.vertical[0].present);
+    EXPECT_EQ(shown.vertical[0].to, 1);
+    EXPECT_FALSE(shown.horizontal[0].present);
+    EXPECT_FALSE(shown.vertical[1].present);
+
+    // The rule below row 1 goes, one below row 0 drawn right to left comes, and the vertical one
+    // keeps its span; a rule whose lower cell lies beyond the grid is left out.
+    ceqn_matrix_choice chosen = shown;
+    chosen.horizontal[1] = {};
+    chosen.horizontal[0] = {true, 2, 3, 1};
+    chosen.vertical[2] = {true, 0, 5, 6};
+    dialogs.matrix = chosen;
+    run(cmd::matrix_change);
+    const std::string changed = content();
+    EXPECT_NE(changed.find("\\HL(23,0,1,3)"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("\\HL(23,1,"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\\VL(22,0,0,1)"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("\\VL(22,2,"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\\C(e)"), std::string::npos) << changed;
     run(cmd::undo);
     EXPECT_EQ(content(), before);
 }

@@ -87,3 +87,26 @@ TEST_F(Preferences, TurningTheUpdateCheckOnMakesItDueAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Notice, IsShownUntilOkWithDoNotShowAgain) {
+    using namespace qv::app;
+    auto store = qv::platform::make_memory_profile();
+    struct answer {
+        bool ok, do_not_show;
+        bool wanted_after;
+    };
+    // Shown at first; Cancel writes nothing; OK with the box clear keeps it; OK with it checked ends it.
+    EXPECT_TRUE(notice_wanted(*store, k_notice_bitmap_ole));
+    for (const answer& a : {answer{false, true, true}, answer{true, false, true}, answer{true, true, false}}) {
+        notice_answered(*store, k_notice_bitmap_ole, a.ok, a.do_not_show);
+        EXPECT_EQ(notice_wanted(*store, k_notice_bitmap_ole), a.wanted_after) << a.ok << a.do_not_show;
+    }
+    EXPECT_EQ(store->get_int(k_section_settings, k_notice_bitmap_ole, -1), 0);
+    // Another topic keeps its own key.
+    EXPECT_TRUE(notice_wanted(*store, k_notice_font_ole));
+    EXPECT_EQ(store->get_int(k_section_settings, k_notice_font_ole, -1), -1);
+}
+
+}  // namespace
