@@ -221,7 +221,7 @@ void CMacroPalette::Layout() {
     if (m_first_row < 0) m_first_row = 0;
     const QSignalBlocker quiet(m_scroll);
     m_scroll->setRange(0, std::max(0, needed - m_rows + 1));
-    m_scroll->setPageStep(std::max(1, m_rows));
+    m_scroll->setPageStep(std::max(1, m_rows - 1));
     m_scroll->setValue(m_first_row);
     // Shown but idle when every clip is in view.
     m_scroll->setEnabled(needed >= m_rows);
