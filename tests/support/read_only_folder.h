@@ -17,8 +17,8 @@ public:
     explicit read_only_folder(std::filesystem::path folder) : m_folder(std::move(folder)) {
         if (::geteuid() != 0) {
             std::error_code ec;
-            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
-                                         ec);
+            std::filesystem::permissions(m_folder,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, ec);
             m_how = ec ? how::none : how::permissions;
         } else if (set_immutable(true)) {
             m_how = how::immutable;

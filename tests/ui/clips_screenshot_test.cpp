@@ -21,8 +21,8 @@ constexpr const char* k_inner_switch = "QV_CLIPS_SHOTS";
 constexpr const char* k_scale_variable = "QT_SCALE_FACTOR";
 constexpr int k_channel_tolerance = 64;
 constexpr double k_different_share = 0.004;
-const char* const k_examples[] = {"accents",  "continued_fraction", "integral_limits", "integrals",  "matrix",
-                                  "quadratic", "radicals",          "spaces",          "subscripts", "sum_limits"};
+const char* const k_examples[] = {"accents",   "continued_fraction", "integral_limits", "integrals",  "matrix",
+                                  "quadratic", "radicals",           "spaces",          "subscripts", "sum_limits"};
 
 class ClipsScreens : public qv::test::ui_test {};
 

@@ -14,10 +14,10 @@
 #include "app/document/active_document.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/editor/ceqn_editor.h"
+#include "support/read_only_folder.h"
 #include "ui/bars/clips_bar.h"
 #include "ui/palettes/palette_road.h"
 #include "ui/view/equation_view.h"
-#include "support/read_only_folder.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -162,7 +162,8 @@ void CMacroItemFolderDialog::OnRename() {
 void CMacroItemFolderDialog::OnDelete() {
     QListWidgetItem* item = m_list->currentItem();
     if (item == nullptr) return;
-    if (qv::platform::message_box(qv::app::k_folder_delete_question, k_caption, qv::platform::message_buttons::ok_cancel,
+    if (qv::platform::message_box(qv::app::k_folder_delete_question, k_caption,
+                                  qv::platform::message_buttons::ok_cancel,
                                   qv::platform::message_icon::question) != qv::platform::message_answer::ok) {
         return;
     }
@@ -226,7 +227,7 @@ void CMacroItemDialogBar::OnFolderSelChange(int index) {
         const QSignalBlocker quiet(m_folders);
         const int shown = m_folders->findText(QString::fromStdString(m_palette->FolderName()), Qt::MatchExactly);
         m_folders->setCurrentIndex(m_palette->FolderName().empty() || shown < k_first_folder_entry ? k_entry_default
-                                                                                                    : shown);
+                                                                                                   : shown);
         return;
     }
     m_counter->clear();

@@ -84,8 +84,8 @@ QImage clip_preview(const std::string& qvf, double ratio) {
     if (!picture.isNull() && (picture.width() > room_w || picture.height() > room_h)) {
         // Painted again at the zoom that fits; the rounding of a smaller layout may still leave a
         // pixel over, which scaling takes off.
-        const double s = std::min(static_cast<double>(room_w) / picture.width(),
-                                  static_cast<double>(room_h) / picture.height());
+        const double s =
+            std::min(static_cast<double>(room_w) / picture.width(), static_cast<double>(room_h) / picture.height());
         QImage smaller = paint_equation(qvf, std::max(k_least_zoom, static_cast<int>(zoom * s)));
         if (!smaller.isNull()) picture = smaller;
         if (picture.width() > room_w || picture.height() > room_h) {
@@ -351,9 +351,9 @@ bool CMacroPalette::DeleteClip(int index) {
     if (index < 0 || index >= m_set.count()) return false;
     const int check = qv::platform::profile().get_int(qv::platform::k_section_settings, k_check_key, 1);
     // Anything but a plain "no" asks first: a clip is not lost on an unknown setting.
-    if (check != 0 && qv::platform::message_box(qv::app::k_clip_delete_question, k_caption,
-                                                qv::platform::message_buttons::ok_cancel,
-                                                qv::platform::message_icon::question) != qv::platform::message_answer::ok) {
+    if (check != 0 &&
+        qv::platform::message_box(qv::app::k_clip_delete_question, k_caption, qv::platform::message_buttons::ok_cancel,
+                                  qv::platform::message_icon::question) != qv::platform::message_answer::ok) {
         return false;
     }
     const qv::app::clip_outcome done = m_set.remove(index);

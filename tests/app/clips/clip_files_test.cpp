@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,17 +78,25 @@ protected:
 
 TEST_F(ClipFiles, AClipFileIsItsLengthThenItsTextAndAnyOtherLengthIsRefused) {
     const std::string bytes = clip_file_bytes("abcdef");
-    EXPECT_EQ(bytes, std::string("\x06\x00\x00\x00" "abcdef", 10));
+    EXPECT_EQ(bytes, std::string("\x06\x00\x00\x00"
+                                 "abcdef",
+                                 10));
     EXPECT_EQ(clip_text_of_file(bytes), "abcdef");
     struct refused {
         const char* what;
         std::string bytes;
     };
     const refused cases[] = {
-        {"10 bytes that say 7", std::string("\x07\x00\x00\x00" "abcdef", 10)},
-        {"10 bytes that say 5", std::string("\x05\x00\x00\x00" "abcdef", 10)},
+        {"10 bytes that say 7", std::string("\x07\x00\x00\x00"
+                                            "abcdef",
+                                            10)},
+        {"10 bytes that say 5", std::string("\x05\x00\x00\x00"
+                                            "abcdef",
+                                            10)},
         {"shorter than the length field", std::string("\x00\x00\x00", 3)},
-        {"a length past 2 GiB", std::string("\xFF\xFF\xFF\xFF" "ab", 6)},
+        {"a length past 2 GiB", std::string("\xFF\xFF\xFF\xFF"
+                                            "ab",
+                                            6)},
     };
     for (const refused& c : cases) EXPECT_FALSE(clip_text_of_file(c.bytes)) << c.what;
 }
@@ -101,10 +109,13 @@ TEST_F(ClipFiles, TheListFileIsReadLowerCasedWithEmptyLinesDropped) {
 }
 
 TEST_F(ClipFiles, ASetShowsTheListedClipsFirstThenTheOthersAndSkipsMalformedFiles) {
-    for (const char* name : {"a", "b", "c"}) write_file(root_ / (std::string(name) + ".qvc"), clip_file_bytes(equation_text(name, name)));
+    for (const char* name : {"a", "b", "c"})
+        write_file(root_ / (std::string(name) + ".qvc"), clip_file_bytes(equation_text(name, name)));
     write_file(root_ / "Clips.lst", "b\na\nmissing\n");
     // Wrong length, and a right length around text that is no equation.
-    write_file(root_ / "d.qvc", std::string("\x07\x00\x00\x00" "abcdef", 10));
+    write_file(root_ / "d.qvc", std::string("\x07\x00\x00\x00"
+                                            "abcdef",
+                                            10));
     write_file(root_ / "e.qvc", clip_file_bytes("no equation"));
     clip_set set;
     EXPECT_EQ(set.load(), 3);
@@ -189,8 +200,8 @@ TEST_F(ClipFiles, RenamingRefusesEmptyUnsafeAndTakenNamesAndKeepsTheOld) {
     clip_set set;
     set.add(equation_text("a", "a"));
     set.add(equation_text("b", "b"));
-    const std::string refused[] = {"", "\nafter a line break", "../out", "..", "x/y", "a?", "b-1",
-                                   std::string(10000, 'n')};
+    const std::string refused[] = {"",    "\nafter a line break", "../out", "..", "x/y", "a?",
+                                   "b-1", std::string(10000, 'n')};
     for (const std::string& name : refused) {
         const clip_outcome done = set.rename(0, name);
         EXPECT_FALSE(done) << name.substr(0, 20);
@@ -293,12 +304,18 @@ TEST_F(ClipFiles, FolderOperations) {
         {"create long", [] { return create_clip_folder(std::string(10000, 'f')); }, k_folder_create_failed, {"Greek"}},
         {"create second", [] { return create_clip_folder("Logic"); }, "", {"Greek", "Logic"}},
         {"rename to itself", [] { return rename_clip_folder("Greek", "Greek"); }, k_folder_exists, {"Greek", "Logic"}},
-        {"rename onto another", [] { return rename_clip_folder("Greek", "Logic"); }, k_folder_exists,
+        {"rename onto another",
+         [] { return rename_clip_folder("Greek", "Logic"); },
+         k_folder_exists,
          {"Greek", "Logic"}},
-        {"rename outside", [] { return rename_clip_folder("Greek", "../x"); }, k_folder_rename_failed,
+        {"rename outside",
+         [] { return rename_clip_folder("Greek", "../x"); },
+         k_folder_rename_failed,
          {"Greek", "Logic"}},
         {"rename", [] { return rename_clip_folder("Greek", "Letters"); }, "", {"Letters", "Logic"}},
-        {"rename missing", [] { return rename_clip_folder("Gone", "Here"); }, k_folder_rename_failed,
+        {"rename missing",
+         [] { return rename_clip_folder("Gone", "Here"); },
+         k_folder_rename_failed,
          {"Letters", "Logic"}},
         {"delete", [] { return delete_clip_folder("Logic"); }, "", {"Letters"}},
         {"delete outside", [] { return delete_clip_folder(".."); }, k_folder_delete_failed, {"Letters"}},
