@@ -5,6 +5,7 @@
 // place, deleted and sorted; the clip files and their order are the clip set's (app/clips).
 #pragma once
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QRect>
