@@ -1,6 +1,7 @@
 // The edit commands: undo and redo, the clipboard's copy, cut, paste and copy-as notations, delete
-// and select all, TeX conversion, Save, Save As and Save a Copy, and the preferences and style-set dialogs. Clips are
-// brought by the clips bar; until then their handler tells the user so.
+// and select all, TeX conversion, Save, Save As and Save a Copy, the preferences and style-set dialogs, and Make a
+// Clip, which hands the selection to the clips bar.
+#include "app/clips/clip_files.h"
 #include "app/commands/command_ids.h"
 #include "app/commands/command_map.h"
 #include "app/commands/document_dialogs.h"
@@ -97,8 +98,17 @@ void on_style_set(command_context& c) {
     }
 }
 
-// Waiting for the clips bar: named so that the merge wires it.
-void make_clip_not_available_yet(command_context&) { report_not_available("Make a Clip"); }
+// The selection becomes a clip of the clip set the clips bar shows; without a bar (a program
+// without windows) the user is told.
+void on_make_clip(command_context& c) {
+    const std::string qvf = ceqn_selection_qvf_text(&c.doc);
+    if (qvf.empty()) return;
+    if (const clip_receiver& receiver = get_clip_receiver()) {
+        receiver(qvf);
+    } else {
+        report_not_available("Make a Clip");
+    }
+}
 
 // Enabled where converting would find typed TeX: before the caret, or at the selection's start.
 void update_convert_tex(command_context& c, command_ui& ui) {
@@ -133,7 +143,7 @@ constexpr command_entry k_edit_commands[] = {
     {cmd::copy_as_zoho, "Copy As &Zoho equation", on_copy_as<kind_copyAsLaTeX, 8>, update_selection},
     {cmd::copy_as_wolfram, "Copy As &Wolfram Alpha", on_copy_as<kind_copyAsWolframAlpha, 0>, update_selection},
     {cmd::convert_tex, "Con&vert TeX to equation", on_convert_tex, update_convert_tex},
-    {cmd::make_clip, "&Make a Clip", make_clip_not_available_yet, update_selection},
+    {cmd::make_clip, "&Make a Clip", on_make_clip, update_selection},
     {cmd::preferences, "P&references...", on_preferences, nullptr},
     {cmd::style_set, "St&yleSet...", on_style_set, nullptr},
     {cmd::close, "&Close", on_close, nullptr},

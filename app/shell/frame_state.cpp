@@ -56,14 +56,7 @@ bool frame_bar_docks_beside(frame_bar bar) {
     return bar == frame_bar::color || bar == frame_bar::size || bar == frame_bar::nudge;
 }
 
-bool frame_bar_has_contents(frame_bar bar) {
-    switch (bar) {
-        case frame_bar::clips:
-            return false;
-        default:
-            return true;
-    }
-}
+bool frame_bar_has_contents(frame_bar) { return true; }
 
 frame_rect fit_within(const frame_rect& rect, const frame_rect& area) {
     if (area.width() <= 0 || area.height() <= 0) return rect;

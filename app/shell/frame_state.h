@@ -58,8 +58,8 @@ enum class frame_bar {
     edit,
 };
 inline constexpr std::size_t k_frame_bar_count = 8;
-// Whether a bar has anything in it: the clips, size and nudge windows are empty until
-// their contents are built, and an empty window is neither shown nor offered.
+// Whether a bar has anything in it: an empty window is neither shown nor offered. Every bar has
+// its contents now; the frame keeps the check for a bar added before its contents.
 bool frame_bar_has_contents(frame_bar bar);
 
 // The keys of one bar and their defaults; an empty key is a value the bar does not keep.

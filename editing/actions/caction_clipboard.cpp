@@ -165,6 +165,8 @@ bool run_copy(ceqn_editor& e, Args... args) {
 
 }  // namespace
 
+std::string ceqn_selection_qvf_text(ceqn_editor* e) { return selection_text(e); }
+
 bool ceqn_editor::cmd_copy() { return run_copy<caction_copy>(*this); }
 
 bool ceqn_editor::cmd_copy_bits(std::uint32_t bits) { return run_copy<caction_copy>(*this, bits); }

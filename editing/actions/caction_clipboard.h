@@ -51,6 +51,8 @@ public:
 // The service in use; none until the document installs one (the commands then fail).
 void ceqn_set_clipboard_service(ceqn_clipboard_service* service);
 ceqn_clipboard_service* ceqn_get_clipboard_service();
+// The editor's selection as QVF text, as Copy writes it; empty when there is nothing to copy.
+std::string ceqn_selection_qvf_text(ceqn_editor* e);
 
 // The flag words of the Copy As commands.
 namespace copy_as_bits {

@@ -31,15 +31,14 @@ TEST_F(Frames, AFirstStartDocksTheToolBarsAbove) {
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible());
     }
-    // The colour, size and nudge bars dock beside the equations, shown; the clips bar, whose contents
-    // are not built yet, floats where it will but is not shown.
+    // The colour, size and nudge bars dock beside the equations, shown; the clips bar floats, shown.
     for (frame_bar bar : {frame_bar::color, frame_bar::size, frame_bar::nudge}) {
         EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::RightDockWidgetArea);
         EXPECT_TRUE(frame->Bar(bar)->isVisible()) << qv::app::frame_bar_keys_of(bar).caption;
     }
     EXPECT_TRUE(frame->Bar(frame_bar::clips)->isFloating());
-    EXPECT_FALSE(frame->Bar(frame_bar::clips)->isVisible());
+    EXPECT_TRUE(frame->Bar(frame_bar::clips)->isVisible());
     EXPECT_FALSE(frame->TabBar()->isVisible());
 }
 
@@ -67,8 +66,8 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(stored_int(k_section_settings, "SShow"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "TempFloating"), 1);
     EXPECT_EQ(stored_int(k_section_settings, "Trx"), 300);
-    // A bar without contents keeps what was stored for it, whatever happened to its window.
-    EXPECT_EQ(stored_int(k_section_settings, "TLx"), 740);
+    // The clips bar floats where it was put.
+    EXPECT_EQ(stored_int(k_section_settings, "TLx"), 420);
     EXPECT_EQ(stored_int(k_section_settings, "CLx"), 420);
     EXPECT_EQ(stored_int(k_section_settings, "ColorFloating"), 1);
     EXPECT_EQ(stored_int(k_section_settings, "CShow"), 0);

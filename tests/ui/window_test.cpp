@@ -143,7 +143,7 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
 
 class WindowMenus : public qv::test::ui_test {};
 
-TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
+TEST_F(WindowMenus, TheTitleTheWindowListAndTheBarsItems) {
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
     // A normal start works for no other program.
@@ -163,12 +163,11 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheItemsNotYetBuilt) {
             listed << item->text();
             if (first == nullptr) first = item;
         }
-        // The windows with nothing in them yet are not offered.
-        for (const char* empty : {"C&lips Window"}) EXPECT_NE(item->text(), empty);
     }
-    // The colour, nudge and size bars have theirs.
+    // The clips, colour, nudge and size bars have theirs.
     QStringList texts;
     for (QAction* item : window->actions()) texts << item->text();
+    EXPECT_TRUE(texts.contains("C&lips Window"));
     EXPECT_TRUE(texts.contains("C&olor Window"));
     EXPECT_TRUE(texts.contains("&Nudge Window"));
     EXPECT_TRUE(texts.contains("Size &Info Window"));

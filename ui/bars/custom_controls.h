@@ -93,6 +93,7 @@ public:
     explicit CSeparatorComboBox(QWidget* parent = nullptr);
     // A line below the entry at the position (a negative one counts from the end).
     void AddSeparator(int position);
+    void ClearSeparators() { m_positions.clear(); }
     std::vector<int> SeparatorRows() const { return qv::app::separator_rows(m_positions, count()); }
 
 private:

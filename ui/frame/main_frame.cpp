@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/clips/clip_files.h"
 #include "app/commands/frame_commands.h"
 #include "app/commands/keymap.h"
 #include "app/commands/menu_layout.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "core/model/ceqn_scale.h"
+#include "ui/bars/clips_bar.h"
 #include "ui/bars/color_list_bar.h"
 #include "ui/bars/nudge_bar.h"
 #include "ui/bars/size_bar.h"
@@ -208,6 +210,10 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
 }
 
 CMainFrame::~CMainFrame() {
+    if (get_clips_bar() == m_clips_bar) {
+        set_clips_bar(nullptr);
+        qv::app::set_clip_receiver(nullptr);
+    }
     // The windows inside outlive the frame's members for a moment: they must not call back.
     QObject::disconnect(m_mdi, nullptr, this, nullptr);
     for (CFlatComboBox* box : {m_edit_bar->SizeBox(), m_edit_bar->StyleSetBox()}) {
@@ -240,6 +246,15 @@ void CMainFrame::CreateBars() {
                 scroller->setWidget(m_color_bar);
                 scroller->setMinimumSize(k_beside_least_side, k_beside_least_side);
                 inside = scroller;
+            } else if (bar == frame_bar::clips) {
+                m_clips_bar = new CMacroItemDialogBar;
+                set_clips_bar(m_clips_bar);
+                qv::app::set_clip_receiver([this](const std::string& qvf) {
+                    if (m_clips_bar == nullptr) return;
+                    Bar(frame_bar::clips)->show();
+                    m_clips_bar->Palette()->AddClip(qvf);
+                });
+                inside = m_clips_bar;
             } else {
                 inside = new QWidget;
             }

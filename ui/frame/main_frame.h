@@ -34,6 +34,7 @@ class palette_bars;
 class CColorListDialogBar;
 class CNudgeDialogBar;
 class CSizeInfoDialogBar;
+class CMacroItemDialogBar;
 
 inline constexpr const char* k_main_frame_title = "Quorvelix Pro v7.7";
 // The frame that opens an equation for the page-layout plug-in says whom it works for.
@@ -123,6 +124,7 @@ public:
     CEditBar* EditBar() const { return m_edit_bar; }
     CNudgeDialogBar* NudgeBar() const { return m_nudge_bar; }
     CSizeInfoDialogBar* SizeBar() const { return m_size_bar; }
+    CMacroItemDialogBar* ClipsBar() const { return m_clips_bar; }
     void UpdateStyleBar();
     // The nudge and size bars follow the active document.
     void UpdateLengthBars();
@@ -195,6 +197,7 @@ private:
     CColorListDialogBar* m_color_bar = nullptr;
     CNudgeDialogBar* m_nudge_bar = nullptr;
     CSizeInfoDialogBar* m_size_bar = nullptr;
+    CMacroItemDialogBar* m_clips_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
 };

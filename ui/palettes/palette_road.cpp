@@ -104,4 +104,19 @@ bool start_item_drag(QWidget* source, int kind, int button, int cell) {
     return true;
 }
 
+bool start_equation_drag(QWidget* source, const std::string& qvf) {
+    if (source == nullptr || qvf.empty()) return false;
+    auto* data = new QMimeData;
+    data->setData(k_mime_equation, QByteArray::fromStdString(qvf));
+    if (current_runner()) {
+        current_runner()(source, data);
+        delete data;
+        return true;
+    }
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    return true;
+}
+
 }  // namespace qv::ui

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qv::ui {
 
@@ -64,6 +65,8 @@ bool add_user_item(int kind, int button, int cell);
 // Starts dragging a cell out of `source`: the record travels as the drag's own data. False when
 // the drag could not be started. Tests replace the modal drag loop.
 bool start_item_drag(QWidget* source, int kind, int button, int cell);
+// Starts dragging an equation (its QVF text, as the view drags a selection) out of `source`.
+bool start_equation_drag(QWidget* source, const std::string& qvf);
 using drag_runner = std::function<Qt::DropAction(QWidget* source, QMimeData* data)>;
 // The drag loop in use (the real one when null); gives the previous one.
 drag_runner set_drag_runner(drag_runner runner);

@@ -128,11 +128,8 @@ TEST(FrameState, AWindowIsFittedWholeIntoTheWorkArea) {
 }
 
 TEST(FrameState, OnlyBarsWithContentsAreOffered) {
-    for (frame_bar bar : {frame_bar::clips}) {
-        EXPECT_FALSE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
-    }
-    for (frame_bar bar : {frame_bar::color, frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item,
-                          frame_bar::edit, frame_bar::nudge, frame_bar::size}) {
+    for (frame_bar bar : {frame_bar::clips, frame_bar::color, frame_bar::template_bar, frame_bar::symbol,
+                          frame_bar::user_item, frame_bar::edit, frame_bar::nudge, frame_bar::size}) {
         EXPECT_TRUE(frame_bar_has_contents(bar)) << frame_bar_keys_of(bar).caption;
     }
 }
