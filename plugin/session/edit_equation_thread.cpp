@@ -322,7 +322,6 @@ session_result EditEquationThread::ReceiveLoop() {
 session_result EditEquationThread::RunSession() {
     m_detail.clear();
     m_timing = {};
-    m_result.reset();
     session_result result = FindPort();
     if (result == session_result::ok && m_stopping) {
         m_detail = "the session was stopped";
@@ -343,7 +342,6 @@ session_result EditEquationThread::RunSession() {
     if (const std::string_view key = alert_key(result); !key.empty() && !m_stopping) m_host.ShowAlert(key);
     reap_finished_editors();
     m_manager.removeThread(this);
-    m_result = result;
     return result;
 }
 

@@ -83,8 +83,6 @@ public:
     // Asks the session to stop: its waits end at once, it places nothing and shows no alert.
     void UninstallTask() override;
     bool IsShuttingDown() const { return m_stopping.load(); }
-    // The result of the last RunSession; nullopt while none has ended.
-    std::optional<session_result> Result() const { return m_result; }
 
     // The editor process this session started (-1 when none).
     pid_t LaunchedEditor() const { return m_editor; }
@@ -116,7 +114,6 @@ private:
     pid_t m_editor = -1;
     std::string m_detail;
     session_timing m_timing;
-    std::optional<session_result> m_result;
     std::atomic<bool> m_stopping{false};
     // Declared last: destroyed first, it runs a started session to its end while the rest is whole.
     std::unique_ptr<idle_task_thread> m_task;
