@@ -145,6 +145,8 @@ public:
     const socket_handle& socket() const { return m_socket; }
     bool connected() const { return m_socket.valid(); }
     void close() { m_socket.close(); }
+    // Ends the connection under a wait in progress (see socket_handle::shutdown).
+    void shutdown() { m_socket.shutdown(); }
 
     bool send(std::string_view bytes) { return send_all(m_socket, bytes); }
     bool send_number(std::uint64_t value) { return send(std::to_string(value)); }

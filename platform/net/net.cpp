@@ -55,6 +55,10 @@ void socket_handle::close() {
     m_fd = -1;
 }
 
+void socket_handle::shutdown() {
+    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+}
+
 socket_handle listen_loopback(int port, net_result& result) {
     result = {};
     if (!valid_port(port)) {

@@ -28,6 +28,9 @@ public:
     bool valid() const { return m_fd >= 0; }
     int release();
     void close();
+    // Ends both directions of the connection and keeps the descriptor: a wait on it ends at once
+    // and the next read finds the connection closed.
+    void shutdown();
 
 private:
     int m_fd = -1;

@@ -26,9 +26,15 @@ void document_watch::respond(document_signal signal, document_id document) {
         case document_signal::after_save_as:
             copy_equation_folder(context_, document);
             return;
-        case document_signal::after_save_a_copy:
-            // The copy is not this document, which keeps its file and its folder.
+        case document_signal::after_save_a_copy: {
+            // The host holds the copy as the last document of its list while it writes it: the
+            // copy gets its own folder and links, this document keeps its file and its folder.
+            const std::vector<document_id> open = context_.host.documents();
+            if (open.empty()) return;
+            copy_equation_folder(context_, open.back());
+            if (open.back() != document) context_.created_files.erase(open.back());
             return;
+        }
         case document_signal::before_close:
             if (open_ == 1) sessions_.clear_flags();
             return;

@@ -14,7 +14,7 @@ using namespace host;
 
 bool add_new_equation(plugin_context& context, session_starter& sessions) {
     qv_suite suite(context);
-    if (!suite.is_text_selection()) return sessions.start_session(session_mode::new_with_place_gun, {}, {});
+    if (!suite.is_text_selection()) return sessions.start_session(session_mode::new_placed, {}, {});
     const auto placeholder = save_empty_eps_file(context);
     if (!placeholder) return false;
     item_ref inserted;
@@ -47,11 +47,10 @@ bool place_new_equation(plugin_context& context, const std::filesystem::path& fi
 }
 
 bool save_and_place_equation(plugin_context& context, std::string_view eps, session_mode mode, item_ref target) {
-    const document_id document =
-        mode == session_mode::new_with_place_gun ? context.host.front_document() : target.document;
+    const document_id document = mode == session_mode::new_placed ? context.host.front_document() : target.document;
     const auto file = save_equation_file(context, document, eps);
     if (!file) return false;
-    if (mode == session_mode::new_with_place_gun) {
+    if (mode == session_mode::new_placed) {
         // The user places it with the gun; whether it could be loaded is shown by the gun.
         place_new_equation(context, *file);
         return true;

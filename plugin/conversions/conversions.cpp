@@ -147,7 +147,7 @@ bool convert_text_selection(plugin_context& context, session_starter& sessions) 
     command_sequence sequence(host, s.document, k_convert_text_sequence);
     const auto item = insert_inline_equation(context, s.document, range, *placeholder);
     if (!item) return false;
-    if (!sessions.start_session(session_mode::text_to_equation, {s.document, *item}, utf8(chosen->text))) return false;
+    if (!sessions.start_session(session_mode::text_to_eqn, {s.document, *item}, utf8(chosen->text))) return false;
     return sequence.end(true);
 }
 

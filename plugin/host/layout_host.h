@@ -112,7 +112,8 @@ public:
 
     // Documents.
     virtual document_id front_document() const = 0;
-    virtual std::vector<document_id> documents() const = 0;  // in the order they were opened
+    // In the order they were opened; while Save a Copy writes, the copy is the last.
+    virtual std::vector<document_id> documents() const = 0;
     virtual std::string document_name(document_id document) const = 0;
     // The file the document was saved to; nullopt for one never saved.
     virtual std::optional<std::filesystem::path> document_file(document_id document) const = 0;

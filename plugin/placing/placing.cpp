@@ -131,18 +131,18 @@ bool export_linked_file(const layout_host& host, const std::filesystem::path& pa
 
 bool start_style_set_session(const layout_host& host, session_starter& sessions, item_ref item) {
     if (!read_equation_link(host, item)) return false;
-    return sessions.start_session(session_mode::apply_style_set, item, {});
+    return sessions.start_session(session_mode::apply_style, item, {});
 }
 
 bool start_eps_to_text_session(const layout_host& host, session_starter& sessions, item_ref item) {
     if (!read_equation_link(host, item)) return false;
-    return sessions.start_session(session_mode::equation_to_text, item, {});
+    return sessions.start_session(session_mode::to_text, item, {});
 }
 
 bool start_image_to_eps_session(const layout_host& host, session_starter& sessions, item_ref item) {
     const auto graphic = equation_graphic(host, item);
     if (!graphic || graphic->item == item.item || !host.link(*graphic)) return false;
-    return sessions.start_session(session_mode::image_to_equation, item, {});
+    return sessions.start_session(session_mode::image_to_eqn, item, {});
 }
 
 }  // namespace qv::plugin

@@ -5,20 +5,13 @@
 
 #include <string>
 
+#include "platform/net/host_link.h"
 #include "plugin/host/layout_host.h"
 
 namespace qv::plugin {
 
-enum class session_mode {
-    new_with_place_gun = 1,
-    new_inline = 2,
-    new_in_frame = 3,
-    edit = 4,
-    apply_style_set = 5,
-    equation_to_text = 6,
-    text_to_equation = 7,
-    image_to_equation = 8,
-};
+// The modes are the host link's own, as the editor reads them.
+using qv::platform::net::session_mode;
 
 class session_starter {
 public:

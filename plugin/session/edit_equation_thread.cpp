@@ -57,7 +57,34 @@ void reap_finished_editors() {
 EditEquationThread::EditEquationThread(session_host& host, ThreadManager& manager, session_options options)
     : m_host(host), m_manager(manager), m_options(options) {}
 
-EditEquationThread::~EditEquationThread() = default;
+EditEquationThread::~EditEquationThread() {
+    UninstallTask();
+    m_task.reset();
+}
+
+std::shared_ptr<host::idle_task> EditEquationThread::InstallTask(ended_function ended) {
+    if (!m_task)
+        m_task = std::make_unique<idle_task_thread>([this, ended = std::move(ended)] {
+            const session_result result = RunSession();
+            if (ended) ended(*this, result);
+        });
+    return m_task->task();
+}
+
+void EditEquationThread::UninstallTask() {
+    m_stopping = true;
+    if (m_task) m_task->request_stop();
+}
+
+void EditEquationThread::YieldToEventLoop(int ms) {
+    if (m_task) {
+        m_task->Yield(ms);
+    } else {
+        m_host.YieldToEventLoop(ms);
+    }
+    // The wait in progress ends at once: the connection reads as closed.
+    if (m_stopping && m_channel) m_channel->shutdown();
+}
 
 session_result EditEquationThread::Protocol(channel_status status, std::string_view step) {
     m_detail = std::string(step) + ": " + net::describe(status);
@@ -113,7 +140,7 @@ session_result EditEquationThread::LaunchAndConnect() {
         net::socket_handle socket = net::connect_loopback(m_port, result);
         if (socket.valid()) {
             m_channel.emplace(
-                std::move(socket), [this](int ms) { m_host.YieldToEventLoop(ms); }, m_options.yield_slice_ms);
+                std::move(socket), [this](int ms) { YieldToEventLoop(ms); }, m_options.yield_slice_ms);
             return session_result::ok;
         }
         if (result.error == EMFILE || result.error == ENFILE || result.error == ENOBUFS) {
@@ -121,7 +148,8 @@ session_result EditEquationThread::LaunchAndConnect() {
             return session_result::create_socket;
         }
         m_detail = result.message;
-        m_host.YieldToEventLoop(m_options.connect_retry_ms);
+        YieldToEventLoop(m_options.connect_retry_ms);
+        if (m_stopping) break;
     }
     return session_result::connect_editor;
 }
@@ -277,6 +305,11 @@ session_result EditEquationThread::ReceiveLoop() {
         break;
     }
     m_timing.result_received = net::steady_ms();
+    if (m_stopping) {
+        // The documents it was for are closing: nothing is placed.
+        m_detail = "the session was stopped";
+        return session_result::protocol;
+    }
     page_item_ref target;
     m_manager.getUIDRef(this, target);
     if (!m_host.SaveAndPlaceEquation(eps, m_manager.getMode(this), target)) {
@@ -290,6 +323,10 @@ session_result EditEquationThread::RunSession() {
     m_detail.clear();
     m_timing = {};
     session_result result = FindPort();
+    if (result == session_result::ok && m_stopping) {
+        m_detail = "the session was stopped";
+        result = session_result::protocol;
+    }
     if (result == session_result::ok) result = LaunchAndConnect();
     if (result == session_result::ok) result = Handshake();
     if (result == session_result::ok) result = SendDocName();
@@ -301,7 +338,8 @@ session_result EditEquationThread::RunSession() {
         m_channel->close();
         m_channel.reset();
     }
-    if (const std::string_view key = alert_key(result); !key.empty()) m_host.ShowAlert(key);
+    // A stopped session ends quietly: its documents are closing.
+    if (const std::string_view key = alert_key(result); !key.empty() && !m_stopping) m_host.ShowAlert(key);
     reap_finished_editors();
     m_manager.removeThread(this);
     return result;

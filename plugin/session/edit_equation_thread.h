@@ -11,12 +11,17 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/net/host_link.h"
+#include "plugin/host/layout_host.h"
+#include "plugin/session/idle_task_thread.h"
 #include "plugin/session/session_host.h"
 #include "plugin/session/thread_manager.h"
 
@@ -71,6 +76,14 @@ public:
     // The whole session; the result (its alert already shown).
     session_result RunSession();
 
+    // The session as the host's idle task: the host's turns run RunSession, which gives control
+    // back whenever it waits, then `ended` with the result. The answer is what the host installs.
+    using ended_function = std::function<void(const EditEquationThread& session, session_result result)>;
+    std::shared_ptr<host::idle_task> InstallTask(ended_function ended = {});
+    // Asks the session to stop: its waits end at once, it places nothing and shows no alert.
+    void UninstallTask() override;
+    bool IsShuttingDown() const { return m_stopping.load(); }
+
     // The editor process this session started (-1 when none).
     pid_t LaunchedEditor() const { return m_editor; }
     // What went wrong, in words, for logs and tests; empty after success.
@@ -86,6 +99,9 @@ private:
     session_result SendRequestData();
     session_result ReceiveLoop();
     bool LaunchEditor(int port);
+    // Gives control back while the session waits: to the host's turns when installed as its idle
+    // task, else through the session host. A stop asked meanwhile ends the connection.
+    void YieldToEventLoop(int ms);
     // Reads the answer of a step and records why it failed.
     session_result Expect(std::string_view what, std::string_view word);
     session_result Protocol(qv::platform::net::channel_status status, std::string_view step);
@@ -98,6 +114,9 @@ private:
     pid_t m_editor = -1;
     std::string m_detail;
     session_timing m_timing;
+    std::atomic<bool> m_stopping{false};
+    // Declared last: destroyed first, it runs a started session to its end while the rest is whole.
+    std::unique_ptr<idle_task_thread> m_task;
 };
 
 // The editor processes sessions started that have ended are collected (no process is left behind

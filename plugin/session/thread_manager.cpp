@@ -1,12 +1,17 @@
 #include "plugin/session/thread_manager.h"
 
+#include <vector>
+
 namespace qv::plugin {
 
-int ThreadManager::allocSlot(std::unique_ptr<session_task>& session) {
+ThreadManager::~ThreadManager() { releaseAll(); }
+
+int ThreadManager::allocSlot(std::unique_ptr<session_task>& session, std::unique_ptr<session_task>& released) {
     for (int i = 0; i < k_max_sessions; ++i) {
         slot& s = m_slots[static_cast<std::size_t>(i)];
         if (s.session != nullptr && s.in_use) continue;
         if (s.session != nullptr) s.session->UninstallTask();
+        released = std::move(s.session);
         s = slot{};
         s.session = std::move(session);
         s.in_use = true;
@@ -25,9 +30,10 @@ int ThreadManager::indexOf(const session_task* session) const {
 
 int ThreadManager::addThread(std::unique_ptr<session_task> session, int mode, const page_item_ref& target) {
     int index;
+    std::unique_ptr<session_task> released;
     {
         std::lock_guard lock(m_mutex);
-        index = allocSlot(session);
+        index = allocSlot(session, released);
         if (index < 0) return -1;
         slot& s = m_slots[static_cast<std::size_t>(index)];
         s.mode = mode;
@@ -113,11 +119,16 @@ void ThreadManager::removeThread(const session_task* session) {
 }
 
 void ThreadManager::releaseAll() {
-    std::lock_guard lock(m_mutex);
-    for (slot& s : m_slots) {
-        if (s.session != nullptr) s.session->UninstallTask();
-        s = slot{};
+    std::vector<std::unique_ptr<session_task>> released;
+    {
+        std::lock_guard lock(m_mutex);
+        for (slot& s : m_slots) {
+            if (s.session != nullptr) s.session->UninstallTask();
+            if (s.session != nullptr) released.push_back(std::move(s.session));
+            s = slot{};
+        }
     }
+    released.clear();
 }
 
 void ThreadManager::stopAll() {

@@ -32,6 +32,10 @@ class ThreadManager {
 public:
     using alert_function = std::function<void(std::string_view)>;
     explicit ThreadManager(alert_function alert = {}) : m_alert(std::move(alert)) {}
+    // Releases every session (a session still running is stopped and run to its end first).
+    ~ThreadManager();
+    ThreadManager(const ThreadManager&) = delete;
+    ThreadManager& operator=(const ThreadManager&) = delete;
 
     // Registers a session; the slot, or -1 when all slots are in use (the object is then released).
     int addThread(std::unique_ptr<session_task> session, int mode, const page_item_ref& target = {});
@@ -62,7 +66,9 @@ private:
         page_item_ref target;
         std::string text;
     };
-    int allocSlot(std::unique_ptr<session_task>& session);
+    // A reused slot's old object goes to `released`: objects are destroyed outside the lock, as a
+    // session that ends on its destruction unregisters itself.
+    int allocSlot(std::unique_ptr<session_task>& session, std::unique_ptr<session_task>& released);
     int indexOf(const session_task* session) const;
 
     alert_function m_alert;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace qv::test {
 
@@ -107,11 +108,28 @@ document_id test_host::open_document(std::string name, std::optional<std::filesy
 
 void test_host::save_document(document_id document, const std::filesystem::path& file, document_signal what) {
     test_document& doc = documents_.at(document);
-    if (what != document_signal::after_save_a_copy) {
-        doc.file = file;
-        doc.name = file.filename().string();
+    if (what == document_signal::after_save_a_copy) {
+        // Ids grow, so the copy is the last document of the list while the signal is handled.
+        const document_id copy = next_document_++;
+        test_document& written = documents_[copy] = doc;
+        written.file = file;
+        written.name = file.filename().string();
+        written.chosen.document = copy;
+        written.undo_steps.clear();
+        signal(what, document);
+        saved_copies_[file] = std::move(documents_.at(copy));
+        documents_.erase(copy);
+        sequences_.erase(copy);
+        return;
     }
+    doc.file = file;
+    doc.name = file.filename().string();
     signal(what, document);
+}
+
+const test_document* test_host::saved_copy(const std::filesystem::path& file) const {
+    const auto it = saved_copies_.find(file);
+    return it == saved_copies_.end() ? nullptr : &it->second;
 }
 
 void test_host::close_document(document_id document) {
@@ -199,9 +217,36 @@ int test_host::run_idle_tasks(int max_rounds) {
         ++rounds;
         const auto running = tasks_;
         for (const auto& task : running)
-            if (!task->run()) std::erase(tasks_, task);
+            if (!task->run()) {
+                std::erase(tasks_, task);
+                due_.erase(task.get());
+            }
     }
     return rounds;
+}
+
+bool test_host::run_idle_tasks_for(std::chrono::milliseconds limit) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point end = clock::now() + limit;
+    while (!tasks_.empty() && clock::now() < end) {
+        const auto running = tasks_;
+        clock::time_point next = end;
+        for (const auto& task : running) {
+            clock::time_point& due = due_[task.get()];
+            if (clock::now() >= due) {
+                const auto wait = task->run();
+                if (!wait) {
+                    std::erase(tasks_, task);
+                    due_.erase(task.get());
+                    continue;
+                }
+                due = clock::now() + *wait;
+            }
+            next = std::min(next, due);
+        }
+        if (!tasks_.empty() && next > clock::now()) std::this_thread::sleep_until(next);
+    }
+    return tasks_.empty();
 }
 
 int test_host::open_sequences() const {
@@ -219,7 +264,8 @@ std::optional<std::filesystem::path> test_host::linked_file(document_id document
     return found->link->file;
 }
 
-void test_host::install_idle_task(std::shared_ptr<idle_task> task, std::chrono::milliseconds) {
+void test_host::install_idle_task(std::shared_ptr<idle_task> task, std::chrono::milliseconds first_delay) {
+    due_[task.get()] = std::chrono::steady_clock::now() + first_delay;
     tasks_.push_back(std::move(task));
 }
 
@@ -320,6 +366,7 @@ std::optional<link_info> test_host::link(item_ref graphic) const {
 }
 
 bool test_host::read_link(item_ref graphic, std::string& bytes, std::size_t max_bytes) const {
+    ++link_reads_;
     const test_item* found = find(graphic);
     bytes.clear();
     if (found == nullptr || !found->link) return false;

@@ -5,6 +5,7 @@
 // needs to build a document and to look at it afterwards.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -58,9 +59,13 @@ public:
 
     // Building and driving.
     document_id open_document(std::string name, std::optional<std::filesystem::path> file = std::nullopt);
-    // Saving signals after_save (or after_save_as, after_save_a_copy) with the document's new file.
+    // Saving signals after_save (or after_save_as) with the document's new file. Save a Copy opens
+    // the copy as the last document of the list (no window, no open signal), signals
+    // after_save_a_copy for the document, then writes the copy (see saved_copy) and closes it.
     void save_document(document_id document, const std::filesystem::path& file,
                        document_signal signal = document_signal::after_save);
+    // The document a Save a Copy wrote to `file`, as it was written; nullptr when none.
+    const test_document* saved_copy(const std::filesystem::path& file) const;
     void close_document(document_id document);
     void set_front(document_id document) { front_ = document; }
     // A text frame on a page with its story's text.
@@ -80,6 +85,9 @@ public:
     // Runs the installed idle tasks (without waiting out their delays) until all are finished or
     // `max_rounds` rounds have run; answers the rounds run.
     int run_idle_tasks(int max_rounds = 10000);
+    // Runs the installed idle tasks as the host's event loop does, each when its delay has passed,
+    // until all are finished or `limit` has passed; true when all finished.
+    bool run_idle_tasks_for(std::chrono::milliseconds limit);
     std::size_t idle_task_count() const { return tasks_.size(); }
 
     // Looking at it.
@@ -88,6 +96,8 @@ public:
     const std::vector<shown_alert>& alerts() const { return alerts_; }
     void clear_alerts() { alerts_.clear(); }
     int open_sequences() const;
+    // Link streams read so far (an editor session reads its target's just before its request).
+    int read_link_count() const { return link_reads_; }
     // The file of a frame's graphic (or of the graphic itself).
     std::optional<std::filesystem::path> linked_file(document_id document, item_id item) const;
 
@@ -171,9 +181,12 @@ private:
     std::map<int, std::function<void(document_signal, document_id)>> listeners_;
     int next_listener_ = 1;
     std::vector<std::shared_ptr<idle_task>> tasks_;
+    std::map<const idle_task*, std::chrono::steady_clock::time_point> due_;
+    std::map<std::filesystem::path, test_document> saved_copies_;
     // Per document, the copies taken when each open sequence began, the outermost first.
     std::map<document_id, std::vector<std::pair<std::string, test_document>>> sequences_;
     std::vector<std::string> failing_;
+    mutable int link_reads_ = 0;
 };
 
 }  // namespace qv::test

@@ -114,16 +114,16 @@ TEST_F(Actions, EachActionDoesItsPart) {
     EXPECT_EQ(sessions_.started.back().mode, session_mode::edit);
     host_.select({doc_, {}, std::nullopt});
     do_action(s, id(plugin_action::new_equation));
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::new_with_place_gun);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::new_placed);
     // The conversion action converts by its name.
     names_[id(plugin_action::convert)] = std::string(k_convert_equation_action_name);
     host_.select({doc_, {framed_}, std::nullopt});
     do_action(s, id(plugin_action::convert));
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::equation_to_text);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::to_text);
     // An action the table does not hold is a style-set item.
     names_[k_style_set_first_action + 3] = "Journal";
     do_action(s, k_style_set_first_action + 3);
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::apply_style_set);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::apply_style);
     EXPECT_EQ(request_.name, "Journal");
     do_action(s, id(plugin_action::export_all));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "eq#1.eps"));

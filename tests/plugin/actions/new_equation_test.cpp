@@ -88,7 +88,7 @@ TEST_F(NewEquation, ANewEquationStartsWhereTheSelectionIs) {
     host_.select({doc_, {}, std::nullopt});
     const std::u32string text = host_.story_text(doc_, story_);
     ASSERT_TRUE(add_new_equation(context_, sessions_));
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::new_with_place_gun);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::new_placed);
     EXPECT_EQ(host_.story_text(doc_, story_), text);
     // A frame drawn with the tool gets the placeholder and a mode-3 session.
     const item_id drawn = host_.add_graphic_frame(doc_, 0, dir_ / "none.eps");
@@ -110,7 +110,7 @@ TEST_F(NewEquation, TheEditorsResultIsWrittenAndPlaced) {
     EXPECT_EQ(read_file_bytes(*file), eps_);
     EXPECT_TRUE(is_equation(host_, {doc_, inline_items[0]}));
     // A free equation is loaded for placing.
-    ASSERT_TRUE(save_and_place_equation(context_, eps_, session_mode::new_with_place_gun, {}));
+    ASSERT_TRUE(save_and_place_equation(context_, eps_, session_mode::new_placed, {}));
     EXPECT_EQ(host_.document(doc_).place_gun.size(), 1u);
     EXPECT_EQ(host_.document(doc_).undo_steps.back(), "New Equation On Layer");
     // A folder that cannot be written: nothing placed.
@@ -185,6 +185,18 @@ TEST_F(NewEquation, TheLastDocumentClosedStopsEverySession) {
     const item_id item = host_.add_graphic_frame(report, 0, dir_ / "R.eqdb" / "x.eps");
     host_.save_document(report, dir_ / "S.indd", document_signal::after_save_as);
     EXPECT_EQ(host_.linked_file(report, item), dir_ / "S.eqdb" / "x.eps");
+
+    // Save a Copy: the copy gets its own folder and links to it; the document keeps its file,
+    // its folder and its links.
+    host_.save_document(report, dir_ / "C.indd", document_signal::after_save_a_copy);
+    const test_document* copy = host_.saved_copy(dir_ / "C.indd");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->items.at(item).children.size(), 1u);
+    EXPECT_EQ(copy->items.at(copy->items.at(item).children[0]).link->file, dir_ / "C.eqdb" / "x.eps");
+    EXPECT_EQ(read_file_bytes(dir_ / "C.eqdb" / "x.eps"), eps_);
+    EXPECT_EQ(host_.linked_file(report, item), dir_ / "S.eqdb" / "x.eps");
+    EXPECT_EQ(host_.document_file(report), dir_ / "S.indd");
+    EXPECT_EQ(host_.documents(), std::vector<document_id>{report});
 }
 
 }  // namespace

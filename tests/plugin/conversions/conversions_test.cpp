@@ -79,7 +79,7 @@ TEST_F(Conversions, TextBecomesAnEquationWholeOrNotAtAll) {
     ASSERT_TRUE(convert_text_selection(context_, sessions_));
     EXPECT_EQ(host_.story_text(doc_, story), U"so \uFFFC ok");
     ASSERT_EQ(sessions_.started.size(), 1u);
-    EXPECT_EQ(sessions_.started[0].mode, session_mode::text_to_equation);
+    EXPECT_EQ(sessions_.started[0].mode, session_mode::text_to_eqn);
     EXPECT_EQ(sessions_.started[0].text, "$$x^2$$");
     EXPECT_EQ(host_.anchor(sessions_.started[0].item)->index, 3u);
 
@@ -118,11 +118,11 @@ TEST_F(Conversions, EquationsAndImagesGoToTheirSessions) {
     const item_id image = host_.add_graphic_frame(doc_, 0, picture);
     host_.select({doc_, {equation}, std::nullopt});
     ASSERT_TRUE(on_convert_menu(context_, sessions_, convert_command::equation_to_text));
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::equation_to_text);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::to_text);
     host_.select({doc_, {image}, std::nullopt});
     EXPECT_FALSE(on_convert_menu(context_, sessions_, convert_command::equation_to_text));
     ASSERT_TRUE(on_convert_menu(context_, sessions_, convert_command::selection_to_equation));
-    EXPECT_EQ(sessions_.started.back().mode, session_mode::image_to_equation);
+    EXPECT_EQ(sessions_.started.back().mode, session_mode::image_to_eqn);
     EXPECT_EQ(sessions_.started.back().item.item, image);
     EXPECT_EQ(sessions_.started.size(), 2u);
 }

@@ -69,7 +69,7 @@ TEST_F(StyleSets, TheSubmenuRestylesTheSelectedEquationByItsName) {
         ASSERT_TRUE(apply_style_set_to_selection(context_, sessions_, request_, entry));
         EXPECT_EQ(request_.name, name);
         EXPECT_EQ(request_.batch_size, 0u);
-        EXPECT_EQ(sessions_.started.back().mode, session_mode::apply_style_set);
+        EXPECT_EQ(sessions_.started.back().mode, session_mode::apply_style);
         EXPECT_EQ(sessions_.started.back().item.item, item);
     }
     host_.select({doc, {}, std::nullopt});

@@ -1,0 +1,396 @@
+// The plug-in's commands with the real editor: each action of the in-memory layout host starts its
+// session through the session registry, the host's idle loop runs it, the editor (quorvelix-editor
+// on Qt's offscreen platform, its test hook typing into every session) sends the equation back, and
+// the plug-in stores and places it in the document. Ghostscript draws what ends up in the document
+// and what Export All writes; editors that die or refuse end their session with its alert.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "export/native/native_block.h"
+#include "plugin/actions/action_component.h"
+#include "plugin/actions/document_watch.h"
+#include "plugin/eps/equation_eps.h"
+#include "plugin/placing/equation_items.h"
+#include "plugin/placing/placing.h"
+#include "plugin/plugin_test_support.h"
+#include "plugin/session/editor_sessions.h"
+#include "support/external_program.h"
+#include "support/port_range_lock.h"
+
+#if defined(QV_EDITOR_PATH)
+
+namespace {
+
+using namespace qv::plugin;
+using namespace qv::test;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// What the editor's test hook types into every session's equation.
+constexpr const char* k_typed = "zz";
+constexpr const char* k_protocol_alert = "0x7D200kStrKeyErrProtocol";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The equation content of an EPS's native block ("" when it has none).
+std::string content_of(const std::string& eps) {
+    std::string block;
+    if (!extract_native_data(eps, block)) return {};
+    const std::string qvf = native_text_from_characters(block).value_or(std::string());
+    const std::size_t at = qvf.find("\\CONTENT");
+    return at == std::string::npos ? std::string() : qvf.substr(at, qvf.find("\r}", at) - at);
+}
+
+struct ended_session {
+    session_result result;
+    std::string detail;
+    pid_t editor;
+};
+
+class PluginEndToEnd : public plugin_test {
+protected:
+    static void SetUpTestSuite() {
+        ports_ = std::make_unique<port_range_lock>();
+        home_ = fs::temp_directory_path() / ("qv_plugin_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(home_);
+        fs::create_directories(home_ / "config");
+        fs::create_directories(home_ / "data");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QV_TESTING", "1", 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+        ::setenv("QV_TEST_MESSAGE_LOG", (home_ / "messages.log").c_str(), 1);
+        // The editor that lets the user edit: it starts under its own name and tells its process.
+        const fs::path wrapper = home_ / "editor-telling-its-pid";
+        std::ofstream(wrapper) << "#!/bin/sh\necho $$ >> \"" << (home_ / "pids").string() << "\"\nexec '"
+                               << QV_EDITOR_PATH << "' \"$@\"\n";
+        fs::permissions(wrapper, fs::perms::owner_all);
+    }
+    static void TearDownTestSuite() {
+        if (editor_ > 0) {
+            ::kill(editor_, SIGKILL);
+            ::waitpid(editor_, nullptr, 0);
+        }
+        editor_ = -1;
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+        ports_.reset();
+    }
+
+    void SetUp() override {
+        plugin_test::SetUp();
+        gs_ = find_program("gs");
+        if (gs_.empty()) GTEST_SKIP() << "gs is not installed (Debian package ghostscript)";
+        ::setenv("QV_TEST_HOST_EDIT", k_typed, 1);
+        ::setenv("QV_HOST_HANDOVER_NAME", ("qv-plugin-e2e-" + std::to_string(::getpid())).c_str(), 1);
+        context_.start();
+        context_.prefs.application_path = QV_EDITOR_PATH;
+        context_.prefs.embed = false;
+        doc_ = host_.open_document("Report.indd", dir_ / "Report.indd");
+        frame_ = host_.add_text_frame(doc_, 0, U"ab cd ef");
+        story_ = host_.story_of({doc_, frame_});
+    }
+
+    // Starts the sessions an action asks for and runs the host's idle loop until they end.
+    void act(plugin_action action, milliseconds limit = seconds(90)) {
+        do_action(services_, static_cast<unsigned>(action));
+        ASSERT_TRUE(host_.run_idle_tasks_for(limit)) << "the sessions did not end";
+    }
+
+    // The items anchored in the story, in text order, with their indexes.
+    std::vector<std::pair<std::size_t, item_id>> anchored() const {
+        std::vector<std::pair<std::size_t, item_id>> out;
+        for (const item_id item : host_.inline_items(doc_, story_))
+            out.emplace_back(host_.anchor({doc_, item})->index, item);
+        return out;
+    }
+
+    std::string linked_eps(item_id item) const {
+        const auto graphic = equation_graphic(host_, {doc_, item});
+        std::string bytes;
+        EXPECT_TRUE(graphic && host_.read_link(*graphic, bytes, k_equation_eps_max_bytes));
+        return bytes;
+    }
+
+    // Ghostscript draws the file, and its bounding-box device finds ink of some size.
+    void expect_drawn(const fs::path& eps) const {
+        const program_result drawn =
+            run_program({gs_, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dNOPLATFONTS", "-sDEVICE=bbox", eps.string()});
+        ASSERT_TRUE(drawn.ran && drawn.status == 0) << eps << ": " << drawn.out;
+        const std::size_t at = drawn.out.find("%%HiResBoundingBox:");
+        ASSERT_NE(at, std::string::npos) << eps << ": " << drawn.out;
+        double llx = 0, lly = 0, urx = 0, ury = 0;
+        ASSERT_EQ(std::sscanf(drawn.out.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &llx, &lly, &urx, &ury),
+                  4);
+        EXPECT_GT(urx - llx, 1.0) << eps;
+        EXPECT_GT(ury - lly, 1.0) << eps;
+    }
+
+    std::vector<std::string> alert_texts() const {
+        std::vector<std::string> out;
+        for (const auto& a : host_.alerts()) out.push_back(a.text);
+        return out;
+    }
+
+    // Runs the idle loop until an editor session has read its target for its request.
+    void run_until_request_sent(int reads_before) {
+        for (int i = 0; i < 300 && host_.read_link_count() == reads_before; ++i)
+            host_.run_idle_tasks_for(milliseconds(100));
+        ASSERT_GT(host_.read_link_count(), reads_before) << "the request was not sent";
+        // The editor opens its window for the request meanwhile.
+        host_.run_idle_tasks_for(milliseconds(1500));
+    }
+
+    // A fresh editor of its own where the user edits (no test hook): its process, once started.
+    void use_editor_where_the_user_edits() {
+        ::unsetenv("QV_TEST_HOST_EDIT");
+        ::setenv("QV_HOST_HANDOVER_NAME", ("qv-plugin-e2e-user-" + std::to_string(::getpid())).c_str(), 1);
+        context_.prefs.application_path = (home_ / "editor-telling-its-pid").string();
+    }
+    static pid_t editor_telling_its_pid() {
+        std::ifstream in(home_ / "pids");
+        pid_t pid = -1, last = -1;
+        while (in >> pid) last = pid;
+        return last;
+    }
+
+    plugin_context context_{host_};
+    style_set_request style_sets_;
+    std::vector<ended_session> ended_;
+    const editor_sessions::ended_function record_ = [this](const EditEquationThread& session, session_result result) {
+        ended_.push_back({result, session.FailureDetail(), session.LaunchedEditor()});
+        // The first editor started stays as the host-mode editor of every later start; those hand
+        // their port over and end.
+        if (editor_ < 0 && session.LaunchedEditor() > 0 && context_.prefs.application_path == QV_EDITOR_PATH)
+            editor_ = session.LaunchedEditor();
+    };
+    // A loaded machine may take longer than the plug-in's 7 seconds to start an editor.
+    editor_sessions sessions_{context_, style_sets_, session_options{.connect_retry_ms = 3000}, record_};
+    std::optional<fs::path> chosen_folder_;
+    plugin_services services_{context_, sessions_, style_sets_, {}, [this](std::string_view) { return chosen_folder_; },
+                              {}};
+    document_id doc_ = 0;
+    item_id frame_ = 0, story_ = 0;
+    std::string gs_;
+    static inline fs::path home_;
+    static inline pid_t editor_ = -1;
+    static inline std::unique_ptr<port_range_lock> ports_;
+};
+
+TEST_F(PluginEndToEnd, ANewEquationIsPlacedInlineThenEditedAndReplacedInPlace) {
+    // New Equation at the caret: the placeholder goes in, the editor's equation replaces it.
+    host_.select({doc_, {}, text_range{story_, 3, 3}});
+    act(plugin_action::new_equation);
+    ASSERT_EQ(ended_.size(), 1u);
+    ASSERT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+    EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+    auto placed = anchored();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].first, 3u);
+    const item_id first = placed[0].second;
+    const auto first_file = host_.linked_file(doc_, first);
+    ASSERT_TRUE(first_file);
+    EXPECT_EQ(first_file->parent_path(), dir_ / "Report.eqdb");
+    EXPECT_EQ(count_of(content_of(linked_eps(first)), "z"), 2u);
+    EXPECT_TRUE(is_aligned_on_baseline(host_, {doc_, first}));
+    EXPECT_EQ(host_.document(doc_).undo_steps.back(), "Replace Equation");
+    expect_drawn(*first_file);
+
+    // Edit Equation on it: the edit comes back and takes its place at the same index.
+    host_.select({doc_, {first}, std::nullopt});
+    act(plugin_action::edit_equation);
+    ASSERT_EQ(ended_.size(), 2u);
+    ASSERT_EQ(ended_[1].result, session_result::ok) << ended_[1].detail;
+    placed = anchored();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].first, 3u);
+    const item_id second = placed[0].second;
+    const auto second_file = host_.linked_file(doc_, second);
+    ASSERT_TRUE(second_file);
+    EXPECT_NE(*second_file, *first_file);
+    EXPECT_EQ(count_of(content_of(linked_eps(second)), "z"), 4u);
+    EXPECT_TRUE(is_aligned_on_baseline(host_, {doc_, second}));
+    EXPECT_EQ(host_.story_text(doc_, story_), std::u32string(U"ab ") + k_inline_anchor + U"cd ef");
+    EXPECT_EQ(host_.open_sequences(), 0);
+    expect_drawn(*second_file);
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+}
+
+TEST_F(PluginEndToEnd, AFreeNewEquationIsLoadedIntoThePlaceGun) {
+    host_.select({doc_, {}, std::nullopt});
+    act(plugin_action::new_equation);
+    ASSERT_EQ(ended_.size(), 1u);
+    ASSERT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+    const auto& gun = host_.document(doc_).place_gun;
+    ASSERT_EQ(gun.size(), 1u);
+    const auto file = host_.linked_file(doc_, gun[0]);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(count_of(content_of(read_file_bytes(*file)), "z"), 2u);
+    EXPECT_TRUE(anchored().empty());
+    expect_drawn(*file);
+}
+
+TEST_F(PluginEndToEnd, ExportAllWritesEveryEquationOfTheDocument) {
+    // Three equations by the editor: one first (which may start the editor), then two at once.
+    host_.select({doc_, {}, text_range{story_, 0, 0}});
+    act(plugin_action::new_equation);
+    host_.select({doc_, {}, text_range{story_, 4, 4}});
+    do_action(services_, static_cast<unsigned>(plugin_action::new_equation));
+    host_.select({doc_, {}, text_range{story_, 8, 8}});
+    act(plugin_action::new_equation);
+    ASSERT_EQ(ended_.size(), 3u);
+    for (const ended_session& e : ended_) ASSERT_EQ(e.result, session_result::ok) << e.detail;
+    const auto placed = anchored();
+    ASSERT_EQ(placed.size(), 3u);
+    // One of them embedded: its data is written out from the document.
+    const auto graphic = equation_graphic(host_, {doc_, placed[1].second});
+    ASSERT_TRUE(graphic && host_.embed_link(*graphic));
+
+    host_.clear_alerts();
+    chosen_folder_ = dir_ / "exported";
+    fs::create_directories(*chosen_folder_);
+    act(plugin_action::export_all);
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{"Equations exported: 3\nembedded: 1, linked: 2\n"});
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(*chosen_folder_)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 3u);
+    std::set<std::string> contents;
+    for (const fs::path& file : written) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.extension(), ".eps");
+        const std::string content = content_of(read_file_bytes(file));
+        EXPECT_EQ(count_of(content, "z"), 2u);
+        expect_drawn(file);
+        contents.insert(read_file_bytes(file));
+    }
+    for (const auto& [index, item] : placed) EXPECT_TRUE(contents.count(linked_eps(item))) << index;
+}
+
+TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAlert) {
+    const fs::path original = dir_ / "Report.eqdb" / "quadratic.eps";
+    fs::create_directories(original.parent_path());
+    write_file_bytes(original, export_example(examples_folder() / "quadratic.qvf", false).eps);
+    const item_id equation = host_.add_graphic_frame(doc_, 0, original);
+    const test_document before = host_.document(doc_);
+    const auto unchanged = [&] {
+        EXPECT_EQ(host_.linked_file(doc_, equation), original);
+        EXPECT_EQ(host_.document(doc_).items.size(), before.items.size());
+        EXPECT_EQ(host_.document(doc_).undo_steps, before.undo_steps);
+        EXPECT_EQ(host_.open_sequences(), 0);
+        EXPECT_EQ(sessions_.manager().activeCount(), 0);
+    };
+    editor_sessions quick{context_, style_sets_, session_options{.connect_retry_ms = 100}, record_};
+    plugin_services quick_services{context_, quick, style_sets_, {}, {}, {}};
+    struct row {
+        const char* name;
+        std::function<void()> start;
+        session_result result;
+        const char* alert;
+    };
+    const row rows[] = {
+        // The editor answers a conversion with its refusal; both sides report it.
+        {"a conversion the editor refuses",
+         [&] {
+             start_eps_to_text_session(host_, sessions_, {doc_, equation});
+         },
+         session_result::protocol, k_protocol_alert},
+        // A program that ends at once: nobody ever listens on the session's port.
+        {"an editor that ends at once",
+         [&] {
+             context_.prefs.application_path = find_program("false");
+             host_.select({doc_, {equation}, std::nullopt});
+             do_action(quick_services, static_cast<unsigned>(plugin_action::edit_equation));
+         },
+         session_result::connect_editor, "0x7D200kStrKeyErrConnectQuorvelix"},
+        {"no editor program",
+         [&] {
+             context_.prefs.application_path.clear();
+             host_.select({doc_, {equation}, std::nullopt});
+             do_action(services_, static_cast<unsigned>(plugin_action::edit_equation));
+         },
+         session_result::run_editor, "0x7D200kStrKeyErrRunQuorvelix"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ended_.clear();
+        host_.clear_alerts();
+        r.start();
+        ASSERT_TRUE(host_.run_idle_tasks_for(seconds(90)));
+        ASSERT_EQ(ended_.size(), 1u);
+        EXPECT_EQ(ended_[0].result, r.result) << ended_[0].detail;
+        EXPECT_EQ(alert_texts(), std::vector<std::string>{r.alert});
+        unchanged();
+    }
+}
+
+TEST_F(PluginEndToEnd, AnEditorKilledWhileTheUserEditsEndsTheSessionWithTheAlert) {
+    const fs::path original = dir_ / "Report.eqdb" / "radicals.eps";
+    fs::create_directories(original.parent_path());
+    write_file_bytes(original, export_example(examples_folder() / "radicals.qvf", false).eps);
+    const item_id equation = host_.add_graphic_frame(doc_, 0, original);
+    const std::size_t items = host_.document(doc_).items.size();
+    use_editor_where_the_user_edits();
+    host_.select({doc_, {equation}, std::nullopt});
+    do_action(services_, static_cast<unsigned>(plugin_action::edit_equation));
+    run_until_request_sent(host_.read_link_count());
+    const pid_t editor = editor_telling_its_pid();
+    ASSERT_GT(editor, 0);
+    ::kill(editor, SIGKILL);
+    ASSERT_TRUE(host_.run_idle_tasks_for(seconds(30)));
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].result, session_result::protocol) << ended_[0].detail;
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{k_protocol_alert});
+    EXPECT_EQ(host_.linked_file(doc_, equation), original);
+    EXPECT_EQ(host_.document(doc_).items.size(), items);
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+}
+
+TEST_F(PluginEndToEnd, ClosingTheLastDocumentStopsASessionTheUserIsStillEditing) {
+    document_watch watch(context_, sessions_);
+    const document_id other = host_.open_document("Other.indd", dir_ / "Other.indd");
+    const fs::path original = dir_ / "Other.eqdb" / "matrix.eps";
+    fs::create_directories(original.parent_path());
+    write_file_bytes(original, export_example(examples_folder() / "matrix.qvf", false).eps);
+    const item_id equation = host_.add_graphic_frame(other, 0, original);
+    use_editor_where_the_user_edits();
+    host_.set_front(other);
+    host_.select({other, {equation}, std::nullopt});
+    do_action(services_, static_cast<unsigned>(plugin_action::edit_equation));
+    run_until_request_sent(host_.read_link_count());
+    ASSERT_EQ(sessions_.manager().activeCount(), 1);
+    ASSERT_TRUE(ended_.empty());
+
+    // The watch counts the one document opened while it watches: closing it stops every session,
+    // which ends at once, quietly, and places nothing.
+    const auto started = std::chrono::steady_clock::now();
+    host_.close_document(other);
+    ASSERT_TRUE(host_.run_idle_tasks_for(seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(5));
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+    EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_NE(ended_[0].result, session_result::ok);
+
+    const pid_t editor = editor_telling_its_pid();
+    ASSERT_GT(editor, 0);
+    ::kill(editor, SIGKILL);
+    ::waitpid(editor, nullptr, 0);
+}
+
+}  // namespace
+
+#endif
