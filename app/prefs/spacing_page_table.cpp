@@ -18,7 +18,7 @@ constexpr spacing_row k_fence[] = {
     {61},
     {2, all, range, 0, 0, "$$\\left|{a \\over b}\\right|$$"},
     {3, all, range, 0, 0, "$$\\left|{a \\over b}\\right|$$"},
-    {83, all, range, 0, 0, "$$\\left(\\right)\\left(x\\right)$$"},
+    {83, all, range, 0, 0, "$$\\left(x\\right)$$"},
     {84},
     {99, percent_fixed, clamp, 0, 100, "$$\\bf\\left|x\\right|$$"},
 };
@@ -69,9 +69,9 @@ constexpr spacing_row k_arrow[] = {
     {72},
     {86},
     {107},
-    {50, all, range, 0, 0, "$$\\buildrel{f}\\over\\longrightarrow$$"},
-    {51, all, range, 0, 0, "$$\\buildrel{f}\\over\\longrightarrow$$"},
-    {64, all, range, 0, 0, "$$a\\longrightarrow b$$"},
+    {50, all, range, 0, 0, "$$a\\longrightarrow\\limits^{f}_{g}b$$"},
+    {51, all, range, 0, 0, "$$a\\longrightarrow\\limits^{f}_{g}b$$"},
+    {64, all, range, 0, 0, "$$a\\longrightarrow\\limits^{f}_{g}b$$"},
 };
 constexpr spacing_row k_over[] = {
     {33},
