@@ -15,6 +15,9 @@ namespace {
 
 // The base of a full size written in percent (of nothing): the program's usual full size.
 constexpr float k_fallback_base_pt = 12.0f;
+// The part of a row's picture under its equation that names the length.
+constexpr int k_caption_height = 40;
+constexpr int k_caption_room = 4;
 
 const qv::app::spacing_page& page_at(int tab) {
     const auto pages = qv::app::spacing_length_pages();
@@ -93,7 +96,22 @@ const QImage& CSpacingLengthPage::Picture(int row) {
     const double ratio = devicePixelRatioF();
     if (picture.isNull() || picture.devicePixelRatio() != ratio) {
         const auto& spec = m_page.rows[static_cast<std::size_t>(row)];
-        picture = equation_picture(qv::app::picture_of(m_page, spec), k_spacing_picture_size, ratio);
+        // The equation above, the length's caption below it: rows of a page share an equation.
+        const QSize equation_size(k_spacing_picture_size.width(), k_spacing_picture_size.height() - k_caption_height);
+        const QImage equation = equation_picture(qv::app::picture_of(m_page, spec), equation_size, ratio);
+        picture = QImage(k_spacing_picture_size * ratio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        if (!equation.isNull()) p.drawImage(QPoint(0, 0), equation);
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        p.setFont(small);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect caption(k_caption_room, equation_size.height(), k_spacing_picture_size.width() - 2 * k_caption_room,
+                            k_caption_height - k_caption_room);
+        p.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   QString::fromUtf8(ceqn_spacing_label(spec.spacing)));
     }
     return picture;
 }
