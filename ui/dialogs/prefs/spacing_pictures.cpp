@@ -1,0 +1,89 @@
+#include "ui/dialogs/prefs/spacing_pictures.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+#include "core/base/myinputstream.h"
+#include "core/model/ceq_tree.h"
+#include "core/qvf/ceqn_import_mgr.h"
+#include "layout/paint/equation_render.h"
+#include "layout/plaintex/plain_tex.h"
+#include "platform/draw/bitmap.h"
+#include "platform/ui_services/ui_services.h"
+
+namespace qv::ui {
+
+namespace {
+
+// The zoom the equation is first painted at; smaller until it fits.
+constexpr int k_first_zoom = 400;
+constexpr int k_least_zoom = 25;
+// White room around the equation inside the picture.
+constexpr int k_picture_room = 6;
+
+std::unique_ptr<ceqn> equation_of(std::string_view source) {
+    // Nobody is asked or warned while pictures are made.
+    qv::platform::headless_ui_services quiet;
+    qv::platform::scoped_ui_services installed(quiet);
+    if (source.starts_with("$$")) {
+        plain_tex_read_result read = read_plain_tex(source);
+        if (read.root == nullptr) return nullptr;
+        auto e = std::make_unique<ceqn>();
+        if (e->root != nullptr) ceq_free_tree(e->root);
+        e->set_root(read.root);
+        return e;
+    }
+    ceqn_import_mgr reader;
+    mybufferinputstream in(source.data(), static_cast<std::uint32_t>(source.size()));
+    ceq* tree = reader.read(&in, 0);
+    if (tree == nullptr) return nullptr;
+    auto e = std::make_unique<ceqn>();
+    if (e->root != nullptr) ceq_free_tree(e->root);
+    e->set_root(tree);
+    return e;
+}
+
+QImage image_of(const qv::platform::bitmap& picture) {
+    picture.flush();
+    QImage out(picture.width(), picture.height(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint32_t* row = picture.row(y);
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) to[x] = 0xff000000u | (row[x] & 0x00ffffffu);
+    }
+    return out;
+}
+
+}  // namespace
+
+QImage equation_picture(std::string_view source, QSize size, double pixel_ratio, int sum_shape, int integral_shape) {
+    std::unique_ptr<ceqn> e = equation_of(source);
+    if (e == nullptr || e->root == nullptr) return {};
+    if (sum_shape > 0) e->set_sum_choice(sum_shape);
+    if (integral_shape > 0) e->set_int_choice(integral_shape);
+    const int width = std::max(1, static_cast<int>(size.width() * pixel_ratio));
+    const int height = std::max(1, static_cast<int>(size.height() * pixel_ratio));
+    const int room = static_cast<int>(k_picture_room * pixel_ratio);
+    QImage painted;
+    for (int zoom = static_cast<int>(k_first_zoom * pixel_ratio); zoom >= k_least_zoom; zoom = zoom * 5 / 6) {
+        qv::platform::bitmap picture(1, 1);
+        if (!render_equation(*e, zoom, picture)) continue;
+        painted = image_of(picture);
+        if (painted.width() <= width - 2 * room && painted.height() <= height - 2 * room) break;
+    }
+    if (painted.isNull()) return {};
+    if (painted.width() > width || painted.height() > height) {
+        painted = painted.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage out(width, height, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        p.drawImage(QPoint((width - painted.width()) / 2, (height - painted.height()) / 2), painted);
+    }
+    out.setDevicePixelRatio(pixel_ratio);
+    return out;
+}
+
+}  // namespace qv::ui
