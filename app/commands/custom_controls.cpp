@@ -166,4 +166,21 @@ std::vector<int> separator_rows(std::span<const int> positions, int count) {
     return rows;
 }
 
+flat_frame flat_frame_look(bool pressed, bool over, bool focused) {
+    if (pressed) return flat_frame::pressed;
+    return over || focused ? flat_frame::raised : flat_frame::normal;
+}
+
+dropped_list_place status_list_place(int length, int count, int item_height, int space_above, int space_below) {
+    constexpr int k_least_items = 2;
+    const int items = std::max(length > 0 ? length : count, k_least_items);
+    dropped_list_place place{(items + 2) * std::max(item_height, 1), false};
+    if (length > 0 || place.height <= space_below) return place;
+    place.above = space_above > space_below;
+    const int room = std::max(place.above ? space_above : space_below, 0);
+    const int fit = room / std::max(item_height, 1) * std::max(item_height, 1);
+    if (fit < place.height) place.height = fit;
+    return place;
+}
+
 }  // namespace qv::app

@@ -94,4 +94,21 @@ completion complete_text(std::span<const std::string> entries, std::string_view 
 // negative one counted from the end, position + count - 1) that lies above the last entry.
 std::vector<int> separator_rows(std::span<const int> positions, int count);
 
+// ----------------------------------------------------------------------------- flat combo boxes
+
+// The looks of a flat combo box's frame: flat, raised (the mouse over the box or the focus in it)
+// and pressed (the mouse button down on it).
+enum class flat_frame { normal = 1, raised = 2, pressed = 3 };
+flat_frame flat_frame_look(bool pressed, bool over, bool focused);
+
+// Where the status bar's zoom box drops its list: (k + 2) item heights, k being the set length
+// (at least 2) or else the number of entries (at least 2). With no set length (0) a list that
+// does not fit below the box goes to the larger of the two spaces, cut to the whole items that fit
+// there.
+struct dropped_list_place {
+    int height = 0;
+    bool above = false;
+};
+dropped_list_place status_list_place(int length, int count, int item_height, int space_above, int space_below);
+
 }  // namespace qv::app

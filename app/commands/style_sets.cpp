@@ -1,12 +1,14 @@
 #include "app/commands/style_sets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "app/commands/command_map.h"
 #include "app/document/quorvelix_doc.h"
+#include "core/base/failure_codes.h"
 #include "core/base/myinputstream.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -17,17 +19,52 @@ namespace qv::app {
 
 namespace {
 
-// Style-set files are a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t k_style_set_most_bytes = 1 << 20;
-
-bool read_file(const std::filesystem::path& file, std::string& bytes) {
+// Reads a style-set file whole; the reason when it cannot be one.
+std::string read_file(const std::filesystem::path& file, std::string& bytes) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > k_style_set_most_bytes) return false;
+    if (ec) return ec.message();
+    if (size < k_style_set_least_bytes)
+        return "it holds " + std::to_string(size) + " bytes, too few for a settings block";
+    if (size > k_style_set_most_bytes)
+        return "it holds " + std::to_string(size) + " bytes, far more than settings need";
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) return "it cannot be opened";
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (in.bad() || bytes.size() > k_style_set_most_bytes) return "it cannot be read";
+    return {};
+}
+
+// The lines whose values the reader would pass over silently, keeping the built-in ones: a set
+// holding such a value is damaged, and applying half of it would surprise more than refusing it.
+std::string length_line_problem(std::string_view text) {
+    static constexpr std::string_view k_keys[] = {"\\sz(", "\\sp(", "\\SIZE(", "\\SPACING("};
+    for (std::string_view key : k_keys) {
+        const bool size = key == "\\sz(" || key == "\\SIZE(";
+        for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+            const std::size_t open = at + key.size();
+            const std::size_t close = text.find(')', open);
+            const std::string_view line =
+                text.substr(at, close == std::string_view::npos ? key.size() : close + 1 - at);
+            const std::string place = "\"" + std::string(line.substr(0, 40)) + "\" at byte " + std::to_string(at);
+            if (close == std::string_view::npos) return place + ": the line is not closed";
+            std::istringstream in{std::string(text.substr(open, close - open))};
+            long index = -1;
+            long unit = -1;
+            double value = 0.0;
+            char comma1 = 0;
+            char comma2 = 0;
+            in >> index >> comma1 >> unit >> comma2 >> value;
+            if (in.fail() || comma1 != ',' || comma2 != ',') return place + ": not an index, a unit and a number";
+            if (unit < cunit::unit_none || unit > cunit::unit_pica) return place + ": no such unit";
+            const double points =
+                cunit(static_cast<std::int32_t>(unit), static_cast<float>(value)).to_points(ceqn_qvf_length_base_pt);
+            if (!std::isfinite(value) || !(std::fabs(points) <= ceqn_qvf_max_length_pt))
+                return place + ": beyond " + std::to_string(static_cast<int>(ceqn_qvf_max_length_pt)) + " pt";
+            if (size && !(value > 0.0)) return place + ": a size must be more than 0";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -49,7 +86,13 @@ std::filesystem::path style_set_file(const std::filesystem::path& folder, const 
 
 std::string style_set_name_problem(const std::string& name, const std::vector<std::string>& names, int except) {
     if (name.empty()) return k_style_set_name_missing;
-    if (name.find('/') != std::string::npos || name.front() == '.') return k_style_set_name_bad;
+    const bool control =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    if (control || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos || name.front() == '.')
+        return k_style_set_name_bad;
+    // The file's name (the name and ".qvs") must fit the 255 bytes a file name may have.
+    if (name.size() > k_style_set_name_most_bytes) return k_style_set_name_long;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (static_cast<int>(i) != except && names[i] == name) return k_style_set_name_taken;
     return {};
@@ -61,9 +104,24 @@ std::string style_set_text(CQuorvelixDoc& doc) {
     return std::string(out.c_str(), out.length());
 }
 
-bool write_style_set(CQuorvelixDoc& doc, const std::filesystem::path& file) {
+qv::platform::file_write_result write_style_set(CQuorvelixDoc& doc, const std::filesystem::path& file) {
     const std::string text = style_set_text(doc);
-    return !text.empty() && qv::platform::replace_file(file, text).ok;
+    if (text.empty()) {
+        qv::platform::file_write_result failed;
+        failed.message = "cannot write " + file.string() + ": the settings could not be written as text";
+        return failed;
+    }
+    return qv::platform::replace_file(file, text);
+}
+
+std::string style_set_text_problem(const std::string& text) {
+    ceqn_import_mgr reader;
+    mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+    reader.read_settings(&in);
+    if (reader.failure == fail_end_of_data) return "it ends before its settings block does (cut short?)";
+    if (reader.failure != 0)
+        return "its settings cannot be read" + (reader.failure_reason.empty() ? "" : ": " + reader.failure_reason);
+    return length_line_problem(text);
 }
 
 void apply_style_set_text(CQuorvelixDoc& doc, const std::string& text) {
@@ -79,17 +137,28 @@ void apply_style_set_text(CQuorvelixDoc& doc, const std::string& text) {
     view_refresh(doc);
 }
 
-bool apply_style_set_file(CQuorvelixDoc& doc, const std::filesystem::path& file) {
+bool apply_style_set_file(CQuorvelixDoc& doc, const std::filesystem::path& file, std::string* problem) {
     std::string bytes;
-    if (!read_file(file, bytes)) return false;
+    std::string why = read_file(file, bytes);
+    if (why.empty()) why = style_set_text_problem(bytes);
+    if (!why.empty()) {
+        if (problem != nullptr) *problem = std::string(k_style_set_file_bad) + "\n" + file.string() + "\n" + why;
+        return false;
+    }
     apply_style_set_text(doc, bytes);
     return true;
 }
 
-bool make_default_style_set(const std::filesystem::path& folder, const std::string& name) {
+qv::platform::file_write_result make_default_style_set(const std::filesystem::path& folder, const std::string& name) {
     std::string bytes;
-    if (!read_file(style_set_file(folder, name), bytes)) return false;
-    return qv::platform::replace_file(folder / ceqn_default_settings_file, bytes).ok;
+    const std::filesystem::path from = style_set_file(folder, name);
+    const std::string why = read_file(from, bytes);
+    if (!why.empty()) {
+        qv::platform::file_write_result failed;
+        failed.message = "cannot read " + from.string() + ": " + why;
+        return failed;
+    }
+    return qv::platform::replace_file(folder / ceqn_default_settings_file, bytes);
 }
 
 }  // namespace qv::app

@@ -2,25 +2,31 @@
 // into windows of their own, the Window menu's bar and palette commands, the palette sizes, and
 // the style and status bars following the caret; what the frame keeps comes back at the next start.
 #include <QAction>
+#include <QCursor>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "app/commands/command_ids.h"
 #include "app/commands/frame_commands.h"
+#include "app/commands/style_bar.h"
 #include "app/commands/style_sets.h"
 #include "app/document/active_document.h"
 #include "core/base/cunit.h"
 #include "core/base/mystring.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/palette/palette_groups.h"
+#include "ui/bars/color_list_bar.h"
 #include "ui/palettes/palette_bars.h"
 #include "ui_fixture.h"
 
@@ -493,6 +499,188 @@ TEST_F(StyleBar, ChoosingASetAppliesItAndOnlyTheDefaultSettingStaysShown) {
     sets->hidePopup();
     EXPECT_FLOAT_EQ(m_doc->sizes[0].value, 9.0f);
     EXPECT_EQ(sets->currentText(), "Default Setting");
+}
+
+// Every entry of the style-set list, chosen and closed in turn, as a person does: what it does to
+// the equation and which entry the list shows afterwards.
+TEST_F(StyleBar, EachEntryOfTheStyleSetListDoesWhatItSays) {
+    std::string folder;
+    ASSERT_TRUE(qv::platform::get_stylesets_folder(folder));
+    std::filesystem::create_directories(folder);
+    qv::app::CQuorvelixDoc big;
+    big.sizes[0] = cunit(cunit::unit_point, 18.0f);
+    ASSERT_TRUE(qv::app::write_style_set(big, qv::app::style_set_file(folder, "Big")));
+    qv::app::CQuorvelixDoc small;
+    small.sizes[0] = cunit(cunit::unit_point, 9.0f);
+    ASSERT_TRUE(qv::app::write_style_set(small, std::filesystem::path(folder) / ceqn_default_settings_file));
+    m_doc->sizes[0] = cunit(cunit::unit_point, 15.0f);
+
+    // A modal dialog that opens is noted and cancelled.
+    QString opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
+    });
+    poll.start(10);
+
+    struct entry_case {
+        QString entry;
+        float size_after;
+        QString shown_after;
+        QString dialog;
+    };
+    const QString dashes = qv::app::k_style_set_entries[4];
+    const entry_case cases[] = {
+        {"User Setting", 15.0f, "User Setting", ""},
+        {"Default Setting", 9.0f, "Default Setting", ""},
+        {"Factory Setting", 12.0f, "Factory Setting", ""},
+        {"Big", 18.0f, "User Setting", ""},
+        {dashes, 18.0f, "User Setting", ""},
+        {"StyleSet dialog...", 18.0f, "User Setting", "CStyleSetDlg"},
+    };
+    CFlatComboBox* sets = m_frame->EditBar()->StyleSetBox();
+    for (const entry_case& c : cases) {
+        opened.clear();
+        sets->showPopup();
+        const int entry = sets->findText(c.entry);
+        ASSERT_GE(entry, 0) << c.entry.toStdString();
+        sets->setCurrentIndex(entry);
+        sets->hidePopup();
+        EXPECT_FLOAT_EQ(m_doc->sizes[0].value, c.size_after) << c.entry.toStdString();
+        EXPECT_EQ(sets->currentText(), c.shown_after) << c.entry.toStdString();
+        EXPECT_EQ(sets->count(), 5) << c.entry.toStdString();
+        EXPECT_EQ(opened, c.dialog) << c.entry.toStdString();
+    }
+    poll.stop();
+    EXPECT_TRUE(m_ui.messages().empty());
+
+    // A default-settings file that is gone is told with its path; the equation stays.
+    std::filesystem::remove(std::filesystem::path(folder) / ceqn_default_settings_file);
+    sets->showPopup();
+    sets->setCurrentIndex(1);
+    sets->hidePopup();
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_NE(m_ui.messages().back().request.text.find(qv::app::k_style_set_file_bad), std::string::npos);
+    EXPECT_NE(m_ui.messages().back().request.text.find(ceqn_default_settings_file), std::string::npos);
+    EXPECT_FLOAT_EQ(m_doc->sizes[0].value, 18.0f);
+}
+
+// The flat frame of the tool bar's boxes: flat at rest, raised under the mouse or with the focus,
+// pressed while the button is down; the timer that follows the mouse stops once it has left.
+TEST_F(StyleBar, TheFlatFrameFollowsTheMouseAndThePress) {
+    m_frame->activateWindow();
+    CFlatComboBox* box = m_frame->EditBar()->StyleSetBox();
+    const QPalette colours = box->palette();
+    const QPoint away = m_frame->mapToGlobal(QPoint(-50, -50));
+    const auto corner = [&] { return box->grab().toImage().pixelColor(0, 0).rgb(); };
+    QCursor::setPos(away);
+    m_view->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(corner(), colours.color(QPalette::Button).rgb());
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::normal);
+
+    const QPoint middle = box->rect().center();
+    QCursor::setPos(box->mapToGlobal(middle));
+    QTest::mouseMove(box, middle);
+    EXPECT_TRUE(box->Following());
+    QTest::qWait(30);
+    EXPECT_TRUE(box->Hot());
+    EXPECT_EQ(corner(), colours.color(QPalette::Dark).rgb());
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::raised);
+
+    QTest::mousePress(box, Qt::LeftButton, {}, middle);
+    box->grab();
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::pressed);
+    box->hidePopup();
+    QTest::mouseRelease(box, Qt::LeftButton, {}, middle);
+    box->grab();
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::raised);
+
+    // Over the box again, then away: the timer sees the mouse leave and stops.
+    m_view->setFocus();
+    QTest::mouseMove(box, middle + QPoint(0, 1));
+    EXPECT_TRUE(box->Following());
+    QCursor::setPos(away);
+    QTest::qWait(40);
+    EXPECT_FALSE(box->Following());
+    EXPECT_FALSE(box->Hot());
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::normal);
+    EXPECT_EQ(corner(), colours.color(QPalette::Button).rgb());
+
+    // A disabled box: the inner border in the highlight colour, no button look.
+    box->setEnabled(false);
+    const QImage off = box->grab().toImage();
+    EXPECT_EQ(off.pixelColor(1, 1).rgb(), colours.color(QPalette::Light).rgb());
+    box->setEnabled(true);
+}
+
+// The zoom box on the status bar always looks raised, mouse or not.
+TEST_F(StyleBar, TheZoomBoxIsAStatusComboAlwaysRaised) {
+    auto* zoom = qobject_cast<CStatusCombo*>(m_frame->ZoomBox());
+    ASSERT_NE(zoom, nullptr);
+    QCursor::setPos(m_frame->mapToGlobal(QPoint(-50, -50)));
+    const QImage picture = zoom->grab().toImage();
+    EXPECT_EQ(zoom->FrameLook(), qv::app::flat_frame::raised);
+    EXPECT_EQ(picture.pixelColor(0, 0).rgb(), zoom->palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(zoom->font().pointSize(), 8);
+    EXPECT_EQ(zoom->currentText(), "300%");
+}
+
+// The font box lists the program's font list: the installed families with their kinds, and a
+// font chosen goes to the recent section at the top.
+TEST_F(StyleBar, TheFontBoxListsTheProgramsFontsAndKeepsTheRecentOnTop) {
+    HFontComboBox* fonts = m_frame->EditBar()->FontBox();
+    const auto& entries = fonts->Fonts().entries();
+    ASSERT_EQ(fonts->count(), static_cast<int>(entries.size()));
+    ASSERT_GE(fonts->count(), 2);
+    for (int i = 0; i < fonts->count(); ++i)
+        EXPECT_EQ(fonts->itemText(i).toStdString(), entries[static_cast<std::size_t>(i)].name);
+    // The last font a person can name (the program's own faces go by their style's name).
+    int last = fonts->count() - 1;
+    while (last > 0 && qv::app::is_program_face(fonts->itemText(last).toStdString())) --last;
+    const QString chosen = fonts->itemText(last);
+    // As a click in the list does: the list closes, then the choice is reported.
+    fonts->showPopup();
+    fonts->setCurrentIndex(last);
+    fonts->hidePopup();
+    Q_EMIT fonts->activated(last);
+    QApplication::processEvents();
+    EXPECT_EQ(fonts->itemText(0), chosen);
+    EXPECT_TRUE(fonts->Fonts().entries().front().recent);
+}
+
+// The wheel over the colour window scrolls the list under it, also when the equation's window
+// has the wheel: the view offers it to the bars first.
+TEST_F(StyleBar, TheWheelReachesTheColourWindowsLists) {
+    CColorListDialogBar* colours = m_frame->ColorBar();
+    ASSERT_NE(colours, nullptr);
+    m_frame->Bar(frame_bar::color)->show();
+    QApplication::processEvents();
+    CColorList* list = colours->ApplicationList();
+    ASSERT_TRUE(list->isVisible());
+    // Enough colours that the list scrolls.
+    for (int i = 0; i < 20; ++i) {
+        color_unit_t c{};
+        c.id = 1000 + i;
+        color_unit_set_name(c, ("Extra " + std::to_string(i)).c_str());
+        colours->ApplicationColors().add_with_id(c);
+    }
+    list->Refresh();
+    const QPoint over = list->mapToGlobal(list->rect().center());
+    const int first = list->Model().first_visible();
+    EXPECT_TRUE(colours->WheelScroll(-1, over));
+    EXPECT_EQ(list->Model().first_visible(), first + 1);
+    EXPECT_FALSE(colours->WheelScroll(-1, m_frame->mapToGlobal(QPoint(-50, -50))));
+
+    QWheelEvent wheel(m_view->rect().center(), over, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const int vertical = m_view->verticalScrollBar()->value();
+    QApplication::sendEvent(m_view->viewport(), &wheel);
+    EXPECT_EQ(list->Model().first_visible(), first + 2);
+    EXPECT_EQ(m_view->verticalScrollBar()->value(), vertical);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 
 using namespace qv::app;
 
+// One notch of the mouse wheel.
+constexpr int k_wheel_delta = 120;
 // A list's rows (pixels): 4 in from the left, 3 from the right, 2 from the top, 15 high each.
 constexpr int k_row_left = 4;
 constexpr int k_row_right = 3;
@@ -185,8 +187,9 @@ void CColorList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CColorList::wheelEvent(QWheelEvent* event) {
-    m_model.scroll_rows(event->angleDelta().y() / 120);
+    m_model.scroll_rows(event->angleDelta().y() / k_wheel_delta);
     Refresh();
+    event->accept();
 }
 
 // ------------------------------------------------------------------------------ the bar
@@ -617,6 +620,22 @@ void CColorListDialogBar::paintEvent(QPaintEvent*) {
     p.fillRect(k_swatch, screen_color(shown.rgb));
     p.setBrush(Qt::NoBrush);
     p.drawRect(k_swatch);
+}
+
+bool CColorListDialogBar::WheelScroll(int notches, QPoint global) {
+    for (CColorList* list : {m_app_list, m_doc_list}) {
+        if (!list->isVisible() || !list->rect().contains(list->mapFromGlobal(global))) continue;
+        list->Model().scroll_rows(notches);
+        list->Refresh();
+        return true;
+    }
+    return isVisible() && rect().contains(mapFromGlobal(global));
+}
+
+void CColorListDialogBar::wheelEvent(QWheelEvent* event) {
+    // Over the bar the wheel is the bar's: the window it is docked in does not scroll away under it.
+    WheelScroll(event->angleDelta().y() / k_wheel_delta, event->globalPosition().toPoint());
+    event->accept();
 }
 
 }  // namespace qv::ui

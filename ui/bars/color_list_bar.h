@@ -91,6 +91,9 @@ public:
         if (m_dirty) SaveApplicationColors();
     }
     void RunCommand(color_bar_button b);
+    // Wheel notches (delta / 120) at a screen point: the list under the point scrolls by them.
+    // True when a list scrolled or the point lies in the bar, so that nothing else scrolls too.
+    bool WheelScroll(int notches, QPoint global);
     // The copy arrows: document to application, application to document.
     bool ArrowOn(bool to_application) const { return to_application ? m_arrow_to_app : m_arrow_to_doc; }
     QPolygon Arrow(bool to_application) const;
@@ -102,6 +105,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void LoadApplicationColors();

@@ -2,8 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <map>
@@ -21,6 +24,19 @@ constexpr int k_font_item_height = 15;
 constexpr int k_icon_item_height = 16;
 constexpr int k_recent_role = Qt::UserRole;
 constexpr int k_image_role = Qt::UserRole + 1;
+// How often the flat frame looks for the mouse while it is over the box.
+constexpr int k_follow_period_ms = 10;
+
+// A rectangle's border, top and left edges in one colour and bottom and right in the other.
+void draw_3d_rect(QPainter& p, const QRect& r, const QColor& top_left, const QColor& bottom_right) {
+    if (r.width() <= 0 || r.height() <= 0) return;
+    p.setPen(top_left);
+    p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    p.setPen(bottom_right);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+}
 
 QIcon kind_icon(bool truetype) {
     QPixmap picture(k_kind_picture_side, k_kind_picture_side);
@@ -106,8 +122,172 @@ std::map<std::string, control_maker, std::less<>>& control_classes() {
 
 // -------------------------------------------------------------------------------- HFlatComboBox
 
+void flat_combo_draw_frame(QPainter& p, const QWidget& box, qv::app::flat_frame state, const QColor& top_left,
+                           const QColor& bottom_right, int arrow_width) {
+    const QPalette& palette = box.palette();
+    const QColor face = palette.color(QPalette::Button);
+    const QColor highlight = palette.color(QPalette::Light);
+    const QColor shadow = palette.color(QPalette::Dark);
+    const bool enabled = box.isEnabled();
+    QRect r = box.rect();
+    draw_3d_rect(p, r, top_left, bottom_right);
+    r.adjust(1, 1, -1, -1);
+    draw_3d_rect(p, r, enabled ? face : highlight, enabled ? face : highlight);
+    // The drop-down button area.
+    r.adjust(1, 1, -1, -1);
+    r.setLeft(r.right() + 1 - arrow_width);
+    draw_3d_rect(p, r, face, face);
+    r.adjust(1, 1, -1, -1);
+    draw_3d_rect(p, r, face, face);
+    if (!enabled) return;
+    r.adjust(0, -1, 0, 1);
+    switch (state) {
+        case qv::app::flat_frame::normal:
+            draw_3d_rect(p, r, highlight, highlight);
+            r.setLeft(r.left() - 1);
+            draw_3d_rect(p, r, highlight, highlight);
+            break;
+        case qv::app::flat_frame::raised:
+            draw_3d_rect(p, r, highlight, shadow);
+            break;
+        case qv::app::flat_frame::pressed:
+            r.translate(1, 1);
+            draw_3d_rect(p, r, shadow, highlight);
+            break;
+    }
+}
+
 HFlatComboBox::HFlatComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
+    // The frame is our own, drawn over the box.
+    setFrame(false);
+    setMouseTracking(true);
+    m_timer.setInterval(k_follow_period_ms);
+    connect(&m_timer, &QTimer::timeout, this, &HFlatComboBox::TimerStep);
     if (editable) MakeEditable();
+}
+
+bool HFlatComboBox::CursorOver() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
+
+void HFlatComboBox::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    const bool raised = AlwaysRaised();
+    m_drawn = raised ? qv::app::flat_frame::raised
+                     : qv::app::flat_frame_look(m_pressed, CursorOver() || m_hot, m_focused || hasFocus());
+    const QPalette& colours = palette();
+    const bool flat = m_drawn == qv::app::flat_frame::normal;
+    const QColor top_left = flat ? colours.color(QPalette::Button) : colours.color(QPalette::Dark);
+    const QColor bottom_right = flat ? colours.color(QPalette::Button) : colours.color(QPalette::Light);
+    QPainter painter(this);
+    flat_combo_draw_frame(painter, *this, m_drawn, top_left, bottom_right,
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+}
+
+void HFlatComboBox::Follow() {
+    if (AlwaysRaised()) {
+        update();
+        return;
+    }
+    if (!m_timer.isActive()) m_timer.start();
+    TimerStep();
+}
+
+void HFlatComboBox::TimerStep() {
+    if (m_pressed) {
+        m_timer.stop();
+        if (m_hot) {
+            m_hot = false;
+            update();
+        }
+        return;
+    }
+    if (CursorOver() || hasFocus()) {
+        if (!m_hot) {
+            m_hot = true;
+            update();
+        }
+        return;
+    }
+    m_timer.stop();
+    if (m_hot) {
+        m_hot = false;
+        update();
+    }
+}
+
+void HFlatComboBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        if (!AlwaysRaised()) TimerStep();
+        update();
+    }
+    QComboBox::mousePressEvent(event);
+}
+
+void HFlatComboBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        update();
+    }
+    QComboBox::mouseReleaseEvent(event);
+}
+
+void HFlatComboBox::mouseMoveEvent(QMouseEvent* event) {
+    Follow();
+    QComboBox::mouseMoveEvent(event);
+}
+
+void HFlatComboBox::enterEvent(QEnterEvent* event) {
+    Follow();
+    QComboBox::enterEvent(event);
+}
+
+void HFlatComboBox::focusInEvent(QFocusEvent* event) {
+    m_focused = true;
+    update();
+    QComboBox::focusInEvent(event);
+}
+
+void HFlatComboBox::focusOutEvent(QFocusEvent* event) {
+    // The box's own dropped list takes the focus for a while: that is no leaving.
+    if (event->reason() != Qt::PopupFocusReason && !m_dropped) {
+        m_focused = false;
+        m_pressed = false;
+        update();
+    }
+    QComboBox::focusOutEvent(event);
+}
+
+void HFlatComboBox::showPopup() {
+    m_dropped = true;
+    QComboBox::showPopup();
+}
+
+void HFlatComboBox::hidePopup() {
+    m_dropped = false;
+    QComboBox::hidePopup();
+    // The release that ends a press on the box goes to the list: the list closing ends the press.
+    if (m_pressed) {
+        m_pressed = false;
+        update();
+    }
+}
+
+// --------------------------------------------------------------------------------- CStatusCombo
+
+CStatusCombo::CStatusCombo(QWidget* parent) : HFlatComboBox(parent, false) { setObjectName("CStatusCombo"); }
+
+void CStatusCombo::showPopup() {
+    HFlatComboBox::showPopup();
+    QWidget* list = view() != nullptr ? view()->window() : nullptr;
+    if (list == nullptr || list == window()) return;
+    const int item_height = std::max(view()->sizeHintForRow(0), 1);
+    const QRect avail = screen()->availableGeometry();
+    const QRect box(mapToGlobal(QPoint(0, 0)), size());
+    const qv::app::dropped_list_place place = qv::app::status_list_place(
+        m_dropped_length, count(), item_height, box.top() - avail.top(), avail.bottom() - box.bottom());
+    // The box's own field is one of the k + 2 items.
+    const int height = std::max(place.height - item_height, item_height);
+    list->setGeometry(box.left(), place.above ? box.top() - height : box.bottom() + 1, list->width(), height);
 }
 
 void HFlatComboBox::MakeEditable() {
@@ -148,6 +328,9 @@ HFontComboBox::HFontComboBox(QWidget* parent)
     : HFlatComboBox(parent), m_truetype_icon(kind_icon(true)), m_device_icon(kind_icon(false)) {
     setObjectName("HFontComboBox");
     setItemDelegate(new font_item_delegate(this));
+    // The list reports the entry clicked after it has closed, and the owner's own handler may show
+    // another font at once: the close-up takes the entry as chosen, connected before any owner's.
+    connect(this, &QComboBox::activated, this, [this](int index) { m_picked = itemText(index); });
 }
 
 void HFontComboBox::FillFromSystem() {
@@ -182,15 +365,17 @@ void HFontComboBox::Rebuild(const QString& shown) {
 }
 
 void HFontComboBox::CloseUp() {
-    const QString typed = currentText();
-    const int chosen = currentIndex();
+    const QString typed = m_picked.isEmpty() ? currentText() : m_picked;
+    const int chosen = m_picked.isEmpty() ? currentIndex() : findText(m_picked, Qt::MatchExactly);
+    m_picked.clear();
     const std::string chosen_name = chosen >= 0 && itemText(chosen) == typed ? typed.toStdString() : std::string();
     const std::string shown = m_fonts.close_up(chosen_name, typed.toStdString(), m_fallback.toStdString());
     Rebuild(QString::fromStdString(shown));
 }
 
 void HFontComboBox::hidePopup() {
-    const bool was_open = view() != nullptr && view()->isVisible();
+    const bool was_open = Dropped();
+    m_picked.clear();
     HFlatComboBox::hidePopup();
     // After the box has taken the chosen entry: the list is rebuilt then.
     if (was_open) QTimer::singleShot(0, this, &HFontComboBox::CloseUp);

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QListWidget>
+#include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string_view>
@@ -16,8 +18,16 @@
 
 namespace qv::ui {
 
+// Draws a flat combo box's frame over the box: the outer border in the two colours (top left,
+// bottom right), an inner border in the button face (highlight when disabled), and the drop-down
+// button area `arrow_width` wide at the right flat, raised or pressed.
+void flat_combo_draw_frame(QPainter& painter, const QWidget& box, qv::app::flat_frame state, const QColor& top_left,
+                           const QColor& bottom_right, int arrow_width);
+
 // A combo box whose typed text is completed from its list (while Completion() is on). A box made
-// as a plain list takes typing once MakeEditable is called.
+// as a plain list takes typing once MakeEditable is called. Its frame is flat and rises while the
+// mouse is over it or it has the focus, and looks pressed while the mouse button is down on it; a
+// 10 ms timer follows the mouse while it is over the box and stops itself once it has left.
 class HFlatComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -25,10 +35,56 @@ public:
     void MakeEditable();
     void SetCompletion(bool on) { m_completion = on; }
     bool Completion() const { return m_completion; }
+    // The look the frame was last drawn in, and whether the timer follows the mouse.
+    qv::app::flat_frame FrameLook() const { return m_drawn; }
+    bool Following() const { return m_timer.isActive(); }
+    bool Hot() const { return m_hot; }
+    // Whether the list is dropped; closing it lets the pressed button up.
+    bool Dropped() const { return m_dropped; }
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The status bar's box always looks raised and follows no mouse.
+    virtual bool AlwaysRaised() const { return false; }
+    bool CursorOver() const;
 
 private:
     void Complete(const QString& typed);
+    void TimerStep();
+    void Follow();
     bool m_completion = true;
+    bool m_pressed = false;
+    bool m_hot = false;
+    bool m_focused = false;
+    bool m_dropped = false;
+    qv::app::flat_frame m_drawn = qv::app::flat_frame::normal;
+    QTimer m_timer;
+};
+
+// The zoom box on the status bar: a flat combo box whose frame is always raised, and whose dropped
+// list is (k + 2) items high (k: the set length, or the entries) and goes above the box when it
+// does not fit below and there is more room there.
+class CStatusCombo final : public HFlatComboBox {
+    Q_OBJECT
+public:
+    explicit CStatusCombo(QWidget* parent = nullptr);
+    // The dropped list's length in entries; 0 follows the entries and the screen.
+    void SetDroppedLength(int length) { m_dropped_length = length; }
+    void showPopup() override;
+
+protected:
+    bool AlwaysRaised() const override { return true; }
+
+private:
+    int m_dropped_length = 0;
 };
 
 // The font list: the installed families with their kind's picture, the six fonts chosen last at
@@ -51,6 +107,7 @@ private:
     void Rebuild(const QString& shown);
     qv::app::font_list m_fonts;
     QString m_fallback;
+    QString m_picked;  // the entry chosen in the list that closed last
     QIcon m_truetype_icon;
     QIcon m_device_icon;
 };

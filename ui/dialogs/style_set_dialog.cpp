@@ -9,15 +9,15 @@
 #include <QVBoxLayout>
 
 #include "app/commands/style_sets.h"
+#include "app/document/quorvelix_doc.h"
 #include "platform/ui_services/ui_services.h"
+#include "ui/bars/custom_controls.h"
 
 namespace qv::ui {
 
 namespace {
 
 constexpr const char* k_title = "StyleSet";
-
-void tell(const char* text) { qv::platform::message_box(text, k_title); }
 
 }  // namespace
 
@@ -26,14 +26,22 @@ CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path fo
       m_doc(doc),
       m_folder(std::move(folder)),
       m_opened_with(qv::app::style_set_text(doc)),
-      m_list(new QListWidget) {
+      m_opened_modified(doc.modified),
+      m_opened_flag(doc.IsModified()),
+      m_list(new CIconListBox) {
     setWindowTitle(tr(k_title));
     setObjectName("CStyleSetDlg");
     m_list->setObjectName("list");
+    m_list->setSortingEnabled(true);
+    ask_name = [this](const char* caption, const char* label, const std::string& start) {
+        return AskName(caption, label, start);
+    };
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* top = new QLabel(
         tr("Before creating a 'New' StyleSet or 'Reassign' settings to an existing list, please make sure that you "
-           "have the desired settings in the current topmost editor window correctly.")));
+           "have the desired settings in the current topmost editor window correctly."));
+    top->setWordWrap(true);
+    layout->addWidget(top);
     auto* row = new QHBoxLayout;
     row->addWidget(m_list);
     auto* side = new QVBoxLayout;
@@ -64,9 +72,15 @@ CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path fo
     side->addStretch();
     row->addLayout(side);
     layout->addLayout(row);
-    layout->addWidget(
-        new QLabel(tr("'Make Default' applies the selected StyleSet item to all upcoming new equation "
-                      "windows.")));
+    for (const char* text :
+         {"'New' or 'Reassign' button copies the following settings from the current window and stores the values "
+          "as a StyleSet: all values specified in Define Spacing, Style, Size and Shape panes in the Equation "
+          "Preferences dialog, and Document color list.",
+          "'Make Default' applies the selected StyleSet item to all upcoming new equation windows."}) {
+        auto* note = new QLabel(tr(text));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Cancel);
@@ -79,6 +93,10 @@ CStyleSetDlg::CStyleSetDlg(qv::app::CQuorvelixDoc& doc, std::filesystem::path fo
     });
     Reload({});
 }
+
+QListWidget* CStyleSetDlg::List() const { return m_list; }
+
+void CStyleSetDlg::Tell(const std::string& text) { qv::platform::message_box(text, k_title); }
 
 std::vector<std::string> CStyleSetDlg::Names() const {
     std::vector<std::string> names;
@@ -93,9 +111,9 @@ std::string CStyleSetDlg::Selected() const {
 
 void CStyleSetDlg::Reload(const std::string& select) {
     m_list->clear();
-    for (const std::string& name : qv::app::list_style_sets(m_folder)) {
-        m_list->addItem(QString::fromStdString(name));
-        if (name == select) m_list->setCurrentRow(m_list->count() - 1);
+    for (const std::string& name : qv::app::list_style_sets(m_folder)) m_list->AddItem(QString::fromStdString(name));
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->text().toStdString() == select) m_list->setCurrentRow(i);
     }
 }
 
@@ -110,71 +128,90 @@ std::optional<std::string> CStyleSetDlg::AskName(const char* caption, const char
 void CStyleSetDlg::New() {
     std::string typed;
     for (;;) {
-        const std::optional<std::string> asked = AskName("StyleSet Name", "Enter a StyleSet Name:", typed);
+        const std::optional<std::string> asked = ask_name("StyleSet Name", "Enter a StyleSet Name:", typed);
         if (!asked) return;
         // Asked again, the dialog shows the name as it was typed.
         typed = *asked;
         const std::string name = QString::fromStdString(typed).trimmed().toStdString();
         const std::string problem = qv::app::style_set_name_problem(name, Names());
         if (problem.empty()) {
-            if (!qv::app::write_style_set(m_doc, qv::app::style_set_file(m_folder, name)))
-                tell("The StyleSet could not be written.");
+            const qv::platform::file_write_result written =
+                qv::app::write_style_set(m_doc, qv::app::style_set_file(m_folder, name));
+            if (!written) Tell("The StyleSet could not be written.\n" + written.message);
+            // The list shows the sets the folder holds: a set that could not be written is not one.
             Reload(name);
             return;
         }
-        tell(problem.c_str());
+        Tell(problem);
     }
 }
 
 void CStyleSetDlg::Reassign() {
     const std::string name = Selected();
-    if (name.empty()) return tell(qv::app::k_style_set_select_item);
+    if (name.empty()) return Tell(qv::app::k_style_set_select_item);
     const std::filesystem::path file = qv::app::style_set_file(m_folder, name);
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) && !qv::app::write_style_set(m_doc, file))
-        tell("The StyleSet could not be written.");
+    if (!std::filesystem::exists(file, ec)) return;
+    const qv::platform::file_write_result written = qv::app::write_style_set(m_doc, file);
+    if (!written) Tell("The StyleSet could not be written.\n" + written.message);
 }
 
 void CStyleSetDlg::Rename() {
     const std::string old_name = Selected();
-    if (old_name.empty()) return tell(qv::app::k_style_set_select_item);
+    if (old_name.empty()) return Tell(qv::app::k_style_set_select_item);
     std::string typed = old_name;
     for (;;) {
-        const std::optional<std::string> asked = AskName("New StyleSet Name", "Enter a New StyleSet Name:", typed);
+        const std::optional<std::string> asked = ask_name("New StyleSet Name", "Enter a New StyleSet Name:", typed);
         if (!asked) return;
         typed = QString::fromStdString(*asked).trimmed().toStdString();
         const std::string problem = qv::app::style_set_name_problem(typed, Names(), m_list->currentRow());
         if (problem.empty()) break;
-        tell(problem.c_str());
+        Tell(problem);
     }
+    if (typed == old_name) return;
+    const std::filesystem::path from = qv::app::style_set_file(m_folder, old_name);
+    const std::filesystem::path to = qv::app::style_set_file(m_folder, typed);
     std::error_code ec;
-    std::filesystem::rename(qv::app::style_set_file(m_folder, old_name), qv::app::style_set_file(m_folder, typed), ec);
-    if (ec) tell("The StyleSet could not be renamed.");
+    // A file of that name made since the list was read is another set: never replaced by a rename.
+    if (std::filesystem::exists(to, ec)) {
+        Tell(std::string(qv::app::k_style_set_name_taken) + "\n" + to.string());
+        Reload(old_name);
+        return;
+    }
+    std::filesystem::rename(from, to, ec);
+    if (ec) Tell("The StyleSet could not be renamed.\n" + from.string() + ": " + ec.message());
     Reload(ec ? old_name : typed);
 }
 
 void CStyleSetDlg::Delete() {
     const std::string name = Selected();
-    if (name.empty()) return tell(qv::app::k_style_set_select_item);
+    if (name.empty()) return Tell(qv::app::k_style_set_select_item);
     if (qv::platform::message_box(qv::app::k_style_set_delete_question, k_title,
                                   qv::platform::message_buttons::ok_cancel,
                                   qv::platform::message_icon::question) != qv::platform::message_answer::ok)
         return;
+    const std::filesystem::path file = qv::app::style_set_file(m_folder, name);
     std::error_code ec;
-    std::filesystem::remove(qv::app::style_set_file(m_folder, name), ec);
-    Reload({});
+    std::filesystem::remove(file, ec);
+    if (ec) Tell("The StyleSet could not be deleted.\n" + file.string() + ": " + ec.message());
+    Reload(ec ? name : std::string());
 }
 
 void CStyleSetDlg::MakeDefault() {
     const std::string name = Selected();
-    if (name.empty()) return tell(qv::app::k_style_set_select_item);
-    if (!qv::app::make_default_style_set(m_folder, name)) tell("The StyleSet could not be made the default.");
+    if (name.empty()) return Tell(qv::app::k_style_set_select_item);
+    const qv::platform::file_write_result written = qv::app::make_default_style_set(m_folder, name);
+    if (!written) Tell("The StyleSet could not be made the default.\n" + written.message);
 }
 
 void CStyleSetDlg::Preview() {
     const std::string name = Selected();
     if (name.empty()) return;
-    if (qv::app::apply_style_set_file(m_doc, qv::app::style_set_file(m_folder, name))) m_changed = true;
+    std::string problem;
+    if (qv::app::apply_style_set_file(m_doc, qv::app::style_set_file(m_folder, name), &problem))
+        m_changed = true;
+    else
+        Tell(problem);
 }
 
 void CStyleSetDlg::accept() {
@@ -183,7 +220,12 @@ void CStyleSetDlg::accept() {
 }
 
 void CStyleSetDlg::reject() {
-    if (m_changed) qv::app::apply_style_set_text(m_doc, m_opened_with);
+    if (m_changed) {
+        qv::app::apply_style_set_text(m_doc, m_opened_with);
+        // Back as it was: an equation that had no changes has none now.
+        m_doc.modified = m_opened_modified;
+        m_doc.SetModifiedFlag(m_opened_flag);
+    }
     QDialog::reject();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/frame/edit_bar.h"
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -218,11 +217,11 @@ QIcon edit_bar_icon(int id) {
 void CFlatComboBox::showPopup() {
     if (dropped_down) dropped_down();
     m_open = true;
-    QComboBox::showPopup();
+    HFlatComboBox::showPopup();
 }
 
 void CFlatComboBox::hidePopup() {
-    QComboBox::hidePopup();
+    HFlatComboBox::hidePopup();
     // Qt also hides a list that never opened (a box going away): only a real close-up counts.
     if (!m_open) return;
     m_open = false;
@@ -231,7 +230,7 @@ void CFlatComboBox::hidePopup() {
 
 CEditBar::CEditBar(QWidget* parent)
     : QToolBar(parent),
-      m_font(new CFlatComboBox),
+      m_font(new HFontComboBox),
       m_size(new CFlatComboBox),
       m_style(new CFlatComboBox),
       m_style_set(new CFlatComboBox) {
@@ -239,7 +238,8 @@ CEditBar::CEditBar(QWidget* parent)
     m_size->setObjectName("SizeBox");
     m_style->setObjectName("StyleBox");
     m_style_set->setObjectName("StyleSetBox");
-    for (const QString& family : QFontDatabase::families()) m_font->addItem(family);
+    // The program's font list: the installed families with their kinds and the recent fonts on top.
+    m_font->FillFromSystem();
     m_font->setMinimumWidth(k_font_box_width);
     m_font->setMaximumWidth(k_font_box_width);
     m_font->view()->setMinimumWidth(k_dropped_width);

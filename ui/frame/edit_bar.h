@@ -41,7 +41,7 @@ class CEditBar final : public QToolBar {
 public:
     explicit CEditBar(QWidget* parent = nullptr);
 
-    CFlatComboBox* FontBox() const { return m_font; }
+    HFontComboBox* FontBox() const { return m_font; }
     CFlatComboBox* SizeBox() const { return m_size; }
     CFlatComboBox* StyleBox() const { return m_style; }
     CFlatComboBox* StyleSetBox() const { return m_style_set; }
@@ -50,7 +50,7 @@ public:
     void AddBoxes();
 
 private:
-    CFlatComboBox* m_font;
+    HFontComboBox* m_font;
     CFlatComboBox* m_size;
     CFlatComboBox* m_style;
     CFlatComboBox* m_style_set;

@@ -49,6 +49,7 @@ constexpr qv::app::toolbar_tip k_window_buttons[] = {
 // Status bar panes: the style name, the zoom box and the third pane.
 constexpr int k_style_pane_width = 100;
 constexpr int k_zoom_pane_width = 55;
+constexpr int k_zoom_box_points = 8;
 constexpr int k_third_pane_width = 55;
 
 // The creation sizes of the bars (pixels); the palettes inside them come with the palette windows, and
@@ -177,7 +178,11 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     m_style_pane = new QLabel;
     m_style_pane->setMinimumWidth(k_style_pane_width);
     statusBar()->addWidget(m_style_pane);
-    m_zoom_box = new QComboBox;
+    auto* zoom = new CStatusCombo;
+    QFont zoom_font(QStringLiteral("Sans Serif"));
+    zoom_font.setPointSize(k_zoom_box_points);
+    zoom->setFont(zoom_font);
+    m_zoom_box = zoom;
     m_zoom_box->setObjectName("ZoomBox");
     for (const char* entry : k_zoom_entries) m_zoom_box->addItem(entry);
     m_zoom_box->setCurrentIndex(k_zoom_entry_selected);
@@ -224,6 +229,7 @@ CMainFrame::~CMainFrame() {
         if (auto* child = qobject_cast<CChildFrame*>(window); child != nullptr && child->View() != nullptr) {
             child->View()->commands_changed = nullptr;
             child->View()->zoom_shown = nullptr;
+            child->View()->wheel_offered = nullptr;
         }
     }
 }
@@ -625,6 +631,11 @@ void CMainFrame::ConnectView(CQuorvelixView* view) {
     if (view == nullptr) return;
     view->commands_changed = [this] { UpdateCommandStates(); };
     view->zoom_shown = [this](int percent) { ShowZoom(percent); };
+    view->wheel_offered = [this](int notches, QPoint global) {
+        if (m_color_bar != nullptr && m_color_bar->WheelScroll(notches, global)) return true;
+        CUserItemDialogBar* user = m_palettes != nullptr ? m_palettes->UserItemBar() : nullptr;
+        return user != nullptr && user->isVisible() && user->OnWheel(notches, global);
+    };
     ShowZoom(view->Zoom());
 }
 

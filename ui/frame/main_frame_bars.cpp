@@ -16,6 +16,7 @@
 #include "app/values/value_helpers.h"
 #include "core/base/cunit.h"
 #include "platform/system/system.h"
+#include "platform/ui_services/ui_services.h"
 #include "ui/bars/nudge_bar.h"
 #include "ui/bars/size_bar.h"
 #include "ui/frame/main_frame.h"
@@ -275,6 +276,8 @@ void CMainFrame::SelectFontName(const std::string& name, bool listed) {
     box->setPalette(palette);
     box->setPlaceholderText(wanted.trimmed());
     box->setCurrentIndex(-1);
+    // A box that takes typing shows the name as its text.
+    if (box->isEditable()) box->setEditText(wanted.trimmed());
 }
 
 void CMainFrame::ShowPointSize(float points) {
@@ -388,7 +391,12 @@ void CMainFrame::ApplyStyleSetEntry() {
             const std::filesystem::path file = text == fixed[1]
                                                    ? std::filesystem::path(folder) / ceqn_default_settings_file
                                                    : qv::app::style_set_file(folder, text.toStdString());
-            if (qv::app::apply_style_set_file(*doc, file)) view->RunCommand(qv::app::cmd::refresh);
+            std::string problem;
+            if (qv::app::apply_style_set_file(*doc, file, &problem))
+                view->RunCommand(qv::app::cmd::refresh);
+            else
+                qv::platform::message_box(problem, "StyleSet", qv::platform::message_buttons::ok,
+                                          qv::platform::message_icon::warning);
         }
         if (text != fixed[1]) box->setCurrentIndex(0);
     }

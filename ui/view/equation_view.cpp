@@ -47,6 +47,8 @@ constexpr int k_drag_scroll_step = 5;
 // Wheel zoom steps (percent): with Ctrl, and with Ctrl and Shift.
 constexpr int k_wheel_zoom_step = 100;
 constexpr int k_wheel_zoom_fine_step = 10;
+// One notch of the mouse wheel.
+constexpr int k_wheel_notch = 120;
 // Printing resolution of the PDF printer (dots per inch).
 constexpr int k_pdf_resolution = 300;
 
@@ -422,6 +424,11 @@ void CQuorvelixView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CQuorvelixView::wheelEvent(QWheelEvent* event) {
     if (m_doc == nullptr) return;
     if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        if (wheel_offered &&
+            wheel_offered(event->angleDelta().y() / k_wheel_notch, event->globalPosition().toPoint())) {
+            event->accept();
+            return;
+        }
         QAbstractScrollArea::wheelEvent(event);
         return;
     }

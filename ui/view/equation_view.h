@@ -93,6 +93,9 @@ public:
     std::function<void(int)> zoom_shown;
     // Called after anything that may change which commands are enabled.
     std::function<void()> commands_changed;
+    // Offered the wheel's notches (delta / 120) and screen point before the view scrolls: true when
+    // a bar took them (the colour window's lists, the user-item bar).
+    std::function<bool(int notches, QPoint global)> wheel_offered;
 
     // Prints every page of the equation on a printer (a PDF printer in the tests).
     bool PrintTo(QPrinter& printer);

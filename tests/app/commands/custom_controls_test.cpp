@@ -143,4 +143,29 @@ TEST(ArrowPreview, TheHeadTheShaftTheAxisTheFrameAndTheMarks) {
     for (const pixel_case& c : cases) EXPECT_EQ(picture.pixel(c.x, c.y), c.colour) << c.what;
 }
 
+// The status bar's zoom box: (k + 2) items high, k the set length or the entries (at least 2); with
+// no set length a list that does not fit below goes where there is more room, cut to whole items.
+TEST(StatusCombo, TheDroppedListsHeightAndSide) {
+    struct list_case {
+        int length, count, above, below;
+        int height;
+        bool up;
+        const char* what;
+    };
+    const list_case cases[] = {
+        {0, 9, 100, 500, 11 * 15, false, "nine entries fit below"},
+        {0, 1, 100, 500, 4 * 15, false, "at least two entries"},
+        {3, 9, 100, 50, 5 * 15, false, "a set length is kept as it is"},
+        {1, 9, 100, 500, 4 * 15, false, "a set length of at least two"},
+        {0, 9, 700, 60, 11 * 15, true, "near the bottom: upward, where there is room"},
+        {0, 9, 100, 60, 90, true, "cut to the whole items that fit above"},
+        {0, 9, 40, 100, 90, false, "more room below: cut there"},
+    };
+    for (const list_case& c : cases) {
+        const dropped_list_place place = status_list_place(c.length, c.count, 15, c.above, c.below);
+        EXPECT_EQ(place.height, c.height) << c.what;
+        EXPECT_EQ(place.above, c.up) << c.what;
+    }
+}
+
 }  // namespace
