@@ -1,8 +1,7 @@
 // The pages of the Equation Preferences sheet as data: a page is a QWidget class made with its
 // parent that shows settings with `void load(const qv::app::style_sheet_settings&)` and puts its
 // part back with `void collect(qv::app::style_sheet_settings&) const`. The sheet and the spacing
-// host hold their pages as tables of these entries; a page not written yet is an entry without a
-// maker, shown as its name alone and collected as nothing.
+// host hold their pages as tables of these entries.
 #pragma once
 
 #include <QWidget>
@@ -28,19 +27,13 @@ constexpr sheet_page_kind sheet_page(const char* name) {
         }};
 }
 
-constexpr sheet_page_kind page_not_built(const char* name) { return {name, nullptr, nullptr, nullptr}; }
-
-// A page of a table made: the page's window (a label with the page's name when it has no maker).
+// A page of a table made: the page's window.
 struct made_sheet_page {
     const sheet_page_kind* kind = nullptr;
     QWidget* widget = nullptr;
 
-    void load(const qv::app::style_sheet_settings& settings) const {
-        if (kind->load != nullptr) kind->load(*widget, settings);
-    }
-    void collect(qv::app::style_sheet_settings& settings) const {
-        if (kind->collect != nullptr) kind->collect(*widget, settings);
-    }
+    void load(const qv::app::style_sheet_settings& settings) const { kind->load(*widget, settings); }
+    void collect(qv::app::style_sheet_settings& settings) const { kind->collect(*widget, settings); }
 };
 made_sheet_page make_sheet_page(const sheet_page_kind& kind, QWidget* parent);
 

@@ -1,51 +1,52 @@
 #include "ui/dialogs/prefs/spacing_host.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "ui/dialogs/prefs/bounding_page.h"
+#include "ui/dialogs/prefs/spacing_pages.h"
+#include "ui/dialogs/prefs/tex_spacing_page.h"
 
 namespace qv::ui {
 
 namespace {
 
-// The pages in their order: each by the heading it shows. A page whose class is not written yet is
-// listed by its name alone until it is.
+// The length pages are one class, told which of the sixteen it is.
+template <int Tab>
+class spacing_tab final : public CSpacingLengthPage {
+public:
+    explicit spacing_tab(QWidget* parent) : CSpacingLengthPage(Tab, parent) {}
+};
+
+// The pages in their order: each by the heading it shows.
 constexpr sheet_page_kind k_spacing_pages[] = {
-    page_not_built("Fences and Vertical Bars"),
-    page_not_built("Fractions and Divisions"),
-    page_not_built("Limit and Large Operators"),
-    page_not_built("Super / Subscript to Character"),
-    page_not_built("Super / Subscript to Template"),
-    page_not_built("Radical Shape"),
-    page_not_built("Radical Shape 2"),
-    page_not_built("Sum, Integral, and Large Operators"),
-    page_not_built("Matrix"),
-    page_not_built("Vector and Long Arrows"),
-    page_not_built("Over / Under templates"),
-    page_not_built("Framed and Circled Boxes"),
-    page_not_built("Negates"),
-    page_not_built("Accents"),
-    page_not_built("Line Spacing and Box Property"),
-    page_not_built("Enlarging Fence and Integral"),
+    sheet_page<spacing_tab<0>>("Fences and Vertical Bars"),
+    sheet_page<spacing_tab<1>>("Fractions and Divisions"),
+    sheet_page<spacing_tab<2>>("Limit and Large Operators"),
+    sheet_page<spacing_tab<3>>("Super / Subscript to Character"),
+    sheet_page<spacing_tab<4>>("Super / Subscript to Template"),
+    sheet_page<spacing_tab<5>>("Radical Shape"),
+    sheet_page<spacing_tab<6>>("Radical Shape 2"),
+    sheet_page<spacing_tab<7>>("Sum, Integral, and Large Operators"),
+    sheet_page<spacing_tab<8>>("Matrix"),
+    sheet_page<spacing_tab<9>>("Vector and Long Arrows"),
+    sheet_page<spacing_tab<10>>("Over / Under templates"),
+    sheet_page<spacing_tab<11>>("Framed and Circled Boxes"),
+    sheet_page<spacing_tab<12>>("Negates"),
+    sheet_page<spacing_tab<13>>("Accents"),
+    sheet_page<spacing_tab<14>>("Line Spacing and Box Property"),
+    sheet_page<spacing_tab<15>>("Enlarging Fence and Integral"),
     sheet_page<CPageBounding>("Export - Margin and Others"),
-    page_not_built("TeX Spacing Rule"),
+    sheet_page<CPageTeXRule>("TeX Spacing Rule"),
 };
 
 }  // namespace
 
 std::span<const sheet_page_kind> spacing_page_kinds() { return k_spacing_pages; }
 
-made_sheet_page make_sheet_page(const sheet_page_kind& kind, QWidget* parent) {
-    if (kind.make != nullptr) return {&kind, kind.make(parent)};
-    auto* placeholder = new QLabel(QString::fromLatin1(kind.name), parent);
-    placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeholder->setObjectName("unbuiltpage");
-    return {&kind, placeholder};
-}
+made_sheet_page make_sheet_page(const sheet_page_kind& kind, QWidget* parent) { return {&kind, kind.make(parent)}; }
 
 CDefineSpacingPage::CDefineSpacingPage(QWidget* parent)
     : QWidget(parent), m_chooser(new QListWidget), m_stack(new QStackedWidget) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/document/quorvelix_doc.h"
+#include "ui/dialogs/prefs/shape_page.h"
 #include "ui/dialogs/prefs/size_page.h"
 #include "ui/dialogs/prefs/spacing_host.h"
 #include "ui/dialogs/prefs/style_page.h"
@@ -19,7 +20,7 @@ constexpr sheet_page_kind k_sheet_pages[] = {
     sheet_page<CDefineSpacingPage>("Spacing"),
     sheet_page<CDefineStylePage>("Style"),
     sheet_page<CDefineSizePage>("Size"),
-    page_not_built("Shape"),
+    sheet_page<CDefineShapePage>("Shape"),
 };
 
 // The buttons in their places: two rows of three.
