@@ -324,7 +324,21 @@ bool CMlMathML::ReadMathML(const std::string& text) {
     items_read_ = 0;
     if (!ReadChildren(ChildNodes(math), context, frame_.GetRoot(), 0, 0)) return false;
     frame_.GetRoot()->NormalizeStyle();
+    DropUnsaidFormatting(*frame_.GetRoot(), context);
     return true;
+}
+
+void CMlMathML::DropUnsaidFormatting(CMlBase& node, const CMlAttribute& context) {
+    // Leaves weigh their formatting against the style of their own class when they are made. A template
+    // carries the formatting it was read in: where the markup said nothing, that is the reader's starting
+    // formatting, which written out would give every template sign (fence, bar, integral, accent) an explicit
+    // size of its own, the equation's size of the moment instead of the one its settings give.
+    auto* group = dynamic_cast<CMlTemplate*>(&node);
+    if (group == nullptr) return;
+    if (node.attribute.present && node.attribute.IsEquivalent(context) && node.attribute.nudge_x == 0 &&
+        node.attribute.nudge_y == 0)
+        node.attribute.present = false;
+    for (std::size_t i = 0; i < group->GetChildCount(); ++i) DropUnsaidFormatting(*group->GetChild(i), context);
 }
 
 bool CMlMathML::ReadMathML(const std::string& text, std::int16_t& count) {

@@ -109,6 +109,9 @@ private:
     bool ReadMRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
     // The element children of an element as one row: brackets pair into fences as in "mrow".
     bool ReadRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent, int extra);
+    // The row a fence template is written as; read is false (and nothing is read) for any other row.
+    bool ReadFenceRow(const std::vector<CMlXMLElement>& elements, const CMlAttribute& attribute, CMlTemplate* parent,
+                      bool& read);
     CMlFence* CreateFence(const std::string& open, const std::string& close, unsigned int open_code,
                           unsigned int close_code, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMFenced(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
@@ -242,6 +245,9 @@ private:
     bool MacCondition() const { return Platform() == 1 && Version() >= 510; }
 
     void SetNamePrefix(const std::string& prefix);
+    // Takes the formatting off the nodes below node (node too) that were read in context with nothing of
+    // their own.
+    static void DropUnsaidFormatting(CMlBase& node, const CMlAttribute& context);
 
     // Counts elements or characters read; false, with the reason, past kMaxItems.
     bool CountItems(std::size_t items);

@@ -103,6 +103,7 @@ int CMlMathML::GetFenceCode(const std::string& text, unsigned int code) {
     for (const auto& [direct, fence] : kDirect) {
         if (text == direct) return fence;
     }
+    if (code == kCmlTripleBarCharacter) return CMlFence::kTripleVerticalLine;
     const int found = cml_variable_by_unicode(static_cast<int32_t>(code));
     return found < 0 ? -1 : found;
 }
@@ -123,7 +124,10 @@ bool CMlMathML::ReadRow(const CMlXMLElement& element, const CMlAttribute& attrib
         unsigned int code = 0;
         int count = 0;
         GetText(elements[1], text, code, count);
-        const int bar = text == "|" ? CMlMid::kVerticalLine : code == kDoubleBar ? CMlMid::kDoubleVerticalLine : -1;
+        const int bar = text == "|"                      ? CMlMid::kVerticalLine
+                        : code == kDoubleBar             ? CMlMid::kDoubleVerticalLine
+                        : code == kCmlTripleBarCharacter ? CMlMid::kTripleVerticalLine
+                                                         : -1;
         if (bar >= 0) {
             CMlMid* mid = parent->AddChild(std::make_unique<CMlMid>(bar));
             mid->attribute = attribute;
@@ -132,6 +136,9 @@ bool CMlMathML::ReadRow(const CMlXMLElement& element, const CMlAttribute& attrib
                    ReadChildNode(nodes, attribute, mid->right_box, 3, 0);
         }
     }
+    bool fence_read = false;
+    if (!ReadFenceRow(elements, attribute, parent, fence_read)) return false;
+    if (fence_read) return true;
     // Brackets by their position among the element children (1-based) and their text.
     std::vector<std::pair<int, std::string>> brackets;
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -203,6 +210,39 @@ bool CMlMathML::ReadRow(const CMlXMLElement& element, const CMlAttribute& attrib
         if (list[start].GetNodeType() == CMlXMLNode::kElement && ++seen == last + 1) break;
     }
     return ReadChildren(list, attribute, parent, start, 0);
+}
+
+bool CMlMathML::ReadFenceRow(const std::vector<CMlXMLElement>& elements, const CMlAttribute& attribute,
+                             CMlTemplate* parent, bool& read) {
+    // A fence as a row holds it: the signs marked as fences around one row of content, either sign left out
+    // for a one-sided fence. Read whole, every sign of the fence templates comes back, those the bracket
+    // pairing below does not pair too (bars, angles, floors, ceilings ...), and so do the one-sided fences.
+    read = false;
+    const auto is_fence_sign = [](const CMlXMLElement& element) {
+        return element.GetNodeName() == "mo" && element.GetAttribute("fence") == "true";
+    };
+    const std::size_t count = elements.size();
+    if (count != 2 && count != 3) return true;
+    const bool has_open = is_fence_sign(elements[0]);
+    const bool has_close = is_fence_sign(elements[count - 1]);
+    const std::size_t inner = has_open ? 1 : 0;
+    if (count == 3 ? !(has_open && has_close) : has_open == has_close) return true;
+    if (elements[inner].GetNodeName() != "mrow") return true;
+    // A sign is one character that names a fence code.
+    const auto sign = [](const CMlXMLElement& element, std::string& text, unsigned int& code) {
+        int parts = 0;
+        return GetText(element, text, code, parts) && parts == 1 && GetWholeText(element) == text &&
+               GetFenceCode(text, code) >= 0;
+    };
+    std::string open, close;
+    unsigned int open_code = 0;
+    unsigned int close_code = 0;
+    if (has_open && !sign(elements[0], open, open_code)) return true;
+    if (has_close && !sign(elements[count - 1], close, close_code)) return true;
+    CMlFence* fence = CreateFence(open, close, open_code, close_code, attribute, parent);
+    if (fence == nullptr) return false;
+    read = true;
+    return ReadChildren(ChildNodes(elements[inner]), attribute, static_cast<CMlTemplate*>(fence->GetChild(0)), 0, 0);
 }
 
 CMlFence* CMlMathML::CreateFence(const std::string& open, const std::string& close, unsigned int open_code,

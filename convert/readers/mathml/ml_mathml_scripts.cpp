@@ -83,11 +83,17 @@ bool CMlMathML::ReadMScript(const CMlXMLElement& element, const CMlAttribute& at
     GetText(base, b.text, b.code, b.count);
     const int base_elements = CountElements(ChildNodes(base), 0);
 
-    if (base_elements != 1 && b.count > 1 && !MacCondition()) {
+    // A base in display style at a size of its own is an operator's base, as the operator script templates
+    // are written: the template, its base in the size the template gives it rather than a size of its own.
+    const bool operator_base =
+        base.GetNodeName() == "mstyle" && base.GetAttribute("displaystyle") == "true" && base.HasAttribute("mathsize");
+    if ((base_elements != 1 && b.count > 1 && !MacCondition()) || operator_base) {
         const int code = sub && super ? kSubAndSuper : sub ? kSubOnly : kSuperOnly;
         CMlScript* script = parent->AddChild(std::make_unique<CMlScript>(code));
         script->attribute = styled;
-        if (!ReadChildNode(children, styled, script->base_box, 1, 0)) return false;
+        if (operator_base ? !ReadChildren(ChildNodes(base), styled, script->base_box, 0, 0)
+                          : !ReadChildNode(children, styled, script->base_box, 1, 0))
+            return false;
         if (sub && super)
             return ReadChildNode(children, styled, script->lower_box, 2, 0) &&
                    ReadChildNode(children, styled, script->upper_box, 3, 0);

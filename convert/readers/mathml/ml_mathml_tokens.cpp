@@ -302,8 +302,11 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate*
     int slot = kSlotText;
     const bool upper = cml_is_upper_greek(id);
     if (upper || cml_is_lower_greek(id)) {
-        if (c.face != CMlAttribute::kUnset) c.face &= ~CMlAttribute::kFaceItalic;
         slot = upper ? kSlotUpperGreek : kSlotLowerGreek;
+        // A Greek letter in its own style's face (italic where the style is italic, as the writer gives it) is
+        // formatted as its style says; taking the italic off first made it an upright letter of its own.
+        if (c.face != CMlAttribute::kUnset && !c.AllowsSymbol(frame_.GetStyleSlot(slot)))
+            c.face &= ~CMlAttribute::kFaceItalic;
     }
     const CMlAttribute& s = frame_.GetStyleSlot(slot);
     if (c.AllowsSymbol(s)) {

@@ -132,9 +132,9 @@ std::string CMlFence::GetMathMLFenceText(int code, int entity_form) {
         case kRightBrace:
             return "}";
         case kVerticalLine:
-        case kDoubleVerticalLine:
-        case kTripleVerticalLine:
             return "|";
+        case kTripleVerticalLine:
+            return kCmlTripleBarReference;
         default:
             break;
     }

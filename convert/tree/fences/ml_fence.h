@@ -6,6 +6,11 @@
 
 #include <string>
 
+// The triple bar's delimiter character (U+2980), which MathML writes for the triple bar of fences and of the
+// middle bar: the stretchy-symbol table gives that code the single bar's character.
+inline constexpr unsigned int kCmlTripleBarCharacter = 0x2980;
+inline constexpr char kCmlTripleBarReference[] = "&#x2980;";
+
 class CMlFence : public CMlTemplate {
 public:
     // Which fences the node has: the template codes of the two-sided, left-only and right-only fences.

@@ -36,7 +36,8 @@ bool CMlMid::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent
     CMlMathMLElement bar = document.CreateElement("mo");
     bar.SetAttribute("separator", "true");
     row.AppendChild(bar);
-    bar.AppendChild(document.CreateTextNode("&" + entity + ";"));
+    bar.AppendChild(document.CreateTextNode(separator_code == kTripleVerticalLine ? std::string(kCmlTripleBarReference)
+                                                                                  : "&" + entity + ";"));
     return right_box->GenerateMathML(document, row, false, true, settings);
 }
 

@@ -333,9 +333,10 @@ std::string Structure(const std::string& qvf) {
     return text;
 }
 
-// Every writer case (every template code and every example) written as MathML without the annotation reads back:
-// to the same structure except in the cases listed with their reasons; and with the
-// annotation, the QVF text itself comes back.
+// Every writer case (every template code and every example) written as MathML without the annotation reads back
+// to the same QVF content, formatting lists included, except in the cases listed with their reasons; and with
+// the annotation, the QVF text itself comes back. The count of cases that come back the same is printed beside
+// the count of those that keep their structure (the content without its formatting lists).
 TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
     const fs::path list = fs::path(QV_TEST_DATA_DIR) / "convert" / "mathml" / "reader" / "roundtrip_differences.txt";
     std::map<std::string, std::string> known;
@@ -349,6 +350,7 @@ TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
     int cases = 0;
     int identical = 0;
     int same_structure = 0;
+    std::size_t listed_seen = 0;
     for (const MlWriterCase& c : ml_writer_cases("mathml")) {
         const MlWriterResult written = ml_write_mathml(c.qvf, 2, true);
         if (!written.converted) continue;
@@ -364,16 +366,19 @@ TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
         ASSERT_TRUE(cml_mathml_get_qvf_data(annotated.text, ReaderSettings(), comment, native, tex)) << c.name;
         EXPECT_EQ(native, c.qvf) << c.name;
 
-        identical += Content(qvf) == Content(c.qvf) ? 1 : 0;
-        const bool same = Structure(qvf) == Structure(c.qvf);
-        same_structure += same ? 1 : 0;
+        const bool same = Content(qvf) == Content(c.qvf);
+        identical += same ? 1 : 0;
+        same_structure += Structure(qvf) == Structure(c.qvf) ? 1 : 0;
         const bool listed = known.count(c.name) != 0;
+        listed_seen += listed ? 1 : 0;
         EXPECT_EQ(same, !listed) << c.name
-                                 << (listed ? " now reads back to the same structure: take it off the list"
-                                            : " reads back differently:\n" + Structure(c.qvf) + "\nbecame\n" +
-                                                  Structure(qvf));
+                                 << (listed
+                                         ? " now reads back the same: take it off the list"
+                                         : " reads back differently:\n" + Content(c.qvf) + "\nbecame\n" + Content(qvf));
     }
-    std::printf("round trip of %d cases: %d identical, %d of the same structure\n", cases, identical, same_structure);
+    // A listed name that is no case any more is a stale entry.
+    EXPECT_EQ(listed_seen, known.size());
+    std::printf("round trip of %d cases: %d the same, %d of the same structure\n", cases, identical, same_structure);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

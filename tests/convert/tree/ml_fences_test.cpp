@@ -76,8 +76,9 @@ TEST_F(FenceTest, TextsOfEveryFenceCode) {
         {13, "&#x2308;", "&lceil;", "\\lceil", "\\lceil", "lceiling", "\\[LeftCeiling]", "left bracket"},
         {14, "&#x2309;", "&rceil;", "\\rceil", "\\rceil", "rceiling", "\\[RightCeiling]", "right bracket"},
         {22, "|", "|", "|", "|", "|", "|", "vertical line"},
-        {24, "|", "|", "\\|", "\\|", "|", "\\[DoubleVerticalbar]", "double vertical line"},
-        {57, "|", "|", "\\|", "\\|", "|", "", "triple vertical line"},
+        // The bars are their own characters, so that they read back as themselves and draw as double and triple.
+        {24, "&#x2016;", "&Vert;", "\\|", "\\|", "|", "\\[DoubleVerticalbar]", "double vertical line"},
+        {57, "&#x2980;", "&#x2980;", "\\|", "\\|", "|", "", "triple vertical line"},
         {33, "&#x27e6;", "&lobrk;", "[\\kern-0.15em\\left[", "[\\!\\left[", "[", "\\[LeftDoubleBracket]",
          "left barred bracket"},
         {34, "&#x27e7;", "&robrk;", "]\\kern-0.15em\\right]", "]\\!\\right]", "]", "\\[RightDoubleBracket]",
@@ -111,7 +112,7 @@ TEST_F(FenceTest, TextsOfEveryFenceCode) {
     }
     // Where the table allows names, the angle brackets have them and the old double bracket characters do not.
     EXPECT_EQ(CMlFence::GetMathMLFenceText(9, 1), "&lang;");
-    EXPECT_EQ(CMlFence::GetMathMLFenceText(57, 1), "|");
+    EXPECT_EQ(CMlFence::GetMathMLFenceText(57, 1), "&#x2980;");
 }
 
 TEST_F(FenceTest, FenceKinds) {
@@ -203,15 +204,15 @@ TEST_F(FenceTest, EveryFencePair) {
         {"double vertical lines",
          Fence(0, 24, 24),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(24)\\V(24)}", "\\left\\|{x}\\right\\|",
-          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
-          "fence=\"true\">|</mo></mrow>",
+          "<mrow><mo fence=\"true\">&amp;#x2016;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x2016;</mo></mrow>",
           "| x |", "DoubleBracketingBar[ x ]", "open double vertical line x double vertical line,"},
          "",
          0},
         {"double vertical line on the left only",
          Fence(0, 24, 22),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(24)\\V(22)}", "\\left\\|{x}\\right|",
-          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "<mrow><mo fence=\"true\">&amp;#x2016;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">|</mo></mrow>",
           "| x |", "\\[DoubleVerticalbar] x |", "open double vertical line x vertical line,"},
          "",
@@ -219,8 +220,8 @@ TEST_F(FenceTest, EveryFencePair) {
         {"triple vertical lines: none in Mathematica",
          Fence(0, 57, 57),
          {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(57)\\V(57)}", "\\left\\|{x}\\right\\|",
-          "<mrow><mo fence=\"true\">|</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
-          "fence=\"true\">|</mo></mrow>",
+          "<mrow><mo fence=\"true\">&amp;#x2980;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
+          "fence=\"true\">&amp;#x2980;</mo></mrow>",
           "| x |", "", "open triple vertical line x triple vertical line,"},
          kFenceWarning,
          0},
@@ -310,7 +311,7 @@ TEST_F(FenceTest, MidBars) {
         {"triple vertical line",
          Mid(57),
          {"\\T(5){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C[,,,,,,,4,0,](y)}\\V(57)}", "{x}{y}",
-          "<mrow><mi mathvariant=\"italic\">x</mi><mo separator=\"true\">&amp;#x7c;</mo><mi "
+          "<mrow><mi mathvariant=\"italic\">x</mi><mo separator=\"true\">&amp;#x2980;</mo><mi "
           "mathvariant=\"italic\">y</mi></mrow>",
           " x  y ", " x   y ", "x y"},
          "The Equation was not converted : mid\n"

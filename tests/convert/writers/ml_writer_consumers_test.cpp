@@ -319,6 +319,59 @@ TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
     }
 }
 
+// MathJax's drawing of each MathML text: whether every operator has ink and every enclosure its mark.
+std::vector<std::string> MarkVerdicts(const std::string& node, const std::vector<std::string>& texts) {
+    std::string input = "[";
+    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + JsonString(t);
+    input += "]";
+    const qv::test::program_result run =
+        ml_run_program(node, {(ConsumerFolder() / "mathml_marks_check.js").string()}, input);
+    std::vector<std::string> verdicts;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) verdicts.push_back(line);
+    return verdicts;
+}
+
+TEST_F(WriterConsumers, MarksCheckerCatchesWhatIsNotDrawn) {
+    QV_REQUIRE_MATHJAX(node);
+    const std::vector<std::string> verdicts =
+        MarkVerdicts(node, {"<math><mrow><mo fence=\"true\">(</mo><mrow><mi>x</mi></mrow><mo fence=\"true\">)</mo>"
+                            "</mrow><menclose notation=\"box\"><mi>a</mi></menclose></math>",
+                            "<math><mo></mo><mi>x</mi></math>",
+                            "<math><menclose notation=\"nothing\"><mi>a</mi></menclose></math>"});
+    ASSERT_EQ(verdicts.size(), 3u);
+    EXPECT_EQ(verdicts[0], "ok operators 2, enclosures 1");
+    EXPECT_EQ(verdicts[1].rfind("error operators drawn 0 of 1", 0), 0u) << verdicts[1];
+    EXPECT_EQ(verdicts[2].rfind("error", 0), 0u) << verdicts[2];
+}
+
+// Every fence sign, bar and separator of every case is drawn with ink, and every enclosure with its mark: a
+// fence written in a form MathJax does not draw, or a sign it has no glyph for and leaves empty, fails here.
+TEST_F(WriterConsumers, MathJaxDrawsEveryFenceSignAndEnclosure) {
+    QV_REQUIRE_MATHJAX(node);
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    for (const MlWriterCase& c : ml_writer_cases("mathml")) {
+        const MlWriterResult result = ml_write_mathml(c.qvf, 2, false);
+        if (!result.converted) continue;
+        names.push_back(c.name);
+        texts.push_back(result.text);
+    }
+    const std::vector<std::string> verdicts = MarkVerdicts(node, texts);
+    ASSERT_EQ(verdicts.size(), texts.size());
+    int fenced = 0;
+    int enclosed = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << names[i] << "\n" << texts[i] << "\n" << verdicts[i];
+        fenced += texts[i].find("<mo fence=\"true\">") != std::string::npos ? 1 : 0;
+        enclosed += verdicts[i].find("enclosures 0") == std::string::npos ? 1 : 0;
+    }
+    // The cases hold fences and enclosures to draw: every fence code and every frame and strike.
+    EXPECT_GE(fenced, 20);
+    EXPECT_GE(enclosed, 10);
+}
+
 TEST_F(WriterConsumers, TheMathMLPageIsWellFormedXhtml) {
     QV_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
     const std::vector<MlWriterCase> cases = ml_writer_cases("mathml");
