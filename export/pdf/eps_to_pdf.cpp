@@ -1,6 +1,7 @@
 #include "export/pdf/eps_to_pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_streams.h>
 
 #include <algorithm>
 #include <charconv>
@@ -11,15 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <numbers>
+#include <set>
 #include <unordered_map>
 
 #include "core/base/utf8.h"
+#include "export/body/product_chars.h"
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_glyph_names.h"
 #include "platform/fonts/fonts.h"
 #include "platform/system/replace_file.h"
+#include "platform/system/system.h"
 
 // Named rather than anonymous: the converter's state below is declared in the header, and a member of a type
 // with internal linkage in it is a warning wherever this file is compiled as part of a larger unit.
@@ -165,6 +170,41 @@ bool is_plain_font_name(std::string_view name) {
            name.find("..") == std::string_view::npos;
 }
 
+// The character a code shown in a font stands for, for the text a reader copies or searches: the
+// product faces keep their glyphs at codes of their own layout (also reached at U+F000 plus the code),
+// other faces hold the code page's characters. 0 when the code stands for none.
+std::uint32_t unicode_of_code(std::string_view postscript_name, std::uint32_t code) {
+    constexpr std::uint32_t k_symbol_area = 0xF000, k_byte_codes = 256, k_c1_first = 0x80, k_c1_last = 0x9F;
+    const std::string_view family = postscript_name.substr(0, postscript_name.find('-'));
+    if (product_char_family(family)) {
+        const std::uint32_t byte =
+            code >= k_symbol_area && code < k_symbol_area + k_byte_codes ? code - k_symbol_area : code;
+        if (byte < k_byte_codes) {
+            if (const std::uint32_t shown = product_char_unicode(family, byte); shown != 0) return shown;
+        }
+    }
+    if (code >= k_c1_first && code <= k_c1_last) {
+        const int mapped = qv::platform::map_c1_char(static_cast<int>(code));
+        return mapped > 0 ? static_cast<std::uint32_t>(mapped) : 0;
+    }
+    const bool scalar = code >= 0x20 && (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+    return scalar ? code : 0;
+}
+
+// A character as the hex digits of its UTF-16 code units.
+void append_utf16_hex(std::string& out, std::uint32_t c) {
+    constexpr std::uint32_t k_planes = 0x10000, k_high = 0xD800, k_low = 0xDC00, k_ten_bits = 0x3FF;
+    char digits[16];
+    if (c < k_planes) {
+        std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(c));
+    } else {
+        c -= k_planes;
+        std::snprintf(digits, sizeof digits, "%04X%04X", static_cast<unsigned>(k_high + (c >> 10)),
+                      static_cast<unsigned>(k_low + (c & k_ten_bits)));
+    }
+    out.append(digits);
+}
+
 struct path_segment {
     enum class step { move, line, curve, close } kind;
     double p[6];
@@ -256,6 +296,15 @@ struct ceps2pdf::impl {
     HPDF_Page page = nullptr;
     // PostScript name -> the library's font name.
     std::vector<std::pair<std::string, std::string>> fonts;
+    // Each font shown with: the PostScript name it was selected by first, its codes shown (the
+    // library writes each character's code as it is, two bytes, and finds the glyph through the
+    // file's character map) and the stream of its character map to Unicode, written at the end.
+    struct shown_font {
+        std::string postscript_name;
+        std::set<std::uint32_t> codes;
+        HPDF_Dict to_unicode = nullptr;
+    };
+    std::map<HPDF_Font, shown_font> shown;
     // The font selected last, its size and its horizontal stretch (percent).
     HPDF_Font font = nullptr;
     std::string font_name;
@@ -361,6 +410,15 @@ struct ceps2pdf::impl {
         owner.set_step("selecting the font " + ps);
         font = HPDF_GetFont(doc, lib.c_str(), "UTF-8");
         if (!ok() || font == nullptr) return fail(eps2pdf_library);
+        if (!shown.contains(font)) {
+            // The library's own map for these fonts is an encoding, which readers refuse as a map to
+            // Unicode: ours replaces it.
+            shown_font& f = shown[font];
+            f.postscript_name = ps;
+            f.to_unicode = HPDF_DictStream_New(doc->mmgr, doc->xref);
+            if (f.to_unicode == nullptr || HPDF_Dict_Add(font, "ToUnicode", f.to_unicode) != HPDF_OK || !ok())
+                return fail(eps2pdf_library);
+        }
         font_name = ps;
         font_size = size;
         scaling = stretch;
@@ -474,6 +532,53 @@ struct ceps2pdf::impl {
                                 static_cast<HPDF_REAL>(px(x)), static_cast<HPDF_REAL>(py(y)));
         HPDF_Page_ShowText(page, utf8.c_str());
         HPDF_Page_EndText(page);
+        if (const auto f = shown.find(font); f != shown.end()) {
+            for (std::size_t i = 0; i < utf8.size();) {
+                char32_t c = 0;
+                const std::size_t n = utf8_decode(utf8, i, c);
+                if (n == 0) {
+                    ++i;
+                    continue;
+                }
+                f->second.codes.insert(static_cast<std::uint32_t>(c));
+                i += n;
+            }
+        }
+        return ok();
+    }
+
+    // Every shown font's map from its codes to the characters they stand for.
+    bool write_to_unicode() {
+        constexpr std::size_t k_entries_per_block = 100;
+        for (const auto& [lib_font, f] : shown) {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+            for (const std::uint32_t code : f.codes) {
+                const std::uint32_t u = code <= 0xFFFF ? unicode_of_code(f.postscript_name, code) : 0;
+                if (u != 0) entries.emplace_back(code, u);
+            }
+            std::string cmap =
+                "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+            for (std::size_t i = 0; i < entries.size(); i += k_entries_per_block) {
+                const std::size_t n = std::min(k_entries_per_block, entries.size() - i);
+                cmap.append(std::to_string(n)).append(" beginbfchar\n");
+                for (std::size_t k = i; k < i + n; ++k) {
+                    cmap.push_back('<');
+                    append_utf16_hex(cmap, entries[k].first);
+                    cmap.append("> <");
+                    append_utf16_hex(cmap, entries[k].second);
+                    cmap.append(">\n");
+                }
+                cmap.append("endbfchar\n");
+            }
+            cmap.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+            f.to_unicode->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+            if (HPDF_Stream_Write(f.to_unicode->stream, reinterpret_cast<const HPDF_BYTE*>(cmap.data()),
+                                  static_cast<HPDF_UINT>(cmap.size())) != HPDF_OK)
+                return fail(eps2pdf_library);
+        }
         return ok();
     }
 
@@ -941,8 +1046,8 @@ bool ceps2pdf::convert(std::string& pdf) {
         set_step("saving the document");
         return HPDF_SaveToStream(p.doc) == HPDF_OK;
     };
-    if (error_ == eps2pdf_ok && p.header() && (set_step("drawing the page"), p.body()) && save() &&
-        error_ == eps2pdf_ok) {
+    if (error_ == eps2pdf_ok && p.header() && (set_step("drawing the page"), p.body()) &&
+        (set_step("mapping the fonts' codes to characters"), p.write_to_unicode()) && save() && error_ == eps2pdf_ok) {
         HPDF_UINT32 size = HPDF_GetStreamSize(p.doc);
         pdf.resize(size);
         // Reading up to the end is reported as an error through the handler: it is how the library

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/tables/ml_table_rows.h"
 #include "core/base/mychar.h"
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
@@ -15,6 +14,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/body/export_layout.h"
+#include "export/body/product_chars.h"
 #include "export/svg/svg_glyph_defs.h"
 #include "layout/elements/chars/char_layout.h"
 #include "platform/system/system.h"
@@ -24,6 +24,7 @@ namespace {
 constexpr unsigned k_first_xml_char = 0x20;
 constexpr unsigned k_symbol_area = 0xF000;
 constexpr unsigned k_last_ascii = 127;
+constexpr unsigned k_last_byte_code = 255;
 constexpr std::uint8_t k_hyphen = 45;
 // Outside the editor's own faces these two slots are the code page's en and em dash.
 constexpr int k_en_dash_slot = 208;
@@ -62,6 +63,8 @@ struct glyph_font {
     std::string head;
     std::string em;
     bool product = false;
+    // What each code of a product face shows (null for other faces).
+    const std::uint32_t* chars = nullptr;
 };
 
 struct glyph_font_memo {
@@ -98,6 +101,7 @@ const glyph_font& glyph_font_of(svg_writer_state& w, std::string_view font_name,
     f.font.assign(font_name);
     f.size_pt = size_pt;
     f.product = svg_is_product_family(font_name);
+    f.chars = f.product ? product_char_table(font_name) : nullptr;
     f.em.clear();
     svg_append_number(f.em, size_pt / k_svg_glyph_units_per_em);
     // Written by the element writer (which escapes the family name), kept, and taken back: the caller
@@ -232,6 +236,13 @@ bool text_character(std::uint32_t c) {
     return c >= k_first_xml_char && (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// The text of a glyph of a font: what the code shows in a product face (a product face's codes are
+// its own layout, not characters), else the character of its code.
+unsigned glyph_text(const glyph_font& font, unsigned code) {
+    if (font.chars != nullptr && code <= k_last_byte_code && text_character(font.chars[code])) return font.chars[code];
+    return char_value(font.product, code);
+}
+
 }  // namespace
 
 std::size_t svg_glyph_fonts_kept_count() {
@@ -241,7 +252,12 @@ std::size_t svg_glyph_fonts_kept_count() {
 }
 
 unsigned svg_char_value(std::string_view font_name, unsigned code) {
-    return char_value(svg_is_product_family(font_name), code);
+    const bool product = svg_is_product_family(font_name);
+    if (product && code <= k_last_byte_code) {
+        const std::uint32_t shown = product_char_unicode(font_name, code);
+        if (text_character(shown)) return shown;
+    }
+    return char_value(product, code);
 }
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
@@ -250,25 +266,10 @@ void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std
     const glyph_font& font = glyph_font_of(w, font_name, size_pt);
     const bool drawn = w.embed_glyphs && place_outline(w, font_name, face, code, font.em, font.em, xs, ys, color);
     open_text(w, font, xs, ys, face, color, drawn);
-    close_text(w, meaning != 0 && text_character(meaning) ? meaning : char_value(font.product, code));
+    close_text(w, meaning != 0 && text_character(meaning) ? meaning : glyph_text(font, code));
 }
 
-std::uint32_t svg_symbol_meaning(std::int32_t symbol) {
-    // The converters' table, by symbol: the preferred row's character, else the first row's.
-    static const std::vector<std::uint32_t> meanings = [] {
-        std::vector<std::uint32_t> m(ceqn_symbol_count, 0);
-        std::vector<bool> preferred(ceqn_symbol_count, false);
-        for (const CMlSymbolRow& row : cml_symbol_table()) {
-            if (row.id < 0 || row.id >= ceqn_symbol_count || row.unicode <= 0) continue;
-            const auto at = static_cast<std::size_t>(row.id);
-            if (m[at] != 0 && (preferred[at] || row.preferred != 1)) continue;
-            m[at] = static_cast<std::uint32_t>(row.unicode);
-            preferred[at] = row.preferred == 1;
-        }
-        return m;
-    }();
-    return symbol >= 0 && symbol < ceqn_symbol_count ? meanings[static_cast<std::size_t>(symbol)] : 0;
-}
+std::uint32_t svg_symbol_meaning(std::int32_t symbol) { return product_symbol_meaning(symbol); }
 
 void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_view font_name, int face, float size_pt,
                             std::uint8_t code, std::int32_t color) {
@@ -295,7 +296,7 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     w.out.drop_back(1);
     append_matrix(w.out, svg_number(sx), svg_number(sy), xs, ys);
     w.end_start();
-    close_text(w, char_value(font.product, code));
+    close_text(w, glyph_text(font, code));
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {

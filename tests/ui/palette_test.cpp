@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QToolTip>
 #include <QUrl>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "app/document/active_document.h"
 #include "core/base/mystring.h"
@@ -240,13 +242,15 @@ TEST_F(Palettes, EachButtonSaysWhatItsGroupHolds) {
     }
 }
 
-// The keyboard road opens button k at x = s 33 (k + 0.5), y = 24, whatever the scale.
+// The keyboard road opens button k at x = s 33 (k + 0.5), y = 24, whatever the scale, on a palette
+// whose buttons stand in one row.
 TEST_F(Palettes, TheKeyRoadOpensEachButtonsGrid) {
     for (int scale : {100, 200}) {
         m_bars->SetScale(scale);
         QApplication::processEvents();
         for (int kind : {k_palette_kind_template, k_palette_kind_symbol}) {
             CToolPalette* p = palette(kind);
+            p->resize(p->sizeHint());
             for (int k = 0; k < k_palette_group_count; ++k) {
                 const QPoint at(static_cast<int>(scale / 100.0 * 33 * (k + 0.5)), 24);
                 EXPECT_TRUE(p->SwitchPopupAt(at)) << scale << " " << k;
@@ -362,13 +366,72 @@ TEST_F(Palettes, TheBarsFollowTheScale) {
         const int side = round_to_int(32 * scale / 100.0) + 1;
         EXPECT_EQ(p->ButtonRect(0).size(), QSize(side, side));
         EXPECT_EQ(p->ButtonRect(1).left() - p->ButtonRect(0).left(), round_to_int(33 * scale / 100.0));
-        EXPECT_EQ(m_bars->TemplateBar()->height(), round_to_int(44 * scale / 100.0));
+        // A row of buttons for every row the bar's width makes them take.
+        std::set<int> rows;
+        for (int k = 0; k < k_palette_group_count; ++k) rows.insert(p->ButtonRect(k).top());
+        EXPECT_EQ(m_bars->TemplateBar()->height(), round_to_int(44 * scale / 100.0) * static_cast<int>(rows.size()));
         EXPECT_EQ(m_bars->UserItemBar()->height(), round_to_int(60 * scale / 100.0));
         EXPECT_EQ(p->ButtonPicture(0).GetWidth(), round_to_int(32 * scale / 100.0));
     }
     // A stored scale that is not offered is taken as 100.
     m_bars->SetScale(120);
     EXPECT_EQ(m_bars->Scale(), 100);
+}
+
+// A bar narrower than its buttons wraps them onto further rows: at 200 % in a window 800 pixels wide
+// every group's button is on the screen (none cut off at the window's edge), no two overlap, each
+// opens its own group, and the bar is as high as its rows. Back at 100 % the buttons stand in one row.
+TEST_F(Palettes, AtEveryScaleEveryGroupsButtonIsInsideTheWindow) {
+    m_frame->resize(800, m_frame->height());
+    for (int scale : {100, 150, 200}) {
+        m_bars->SetScale(scale);
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+        for (int kind : {k_palette_kind_template, k_palette_kind_symbol}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " kind " + std::to_string(kind));
+            CToolPalette* p = palette(kind);
+            QWidget* bar = kind == k_palette_kind_template ? static_cast<QWidget*>(m_bars->TemplateBar())
+                                                           : static_cast<QWidget*>(m_bars->SymbolBar());
+            std::set<int> tops;
+            std::vector<QRect> seen;
+            for (int group = 0; group < k_palette_group_count; ++group) {
+                const QRect r = p->ButtonRect(group);
+                const QRect in_frame(p->mapTo(m_frame, r.topLeft()), r.size());
+                EXPECT_TRUE(m_frame->rect().contains(in_frame)) << group;
+                EXPECT_TRUE(p->rect().contains(r)) << group;
+                for (const QRect& other : seen) EXPECT_FALSE(other.intersects(r)) << group;
+                seen.push_back(r);
+                tops.insert(r.top());
+                EXPECT_TRUE(p->SwitchPopupAt(r.center())) << group;
+                EXPECT_EQ(p->Popup()->SourceButton(), group);
+            }
+            p->ClosePopup();
+            const int row = round_to_int(44 * scale / 100.0);
+            EXPECT_EQ(bar->height(), row * static_cast<int>(tops.size()));
+            if (scale == 100) EXPECT_EQ(tops.size(), 1u);
+            if (scale == 200) EXPECT_GT(tops.size(), 1u);
+        }
+    }
+    m_bars->SetScale(100);
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    EXPECT_EQ(m_bars->TemplateBar()->height(), 44);
+}
+
+// A grid taller than the room below its button opens above it, or, where neither side has room,
+// wholly on the screen over the button: every cell is in reach, and the release of the click that
+// opened it, over its own button, chooses no cell.
+TEST_F(Palettes, ATallGridStaysOnTheScreenAndTheOpeningClickChoosesNothing) {
+    m_bars->SetScale(200);
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    CToolPalette* p = palette(k_palette_kind_symbol);
+    const std::string before = content_of(*m_doc);
+    const QPoint button = p->ButtonRect(group_arrow).center();
+    QTest::mouseClick(p, Qt::LeftButton, {}, button);
+    CToolPopup* popup = p->Popup();
+    ASSERT_TRUE(popup->isVisible());
+    const QRect room = popup->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(popup->geometry())) << popup->geometry().y() << " " << popup->height();
+    EXPECT_EQ(content_of(*m_doc), before);
+    p->ClosePopup();
 }
 
 TEST_F(Palettes, EveryButtonAndCellThatInsertsSomethingHasAPicture) {

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/detached_palettes.h"
@@ -44,11 +45,17 @@ void COccupiedBar::SetScale(int percent) {
     m_scale = percent;
     ScaleContents(percent);
     const QSize size = sizeHint();
-    // Lying along the top or bottom, the bar keeps its height and takes the frame's width.
-    setMinimumSize(Contents()->minimumSizeHint().width() + 12, size.height());
-    setMaximumHeight(size.height());
+    // Lying along the top or bottom, the bar takes the frame's width and the height of the rows its
+    // contents take at that width.
+    m_rows = std::max(1, width() > 0 ? RowsFor(ContentsWidth(width())) : 1);
+    setMinimumSize(Contents()->minimumSizeHint().width() + 12, size.height() * m_rows);
+    setMaximumHeight(size.height() * m_rows);
     updateGeometry();
 }
+
+int COccupiedBar::RowHeight() const { return sizeHint().height(); }
+
+int COccupiedBar::ContentsWidth(int bar_width) const { return bar_width - 8 - (Docked() ? 4 : 0); }
 
 QSize COccupiedBar::sizeHint() const {
     const double s = m_scale / 100.0;
@@ -62,12 +69,19 @@ void COccupiedBar::resizeEvent(QResizeEvent* event) {
     const int cy = height();
     if (cx == 0 || cy == 0) return;
     const bool docked = Docked();
-    const int d = docked ? 1 : 0;
     const int margin = docked ? 8 : 4;
     if (cy < cx) {
-        Contents()->setGeometry(margin, 2, cx - 8 - 4 * d, cy - 4);
+        const int rows = std::max(1, RowsFor(ContentsWidth(cx)));
+        if (rows != m_rows) {
+            // The frame lays the bar out again at the new height, and this runs again.
+            m_rows = rows;
+            setMinimumHeight(RowHeight() * rows);
+            setMaximumHeight(RowHeight() * rows);
+            updateGeometry();
+        }
+        Contents()->setGeometry(margin, 2, ContentsWidth(cx), cy - 4);
     } else {
-        Contents()->setGeometry(2, margin, cx - 4, cy - 12 - 4 * d);
+        Contents()->setGeometry(2, margin, cx - 4, cy - 12 - (docked ? 4 : 0));
     }
     QWidget::resizeEvent(event);
 }

@@ -36,10 +36,21 @@ protected:
     virtual void ScaleContents(int percent) = 0;
     // Whether the bar stands in a dock (not floating).
     bool Docked() const;
+    // The rows the contents take when they are `contents_width` wide: a palette's buttons wrap onto
+    // further rows where the bar is narrower than they are.
+    virtual int RowsFor(int contents_width) const {
+        (void)contents_width;
+        return 1;
+    }
 
 private:
+    // The height of one row at the scale.
+    int RowHeight() const;
+    int ContentsWidth(int bar_width) const;
+
     QSize m_floating;
     int m_scale = 100;
+    int m_rows = 1;
 };
 
 class CTemplateItemDialogBar final : public COccupiedBar {
@@ -51,6 +62,7 @@ public:
 protected:
     QWidget* Contents() const override { return m_palette; }
     void ScaleContents(int percent) override { m_palette->SetScale(percent); }
+    int RowsFor(int contents_width) const override { return m_palette->RowsFor(contents_width); }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -66,6 +78,7 @@ public:
 protected:
     QWidget* Contents() const override { return m_palette; }
     void ScaleContents(int percent) override { m_palette->SetScale(percent); }
+    int RowsFor(int contents_width) const override { return m_palette->RowsFor(contents_width); }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/palettes/palette_geometry.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace qv::ui {
@@ -100,12 +102,22 @@ QSize popup_size(QSize picture, int scale) {
     return {static_cast<int>(picture.width() * s) + 5, static_cast<int>(picture.height() * s) + 4};
 }
 
-QRect palette_button_rect(int index, int scale, int client_height) {
+int palette_buttons_per_row(int client_width, int scale) {
+    const int pitch = round_to_int(k_button_pitch * scale / 100.0);
+    // The row's ends: 3 before the first button, 2 after the last.
+    return pitch > 0 ? std::max(1, (client_width - 5) / pitch) : 1;
+}
+
+QRect palette_button_rect(int index, int scale, int client_height, int per_row, int rows) {
     const double s = scale / 100.0;
     const int side = round_to_int(k_button_picture_side * s) + 1;
+    per_row = std::max(1, per_row);
+    rows = std::max(1, rows);
+    const int row = index / per_row;
     int x = 1;
-    for (int i = 0; i < index; ++i) x += round_to_int(k_button_pitch * s);
-    const int top = static_cast<int>(client_height - k_button_picture_side * s) / 2 - 1;
+    for (int i = 0; i < index % per_row; ++i) x += round_to_int(k_button_pitch * s);
+    const int band = client_height / rows;
+    const int top = row * band + static_cast<int>(band - k_button_picture_side * s) / 2 - 1;
     return QRect(x + 2, top, side, side);
 }
 

@@ -47,6 +47,13 @@ inline constexpr std::string_view k_cell_keys = "1234567890ABCDEFGHIJKLMNOPQRSTU
 // v + 0.5 truncated.
 int round_to_int(double v);
 
+// The buttons of a palette that fit one row of a client `client_width` wide at `scale` (at least one):
+// a bar narrower than its buttons wraps them onto further rows rather than cutting groups off.
+int palette_buttons_per_row(int client_width, int scale);
+// Button `index` of a palette whose client area is `client_height` high and holds its buttons
+// `per_row` to a row, each row centred in its share of the height.
+QRect palette_button_rect(int index, int scale, int client_height, int per_row, int rows);
+
 // The grid of a picture of `picture` pixels (scale 100) shown at `scale`.
 struct cell_grid {
     int pitch = k_cell_pitch;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/document/active_document.h"
 #include "platform/ui_services/ui_services.h"
@@ -65,7 +66,7 @@ void CToolPopup::SetSource(int kind, int button) {
 
 cell_grid CToolPopup::Grid() const { return cell_grid(grid_picture_size(m_kind, m_button), m_scale); }
 
-void CToolPopup::ShowAt(int x, int y, const CTransparentBitmap* grid) {
+void CToolPopup::ShowAt(int x, int y, const CTransparentBitmap* grid, int above) {
     m_grid = grid;
     m_show_keys = false;
     QRect where(QPoint(x, y + 2), popup_size(grid_picture_size(m_kind, m_button), m_scale));
@@ -74,6 +75,16 @@ void CToolPopup::ShowAt(int x, int y, const CTransparentBitmap* grid) {
         const QRect room = screen->availableGeometry();
         if (where.right() > room.right()) where.moveRight(room.right());
         if (where.left() < room.left()) where.moveLeft(room.left());
+        // Nor may its lower cells lie past the bottom, out of reach (a tall grid under a palette
+        // whose buttons wrapped onto a second row): it opens above its button instead, clear of it
+        // so that a quick click's release never lands on a cell.
+        if (where.bottom() > room.bottom()) {
+            if (above >= 0 && above - 2 - where.height() >= room.top())
+                where.moveBottom(above - 2);
+            else
+                where.moveBottom(room.bottom());
+            if (where.top() < room.top()) where.moveTop(room.top());
+        }
     }
     setGeometry(where);
     m_hot = QRect();
@@ -222,9 +233,22 @@ QSize CToolPalette::minimumSizeHint() const {
 
 void CToolPalette::Layout() {
     if (m_button_pictures.empty() || m_button_pictures.front().Picture().isNull()) LoadPictures();
+    const int per_row = ButtonsPerRow(width());
+    const int rows = RowsFor(width());
     for (std::size_t i = 0; i < m_rects.size(); ++i)
-        m_rects[i] = palette_button_rect(static_cast<int>(i), m_scale, height());
+        m_rects[i] = palette_button_rect(static_cast<int>(i), m_scale, height(), per_row, rows);
     m_layout_valid = true;
+}
+
+int CToolPalette::ButtonsPerRow(int client_width) const {
+    // Before it has a width the palette is one row, as wide as its buttons.
+    if (client_width <= 0 || client_width >= sizeHint().width()) return std::max(1, ButtonCount());
+    return palette_buttons_per_row(client_width, m_scale);
+}
+
+int CToolPalette::RowsFor(int client_width) const {
+    const int per_row = ButtonsPerRow(client_width);
+    return std::max(1, (ButtonCount() + per_row - 1) / per_row);
 }
 
 QRect CToolPalette::ButtonRect(int i) {
@@ -279,7 +303,7 @@ bool CToolPalette::OpenAt(QPoint p) {
     const QRect& r = m_rects[static_cast<std::size_t>(button)];
     const QPoint at = mapToGlobal(QPoint(r.left(), r.top() + r.height() + 1));
     m_popup->SetSource(m_kind, m_groups[static_cast<std::size_t>(button)]);
-    m_popup->ShowAt(at.x(), at.y(), &grid);
+    m_popup->ShowAt(at.x(), at.y(), &grid, mapToGlobal(r.topLeft()).y());
     m_sunken = r;
     update();
     return true;
@@ -439,7 +463,11 @@ void CToolPalette::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    if (InPopup(event->globalPosition())) {
+    // A grid the screen leaves no room for beside its button may lie over it: a release over the
+    // button it was pressed on is that button's click, never a cell's.
+    const bool on_pressed_button =
+        m_current >= 0 && m_rects[static_cast<std::size_t>(m_current)].contains(event->position().toPoint());
+    if (InPopup(event->globalPosition()) && !on_pressed_button) {
         // Pressed on a button and released on a cell: the cell is chosen.
         m_popup->HandleRelease(m_popup->mapFromGlobal(event->globalPosition().toPoint()), event->modifiers());
     }

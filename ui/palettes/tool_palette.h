@@ -26,8 +26,9 @@ public:
     void SetSource(int kind, int button);
     int SourceKind() const { return m_kind; }
     int SourceButton() const { return m_button; }
-    // Shows the grid with its top left at (x, y + 2) of the screen.
-    void ShowAt(int x, int y, const CTransparentBitmap* grid);
+    // Shows the grid with its top left at (x, y + 2) of the screen; one that would pass the bottom of
+    // the screen goes above `above` (the top of its button) where there is room, else up to the top.
+    void ShowAt(int x, int y, const CTransparentBitmap* grid, int above = -1);
     // The cell under a point of the popup, -1 when none.
     int CellAt(QPoint p) const;
     // A cell's highlight frame.
@@ -74,6 +75,9 @@ public:
     // Appends the button of palette group `group`.
     void AddTool(int group);
     int ButtonCount() const { return static_cast<int>(m_groups.size()); }
+    // How many buttons a row of a client `client_width` wide holds, and the rows the buttons take.
+    int ButtonsPerRow(int client_width) const;
+    int RowsFor(int client_width) const;
     void SetScale(int percent);
     int Scale() const { return m_scale; }
     // Opens the popup at a point as the mouse does and shows the cells' keys; true when it switched.

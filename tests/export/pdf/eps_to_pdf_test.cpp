@@ -7,20 +7,37 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/base/utf8.h"
 #include "export/eps/eps_test_support.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/ghostscript.h"
+#include "export/svg/svg_writer.h"
+#include "support/golden_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qv::test;
+
+// The characters of UTF-8 text.
+std::u32string characters_of(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0xFFFD;
+        const std::size_t n = utf8_decode(utf8, i, c);
+        out.push_back(c);
+        i += n == 0 ? 1 : n;
+    }
+    return out;
+}
 
 struct token_case {
     const char* line;
@@ -142,6 +159,98 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
     for (char c : text.out)
         if (c != ' ' && c != '\n' && c != '\f') letters.push_back(c);
     EXPECT_EQ(letters, "a(b)c") << text.out;
+}
+
+// The text a reader copies out of the PDF is what the picture shows: the product faces keep their
+// glyphs at codes of their own layouts (π is "p" in the Greek faces, ∪ "5" in the binary operators'),
+// and each font's map to Unicode says what every code shown stands for. poppler reads every map
+// without a warning.
+TEST_F(EpsToPdfFile, SymbolsAndSignsAreFoundAsTheCharactersTheyShow) {
+    const std::string pdftotext = find_program("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    struct text_case {
+        const char* content;
+        const char* letters;  // UTF-8, blanks and line ends left out
+    };
+    const text_case cases[] = {
+        // π ∪ ± ∫ ∞ as symbols, with a typed letter between them.
+        {"\\S(376)\\C(x)\\S(147)\\S(379)\\S(228)\\S(227)", "\u03C0x\u222A\u00B1\u222B\u221E"},
+        // Arrows, relations, operators and Greek of the other faces.
+        {"\\S(401)\\S(257)\\S(464)\\S(301)\\S(373)\\S(57)", "\u2192\u2264\u00D7\u2207\u2202\u03B1"},
+        // A summation template's large sign, and the minus sign of the text face (its code is the hyphen's).
+        {"\\T(39,0){\\B{\\C(k)}\\B{\\C(1)}\\B{\\C(n)}\\L(450,1)}\\S(291)", "\u2211k1n\u2212"},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.content);
+        auto eqn = read_qvf(qvf_of_content(c.content));
+        ASSERT_NE(eqn, nullptr);
+        std::string eps, body;
+        ASSERT_TRUE(eps_write(eqn.get(), eps, body));
+        const fs::path pdf = dir_ / "symbols.pdf";
+        ceps2pdf converter(eps, body);
+        ASSERT_TRUE(converter.run(pdf.string())) << eps2pdf_error_text(converter.error());
+        // Not quiet: poppler's warnings come out with the text.
+        const program_result text = run_program({pdftotext, "-enc", "UTF-8", pdf.string(), "-"});
+        ASSERT_EQ(text.status, 0) << text.out;
+        EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Error"), std::string::npos) << text.out;
+        std::string letters;
+        for (char ch : text.out)
+            if (ch != ' ' && ch != '\n' && ch != '\f') letters.push_back(ch);
+        std::u32string want = characters_of(c.letters), got = characters_of(letters);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        // pdftotext orders characters by where they stand, which a script or a limit changes.
+        EXPECT_EQ(got, want) << text.out;
+    }
+}
+
+// Over every EPS and SVG golden case: the PDF's text holds the characters the SVG's text layer holds
+// (pdftotext drops a glyph drawn over the same one, as the extenders of a tall delimiter are, so the
+// characters are compared, not their counts), none is a private-use or control code, and poppler
+// reads every font's map without a warning.
+TEST_F(EpsToPdfFile, EveryGoldenCaseGivesTheCharactersOfItsSvgTextLayer) {
+    const std::string pdftotext = find_program("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    int cases = 0;
+    for (const char* folder : {"eps", "svg"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / folder)) {
+            if (entry.path().extension() != ".test") continue;
+            SCOPED_TRACE(entry.path().string());
+            const golden_file file = golden_file::parse(read(entry.path()));
+            auto eqn = read_qvf(file.input("qvf"));
+            ASSERT_NE(eqn, nullptr);
+            std::string eps, body, svg;
+            ASSERT_TRUE(eps_write(eqn.get(), eps, body));
+            ASSERT_TRUE(svg_write(eqn.get(), svg));
+            const fs::path pdf = dir_ / "case.pdf";
+            ceps2pdf converter(eps, body);
+            ASSERT_TRUE(converter.run(pdf.string())) << eps2pdf_error_text(converter.error());
+            const program_result text = run_program({pdftotext, "-enc", "UTF-8", pdf.string(), "-"});
+            ASSERT_EQ(text.status, 0) << text.out;
+            EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
+            std::set<char32_t> in_pdf, in_svg;
+            for (const char32_t c : characters_of(text.out)) {
+                if (c == ' ' || c == '\n' || c == '\f') continue;
+                EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c < 0xF900) || c == 0xFFFD)
+                    << "U+" << std::hex << static_cast<unsigned>(c);
+                in_pdf.insert(c);
+            }
+            for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+                const std::size_t open = svg.find('>', at) + 1;
+                const std::string t = svg.substr(open, svg.find("</text>", open) - open);
+                if (t.rfind("&#", 0) == 0)
+                    in_svg.insert(static_cast<char32_t>(std::stoul(t.substr(2))));
+                else if (t == "&amp;" || t == "&lt;" || t == "&gt;")
+                    in_svg.insert(t == "&amp;" ? U'&' : t == "&lt;" ? U'<' : U'>');
+                else if (t != " ")
+                    in_svg.insert(static_cast<unsigned char>(t[0]));
+            }
+            EXPECT_EQ(in_pdf, in_svg) << text.out;
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 20);
 }
 
 struct refusal {

@@ -155,7 +155,7 @@ TEST_F(SvgWriter, CharactersOutsideAsciiAreDecimalReferencesAndMarkupCharactersA
     }
 }
 
-TEST(SvgCharacters, ProductFacesKeepTheirCodesOtherFacesTakeTheCodePagesCharacters) {
+TEST(SvgCharacters, ProductFacesGiveWhatTheirCodesShowOtherFacesTheCodePagesCharacters) {
     struct row {
         const char* font;
         unsigned code;
@@ -164,8 +164,38 @@ TEST(SvgCharacters, ProductFacesKeepTheirCodesOtherFacesTakeTheCodePagesCharacte
     for (const row& r :
          {row{"Times New Roman", 65, 65}, row{"Times New Roman", 128, 8364}, row{"Times New Roman", 151, 8212},
           row{"Times New Roman", 129, 129}, row{"Times New Roman", 233, 233}, row{"Times New Roman", 7, 0xF007},
-          row{"QVa Extra", 128, 128}, row{"QVa Extra", 1, 0xF001}, row{"REVizeruvOdi", 150, 150}}) {
+          row{"QVa Extra", 128, 128}, row{"QVa Extra", 1, 0xF001}, row{"REVizeruvOdi", 150, 0x2013},
+          row{"REVizeruvOdi", 'x', 'x'}, row{"QVBinary", '5', 0x222A}, row{"QVEtc", 'Z', 0x221E},
+          row{"VAVizovarUvoZavez", 'p', 0x03C0}, row{"QVVariable2", '#', 0x222B}}) {
         EXPECT_EQ(svg_char_value(r.font, r.code), r.value) << r.font << " " << r.code;
+    }
+}
+
+// The text layer holds what each glyph shows, also for the signs the templates draw from the product
+// faces' pieces and sizes (a summation sign is "/" or "!" there, an integral sign "#").
+TEST_F(SvgWriter, TheTextLayerHoldsTheCharactersTheGlyphsShow) {
+    struct text_case {
+        const char* content;
+        std::vector<unsigned> characters;  // in the order written
+    };
+    const text_case cases[] = {
+        {"\\S(376)\\S(147)\\S(379)\\S(228)\\S(227)", {0x03C0, 0x222A, 0x00B1, 0x222B, 0x221E}},
+        {"\\T(39,0){\\B{\\C(k)}\\B{\\C(1)}\\B{\\C(n)}\\L(450,1)}", {'k', '1', 'n', 0x2211}},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string svg = write(svg_qvf_of_content(c.content));
+        std::vector<unsigned> found;
+        for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+            const std::size_t open = svg.find('>', at) + 1;
+            const std::string text = svg.substr(open, svg.find("</text>", open) - open);
+            found.push_back(text.rfind("&#", 0) == 0 ? static_cast<unsigned>(std::stoul(text.substr(2)))
+                                                     : static_cast<unsigned char>(text[0]));
+        }
+        std::vector<unsigned> want = c.characters;
+        std::sort(want.begin(), want.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, want) << svg;
     }
 }
 
