@@ -2,8 +2,11 @@
 // buttons' edges move the selection by the editor's step at both palette sizes, a press taken
 // off its button does nothing, the fields keep signed integers and Apply sets the offset; the size
 // bar shows the equation in every unit of its list.
+#include <vector>
+
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 
 #include "app/commands/frame_commands.h"
 #include "app/commands/nudge_bar.h"
@@ -188,6 +191,49 @@ TEST_F(LengthBars, TheSizeBarShowsTheEquationInEveryUnit) {
     bar->UpdateFromDocument(nullptr);
     EXPECT_FALSE(bar->Units()->isEnabled());
     for (int i = 0; i < qv::app::k_size_bar_fields; ++i) EXPECT_TRUE(bar->Field(i)->text().isEmpty());
+}
+
+// Each field has its picture, not a letter: the equation's box with, in red, what the field measures; the
+// seven differ, and each puts its red where its length lies (a table of the picture's regions, at both sizes).
+TEST_F(LengthBars, EachSizeFieldHasThePictureOfWhatItMeasures) {
+    struct Case {
+        int field;
+        QRect red;     // where red must be, in 16ths of the picture
+        QRect no_red;  // where it must not
+    };
+    const Case cases[] = {
+        {0, {4, 13, 8, 2}, {13, 4, 2, 8}}, {1, {13, 4, 2, 8}, {4, 13, 8, 2}}, {2, {1, 9, 14, 1}, {4, 1, 8, 2}},
+        {3, {1, 5, 2, 6}, {13, 5, 2, 6}},  {4, {13, 5, 2, 6}, {1, 5, 2, 6}},  {5, {5, 1, 6, 2}, {5, 13, 6, 2}},
+        {6, {5, 13, 6, 2}, {5, 1, 6, 2}},
+    };
+    const auto reddish = [](QRgb c) { return qAlpha(c) > 128 && qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; };
+    for (int pixels : {16, 32}) {
+        std::vector<QImage> pictures;
+        for (const Case& c : cases) {
+            const QImage image = size_field_picture(c.field, pixels).toImage();
+            ASSERT_EQ(image.width(), pixels);
+            const auto count_red = [&](QRect sixteenths) {
+                int found = 0;
+                const int k = pixels / 16;
+                for (int y = sixteenths.top() * k; y < (sixteenths.bottom() + 1) * k; ++y)
+                    for (int x = sixteenths.left() * k; x < (sixteenths.right() + 1) * k; ++x)
+                        found += reddish(image.pixel(x, y)) ? 1 : 0;
+                return found;
+            };
+            EXPECT_GT(count_red(c.red), 0) << "field " << c.field << " at " << pixels;
+            EXPECT_EQ(count_red(c.no_red), 0) << "field " << c.field << " at " << pixels;
+            for (const QImage& other : pictures) EXPECT_NE(image, other) << "field " << c.field;
+            pictures.push_back(image);
+        }
+    }
+    CSizeInfoDialogBar* bar = m_frame->SizeBar();
+    for (int i = 0; i < qv::app::k_size_bar_fields; ++i) {
+        const auto* picture = bar->findChild<QLabel*>(QString("size_picture_%1").arg(i));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->text().isEmpty());
+        EXPECT_FALSE(picture->pixmap().isNull());
+        EXPECT_FALSE(picture->toolTip().isEmpty());
+    }
 }
 
 }  // namespace

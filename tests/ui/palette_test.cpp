@@ -407,8 +407,12 @@ TEST_F(Palettes, AtEveryScaleEveryGroupsButtonIsInsideTheWindow) {
             p->ClosePopup();
             const int row = round_to_int(44 * scale / 100.0);
             EXPECT_EQ(bar->height(), row * static_cast<int>(tops.size()));
-            if (scale == 100) EXPECT_EQ(tops.size(), 1u);
-            if (scale == 200) EXPECT_GT(tops.size(), 1u);
+            if (scale == 100) {
+                EXPECT_EQ(tops.size(), 1u);
+            }
+            if (scale == 200) {
+                EXPECT_GT(tops.size(), 1u);
+            }
         }
     }
     m_bars->SetScale(100);

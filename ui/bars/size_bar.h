@@ -32,6 +32,11 @@ public:
 private:
     QComboBox* m_units;
     std::array<QLabel*, qv::app::k_size_bar_fields> m_fields{};
+    std::array<QLabel*, qv::app::k_size_bar_fields> m_pictures{};
 };
+
+// The small picture beside size field `field` (0 width, 1 height, 2 baseline, 3-6 the left, right,
+// top and bottom margins), `pixels` square: the equation as a box and, in red, what the field measures.
+QPixmap size_field_picture(int field, int pixels);
 
 }  // namespace qv::ui
