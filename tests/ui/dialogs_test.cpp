@@ -212,14 +212,14 @@ TEST_F(Dialogs, TheMatrixDialogChangesTheMatrixAndKeepsItsCells) {
     step("goto /0/0/0:1");
     const std::string before = content();
     run_dialog<CMatrixDialog>(cmd::matrix_change, [&](CMatrixDialog& d) {
-        EXPECT_EQ(d.Columns()->value(), 2);
-        EXPECT_EQ(d.Rows()->value(), 2);
-        d.Columns()->setValue(3);
+        EXPECT_EQ(d.Columns()->text(), "2");
+        EXPECT_EQ(d.Rows()->text(), "2");
+        d.Columns()->setText("3");
         d.reject();
     });
     EXPECT_EQ(content(), before);
     run_dialog<CMatrixDialog>(cmd::matrix_change, [&](CMatrixDialog& d) {
-        d.Columns()->setValue(3);
+        d.Columns()->setText("3");
         d.ColumnAlign()->button(2)->setChecked(true);
         d.accept();
     });
@@ -232,6 +232,44 @@ TEST_F(Dialogs, TheMatrixDialogChangesTheMatrixAndKeepsItsCells) {
     EXPECT_EQ(content(), before);
 }
 
+// The counts as typed: above 31 the field shows 31, below 1 the message and 4, an emptied field
+// waits for digits; the picture follows every count taken.
+TEST_F(Dialogs, TheMatrixDialogsCountsTakeTypedValuesByTheirRules) {
+    struct count_case {
+        bool columns;  // else rows
+        const char* typed;
+        const char* shown;
+        bool message;
+        int count;  // what OK gives
+    };
+    const count_case cases[] = {
+        {true, "40", "31", false, 31},  {true, "0", "4", true, 4},     {true, "7", "7", false, 7},
+        {true, "31", "31", false, 31},  {true, "32", "31", false, 31}, {true, "99999999999999999999", "31", false, 31},
+        {true, "-3", "3", false, 3},    {true, "", "", false, 2},      {false, "0", "4", true, 4},
+        {false, "40", "31", false, 31}, {false, "1", "1", false, 1},
+    };
+    for (const count_case& c : cases) {
+        ceqn_matrix_choice opened;
+        opened.columns = 2;
+        opened.rows = 2;
+        CMatrixDialog d(opened);
+        QLineEdit* field = c.columns ? d.Columns() : d.Rows();
+        const std::size_t messages = m_ui.messages().size();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->text().toStdString(), c.shown) << c.typed;
+        ASSERT_EQ(m_ui.messages().size() - messages, c.message ? 1u : 0u) << c.typed;
+        if (c.message) {
+            EXPECT_EQ(m_ui.messages().back().request.text, k_matrix_count_message);
+        }
+        const ceqn_matrix_choice chosen = d.Layout();
+        EXPECT_EQ(c.columns ? chosen.columns : chosen.rows, c.count) << c.typed;
+        EXPECT_EQ(c.columns ? chosen.rows : chosen.columns, 2) << c.typed;
+        EXPECT_EQ(c.columns ? d.Picker().columns() : d.Picker().rows(), c.count) << c.typed;
+    }
+}
+
 TEST_F(Dialogs, TheMatrixPaletteCellAsksForTheSize) {
     open("\\B{}");
     step("goto /:0");
@@ -240,8 +278,8 @@ TEST_F(Dialogs, TheMatrixPaletteCellAsksForTheSize) {
         auto* d = qobject_cast<CMatrixDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         asked = true;
-        d->Columns()->setValue(2);
-        d->Rows()->setValue(3);
+        d->Columns()->setText("2");
+        d->Rows()->setText("3");
         d->accept();
     });
     ASSERT_TRUE(app_->MainFrame()->CommandAction(cmd::matrix_add) != nullptr);
@@ -298,6 +336,60 @@ TEST_F(Dialogs, TheFenceHeightDialogShowsTheStepAndAppliesIt) {
     });
     app_->MainFrame()->UpdateCommandStates();
     EXPECT_EQ(app_->MainFrame()->CommandAction(cmd::fence_reset)->text(), "Reset Fence Height [-2]");
+}
+
+// The increment field keeps digits only, typed or pasted; an emptied field is 0; the caret stays
+// among the digits it stood among; the readout uses what is left.
+TEST_F(Dialogs, TheFenceIncrementFieldKeepsDigitsAndAnEmptiedFieldIsZero) {
+    open(k_fence);
+    step("goto /0/0:1");
+    struct increment_case {
+        const char* start;
+        int caret;     // where the edit begins
+        QString edit;  // typed there, or pasted over the whole field when `pasted`
+        bool pasted;
+        const char* shown;
+        int caret_after;
+        const char* each_end;  // at step +1 in pt
+    };
+    const increment_case cases[] = {
+        {"", 0, "1.5", false, "15", 2, "7.5"},
+        {"12", 1, "x", false, "12", 1, "6"},
+        {"12", 1, "-", false, "12", 1, "6"},
+        {"2a0 pt", 0, "", true, "20", 2, "10"},
+        {"", 0,
+         QString::fromUtf8("\xF0\x9D\x91\xA5"
+                           "3\xE6\x95\xB0"),
+         true, "3", 1, "1.5"},
+        {"", 0, "abc", true, "0", 0, "0"},
+        {"8", 1, "", false, "0", 0, "0"},  // the last digit rubbed out
+    };
+    run_dialog<CAdjustFenceHeight>(cmd::fence_adjust, [&](CAdjustFenceHeight& d) {
+        d.Steps()->setCurrentText("+1");
+        d.ReadoutUnit()->setCurrentIndex(1);  // pt
+        d.ChangeIncrement()->setChecked(true);
+        d.IncrementUnit()->setCurrentIndex(1);  // pt
+        QLineEdit* field = d.Increment();
+        for (const increment_case& c : cases) {
+            if (c.pasted) {
+                // One edit of the whole text.
+                field->setText(c.start + c.edit);
+                Q_EMIT field->textEdited(field->text());
+            } else {
+                field->setText(c.start);
+                field->setCursorPosition(c.caret);
+                if (c.edit.isEmpty()) {
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                } else {
+                    QTest::keyClicks(field, c.edit);
+                }
+            }
+            EXPECT_EQ(field->text().toStdString(), c.shown) << c.start << " + " << c.edit.toStdString();
+            EXPECT_EQ(field->cursorPosition(), c.caret_after) << c.start << " + " << c.edit.toStdString();
+            EXPECT_EQ(d.EachEnd()->text().toStdString(), c.each_end) << c.start << " + " << c.edit.toStdString();
+        }
+        d.reject();
+    });
 }
 
 TEST_F(Dialogs, TheLineSpacingDialogSetsTheLinesSpaces) {
@@ -728,7 +820,7 @@ TEST_F(Dialogs, TheMatrixDialogsPictureTakesRulesWithTheMouse) {
         asked = true;
         // The palette's 4 x 4 cell opens on a picture with gaps of 7 and cells of 36 x 36.
         EXPECT_EQ(d->Picker().grid(), (qv::app::matrix_grid{36, 36, 7, 7, 7, 7}));
-        d->Rows()->setValue(3);
+        d->Rows()->setText("3");
         const qv::app::matrix_grid g = d->Picker().grid();
         CMatrixView* view = d->View();
         // A rule below row 0 dragged from column 0 to column 2, and one right of column 1 over

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -27,6 +25,7 @@ namespace {
 constexpr int k_step_most = 10;
 constexpr int k_step_count = 2 * k_step_most + 1;
 constexpr int k_readout_decimals = 3;
+constexpr int k_increment_digits = 6;
 // The line sizes whose lines keep the sub-line gap.
 constexpr int k_sub_line_sizes[] = {1, 2, 4, 9, 10};
 
@@ -87,7 +86,7 @@ CAdjustFenceHeight::CAdjustFenceHeight(qv::app::CQuorvelixDoc& doc, ceq* fence, 
     m_steps->setCurrentIndex(k_step_most - std::clamp(step, -k_step_most, k_step_most));
     m_change->setObjectName("change_increment");
     m_increment->setObjectName("increment");
-    m_increment->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), m_increment));
+    m_increment->setMaxLength(k_increment_digits);
     m_increment->setText(QString::number(static_cast<int>(std::lround(m_saved_increment.value))));
     m_increment_unit->setCurrentIndex(std::clamp(m_saved_increment.unit - cunit::unit_percent, 0, 5));
     m_increment->setEnabled(false);
@@ -124,6 +123,7 @@ CAdjustFenceHeight::CAdjustFenceHeight(qv::app::CQuorvelixDoc& doc, ceq* fence, 
     });
     connect(m_steps, &QComboBox::currentIndexChanged, this, &CAdjustFenceHeight::UpdateReadouts);
     connect(m_readout_unit, &QComboBox::currentIndexChanged, this, &CAdjustFenceHeight::UpdateReadouts);
+    connect(m_increment, &QLineEdit::textEdited, this, &CAdjustFenceHeight::IncrementEdited);
     connect(m_increment, &QLineEdit::textChanged, this, &CAdjustFenceHeight::UpdateReadouts);
     connect(m_increment_unit, &QComboBox::currentIndexChanged, this, &CAdjustFenceHeight::UpdateReadouts);
     UpdateReadouts();
@@ -134,6 +134,24 @@ int CAdjustFenceHeight::Step() const { return k_step_most - m_steps->currentInde
 cunit CAdjustFenceHeight::IncrementLength() const {
     if (!m_change->isChecked()) return *m_doc.spacing_unit(spacing_fence_height_increment);
     return cunit(m_increment_unit->currentIndex() + cunit::unit_percent, m_increment->text().toFloat());
+}
+
+void CAdjustFenceHeight::IncrementEdited() {
+    // Typed or pasted, only the digits stay; an emptied field is 0, and the caret stays among the
+    // digits it stood among.
+    const QString text = m_increment->text();
+    const int caret = m_increment->cursorPosition();
+    QString digits;
+    int digits_before_caret = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] < QChar('0') || text[i] > QChar('9')) continue;
+        digits += text[i];
+        if (i < caret) ++digits_before_caret;
+    }
+    if (digits.isEmpty()) digits = "0";
+    if (digits == text) return;
+    m_increment->setText(digits);
+    m_increment->setCursorPosition(std::min(digits_before_caret, static_cast<int>(digits.size())));
 }
 
 void CAdjustFenceHeight::UpdateReadouts() {

@@ -40,6 +40,7 @@ public:
 
 private:
     void Apply();
+    void IncrementEdited();
     void UpdateReadouts();
     cunit IncrementLength() const;
     qv::app::CQuorvelixDoc& m_doc;

@@ -6,12 +6,16 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "platform/ui_services/ui_services.h"
 
 namespace qv::ui {
 
@@ -50,12 +54,12 @@ QGroupBox* radio_group(const char* title, const align_choice (&choices)[N], QBut
     return box;
 }
 
-QSpinBox* count_box(int value, const char* name) {
-    auto* box = new QSpinBox;
-    box->setObjectName(name);
-    box->setRange(k_matrix_least, k_matrix_most);
-    box->setValue(std::clamp(value, k_matrix_least, k_matrix_most));
-    return box;
+// A whole number field: digits only, so a count is never negative.
+QLineEdit* count_field(int value, const char* name) {
+    auto* field = new QLineEdit(QString::number(value));
+    field->setObjectName(name);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+    return field;
 }
 
 QRect to_qrect(const matrix_rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -153,8 +157,10 @@ CMatrixDialog::CMatrixDialog(const ceqn_matrix_choice& layout, QWidget* parent)
     : QDialog(parent),
       m_choice(layout),
       m_picker(m_choice),
-      m_columns(count_box(layout.columns, "columns")),
-      m_rows(count_box(layout.rows, "rows")),
+      m_column_count(std::clamp(layout.columns, k_matrix_least, k_matrix_most)),
+      m_row_count(std::clamp(layout.rows, k_matrix_least, k_matrix_most)),
+      m_columns(count_field(m_column_count, "columns")),
+      m_rows(count_field(m_row_count, "rows")),
       m_column_align(new QButtonGroup(this)),
       m_row_align(new QButtonGroup(this)),
       m_same_width(new QCheckBox(tr("Same width for Columns"))),
@@ -162,7 +168,7 @@ CMatrixDialog::CMatrixDialog(const ceqn_matrix_choice& layout, QWidget* parent)
     setWindowTitle(tr("Matrix"));
     setObjectName("CMatrixDialog");
     // Counts out of range open as the nearest in range.
-    m_picker.set_counts(m_columns->value(), m_rows->value());
+    m_picker.set_counts(m_column_count, m_row_count);
     auto* layout_box = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* counts = new QFormLayout;
@@ -182,19 +188,36 @@ CMatrixDialog::CMatrixDialog(const ceqn_matrix_choice& layout, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout_box->addWidget(buttons);
-    connect(m_columns, &QSpinBox::valueChanged, this, &CMatrixDialog::CountsChanged);
-    connect(m_rows, &QSpinBox::valueChanged, this, &CMatrixDialog::CountsChanged);
+    // Every change of the text, typed or set, goes through the count rules.
+    connect(m_columns, &QLineEdit::textChanged, this, [this] { CountEdited(m_columns, m_column_count); });
+    connect(m_rows, &QLineEdit::textChanged, this, [this] { CountEdited(m_rows, m_row_count); });
 }
 
-void CMatrixDialog::CountsChanged() {
-    m_picker.set_counts(m_columns->value(), m_rows->value());
+void CMatrixDialog::CountEdited(QLineEdit* field, int& count) {
+    const QString text = field->text();
+    // An emptied field is a number still being typed: the count stays until digits come.
+    if (text.isEmpty()) return;
+    bool fits = false;
+    const qlonglong typed = text.toLongLong(&fits);
+    if (!fits || typed > k_matrix_most) {
+        // Setting the text comes back here with the most.
+        field->setText(QString::number(k_matrix_most));
+        return;
+    }
+    if (typed < k_matrix_least) {
+        qv::platform::message_box(k_matrix_count_message, "Quorvelix");
+        field->setText(QString::number(k_matrix_count_restart));
+        return;
+    }
+    count = static_cast<int>(typed);
+    m_picker.set_counts(m_column_count, m_row_count);
     m_view->update();
 }
 
 ceqn_matrix_choice CMatrixDialog::Layout() const {
     ceqn_matrix_choice out = m_choice;
-    out.columns = m_columns->value();
-    out.rows = m_rows->value();
+    out.columns = m_column_count;
+    out.rows = m_row_count;
     out.column_align = std::max(0, m_column_align->checkedId());
     out.row_align = std::max(0, m_row_align->checkedId());
     out.same_width = m_same_width->isChecked();

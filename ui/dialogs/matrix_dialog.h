@@ -11,12 +11,15 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QSpinBox;
+class QLineEdit;
 
 namespace qv::ui {
 
 inline constexpr int k_matrix_least = 1;
 inline constexpr int k_matrix_most = 31;
+// A count below the least is refused with this message and the field starts again from this count.
+inline constexpr const char* k_matrix_count_message = "Input the value 1~31";
+inline constexpr int k_matrix_count_restart = 4;
 
 // The picture of the grid: cells in grey, rules in their pen style, the mouse on the rules' zones.
 class CMatrixView final : public QWidget {
@@ -39,19 +42,21 @@ class CMatrixDialog final : public QDialog {
 public:
     CMatrixDialog(const ceqn_matrix_choice& layout, QWidget* parent = nullptr);
     ceqn_matrix_choice Layout() const;
-    QSpinBox* Columns() const { return m_columns; }
-    QSpinBox* Rows() const { return m_rows; }
+    QLineEdit* Columns() const { return m_columns; }
+    QLineEdit* Rows() const { return m_rows; }
     QButtonGroup* ColumnAlign() const { return m_column_align; }
     QButtonGroup* RowAlign() const { return m_row_align; }
     CMatrixView* View() const { return m_view; }
     const qv::app::matrix_picker& Picker() const { return m_picker; }
 
 private:
-    void CountsChanged();
+    void CountEdited(QLineEdit* field, int& count);
     ceqn_matrix_choice m_choice;
     qv::app::matrix_picker m_picker;
-    QSpinBox* m_columns;
-    QSpinBox* m_rows;
+    int m_column_count;
+    int m_row_count;
+    QLineEdit* m_columns;
+    QLineEdit* m_rows;
     QButtonGroup* m_column_align;
     QButtonGroup* m_row_align;
     QCheckBox* m_same_width;
