@@ -25,13 +25,6 @@ protected:
         std::string folder;
         ASSERT_TRUE(qv::platform::get_autorecovery_folder(folder));
         m_autosaved = folder;
-        // Texts written at different moments compare equal.
-        m_saved_date = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
-    }
-    void TearDown() override {
-        qv::test::ui_test::TearDown();
-        ceqn_writer_env().current_date = m_saved_date;
     }
     app_options autosave_options() {
         app_options o = options();
@@ -62,7 +55,6 @@ protected:
     std::int64_t m_now = k_start_ms;
     std::vector<std::string> m_writes;
     fs::path m_autosaved;
-    std::string (*m_saved_date)() = nullptr;
 };
 
 TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextStart) {

@@ -18,7 +18,6 @@
 #include "app/prefs/length_field.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
-#include "support/environment.h"
 #include "support/key_script.h"
 #include "ui/bars/nudge_bar.h"
 #include "ui/dialogs/prefs/bounding_page.h"
@@ -55,9 +54,6 @@ protected:
     void SetUp() override {
         ui_test::SetUp();
         saved_program_ = ceqn_program();
-        // Texts written in different seconds compare equal.
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
         // The settings in a file, so that what the sheet leaves in it can be compared byte for byte.
         storage_ = std::make_shared<qv::platform::file_profile_storage>(m_folder / "profile");
         qv::ui::app_options o = options();
@@ -82,7 +78,6 @@ protected:
     void TearDown() override {
         ceqn_program() = saved_program_;
         ui_test::TearDown();
-        ceqn_writer_env().current_date = saved_date_;
     }
 
     std::string equation_text() { return qvf_text_of(*doc_); }
@@ -114,7 +109,6 @@ protected:
 
     std::shared_ptr<qv::platform::file_profile_storage> storage_;
     ceqn_program_values saved_program_;
-    std::string (*saved_date_)() = nullptr;
     CQuorvelixApp* app_ = nullptr;
     qv::app::CQuorvelixDoc* doc_ = nullptr;
     fs::path default_file_;

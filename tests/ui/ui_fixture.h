@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "app/document/run_mode.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "platform/settings/settings.h"
 #include "platform/system/system.h"
+#include "support/environment.h"
 #include "support/scripted_ui.h"
 #include "ui/shell/quorvelix_app.h"
 
@@ -59,6 +61,9 @@ protected:
         std::filesystem::create_directories(m_folder);
         // The user's own files (the palette's item list among them) stay out of the tests' way.
         qv::platform::set_user_data_base_folder(m_folder / "data");
+        // Equation texts written in different seconds compare equal (the writer stamps the time).
+        m_saved_date = ceqn_writer_env().current_date;
+        ceqn_writer_env().current_date = qv::test::fixed_date;
     }
     void TearDown() override {
         // The last start first: each put back the settings the one before it had installed.
@@ -67,6 +72,7 @@ protected:
         qv::platform::set_user_data_base_folder({});
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
+        ceqn_writer_env().current_date = m_saved_date;
     }
 
     qv::ui::app_options options() {
@@ -142,6 +148,7 @@ protected:
     qv::platform::scoped_ui_services m_installed{m_ui};
     std::shared_ptr<qv::platform::memory_profile_storage> m_storage;
     std::filesystem::path m_folder;
+    std::string (*m_saved_date)() = nullptr;
     std::vector<std::unique_ptr<qv::ui::CQuorvelixApp>> m_apps;
 };
 

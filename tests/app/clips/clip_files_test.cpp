@@ -16,6 +16,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/editor/ceqn_editor.h"
 #include "platform/system/system.h"
+#include "support/environment.h"
 #include "support/read_only_folder.h"
 
 namespace {
@@ -57,6 +58,9 @@ class ClipFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_run_mode_for_testing();
+        // Equation texts written in different seconds compare equal.
+        saved_date_ = ceqn_writer_env().current_date;
+        ceqn_writer_env().current_date = qv::test::fixed_date;
         base_ = fs::temp_directory_path() / ("qv_clips_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base_);
@@ -71,7 +75,9 @@ protected:
         qv::platform::set_user_data_base_folder({});
         reset_run_mode_for_testing();
         fs::remove_all(base_, ec);
+        ceqn_writer_env().current_date = saved_date_;
     }
+    std::string (*saved_date_)() = nullptr;
     fs::path base_;
     fs::path root_;
 };

@@ -10,7 +10,9 @@
 
 #include "app/document/quorvelix_doc.h"
 #include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "support/environment.h"
 #include "support/scripted_ui.h"
 #include "support/without_file_overrides.h"
 
@@ -22,9 +24,16 @@ protected:
         m_folder = std::filesystem::temp_directory_path() / ("qv_stylesets_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
+        // Settings texts written in different seconds compare equal.
+        m_saved_date = ceqn_writer_env().current_date;
+        ceqn_writer_env().current_date = qv::test::fixed_date;
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override {
+        std::filesystem::remove_all(m_folder);
+        ceqn_writer_env().current_date = m_saved_date;
+    }
     std::filesystem::path m_folder;
+    std::string (*m_saved_date)() = nullptr;
     qv::test::scripted_ui_services m_ui;
     qv::platform::scoped_ui_services m_installed{m_ui};
 };
