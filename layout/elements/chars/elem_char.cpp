@@ -28,6 +28,8 @@ constexpr std::uint32_t k_symbol_mask =
 constexpr std::uint32_t k_accent_mask = CEQ_HAS_SIZE | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_COLOR;
 // What two characters must share to be written as one item.
 constexpr std::uint32_t k_join_mask = 0x1087E;
+// The face bits an item writes.
+constexpr std::int32_t k_written_face_bits = 0x1F;
 
 // Lead bytes of a double-byte code inside a "\C" item are 1-4.
 constexpr unsigned k_double_byte_lead_limit = 5;
@@ -218,11 +220,18 @@ bool same_look(const ceq* a, const ceq* b) {
     // A "\u" item says no style unless one was set, and its codes all read back as signs: runs that differ only
     // in a style it does not write are one run, or they would read back joined and write differently.
     const bool style_unwritten = numbered(a) && numbered(b) && ((a->flags | b->flags) & CEQ_HAS_STYLE) == 0;
-    if (!a->nudge.equals(b->nudge) || a->size_index() != b->size_index()) return false;
     if (a->style != b->style && !style_unwritten) return false;
-    if (a->color != b->color || a->spacing_class != b->spacing_class) return false;
-    if ((!a->cell.name.empty() || !b->cell.name.empty()) && !mystring_equal(a->cell.name, b->cell.name)) return false;
-    return a->cell.face == b->cell.face && a->cell.size == b->cell.size;
+    if (!a->nudge.equals(b->nudge) || a->color != b->color) return false;
+    // The rest is compared only where the item writes it: the layout fills the cell's font, face and
+    // size of every character from its style, and two characters that differ only there read back
+    // alike, so splitting them would write a different text the second time.
+    const std::uint32_t written = a->flags;  // the join mask made both characters' flags equal
+    if ((written & CEQ_HAS_SIZE) != 0 && a->size_index() != b->size_index()) return false;
+    if ((written & CEQ_HAS_CLASS) != 0 && a->spacing_class != b->spacing_class) return false;
+    if ((written & CEQ_HAS_FONT) != 0 && !mystring_equal(a->cell.name, b->cell.name)) return false;
+    if ((written & CEQ_HAS_FACE) != 0 && (a->cell.face & k_written_face_bits) != (b->cell.face & k_written_face_bits))
+        return false;
+    return (written & CEQ_HAS_POINTSIZE) == 0 || a->cell.size == b->cell.size;
 }
 
 }  // namespace

@@ -108,6 +108,30 @@ TEST_F(Document, EmbeddingsThatAreNotOursAreRefused) {
     }
 }
 
+// An opened equation is laid out, which fills every character's font cell from its style; what it
+// writes must still read back as the same text, or each save would change the file.
+TEST_F(Document, ALoadedEquationWritesTextThatReadsBackAsItself) {
+    const char* const contents[] = {
+        // A letter and a sign of codes 128-255 take different styles, so the layout gives them
+        // different faces, though their "\\u" item writes neither.
+        "\\B{\\C(\xD1\xA3)}",
+        "\\B{\\C(a\xE9\xB0"
+        "b)}",
+        "\\B{\\u(209,163,43)}",
+    };
+    for (const char* content : contents) {
+        const std::string text = std::string("\\INFORMATION{}\\SETTING{\\st(0,,1)}\\CONTENT{") + content + "}";
+        CQuorvelixDoc first;
+        mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));
+        ASSERT_EQ(first.LoadNativeStream(in), 1) << content;
+        const std::string written = qvf_text_of(first);
+        CQuorvelixDoc again;
+        mybufferinputstream back(written.data(), static_cast<std::uint32_t>(written.size()));
+        ASSERT_EQ(again.LoadNativeStream(back), 1) << content;
+        EXPECT_EQ(qvf_text_of(again), written) << content;
+    }
+}
+
 TEST_F(Document, LoadingReplacesTheEquationAndItsHistory) {
     CQuorvelixDoc doc;
     ASSERT_TRUE(doc.cmd_char('x'));
