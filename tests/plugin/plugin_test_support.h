@@ -118,13 +118,10 @@ protected:
         std::filesystem::create_directories(dir_ / "Host");
         host_.set_documents_folder(dir_ / "Documents");
         host_.set_application_folder(dir_ / "Host");
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = fixed_date;
         saved_check_ = ceqn_set_font_check(every_font_installed);
     }
     void TearDown() override {
         ceqn_set_font_check(saved_check_);
-        ceqn_writer_env().current_date = saved_date_;
         std::error_code ec;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(dir_, ec);
@@ -134,7 +131,8 @@ protected:
     test_host host_;
 
 private:
-    std::string (*saved_date_)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date fixed_date_;
     ceqn_font_check saved_check_ = nullptr;
 };
 

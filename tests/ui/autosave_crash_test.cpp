@@ -55,13 +55,10 @@ std::string normalized(std::string_view qvf) {
     ceqn equation;
     std::uint32_t failure = 0;
     if (!read_equation_text(qvf.data(), qvf.size(), equation, failure)) return "unreadable";
-    auto& env = ceqn_writer_env();
-    const auto saved_date = env.current_date;
-    env.current_date = qv::test::fixed_date;
+    const qv::test::scoped_fixed_date fixed_date;
     equation.title.assign("fixed title");
     mystring text;
     ceqn_export_mgr::write_equation(&equation, &text);
-    env.current_date = saved_date;
     return std::string(text.data() != nullptr ? text.data() : "", text.length());
 }
 

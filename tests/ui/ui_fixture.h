@@ -61,9 +61,6 @@ protected:
         std::filesystem::create_directories(m_folder);
         // The user's own files (the palette's item list among them) stay out of the tests' way.
         qv::platform::set_user_data_base_folder(m_folder / "data");
-        // Equation texts written in different seconds compare equal (the writer stamps the time).
-        m_saved_date = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
     }
     void TearDown() override {
         // The last start first: each put back the settings the one before it had installed.
@@ -72,7 +69,6 @@ protected:
         qv::platform::set_user_data_base_folder({});
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
-        ceqn_writer_env().current_date = m_saved_date;
     }
 
     qv::ui::app_options options() {
@@ -148,7 +144,8 @@ protected:
     qv::platform::scoped_ui_services m_installed{m_ui};
     std::shared_ptr<qv::platform::memory_profile_storage> m_storage;
     std::filesystem::path m_folder;
-    std::string (*m_saved_date)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date m_fixed_date;
     std::vector<std::unique_ptr<qv::ui::CQuorvelixApp>> m_apps;
 };
 

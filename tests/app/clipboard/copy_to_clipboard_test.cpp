@@ -153,8 +153,7 @@ TEST_F(CopyToClipboard, CopyAsGivesTheFormulaNotADocumentOrAPage) {
 // Plain TeX and its Google Docs form: each reads back as the copied equation, and only the Google
 // Docs form writes a root's index in brackets, the form that editor reads.
 TEST_F(CopyToClipboard, PlainTeXAndItsGoogleDocsFormReadBack) {
-    const auto saved_date = ceqn_writer_env().current_date;
-    ceqn_writer_env().current_date = qv::test::fixed_date;
+    const qv::test::scoped_fixed_date fixed_date;
     const std::string qvf = plain_tex_to_qvf("$$\\root 3\\of{x+1}$$").qvf;
     ASSERT_FALSE(qvf.empty());
     struct row {
@@ -173,7 +172,6 @@ TEST_F(CopyToClipboard, PlainTeXAndItsGoogleDocsFormReadBack) {
         EXPECT_EQ(plain_tex_to_qvf(text).qvf, qvf) << text;
         EXPECT_EQ(board_.get(k_mime_qvf), qvf);
     }
-    ceqn_writer_env().current_date = saved_date;
 }
 
 // A Google Docs equation of 200 characters or more may not show there: the user is told, unless

@@ -58,9 +58,6 @@ class ClipFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_run_mode_for_testing();
-        // Equation texts written in different seconds compare equal.
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
         base_ = fs::temp_directory_path() / ("qv_clips_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base_);
@@ -75,9 +72,9 @@ protected:
         qv::platform::set_user_data_base_folder({});
         reset_run_mode_for_testing();
         fs::remove_all(base_, ec);
-        ceqn_writer_env().current_date = saved_date_;
     }
-    std::string (*saved_date_)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date fixed_date_;
     fs::path base_;
     fs::path root_;
 };

@@ -124,7 +124,6 @@ protected:
     void SetUp() override {
         saved_program_ = ceqn_program();
         saved_options_ = impexp_options().m_options;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
         doc.AttachView(&view);
     }
     void TearDown() override {
@@ -145,6 +144,8 @@ protected:
     command_ui ui(int id) { return qv::app::update_command(context, id); }
     std::string content() { return qv::test::content_text(doc); }
 
+    // Equation texts written in different seconds compare equal.
+    qv::test::scoped_fixed_date fixed_date_;
     qv::test::scripted_ui_services ui_services;
     qv::platform::scoped_ui_services installed{ui_services};
     std::shared_ptr<qv::platform::memory_profile_storage> storage =

@@ -24,16 +24,11 @@ protected:
         m_folder = std::filesystem::temp_directory_path() / ("qv_stylesets_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
-        // Settings texts written in different seconds compare equal.
-        m_saved_date = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
     }
-    void TearDown() override {
-        std::filesystem::remove_all(m_folder);
-        ceqn_writer_env().current_date = m_saved_date;
-    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
     std::filesystem::path m_folder;
-    std::string (*m_saved_date)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date m_fixed_date;
     qv::test::scripted_ui_services m_ui;
     qv::platform::scoped_ui_services m_installed{m_ui};
 };

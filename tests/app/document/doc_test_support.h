@@ -63,8 +63,6 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         qv::platform::set_user_data_base_folder(dir_ / "data");
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = fixed_date;
         saved_check_ = ceqn_set_font_check(every_font_installed);
         example_ = read_bytes(example_path("quadratic.qvf"));
         ASSERT_FALSE(example_.empty());
@@ -72,7 +70,6 @@ protected:
     }
     void TearDown() override {
         ceqn_set_font_check(saved_check_);
-        ceqn_writer_env().current_date = saved_date_;
         qv::platform::set_user_data_base_folder({});
         std::error_code ec;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
@@ -92,7 +89,8 @@ protected:
     qv::platform::scoped_ui_services ui_scope_{ui_};
 
 private:
-    std::string (*saved_date_)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date fixed_date_;
     ceqn_font_check saved_check_ = nullptr;
 };
 

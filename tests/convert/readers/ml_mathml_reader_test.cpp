@@ -55,11 +55,7 @@ std::string ReadFile(const fs::path& path) {
 std::string TakenIn(const std::string& qvf) {
     qv_layout_register_elements();
     // Both writes stamp the same date: with the clock's, a second passing between them changed the text.
-    struct FixedDate {
-        std::string (*saved)() = ceqn_writer_env().current_date;
-        FixedDate() { ceqn_writer_env().current_date = qv::test::fixed_date; }
-        ~FixedDate() { ceqn_writer_env().current_date = saved; }
-    } fixed_date;
+    const qv::test::scoped_fixed_date fixed_date;
     auto rewrite = [](const std::string& text, std::string& out) {
         ceqn_import_mgr reader;
         mybufferinputstream in(text.data(), static_cast<std::uint32_t>(text.size()));

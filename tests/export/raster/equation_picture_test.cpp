@@ -85,20 +85,15 @@ constexpr picture_format k_carrying[] = {picture_format::bmp, picture_format::jp
 
 class EquationPicture : public ::testing::Test {
 protected:
-    // The QVF writer's date stays put, so that texts written a minute apart still compare equal.
     void SetUp() override {
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = qv::test::fixed_date;
         dir_ = fs::temp_directory_path() / ("qv_equation_picture_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override {
-        ceqn_writer_env().current_date = saved_date_;
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
-    decltype(ceqn_writer_env().current_date) saved_date_;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date fixed_date_;
 };
 
 TEST_F(EquationPicture, EveryExampleReadsBackFromEveryCarrier) {

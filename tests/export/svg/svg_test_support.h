@@ -80,14 +80,11 @@ protected:
     void SetUp() override {
         saved_options_ = impexp_options().m_options;
         saved_program_ = ceqn_program();
-        saved_date_ = ceqn_writer_env().current_date;
-        ceqn_writer_env().current_date = fixed_date;
         impexp_options().m_options = impexp_options_t();
     }
     void TearDown() override {
         impexp_options().m_options = saved_options_;
         ceqn_program() = saved_program_;
-        ceqn_writer_env().current_date = saved_date_;
     }
 
     impexp_options_t& options() { return impexp_options().m_options; }
@@ -95,7 +92,8 @@ protected:
 private:
     impexp_options_t saved_options_;
     ceqn_program_values saved_program_;
-    std::string (*saved_date_)() = nullptr;
+    // Equation texts written in different seconds compare equal (the writer stamps the time).
+    qv::test::scoped_fixed_date fixed_date_;
 };
 
 }  // namespace qv::test
