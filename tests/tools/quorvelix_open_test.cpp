@@ -127,17 +127,19 @@ TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
     EXPECT_EQ(stopped.status, 1);
     EXPECT_NE(stopped.err.find("(line 2, column 8)"), std::string::npos) << stopped.err;
 
-    const fs::path unknown = file("unknown.tex", "$a \\lor b + \\foo{x}$");
+    const fs::path unknown = file("unknown.tex", "$a \\lorr b + \\foo{x}$");
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"open", unknown.string()},
           std::vector<std::string>{"convert", unknown.string(), "--to", "mathml"}}) {
         const outcome kept = run(command);
         EXPECT_EQ(kept.status, 3) << command[0] << "\n" << kept.err;
         EXPECT_FALSE(kept.out.empty()) << command[0];
-        EXPECT_NE(kept.err.find("\\lor: The Command was ignored"), std::string::npos) << command[0] << kept.err;
+        EXPECT_NE(kept.err.find("\\lorr: The Command was ignored"), std::string::npos) << command[0] << kept.err;
         EXPECT_NE(kept.err.find("\\foo: The Command was ignored"), std::string::npos) << command[0] << kept.err;
     }
-    const outcome known = run({"open", file("known.tex", "$\\frac{a}{b}$").string()});
+    const outcome known =
+        run({"open",
+             file("known.tex", "$\\frac{a}{b} + p \\lor \\binom{n}{k} \\mspace{2mu} \\operatorname{sn} x$").string()});
     EXPECT_EQ(known.status, 0) << known.err;
 }
 

@@ -193,7 +193,11 @@ private:
     bool ReadPhantom(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadLap(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadRaise(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
-    bool ReadMSpace(const latex_token& token, CMlTemplate* parent);
+    // A fixed space, or a length ("\hspace", "\mspace") as the space of the table nearest above it; a negative
+    // length moves the next element instead (pending_space), as "\kern" does.
+    bool ReadMSpace(const latex_token& token, CMlTemplate* parent, int& pending_space);
+    // "\binom" and its kin: the two arguments one above the other, without a bar, in parentheses.
+    bool ReadBinomial(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadTrigon(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool ReadMod(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
 

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +72,9 @@ constexpr int kStrikeSlash = 21;
 constexpr int kStrikeHorizontal = 23;
 constexpr int kSpaceThin = 5;
 constexpr int kSpaceFunction = 9;
+constexpr double kSpaceUnitsPerEm = 220;
+// The handler of "\operatorname" and its kin in the command table.
+constexpr int kNamedOperatorKind = 60;
 
 const std::string& Argument(const latex_token& token, std::size_t i) {
     static const std::string kMissing;
@@ -84,6 +89,12 @@ std::string Unbraced(const std::string& text) {
         return CMlLatex::ReadBracketGroup(2, trimmed, pos);
     }
     return trimmed;
+}
+
+// Whether the length-unit table has the unit (an empty or unknown unit has no size).
+bool IsLengthUnit(const std::string& unit) {
+    const std::vector<CMlLatexUnitRow>& units = cml_latex_length_units();
+    return std::any_of(units.begin(), units.end(), [&](const CMlLatexUnitRow& row) { return row.name == unit; });
 }
 
 }  // namespace
@@ -105,7 +116,9 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
     // A letter or digit as the base is no text to cut: its count and head are its own.
     const bool letter_base = base.kind == kCharacter && base.text.size() == 1 &&
                              (cml_is_ascii_letter(base.text[0]) || cml_is_ascii_digit(base.text[0]));
-    const std::vector<latex_token> base_tokens = letter_base ? std::vector<latex_token>() : Tokenize(base.text);
+    // An operator's name counts as its argument does, as the group after "\mathop" would.
+    const std::string& base_text = base.kind == kNamedOperatorKind ? Argument(base, 0) : base.text;
+    const std::vector<latex_token> base_tokens = letter_base ? std::vector<latex_token>() : Tokenize(base_text);
     std::size_t n = base_tokens.size();
     if (base.kind == kCommand || base.kind == kCharacter) n = std::max<std::size_t>(base.text.size(), 1);
     const std::string& head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
@@ -373,7 +386,7 @@ bool CMlLatex::ReadLap(const latex_token& token, const CMlAttribute& attribute, 
     const std::string strike = TrimBlanks(Argument(token, 0));
     const std::string base = Unbraced(Argument(token, 1));
     const int code = strike == "{/}" ? kStrikeSlash : strike == "{--}" ? kStrikeHorizontal : -1;
-    const bool single = base.size() == 1 || (base.size() > 1 && base[0] == '\\' && cml_symbol_id_by_latex(base) != -1);
+    const bool single = base.size() == 1 || (base.size() > 1 && base[0] == '\\' && cml_latex_symbol_id(base) != -1);
     if (code == -1 || !single) {
         // No strike-through the equation has: the struck text is kept, without the stroke.
         Warn(token.text);
@@ -402,20 +415,39 @@ bool CMlLatex::ReadRaise(const latex_token& token, const CMlAttribute& attribute
     return ReadElements(Argument(token, 0), a, parent, mode, false, false);
 }
 
-bool CMlLatex::ReadMSpace(const latex_token& token, CMlTemplate* parent) {
+bool CMlLatex::ReadMSpace(const latex_token& token, CMlTemplate* parent, int& pending_space) {
+    pending_space = 0;
     int code = -1;
-    if (token.text.rfind("\\hspace", 0) == 0) {
-        code = cml_space_code_by_latex("\\hspace" + Argument(token, 0), Platform(), Version());
+    if (token.arguments.empty()) {
+        code = cml_space_code_by_latex(token.text, Platform(), Version());
+    } else {
+        const std::string& argument = Argument(token, 0);
+        // The table knows "\hspace{0.5em}" and the other spaces the writers write by their text.
+        if (token.text.rfind("\\hspace", 0) == 0)
+            code = cml_space_code_by_latex("\\hspace" + argument, Platform(), Version());
         if (code == -1) {
-            const std::string argument = Argument(token, 0);
             std::size_t pos = argument.empty() || argument[0] != '{' ? 0 : 1;
             std::string number;
             std::string unit;
             if (!GetSizeParameter(argument, pos, number, unit)) return false;
-            code = cml_space_code_by_size(number, unit, Platform(), Version());
+            const double length = std::strtod(number.c_str(), nullptr);
+            if (length < 0 && IsLengthUnit(unit)) {
+                // No space of the equation is negative: the next element moves back instead.
+                if (!HasNudges()) {
+                    Warn(token.text);
+                    return true;
+                }
+                pending_space = static_cast<int>(std::max(std::trunc(length * cml_latex_unit_factor(unit)), -1e6));
+                return true;
+            }
+            if (length >= 0) code = cml_space_code_by_size(number, unit, Platform(), Version());
+            if (code == -1 && length >= 0 && IsLengthUnit(unit)) {
+                // Any other unit ("mu", "ex", or points where the target has no spaces in points) in em.
+                char em[32];
+                std::snprintf(em, sizeof em, "%.6f", length * cml_latex_unit_factor(unit) / kSpaceUnitsPerEm);
+                code = cml_space_code_by_size(em, "em", Platform(), Version());
+            }
         }
-    } else {
-        code = cml_space_code_by_latex(token.text, Platform(), Version());
     }
     if (code == -1) {
         Warn(token.text);
@@ -423,6 +455,20 @@ bool CMlLatex::ReadMSpace(const latex_token& token, CMlTemplate* parent) {
     }
     parent->AddChild(std::make_unique<CMlSpace>(code));
     return true;
+}
+
+bool CMlLatex::ReadBinomial(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    auto fence = std::make_unique<CMlFence>(kFenceBoth, cml_latex_fence_code("("), cml_latex_fence_code(")"));
+    fence->attribute = attribute;
+    CMlFence* added = parent->AddChild(std::move(fence));
+    // Read as "\left({n \atop k}\right)" reads, the pile in the parentheses' box.
+    latex_token pile;
+    pile.text = "\\atop";
+    pile.arguments = {Argument(token, 0), Argument(token, 1)};
+    CMlAttribute inside = attribute;
+    inside.nudge_x = 0;
+    inside.nudge_y = 0;
+    return ReadOver(pile, inside, added->box, mode);
 }
 
 bool CMlLatex::ReadTrigon(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {

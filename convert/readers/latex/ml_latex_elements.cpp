@@ -86,10 +86,15 @@ enum Handler : int {
     kFill = 56,
     kSizedDelimiter = 57,
     kCharacterCommand = 58,
+    kBinomial = 59,
+    kNamedOperator = 60,
 };
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// "\operatorname*" and "\operatornamewithlimits" take their limits below and above, as "\mathop" does.
+bool TakesLimits(const latex_token& token) { return token.kind == kNamedOperator && token.text != "\\operatorname"; }
 
 // The code point of the UTF-8 character at pos, and its length; U+FFFD, one byte long, where no well-formed
 // sequence starts (an overlong form, a surrogate or a value beyond Unicode is malformed too).
@@ -272,7 +277,8 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
             // The element after the scripts: a big operator's operand.
             Operand next{&tokens, k, k};
             bool consumed = false;
-            if (!ReadScript(token, parts, a, parent, mode, operator_name, k < count ? &next : nullptr, consumed))
+            if (!ReadScript(token, parts, a, parent, mode, operator_name || TakesLimits(token),
+                            k < count ? &next : nullptr, consumed))
                 return false;
             j = consumed ? next.last : k - 1;
             operator_name = false;
@@ -472,7 +478,7 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
             return ReadNegativeSpace(token, pending_space);
         case kFixedSpace:
         case kLengthSpace:
-            return ReadMSpace(token, parent);
+            return ReadMSpace(token, parent, pending_space);
         case kFence:
             return ReadFence(token, attribute, parent, mode);
         case kArray:
@@ -543,6 +549,17 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
         }
         case kCharacterCommand:
             return CreateCharacter(cml_latex_character_by_name(token.text), attribute, parent, mode);
+        case kBinomial:
+            return ReadBinomial(token, attribute, parent, mode);
+        case kNamedOperator: {
+            // An operator's name reads as "\mathrm" reads its argument: upright letters, which the editor takes
+            // for a function name.
+            operator_name = false;
+            CMlAttribute a = attribute;
+            a.face = CMlAttribute::kFacePlain;
+            a.present = true;
+            return ReadElements(first(), a, parent, mode, false, false);
+        }
         case kFill:
         default:
             Warn(token.text);
@@ -713,7 +730,7 @@ bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribut
         CMlSum* added = parent->AddChild(std::move(sum));
         return read_next(added->operand);
     }
-    const int id = cml_symbol_id_by_latex(name);
+    const int id = cml_latex_symbol_id(name);
     if (id != -1) return CreateSymbol(id, attribute, parent);
     // An unknown command stays visible as its own text.
     Warn(name);

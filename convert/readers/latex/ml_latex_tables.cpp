@@ -1,6 +1,7 @@
 #include "convert/readers/latex/ml_latex_tables.h"
 
 #include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_symbol_table.h"
 
 #include <cstdlib>
 #include <map>
@@ -21,6 +22,7 @@ struct Tables {
     std::vector<CMlLatexCodeRow> decorations;
     std::vector<CMlLatexCodeRow> arrows;
     std::map<std::string, std::string> characters;
+    std::map<std::string, std::string> aliases;
 };
 
 std::vector<std::string> SplitFields(std::string_view line) {
@@ -69,9 +71,9 @@ Tables Parse(std::string_view text) {
         } else if (table == "colours") {
             need(2);
             tables.colours.push_back({f[0], 0, static_cast<int>(std::strtol(f[1].c_str(), nullptr, 16))});
-        } else if (table == "characters") {
+        } else if (table == "characters" || table == "aliases") {
             need(2);
-            tables.characters.emplace(f[0], f[1]);
+            (table == "characters" ? tables.characters : tables.aliases).emplace(f[0], f[1]);
         } else if (table == "decorations") {
             need(3);
             tables.decorations.push_back({f[0], Number(f[1]), Number(f[2])});
@@ -137,6 +139,12 @@ std::string cml_latex_character_by_name(const std::string& name) {
     return found == characters.end() ? std::string() : found->second;
 }
 
+const std::string& cml_latex_command_alias(const std::string& name) {
+    const auto& aliases = All().aliases;
+    const auto found = aliases.find(name);
+    return found == aliases.end() ? name : found->second;
+}
+
 int cml_latex_arrow_code(const std::string& name) {
     const CMlLatexCodeRow* row = Find(All().arrows, name);
     return row ? row->code : -1;
@@ -189,14 +197,18 @@ const NameSet& CharacterNames() {
 }  // namespace
 
 std::optional<CMlIntegralRow> cml_latex_integral(const std::string& name, int platform, int version) {
-    if (OperatorNames().count(name) == 0) return std::nullopt;
-    return cml_integral_by_latex(name, platform, version);
+    const std::string& command = cml_latex_command_alias(name);
+    if (OperatorNames().count(command) == 0) return std::nullopt;
+    return cml_integral_by_latex(command, platform, version);
 }
 
 std::optional<CMlBigopRow> cml_latex_bigop(const std::string& name, int platform, int version) {
-    if (OperatorNames().count(name) == 0) return std::nullopt;
-    return cml_bigop_by_latex(name, platform, version);
+    const std::string& command = cml_latex_command_alias(name);
+    if (OperatorNames().count(command) == 0) return std::nullopt;
+    return cml_bigop_by_latex(command, platform, version);
 }
+
+int32_t cml_latex_symbol_id(const std::string& name) { return cml_symbol_id_by_latex(cml_latex_command_alias(name)); }
 
 int32_t cml_latex_character_code(const std::string& text, int platform, int version) {
     if (CharacterNames().count(text) == 0) return -1;

@@ -1,6 +1,6 @@
 // The LaTeX reader's command tables (resources/convert/latex_reader_tables.txt, compiled in): spacing commands,
-// commands, environments and bracket pairs, colour names, fences, accents, decorations, long arrows and length
-// units.
+// commands, environments and bracket pairs, other names of commands, colour names, fences, accents, decorations,
+// long arrows and length units.
 #pragma once
 
 #include "convert/tables/ml_form_table.h"
@@ -50,15 +50,19 @@ int cml_latex_accent_code(const std::string& name);
 bool cml_latex_decoration(const std::string& name, int& kind, int& code);
 // The character a command spells ("\slash" is "/"), or empty.
 std::string cml_latex_character_by_name(const std::string& name);
+// The command another name stands for ("\lor" is "\vee"); the name itself when it is no other name.
+const std::string& cml_latex_command_alias(const std::string& name);
 // The arrow code of a long arrow command, or -1.
 int cml_latex_arrow_code(const std::string& name);
 // Space units (1/220 em) in one unit of a length; 1 for a unit the table lacks (also the empty unit).
 double cml_latex_unit_factor(const std::string& unit);
 
-// The converter tables' integral, big operator and character of a LaTeX name for the target, as
-// cml_integral_by_latex, cml_bigop_by_latex and cml_char_by_latex give them; a name no row has is refused at once.
+// The converter tables' integral, big operator, symbol and character of a LaTeX name (or of the command it is
+// another name of) for the target, as cml_integral_by_latex, cml_bigop_by_latex, cml_symbol_id_by_latex and
+// cml_char_by_latex give them; a name no row has is refused at once.
 std::optional<CMlIntegralRow> cml_latex_integral(const std::string& name, int platform, int version);
 std::optional<CMlBigopRow> cml_latex_bigop(const std::string& name, int platform, int version);
+int32_t cml_latex_symbol_id(const std::string& name);
 int32_t cml_latex_character_code(const std::string& text, int platform, int version);
 
 // Whether an array environment opens with this row (array, gathered, aligned, align, cases, matrices).

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -77,6 +78,10 @@ std::vector<Formula> KatexFormulas() {
     return formulas;
 }
 
+// Formulas read without any command left out or kept as text: binomials, operator names, other names of symbols
+// and spaces in math units are read, the commands of KaTeX's own and of packages the reader has no table for not.
+constexpr int kWholeAtLeast = 52;
+
 struct Read {
     std::string name;
     std::string latex;  // written back
@@ -87,6 +92,7 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
     ASSERT_EQ(formulas.size(), 126u);
     int read = 0;
     int warned = 0;
+    int whole = 0;  // read without a command left out or kept as text
     std::map<std::string, int> reasons;
     std::vector<Read> written;
     for (const Formula& f : formulas) {
@@ -99,14 +105,24 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
             continue;
         }
         ++read;
-        if (!CMlWarning::GetInstance().GetRecords().empty()) ++warned;
+        const auto& records = CMlWarning::GetInstance().GetRecords();
+        if (!records.empty()) ++warned;
+        // "The Command was ignored": a command left out, or kept as its own text.
+        if (std::none_of(records.begin(), records.end(), [](const CMlWarning::Record& record) {
+                return record.message.find("was ignored") != std::string::npos;
+            }))
+            ++whole;
         const MlWriterResult back = ml_write_case("latex", qvf);
         EXPECT_TRUE(back.converted) << f.name << ": what was read does not write back as LaTeX";
         if (back.converted) written.push_back({f.name, back.text});
     }
-    std::printf("KaTeX corpus: %d of %zu formulas read (%d with warnings)\n", read, formulas.size(), warned);
+    std::printf(
+        "KaTeX corpus: %d of %zu formulas read (%d with warnings, %d without any command ignored or kept "
+        "as text)\n",
+        read, formulas.size(), warned, whole);
     std::fflush(stdout);
     EXPECT_GE(read * 10, static_cast<int>(formulas.size()) * 9);
+    EXPECT_GE(whole, kWholeAtLeast);
 
     const std::string pdflatex = qv::test::find_program("pdflatex");
     if (pdflatex.empty()) return;

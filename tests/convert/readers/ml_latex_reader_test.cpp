@@ -256,6 +256,102 @@ TEST(LatexRoundTrip, EveryWriterCaseReadsBackToTheSameEquation) {
     Reset();
 }
 
+// The warnings reading a formula gives, each "subject: message"; "refused" when it is not read.
+std::string ReadWarnings(const std::string& formula) {
+    std::string qvf;
+    std::string reason;
+    if (!ml_latex_to_writer_qvf(formula, qvf, reason)) return "refused: " + reason;
+    std::string out;
+    for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+        out += record.subject + ": " + record.message + "\n";
+    return out;
+}
+
+// The QVF text of a formula with its delimiters, or why it was refused.
+std::string ReadQvf(const std::string& formula) {
+    std::string qvf;
+    std::string reason;
+    return ml_latex_to_writer_qvf(formula, qvf, reason) ? qvf : "refused: " + reason;
+}
+
+// Other names of symbols, binomials, operator names and spaces in lengths read without a warning, as the same
+// equation as the form each stands for; what they read as is written as LaTeX that reads back the same.
+TEST(LatexReaderCommands, EachReadsAsTheFormItStandsFor) {
+    struct Case {
+        const char* latex;
+        const char* same_as;
+        bool moves = false;  // a length that moves the next element, which the writer rounds to tenths of an em
+    };
+    const Case cases[] = {
+        {"p \\lor q", "p \\vee q"},
+        {"p \\land q", "p \\wedge q"},
+        {"\\lnot p", "\\neg p"},
+        {"A \\owns x", "A \\ni x"},
+        {"p \\iff q", "p \\Longleftrightarrow q"},
+        {"p \\implies q", "p \\Longrightarrow q"},
+        {"p \\impliedby q", "p \\Longleftarrow q"},
+        {"\\lvert x \\rvert", "\\vert x \\vert"},
+        {"\\lVert x \\rVert", "\\Vert x \\Vert"},
+        {"1, \\dots, n", "1, \\ldots, n"},
+        {"\\intop_0^1 f", "\\int_0^1 f"},
+        {"\\binom{n}{k}", "\\left({n \\atop k}\\right)"},
+        {"\\dbinom{n+1}{k}", "\\left({n+1 \\atop k}\\right)"},
+        {"\\tbinom nk", "\\left({n \\atop k}\\right)"},
+        {"\\operatorname{sn} x", "\\mathrm{sn} x"},
+        {"\\operatorname{arg\\,max} x", "\\mathrm{arg\\,max} x"},
+        {"\\operatorname*{max}_{x} f", "\\mathop{\\rm max}_{x} f"},
+        {"\\operatornamewithlimits{ess}_{y} g", "\\mathop{\\rm ess}_{y} g"},
+        {"a\\mspace{2mu}b", "a\\hspace{0.125em}b"},
+        {"a\\hspace{2mu}b", "a\\hspace{0.125em}b"},
+        {"a\\mspace{18mu}b", "a\\hspace{1em}b"},
+        {"a\\hspace{3pt}b", "a\\hspace{1em}b"},
+        {"a\\mkern2mu b", "a\\kern0.1111em b", true},
+        {"a\\kern2mu b", "a\\kern0.1111em b", true},
+        {"a\\hspace{-2mu}b", "a\\kern-2mu b", true},
+        {"a\\mspace{-9mu}b", "a\\mkern-9mu b", true},
+    };
+    // Display math, as LatexToLatex reads: the starred names take their limits below.
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadWarnings("\\[" + std::string(c.latex) + "\\]"), "") << c.latex;
+        std::string qvf;
+        std::string written;
+        ASSERT_TRUE(LatexToLatex(c.latex, qvf, written)) << c.latex << ": " << written;
+        std::string expected;
+        std::string expected_written;
+        ASSERT_TRUE(LatexToLatex(c.same_as, expected, expected_written)) << c.same_as << ": " << expected_written;
+        EXPECT_EQ(qvf, expected) << c.latex << " against " << c.same_as;
+        std::string again;
+        std::string written_again;
+        ASSERT_TRUE(LatexToLatex(written, again, written_again)) << c.latex << " written as " << written;
+        if (c.moves)
+            EXPECT_EQ(written_again, written) << c.latex;
+        else
+            EXPECT_EQ(again, qvf) << c.latex << " written as " << written;
+    }
+    // In in-line math a starred name has its script beside it, as "\\mathop" has.
+    EXPECT_EQ(ReadQvf("$\\operatorname*{max}_{x} f$"), ReadQvf("$\\mathop{\\rm max}_{x} f$"));
+    EXPECT_NE(ReadQvf("$\\operatorname*{max}_{x} f$"), ReadQvf("\\[\\operatorname*{max}_{x} f\\]"));
+    // The names stand for the commands the writers write: the characters are those of the symbol table.
+    std::string qvf;
+    std::string written;
+    ASSERT_TRUE(LatexToLatex("p \\lor q \\land \\lnot r", qvf, written));
+    EXPECT_NE(written.find("\\vee"), std::string::npos) << written;
+    EXPECT_NE(written.find("\\wedge"), std::string::npos) << written;
+    EXPECT_NE(written.find("\\neg"), std::string::npos) << written;
+    Reset();
+}
+
+// A command no table knows is still kept as its text with a warning naming it, also where it begins like a
+// command that is read ("\lorr", "\binomial", "\operatornames").
+TEST(LatexReaderCommands, UnknownCommandsAreStillKeptAsTextWithAWarning) {
+    for (const char* name : {"\\foo", "\\lorr", "\\binomial", "\\operatornames", "\\mspacex"}) {
+        EXPECT_EQ(ReadWarnings(std::string("$a ") + name + " b$"), std::string(name) + ": The Command was ignored\n");
+    }
+    // A length in a unit no table has is no space the equation knows.
+    EXPECT_EQ(ReadWarnings("$a\\mspace{2xy}b$"), "\\mspace: The Command was ignored\n");
+    Reset();
+}
+
 // Bytes that are no well-formed UTF-8 read as U+FFFD, one for each byte that starts no sequence: an overlong
 // slash is no fraction bar, an overlong NUL no character, a surrogate or a value beyond Unicode no character of
 // the equation; a sequence cut short keeps what follows it.
