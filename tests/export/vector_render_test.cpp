@@ -106,8 +106,10 @@ struct known_difference {
     const char* what;
 };
 const known_difference k_known_differences[] = {
-    {"eps/symbols_accents_and_operators.test", "rsvg", "two missing-glyph boxes after the last letter"},
-    {"svg/symbols_accents_and_operators.test", "rsvg", "two missing-glyph boxes after the last letter"},
+    {"eps/symbols_accents_and_operators.test", "rsvg",
+     "two double-byte characters no face here has: boxes in rsvg, nothing on the screen"},
+    {"svg/symbols_accents_and_operators.test", "rsvg",
+     "two double-byte characters no face here has: boxes in rsvg, nothing on the screen"},
     {"layout/bars_italic_and_narrow.test", "gs", "the thin bars drawn darker than the screen's"},
     {"layout/division_mirrored.test", "gs", "the division's bar drawn darker and longer than the screen's"},
     {"layout/matrix_3x3_same_width.test", "gs", "the row rule reaching past the matrix"},
