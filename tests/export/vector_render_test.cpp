@@ -307,6 +307,13 @@ protected:
 };
 
 TEST_F(VectorRender, EveryGoldenCaseDrawsAsTheScreenDoesAtOneHundredPercent) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a comparison of pictures drawn by other programs: the sanitizers add nothing to it but minutes";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a comparison of pictures drawn by other programs: the sanitizers add nothing to it but minutes";
+#endif
+#endif
     QV_REQUIRE_GHOSTSCRIPT(gs);
     if (rsvg_.empty()) {
         const char* ci = std::getenv("CI");
