@@ -1685,7 +1685,8 @@ bool CMlQvfParser::IsTextRun(std::string_view option, const CMlAttribute& parsed
         if (c < ' ' || c > '~') return false;
         letter = letter || IsLetter(c);
     }
-    if (!letter) return false;
+    // A function name keeps its own command ("\\lim"), whatever its font.
+    if (!letter || cml_is_latex_function_name(std::string(parameters))) return false;
     if (parsed.style == kTextStyle) return true;
     if (parsed.style != CMlAttribute::kUnset) return false;
     std::size_t field = 0;
