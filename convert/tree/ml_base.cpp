@@ -314,7 +314,8 @@ std::string CMlBase::GetQvfTemplateAttributes(const cml_import_settings_t& setti
 // ---------------------------------------------------------------------------------------------------------------
 // CMlBase: LaTeX helpers
 
-std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options) const {
+std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options,
+                                          bool with_face) const {
     if (!attribute.present) return text;
     bool color_differs = false;
     bool size_differs = false;
@@ -331,7 +332,7 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
                  FormatDefault(double(c & kByteMask) / kColorByteMax) + "}{" + result + "}}";
     }
 
-    if (style_differs) {
+    if (style_differs && with_face) {
         const int style = attribute.style;
         const int face = attribute.face;
         if (style >= CMlAttribute::kLetterStyleBit) {

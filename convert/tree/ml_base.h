@@ -114,7 +114,10 @@ public:
                                    bool with_size) const;
     std::string GetQvfTemplateAttributes(const cml_import_settings_t& settings) const;
 
-    std::string ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options) const;
+    // with_face false: the text carries its face itself (words in a text command), only colour, size and nudges
+    // are added.
+    std::string ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options,
+                                     bool with_face = true) const;
     static std::string WrapLatexArgument(const std::string& text, int form);
     static std::string GetPackageHint(std::uint32_t package_mask);
     static std::string GetLatexComment(const std::string& subject, const std::string& message,

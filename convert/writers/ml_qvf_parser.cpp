@@ -67,11 +67,14 @@ constexpr int kClassDigit = 6;
 constexpr std::size_t kPosNudgeX = 0;
 constexpr std::size_t kPosNudgeY = 1;
 constexpr std::size_t kPosStyle = 3;
+constexpr std::size_t kPosFont = 5;
 constexpr std::size_t kPosSize = 6;
 constexpr std::size_t kPosFace = 7;
 constexpr std::size_t kPosColor = 8;
 // An attribute list without formatting of its own starts from this slot.
 constexpr int kDefaultSlot = 2;
+// The style slot of words typed as text.
+constexpr int kTextStyle = 7;
 
 // Decimals read without the library: at most this many digits, so that the mantissa is an exact double.
 constexpr int kExactDigits = 15;
@@ -1671,6 +1674,29 @@ std::size_t ShortestFunctionName() {
 
 }  // namespace
 
+// Words: an item of several printable characters with a letter among them, in the text style or in a font of
+// its own without a letter style (how words of a text command are read). They are one run, so that their blanks
+// and hyphens stay part of the words rather than becoming math spacing and minus signs.
+bool CMlQvfParser::IsTextRun(std::string_view option, const CMlAttribute& parsed, std::string_view parameters,
+                             std::size_t count) const {
+    if (mathml_ || !parsed.present || count < 2) return false;
+    bool letter = false;
+    for (char c : parameters) {
+        if (c < ' ' || c > '~') return false;
+        letter = letter || IsLetter(c);
+    }
+    // A function name keeps its own command ("\\lim"), whatever its font.
+    if (!letter || cml_is_latex_function_name(std::string(parameters))) return false;
+    if (parsed.style == kTextStyle) return true;
+    if (parsed.style != CMlAttribute::kUnset) return false;
+    std::size_t field = 0;
+    bool font = false;
+    ForEachParameter(option, [&](std::string_view value) {
+        if (field++ == kPosFont) font = !value.empty();
+    });
+    return font;
+}
+
 bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {
     if (parameters.empty()) return Fail(kIllegalFormat, "ReadCharacter");
     CMlAttribute parsed;
@@ -1703,6 +1729,19 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
     });
     if (count == 0) return true;  // nothing but empty parameters: no character to make
 
+    if (IsTextRun(option, parsed, parameters, count)) {
+        std::string text;
+        text.reserve(count);
+        each_char([&](char c, bool empty, int) {
+            if (!empty) text += c;
+        });
+        auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
+        if (!node) return Fail(kNoMemory, "ReadCharacter");
+        CMlCharacter* added = parent->AddChild(std::move(node));
+        added->text_run = true;
+        ElementAttribute(parsed, kClassLetter, added->attribute);
+        return true;
+    }
     if (one_class) {
         std::string text;
         text.reserve(count);

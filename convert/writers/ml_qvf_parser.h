@@ -207,6 +207,8 @@ public:
     bool ReadAttribute(std::string_view text, CMlAttribute& attribute) const;
     bool ReadTemplateAttribute(std::string_view template_text, std::string_view command, CMlAttribute& attribute) const;
     bool ReadCharacter(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    bool IsTextRun(std::string_view option, const CMlAttribute& parsed, std::string_view parameters,
+                   std::size_t count) const;
     bool ReadWord(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);

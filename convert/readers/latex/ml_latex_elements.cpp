@@ -599,7 +599,10 @@ bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTem
     const std::string argument = token.arguments.empty() ? std::string() : token.arguments[0];
     // Plain words keep their blanks: "\text{if x}" is the words "if x", not "ifx".
     std::size_t pos = 0;
-    const std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
+    std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
+    // The blanks at the ends are the words' too: "\\text{ a b }" is " a b ".
+    if (!words.empty() && pos == argument.size() && argument.back() == '}')
+        words = argument.substr(1, argument.size() - 2);
     // A hyphen of the words is a hyphen: "\text{built-in}" is not "built" minus "in".
     if (pos == argument.size() && !words.empty() && words.find_first_of("\\{}$^_%&#~") == std::string::npos)
         return CreateCharacter(words, a, parent, kModeText);
@@ -663,7 +666,9 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
 
 CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute, bool words) {
     CMlAttribute a = attribute;
-    const auto first = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+    // Words are styled by their first letter, not by a blank before it.
+    const std::size_t lead = words ? std::min(text.find_first_not_of(' '), text.size()) : 0;
+    const auto first = static_cast<unsigned char>(lead < text.size() ? text[lead] : 0);
     if (IsLetter(first) && a.face <= 0 &&
         (a.style == CMlAttribute::kUnset || !(a.style & CMlAttribute::kLetterStyleBit)))
         a.face = CMlAttribute::kFaceItalic;

@@ -2,6 +2,7 @@
 
 #include "convert/tables/ml_char_table.h"
 #include "convert/tables/ml_word_table.h"
+#include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 
@@ -198,6 +199,32 @@ bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
 
 namespace {
 
+constexpr unsigned char kFirstHighByte = 0x80;
+// From here on the bytes of the code page are the Unicode characters of the same value.
+constexpr unsigned char kFirstLatinByte = 0xA0;
+
+// A byte beyond ASCII is a character of the code page, never written raw (as a byte it is no UTF-8, which pdflatex
+// refuses): its LaTeX command, in a box where it is a text command, or left out with a warning.
+std::string LatexHighByte(unsigned char byte, const latex_export_options_t& options) {
+    std::string text = "?";
+    if (byte >= kFirstLatinByte) {
+        const CMlLatexText row = cml_char_latex(byte);
+        text = cml_latex_if_enabled(row.text, static_cast<std::uint32_t>(row.package_mask), options);
+    }
+    if (text == "?" || text.empty()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
+        cml_add_warning(kCharacterNotConverted, std::string("character byte ") + code);
+        return {};
+    }
+    // An accent of text ("\\'e") is refused in math as the text commands are.
+    const bool text_accent = text.size() > 1 && text[0] == '\\' && !cml_is_ascii_letter(text[1]);
+    if (text_accent || cml_is_latex_textmode(text))
+        return ((options.packages & CML_PKG_AMS) != 0 || !cml_is_latex_dialect(options) ? "\\text{" : "\\mbox{") +
+               text + "}";
+    return "{" + text + "}";
+}
+
 // The characters as LaTeX math: those TeX reads as commands or markup are written as what they show. A caret,
 // a tilde and a backslash have no escaped form in math; the text forms need LaTeX's own fonts, which MediaWiki
 // does not offer, so it gets math symbols that look alike.
@@ -230,6 +257,10 @@ std::string LatexMathText(const std::string& text, const latex_export_options_t&
                 out += "\\ ";
                 break;
             default:
+                if (static_cast<unsigned char>(c) >= kFirstHighByte) {
+                    out += LatexHighByte(static_cast<unsigned char>(c), options);
+                    break;
+                }
                 // A control character has no glyph and stops pdflatex ("Text line contains an invalid character"):
                 // left out, with its warning.
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -245,6 +276,67 @@ std::string LatexMathText(const std::string& text, const latex_export_options_t&
     return out;
 }
 
+// Words as LaTeX text: the characters TeX reads as commands or markup are written as what they show, and those
+// the text fonts of plain LaTeX draw as other signs ("<" as an inverted exclamation mark) as math. A blank stays a
+// blank, also at either end; a second blank in a row is a control space, which TeX does not fold into the first.
+// A hyphen before a hyphen is kept apart, as the fonts would join the two into a dash.
+std::string LatexWordsText(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        switch (c) {
+            case '$':
+            case '%':
+            case '_':
+            case '{':
+            case '}':
+            case '&':
+            case '#':
+                out += '\\';
+                out += c;
+                break;
+            case '\\':
+                out += "\\textbackslash{}";
+                break;
+            case '^':
+                out += "\\textasciicircum{}";
+                break;
+            case '~':
+                out += "\\textasciitilde{}";
+                break;
+            case '<':
+            case '>':
+            case '|':
+                out += '$';
+                out += c;
+                out += '$';
+                break;
+            case ' ':
+                out += at > 0 && text[at - 1] == ' ' ? "\\ " : " ";
+                break;
+            case '-':
+                out += at + 1 < text.size() && text[at + 1] == '-' ? "-{}" : "-";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+// The text command of a face: upright words in amsmath's \text (which follows the size of scripts), else in a box.
+std::string LatexWords(const std::string& text, int face, const latex_export_options_t& options) {
+    const bool bold = face > 0 && (face & CMlAttribute::kFaceBold) != 0;
+    const bool italic = face > 0 && (face & CMlAttribute::kFaceItalic) != 0;
+    std::string words = LatexWordsText(text);
+    if (italic) words = "\\textit{" + words + "}";
+    if (bold) words = "\\textbf{" + words + "}";
+    if (bold || italic) return words;
+    const bool ams = (options.packages & CML_PKG_AMS) != 0 || !cml_is_latex_dialect(options);
+    return (ams ? "\\text{" : "\\mbox{") + words + "}";
+}
+
 // A single character that is not a letter cannot run into a command before it, and braces would make an
 // operator or a relation an ordinary atom, losing TeX's spacing around it.
 bool NeedsNoBraces(const std::string& text) { return text.size() == 1 && !cml_is_ascii_letter(text[0]); }
@@ -252,6 +344,7 @@ bool NeedsNoBraces(const std::string& text) { return text.size() == 1 && !cml_is
 }  // namespace
 
 std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options) {
+    if (text_run) return ApplyLatexAttributes(LatexWords(text, attribute.face, options), options, false);
     if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text)) return "\\" + text;
     std::string result = ApplyLatexAttributes(LatexMathText(text, options), options);
     if (NeedsNoBraces(text)) return result;

@@ -28,7 +28,8 @@ public:
 
     std::string text;
     std::uint8_t char_class;
-    int variant;  // 4, 5 and 6 are written with extra space around them in MathML
+    int variant;            // 4, 5 and 6 are written with extra space around them in MathML
+    bool text_run = false;  // words of the text style: written as text, blanks and hyphens included
 
 private:
     bool HasLetterStyle() const;

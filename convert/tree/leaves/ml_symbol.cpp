@@ -15,6 +15,18 @@ constexpr char kNotSupported[] = "The Symbol is not supported. Converted to '?'"
 constexpr char kQuestionMark[] = "#x003F";
 constexpr int kDialectMediaWiki = 2;
 
+// An accent standing alone as a symbol: its LaTeX command takes a base, and amsmath's form of it reads the next
+// token as that base (a closing brace stops pdflatex: "Argument of \mathaccentV has an extra }"). It is written
+// over an empty base.
+bool IsAccentCommand(const std::string& text) {
+    static constexpr const char* kAccents[] = {"\\acute", "\\bar", "\\breve",   "\\check",    "\\ddot",
+                                               "\\dddot", "\\dot", "\\grave",   "\\hat",      "\\mathring",
+                                               "\\tilde", "\\vec", "\\widehat", "\\widetilde"};
+    for (const char* accent : kAccents)
+        if (text == accent) return true;
+    return false;
+}
+
 }  // namespace
 
 void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice,
@@ -91,6 +103,7 @@ std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {
         if (cml_is_latex_dialect(options)) message += GetPackageHint(static_cast<std::uint32_t>(row.package_mask));
         return cml_latex_not_converted(kNotConverted, message, options);
     }
+    if (IsAccentCommand(text)) return ApplyLatexAttributes(text + "{}", options);
     // A plain operator ("=", "+", "-") stays bare, so that TeX spaces it as the relation or operator it is; other
     // texts are grouped so that they cannot run into what follows.
     if (!text.empty() && text[0] != '\\' && !(text.size() == 1 && !cml_is_ascii_letter(text[0])))

@@ -133,6 +133,8 @@ struct Inherent {
     const char* reason;
 };
 constexpr Inherent kInherent[] = {
+    {"words_with_markup_characters.test",
+     "the reader reads the escaped characters and control spaces inside words as mathematics"},
     {"example_accents.test", "a strike-through of one character is a template the LaTeX writer spells with \\rlap"},
     {"example_continued_fraction.test", "braces around a run of characters group nothing in LaTeX"},
     {"example_templates.test", "holds the cases below"},

@@ -1,6 +1,7 @@
 #include "convert/support/ml_writer_cases.h"
 
 #include "convert/ml_convert.h"
+#include "convert/readers/ml_latex_reader_support.h"
 #include "convert/tree/ml_error.h"
 #include "convert/writers/ml_qvf_samples.h"
 
@@ -40,6 +41,14 @@ fs::path ml_writer_case_folder(const std::string& notation) {
 std::string ml_case_qvf(const qv::test::golden_file& file) {
     if (const qv::test::golden_section* example = file.find(true, "example"))
         return ReadFile(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / WithoutLineBreak(example->text));
+    // LaTeX in, LaTeX out: the equation the LaTeX reader makes of it.
+    if (const qv::test::golden_section* latex = file.find(true, "latex")) {
+        std::string qvf;
+        std::string reason;
+        if (!ml_latex_to_writer_qvf(WithoutLineBreak(latex->text), qvf, reason))
+            throw std::runtime_error("the LaTeX of the case is refused: " + reason);
+        return qvf;
+    }
     return ml_sample_qvf(WithoutLineBreak(file.input("content")));
 }
 

@@ -13,7 +13,8 @@
 const std::vector<std::string>& ml_writer_notations();
 std::filesystem::path ml_writer_case_folder(const std::string& notation);
 
-// The QVF text of a case: its content under the sample settings, or the example file it names.
+// The QVF text of a case: its content under the sample settings, the example file it names, or what the LaTeX
+// reader makes of its LaTeX.
 std::string ml_case_qvf(const qv::test::golden_file& file);
 
 struct MlWriterResult {

@@ -151,6 +151,24 @@ TEST_F(LeafTest, LatexKeepsBlanksAndLeavesOutControlCharacters) {
     EXPECT_NE(warnings.find("control character U+0003"), std::string::npos) << warnings;
 }
 
+// A byte beyond ASCII in a character run is a character of the code page: written as its LaTeX command where the
+// packages give one, else left out with a warning naming it, never as the raw byte (no UTF-8, which pdflatex
+// refuses).
+TEST_F(LeafTest, LatexWritesNoRawByteBeyondAscii) {
+    MlNotationSettings fontenc;
+    fontenc.latex.flavour = 1;
+    fontenc.latex.packages = CML_PKG_AMS | CML_PKG_FONTENC;
+    EXPECT_EQ(ml_notations_in_row(Char("\xE9", Attr(kPlain))(), fontenc).latex, "\\text{\\'e}");
+    EXPECT_TRUE(CMlWarning::GetInstance().GetText().empty()) << CMlWarning::GetInstance().GetText();
+    EXPECT_EQ(ml_notations_in_row(Char("a\xE9"
+                                       "b\x81")())
+                  .latex,
+              "ab");
+    const std::string warnings = CMlWarning::GetInstance().GetText();
+    EXPECT_NE(warnings.find("character byte 0xE9"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("character byte 0x81"), std::string::npos) << warnings;
+}
+
 TEST_F(LeafTest, CharacterOptionsChangeTheirNotations) {
     // AMS packages give the double-struck letter; MediaWiki writes bold italic as \mathit.
     MlNotationSettings ams;
