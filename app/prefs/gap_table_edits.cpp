@@ -42,4 +42,13 @@ void set_gap_switch(gap_table& gap, int bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
 
+void copy_rule_cells(const gap_table& from, gap_table& to) {
+    for (int left = 0; left < k_atom_class_count; ++left)
+        for (int right = 0; right < k_atom_class_count; ++right) to[left][right] = from[left][right];
+    for (int column : {k_gap_function_column, k_gap_function_letters_column})
+        to[ceqn_gap_flag_row][column] = from[ceqn_gap_flag_row][column];
+    for (int bit : {k_gap_separate_letters_digits, k_gap_comma_decimal, k_gap_not_in_scripts})
+        set_gap_switch(to, bit, gap_switch(from, bit));
+}
+
 }  // namespace qv::app

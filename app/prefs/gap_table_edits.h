@@ -35,4 +35,8 @@ void set_gap_function(gap_table& gap, int column, int entry);
 bool gap_switch(const gap_table& gap, int bit);
 void set_gap_switch(gap_table& gap, int bit, bool on);
 
+// Copies the cells the page edits (every pair of classes, the two function-name spaces and the three
+// switches) from one table into another, whose other cells and switch bits stay as they are.
+void copy_rule_cells(const gap_table& from, gap_table& to);
+
 }  // namespace qv::app

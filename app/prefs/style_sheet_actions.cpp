@@ -36,6 +36,8 @@ void style_sheet_session::refill_gap_table(const style_sheet_settings& from) {
     std::copy(&from.gap[0][0], &from.gap[0][0] + ceqn_gap_rows * ceqn_gap_columns, &m_doc.gap[0][0]);
 }
 
+void style_sheet_session::take_gap_rule_choice(const gap_table& page_table) { copy_rule_cells(page_table, m_doc.gap); }
+
 void style_sheet_session::set_program_space_codes(const style_sheet_settings& from) {
     ceqn_program().space2 = from.space_bar_code;
     ceqn_program().space_shift = from.shift_space_code;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/prefs/gap_table_edits.h"
 #include "app/prefs/style_sheet_settings.h"
 
 namespace qv::app {
@@ -29,6 +30,10 @@ public:
     // Factory Setting and Use Default: their gap table goes into the document at once, as a page
     // that edits it in place would (Cancel takes it back).
     void refill_gap_table(const style_sheet_settings& from);
+    // A choice of the TeX spacing rule page goes into the document's gap table as it is made: the
+    // cells that page edits, from its table. The equation is laid out again at Preview or OK;
+    // Cancel takes the table back.
+    void take_gap_rule_choice(const gap_table& page_table);
 
     // The working settings into the document without an undo step, the program's space codes set,
     // the equation laid out and shown again. Nothing is stored: Cancel takes all of it back.

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/prefs/shape_choices.h"
+#include "ui/bars/nudge_bar.h"
+#include "ui/dialogs/prefs/bounding_page.h"
+#include "ui/dialogs/prefs/length_row.h"
 #include "ui/dialogs/prefs/shape_page.h"
+#include "ui/dialogs/prefs/size_page.h"
 #include "ui/dialogs/prefs/spacing_pages.h"
 #include "ui/dialogs/prefs/spacing_pictures.h"
 #include "ui/dialogs/prefs/tex_spacing_page.h"
@@ -147,7 +151,7 @@ TEST_F(PreferencePages, EachFieldLandsInTheLengthItsCaptionNames) {
     for (auto& page : pages) {
         page->load(start);
         for (int r = 0; r < page->RowCount(); ++r) {
-            page_length_field* field = page->Field(r);
+            CLengthRow* field = page->Field(r);
             const bool percent = field->Units()->count() == 1;
             if (!percent) {
                 field->Units()->setCurrentIndex(1);  // "pt", chosen as a person does
@@ -182,7 +186,7 @@ TEST_F(PreferencePages, FieldsHoldTypedTextToTheirRules) {
     s.spacings[2] = cunit(cunit::unit_point, 12.0f);    // "Line horizontal gap", points
     for (auto& page : pages) page->load(s);
     CSpacingLengthPage& fence = *pages[0];
-    page_length_field* gap = fence.Field(1);
+    CLengthRow* gap = fence.Field(1);
     gap->Edit()->selectAll();
     QTest::keyClicks(gap->Edit(), "-600");
     ASSERT_EQ(m_ui.messages().size(), 1u);
@@ -202,16 +206,16 @@ TEST_F(PreferencePages, FieldsHoldTypedTextToTheirRules) {
     EXPECT_EQ(fence.Field(0)->Edit()->text(), "-900");
     EXPECT_EQ(m_ui.messages().size(), 1u);
     // Clamps replace silently.
-    page_length_field* ascent = pages[14]->Field(6);  // "Min. Ascent reserve"
+    CLengthRow* ascent = pages[14]->Field(6);  // "Min. Ascent reserve"
     ascent->Edit()->selectAll();
     QTest::keyClicks(ascent->Edit(), "150");
     EXPECT_EQ(ascent->Edit()->text(), "100");
-    page_length_field* circle = pages[7]->Field(6);  // "Integral circle size"
-    circle->Edit()->setText("40");                   // pasted: typed, its first digit would be clamped at once
+    CLengthRow* circle = pages[7]->Field(6);  // "Integral circle size"
+    circle->Edit()->setText("40");            // pasted: typed, its first digit would be clamped at once
     EXPECT_EQ(circle->Edit()->text(), "50");
     EXPECT_EQ(m_ui.messages().size(), 1u);
     // A unit change writes the number in the new unit, from the unit the text was in.
-    page_length_field* line = fence.Field(3);
+    CLengthRow* line = fence.Field(3);
     ASSERT_EQ(line->Edit()->text(), "12");
     const struct {
         int unit_entry;
@@ -238,6 +242,130 @@ TEST_F(PreferencePages, FocusOnARowShowsItsPicture) {
     page.Field(2)->Edit()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(page.CurrentPicture(), 2);
+}
+
+// Dark pixels inside a rectangle of a picture.
+int ink_in(const QImage& picture, const QRect& area) {
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 96;
+    return ink;
+}
+
+// Pixels of the pictures' marking red.
+int marked_in(const QImage& picture) {
+    int marked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            marked += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return marked;
+}
+
+// A field that takes the focus shows its own picture: the equation with the part the field measures
+// marked, and the field's caption. The size page shows none before a field has the focus; the
+// export page starts with the left margin's, and its baseline list shows the chosen line's.
+TEST_F(PreferencePages, TheSizeAndExportFieldsShowWhatTheyMeasure) {
+    const style_sheet_settings s = unusual_settings();
+    CDefineSizePage size;
+    size.load(s);
+    CPageBounding bounding;
+    bounding.load(s);
+    EXPECT_EQ(size.FocusedRow(), -1);
+    EXPECT_TRUE(size.Picture()->Source().empty());
+    EXPECT_EQ(size.Picture()->Caption(), "");
+    EXPECT_EQ(bounding.Picture()->Caption(), "Left Margin");
+    for (QWidget* page : {static_cast<QWidget*>(&size), static_cast<QWidget*>(&bounding)}) {
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    }
+
+    const auto focus = [](QWidget* page, QWidget* control) {
+        page->activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    };
+    const auto expect_marked_picture = [](const CPictureFrame* frame, const char* caption) {
+        EXPECT_EQ(frame->Caption(), caption);
+        const QImage shown = const_cast<CPictureFrame*>(frame)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(ink_in(shown, shown.rect().adjusted(2, 2, -2, -2)), 60) << caption;
+        EXPECT_GT(marked_in(shown), 4) << caption << ": the measured part is marked (a third-level script is small)";
+    };
+    const char* size_captions[] = {
+        "Full size",       "Subscript size",   "Sub-subscript size",  "Symbol size",
+        "Sub-symbol size", "Subsub-Subscript", "User 1 size",         "User 2 size",
+        "User 3 size",     "Integral Symbol",  "Integral Sub-Symbol",
+    };
+    ASSERT_TRUE(size.SeparateIntegralSizes()->isChecked()) << "the integral rows take the focus";
+    for (int r = 0; r < CDefineSizePage::k_row_count; ++r) {
+        SCOPED_TRACE(size_captions[r]);
+        focus(&size, r % 2 == 0 ? static_cast<QWidget*>(size.Row(r)->Edit()) : size.Row(r)->Units());
+        EXPECT_EQ(size.FocusedRow(), r);
+        expect_marked_picture(size.Picture(), size_captions[r]);
+    }
+
+    const char* row_captions[] = {
+        "Left Margin",         "Right Margin",         "Top Margin",           "Bottom Margin",
+        "Max. Equation Width", "Overpint Black Limit", "Fake Bold face Shift", "Shift the EPS Baseline",
+    };
+    for (int r = 0; r < static_cast<int>(CPageBounding::k_row_spacings.size()); ++r) {
+        SCOPED_TRACE(row_captions[r]);
+        focus(&bounding, bounding.Row(r)->Edit());
+        if (r == 5) {
+            // Black against lighter ink: nothing red.
+            EXPECT_EQ(bounding.Picture()->Caption(), row_captions[r]);
+            continue;
+        }
+        // The width's arrow spans the equation: its picture has no marked part either.
+        if (r == 4) {
+            EXPECT_EQ(bounding.Picture()->Caption(), row_captions[r]);
+            continue;
+        }
+        expect_marked_picture(bounding.Picture(), row_captions[r]);
+    }
+    // The baseline list shows the chosen line's picture when it takes the focus and at each choice.
+    style_sheet_settings centre = s;
+    centre.spacings[CPageBounding::k_baseline_spacing] = cunit(cunit::unit_percent, 2.0f);
+    bounding.load(centre);
+    focus(&bounding, bounding.Baseline());
+    expect_marked_picture(bounding.Picture(), "Center line's baseline");
+    const char* choices[] = {"First line's baseline", "Center line's baseline", "Last line's baseline",
+                             "Bottom of equation",    "Top of equation",        "Baseline Displacement value"};
+    for (int c = 0; c < 6; ++c) {
+        bounding.Baseline()->setCurrentIndex(c);
+        Q_EMIT bounding.Baseline()->activated(c);
+        expect_marked_picture(bounding.Picture(), choices[c]);
+    }
+    style_sheet_settings collected = s;
+    bounding.collect(collected);
+    EXPECT_EQ(collected.spacings[CPageBounding::k_baseline_spacing].value, 6.0f);
+}
+
+// The percent-only rows of the spacing pages: most show a length kept in another unit with no unit
+// selected, a few always under "%"; each is collected as a percentage.
+TEST_F(PreferencePages, PercentOnlyRowsShowTheStoredUnitAsTheirTableSays) {
+    style_sheet_settings s = unusual_settings();
+    s.spacings[98] = cunit(cunit::unit_point, 7.0f);  // "Baseline displacement", percent by its unit
+    s.spacings[99] = cunit(cunit::unit_point, 7.0f);  // "Bold line thickness adjustment", always "%"
+    CSpacingLengthPage text(14);
+    CSpacingLengthPage fence(0);
+    text.load(s);
+    fence.load(s);
+    CLengthRow* displacement = text.Field(5);
+    CLengthRow* bold = fence.Field(7);
+    ASSERT_EQ(text.Page().rows[5].spacing, 98);
+    ASSERT_EQ(fence.Page().rows[7].spacing, 99);
+    EXPECT_EQ(displacement->Units()->currentIndex(), -1);
+    EXPECT_EQ(displacement->TextUnit(), cunit::unit_point);
+    EXPECT_EQ(bold->Units()->currentIndex(), 0);
+    EXPECT_EQ(bold->TextUnit(), cunit::unit_percent);
+    style_sheet_settings collected = s;
+    text.collect(collected);
+    fence.collect(collected);
+    EXPECT_EQ(collected.spacings[98].unit, cunit::unit_percent);
+    EXPECT_EQ(collected.spacings[99].unit, cunit::unit_percent);
+    EXPECT_EQ(collected.spacings[98].value, 7.0f);
 }
 
 TEST_F(PreferencePages, TheShapePageStoresSpaceCodesShapesAndArrowheads) {
@@ -340,14 +468,6 @@ TEST_F(PreferencePages, TheRulePageStoresThePairTheClassListsName) {
 
 constexpr const char* k_inner_switch = "QV_PREFERENCE_PAGE_SHOTS";
 
-// Dark pixels inside a rectangle of a picture.
-int ink_in(const QImage& picture, const QRect& area) {
-    int ink = 0;
-    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 96;
-    return ink;
-}
-
 void shoot_every_page(int scale) {
     const char* keep = std::getenv("QV_KEEP_SHOT");
     std::vector<std::pair<QString, std::unique_ptr<QWidget>>> pages;
@@ -363,11 +483,24 @@ void shoot_every_page(int scale) {
     auto rule = std::make_unique<CPageTeXRule>();
     rule->load(s);
     pages.emplace_back("tex_rule", std::move(rule));
+    auto size = std::make_unique<CDefineSizePage>();
+    size->load(s);
+    pages.emplace_back("size", std::move(size));
+    auto bounding = std::make_unique<CPageBounding>();
+    bounding->load(s);
+    pages.emplace_back("export", std::move(bounding));
     for (auto& [name, page] : pages) {
         SCOPED_TRACE(name.toStdString());
         page->resize(page->sizeHint().expandedTo(QSize(520, 330)));
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        // The size page shows a picture once a field has the focus: the subscript's.
+        if (auto* sizes = dynamic_cast<CDefineSizePage*>(page.get())) {
+            page->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+            sizes->Row(1)->Edit()->setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sizes->FocusedRow() == 1; }));
+        }
         QApplication::processEvents();
         const QImage taken = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(taken.width(), page->width() * scale / 100);
@@ -376,6 +509,8 @@ void shoot_every_page(int scale) {
         QRect frame;
         if (auto* lengths = dynamic_cast<CSpacingLengthPage*>(page.get())) frame = lengths->PictureFrame();
         if (auto* rules = dynamic_cast<CPageTeXRule*>(page.get())) frame = rules->PictureFrame();
+        if (auto* sizes = dynamic_cast<CDefineSizePage*>(page.get())) frame = sizes->PictureFrame();
+        if (auto* exports = dynamic_cast<CPageBounding*>(page.get())) frame = exports->PictureFrame();
         if (frame.isValid()) {
             const QRect pixels(frame.topLeft() * scale / 100, frame.size() * scale / 100);
             EXPECT_GT(ink_in(taken, pixels.adjusted(2, 2, -2, -2)), 20 * scale / 100);

@@ -10,12 +10,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "app/commands/command_ids.h"
 #include "app/document/active_document.h"
 #include "app/prefs/length_field.h"
+#include "app/prefs/shape_choices.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "support/key_script.h"
@@ -26,6 +28,7 @@
 #include "ui/dialogs/prefs/spacing_host.h"
 #include "ui/dialogs/prefs/style_page.h"
 #include "ui/dialogs/prefs/style_sheet.h"
+#include "ui/dialogs/prefs/tex_spacing_page.h"
 #include "ui/view/equation_view.h"
 #include "ui_fixture.h"
 
@@ -307,6 +310,65 @@ TEST_F(StyleSheet, FactorySettingAndUseDefaultRefillThePages) {
     sheet.Button(CDefineStyleSheet::use_default)->click();
     expect_factory();
     sheet.OnCancel();
+}
+
+// The TeX spacing rule page edits the equation's gap table as each choice is made; Cancel gives the
+// table back byte for byte, OK keeps it as one undo step.
+TEST_F(StyleSheet, TheRulePagesChoicesAreTheEquationsAtOnce) {
+    int at_open[ceqn_gap_rows][ceqn_gap_columns];
+    std::memcpy(at_open, doc_->gap, sizeof at_open);
+    const std::string equation = equation_text();
+    const auto choose = [](QComboBox* list, int entry) {
+        list->setCurrentIndex(entry);
+        Q_EMIT list->activated(entry);
+    };
+    const int quarter_em = qv::app::space_code_of_entry(4);
+    const int function_space = qv::app::space_code_of_entry(6);
+    ASSERT_NE(at_open[4][5], quarter_em);
+    ASSERT_NE(at_open[ceqn_gap_flag_row][0], function_space);
+    ASSERT_EQ(at_open[ceqn_gap_flag_row][ceqn_gap_flag_column] & qv::app::k_gap_comma_decimal, 0);
+    const auto make_choices = [&](CDefineStyleSheet& sheet) {
+        auto* rule = qobject_cast<CPageTeXRule*>(sheet.SpacingPage()->Page(17));
+        ASSERT_NE(rule, nullptr);
+        choose(rule->LeftList(), 4);   // Relation
+        choose(rule->RightList(), 5);  // Opening
+        EXPECT_EQ(std::memcmp(doc_->gap, at_open, sizeof at_open), 0) << "choosing classes stores nothing";
+        choose(rule->PairList(), 4);  // "1/4 Em Space"
+        EXPECT_EQ(doc_->gap[4][5], quarter_em);
+        choose(rule->FunctionList(), 6);
+        EXPECT_EQ(doc_->gap[ceqn_gap_flag_row][0], function_space);
+        rule->CommaBox()->click();
+        EXPECT_EQ(doc_->gap[ceqn_gap_flag_row][ceqn_gap_flag_column],
+                  at_open[ceqn_gap_flag_row][ceqn_gap_flag_column] | qv::app::k_gap_comma_decimal);
+    };
+    {
+        CDefineStyleSheet sheet(*doc_, 0);
+        sheet.show();
+        make_choices(sheet);
+        // Only the three cells chosen changed.
+        int expected[ceqn_gap_rows][ceqn_gap_columns];
+        std::memcpy(expected, at_open, sizeof expected);
+        expected[4][5] = quarter_em;
+        expected[ceqn_gap_flag_row][0] = function_space;
+        expected[ceqn_gap_flag_row][ceqn_gap_flag_column] |= qv::app::k_gap_comma_decimal;
+        EXPECT_EQ(std::memcmp(doc_->gap, expected, sizeof expected), 0);
+        sheet.Button(CDefineStyleSheet::cancel)->click();
+    }
+    EXPECT_EQ(std::memcmp(doc_->gap, at_open, sizeof at_open), 0);
+    EXPECT_EQ(equation_text(), equation);
+
+    const unsigned steps = doc_->action_mgr.undo_count;
+    {
+        CDefineStyleSheet sheet(*doc_, 0);
+        sheet.show();
+        make_choices(sheet);
+        sheet.Button(CDefineStyleSheet::ok)->click();
+    }
+    EXPECT_EQ(doc_->action_mgr.undo_count, steps + 1);
+    EXPECT_EQ(doc_->gap[4][5], quarter_em);
+    EXPECT_EQ(doc_->gap[ceqn_gap_flag_row][0], function_space);
+    ASSERT_TRUE(doc_->action_mgr.undo());
+    EXPECT_EQ(std::memcmp(doc_->gap, at_open, sizeof at_open), 0);
 }
 
 TEST_F(StyleSheet, TheMenuItemsOpenTheSheetOnTheirPages) {

@@ -235,4 +235,22 @@ TEST(GapTableEdits, FunctionSpacesAndSwitchesTouchOnlyTheirOwnCellsAndBits) {
     EXPECT_TRUE(gap_switch(gap, k_gap_comma_decimal));
 }
 
+// The page's cells carried into another table (the equation's): every pair, the two function spaces
+// and the three switches; the rest of the switch row and the size page's switch bit stay.
+TEST(GapTableEdits, TheRuleCellsCarryIntoAnotherTableAndNothingElse) {
+    gap_table page = {};
+    for (int r = 0; r < ceqn_gap_rows; ++r)
+        for (int c = 0; c < ceqn_gap_columns; ++c) page[r][c] = (r * 5 + c) % 29 + 1;
+    page[ceqn_gap_flag_row][ceqn_gap_flag_column] = 0x2 | 0x8;  // integral-size bit clear
+    gap_table document = {};
+    document[ceqn_gap_flag_row][ceqn_gap_flag_column] = ceqn_gap_flag_integral_sizes | k_gap_comma_decimal;
+    copy_rule_cells(page, document);
+    for (int r = 0; r < k_atom_class_count; ++r)
+        for (int c = 0; c < k_atom_class_count; ++c) EXPECT_EQ(document[r][c], page[r][c]) << r << "," << c;
+    EXPECT_EQ(document[ceqn_gap_flag_row][0], page[ceqn_gap_flag_row][0]);
+    EXPECT_EQ(document[ceqn_gap_flag_row][1], page[ceqn_gap_flag_row][1]);
+    for (int c = 2; c < ceqn_gap_flag_column; ++c) EXPECT_EQ(document[ceqn_gap_flag_row][c], 0) << c;
+    EXPECT_EQ(document[ceqn_gap_flag_row][ceqn_gap_flag_column], ceqn_gap_flag_integral_sizes | 0x2 | 0x8);
+}
+
 }  // namespace

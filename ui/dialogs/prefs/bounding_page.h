@@ -13,6 +13,7 @@ class QComboBox;
 namespace qv::ui {
 
 class CLengthRow;
+class CPictureFrame;
 
 class CPageBounding final : public QWidget {
     Q_OBJECT
@@ -27,10 +28,20 @@ public:
     static constexpr int k_baseline_spacing = 121;
     CLengthRow* Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     QComboBox* Baseline() const { return m_baseline; }
+    // The picture of the row or baseline choice that had the focus last (the first row's at first).
+    const CPictureFrame* Picture() const { return m_picture; }
+    QRect PictureFrame() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowRowPicture(int row);
+    void ShowBaselinePicture();
+
     std::array<CLengthRow*, k_row_spacings.size()> m_rows{};
     QComboBox* m_baseline;
+    CPictureFrame* m_picture;
 };
 
 }  // namespace qv::ui

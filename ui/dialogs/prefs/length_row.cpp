@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 
+#include "app/document/active_document.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/bars/nudge_bar.h"
 
@@ -30,7 +31,10 @@ int CLengthRow::SelectedUnit() const { return qv::app::unit_from_list_position(m
 
 void CLengthRow::Show(const cunit& length) {
     const int unit = m_ignores_stored_unit ? static_cast<int>(cunit::unit_percent) : length.unit;
-    m_units->setCurrentIndex(qv::app::list_position_of_unit(m_kind, unit));
+    int position = qv::app::list_position_of_unit(m_kind, unit);
+    // The list's one "%" does not stand for a length kept in another unit.
+    if (m_kind == unit_list_kind::percent_only && unit != cunit::unit_percent) position = -1;
+    m_units->setCurrentIndex(position);
     m_text_unit = unit;
     // Written as a person's typing would be: a stored length out of its range is reported and replaced.
     m_edit->clear();
@@ -72,7 +76,10 @@ void CLengthRow::Edited() {
 
 void CLengthRow::UnitChanged() {
     const int unit = SelectedUnit();
-    const std::string converted = qv::app::convert_length_text(m_edit->text().toStdString(), m_text_unit, unit);
+    const std::string text = m_edit->text().toStdString();
+    const std::string converted = qv::app::get_active_document() != nullptr
+                                      ? qv::app::convert_length_text(text, m_text_unit, unit)
+                                      : qv::app::convert_length_text(text, m_text_unit, unit, m_base_pt);
     m_text_unit = unit;
     m_edit->setText(QString::fromStdString(converted));
 }

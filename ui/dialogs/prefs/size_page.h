@@ -13,6 +13,7 @@ class QCheckBox;
 namespace qv::ui {
 
 class CLengthRow;
+class CPictureFrame;
 
 class CDefineSizePage final : public QWidget {
     Q_OBJECT
@@ -27,15 +28,19 @@ public:
     static constexpr std::array<int, k_row_count> k_row_levels = {0, 1, 2, 3, 4, 10, 5, 6, 7, 8, 9};
     CLengthRow* Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     QCheckBox* SeparateIntegralSizes() const { return m_separate; }
-    // The row whose field or unit list had the focus last (-1: none yet).
+    // The row whose field or unit list had the focus last (-1: none yet), whose picture shows.
     int FocusedRow() const { return m_focused; }
+    const CPictureFrame* Picture() const { return m_picture; }
+    QRect PictureFrame() const;
 
 private:
     void SeparateIntegralSizesClicked();
     void FullSizeLeft();
+    void RowFocused(int row);
 
     std::array<CLengthRow*, k_row_count> m_rows{};
     QCheckBox* m_separate;
+    CPictureFrame* m_picture;
     int m_focused = -1;
 };
 

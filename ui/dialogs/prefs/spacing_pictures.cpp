@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/base/myinputstream.h"
 #include "core/model/ceq_tree.h"
-#include "core/qvf/ceqn_import_mgr.h"
 #include "layout/paint/equation_render.h"
 #include "layout/plaintex/plain_tex.h"
 #include "platform/draw/bitmap.h"
@@ -21,6 +19,10 @@ constexpr int k_first_zoom = 400;
 constexpr int k_least_zoom = 25;
 // White room around the equation inside the picture.
 constexpr int k_picture_room = 6;
+// The part of a field's picture under its equation that names the length, and its margin.
+constexpr int k_caption_height = 40;
+constexpr int k_caption_room = 4;
+constexpr double k_caption_font_scale = 0.85;
 
 std::unique_ptr<ceqn> equation_of(std::string_view source) {
     // Nobody is asked or warned while pictures are made.
@@ -34,13 +36,10 @@ std::unique_ptr<ceqn> equation_of(std::string_view source) {
         e->set_root(read.root);
         return e;
     }
-    ceqn_import_mgr reader;
-    mybufferinputstream in(source.data(), static_cast<std::uint32_t>(source.size()));
-    ceq* tree = reader.read(&in, 0);
-    if (tree == nullptr) return nullptr;
+    // With its settings: a picture's colours mark the part of the equation a field is about.
     auto e = std::make_unique<ceqn>();
-    if (e->root != nullptr) ceq_free_tree(e->root);
-    e->set_root(tree);
+    std::uint32_t failure = 0;
+    if (!read_equation_text(source.data(), source.size(), *e, failure)) return nullptr;
     return e;
 }
 
@@ -84,6 +83,55 @@ QImage equation_picture(std::string_view source, QSize size, double pixel_ratio,
     }
     out.setDevicePixelRatio(pixel_ratio);
     return out;
+}
+
+std::string marked_picture(std::string_view content) {
+    std::string text =
+        "\\INFORMATION{}\\SETTING{\\COLOR(1,Mark,1.0,0.0,0.0,1.0)\\COLOR(2,Light,0.6,0.6,0.6,1.0)}\\CONTENT{";
+    text += content;
+    text += '}';
+    return text;
+}
+
+QImage captioned_picture(std::string_view source, const QString& caption, const QFont& font, const QColor& ink,
+                         double pixel_ratio) {
+    if (caption.isEmpty()) return equation_picture(source, k_spacing_picture_size, pixel_ratio);
+    const QSize equation_size(k_spacing_picture_size.width(), k_spacing_picture_size.height() - k_caption_height);
+    const QImage equation = equation_picture(source, equation_size, pixel_ratio);
+    QImage picture(k_spacing_picture_size * pixel_ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(pixel_ratio);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    if (!equation.isNull()) p.drawImage(QPoint(0, 0), equation);
+    QFont small = font;
+    small.setPointSizeF(small.pointSizeF() * k_caption_font_scale);
+    p.setFont(small);
+    p.setPen(ink);
+    const QRect below(k_caption_room, equation_size.height(), k_spacing_picture_size.width() - 2 * k_caption_room,
+                      k_caption_height - k_caption_room);
+    p.drawText(below, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
+    return picture;
+}
+
+CPictureFrame::CPictureFrame(QWidget* parent) : QWidget(parent) { setFixedSize(k_spacing_picture_size); }
+
+void CPictureFrame::Show(std::string_view source, const QString& caption) {
+    if (source == m_source && caption == m_caption) return;
+    m_source = std::string(source);
+    m_caption = caption;
+    m_picture = QImage();
+    update();
+}
+
+void CPictureFrame::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    const double ratio = devicePixelRatioF();
+    if (!m_source.empty() && (m_picture.isNull() || m_picture.devicePixelRatio() != ratio)) {
+        m_picture = captioned_picture(m_source, m_caption, font(), palette().color(QPalette::WindowText), ratio);
+    }
+    if (!m_source.empty() && !m_picture.isNull()) p.drawImage(QPoint(0, 0), m_picture);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace qv::ui

@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
+#include <QWidget>
+#include <string>
 #include <string_view>
 
 namespace qv::ui {
@@ -19,5 +22,35 @@ inline constexpr QSize k_shape_picture_size{38, 38};
 // source that reads as no equation.
 QImage equation_picture(std::string_view source, QSize size, double pixel_ratio = 1.0, int sum_shape = 0,
                         int integral_shape = 0);
+
+// QVF text of an equation, given as the items of its content: items of colour 1 are drawn red, to
+// mark the part of the equation a field measures, items of colour 2 light grey.
+std::string marked_picture(std::string_view content);
+
+// The picture of a page's field: the equation `source` above and, below it, the caption that names
+// what the field measures, written in `font` and `ink`; without a caption the equation takes the
+// whole k_spacing_picture_size.
+QImage captioned_picture(std::string_view source, const QString& caption, const QFont& font, const QColor& ink,
+                         double pixel_ratio = 1.0);
+
+// The place of a page's picture, k_spacing_picture_size, framed: it draws the picture of the
+// equation and caption it is told to show (nothing until then), made when it is first painted.
+class CPictureFrame final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPictureFrame(QWidget* parent = nullptr);
+
+    void Show(std::string_view source, const QString& caption = QString());
+    const std::string& Source() const { return m_source; }
+    const QString& Caption() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string m_source;
+    QString m_caption;
+    QImage m_picture;
+};
 
 }  // namespace qv::ui

@@ -11,6 +11,7 @@
 #include "ui/dialogs/prefs/size_page.h"
 #include "ui/dialogs/prefs/spacing_host.h"
 #include "ui/dialogs/prefs/style_page.h"
+#include "ui/dialogs/prefs/tex_spacing_page.h"
 
 namespace qv::ui {
 
@@ -58,6 +59,15 @@ CDefineStyleSheet::CDefineStyleSheet(qv::app::CQuorvelixDoc& doc, int start_page
     connect(m_buttons[preview], &QPushButton::clicked, this, &CDefineStyleSheet::OnPreview);
     connect(m_buttons[ok], &QPushButton::clicked, this, &CDefineStyleSheet::OnOK);
     connect(m_buttons[cancel], &QPushButton::clicked, this, &CDefineStyleSheet::OnCancel);
+
+    // The gap-table page's choices are the document's at once, as Factory Setting's table is.
+    CDefineSpacingPage* spacing = SpacingPage();
+    for (int p = 0; p < spacing->PageCount(); ++p) {
+        if (auto* rule = qobject_cast<CPageTeXRule*>(spacing->Page(p))) {
+            connect(rule, &CPageTeXRule::TableChanged, this,
+                    [this, rule] { m_session.take_gap_rule_choice(rule->Table()); });
+        }
+    }
 
     LoadPages(m_session.working());
     if (start_page >= 0 && start_page < m_tabs->count()) m_tabs->setCurrentIndex(start_page);

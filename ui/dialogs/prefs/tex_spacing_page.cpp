@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,7 +46,7 @@ CPageTeXRule::CPageTeXRule(QWidget* parent)
       m_separate(new QCheckBox("Separate Alpha and Numberic from Ordinary", this)),
       m_comma(new QCheckBox("Treat Comma(,) as a Decimal Separator", this)),
       m_scripts(new QCheckBox("Do not apply in Sub/Superscript box", this)),
-      m_frame(new QWidget(this)) {
+      m_frame(new CPictureFrame(this)) {
     fill_space_kinds(m_pair);
     fill_space_kinds(m_function);
     fill_space_kinds(m_letters);
@@ -77,7 +76,6 @@ CPageTeXRule::CPageTeXRule(QWidget* parent)
     left->addLayout(function_form);
     left->addWidget(m_scripts);
     left->addStretch(1);
-    m_frame->setFixedSize(k_spacing_picture_size);
     auto* right = new QVBoxLayout;
     right->addWidget(m_frame);
     right->addStretch(1);
@@ -97,6 +95,13 @@ CPageTeXRule::CPageTeXRule(QWidget* parent)
     connect(m_comma, &QCheckBox::clicked, this, [this](bool on) { SwitchClicked(qv::app::k_gap_comma_decimal, on); });
     connect(m_scripts, &QCheckBox::clicked, this,
             [this](bool on) { SwitchClicked(qv::app::k_gap_not_in_scripts, on); });
+    ShowPicture(0);
+}
+
+void CPageTeXRule::ShowPicture(int atom_class) {
+    if (atom_class < 0 || atom_class >= qv::app::k_atom_class_count || atom_class == m_current) return;
+    m_current = atom_class;
+    m_frame->Show(k_class_pictures[atom_class]);
 }
 
 void CPageTeXRule::FillClassLists() {
@@ -118,8 +123,7 @@ void CPageTeXRule::load(const qv::app::style_sheet_settings& settings) {
     m_separate->setChecked(qv::app::gap_switch(m_gap, qv::app::k_gap_separate_letters_digits));
     m_comma->setChecked(qv::app::gap_switch(m_gap, qv::app::k_gap_comma_decimal));
     m_scripts->setChecked(qv::app::gap_switch(m_gap, qv::app::k_gap_not_in_scripts));
-    m_current = 0;
-    update();
+    ShowPicture(0);
 }
 
 void CPageTeXRule::collect(qv::app::style_sheet_settings& settings) const {
@@ -132,10 +136,7 @@ void CPageTeXRule::ShowPair() {
 }
 
 void CPageTeXRule::ClassChosen(QComboBox* list) {
-    if (list->currentIndex() >= 0) {
-        m_current = list->currentIndex();
-        update();
-    }
+    ShowPicture(list->currentIndex());
     ShowPair();
 }
 
@@ -164,20 +165,5 @@ void CPageTeXRule::SwitchClicked(int bit, bool on) {
 }
 
 QRect CPageTeXRule::PictureFrame() const { return m_frame->geometry(); }
-
-void CPageTeXRule::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (m_current < 0 || m_current >= qv::app::k_atom_class_count) return;
-    QImage& picture = m_pictures[static_cast<std::size_t>(m_current)];
-    const double ratio = devicePixelRatioF();
-    if (picture.isNull() || picture.devicePixelRatio() != ratio) {
-        picture = equation_picture(k_class_pictures[m_current], k_spacing_picture_size, ratio);
-    }
-    QPainter p(this);
-    const QRect frame = PictureFrame();
-    if (!picture.isNull()) p.drawImage(frame.topLeft(), picture);
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawRect(frame.adjusted(0, 0, -1, -1));
-}
 
 }  // namespace qv::ui

@@ -1,19 +1,19 @@
 // The TeX spacing rule page of the Equation Preferences: the gap table's space kind between two
 // atom classes, the spaces of function names and the rule's three switches, with the picture of the
-// class chosen last. Every choice is stored in the page's table at once and announced, so that the
-// sheet can carry it into the equation as it is made.
+// class chosen last. Every choice is stored in the page's table at once and announced: the sheet
+// carries it into the equation's table as it is made.
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QImage>
 #include <QWidget>
-#include <array>
 
 #include "app/prefs/gap_table_edits.h"
 #include "app/prefs/style_sheet_settings.h"
 
 namespace qv::ui {
+
+class CPictureFrame;
 
 class CPageTeXRule final : public QWidget {
     Q_OBJECT
@@ -22,6 +22,8 @@ public:
 
     void load(const qv::app::style_sheet_settings& settings);
     void collect(qv::app::style_sheet_settings& settings) const;
+    // The table as the page shows it.
+    const qv::app::gap_table& Table() const { return m_gap; }
 
     QComboBox* LeftList() const { return m_left; }
     QComboBox* RightList() const { return m_right; }
@@ -34,13 +36,11 @@ public:
     // The class whose picture shows (0-10).
     int CurrentPicture() const { return m_current; }
     QRect PictureFrame() const;
+    const CPictureFrame* Picture() const { return m_frame; }
 
 Q_SIGNALS:
     // A choice was stored in the table.
     void TableChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FillClassLists();
@@ -49,8 +49,9 @@ private:
     void FunctionChosen(int column, int entry);
     void SwitchClicked(int bit, bool on);
     void ShowPair();
+    void ShowPicture(int atom_class);
 
-    int m_gap[ceqn_gap_rows][ceqn_gap_columns] = {};
+    qv::app::gap_table m_gap = {};
     QComboBox* m_left;
     QComboBox* m_right;
     QComboBox* m_pair;
@@ -59,9 +60,8 @@ private:
     QCheckBox* m_separate;
     QCheckBox* m_comma;
     QCheckBox* m_scripts;
-    QWidget* m_frame;
-    int m_current = 0;
-    std::array<QImage, qv::app::k_atom_class_count> m_pictures;
+    CPictureFrame* m_frame;
+    int m_current = -1;
 };
 
 }  // namespace qv::ui
