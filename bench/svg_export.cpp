@@ -1,6 +1,7 @@
-// QVF text to SVG, as the SVG save does it: each example of examples/ read from its text, laid out at
-// the export scale and written as SVG with its native block and the glyph definitions of the
-// product's fonts, in turn, as equations per second on one core. Target: at least 20,000 a second.
+// QVF text to SVG, as the clipboard's SVG picture does it: each example of examples/ read from its
+// text, laid out at the export scale and written as SVG with its native block (the text it was read
+// from, packed, not the equation written again) and the glyph definitions of the product's fonts, in
+// turn, as equations per second on one core. Target: at least 20,000 a second.
 // The SVG of an equation already read is measured on its own as well, and the same without the
 // glyph definitions; and the writer's own part: equations laid out at the export scale already,
 // their native blocks made beforehand, so that only the drawing records and the document are timed.
@@ -37,7 +38,9 @@ void BM_QvfTextToSvg(benchmark::State& state) {
             ceqn eqn;
             std::uint32_t failure = 0;
             if (!read_equation_text(text.data(), text.size(), eqn, failure)) state.SkipWithError("unreadable example");
-            svg_write(&eqn, svg);
+            svg_write_context context;
+            context.qvf = &text;
+            svg_write(&eqn, svg, context);
             bytes += svg.size();
             benchmark::DoNotOptimize(svg.data());
         }

@@ -37,8 +37,10 @@ int run(const tool_args& args) {
     if (!load_equation(name, eqn)) return k_status_failed;
     qv::platform::bitmap picture;
     render_refusal why = render_refusal::none;
-    if (!render_equation(eqn, zoom, picture, &why)) {
-        tool_error("%s cannot be rendered at %d %%: %s", input_label(name).c_str(), zoom, render_refusal_text(why));
+    render_size refused;
+    if (!render_equation(eqn, zoom, picture, &why, nullptr, qv::platform::max_bitmap_side, &refused)) {
+        tool_error("%s cannot be rendered at %d %%: %s", input_label(name).c_str(), zoom,
+                   render_refusal_text(why, refused).c_str());
         return k_status_failed;
     }
     std::string png;

@@ -32,8 +32,11 @@ bool png_picture(ceqn& equation, const std::string&, std::string& bytes) {
     return false;
 }
 
-bool svg_picture(ceqn& equation, const std::string&, std::string& bytes) {
-    if (svg_write(&equation, bytes)) return true;
+bool svg_picture(ceqn& equation, const std::string& qvf, std::string& bytes) {
+    // The equation was read from this text: it is what the picture carries, without writing it again.
+    svg_write_context context;
+    context.qvf = &qvf;
+    if (svg_write(&equation, bytes, context)) return true;
     message_box_printf("Cannot put the equation on the clipboard as an SVG picture: it cannot be drawn.");
     return false;
 }

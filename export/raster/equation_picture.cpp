@@ -197,17 +197,18 @@ bool write_equation_picture(ceqn& eqn, picture_format format, const picture_opti
     }
     qv::platform::bitmap picture;
     render_refusal why = render_refusal::none;
+    render_size refused;
     // An icon's limit is known before drawing: a picture larger is refused without being drawn.
     const bool icon = format == picture_format::ico;
     bool drawn = false;
     {
         const ceqn_scoped_scale keep(eqn);
         drawn = render_equation(eqn, options.zoom, picture, &why, nullptr,
-                                icon ? k_icon_max_side : qv::platform::max_bitmap_side);
+                                icon ? k_icon_max_side : qv::platform::max_bitmap_side, &refused);
     }
     if (!drawn) {
         error = icon && why == render_refusal::picture_too_large ? icon_limit_text("larger")
-                                                                 : std::string(render_refusal_text(why));
+                                                                 : render_refusal_text(why, refused);
         return false;
     }
     return write_drawn_picture(eqn, picture, format, options, bytes, error);

@@ -31,11 +31,12 @@ std::string_view text_of(const mystring& s) {
     return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
 }
 
-// The wrapped native block of the equation; empty when the text cannot be packed.
-std::string native_block(ceqn& eqn) {
-    mystring text;
-    if (!ceqn_export_mgr::write_equation(&eqn, &text)) return {};
-    const auto packed = pack_native_text(text_of(text));
+// The wrapped native block of the equation's QVF text, written now unless the caller has it;
+// empty when the text cannot be packed.
+std::string native_block(ceqn& eqn, const std::string* qvf) {
+    mystring written;
+    if (qvf == nullptr && !ceqn_export_mgr::write_equation(&eqn, &written)) return {};
+    const auto packed = pack_native_text(qvf != nullptr ? std::string_view(*qvf) : text_of(written));
     if (!packed) return {};
     return encode_native_block(packed->data(), packed->size());
 }
@@ -64,7 +65,7 @@ bool svg_write(ceqn* eqn, std::string& out, const svg_write_context& context) {
     picture_records records(*eqn);
     if (!records.collect()) return false;
 
-    const std::string made_block = context.native_block != nullptr ? std::string() : native_block(*eqn);
+    const std::string made_block = context.native_block != nullptr ? std::string() : native_block(*eqn, context.qvf);
     const std::string& block = context.native_block != nullptr ? *context.native_block : made_block;
     // Sized once: a record becomes a few hundred bytes at most (a glyph's "use" and its text).
     out.reserve(k_document_frame + block.size() + k_bytes_per_record * records.record_count());

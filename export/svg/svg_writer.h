@@ -16,8 +16,11 @@ class ceqn;
 // What only the caller knows: when it has made it already (a save that writes several pictures of
 // one equation), the wrapped native block of the equation. The picture declares the equation's own
 // size, whatever zoom raster pictures are drawn at: placed in a page it is as large as the equation.
+// When it holds it already (the clipboard, which reads the equation from the text it was given), the
+// equation's QVF text: the native block packs it as it stands instead of writing the equation again.
 struct svg_write_context {
     const std::string* native_block = nullptr;
+    const std::string* qvf = nullptr;
 };
 
 // Writes the whole SVG document of the equation into `out` (cleared first). The equation is laid out

@@ -135,10 +135,24 @@ const char* render_refusal_text(render_refusal why) {
     return "unknown reason";
 }
 
-bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why, myrect* frame, int max_side) {
+std::string render_refusal_text(render_refusal why, const render_size& size) {
+    if (why != render_refusal::picture_too_large || size.width <= 0 || size.height <= 0)
+        return render_refusal_text(why);
+    return "the picture would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels, more than the largest picture made (" + std::to_string(k_render_max_pixels) + " pixels, at most " +
+           std::to_string(qv::platform::max_bitmap_side) + " on a side); a smaller zoom draws it smaller";
+}
+
+bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why, myrect* frame, int max_side,
+                     render_size* refused) {
     render_refusal ignored = render_refusal::none;
     render_refusal& reason = why != nullptr ? *why : ignored;
     reason = render_refusal::none;
+    if (refused != nullptr) *refused = {};
+    const auto refuse = [&](const pixel_box& size) {
+        reason = render_refusal::picture_too_large;
+        if (refused != nullptr) *refused = {size.width(), size.height()};
+    };
     out = qv::platform::bitmap();
     if (!ceqn_zoom_in_range(zoom)) {
         reason = render_refusal::zoom_out_of_range;
@@ -177,7 +191,7 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
     // What the layout alone already makes too large is refused before anything is painted: painting
     // it first costs seconds and hundreds of megabytes at the largest zooms.
     if (!fits(framed_of(want), max_side)) {
-        reason = render_refusal::picture_too_large;
+        refuse(framed_of(want));
         return false;
     }
     qv::platform::bitmap scratch;
@@ -202,27 +216,29 @@ bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refu
     }
     const pixel_box framed = framed_of(want);
     if (!fits(framed, max_side)) {
-        reason = render_refusal::picture_too_large;
+        refuse(framed);
         return false;
     }
     qv::platform::bitmap picture;
     if (scratch.is_valid() && framed.left >= scratch_box.left && framed.top >= scratch_box.top &&
         framed.right <= scratch_box.right && framed.bottom <= scratch_box.bottom) {
-        // The first painting holds the whole frame: its part is the picture, without painting again.
-        picture = qv::platform::bitmap(static_cast<int>(framed.width()), static_cast<int>(framed.height()));
-        if (!picture.is_valid()) {
-            reason = render_refusal::picture_too_large;
+        // The first painting holds the whole frame: cut to it, it is the picture, without painting
+        // again or copying (at the largest zooms a second picture took a quarter of a gigabyte more
+        // and a quarter of the time).
+        const pixel_box part = framed.moved(-scratch_box.left, -scratch_box.top);
+        if (!scratch.crop({static_cast<int>(part.left), static_cast<int>(part.top), static_cast<int>(part.right),
+                           static_cast<int>(part.bottom)})) {
+            refuse(framed);
             return false;
         }
-        const int dx = static_cast<int>(framed.left - scratch_box.left);
-        const int dy = static_cast<int>(framed.top - scratch_box.top);
-        scratch.flush();
-        for (int y = 0; y < picture.height(); ++y)
-            std::copy_n(scratch.row(y + dy) + dx, picture.width(), picture.row(y));
-        picture.mark_dirty();
-    } else if (!paint(eqn, framed, background, picture)) {
-        reason = render_refusal::picture_too_large;
-        return false;
+        picture = std::move(scratch);
+    } else {
+        // Painting again needs the room of the first painting: it goes first.
+        scratch = qv::platform::bitmap();
+        if (!paint(eqn, framed, background, picture)) {
+            refuse(framed);
+            return false;
+        }
     }
     out = std::move(picture);
     if (frame != nullptr) {

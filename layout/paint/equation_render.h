@@ -35,6 +35,14 @@ enum class render_refusal {
 // The reason in the user's words.
 const char* render_refusal_text(render_refusal why);
 
+// How large a refused picture would have been, in pixels (64 bits: it may be past any picture).
+struct render_size {
+    long long width = 0;
+    long long height = 0;
+};
+// The reason in the user's words, with the size and the limit for a picture too large.
+std::string render_refusal_text(render_refusal why, const render_size& size);
+
 // Lays the equation out at `zoom` percent (within the zoom range of ceqn_scale.h) and paints it
 // into `out`, sized to its ink and boxes with a margin. False (out left empty, the reason in `why`
 // when given) for a zoom outside the range, an equation without root, an equation whose layout
@@ -44,6 +52,8 @@ const char* render_refusal_text(render_refusal why);
 // equation stays laid out at the zoom: a caller that shows it at its own keeps that with a
 // ceqn_scoped_scale. `max_side` bounds each side of the picture further (a format that holds
 // smaller pictures than the largest made): what the layout alone shows to pass it is refused before
-// anything is painted.
+// anything is painted. For a picture too large, `refused`, when given, receives the size it would
+// have had (from the layout alone when it was refused before painting).
 bool render_equation(ceqn& eqn, int zoom, qv::platform::bitmap& out, render_refusal* why = nullptr,
-                     myrect* frame = nullptr, int max_side = qv::platform::max_bitmap_side);
+                     myrect* frame = nullptr, int max_side = qv::platform::max_bitmap_side,
+                     render_size* refused = nullptr);

@@ -72,6 +72,44 @@ bool bitmap::resize(int width, int height, rgb_color fill_color) {
     return true;
 }
 
+namespace {
+
+// The key under which a part made by crop holds the surface whose memory it draws in.
+cairo_user_data_key_t whole_surface_key;
+
+void release_whole_surface(void* whole) { cairo_surface_destroy(static_cast<cairo_surface_t*>(whole)); }
+
+}  // namespace
+
+bool bitmap::crop(const pixel_rect& area) {
+    if (!surface_ || area.is_empty() || area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_)
+        return false;
+    if (area == bounds()) return true;
+    flush();
+    std::uint32_t* first = row(area.top) + area.left;
+    const int stride = static_cast<int>(step_ * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)));
+    cairo_surface_t* part = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(first), CAIRO_FORMAT_RGB24, area.width(), area.height(), stride);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return false;
+    }
+    // The part draws in the whole's memory: the whole goes when the part does.
+    if (cairo_surface_set_user_data(part, &whole_surface_key, surface_, release_whole_surface) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return false;
+    }
+    // Pixels written past cairo are already in memory, and the new surface has seen none of them.
+    surface_ = part;
+    pixels_ = first;
+    width_ = area.width();
+    height_ = area.height();
+    handed_to_cairo_.store(false, std::memory_order_relaxed);
+    written_past_cairo_.store(false, std::memory_order_relaxed);
+    return true;
+}
+
 // Each flag is read before it is exchanged: most calls find it clear, and an exchange is a locked
 // instruction, which waits for every store before it (a block copy's rows) to land first.
 cairo_surface_t* bitmap::surface() const {

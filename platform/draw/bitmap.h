@@ -61,6 +61,12 @@ public:
     // bitmap unchanged) when the new size cannot be made.
     bool resize(int width, int height, rgb_color fill = rgb_white);
 
+    // Keeps only the part `area` of the picture, in place: the part's pixels stay where they are (its
+    // rows keep the whole picture's row step) and the memory of the whole stays with it, so a
+    // picture painted larger than it turns out to need is cut to size without a second picture.
+    // False (and the bitmap unchanged) for an empty area or one reaching outside the picture.
+    bool crop(const pixel_rect& area);
+
     // Outside the bitmap: black, and writes are ignored.
     rgb_color pixel(int x, int y) const;
     void set_pixel(int x, int y, rgb_color c);

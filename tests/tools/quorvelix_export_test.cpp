@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +255,41 @@ TEST_F(QuorvelixExport, TheSettingsZoomAndResolutionHoldUnlessZoomIsGiven) {
             << refused.err;
     }
     EXPECT_FALSE(fs::exists(dir_ / "z.png"));
+}
+
+// A picture past the largest one made is refused from the layout, before anything is drawn: the
+// message gives the size it would have had and the limit, nothing is written, an old picture stays,
+// and the refusal takes the time of a layout, not of a drawing (the largest example at twice its size
+// and 3200 % is 15362 x 14680 pixels, over three times the limit: drawing it would take nearly a gigabyte).
+TEST_F(QuorvelixExport, APictureLargerThanTheLargestMadeIsRefusedBeforeDrawing) {
+    std::string text = read_file(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "templates.qvf");
+    const std::string full_size = "\\sz(0,2,12)";
+    const std::size_t at = text.find(full_size);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, full_size.size(), "\\sz(0,2,24)");
+    const fs::path doubled = dir_ / "doubled.qvf";
+    std::ofstream(doubled, std::ios::binary) << text;
+    for (const char* name : {"new.png", "new.bmp", "new.tif"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = dir_ / name;
+        const auto start = std::chrono::steady_clock::now();
+        const outcome refused = run({"export", doubled.string(), out.string(), "--zoom", "3200"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("the picture would be 15362 x 14680 pixels, more than the largest picture made "
+                                   "(67108864 pixels, at most 32767 on a side)"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const fs::path kept = dir_ / "kept.png";
+    std::ofstream(kept, std::ios::binary) << "old picture";
+    EXPECT_EQ(run({"export", doubled.string(), kept.string(), "--zoom", "3200"}).status, 1);
+    EXPECT_EQ(read_file(kept), "old picture");
+    // The same equation at a zoom that keeps it within the limit is drawn.
+    const fs::path smaller = dir_ / "smaller.png";
+    ASSERT_EQ(run({"export", doubled.string(), smaller.string(), "--zoom", "400"}).status, 0);
+    EXPECT_EQ(read_file(smaller).substr(1, 3), "PNG");
 }
 
 TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {

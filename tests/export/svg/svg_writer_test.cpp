@@ -101,6 +101,27 @@ TEST_F(SvgWriter, TheDocumentParsesAndItsNativeDataReadsBackToTheSameQvfText) {
     }
 }
 
+// A caller that read the equation from its QVF text hands the text over: the picture carries that
+// text as it stands (here a title and date the writer would not write) and draws what the equation
+// written afresh draws.
+TEST_F(SvgWriter, TheQvfTextTheCallerHoldsIsCarriedAsItStands) {
+    const std::string given = read_example("matrix.qvf");
+    auto eqn = svg_read_qvf(given);
+    ASSERT_NE(qvf_text(*eqn), given) << "the example is not what the writer writes: the test needs that";
+    std::string own, handed;
+    ASSERT_TRUE(svg_write(eqn.get(), own));
+    svg_write_context context;
+    context.qvf = &given;
+    ASSERT_TRUE(svg_write(eqn.get(), handed, context));
+    std::string characters;
+    ASSERT_TRUE(svg_read_native_data(handed, characters));
+    const auto text = native_text_from_characters(characters);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, given);
+    const auto drawing = [](const std::string& svg) { return svg.substr(svg.find("-->")); };
+    EXPECT_EQ(drawing(handed), drawing(own));
+}
+
 // The picture is as large as the equation: a placed SVG comes out at the equation's size in points,
 // whatever zoom raster pictures are drawn at.
 TEST_F(SvgWriter, TheRootCarriesTheViewBoxAndTheEquationsOwnSize) {

@@ -705,6 +705,58 @@ TEST(Bitmap, CairoDrawsOverPixelsWrittenPastIt) {
     EXPECT_EQ(moved.pixel(2, 2).green, 0);
 }
 
+// A picture cut to a part keeps the part's pixels where they were (no copy: the rows keep the whole's
+// step), draws through cairo and the device context into the part only, and outlives its own moves;
+// an area outside the picture or empty leaves it as it was.
+TEST(Bitmap, CropKeepsThePartInPlaceAndDrawsIntoItOnly) {
+    bitmap bm(8, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            bm.set_pixel(x, y, rgb_color{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9});
+    const std::uint32_t* at = bm.row(2) + 3;
+    const std::ptrdiff_t step = bm.row_step();
+    for (const pixel_rect refused :
+         {pixel_rect{-1, 0, 4, 4}, pixel_rect{0, 0, 9, 4}, pixel_rect{2, 2, 2, 5}, pixel_rect{0, 5, 8, 7}}) {
+        EXPECT_FALSE(bm.crop(refused));
+        EXPECT_EQ(bm.width(), 8);
+        EXPECT_EQ(bm.height(), 6);
+    }
+    ASSERT_TRUE(bm.crop({3, 2, 7, 5}));
+    EXPECT_EQ(bm.width(), 4);
+    EXPECT_EQ(bm.height(), 3);
+    EXPECT_EQ(bm.row(0), at);
+    EXPECT_EQ(bm.row_step(), step);
+    EXPECT_EQ(bm.pixel(0, 0), (rgb_color{3, 2, 9}));
+    EXPECT_EQ(bm.pixel(3, 2), (rgb_color{6, 4, 9}));
+    EXPECT_EQ(bm.pixel(4, 0), rgb_black) << "outside the part";
+
+    bitmap moved = std::move(bm);
+    memory_dc dc;
+    dc.select_bitmap(&moved);
+    dc.fill_rect({-2, -2, 2, 1}, black_brush);
+    dc.select_bitmap(nullptr);
+    cairo_t* cr = cairo_create(moved.surface());
+    cairo_rectangle(cr, 3, 2, 10, 10);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(moved.pixel(0, 0), rgb_black);
+    EXPECT_EQ(moved.pixel(1, 0), rgb_black);
+    EXPECT_EQ(moved.pixel(2, 0), (rgb_color{5, 2, 9}));
+    EXPECT_EQ(moved.pixel(0, 1), (rgb_color{3, 3, 9}));
+    EXPECT_EQ(moved.pixel(3, 2), rgb_white);
+    EXPECT_EQ(moved.pixel(2, 2), (rgb_color{5, 4, 9}));
+    // The whole's pixels next to the part are untouched by drawing that reached past the part.
+    EXPECT_EQ(at[-1], (rgb_color{2, 2, 9}).pixel());
+    EXPECT_EQ(at[4], (rgb_color{7, 2, 9}).pixel());
+    EXPECT_EQ(at[-step], (rgb_color{3, 1, 9}).pixel());
+
+    ASSERT_TRUE(moved.crop({1, 1, 3, 3}));
+    EXPECT_EQ(moved.pixel(0, 0), (rgb_color{4, 3, 9}));
+    std::string png;
+    EXPECT_TRUE(moved.encode_png(png));
+}
+
 TEST(Bitmap, PngHoldsThePixels) {
     canvas c;
     c.scramble(5);
