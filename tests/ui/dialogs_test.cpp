@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,35 @@ TEST_F(Dialogs, TheFrameCellAsksForTheFrameType) {
     ceqn_editor expected;
     expected.cmd_template(group_box, 4);  // the cell of frame type 3
     EXPECT_EQ(content(), qv::test::content_text(expected));
+}
+
+TEST_F(Dialogs, EveryFrameTypeShowsItsOwnPictureAndName) {
+    CFrameCornerDlg d(0, false);
+    std::vector<QImage> pictures;
+    std::set<std::string> names;
+    for (int type = 0; type < k_frame_type_count; ++type) {
+        auto* radio = d.findChild<QRadioButton*>(QString("type_%1").arg(type));
+        ASSERT_NE(radio, nullptr) << type;
+        const std::string name(frame_type_name(type));
+        EXPECT_FALSE(name.empty()) << type;
+        names.insert(name);
+        EXPECT_EQ(radio->toolTip().toStdString(), name);
+        EXPECT_EQ(radio->accessibleName().toStdString(), name);
+        // A picture, not a number.
+        EXPECT_TRUE(radio->text().isEmpty()) << type;
+        ASSERT_FALSE(radio->icon().isNull()) << type;
+        const QImage picture = radio->icon().pixmap(radio->iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 10) << type;
+        pictures.push_back(picture);
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(k_frame_type_count));
+    EXPECT_TRUE(frame_type_name(k_frame_type_count).empty());
+    // Every type its own frame: no two pictures alike.
+    for (std::size_t a = 0; a < pictures.size(); ++a)
+        for (std::size_t b = a + 1; b < pictures.size(); ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
 }
 
 TEST_F(Dialogs, SaveAsAndSaveACopyNameTheFileFromTheRememberedTemplate) {
