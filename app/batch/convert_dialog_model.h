@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/name_template.h"
 #include "export/batch/batch_converter.h"
 
 namespace qv::app {
@@ -25,8 +26,7 @@ inline constexpr const char* k_convert_same_format = "Same Format";
 inline constexpr const char* k_convert_factory_setting = "Factory Setting";
 inline constexpr const char* k_convert_button = "Convert";
 inline constexpr const char* k_convert_read_label = "Read";
-inline constexpr const char* k_convert_macros_note =
-    "Macros : {DOCNAME}{#}-{#5}{Y}{M}{D}{H}{m}{S}\n{Y2}{M2}{D2}{H2}{m2}{S2}";
+inline constexpr const char* k_convert_macros_note = k_name_macro_hint;
 // The file types the dialog reads; the last is the Word documents'.
 struct convert_file_type {
     const char* text;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 
+#include "core/base/name_template.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
@@ -116,12 +117,6 @@ std::string asctime_now() {
     localtime_r(&now, &t);
     char text[64];
     if (asctime_r(&t, text) == nullptr) return "\n";
-    return text;
-}
-
-std::string printf_text(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
@@ -233,61 +228,11 @@ std::string CBatchConverter::ExpandNameTemplate(const std::string& document_name
 }
 
 std::string CBatchConverter::ExpandNameTemplate(const std::string& document_name, const std::tm& now) {
-    const std::string name_template = m_settings.name_template.substr(0, k_batch_template_max);
-    const std::string docname = document_name.substr(0, k_batch_docname_max);
-    struct token {
-        std::string_view text;
-        int value;
-        const char* format;
-    };
-    const int year = now.tm_year + 1900;
-    const token tokens[] = {
-        {"{DOCNAME}", 0, nullptr},     {"{Y2}", std::max(0, year - 2000), "%02d"},
-        {"{Y}", year, "%d"},           {"{M2}", now.tm_mon + 1, "%02d"},
-        {"{M}", now.tm_mon + 1, "%d"}, {"{D2}", now.tm_mday, "%02d"},
-        {"{D}", now.tm_mday, "%d"},    {"{H2}", now.tm_hour, "%02d"},
-        {"{H}", now.tm_hour, "%d"},    {"{m2}", now.tm_min, "%02d"},
-        {"{m}", now.tm_min, "%d"},     {"{S2}", now.tm_sec, "%02d"},
-        {"{S}", now.tm_sec, "%d"},
-    };
-    std::string out;
-    bool counted = false;
-    std::size_t i = 0;
-    while (i < name_template.size()) {
-        const std::string_view rest = std::string_view(name_template).substr(i);
-        bool replaced = false;
-        if (rest.front() == '{') {
-            for (const token& t : tokens) {
-                if (!rest.starts_with(t.text)) continue;
-                out += t.format == nullptr ? docname : printf_text(t.format, t.value);
-                i += t.text.size();
-                replaced = true;
-                break;
-            }
-            // The counter: "{#}", or "{#n}" padded to n digits.
-            int digits = -1;
-            std::size_t length = 0;
-            if (!replaced && rest.starts_with("{#}")) {
-                digits = 1;
-                length = 3;
-            } else if (!replaced && rest.size() >= 4 && rest[1] == '#' && rest[2] >= '0' && rest[2] <= '9' &&
-                       rest[3] == '}') {
-                digits = rest[2] - '0';
-                length = 4;
-            }
-            if (digits >= 0) {
-                char number[32];
-                std::snprintf(number, sizeof number, "%0*d", digits, m_settings.counter);
-                out += number;
-                i += length;
-                counted = true;
-                replaced = true;
-            }
-        }
-        if (!replaced) out += name_template[i++];
-    }
-    if (counted) ++m_settings.counter;
-    return out;
+    // Every name of a run takes the next number: the counter advances once per name that used it.
+    std::string name =
+        expand_name_template(m_settings.name_template, document_name, now, m_settings.counter, k_batch_name_rules);
+    if (name_template_counts(m_settings.name_template, k_batch_name_rules)) ++m_settings.counter;
+    return name;
 }
 
 std::string CBatchConverter::TargetPath(const std::string& source, bool word_output) {

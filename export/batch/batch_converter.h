@@ -96,9 +96,6 @@ inline constexpr const char* k_batch_application_title = "Quorvelix Pro";
 inline constexpr const char* k_batch_access_message =
     "Could not access the file.\nFile name or Path name may contain invalid characters or non-standard "
     "encoding for the current default language.";
-// The longest template and document name the template expansion takes.
-inline constexpr std::size_t k_batch_template_max = 1024;
-inline constexpr std::size_t k_batch_docname_max = 255;
 
 // What a Word document's import is asked to do.
 struct batch_word_request {

@@ -16,7 +16,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/commands/command_ids.h"
 #include "app/commands/style_sets.h"
@@ -25,6 +29,7 @@
 #include "core/model/ceqn_program_values.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "editing/palette/palette_groups.h"
+#include "export/options/impexp_options.h"
 #include "platform/system/system.h"
 #include "support/key_script.h"
 #include "ui/dialogs/adjust_dialogs.h"
@@ -312,6 +317,110 @@ TEST_F(Dialogs, TheFrameCellAsksForTheFrameType) {
     ceqn_editor expected;
     expected.cmd_template(group_box, 4);  // the cell of frame type 3
     EXPECT_EQ(content(), qv::test::content_text(expected));
+}
+
+TEST_F(Dialogs, EveryFrameTypeShowsItsOwnPictureAndName) {
+    CFrameCornerDlg d(0, false);
+    std::vector<QImage> pictures;
+    std::set<std::string> names;
+    for (int type = 0; type < k_frame_type_count; ++type) {
+        auto* radio = d.findChild<QRadioButton*>(QString("type_%1").arg(type));
+        ASSERT_NE(radio, nullptr) << type;
+        const std::string name(frame_type_name(type));
+        EXPECT_FALSE(name.empty()) << type;
+        names.insert(name);
+        EXPECT_EQ(radio->toolTip().toStdString(), name);
+        EXPECT_EQ(radio->accessibleName().toStdString(), name);
+        // A picture, not a number.
+        EXPECT_TRUE(radio->text().isEmpty()) << type;
+        ASSERT_FALSE(radio->icon().isNull()) << type;
+        const QImage picture = radio->icon().pixmap(radio->iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 10) << type;
+        pictures.push_back(picture);
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(k_frame_type_count));
+    EXPECT_TRUE(frame_type_name(k_frame_type_count).empty());
+    // Every type its own frame: no two pictures alike.
+    for (std::size_t a = 0; a < pictures.size(); ++a)
+        for (std::size_t b = a + 1; b < pictures.size(); ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
+}
+
+TEST_F(Dialogs, SaveAsAndSaveACopyNameTheFileFromTheRememberedTemplate) {
+    open("\\B{\\C(x)}");
+    CImportExportOptions& options = ::impexp_options();
+    struct kept_choices {
+        std::int32_t use_default;
+        std::string name_template;
+        std::int32_t counter;
+        std::int32_t use_folder;
+        std::string folder;
+    };
+    const kept_choices saved{options.UseDafaultNameFormatSaveAs, options.UserDefineNameFormatSaveAs,
+                             options.NextValueInNameSaveAs, options.UseDefaultPathSaveAs,
+                             options.GetDefaultPathSaveAs()};
+    options.UseDafaultNameFormatSaveAs = 0;
+    options.UserDefineNameFormatSaveAs = "Eq-{Y}-{M2}{D2}-{#3}";
+    options.NextValueInNameSaveAs = 7;
+    options.UseDefaultPathSaveAs = 1;
+    options.SetDefaultPathSaveAs(m_folder.string());
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    struct save_case {
+        int command;
+        const char* title;
+        const char* file;
+        int counter_after;
+    };
+    const save_case cases[] = {
+        {cmd::save_as, "Save As", "Eq-2024-0305-007.qvf", 8},
+        // The counter the first save advanced names the copy.
+        {cmd::save_copy_as, "Save a Copy", "Eq-2024-0305-008.qvf", 9},
+    };
+    for (const save_case& c : cases) {
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<CNamingMacroSaveFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            asked = true;
+            EXPECT_EQ(d->windowTitle().toStdString(), c.title);
+            EXPECT_TRUE(d->UserFormat()->isChecked());
+            d->SetTime(when);
+            static_cast<QDialog*>(d)->accept();  // the file dialog's own check of the name
+        });
+        app_->MainFrame()->UpdateCommandStates();
+        ASSERT_NE(app_->MainFrame()->CommandAction(c.command), nullptr) << c.title;
+        app_->MainFrame()->CommandAction(c.command)->trigger();
+        EXPECT_TRUE(asked) << c.title;
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / c.file)) << c.file;
+        EXPECT_EQ(options.NextValueInNameSaveAs, c.counter_after) << c.title;
+        EXPECT_EQ(options.UseDafaultNameFormatSaveAs, 0);
+    }
+    EXPECT_EQ(doc_->GetPathName(), (m_folder / "Eq-2024-0305-007.qvf").string());
+
+    // The default format names the file after the document, and the template and counter stay.
+    options.UseDafaultNameFormatSaveAs = 1;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CNamingMacroSaveFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->BuildName(), "Eq-2024-0305-007");
+        d->setDirectory(QString::fromStdString((m_folder / "copies").string()));
+        static_cast<QDialog*>(d)->accept();
+    });
+    std::filesystem::create_directories(m_folder / "copies");
+    app_->MainFrame()->CommandAction(cmd::save_copy_as)->trigger();
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / "copies" / "Eq-2024-0305-007.qvf"));
+    EXPECT_EQ(options.UserDefineNameFormatSaveAs, "Eq-{Y}-{M2}{D2}-{#3}");
+    EXPECT_EQ(options.NextValueInNameSaveAs, 9);
+    options.UseDafaultNameFormatSaveAs = saved.use_default;
+    options.UserDefineNameFormatSaveAs = saved.name_template;
+    options.NextValueInNameSaveAs = saved.counter;
+    options.UseDefaultPathSaveAs = saved.use_folder;
+    options.SetDefaultPathSaveAs(saved.folder);
 }
 
 TEST_F(Dialogs, TheFenceHeightDialogShowsTheStepAndAppliesIt) {

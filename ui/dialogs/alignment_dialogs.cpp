@@ -7,15 +7,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <array>
 
 #include "app/program_settings.h"
 #include "core/model/ceqn_program_values.h"
 #include "platform/settings/settings.h"
+#include "ui/palettes/palette_pictures.h"
 
 namespace qv::ui {
 
@@ -257,6 +263,60 @@ void CScriptBoxAlignment::MakeDefault() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// What each frame type looks like, for the picture's tooltip and the readers of the screen.
+constexpr std::array<const char*, k_frame_type_count> k_frame_type_names = {
+    "Box",
+    "Top and left sides",
+    "Top and right sides",
+    "Left and bottom sides",
+    "Right and bottom sides",
+    "Top and bottom sides",
+    "Left and right sides",
+    "Circle",
+    "Ellipse",
+    "Rounded ends",
+    "Rounded corners",
+    "Concave corners",
+    "Bevelled corners",
+    "Notched corners",
+    "Stepped corners",
+    "Interlaced corners",
+    "Triangle up",
+    "Triangle right",
+    "Fitted triangle up",
+    "Right triangle, right angle at left",
+    "Triangle down",
+    "Triangle left",
+    "Fitted triangle down",
+    "Right triangle, right angle at right",
+    "Diamond",
+    "Parallelogram leaning right",
+    "Trapezoid",
+    "Parallelogram leaning left",
+    "Inverted trapezoid",
+    "Pentagon",
+    "Hexagon",
+    "Long hexagon",
+    "Arrow right",
+    "Notched sides",
+    "Arrow left",
+    "Octagon",
+    "Star",
+};
+
+// The side of a frame type's picture at 100 %, a palette button's.
+constexpr int k_frame_picture_side = 32;
+constexpr int k_frame_columns = 8;
+
+}  // namespace
+
+std::string_view frame_type_name(int frame_type) {
+    return frame_type >= 0 && frame_type < k_frame_type_count ? k_frame_type_names[static_cast<std::size_t>(frame_type)]
+                                                              : std::string_view();
+}
+
 CFrameCornerDlg::CFrameCornerDlg(int frame_type, bool can_change, QWidget* parent)
     : QDialog(parent), m_types(new QButtonGroup(this)), m_change(new QCheckBox(tr("Change the current Frame"))) {
     setWindowTitle(tr("Frame Types and Corner Options"));
@@ -264,12 +324,31 @@ CFrameCornerDlg::CFrameCornerDlg(int frame_type, bool can_change, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Please choose a frame type")));
     auto* grid = new QGridLayout;
-    constexpr int k_columns = 8;
+    // Painted for the screen's pixels, so that a scaled screen shows sharp frames.
+    const double ratio = devicePixelRatioF();
+    const int side = static_cast<int>(k_frame_picture_side * ratio);
     for (int i = 0; i < k_frame_type_count; ++i) {
-        auto* radio = new QRadioButton(QString::number(i));
+        auto* radio = new QRadioButton;
         radio->setObjectName(QString("type_%1").arg(i));
+        const QString name = tr(k_frame_type_names[static_cast<std::size_t>(i)]);
+        radio->setToolTip(name);
+        radio->setAccessibleName(name);
+        QImage picture = palette_pictures::shared().frame(i, side);
+        if (picture.isNull()) {
+            radio->setText(name);
+        } else {
+            QImage framed(side, side, QImage::Format_RGB32);
+            framed.fill(k_picture_cell);
+            {
+                QPainter p(&framed);
+                p.drawImage(QPoint((side - picture.width()) / 2, (side - picture.height()) / 2), picture);
+            }
+            framed.setDevicePixelRatio(ratio);
+            radio->setIcon(QIcon(QPixmap::fromImage(framed)));
+            radio->setIconSize(QSize(k_frame_picture_side, k_frame_picture_side));
+        }
         m_types->addButton(radio, i);
-        grid->addWidget(radio, i / k_columns, i % k_columns);
+        grid->addWidget(radio, i / k_frame_columns, i % k_frame_columns);
     }
     layout->addLayout(grid);
     m_change->setObjectName("change_current");

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "app/commands/document_dialogs.h"
@@ -76,6 +77,8 @@ private:
 
 // The frame types of a box template, and whether the current frame changes instead of a new box.
 inline constexpr int k_frame_type_count = 37;
+// The name a frame type's picture carries (its tooltip and accessible name); empty outside 0-36.
+std::string_view frame_type_name(int frame_type);
 class CFrameCornerDlg final : public QDialog {
     Q_OBJECT
 public:

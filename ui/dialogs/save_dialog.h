@@ -1,5 +1,6 @@
-// The save dialogs of Save As and Save a Copy: the desktop's file dialog with the sixteen save
-// formats as its filters, opened on the document's format.
+// The save dialogs of Save As and Save a Copy: the save dialog that proposes a name from the
+// remembered naming choices, with the sixteen save formats as its filters, opened on the
+// document's format; the naming choices are remembered again after OK.
 #pragma once
 
 #include "app/document/doc_save.h"

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "core/model/ceqn_scale.h"
 #include "editing/editor/ceqn_editor.h"
@@ -27,12 +28,14 @@ constexpr int k_button_enlarged = 140;
 // Room around the layout while painting, so that strokes that reach past their boxes are kept.
 constexpr int k_paint_room = 24;
 
-// The dialogs a few cells open answer at once with what they were opened with: the picture shows
-// the cell's own frame or matrix.
+// The dialogs a few cells open answer at once with what they were opened with (the picture shows
+// the cell's own frame or matrix), or the frame dialog with the frame type a picture is made of.
 class answering_dialogs final : public ceqn_palette_dialogs {
 public:
+    answering_dialogs() = default;
+    explicit answering_dialogs(int frame_type) : m_frame_type(frame_type) {}
     bool choose_frame(int initial_type, bool, ceqn_frame_choice& choice) override {
-        choice.frame_type = initial_type;
+        choice.frame_type = m_frame_type >= 0 ? m_frame_type : initial_type;
         choice.change_current = false;
         return true;
     }
@@ -41,6 +44,9 @@ public:
         return true;
     }
     void open_shape_preferences() override {}
+
+private:
+    int m_frame_type = -1;
 };
 
 class scoped_dialogs {
@@ -111,6 +117,30 @@ std::unique_ptr<ceqn_editor> equation_of(int kind, int group, int item) {
     e = std::make_unique<ceqn_editor>();
     if (e->cmd_char('x') && choose(*e, kind, group, item)) return e;
     return nullptr;
+}
+
+// What a frame picture's box holds: two letters, wider than tall, so that a circle and an ellipse
+// differ.
+constexpr std::string_view k_framed_letters = "ab";
+
+// The scratch editor holding a box template of `frame_type` around the letters: the box cell that
+// asks the frame dialog, answered with that type.
+std::unique_ptr<ceqn_editor> frame_equation_of(int frame_type) {
+    const palette_group* g = palette_group_at(palette_family::templates, group_box);
+    if (g == nullptr) return nullptr;
+    const auto asks = std::find_if(g->items.begin(), g->items.end(),
+                                   [](const palette_item& i) { return i.action == palette_action::frame_dialog; });
+    if (asks == g->items.end()) return nullptr;
+    auto e = std::make_unique<ceqn_editor>();
+    qv::platform::headless_ui_services quiet;
+    qv::platform::scoped_ui_services installed(quiet);
+    answering_dialogs answers(frame_type);
+    scoped_dialogs dialogs(&answers);
+    if (!e->cmd_template(group_box, static_cast<int>(asks - g->items.begin()))) return nullptr;
+    for (const char c : k_framed_letters) {
+        if (!e->cmd_char(c)) return nullptr;
+    }
+    return e;
 }
 
 struct ink_box {
@@ -186,27 +216,52 @@ palette_pictures& palette_pictures::shared() {
     return pictures;
 }
 
+namespace {
+
+// The editor's equation painted to fit a square of `side` pixels, starting at `zoom`: painted again
+// at the zoom that fits when too large, never scaled as pixels but as the last resort.
+QImage fitted(ceqn_editor& e, int zoom, int side) {
+    QImage picture = paint_at(e, zoom);
+    for (int attempt = 0; attempt < 4 && !picture.isNull() && (picture.width() > side || picture.height() > side);
+         ++attempt) {
+        const double fit =
+            std::min(static_cast<double>(side) / picture.width(), static_cast<double>(side) / picture.height());
+        const int smaller = std::max(k_least_cell_zoom, static_cast<int>(zoom * fit * (1.0 - 0.04 * attempt)));
+        picture = paint_at(e, smaller);
+    }
+    if (!picture.isNull() && (picture.width() > side || picture.height() > side)) {
+        picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return picture;
+}
+
+// The zoom at which a cell's equation fills a square of `side` pixels: `percent` of a line of text,
+// `enlarged` percent of that.
+int cell_zoom(int side, int percent, int enlarged) {
+    return std::max(k_least_cell_zoom,
+                    side * k_cell_zoom_per_scale / cell_picture_side(k_cell_pitch) * percent / 100 * enlarged / 100);
+}
+
+}  // namespace
+
 QImage palette_pictures::cell(int kind, int group, int item, int side, int enlarged) {
     const auto key = std::make_tuple(kind, group, item, side, enlarged);
     if (auto found = m_cells.find(key); found != m_cells.end()) return found->second;
     QImage picture;
     if (auto e = equation_of(kind, group, item); e != nullptr && side > 0) {
-        const int zoom = std::max(k_least_cell_zoom, side * k_cell_zoom_per_scale / cell_picture_side(k_cell_pitch) *
-                                                         zoom_percent_of(kind, group) / 100 * enlarged / 100);
-        picture = paint_at(*e, zoom);
-        // Too large for the cell: painted again at the zoom that fits, never scaled as pixels.
-        for (int attempt = 0; attempt < 4 && !picture.isNull() && (picture.width() > side || picture.height() > side);
-             ++attempt) {
-            const double fit =
-                std::min(static_cast<double>(side) / picture.width(), static_cast<double>(side) / picture.height());
-            const int smaller = std::max(k_least_cell_zoom, static_cast<int>(zoom * fit * (1.0 - 0.04 * attempt)));
-            picture = paint_at(*e, smaller);
-        }
-        if (!picture.isNull() && (picture.width() > side || picture.height() > side)) {
-            picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+        picture = fitted(*e, cell_zoom(side, zoom_percent_of(kind, group), enlarged), side);
     }
     m_cells.emplace(key, picture);
+    return picture;
+}
+
+QImage palette_pictures::frame(int frame_type, int side) {
+    const auto key = std::make_pair(frame_type, side);
+    if (auto found = m_frames.find(key); found != m_frames.end()) return found->second;
+    QImage picture;
+    if (auto e = frame_equation_of(frame_type); e != nullptr && side > 0)
+        picture = fitted(*e, cell_zoom(side, 100, 100), side);
+    m_frames.emplace(key, picture);
     return picture;
 }
 

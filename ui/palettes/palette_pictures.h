@@ -9,6 +9,7 @@
 #include <QImage>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "ui/palettes/palette_geometry.h"
 
@@ -28,6 +29,9 @@ public:
     // (cropped to its ink), `enlarged` percent of the size it has in a cell of that side; null for
     // a cell that inserts nothing.
     QImage cell(int kind, int group, int item, int side, int enlarged = 100);
+    // A box template of frame type `frame_type` (0-36) around two letters, painted as a cell's picture
+    // to fit a square of `side` pixels; null when the box cannot be made.
+    QImage frame(int frame_type, int side);
     // The grid picture of a button at `scale`: trunc(W s) x trunc(H s) for the group's picture of
     // W x H pixels at scale 100, every cell's picture centred in its cell.
     const QImage& grid(int kind, int group, int scale);
@@ -38,6 +42,7 @@ public:
 
 private:
     std::map<std::tuple<int, int, int, int, int>, QImage> m_cells;
+    std::map<std::pair<int, int>, QImage> m_frames;
     std::map<std::tuple<int, int, int>, QImage> m_grids;
     std::map<std::tuple<int, int, int>, QImage> m_buttons;
 };

@@ -124,6 +124,8 @@ TEST_F(BatchConverter, TemplateTokensAreReplacedOnceAndAdvanceTheCounterOnce) {
         {"{DOCNAME}-{Y2}{M2}{D2}-{#3}", "a", 7, "a-150305-007", 8},
         {"{#}_{#}", "a", 41, "41_41", 42},
         {"{#5}", "a", 12, "00012", 13},
+        // "{#0}" is the bare counter here (the save dialog leaves it as text).
+        {"{#0}-{#0}", "a", 41, "41-41", 42},
         {"{Y}{M}{D}{H}{m}{S}", "a", 1,
          "2015359"
          "73",
