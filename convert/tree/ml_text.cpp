@@ -41,6 +41,20 @@ void cml_latex_append(std::string& text, const std::string& piece) {
     text += piece;
 }
 
+std::string cml_latex_limits(const std::string& sign, bool under_over, bool beside_by_default, const std::string& lower,
+                             const std::string& upper) {
+    const bool word =
+        sign.size() > 1 && sign[0] == '\\' && std::all_of(sign.begin() + 1, sign.end(), cml_is_ascii_letter);
+    std::string text = word ? sign : "\\mathop{" + sign + "}";
+    if (under_over)
+        text += "\\limits";
+    else if (!(word && beside_by_default))
+        text += "\\nolimits";
+    if (!lower.empty()) text += "_" + lower;
+    if (!upper.empty()) text += "^" + upper;
+    return text;
+}
+
 bool cml_has_ascii_letter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), cml_is_ascii_letter);
 }

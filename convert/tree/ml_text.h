@@ -24,6 +24,12 @@ inline bool cml_is_latex_dialect(const latex_export_options_t& options) {
 // Appends a piece of LaTeX to a text. A control word at the text's end would take the piece's first letters into
 // its name ("\\sin" and "x" make the unknown "\\sinx"): a blank ends the word then.
 void cml_latex_append(std::string& text, const std::string& piece);
+// A large operator's sign with its limits (either may be empty), as a person writes it: a sign that is one
+// control word takes them itself ("\\int_{0}^{1}", "\\sum\\limits_{k}"); one built of several pieces is made one
+// operator first. Limits under and over the sign are asked for with \\limits; beside it with \\nolimits, unless
+// the sign sets them so in every style (integrals).
+std::string cml_latex_limits(const std::string& sign, bool under_over, bool beside_by_default, const std::string& lower,
+                             const std::string& upper);
 // True when the text ends with a control word (a backslash that is not itself escaped, then letters).
 bool cml_latex_ends_with_control_word(const std::string& text);
 

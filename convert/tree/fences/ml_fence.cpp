@@ -1,10 +1,15 @@
 #include "convert/tree/fences/ml_fence.h"
 
 #include "convert/tables/ml_symbol_table.h"
+#include "convert/tree/fractions/ml_fraction.h"
 #include "convert/tree/leaves/ml_symbol.h"
+#include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,6 +87,88 @@ constexpr MathematicaPair kMathematicaPairs[] = {
     {F::kLeftAngle, F::kRightAngle, "AngleBracket["},
     {F::kDoubleVerticalLine, F::kDoubleVerticalLine, "DoubleBracketingBar["},
 };
+
+// What a person writes with amsmath for a fence pair around a plain matrix.
+struct MatrixEnvironment {
+    int left;
+    int right;
+    const char* name;
+};
+
+constexpr MatrixEnvironment kMatrixEnvironments[] = {
+    {F::kLeftParenthesis, F::kRightParenthesis, "pmatrix"},
+    {F::kLeftBracket, F::kRightBracket, "bmatrix"},
+    {F::kLeftBrace, F::kRightBrace, "Bmatrix"},
+    {F::kVerticalLine, F::kVerticalLine, "vmatrix"},
+    {F::kDoubleVerticalLine, F::kDoubleVerticalLine, "Vmatrix"},
+};
+
+// Delimiters at their own size, by side. TeX spaces a \left ... \right pair as an inner formula (a thin space
+// after \sin or a letter) and grows it around a superscript, so a person writes these where nothing inside
+// is taller than a letter with its scripts. A bar is an ordinary symbol in TeX, which would make a sign after
+// it binary: amsmath's \lvert and \rvert open and close.
+struct PlainDelimiter {
+    int code;
+    const char* left;
+    const char* right;
+    bool needs_ams;
+};
+
+constexpr PlainDelimiter kPlainDelimiters[] = {
+    {F::kLeftParenthesis, "(", nullptr, false},     {F::kRightParenthesis, nullptr, ")", false},
+    {F::kLeftBracket, "[", nullptr, false},         {F::kRightBracket, nullptr, "]", false},
+    {F::kLeftBrace, "\\{", nullptr, false},         {F::kRightBrace, nullptr, "\\}", false},
+    {F::kLeftAngle, "\\langle", nullptr, false},    {F::kRightAngle, nullptr, "\\rangle", false},
+    {F::kLeftFloor, "\\lfloor", nullptr, false},    {F::kRightFloor, nullptr, "\\rfloor", false},
+    {F::kLeftCeiling, "\\lceil", nullptr, false},   {F::kRightCeiling, nullptr, "\\rceil", false},
+    {F::kVerticalLine, "\\lvert", "\\rvert", true}, {F::kDoubleVerticalLine, "\\lVert", "\\rVert", true},
+};
+
+// The plain delimiter of a side, or null where only \left and \right show the code.
+const char* PlainDelimiterText(int code, bool left, bool ams) {
+    for (const PlainDelimiter& plain : kPlainDelimiters) {
+        if (plain.code == code && (ams || !plain.needs_ams)) return left ? plain.left : plain.right;
+    }
+    return nullptr;
+}
+
+// Signs TeX sets large in display style: a fence around one of them stretches.
+constexpr std::string_view kLargeOperatorCommands[] = {
+    "\\sum",    "\\prod",     "\\coprod",    "\\int",     "\\iint",     "\\iiint",    "\\oint",   "\\bigcup",
+    "\\bigcap", "\\bigoplus", "\\bigotimes", "\\bigodot", "\\biguplus", "\\bigsqcup", "\\bigvee", "\\bigwedge",
+};
+
+bool IsLargeOperator(const CMlSymbol& symbol) {
+    const std::string latex = cml_symbol_latex(symbol.symbol_id).text;
+    for (std::string_view command : kLargeOperatorCommands) {
+        if (latex == command) return true;
+    }
+    return false;
+}
+
+// Whether the node is no taller than a letter with its scripts: characters, signs other than large operators,
+// spaces, accents and sub- and superscripts of such, and fences around them.
+bool IsFlat(const CMlBase& node) {
+    switch (node.kind) {
+        case CML_KIND_CHARACTER:
+        case CML_KIND_SPACE:
+            return true;
+        case CML_KIND_SYMBOL:
+            return !IsLargeOperator(static_cast<const CMlSymbol&>(node));
+        case CML_KIND_BOX:
+        case CML_KIND_ACCENT:
+        case CML_KIND_MULTI_SCRIPT:
+        case CML_KIND_FENCE: {
+            const auto& parent = static_cast<const CMlTemplate&>(node);
+            for (std::size_t i = 0; i < parent.GetChildCount(); ++i) {
+                if (!IsFlat(*parent.GetChild(i))) return false;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -215,7 +302,55 @@ std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {
            std::to_string(kFenceAlignment) + "){" + box->GenerateQvf(settings) + tail + "}";
 }
 
+std::string CMlFence::GenerateAmsLatex(const latex_export_options_t& options) {
+    if (!(options.packages & CML_PKG_AMS)) return {};
+    // The content is the one node inside the box, or inside boxes nested in it.
+    std::vector<CMlBox*> boxes;
+    CMlBase* child = box;
+    while (child->kind == CML_KIND_BOX) {
+        auto* inner = static_cast<CMlBox*>(child);
+        if (inner->GetChildCount() != 1) return {};
+        boxes.push_back(inner);
+        child = inner->GetChild(0);
+    }
+    // The formats of the content and its boxes, written around the form as they would be around the content.
+    const auto formatted = [&](const std::string& text) {
+        std::string result = child->ApplyLatexAttributes(text, options);
+        for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) result = (*it)->ApplyLatexAttributes(result, options);
+        return result;
+    };
+    if (auto* matrix = dynamic_cast<CMlMatrix*>(child); matrix && matrix->IsPlainForLatex()) {
+        if (fence_kind == kLeftOnly && left_code == kLeftBrace && matrix->columns == 2)
+            return formatted("\\begin{cases}" + matrix->GenerateLatexRows(options) + "\\end{cases}");
+        if (fence_kind != kBoth) return {};
+        for (const MatrixEnvironment& environment : kMatrixEnvironments) {
+            if (environment.left == left_code && environment.right == right_code) {
+                const std::string name = environment.name;
+                return formatted("\\begin{" + name + "}" + matrix->GenerateLatexRows(options) + "\\end{" + name + "}");
+            }
+        }
+        return {};
+    }
+    auto* stack = dynamic_cast<CMlFraction*>(child);
+    if (stack && stack->fraction_kind == ctempl_code_buildrel && fence_kind == kBoth && left_code == kLeftParenthesis &&
+        right_code == kRightParenthesis) {
+        return formatted("\\binom" + WrapLatexArgument(stack->first_box->GenerateLatex(options), 1) +
+                         WrapLatexArgument(stack->second_box->GenerateLatex(options), 1));
+    }
+    return {};
+}
+
 std::string CMlFence::GenerateLatex(const latex_export_options_t& options) {
+    if (std::string ams = GenerateAmsLatex(options); !ams.empty()) return ApplyLatexAttributes(ams, options);
+    const bool ams = (options.packages & CML_PKG_AMS) != 0;
+    const char* plain_left = fence_kind == kBoth ? PlainDelimiterText(left_code, true, ams) : nullptr;
+    const char* plain_right = fence_kind == kBoth ? PlainDelimiterText(right_code, false, ams) : nullptr;
+    if (plain_left && plain_right && IsFlat(*box)) {
+        std::string text = plain_left;
+        cml_latex_append(text, box->GenerateLatex(options));
+        cml_latex_append(text, plain_right);
+        return ApplyLatexAttributes(text, options);
+    }
     const std::string left = HasLeft() ? GetLatexFenceText(left_code, options.flavour) : ".";
     const std::string right = HasRight() ? GetLatexFenceText(right_code, options.flavour) : ".";
     if (left.empty() || right.empty()) return cml_fence_not_converted(kFence, options);

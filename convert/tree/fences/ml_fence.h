@@ -58,6 +58,9 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // As a person writes it: amsmath's environment for a plain matrix in a pair of fences (cases for one
+    // of two columns after a left brace), \binom for a stack without a bar in parentheses, and delimiters at
+    // their own size around a content no taller than a letter with its scripts.
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     // Floor, ceiling, angle brackets and double bars on both sides are functions of the content.
@@ -72,6 +75,9 @@ public:
     static std::string GetAsciiMathFenceText(int code);
     static std::string GetMathematicaFenceText(int code);
     static std::string GetSpeechFenceText(int code);
+
+    // The amsmath form of the fences with their content (see GenerateLatex); empty when there is none.
+    std::string GenerateAmsLatex(const latex_export_options_t& options);
 
     bool HasLeft() const { return fence_kind == kBoth || fence_kind == kLeftOnly; }
     bool HasRight() const { return fence_kind == kBoth || fence_kind == kRightOnly; }

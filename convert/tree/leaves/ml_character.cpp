@@ -6,6 +6,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -337,15 +338,40 @@ std::string LatexWords(const std::string& text, int face, const latex_export_opt
     return (ams ? "\\text{" : "\\mbox{") + words + "}";
 }
 
+// Function names the editor knows that LaTeX has no command for: "\\cov" and "\\cosec" are undefined, and
+// "\\Im" is the symbol of the imaginary part.
+constexpr std::string_view kNamesLatexLacks[] = {"cov", "cosec", "Im"};
+
 // A single character that is not a letter cannot run into a command before it, and braces would make an
 // operator or a relation an ordinary atom, losing TeX's spacing around it.
 bool NeedsNoBraces(const std::string& text) { return text.size() == 1 && !cml_is_ascii_letter(text[0]); }
 
 }  // namespace
 
+bool CMlCharacter::IsUprightFunction() const {
+    constexpr int kFunctionStyle = 1;
+    if (!attribute.present) return false;
+    // The QVF parser marks a known function name read without a format with no face.
+    if (attribute.face == 0) return true;
+    return attribute.style == kFunctionStyle && attribute.face == CMlAttribute::kFacePlain;
+}
+
+std::string CMlCharacter::GenerateOperatorName(const latex_export_options_t& options) const {
+    constexpr int kFunctionStyle = 1;
+    if (!IsUprightFunction() || text.size() < 2) return {};
+    if (!std::all_of(text.begin(), text.end(), cml_is_ascii_letter)) return {};
+    bool lacking = false;
+    for (std::string_view name : kNamesLatexLacks) lacking = lacking || text == name;
+    // A word set in the function style that LaTeX has no command for (Var, Cov, sgn ...) is upright too.
+    if (!lacking && (attribute.style != kFunctionStyle || cml_is_latex_function_name(text))) return {};
+    // amsmath spaces it as an operator; plain LaTeX can only set it upright.
+    return ((options.packages & CML_PKG_AMS) ? "\\operatorname{" : "\\mathrm{") + text + "}";
+}
+
 std::string CMlCharacter::GenerateLatex(const latex_export_options_t& options) {
     if (text_run) return ApplyLatexAttributes(LatexWords(text, attribute.face, options), options, false);
-    if (attribute.present && attribute.face == 0 && cml_is_latex_function_name(text)) return "\\" + text;
+    if (std::string name = GenerateOperatorName(options); !name.empty()) return name;
+    if (IsUprightFunction() && cml_is_latex_function_name(text)) return "\\" + text;
     std::string result = ApplyLatexAttributes(LatexMathText(text, options), options);
     if (NeedsNoBraces(text)) return result;
     if (HasSiblingOfKind(CML_KIND_SYMBOL) || HasSiblingOfKind(CML_KIND_SPACE) || HasSiblingOfKind(CML_KIND_FENCE))

@@ -17,7 +17,13 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // A function name LaTeX has a command for is that command; a word in the function style, or a function name
+    // LaTeX lacks, is an operator name.
     std::string GenerateLatex(const latex_export_options_t& options) override;
+    // "\\operatorname{...}" (or upright without amsmath) for such a word; empty for any other text.
+    std::string GenerateOperatorName(const latex_export_options_t& options) const;
+    // A run the QVF parser marked as a function name, or one upright in the function style.
+    bool IsUprightFunction() const;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) override;

@@ -4,6 +4,20 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 
+namespace {
+
+// The editor's thin, medium and thick spaces (a sixth, a quarter and a third of the letter M) are TeX's own named
+// spaces, which is what a person writes for them. (Its em space stays \hspace{1em}: the readers take \quad for
+// the space of half an em.)
+struct NamedSpace {
+    int code;
+    const char* latex;
+};
+
+constexpr NamedSpace kNamedSpaces[] = {{2, "\\,"}, {8, "\\:"}, {3, "\\;"}};
+
+}  // namespace
+
 CMlSpace::CMlSpace(int code) : CMlBase(CML_KIND_SPACE), code(code), width(cml_space_width(code)) {}
 
 bool CMlSpace::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
@@ -22,6 +36,9 @@ bool CMlSpace::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
 std::string CMlSpace::GenerateQvf(const cml_import_settings_t&) { return "\\SP(" + std::to_string(code) + ")"; }
 
 std::string CMlSpace::GenerateLatex(const latex_export_options_t& options) {
+    for (const NamedSpace& named : kNamedSpaces) {
+        if (named.code == code) return named.latex;
+    }
     return cml_is_latex_dialect(options) ? cml_space_latex(code) : cml_space_latex_short(code);
 }
 

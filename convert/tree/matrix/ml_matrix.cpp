@@ -145,7 +145,38 @@ std::string CMlMatrix::GenerateQvf(const cml_import_settings_t& settings) {
     return text + "}";
 }
 
+bool CMlMatrix::IsPlainForLatex() const {
+    if (rows == 0 || columns == 0) return false;
+    const CellFormat* corner = GetCellFormat(0, 0);
+    if (corner && (corner->vertical == kTop || corner->vertical == kBottom)) return false;
+    for (int c = 0; c < columns; ++c) {
+        const CellFormat* top = GetCellFormat(0, c);
+        const int horizontal = top ? top->horizontal : horizontal_default;
+        if (horizontal == kLeft || horizontal == kRight || RuleRight(c)) return false;
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (RuleBelow(r)) return false;
+    }
+    return true;
+}
+
+std::string CMlMatrix::GenerateLatexRows(const latex_export_options_t& options) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            std::string cell = GetCell(r, c)->GenerateLatex(options);
+            // A row that opened with "[" or "*" would be read as the options of the "\\" before it.
+            if (!cell.empty() && (cell[0] == '[' || cell[0] == '*')) cell = "{" + cell + "}";
+            text += (c ? "&" : "") + cell;
+        }
+        if (r + 1 < rows) text += "\\\\";
+    }
+    return text;
+}
+
 std::string CMlMatrix::GenerateLatex(const latex_export_options_t& options) {
+    if ((options.packages & CML_PKG_AMS) && IsPlainForLatex())
+        return ApplyLatexAttributes("\\begin{matrix}" + GenerateLatexRows(options) + "\\end{matrix}", options);
     std::string position;
     if (const CellFormat* corner = GetCellFormat(0, 0)) {
         if (corner->vertical == kTop)

@@ -30,7 +30,13 @@ public:
     // Each run of rules under a row is written as a rule of its own, and a rule right of a column is written
     // when any row has it.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // With amsmath a plain matrix is its "matrix" environment, as a person writes it; any other is an array.
     std::string GenerateLatex(const latex_export_options_t& options) override;
+    // Whether amsmath's matrix environments show the matrix as laid out: every column centred, no rules, no
+    // placement by the top or bottom row.
+    bool IsPlainForLatex() const;
+    // The cells as an amsmath environment's body: "&" between cells, "\\" between rows.
+    std::string GenerateLatexRows(const latex_export_options_t& options);
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;

@@ -244,16 +244,14 @@ std::string CMlIntegral::GenerateLatex(const latex_export_options_t& options) {
             text = sign_alone ? s.text : s.text + i;
             break;
         case ctempl_code_int_sub_box:
-            text = "\\mathop{" + s.text + "}\\nolimits_" + l + i;
-            break;
         case ctempl_code_int_sub_super_box:
-            text = "\\mathop{" + s.text + "}\\nolimits_" + l + "\\nolimits^" + u + i;
+            text = cml_latex_limits(s.text, false, true, l, u) + i;
             break;
         case ctempl_code_int_under_box:
-            text = classic ? "\\mathop{" + s.text + "}\\limits_" + l + i : "\\underset" + l + "{" + s.text + "}" + i;
+            text = classic ? cml_latex_limits(s.text, true, true, l, u) + i : "\\underset" + l + "{" + s.text + "}" + i;
             break;
         default:
-            text = classic ? "\\mathop{" + s.text + "}\\limits_" + l + "\\limits^" + u + i
+            text = classic ? cml_latex_limits(s.text, true, true, l, u) + i
                            : "\\underset" + l + "{\\overset" + u + "{" + s.text + "}}" + i;
             break;
     }

@@ -180,16 +180,14 @@ std::string CMlSum::GenerateLatex(const latex_export_options_t& options) {
             text = sign_alone ? n : n + o;
             break;
         case ctempl_code_op_sub_box:
-            text = "\\mathop{" + n + "}\\nolimits_" + l + o;
-            break;
         case ctempl_code_op_sub_super_box:
-            text = "\\mathop{" + n + "}\\nolimits_" + l + "\\nolimits^" + u + o;
+            text = cml_latex_limits(n, false, false, l, u) + o;
             break;
         case ctempl_code_op_under_box:
-            text = classic ? "\\mathop{" + n + "}\\limits_" + l + o : "\\underset" + l + "{" + n + "}" + o;
+            text = classic ? cml_latex_limits(n, true, false, l, u) + o : "\\underset" + l + "{" + n + "}" + o;
             break;
         default:
-            text = classic ? "\\mathop{" + n + "}\\limits_" + l + "\\limits^" + u + o
+            text = classic ? cml_latex_limits(n, true, false, l, u) + o
                            : "\\underset" + l + "{\\overset" + u + "{" + n + "}}" + o;
             break;
     }

@@ -149,30 +149,25 @@ void CMlScript::EnlargeBase() {
 std::string CMlScript::GenerateLatex(const latex_export_options_t& options) {
     if (!IsKnown()) return cml_latex_not_converted(kNotConverted, kUnknown, options);
     if (IsOperator(script_code)) EnlargeBase();
-    const std::string b = WrapLatexArgument(base_box->GenerateLatex(options), 1);
+    const std::string base = base_box->GenerateLatex(options);
+    const std::string b = WrapLatexArgument(base, 1);
     const std::string l = UsesLower() ? WrapLatexArgument(lower_box->GenerateLatex(options), 1) : std::string();
     const std::string u = UsesUpper() ? WrapLatexArgument(upper_box->GenerateLatex(options), 1) : std::string();
     const bool full_latex = cml_is_latex_dialect(options);
     std::string text;
     switch (ShapeOf(script_code)) {
         case Shape::under_over:
-            text = full_latex ? "\\mathop" + b + "\\limits_" + l + "\\limits^" + u
-                              : "\\underset" + l + "{\\overset" + u + b + "}";
+            text =
+                full_latex ? cml_latex_limits(base, true, false, l, u) : "\\underset" + l + "{\\overset" + u + b + "}";
             break;
         case Shape::under:
-            text = full_latex ? "\\mathop" + b + "\\limits_" + l : "\\underset" + l + b;
+            text = full_latex ? cml_latex_limits(base, true, false, l, u) : "\\underset" + l + b;
             break;
         case Shape::over:
-            text = full_latex ? "\\mathop" + b + "\\limits^" + u : "\\overset" + u + b;
-            break;
-        case Shape::sub_super:
-            text = "\\mathop" + b + "\\nolimits_" + l + "\\nolimits^" + u;
-            break;
-        case Shape::sub:
-            text = "\\mathop" + b + "\\nolimits_" + l;
+            text = full_latex ? cml_latex_limits(base, true, false, l, u) : "\\overset" + u + b;
             break;
         default:
-            text = "\\mathop" + b + "\\nolimits^" + u;
+            text = cml_latex_limits(base, false, false, l, u);
             break;
     }
     return ApplyLatexAttributes(text, options);

@@ -466,6 +466,13 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
     text = Replace(text, "\\mathrm", "");
     text = Replace(text, "\\mathit", "");
     text = Replace(text, "arc\\", "\\arc");
+    // Fences stretched or at their own size mean the same.
+    for (const char* fence : {"\\lfloor", "\\lceil", "(", "\\lvert"})
+        text = Replace(text, std::string("\\left") + fence, fence);
+    for (const char* fence : {"\\rfloor", "\\rceil", ")", "\\rvert"})
+        text = Replace(text, std::string("\\right") + fence, fence);
+    text = Replace(text, "\\left|", "\\lvert");
+    text = Replace(text, "\\right|", "\\rvert");
     std::vector<Token> tokens;
     // A left-brace array: piecewise(row values and conditions).
     std::vector<bool> array_open;
@@ -499,24 +506,24 @@ std::vector<Token> LatexTokens(std::string text, const std::set<std::string>& na
             if (!tokens.empty() && tokens.back().kind == Token::kComma) tokens.pop_back();
             i += 9;
             if (i < text.size() && text[i] == '}') ++i;
-        } else if (starts("\\left\\lfloor") || starts("\\left\\lceil")) {
-            const bool floor = starts("\\left\\lfloor");
+        } else if (starts("\\lfloor") || starts("\\lceil")) {
+            const bool floor = starts("\\lfloor");
             tokens.push_back({Token::kFunction, floor ? "floor" : "ceiling"});
             tokens.push_back({Token::kOpen, "("});
-            i += floor ? 12 : 11;
-        } else if (starts("\\right\\rfloor") || starts("\\right\\rceil")) {
+            i += floor ? 7 : 6;
+        } else if (starts("\\rfloor") || starts("\\rceil")) {
             tokens.push_back({Token::kClose, ")"});
-            i += starts("\\right\\rfloor") ? 13 : 12;
-        } else if (starts("\\left|")) {
+            i += starts("\\rfloor") ? 7 : 6;
+        } else if (starts("\\lvert")) {
             tokens.push_back({Token::kFunction, "abs"});
             tokens.push_back({Token::kOpen, "("});
             i += 6;
-        } else if (starts("\\right|")) {
+        } else if (starts("\\rvert")) {
             tokens.push_back({Token::kClose, ")"});
-            i += 7;
-        } else if (starts("\\left(") || starts("\\right)")) {
-            tokens.push_back(text[i + 1] == 'l' ? Token{Token::kOpen, "("} : Token{Token::kClose, ")"});
-            i += 6 + (text[i + 1] == 'r' ? 1 : 0);
+            i += 6;
+        } else if (c == '(' || c == ')') {
+            tokens.push_back(c == '(' ? Token{Token::kOpen, "("} : Token{Token::kClose, ")"});
+            ++i;
         } else if (starts("\\sqrt[")) {
             tokens.push_back({Token::kRoot, ""});
             tokens.push_back({Token::kOpen, "("});

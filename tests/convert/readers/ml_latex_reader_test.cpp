@@ -191,6 +191,11 @@ constexpr Inherent kInherent[] = {
     {"t54_rdivision.test", "as the long division"},
     {"t55_rdivision_quotient.test", "as the long division"},
     {"t60_angle_division.test", "as the long division"},
+    {"cases_after_a_left_brace.test", "a letter in parentheses reads as a braced letter"},
+    {"function_of_an_argument.test", "a function name before a parenthesis reads as upright characters"},
+    {"operator_names.test", "\\operatorname is no command of the reader's tables: it stays as text, with a warning"},
+    {"plain_delimiters.test", "\\lvert and \\lVert are no commands of the reader's tables: they stay as text"},
+    {"t17_superscript_on_a_fence.test", "braces around parentheses group nothing: the script reads as the last one's"},
 };
 
 const Inherent* FindInherent(const std::string& name) {

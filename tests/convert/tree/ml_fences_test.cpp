@@ -119,7 +119,7 @@ TEST_F(FenceTest, FenceKinds) {
     const NotationCase cases[] = {
         {"both fences",
          Fence(CMlFence::kBoth, 3, 4),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(3)\\V(4)}", "\\left({x}\\right)",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(3)\\V(4)}", "(x)",
           "<mrow><mo fence=\"true\">(</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">)</mo></mrow>",
           "( x )", "( x )", "open left parenthesis x right parenthesis,"},
@@ -147,7 +147,7 @@ TEST_F(FenceTest, EveryFencePair) {
     const NotationCase cases[] = {
         {"brackets",
          Fence(0, 5, 6),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(5)\\V(6)}", "\\left[{x}\\right]",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(5)\\V(6)}", "[x]",
           "<mrow><mo fence=\"true\">[</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">]</mo></mrow>",
           "[ x ]", "[ x ]", "open left bracket x right bracket,"},
@@ -155,7 +155,7 @@ TEST_F(FenceTest, EveryFencePair) {
          0},
         {"braces",
          Fence(0, 7, 8),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(7)\\V(8)}", "\\left\\{{x}\\right\\}",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(7)\\V(8)}", "\\{x\\}",
           "<mrow><mo fence=\"true\">{</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">}</mo></mrow>",
           "{ x }", "{ x }", "open left brace x right brace,"},
@@ -163,7 +163,7 @@ TEST_F(FenceTest, EveryFencePair) {
          0},
         {"angle brackets",
          Fence(0, 9, 10),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(9)\\V(10)}", "\\left\\langle{x}\\right\\rangle",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(9)\\V(10)}", "\\langle x\\rangle",
           "<mrow><mo fence=\"true\">&amp;#x27e8;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">&amp;#x27e9;</mo></mrow>",
           "langle x rangle", "AngleBracket[ x ]", "open left anglebracket x right anglebracket,"},
@@ -179,7 +179,7 @@ TEST_F(FenceTest, EveryFencePair) {
          0},
         {"floor",
          Fence(0, 11, 12),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(11)\\V(12)}", "\\left\\lfloor{x}\\right\\rfloor",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(11)\\V(12)}", "\\lfloor x\\rfloor",
           "<mrow><mo fence=\"true\">&amp;#x230a;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">&amp;#x230b;</mo></mrow>",
           "lfloor x rfloor", "Floor[ x ]", "open left bracket x right bracket,"},
@@ -187,7 +187,7 @@ TEST_F(FenceTest, EveryFencePair) {
          0},
         {"ceiling",
          Fence(0, 13, 14),
-         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(13)\\V(14)}", "\\left\\lceil{x}\\right\\rceil",
+         {"\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V(13)\\V(14)}", "\\lceil x\\rceil",
           "<mrow><mo fence=\"true\">&amp;#x2308;</mo><mrow><mi mathvariant=\"italic\">x</mi></mrow><mo "
           "fence=\"true\">&amp;#x2309;</mo></mrow>",
           "lceiling x rceiling", "Ceiling[ x ]", "open left bracket x right bracket,"},
@@ -383,7 +383,7 @@ TEST_F(FenceTest, FencesWithTheirOwnFormatting) {
     EXPECT_EQ(fence.GenerateQvf(windows),
               "\\T(0,3){\\B{\\C[,,,,,,,4,0,](x)}\\V[,,,,,,12,1,130,](3)\\V[,,,,,,12,1,130,](4)}");
     // The other notations do not show the fences' own formatting.
-    EXPECT_EQ(fence.GenerateLatex({}), "\\left({x}\\right)");
+    EXPECT_EQ(fence.GenerateLatex({}), "(x)");
 
     // A fence kind that is none of the three writes no QVF text.
     EXPECT_EQ(CMlFence(3, 3, 4).GenerateQvf(windows), "");

@@ -85,22 +85,22 @@ TEST_F(IntegralTest, EveryLimitPlacement) {
           "integral x"}},
         {"lower limit as subscript",
          Integral(31, kElement, kPlain, 1),
-         {"\\T(31){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\mathop{\\int}\\nolimits_{a}{x}",
+         {"\\T(31){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\int_{a}{x}",
           "<mrow><msub>" + sign + Mi("a") + "</msub>" + Mi("x") + "</mrow>", "int_( a ) x ",
           "int  x  from a to \\[Infinity]", "integral sub a,x"}},
         {"both limits as sub- and superscript",
          Integral(32, kElement, kPlain, 1),
-         {"\\T(32){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\mathop{\\int}\\nolimits_{a}\\nolimits^{b}{x}",
+         {"\\T(32){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\int_{a}^{b}{x}",
           "<mrow><msubsup>" + sign + Mi("a") + Mi("b") + "</msubsup>" + Mi("x") + "</mrow>", "int_( a )^( b ) x ",
           "int  x  from a to b", "integral sub a super b,x"}},
         {"lower limit under",
          Integral(33, kElement, kPlain, 1),
-         {"\\T(33){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\mathop{\\int}\\limits_{a}{x}",
+         {"\\T(33){" + Qb("x") + Qb("a") + "\\I(0,1)}", "\\int\\limits_{a}{x}",
           "<mrow><munder>" + sign + Mi("a") + "</munder>" + Mi("x") + "</mrow>", "int_( a ) x ",
           "int  x  from a to \\[Infinity]", "integral under a,x"}},
         {"both limits under and over",
          Integral(34, kElement, kPlain, 1),
-         {"\\T(34){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\mathop{\\int}\\limits_{a}\\limits^{b}{x}",
+         {"\\T(34){" + Qb("x") + Qb("a") + Qb("b") + "\\I(0,1)}", "\\int\\limits_{a}^{b}{x}",
           "<mrow><munderover>" + sign + Mi("a") + Mi("b") + "</munderover>" + Mi("x") + "</mrow>", "int_( a )^( b ) x ",
           "int  x  from a to b", "integral under a over b,x"}},
     };
@@ -110,7 +110,12 @@ TEST_F(IntegralTest, EveryLimitPlacement) {
 TEST_F(IntegralTest, EverySign) {
     // Both limits beside the sign, plain LaTeX without packages: the multiple and contour signs fall back.
     const auto qvf = [](const std::string& sign) { return "\\T(32){" + Qb("x") + Qb("a") + Qb("b") + sign + "}"; };
-    const auto latex = [](const std::string& sign) { return "\\mathop{" + sign + "}\\nolimits_{a}\\nolimits^{b}{x}"; };
+    // A sign of one control word takes its limits itself; one built of pieces is made an operator first.
+    const auto latex = [](const std::string& sign) {
+        const bool word =
+            !sign.empty() && sign.find('\\', 1) == std::string::npos && sign.find('{') == std::string::npos;
+        return (word ? sign : "\\mathop{" + sign + "}\\nolimits") + "_{a}^{b}{x}";
+    };
     const auto mathml = [](const std::string& hex) {
         return "<mrow><msubsup>" + Mo(hex) + Mi("a") + Mi("b") + "</msubsup>" + Mi("x") + "</mrow>";
     };
@@ -154,26 +159,26 @@ TEST_F(IntegralTest, EverySign) {
          "The Equation was not converted : contour integral\n"},
         {"clockwise contour integral",
          Integral(32, kElement, kClockwise, 1),
-         {qvf("\\I(2,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
+         {qvf("\\I(2,1)"), "\\oint_{a}^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
           mathematica("\\[ClockwiseContourIntegral]"), "contour integral sub a super b,x"},
          NotConverted("right arrow integral" + kDirectedHint) + NotConverted("right arrow integral") +
              NotConverted("right arrow integral")},
         {"anticlockwise contour integral",
          Integral(32, kElement, kAnticlockwise, 1),
-         {qvf("\\I(3,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
+         {qvf("\\I(3,1)"), "\\oint_{a}^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
           mathematica("\\[CounterClockwiseContourIntegral]"), "contour integral sub a super b,x"},
          NotConverted("left arrow integral" + kDirectedHint) + NotConverted("left arrow integral") +
              NotConverted("left arrow integral")},
         {"stretchy clockwise contour integral",
          Integral(32, kStretchy, 43, 1),
-         {qvf("\\V(43,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
+         {qvf("\\V(43,1)"), "\\oint_{a}^{b}{x}", mathml("2232"), "oint_( a )^( b ) x ",
           "\\[ClockwiseContourIntegral]  x  from a to b", "contour integral sub a super b,x"},
          "The Equation was not converted : right arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"
          "The Equation was not converted : right arrow integral\n"
          "The Equation was not converted : right arrow integral\n"},
         {"stretchy anticlockwise contour integral",
          Integral(32, kStretchy, 44, 1),
-         {qvf("\\V(44,1)"), "\\mathop{\\oint}\\nolimits_{a}\\nolimits^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
+         {qvf("\\V(44,1)"), "\\oint_{a}^{b}{x}", mathml("2233"), "oint_( a )^( b ) x ",
           "\\[CounterClockwiseContourIntegral]  x  from a to b", "contour integral sub a super b,x"},
          "The Equation was not converted : left arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"
          "The Equation was not converted : left arrow integral\n"
@@ -266,7 +271,7 @@ TEST_F(IntegralTest, OtherLatexDialectsStackTheLimits) {
     wiki.flavour = 2;
     EXPECT_EQ(Latex(Integral(33, kElement, kPlain, 1), wiki).first, "\\underset{a}{\\int}{x}");
     EXPECT_EQ(Latex(Integral(34, kElement, kPlain, 1), wiki).first, "\\underset{a}{\\overset{b}{\\int}}{x}");
-    EXPECT_EQ(Latex(Integral(32, kElement, kPlain, 1), wiki).first, "\\mathop{\\int}\\nolimits_{a}\\nolimits^{b}{x}");
+    EXPECT_EQ(Latex(Integral(32, kElement, kPlain, 1), wiki).first, "\\int_{a}^{b}{x}");
 }
 
 TEST_F(IntegralTest, SpokenEndWords) {

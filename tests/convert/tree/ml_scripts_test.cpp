@@ -91,7 +91,7 @@ TEST_F(ScriptsTest, EveryScriptCodeInSixNotations) {
         // qvf, latex, mathml, asciimath, mathematica, speech
         {"under and over",
          Script(21),
-         {"\\T(21){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop{x}\\limits_{a}\\limits^{b}",
+         {"\\T(21){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop{x}\\limits_{a}^{b}",
           "<munderover>" + Mi("x") + Mi("a") + Mi("b") + "</munderover>", "underset( a )(overset( b )( x ))",
           "Underoverscript[x,a,b]", "underoverscript x under a over b,"},
          ""},
@@ -107,7 +107,7 @@ TEST_F(ScriptsTest, EveryScriptCodeInSixNotations) {
          ""},
         {"operator with sub- and superscript limits",
          Script(24),
-         {"\\T(24){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop" + large + "\\nolimits_{a}\\nolimits^{b}",
+         {"\\T(24){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop" + large + "\\nolimits_{a}^{b}",
           "<msubsup>" + op("140%") + Mi("a") + Mi("b") + "</msubsup>", " x _( a )^( b )", " x _( a )^( b )",
           "subsuperscript x sub a super b,"},
          ""},
@@ -123,7 +123,7 @@ TEST_F(ScriptsTest, EveryScriptCodeInSixNotations) {
          ""},
         {"operator with under and over limits",
          Script(27),
-         {"\\T(27){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop" + large + "\\limits_{a}\\limits^{b}",
+         {"\\T(27){" + Qb("x") + Qb("a") + Qb("b") + "}", "\\mathop" + large + "\\limits_{a}^{b}",
           "<munderover>" + op("140%") + Mi("a") + Mi("b") + "</munderover>", "underset( a )(overset( b )( x ))",
           "Underoverscript[x,a,b]", "underoverscript x under a over b,"},
          ""},
@@ -158,15 +158,9 @@ TEST_F(ScriptsTest, ScriptsInOtherLatexDialects) {
     };
     // Outside full LaTeX the size change is a script style only for small sizes: the enlarged base has none.
     const Case cases[] = {
-        {21, "\\underset{a}{\\overset{b}{x}}"},
-        {22, "\\underset{a}{x}"},
-        {23, "\\overset{b}{x}"},
-        {24, "\\mathop{x}\\nolimits_{a}\\nolimits^{b}"},
-        {25, "\\mathop{x}\\nolimits_{a}"},
-        {26, "\\mathop{x}\\nolimits^{b}"},
-        {27, "\\underset{a}{\\overset{b}{x}}"},
-        {28, "\\underset{a}{x}"},
-        {29, "\\overset{b}{x}"},
+        {21, "\\underset{a}{\\overset{b}{x}}"}, {22, "\\underset{a}{x}"},          {23, "\\overset{b}{x}"},
+        {24, "\\mathop{x}\\nolimits_{a}^{b}"},  {25, "\\mathop{x}\\nolimits_{a}"}, {26, "\\mathop{x}\\nolimits^{b}"},
+        {27, "\\underset{a}{\\overset{b}{x}}"}, {28, "\\underset{a}{x}"},          {29, "\\overset{b}{x}"},
     };
     for (const Case& c : cases) EXPECT_EQ(ml_notations_in_row(Script(c.code)(), wiki).latex, c.latex) << c.code;
     wiki.latex.flavour = 1;

@@ -73,22 +73,22 @@ TEST_F(SumTest, EveryLimitPlacement) {
         // With only a lower limit the query reads the sum as running to infinity.
         {"lower limit as subscript",
          Sum(36, kSum),
-         {"\\T(36){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\mathop{\\sum}\\nolimits_{i}{x}",
+         {"\\T(36){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\sum\\nolimits_{i}{x}",
           "<mrow><msub>" + sum + Mi("i") + "</msub>" + Mi("x") + "</mrow>", "sum_( i ) x ", "Sum[x, i]",
           "sum sub i,x"}},
         {"both limits as sub- and superscript",
          Sum(37, kSum),
-         {"\\T(37){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\mathop{\\sum}\\nolimits_{i}\\nolimits^{n}{x}",
+         {"\\T(37){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\sum\\nolimits_{i}^{n}{x}",
           "<mrow><msubsup>" + sum + Mi("i") + Mi("n") + "</msubsup>" + Mi("x") + "</mrow>", "sum_( i )^( n ) x ",
           "Sum[x, {i, n}]", "sum sub i super n,x"}},
         {"lower limit under",
          Sum(38, kSum),
-         {"\\T(38){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\mathop{\\sum}\\limits_{i}{x}",
+         {"\\T(38){" + Qb("x") + Qb("i") + "\\L(450,1)}", "\\sum\\limits_{i}{x}",
           "<mrow><munder>" + sum + Mi("i") + "</munder>" + Mi("x") + "</mrow>", "sum_( i ) x ", "Sum[x, i]",
           "sum under i,x"}},
         {"both limits under and over",
          Sum(39, kSum),
-         {"\\T(39){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\mathop{\\sum}\\limits_{i}\\limits^{n}{x}",
+         {"\\T(39){" + Qb("x") + Qb("i") + Qb("n") + "\\L(450,1)}", "\\sum\\limits_{i}^{n}{x}",
           "<mrow><munderover>" + sum + Mi("i") + Mi("n") + "</munderover>" + Mi("x") + "</mrow>", "sum_( i )^( n ) x ",
           "Sum[x, {i, n}]", "sum under i over n,x"}},
         // No code of the model: the text is lost, and the caller is told in every notation.
@@ -102,7 +102,11 @@ TEST_F(SumTest, EveryLimitPlacement) {
 
 TEST_F(SumTest, EveryOperator) {
     // Both limits under and over: the operator's name in every notation.
-    const auto latex = [](const std::string& name) { return "\\mathop{" + name + "}\\limits_{i}\\limits^{n}{x}"; };
+    const auto latex = [](const std::string& name) {
+        const bool word =
+            !name.empty() && name.find('\\', 1) == std::string::npos && name.find('{') == std::string::npos;
+        return (word ? name : "\\mathop{" + name + "}") + "\\limits_{i}^{n}{x}";
+    };
     const auto mathml = [](const std::string& hex) {
         return "<mrow><munderover>" + Mo(hex) + Mi("i") + Mi("n") + "</munderover>" + Mi("x") + "</mrow>";
     };
@@ -166,7 +170,7 @@ TEST_F(SumTest, NamelessOperatorKeepsOperandAndLimitsInEveryPlacement) {
          Repeat(kNameless, 3)},
         {"lower limit as subscript",
          Sum(36, 88),
-         {"\\T(36){" + Qb("x") + Qb("i") + "\\L(88,1)}", "\\mathop{\\bigoplus}\\nolimits_{i}{x}",
+         {"\\T(36){" + Qb("x") + Qb("i") + "\\L(88,1)}", "\\bigoplus\\nolimits_{i}{x}",
           "<mrow><msub>" + Mo("2a01") + Mi("i") + "</msub>" + Mi("x") + "</mrow>", "_( i ) x ",
           "  x  from i to \\[Infinity]", " sub i,x"},
          Repeat(kNameless, 3)},
@@ -229,8 +233,8 @@ TEST_F(SumTest, OtherLatexDialectsStackTheLimits) {
     MlNotationSettings wiki;
     wiki.latex.flavour = 2;
     CMlConversionScope scope(preference_, -1);
-    EXPECT_EQ(ml_notations_in_row(Sum(36, kSum)(), wiki).latex, "\\mathop{\\sum}\\nolimits_{i}{x}");
-    EXPECT_EQ(ml_notations_in_row(Sum(37, kSum)(), wiki).latex, "\\mathop{\\sum}\\nolimits_{i}\\nolimits^{n}{x}");
+    EXPECT_EQ(ml_notations_in_row(Sum(36, kSum)(), wiki).latex, "\\sum\\nolimits_{i}{x}");
+    EXPECT_EQ(ml_notations_in_row(Sum(37, kSum)(), wiki).latex, "\\sum\\nolimits_{i}^{n}{x}");
     EXPECT_EQ(ml_notations_in_row(Sum(38, kSum)(), wiki).latex, "\\underset{i}{\\sum}{x}");
     EXPECT_EQ(ml_notations_in_row(Sum(39, kSum)(), wiki).latex, "\\underset{i}{\\overset{n}{\\sum}}{x}");
 }
