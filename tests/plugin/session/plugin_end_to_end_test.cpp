@@ -280,6 +280,51 @@ TEST_F(PluginEndToEnd, ExportAllWritesEveryEquationOfTheDocument) {
     for (const auto& [index, item] : placed) EXPECT_TRUE(contents.count(linked_eps(item))) << index;
 }
 
+TEST_F(PluginEndToEnd, AStyleSetAppliedToThreeEquationsEndsWithOneSummary) {
+    fs::create_directories(dir_ / "Report.eqdb");
+    std::vector<item_id> equations;
+    for (const char* name : {"quadratic", "radicals", "matrix"}) {
+        const fs::path file = dir_ / "Report.eqdb" / (std::string(name) + ".eps");
+        write_file_bytes(file, export_example(examples_folder() / (std::string(name) + ".qvf"), false).eps);
+        equations.push_back(host_.add_graphic_frame(doc_, 0, file));
+    }
+    const auto apply = [&](style_set_scope scope) {
+        apply_style_set_dialog dialog;
+        dialog.initialize(context_);
+        dialog.scope = scope;
+        dialog.chosen = 1;  // the factory setting
+        const std::size_t started = dialog.apply(context_, sessions_, style_sets_);
+        EXPECT_TRUE(host_.run_idle_tasks_for(seconds(90))) << "the sessions did not end";
+        return started;
+    };
+    host_.select({doc_, {}, std::nullopt});
+    ASSERT_EQ(apply(style_set_scope::page), 3u);
+    ASSERT_EQ(ended_.size(), 3u);
+    for (const ended_session& e : ended_) EXPECT_EQ(e.result, session_result::ok) << e.detail;
+    // The sessions run side by side: the last equation's request may go out before another's, and
+    // the summary counts what was sent and closed by then.
+    const std::vector<std::string> alerts = alert_texts();
+    ASSERT_EQ(alerts.size(), 1u);
+    const std::string head = "Equations to restyle: 3\nSessions started: 3\nRequests sent: ";
+    ASSERT_EQ(alerts[0].substr(0, head.size()), head) << alerts[0];
+    int sent = 0, closed = -1;
+    ASSERT_EQ(std::sscanf(alerts[0].c_str() + head.size(), "%d\nClosed without a result: %d", &sent, &closed), 2)
+        << alerts[0];
+    EXPECT_GE(sent, 1);
+    EXPECT_LE(sent, 3);
+    EXPECT_EQ(closed, 0) << "every session came back with its equation";
+    for (const item_id equation : equations) EXPECT_FALSE(content_of(linked_eps(equation)).empty());
+
+    // A batch of one restyles its equation without a summary.
+    ended_.clear();
+    host_.clear_alerts();
+    host_.select({doc_, {equations[1]}, std::nullopt});
+    ASSERT_EQ(apply(style_set_scope::selection), 1u);
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+    EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+}
+
 TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAlert) {
     const fs::path original = dir_ / "Report.eqdb" / "quadratic.eps";
     fs::create_directories(original.parent_path());
