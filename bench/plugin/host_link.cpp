@@ -49,6 +49,8 @@ public:
     std::string StyleSetName() override { return {}; }
     bool ForceStyleSet() override { return false; }
     int ConversionTargetIndex() override { return 0; }
+    void RequestSent(const qv::plugin::page_item_ref&) override {}
+    void ClosedWithoutResult() override {}
 
     std::string eps;
     std::atomic<int> alerts{0};

@@ -208,6 +208,16 @@ session_result EditEquationThread::SendRequestData() {
             return session_result::memory;
         }
     }
+    const session_result result = SendRequestBody(mode, data);
+    if (result == session_result::ok && mode >= static_cast<int>(net::session_mode::apply_style)) {
+        page_item_ref target;
+        m_manager.getUIDRef(this, target);
+        m_host.RequestSent(target);
+    }
+    return result;
+}
+
+session_result EditEquationThread::SendRequestBody(int mode, std::string& data) {
     auto send_block = [this](const std::string& block) {
         std::string step = "sending the equation";
         if (!m_channel->send_number(block.size())) return Protocol(channel_status::failed, step);
@@ -269,7 +279,10 @@ session_result EditEquationThread::ReceiveLoop() {
     channel_status status =
         m_channel->read_word(static_cast<int>(std::min<std::int64_t>(m_options.result_wait_ms, 1 << 30)), word);
     if (status != channel_status::ok) return Protocol(status, "waiting for the equation");
-    if (word == net::QV_R_CLOSE) return session_result::ok;
+    if (word == net::QV_R_CLOSE) {
+        m_host.ClosedWithoutResult();
+        return session_result::ok;
+    }
     if (word != net::QV_R_SAVE_AND_CLOSE) {
         m_detail = "the editor sent an unexpected word";
         return session_result::unexpected_word;

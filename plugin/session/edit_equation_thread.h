@@ -97,6 +97,7 @@ private:
     session_result SendDocName();
     session_result SendRequest();
     session_result SendRequestData();
+    session_result SendRequestBody(int mode, std::string& data);
     session_result ReceiveLoop();
     bool LaunchEditor(int port);
     // Gives control back while the session waits: to the host's turns when installed as its idle

@@ -25,7 +25,7 @@ constexpr std::size_t k_image_read_max_bytes = 64u << 20;
 
 }  // namespace
 
-editor_sessions::editor_sessions(plugin_context& context, const style_set_request& style_sets, session_options options,
+editor_sessions::editor_sessions(plugin_context& context, style_set_request& style_sets, session_options options,
                                  ended_function ended)
     : m_context(context),
       m_style_sets(style_sets),
@@ -85,5 +85,12 @@ std::string editor_sessions::StyleSetName() { return m_style_sets.name; }
 bool editor_sessions::ForceStyleSet() { return m_style_sets.force; }
 
 int editor_sessions::ConversionTargetIndex() { return m_context.conversion.target; }
+
+void editor_sessions::RequestSent(const page_item_ref& target) {
+    if (const auto summary = count_style_set_request(m_style_sets, layout_item(target)))
+        m_context.host.alert(alert_kind::information, *summary);
+}
+
+void editor_sessions::ClosedWithoutResult() { count_session_closed(m_style_sets); }
 
 }  // namespace qv::plugin

@@ -21,7 +21,7 @@ public:
     // Told of every session as it ends (its result, what went wrong, the editor it started).
     using ended_function = EditEquationThread::ended_function;
 
-    editor_sessions(plugin_context& context, const style_set_request& style_sets, session_options options = {},
+    editor_sessions(plugin_context& context, style_set_request& style_sets, session_options options = {},
                     ended_function ended = {});
     // Stops every session still running and runs it to its end.
     ~editor_sessions() override;
@@ -50,9 +50,11 @@ private:
     std::string StyleSetName() override;
     bool ForceStyleSet() override;
     int ConversionTargetIndex() override;
+    void RequestSent(const page_item_ref& target) override;
+    void ClosedWithoutResult() override;
 
     plugin_context& m_context;
-    const style_set_request& m_style_sets;
+    style_set_request& m_style_sets;
     session_options m_options;
     ended_function m_ended;
     // Last: destroyed first, while everything its sessions use is whole.

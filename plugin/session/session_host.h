@@ -40,6 +40,11 @@ public:
     virtual bool ForceStyleSet() = 0;
     // The conversion target index of the conversion preferences (0 to 5).
     virtual int ConversionTargetIndex() = 0;
+    // A restyling or conversion request went out for the target; the last equation of a style-set
+    // batch shows the batch's summary.
+    virtual void RequestSent(const page_item_ref& target) = 0;
+    // The user closed the editor's window without a result.
+    virtual void ClosedWithoutResult() = 0;
 };
 
 }  // namespace qv::plugin

@@ -189,8 +189,8 @@ std::size_t apply_style_set_dialog::apply(plugin_context& context, session_start
     request.name = style_set_name_of(catalogue[chosen]);
     const std::size_t n = chosen_targets.size();
     if (n > k_style_set_batch_max) {
-        context.host.alert(alert_kind::information, std::string(k_style_set_count_alert) + std::to_string(n) + "\n\n" +
-                                                        std::string(k_style_set_max_alert));
+        context.host.alert(alert_kind::information, std::string(k_style_set_count_alert) + " " + std::to_string(n) +
+                                                        "\n\n" + std::string(k_style_set_max_alert));
         return 0;
     }
     if (n == 0) {
@@ -198,7 +198,7 @@ std::size_t apply_style_set_dialog::apply(plugin_context& context, session_start
         return 0;
     }
     request.batch_size = n;
-    request.started = request.finished = request.closed = 0;
+    request.started = request.sent = request.closed = 0;
     for (const item_ref& target : chosen_targets) {
         if (!start_style_set_session(context.host, sessions, target)) break;
         ++request.started;
@@ -206,5 +206,21 @@ std::size_t apply_style_set_dialog::apply(plugin_context& context, session_start
     }
     return request.started;
 }
+
+std::optional<std::string> count_style_set_request(style_set_request& request, item_ref target) {
+    ++request.sent;
+    if (request.batch_size <= 1 || target != request.last_target) return std::nullopt;
+    const std::size_t counts[] = {request.batch_size, request.started, request.sent, request.closed};
+    std::string summary;
+    for (std::size_t i = 0; i < k_style_set_summary_lines.size(); ++i) {
+        if (i > 0) summary += '\n';
+        summary += std::string(k_style_set_summary_lines[i]) + " " + std::to_string(counts[i]);
+    }
+    request.batch_size = 0;
+    request.last_target = {};
+    return summary;
+}
+
+void count_session_closed(style_set_request& request) { ++request.closed; }
 
 }  // namespace qv::plugin

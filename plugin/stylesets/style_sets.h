@@ -5,6 +5,7 @@
 // its own; at most 200 at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -29,9 +30,13 @@ inline constexpr std::string_view k_style_set_path_file_name = "StyleSetPath.txt
 // The folder listing looks at this many entries at most.
 inline constexpr std::size_t k_style_set_folder_entries = 257;
 inline constexpr std::size_t k_style_set_batch_max = 200;
-inline constexpr std::string_view k_style_set_count_alert = "Equations to restyle: ";
+inline constexpr std::string_view k_style_set_count_alert = "Equations to restyle:";
 inline constexpr std::string_view k_style_set_max_alert = "At most 200 equations can be restyled at once.";
 inline constexpr std::string_view k_style_set_none_alert = "No equation was found.";
+// The lines of a batch's summary, each followed by its count: the equations of the batch, the
+// sessions started, the requests sent and the sessions the user closed without a result.
+inline constexpr std::array<std::string_view, 4> k_style_set_summary_lines = {
+    k_style_set_count_alert, "Sessions started:", "Requests sent:", "Closed without a result:"};
 // The submenu's actions.
 inline constexpr unsigned k_style_set_first_action = 0x7D232;
 inline constexpr unsigned k_style_set_separator_action = 0x7D212;
@@ -41,9 +46,15 @@ struct style_set_request {
     std::string name;
     bool force = false;
     std::size_t batch_size = 0;  // 0 for one equation from the submenu
-    std::size_t started = 0, finished = 0, closed = 0;
+    std::size_t started = 0, sent = 0, closed = 0;
     host::item_ref last_target;
 };
+
+// A session's request went out for `target`: counted. When `target` is the last equation of a batch
+// of more than one, the batch is over and the answer is its summary, for the information alert.
+std::optional<std::string> count_style_set_request(style_set_request& request, host::item_ref target);
+// The user closed a session's editor window without a result: counted.
+void count_session_closed(style_set_request& request);
 
 // The folder of the editor's style sets: named by the path file beside the editor program, else
 // the editor's own style-set folder; empty when no editor program is set.

@@ -1,5 +1,6 @@
 #include "support/external_program.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace qv::test {
 
@@ -53,6 +55,39 @@ program_result run_program(std::vector<std::string> all, const program_setting& 
     r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::remove(log_template);
     return r;
+}
+
+std::vector<int> running_children(const std::string& program) {
+    std::vector<int> out;
+    std::error_code ec;
+    const fs::path wanted = fs::weakly_canonical(program, ec);
+    if (ec) return out;
+    const std::string parent = std::to_string(::getpid());
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // The parent is the fourth field of "stat", after the program name in parentheses (which may
+        // hold anything, spaces and parentheses included).
+        std::ifstream stat_file(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+        const std::size_t after_name = stat.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(stat.substr(after_name + 1));
+        std::string state, ppid;
+        if (!(fields >> state >> ppid) || ppid != parent || state == "Z") continue;
+        // An ended child has no program any more.
+        std::error_code link_ec;
+        const fs::path runs = fs::read_symlink(entry.path() / "exe", link_ec);
+        if (!link_ec && runs == wanted) out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+void stop_children(const std::string& program) {
+    for (const int pid : running_children(program)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 }  // namespace qv::test

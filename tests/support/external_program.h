@@ -24,4 +24,10 @@ struct program_setting {
 // Runs argv (argv[0] a path) and waits for it.
 program_result run_program(std::vector<std::string> argv, const program_setting& setting = {});
 
+// The children of this process that run `program` now (those that ended, reaped or not, are not).
+std::vector<int> running_children(const std::string& program);
+// Kills every child of this process that runs `program`, and waits for each: a test that started
+// programs which outlive their work (an editor the plug-in starts stays open) leaves none behind.
+void stop_children(const std::string& program);
+
 }  // namespace qv::test

@@ -251,6 +251,9 @@ TEST_F(ScriptedEditor, AnEditSendsTheBlockOfTheLinkedEpsAndAStyleSetItsName) {
               session_result::ok)
         << detail_;
     EXPECT_EQ(received, block);
+    // An edit is no request of a batch; its close is counted.
+    EXPECT_TRUE(host_.requests_sent.empty());
+    EXPECT_EQ(host_.closed_without_result, 1);
 
     host_.style_set = "Journal";
     std::string name;
@@ -275,6 +278,8 @@ TEST_F(ScriptedEditor, AnEditSendsTheBlockOfTheLinkedEpsAndAStyleSetItsName) {
         << detail_;
     EXPECT_EQ(name, "Journal");
     EXPECT_EQ(received, block);
+    EXPECT_EQ(host_.requests_sent, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(host_.closed_without_result, 2);
 }
 
 TEST_F(ScriptedEditor, ALinkedFileWithoutEquationDataIsNotSent) {

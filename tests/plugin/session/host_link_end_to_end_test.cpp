@@ -71,12 +71,6 @@ pid_t spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 int unused_port() {
     static int next = 10124;
     for (; next >= 10025; --next) {
@@ -102,8 +96,9 @@ protected:
         ::setenv("QV_HOST_HANDOVER_NAME", ("qv-host-link-test-" + std::to_string(::getpid())).c_str(), 1);
     }
     static void TearDownTestSuite() {
-        stop(editor_);
-        editor_ = -1;
+        // The host-mode editor stays open after its sessions; whichever start it was, none outlives
+        // the tests.
+        qv::test::stop_children(QV_EDITOR_PATH);
         std::error_code ec;
         fs::remove_all(dir_, ec);
         ports_.reset();
@@ -140,11 +135,6 @@ protected:
         EditEquationThread* thread = owned.get();
         EXPECT_GE(manager_.addThread(std::move(owned), mode, {1, uid}), 0);
         const session_result result = thread->RunSession();
-        // The first start stays as the host-mode editor; later starts hand their port over and end.
-        {
-            std::lock_guard lock(host_.mutex);
-            if (editor_ < 0) editor_ = thread->LaunchedEditor();
-        }
         placed = host_.Placed(uid);
         if (detail != nullptr) *detail = thread->FailureDetail();
         EXPECT_TRUE(result == session_result::ok || !thread->FailureDetail().empty());
@@ -195,7 +185,6 @@ protected:
     }
 
     static inline fs::path dir_;
-    static inline pid_t editor_ = -1;
     static inline std::unique_ptr<qv::test::port_range_lock> ports_;
     std::string gs_;
     qv::test::test_session_host host_;

@@ -5,6 +5,7 @@
 // and what Export All writes; editors that die or refuse end their session with its alert.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,11 +82,9 @@ protected:
         fs::permissions(wrapper, fs::perms::owner_all);
     }
     static void TearDownTestSuite() {
-        if (editor_ > 0) {
-            ::kill(editor_, SIGKILL);
-            ::waitpid(editor_, nullptr, 0);
-        }
-        editor_ = -1;
+        // The host-mode editor stays open after its sessions, as it does for the user; whichever
+        // start it was (sessions run side by side), no editor of this program outlives it.
+        stop_children(QV_EDITOR_PATH);
         std::error_code ec;
         fs::remove_all(home_, ec);
         ports_.reset();
@@ -173,10 +172,6 @@ protected:
     std::vector<ended_session> ended_;
     const editor_sessions::ended_function record_ = [this](const EditEquationThread& session, session_result result) {
         ended_.push_back({result, session.FailureDetail(), session.LaunchedEditor()});
-        // The first editor started stays as the host-mode editor of every later start; those hand
-        // their port over and end.
-        if (editor_ < 0 && session.LaunchedEditor() > 0 && context_.prefs.application_path == QV_EDITOR_PATH)
-            editor_ = session.LaunchedEditor();
     };
     // A loaded machine may take longer than the plug-in's 7 seconds to start an editor.
     editor_sessions sessions_{context_, style_sets_, session_options{.connect_retry_ms = 3000}, record_};
@@ -187,7 +182,6 @@ protected:
     item_id frame_ = 0, story_ = 0;
     std::string gs_;
     static inline fs::path home_;
-    static inline pid_t editor_ = -1;
     static inline std::unique_ptr<port_range_lock> ports_;
 };
 
@@ -278,6 +272,51 @@ TEST_F(PluginEndToEnd, ExportAllWritesEveryEquationOfTheDocument) {
         contents.insert(read_file_bytes(file));
     }
     for (const auto& [index, item] : placed) EXPECT_TRUE(contents.count(linked_eps(item))) << index;
+}
+
+TEST_F(PluginEndToEnd, AStyleSetAppliedToThreeEquationsEndsWithOneSummary) {
+    fs::create_directories(dir_ / "Report.eqdb");
+    std::vector<item_id> equations;
+    for (const char* name : {"quadratic", "radicals", "matrix"}) {
+        const fs::path file = dir_ / "Report.eqdb" / (std::string(name) + ".eps");
+        write_file_bytes(file, export_example(examples_folder() / (std::string(name) + ".qvf"), false).eps);
+        equations.push_back(host_.add_graphic_frame(doc_, 0, file));
+    }
+    const auto apply = [&](style_set_scope scope) {
+        apply_style_set_dialog dialog;
+        dialog.initialize(context_);
+        dialog.scope = scope;
+        dialog.chosen = 1;  // the factory setting
+        const std::size_t started = dialog.apply(context_, sessions_, style_sets_);
+        EXPECT_TRUE(host_.run_idle_tasks_for(seconds(90))) << "the sessions did not end";
+        return started;
+    };
+    host_.select({doc_, {}, std::nullopt});
+    ASSERT_EQ(apply(style_set_scope::page), 3u);
+    ASSERT_EQ(ended_.size(), 3u);
+    for (const ended_session& e : ended_) EXPECT_EQ(e.result, session_result::ok) << e.detail;
+    // The sessions run side by side: the last equation's request may go out before another's, and
+    // the summary counts what was sent and closed by then.
+    const std::vector<std::string> alerts = alert_texts();
+    ASSERT_EQ(alerts.size(), 1u);
+    const std::string head = "Equations to restyle: 3\nSessions started: 3\nRequests sent: ";
+    ASSERT_EQ(alerts[0].substr(0, head.size()), head) << alerts[0];
+    int sent = 0, closed = -1;
+    ASSERT_EQ(std::sscanf(alerts[0].c_str() + head.size(), "%d\nClosed without a result: %d", &sent, &closed), 2)
+        << alerts[0];
+    EXPECT_GE(sent, 1);
+    EXPECT_LE(sent, 3);
+    EXPECT_EQ(closed, 0) << "every session came back with its equation";
+    for (const item_id equation : equations) EXPECT_FALSE(content_of(linked_eps(equation)).empty());
+
+    // A batch of one restyles its equation without a summary.
+    ended_.clear();
+    host_.clear_alerts();
+    host_.select({doc_, {equations[1]}, std::nullopt});
+    ASSERT_EQ(apply(style_set_scope::selection), 1u);
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+    EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
 }
 
 TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAlert) {
@@ -389,6 +428,34 @@ TEST_F(PluginEndToEnd, ClosingTheLastDocumentStopsASessionTheUserIsStillEditing)
     ASSERT_GT(editor, 0);
     ::kill(editor, SIGKILL);
     ::waitpid(editor, nullptr, 0);
+}
+
+// The program run on its three-session test as ctest runs each test: when the program ends, no
+// editor it started runs on (one would hold the program's output open, and ctest would wait on it).
+// Apart from the suite above: the program run holds the port range itself.
+TEST(PluginEndToEndEditors, NoneOutlivesTheProgramThatStartedThem) {
+    if (find_program("gs").empty()) GTEST_SKIP() << "gs is not installed (Debian package ghostscript)";
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    // Editors orphaned when the program ends come to this process rather than to the system's
+    // first one, so that any left running is seen (and ended) here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // The program runs the one test whatever share of the tests this run was given.
+    const char* shard_variables[] = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : shard_variables)
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+    for (const char* name : shard_variables) ::unsetenv(name);
+    const program_result run = run_program(
+        {self.string(), "--gtest_filter=PluginEndToEnd.AStyleSetAppliedToThreeEquationsEndsWithOneSummary"});
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+    const std::vector<int> left = running_children(QV_EDITOR_PATH);
+    stop_children(QV_EDITOR_PATH);
+    // Orphans that had ended already.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(run.ran && run.status == 0) << run.out;
+    ASSERT_NE(run.out.find("[  PASSED  ] 1 test."), std::string::npos) << run.out;
+    EXPECT_TRUE(left.empty()) << left.size() << " editor(s) left running";
 }
 
 }  // namespace

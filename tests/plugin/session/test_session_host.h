@@ -65,6 +65,11 @@ public:
     }
     bool ForceStyleSet() override { return false; }
     int ConversionTargetIndex() override { return 1; }
+    void RequestSent(const qv::plugin::page_item_ref& target) override {
+        std::lock_guard lock(mutex);
+        requests_sent.push_back(target.uid);
+    }
+    void ClosedWithoutResult() override { ++closed_without_result; }
 
     std::vector<std::string> Alerts() {
         std::lock_guard lock(mutex);
@@ -84,6 +89,9 @@ public:
     std::map<std::uint32_t, std::string> links;
     std::map<std::uint32_t, std::string> placed;
     std::vector<std::string> alerts;
+    // The targets of the restyling and conversion requests sent, and the sessions closed without a result.
+    std::vector<std::uint32_t> requests_sent;
+    std::atomic<int> closed_without_result{0};
     std::atomic<int> yields{0};
     // Linked files read: a session reads its target's just before it sends its request.
     std::atomic<int> link_reads{0};

@@ -157,4 +157,35 @@ TEST_F(StyleSets, ABatchOfMoreThan200IsRefusedWhole) {
     EXPECT_EQ(sessions_.started.size(), 1u);
 }
 
+TEST_F(StyleSets, TheLastRequestOfABatchShowsItsSummaryOnce) {
+    const document_id doc = host_.open_document("Report.indd");
+    std::vector<item_id> items;
+    for (int i = 0; i < 3; ++i) items.push_back(host_.add_graphic_frame(doc, 0, eps_));
+    host_.select({doc, {}, std::nullopt});
+    apply_style_set_dialog dialog;
+    dialog.initialize(context_);
+    dialog.scope = style_set_scope::document;
+    dialog.chosen = 1;
+    ASSERT_EQ(dialog.apply(context_, sessions_, request_), 3u);
+    const item_ref last = sessions_.started.back().item;
+    ASSERT_EQ(last, request_.last_target);
+    // The sessions send in their own order: one of them closed without a result by the time the
+    // last equation's request went out, another sends after it.
+    const item_ref first = sessions_.started[0].item, middle = sessions_.started[1].item;
+    EXPECT_EQ(count_style_set_request(request_, first), std::nullopt);
+    count_session_closed(request_);
+    EXPECT_EQ(count_style_set_request(request_, last),
+              "Equations to restyle: 3\nSessions started: 3\nRequests sent: 2\nClosed without a result: 1");
+    EXPECT_EQ(count_style_set_request(request_, middle), std::nullopt);
+    EXPECT_EQ(count_style_set_request(request_, last), std::nullopt) << "the batch is over";
+
+    // A batch of one, and one equation from the submenu, end without a summary.
+    host_.select({doc, {items[0]}, std::nullopt});
+    dialog.scope = style_set_scope::selection;
+    ASSERT_EQ(dialog.apply(context_, sessions_, request_), 1u);
+    EXPECT_EQ(count_style_set_request(request_, {doc, items[0]}), std::nullopt);
+    ASSERT_TRUE(apply_style_set_to_selection(context_, sessions_, request_, "Factory Setting"));
+    EXPECT_EQ(count_style_set_request(request_, {doc, items[0]}), std::nullopt);
+}
+
 }  // namespace
