@@ -1000,24 +1000,32 @@ TEST_F(Dialogs, TheNamingMacroSaveDialogProposesTheBuiltName) {
     EXPECT_EQ(d.GetNamingState().counter, 42);
 }
 
-TEST_F(Dialogs, TheFileDialogDisablesItsParentAndOpensInTheMiddle) {
-    QWidget parent;
-    parent.resize(200, 100);
-    parent.show();
-    CKSFileDialog d(true, QString(), QString(), "All files (*)", &parent);
-    d.SetParentWnd(&parent);
-    bool checked = false;
-    QTimer::singleShot(0, [&] {
-        checked = true;
-        EXPECT_FALSE(parent.isEnabled());
-        const QPoint middle = d.screen()->availableGeometry().center();
-        EXPECT_LE((d.frameGeometry().center() - middle).manhattanLength(), 4);
-        d.reject();
-    });
-    EXPECT_EQ(d.exec(), QDialog::Rejected);
-    EXPECT_TRUE(checked);
-    EXPECT_TRUE(parent.isEnabled());
-    EXPECT_TRUE(d.PathName().isEmpty());
+// The window the dialog names is kept from input while it runs, and the dialog itself stays usable: when
+// that window is also the dialog's parent, disabling it disabled the dialog with it (Save As could be
+// neither typed into nor cancelled).
+TEST_F(Dialogs, TheFileDialogKeepsItsParentFromInputStaysUsableAndOpensInTheMiddle) {
+    for (const bool child : {false, true}) {
+        QWidget parent;
+        parent.resize(200, 100);
+        parent.show();
+        CKSFileDialog d(true, QString(), QString(), "All files (*)", child ? &parent : nullptr);
+        d.SetParentWnd(&parent);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            checked = true;
+            EXPECT_TRUE(d.isEnabled()) << "child " << child;
+            EXPECT_EQ(QApplication::activeModalWidget(), &d) << "child " << child;
+            // A parent is blocked by the modal dialog; a window that is not its parent is disabled.
+            EXPECT_EQ(parent.isEnabled(), child) << "child " << child;
+            const QPoint middle = d.screen()->availableGeometry().center();
+            EXPECT_LE((d.frameGeometry().center() - middle).manhattanLength(), 4) << "child " << child;
+            d.reject();
+        });
+        EXPECT_EQ(d.exec(), QDialog::Rejected);
+        EXPECT_TRUE(checked);
+        EXPECT_TRUE(parent.isEnabled());
+        EXPECT_TRUE(d.PathName().isEmpty());
+    }
 }
 
 TEST_F(Dialogs, TheNoticeIsShownUntilDoNotShowAgainAndTheLocalInputTakesItsText) {

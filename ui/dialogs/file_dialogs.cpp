@@ -57,7 +57,11 @@ void CKSFileDialog::showEvent(QShowEvent* event) {
 int CKSFileDialog::exec() {
     QWidget* focus = QApplication::focusWidget();
     QPointer<QWidget> focused = focus;
-    const bool disable = m_parent_window != nullptr && m_parent_window->isEnabled();
+    // A window is disabled with everything it holds, child windows too: the one this dialog belongs to
+    // is kept from input by the dialog being modal, and disabling it would disable the dialog itself.
+    bool ours = false;
+    for (QWidget* w = parentWidget(); w != nullptr && !ours; w = w->parentWidget()) ours = w == m_parent_window;
+    const bool disable = m_parent_window != nullptr && m_parent_window->isEnabled() && !ours;
     if (disable) m_parent_window->setEnabled(false);
     const int result = QFileDialog::exec();
     if (disable && m_parent_window != nullptr) m_parent_window->setEnabled(true);
