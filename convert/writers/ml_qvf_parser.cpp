@@ -1729,7 +1729,9 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
     });
     if (count == 0) return true;  // nothing but empty parameters: no character to make
 
-    if (IsTextRun(option, parsed, parameters, count)) {
+    // Words, or characters of one class: one node for all of them.
+    const bool text_run = IsTextRun(option, parsed, parameters, count);
+    if (text_run || one_class) {
         std::string text;
         text.reserve(count);
         each_char([&](char c, bool empty, int) {
@@ -1738,19 +1740,11 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
         auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
         if (!node) return Fail(kNoMemory, "ReadCharacter");
         CMlCharacter* added = parent->AddChild(std::move(node));
-        added->text_run = true;
-        ElementAttribute(parsed, kClassLetter, added->attribute);
-        return true;
-    }
-    if (one_class) {
-        std::string text;
-        text.reserve(count);
-        each_char([&](char c, bool empty, int) {
-            if (!empty) text += c;
-        });
-        auto node = NewNode<CMlCharacter>(std::move(text), 0, strut);
-        if (!node) return Fail(kNoMemory, "ReadCharacter");
-        CMlCharacter* added = parent->AddChild(std::move(node));
+        if (text_run) {
+            added->text_run = true;
+            ElementAttribute(parsed, kClassLetter, added->attribute);
+            return true;
+        }
         ElementAttribute(parsed, first_class, added->attribute);
         if (!parsed.present && added->text.size() >= ShortestFunctionName() && cml_is_latex_function_name(added->text))
             added->attribute.face = 0;
