@@ -1,3 +1,4 @@
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMdiSubWindow>
 #include <atomic>
@@ -5,6 +6,7 @@
 #include <thread>
 
 #include "app/document/active_document.h"
+#include "platform/system/file_lock.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -81,6 +83,44 @@ TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
     EXPECT_EQ(second_result, start_result::done);
     EXPECT_EQ(first.HostSessions(), (std::vector<int>{10025, 10026}));
     EXPECT_EQ(first.MainFrame()->MdiArea()->subWindowList().size(), 2);
+}
+
+// A host-mode editor that holds the name's lock but does not listen yet (it is still starting) is waited for:
+// a second start hands its port over to it instead of serving too. Two editors started at one moment both
+// found nobody listening and both served, the earlier out of every later start's reach.
+TEST_F(Startup, AStartWaitsForTheHostModeEditorStillStartingAndHandsItsPortOver) {
+    const auto start_options = options();
+    const std::string name = start_options.handover_name;
+    const std::filesystem::path lock_path = host_lock_path(name);
+    ASSERT_FALSE(lock_path.empty());
+    std::filesystem::create_directories(lock_path.parent_path());
+    std::filesystem::remove(lock_path);
+    qv::platform::file_lock held;
+    bool exists = false;
+    ASSERT_TRUE(held.create(lock_path, exists));
+
+    std::string received;
+    std::thread starting([&] {
+        // The holder listens only after a while, as a start that loads its settings and fonts does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        QLocalServer::removeServer(QString::fromStdString(name));
+        QLocalServer server;
+        if (!server.listen(QString::fromStdString(name)) || !server.waitForNewConnection(10000)) return;
+        QLocalSocket* peer = server.nextPendingConnection();
+        while (peer != nullptr && !peer->canReadLine() && peer->waitForReadyRead(5000)) {}
+        if (peer == nullptr) return;
+        received = peer->readLine().toStdString();
+        peer->write("ok\n");
+        peer->flush();
+        peer->waitForBytesWritten(1000);
+    });
+    CQuorvelixApp second(start_options);
+    const start_result result = second.InitInstance({"-Indesign:10026"});
+    starting.join();
+    held.remove();
+    EXPECT_EQ(result, start_result::done);
+    EXPECT_EQ(received, "10026\n");
+    EXPECT_EQ(second.MainFrame(), nullptr);
 }
 
 TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
@@ -35,6 +39,39 @@ constexpr int k_handover_wait_ms = 5000;
 constexpr int k_handover_connect_ms = 1000;
 constexpr int k_handover_connect_attempts = 10;
 constexpr const char* k_handover_reply = "ok\n";
+// How often a start looks again for the host-mode editor while that one is still starting.
+constexpr int k_handover_retry_ms = 100;
+
+// Who serves the plug-in under a hand-over name: the start that holds the name's lock, for as long
+// as it runs (the system lets go of the lock when it ends, however it ends).
+enum class host_lock {
+    ours,       // this start serves
+    elsewhere,  // another editor serves, or is starting to
+    unusable,   // no lock can be made here: whether anyone listens decides alone
+};
+
+host_lock take_host_lock(const std::string& name, qv::platform::file_lock& lock) {
+    const std::filesystem::path path = host_lock_path(name);
+    if (path.empty()) return host_lock::unusable;
+    // The file stays once made: of two starts that both find it missing, the later finds it made.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        switch (lock.try_lock(path)) {
+            case qv::platform::file_lock::status::locked:
+                return host_lock::ours;
+            case qv::platform::file_lock::status::held_elsewhere:
+                return host_lock::elsewhere;
+            case qv::platform::file_lock::status::failed:
+                return host_lock::unusable;
+            case qv::platform::file_lock::status::missing: {
+                bool exists = false;
+                if (lock.create(path, exists)) return host_lock::ours;
+                if (!exists) return host_lock::unusable;
+                break;
+            }
+        }
+    }
+    return host_lock::unusable;
+}
 
 QByteArray resource_bytes(const char* name) {
     QFile file(name);
@@ -66,6 +103,15 @@ QStringList open_dialog_filters() {
     return names;
 }
 
+std::filesystem::path host_lock_path(const std::string& handover_name) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    std::string file = handover_name;
+    for (char& c : file)
+        if (c == '/') c = '_';
+    return std::filesystem::path(folder.toStdString()) / (file + ".lock");
+}
+
 std::string default_handover_name() { return "quorvelix-host-editor-" + std::to_string(::getuid()); }
 
 CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)) {
@@ -80,6 +126,8 @@ CQuorvelixApp::~CQuorvelixApp() {
     m_manager.reset();
     m_template.reset();
     if (m_handover != nullptr) m_handover->close();
+    // The next host-mode start finds the name free at once.
+    if (m_host_lock.held()) m_host_lock.remove();
     if (m_installed_clipboard != nullptr) {
         qv::app::set_save_prompter(m_previous_save_prompter);
         qv::app::set_document_dialogs(m_previous_dialogs);
@@ -202,25 +250,16 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
 
 start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
     const QString name = QString::fromStdString(m_options.handover_name);
-    {
+    // One editor serves the plug-in: the start holding the name's lock. Without the lock, two starts
+    // at the same moment each found nobody listening and each listened, the later taking the name from
+    // the earlier, which ran on where no later start could reach it.
+    host_lock lock = take_host_lock(m_options.handover_name, m_host_lock);
+    QElapsedTimer waited;
+    waited.start();
+    while (lock != host_lock::ours) {
         QLocalSocket running;
         running.connectToServer(name);
-        bool connected = running.waitForConnected(k_handover_connect_ms);
-        // An editor busy with a session (its dialogue runs on its one thread) answers late, not never:
-        // only a name nobody listens on is taken over, or the running editor would lose its sessions.
-        for (int attempt = 1;
-             !connected && running.error() == QLocalSocket::SocketTimeoutError && attempt < k_handover_connect_attempts;
-             ++attempt) {
-            running.abort();
-            running.connectToServer(name);
-            connected = running.waitForConnected(k_handover_connect_ms);
-        }
-        if (!connected && running.error() == QLocalSocket::SocketTimeoutError) {
-            std::fprintf(stderr, "%s: the running editor does not answer; port %d was not handed over\n",
-                         k_application_name, cl.port);
-            return start_result::failed;
-        }
-        if (connected) {
+        if (running.waitForConnected(k_handover_connect_ms)) {
             // Another host-mode editor runs: it opens the session, this start ends.
             running.write(QByteArray::number(cl.port) + "\n");
             running.flush();
@@ -229,6 +268,22 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
             }
             return start_result::done;
         }
+        // An editor busy with a session (its dialogue runs on its one thread) answers late, not never:
+        // its name is not taken over, or it would lose its sessions.
+        const bool busy = running.error() == QLocalSocket::SocketTimeoutError;
+        if (!busy) {
+            // Without a lock only a name nobody listens on is taken over. With one, its holder is still
+            // starting, or has just ended and let go of it.
+            if (lock == host_lock::unusable) break;
+            lock = take_host_lock(m_options.handover_name, m_host_lock);
+            if (lock == host_lock::ours) break;
+        }
+        if (waited.elapsed() >= qint64{k_handover_connect_ms} * k_handover_connect_attempts) {
+            std::fprintf(stderr, "%s: the running editor does not answer; port %d was not handed over\n",
+                         k_application_name, cl.port);
+            return start_result::failed;
+        }
+        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(k_handover_retry_ms));
     }
     qv::app::set_host_mode();
     qv::app::set_host_port(cl.port);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "app/shell/file_open.h"
 #include "app/shell/update_check.h"
 #include "platform/settings/settings.h"
+#include "platform/system/file_lock.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/dialogs/qt_document_dialogs.h"
 #include "ui/dialogs/save_dialog.h"
@@ -79,6 +81,10 @@ QStringList open_dialog_filters();
 
 // The per-user name of the host-mode editor's hand-over point.
 std::string default_handover_name();
+
+// The file whose lock the host-mode editor of a hand-over name holds while it runs (empty where the
+// user has no runtime folder).
+std::filesystem::path host_lock_path(const std::string& handover_name);
 
 class CQuorvelixApp final : public QObject {
     Q_OBJECT
@@ -167,6 +173,8 @@ private:
     QPointer<CMainFrame> m_frame;
     QTimer* m_autosave_timer = nullptr;
     QLocalServer* m_handover = nullptr;
+    // Held for the whole run by the host-mode editor, the one later starts hand their ports over to.
+    qv::platform::file_lock m_host_lock;
     std::vector<int> m_sessions;
     std::thread m_update_thread;
     std::atomic<bool> m_update_cancel = false;
