@@ -308,6 +308,14 @@ TEST_F(PluginEndToEnd, AStyleSetAppliedToThreeEquationsEndsWithOneSummary) {
     EXPECT_LE(sent, 3);
     EXPECT_EQ(closed, 0) << "every session came back with its equation";
     for (const item_id equation : equations) EXPECT_FALSE(content_of(linked_eps(equation)).empty());
+    // Three starts at one moment, one editor serving them: the others handed their sessions over
+    // and ended (a start that ends after its hand-over may take a moment to go).
+    std::size_t editors = running_children(QV_EDITOR_PATH).size();
+    for (int i = 0; i < 50 && editors > 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        editors = running_children(QV_EDITOR_PATH).size();
+    }
+    EXPECT_EQ(editors, 1u) << "host-mode editors serving the batch";
 
     // A batch of one restyles its equation without a summary.
     ended_.clear();
