@@ -81,7 +81,11 @@ bool IsBold(int face) { return (FaceBits(face) & CMlAttribute::kFaceBold) != 0; 
 bool IsItalic(int face) { return (FaceBits(face) & CMlAttribute::kFaceItalic) != 0; }
 
 bool IsSingleDigit(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
-bool StartsWithBackslash(const std::string& text) { return !text.empty() && text[0] == '\\'; }
+// \\mathit changes only the letters of TeX's variable family: of the commands, the capital Greek letters. A small
+// Greek letter is italic already, and \\mathit around it would be read back as a face of its own.
+bool NamesACapitalLetter(const std::string& text) {
+    return text.size() > 1 && text[0] == '\\' && text[1] >= 'A' && text[1] <= 'Z';
+}
 
 std::string Wrap(const char* open, const std::string& text) { return open + text + "}"; }
 
@@ -371,7 +375,7 @@ std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_e
             result = Wrap("\\mathbf{", result);
         } else if (IsItalic(face)) {
             // The tests look at the node's own text, not at what an earlier step wrapped around it.
-            if (StartsWithBackslash(text)) result = Wrap("\\mathit{", result);
+            if (NamesACapitalLetter(text)) result = Wrap("\\mathit{", result);
         } else if (!IsSingleDigit(text)) {
             result = Wrap("\\mathrm{", result);
         }

@@ -603,9 +603,20 @@ bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTem
     // The blanks at the ends are the words' too: "\\text{ a b }" is " a b ".
     if (!words.empty() && pos == argument.size() && argument.back() == '}')
         words = argument.substr(1, argument.size() - 2);
+    // A control space is a blank of the words ("\text{two \ blanks}" keeps both); the writer writes a second
+    // blank so, as TeX would join two plain ones.
+    std::string spaced;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == '\\' && i + 1 < words.size()) {
+            spaced += words[i + 1] == ' ' ? std::string(" ") : words.substr(i, 2);
+            ++i;
+        } else {
+            spaced += words[i];
+        }
+    }
     // A hyphen of the words is a hyphen: "\text{built-in}" is not "built" minus "in".
-    if (pos == argument.size() && !words.empty() && words.find_first_of("\\{}$^_%&#~") == std::string::npos)
-        return CreateCharacter(words, a, parent, kModeText);
+    if (pos == argument.size() && !spaced.empty() && spaced.find_first_of("\\{}$^_%&#~") == std::string::npos)
+        return CreateCharacter(spaced, a, parent, kModeText);
     return ReadElements(argument, a, parent, kModeText, false, false);
 }
 
@@ -699,7 +710,12 @@ bool CMlLatex::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* 
         int slot_id = kSlotDefault;
         if (cml_is_upper_greek(id) || cml_is_lower_greek(id)) {
             slot_id = cml_is_upper_greek(id) ? kSlotUpperGreek : kSlotLowerGreek;
-            if (a.face != CMlAttribute::kUnset) a.face &= ~CMlAttribute::kFaceItalic;
+            // TeX's small Greek letters are italic whatever the math font command, so \mathit{\pi} is \pi; a
+            // capital is upright unless one makes it italic (\mathit{\Gamma}).
+            if (a.face != CMlAttribute::kUnset && cml_is_lower_greek(id)) {
+                a.face &= ~CMlAttribute::kFaceItalic;
+                if (a.face == 0) a.face = frame_.GetStyleSlot(slot_id).face;
+            }
         }
         const CMlAttribute& slot = frame_.GetStyleSlot(slot_id);
         if (a.AllowsSymbol(slot) && a.nudge_x == 0 && a.nudge_y == 0) {

@@ -52,7 +52,7 @@ TEST(LatexRoundTrip, WordsAndMathematicsKeepTheirMeaning) {
     }
     std::printf("%d of %zu formulas keep their meaning through LaTeX, QVF and LaTeX again\n", kept, formulas.size());
     std::fflush(stdout);
-    EXPECT_GE(kept, 36);
+    EXPECT_GE(kept, 39);
 
     const std::string pdflatex = qv::test::find_program("pdflatex");
     if (pdflatex.empty()) return;
@@ -63,6 +63,35 @@ TEST(LatexRoundTrip, WordsAndMathematicsKeepTheirMeaning) {
                                          bodies + "\\end{document}\n",
                                      log))
         << log;
+}
+
+// Pairs of forms TeX sets alike read as one equation, and forms it sets apart as two: a small Greek letter is italic
+// under \mathit or not, a capital only under it; a control space inside words is one of its blanks.
+TEST(LatexRoundTrip, FormsTeXSetsAlikeReadAlike) {
+    struct Pair {
+        const char* first;
+        const char* second;
+        bool alike;
+    };
+    const Pair pairs[] = {
+        {"\\mathit{\\pi} r", "\\pi r", true},
+        {"\\mathit{\\alpha}", "\\alpha", true},
+        {"\\mathit{\\Gamma}", "\\Gamma", false},
+        {"\\text{two \\ spaces}", "\\text{two  spaces}", true},
+        {"\\text{two \\ spaces}", "\\text{two spaces}", false},
+    };
+    for (const Pair& pair : pairs) {
+        std::string first, second, reason;
+        ASSERT_TRUE(ml_latex_to_writer_qvf(pair.first, first, reason)) << pair.first << ": " << reason;
+        ASSERT_TRUE(ml_latex_to_writer_qvf(pair.second, second, reason)) << pair.second << ": " << reason;
+        EXPECT_EQ(Content(first) == Content(second), pair.alike) << pair.first << " / " << pair.second;
+        // And the writer's form of the first reads back as it.
+        const MlWriterResult written = ml_write_case("latex", first);
+        ASSERT_TRUE(written.converted) << pair.first;
+        std::string again;
+        ASSERT_TRUE(ml_latex_to_writer_qvf(written.text, again, reason)) << written.text << ": " << reason;
+        EXPECT_EQ(Content(again), Content(first)) << pair.first << " -> " << written.text;
+    }
 }
 
 }  // namespace
