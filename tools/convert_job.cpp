@@ -391,6 +391,9 @@ int run_convert(const tool_args& args) {
         qvf.assign(bytes.begin(), bytes.end());
     }
     std::string text;
+    // The reader's records are counted from its own copy; a writer that starts none of its own (QVF text out)
+    // would count them twice.
+    CMlWarning::GetInstance().Clear();
     if (!to->convert(qvf, text)) {
         const CMlError& error = CMlError::GetInstance();
         const std::string detail = without_function(error.GetMessage());

@@ -229,12 +229,12 @@ int run_open(const tool_args& args) {
     bool lossy = false;
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
         if (!doc->EquationLoaded()) continue;
-        // A command the LaTeX reader kept as its own text changed the formula's meaning: said, and the job ends
-        // with status 3.
+        // What the reader could not keep (a LaTeX command kept as its own text, a character put as a question
+        // mark) changed the formula: said, and the job ends with status 3.
         if (!doc->ImportLosses().empty()) {
             lossy = true;
-            tool_error("%s: equation %d keeps as text what the LaTeX reader does not know:",
-                       input_label(args.operands[0]).c_str(), n + 1);
+            tool_error("%s: equation %d lacks what the reader could not keep:", input_label(args.operands[0]).c_str(),
+                       n + 1);
             for (const std::string& loss : doc->ImportLosses()) std::fprintf(stderr, "  %s\n", loss.c_str());
         }
         // A copy's equation is titled by what was given, not by the private copy's name.

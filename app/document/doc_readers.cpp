@@ -246,7 +246,17 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
         LoadConvertedText(qvf, path) != 0)
         return 1;
-    if (cml_mathml_to_qvf(text, qvf, settings) && LoadConvertedText(qvf, title) != 0) return 1;
+    if (cml_mathml_to_qvf(text, qvf, settings)) {
+        // Characters the reader put a question mark for are gone from the equation: kept with the document for
+        // its caller, as the LaTeX reader's losses are.
+        std::vector<std::string> losses;
+        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+            if (record.subject == kCmlCharacterReplaced) losses.push_back(record.subject + ": " + record.message);
+        if (LoadConvertedText(qvf, title) != 0) {
+            m_import_losses = std::move(losses);
+            return 1;
+        }
+    }
     ReportImportFailure("MathML", path);
     return 0;
 }

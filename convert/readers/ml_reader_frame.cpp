@@ -152,6 +152,39 @@ void CMlReaderFrame::AddSymbol(int id, int code, const CMlAttribute& attribute, 
     parent->AddChild(std::move(node));
 }
 
+CMlAttribute CMlReaderFrame::AlphanumericAttribute(const cml_alphanumeric& look, const CMlAttribute& element,
+                                                   bool with_alphabet) {
+    CMlAttribute a = element;
+    a.present = true;
+    if (look.bold || look.italic) {
+        a.face = (look.bold ? CMlAttribute::kFaceBold : 0) | (look.italic ? CMlAttribute::kFaceItalic : 0);
+    } else if (look.alphabet != cml_alphabet::none && !with_alphabet) {
+        // Upright in its alphabet, which the reader cannot give it.
+        a.face = CMlAttribute::kFacePlain;
+    }
+    if (!with_alphabet) return a;
+    switch (look.alphabet) {
+        case cml_alphabet::double_struck:
+            a.style = CMlAttribute::kStyleDoubleStruck;
+            break;
+        case cml_alphabet::script:
+            a.style = CMlAttribute::kStyleScript;
+            break;
+        case cml_alphabet::fraktur:
+            a.style = CMlAttribute::kStyleFraktur;
+            break;
+        case cml_alphabet::sans_serif:
+            a.style = CMlAttribute::kStyleSansSerif;
+            break;
+        case cml_alphabet::monospace:
+            a.style = CMlAttribute::kStyleMonospace;
+            break;
+        case cml_alphabet::none:
+            break;
+    }
+    return a;
+}
+
 void CMlReaderFrame::ApplyFontStyle(CMlAttribute& out, std::string_view text, const CMlAttribute& element,
                                     bool font_name_faces) const {
     int reference = kSlotDefault;

@@ -4,6 +4,7 @@
 // the tree ends as. Each reader holds one frame, as each writer holds a QVF-text parser.
 #pragma once
 
+#include "convert/tables/ml_char_table.h"
 #include "convert/tree/ml_attribute.h"
 #include "convert/tree/ml_context.h"
 #include "convert/tree/ml_settings.h"
@@ -68,6 +69,12 @@ public:
     // it again go, and a name whose face is not asked for loses the face word.
     void ApplyFontStyle(CMlAttribute& out, std::string_view text, const CMlAttribute& element,
                         bool font_name_faces) const;
+
+    // The element's attribute with the look a character of the mathematical alphanumeric block gives its letter, as
+    // the reader's font commands would: bold and italic as the face, an alphabet as its letter style (where
+    // with_alphabet says the reader has that style for the letter; else the letter keeps the element's style).
+    static CMlAttribute AlphanumericAttribute(const cml_alphanumeric& look, const CMlAttribute& element,
+                                              bool with_alphabet);
 
 private:
     std::string Context(const char* method) const { return class_name_ + "::" + method; }

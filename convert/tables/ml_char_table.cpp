@@ -2,6 +2,8 @@
 
 #include "convert/tables/ml_table_version.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr const char* kNone = "?";
@@ -83,4 +85,75 @@ std::string cml_special_char_latex(int32_t unicode) {
     for (const CMlSpecialCharRow& row : cml_special_char_table())
         if (row.unicode == unicode) return row.latex;
     return kNone;
+}
+
+namespace {
+
+// The block's Latin alphabets, 52 letters each (capitals, then small letters), in the order Unicode gives them.
+// Codes the block leaves unassigned (letters that stand in the Letterlike Symbols block) map as their neighbours.
+struct AlphabetRun {
+    char32_t first;
+    bool bold;
+    bool italic;
+    cml_alphabet alphabet;
+};
+constexpr AlphabetRun kLatinRuns[] = {
+    {0x1D400, true, false, cml_alphabet::none},
+    {0x1D434, false, true, cml_alphabet::none},
+    {0x1D468, true, true, cml_alphabet::none},
+    {0x1D49C, false, false, cml_alphabet::script},
+    {0x1D4D0, true, false, cml_alphabet::script},
+    {0x1D504, false, false, cml_alphabet::fraktur},
+    {0x1D538, false, false, cml_alphabet::double_struck},
+    {0x1D56C, true, false, cml_alphabet::fraktur},
+    {0x1D5A0, false, false, cml_alphabet::sans_serif},
+    {0x1D5D4, true, false, cml_alphabet::sans_serif},
+    {0x1D608, false, true, cml_alphabet::sans_serif},
+    {0x1D63C, true, true, cml_alphabet::sans_serif},
+    {0x1D670, false, false, cml_alphabet::monospace},
+};
+constexpr char32_t kLatinLetters = 52;
+constexpr char32_t kDotlessI = 0x1D6A4;
+constexpr char32_t kDotlessJ = 0x1D6A5;
+
+// The Greek alphabets, 58 characters each: the capitals (with capital theta symbol in the place of U+03A2), nabla,
+// the small letters, partial and six letter variants.
+constexpr char32_t kGreekOrder[] = {
+    0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398, 0x0399, 0x039A, 0x039B, 0x039C,
+    0x039D, 0x039E, 0x039F, 0x03A0, 0x03A1, 0x03F4, 0x03A3, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8,
+    0x03A9, 0x2207, 0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03B8, 0x03B9, 0x03BA,
+    0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF, 0x03C0, 0x03C1, 0x03C2, 0x03C3, 0x03C4, 0x03C5, 0x03C6,
+    0x03C7, 0x03C8, 0x03C9, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6,
+};
+constexpr AlphabetRun kGreekRuns[] = {
+    {0x1D6A8, true, false, cml_alphabet::none},      {0x1D6E2, false, true, cml_alphabet::none},
+    {0x1D71C, true, true, cml_alphabet::none},       {0x1D756, true, false, cml_alphabet::sans_serif},
+    {0x1D790, true, true, cml_alphabet::sans_serif},
+};
+
+// The digits, ten each.
+constexpr AlphabetRun kDigitRuns[] = {
+    {0x1D7CE, true, false, cml_alphabet::none},        {0x1D7D8, false, false, cml_alphabet::double_struck},
+    {0x1D7E2, false, false, cml_alphabet::sans_serif}, {0x1D7EC, true, false, cml_alphabet::sans_serif},
+    {0x1D7F6, false, false, cml_alphabet::monospace},
+};
+
+cml_alphanumeric Styled(const AlphabetRun& run, char32_t base) { return {base, run.bold, run.italic, run.alphabet}; }
+
+}  // namespace
+
+std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code) {
+    for (const AlphabetRun& run : kLatinRuns) {
+        if (code < run.first || code >= run.first + kLatinLetters) continue;
+        const char32_t at = code - run.first;
+        return Styled(run, at < 26 ? U'A' + at : U'a' + (at - 26));
+    }
+    if (code == kDotlessI || code == kDotlessJ)
+        return cml_alphanumeric{code == kDotlessI ? U'\u0131' : U'\u0237', false, true, cml_alphabet::none};
+    constexpr char32_t kGreekLetters = std::size(kGreekOrder);
+    for (const AlphabetRun& run : kGreekRuns)
+        if (code >= run.first && code < run.first + kGreekLetters) return Styled(run, kGreekOrder[code - run.first]);
+    for (const AlphabetRun& run : kDigitRuns)
+        if (code >= run.first && code < run.first + 10) return Styled(run, U'0' + (code - run.first));
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "convert/tables/ml_symbol_table.h"
@@ -21,3 +22,16 @@ char cml_script_letter_by_pua(uint16_t code, int platform, int version);
 char cml_fraktur_letter_by_pua(uint16_t code, int platform, int version);
 
 std::string cml_special_char_latex(int32_t unicode);
+
+// The alphabets of the mathematical alphanumeric block beside bold and italic.
+enum class cml_alphabet { none, double_struck, script, fraktur, sans_serif, monospace };
+
+// A letter or digit of the mathematical alphanumeric block (U+1D400-U+1D7FF) as the character it styles (a Latin
+// letter, a digit, a Greek letter, a dotless i or j) and the look it gives it.
+struct cml_alphanumeric {
+    char32_t base = 0;
+    bool bold = false;
+    bool italic = false;
+    cml_alphabet alphabet = cml_alphabet::none;
+};
+std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code);

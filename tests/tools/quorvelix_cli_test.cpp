@@ -408,7 +408,8 @@ TEST_F(QuorvelixCli, ACharacterWithoutATableEntryKeepsItsFormula) {
     write_file(dir_ / "face.mml", "<math><mi>x</mi><mo>=</mo><mi>\U0001F600</mi></math>");
     const tool_outcome face = run({"convert", "face.mml", "--to", "qvf"});
     EXPECT_EQ(face.status, 3) << face.err;
-    EXPECT_NE(face.err.find("A character was replaced by '?': U+1F600 \U0001F600"), std::string::npos) << face.err;
+    EXPECT_NE(face.err.find("A character was replaced by '?': U+1F600 \U0001F600\n"), std::string::npos) << face.err;
+    EXPECT_EQ(face.err.find("times)"), std::string::npos) << "one character counted once: " << face.err;
 
     // QVF text whose items name no character: each "?" is listed, and the job ends with the status of a loss.
     write_file(dir_ / "numbers.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(a)\\u(8000,233,0)\\S(9999)}}");

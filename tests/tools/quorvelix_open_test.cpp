@@ -154,6 +154,37 @@ TEST_F(QuorvelixOpen, LatexWordsOpenAsWordsInEveryFace) {
     }
 }
 
+// A letter of the mathematical alphanumeric block opens as its letter in its look (bold A, italic alpha, bold
+// capital Gamma, double-struck D); a character no reader can place opens as a question mark, named, and the job
+// ends with the status of a loss, whichever reader took the file.
+TEST_F(QuorvelixOpen, StyledLettersOpenInTheirLookAndUnplacedCharactersAreReported) {
+    const std::string letters = "\U0001D400 \U0001D6FC \U0001D6AA \U0001D53B";
+    for (const auto& [name, text] :
+         {std::pair<const char*, std::string>{"letters.mml", "<math><mi>" + letters + "</mi></math>"},
+          {"letters.tex", "$" + letters + "$"}}) {
+        const outcome opened = run({"open", file(name, text).string()});
+        EXPECT_EQ(opened.status, 0) << name << "\n" << opened.err;
+        const std::string content = opened.out.substr(std::min(opened.out.find("\\CONTENT"), opened.out.size()));
+        // Bold (face 2) A, the small alpha as the plain symbol (italic already), bold capital Gamma, D in the
+        // double-struck letter style.
+        for (const char* item : {"\\C[,,,,,,,2,,](A)", "\\S(57)", "\\S[,,,,,,,2,,](14)", "\\C[,,,33,,,,1,,](D)"})
+            EXPECT_NE(content.find(item), std::string::npos) << name << ": " << item << "\n" << content;
+        EXPECT_EQ(content.find('?'), std::string::npos) << name << "\n" << content;
+    }
+    for (const auto& [name, text] :
+         {std::pair<const char*, std::string>{"face.mml", "<math><mi>x</mi><mi>\U0001F600</mi></math>"},
+          {"face.tex", "$x + \U0001F600$"}}) {
+        const outcome opened = run({"open", file(name, text).string()});
+        EXPECT_EQ(opened.status, 3) << name << "\n" << opened.err;
+        EXPECT_NE(opened.err.find("equation 1 lacks what the reader could not keep:\n"
+                                  "  A character was replaced by '?': U+1F600 \U0001F600\n"),
+                  std::string::npos)
+            << name << "\n"
+            << opened.err;
+        EXPECT_NE(opened.out.find("(?)"), std::string::npos) << name << "\n" << opened.out;
+    }
+}
+
 // MathML opens as an equation: our own export through its native annotation, MathML from elsewhere from its
 // markup; "convert" reads it too, into QVF text or another notation. Broken MathML is refused with the reason.
 TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {

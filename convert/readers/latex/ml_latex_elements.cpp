@@ -656,13 +656,33 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
             parent->AddChild(std::move(node));
             continue;
         }
-        // A character beyond ASCII: a symbol of the table, or the character itself.
+        // A letter of the mathematical alphanumeric block is its letter in the look the block gives it, as
+        // "\\mathbf{A}" is for U+1D400.
+        if (const auto look = cml_math_alphanumeric(code)) {
+            std::string base;
+            utf8_append(base, look->base);
+            CMlAttribute styled = CMlReaderFrame::AlphanumericAttribute(*look, attribute, HasStyledLetters());
+            // Upright in its alphabet, as \\mathbb and its siblings set it.
+            if (look->alphabet != cml_alphabet::none && !look->bold && !look->italic)
+                styled.face = CMlAttribute::kFacePlain;
+            if (!CreateCharacter(base, styled, parent, mode)) return false;
+            continue;
+        }
+        // A character beyond ASCII: a symbol of the table, or the character itself. One beyond the 16-bit codes a
+        // character holds becomes a question mark, reported.
         const int id = code <= 0xFFFF ? SymbolOfCharacter(code) : -1;
         if (id != -1) {
             if (!CreateSymbol(id, attribute, parent)) return false;
             continue;
         }
-        auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code <= 0xFFFF ? code : 0xFFFD), 0);
+        if (code > 0xFFFF) {
+            cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
+            auto node = std::make_unique<CMlCharacter>("?", 0, 0);
+            node->attribute = GetCharacterAttribute("?", attribute, words);
+            parent->AddChild(std::move(node));
+            continue;
+        }
+        auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
         CMlAttribute a = attribute;
         if (!frame_.GetDefaultFont().empty()) {
             a.present = true;

@@ -33,18 +33,6 @@ constexpr int kOperatorAlone = 35;
 constexpr int kSlotText = 0;
 constexpr int kSlotCodePage = 7;
 
-// Capital letters of the mathematical alphanumeric block that have a letter style.
-struct LetterRun {
-    unsigned int first;
-    int style;
-};
-constexpr LetterRun kLetterRuns[] = {
-    {0x1D538, CMlAttribute::kStyleDoubleStruck},
-    {0x1D49C, CMlAttribute::kStyleScript},
-    {0x1D504, CMlAttribute::kStyleFraktur},
-};
-constexpr unsigned int kLetters = 26;
-
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -132,18 +120,21 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
             if (!CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent)) return false;
             continue;
         }
-        bool lettered = false;
-        for (const LetterRun& run : kLetterRuns) {
-            if (code < run.first || code >= run.first + kLetters) continue;
-            CMlAttribute styled = attribute;
-            styled.style = run.style;
-            styled.present = true;
-            if (!CreateCharacter(std::string(1, static_cast<char>('A' + (code - run.first))), styled, parent))
+        // A letter of the mathematical alphanumeric block is its letter in the look the block gives it, as the
+        // "mathvariant" of that name would: the editor's letter styles have capitals only.
+        if (const auto look = cml_math_alphanumeric(code)) {
+            std::string base;
+            utf8_append(base, look->base);
+            const bool lettered = look->base >= 'A' && look->base <= 'Z' &&
+                                  (look->alphabet == cml_alphabet::double_struck ||
+                                   look->alphabet == cml_alphabet::script || look->alphabet == cml_alphabet::fraktur);
+            const CMlAttribute styled = CMlReaderFrame::AlphanumericAttribute(*look, attribute, lettered);
+            if (look->base <= kLastAscii
+                    ? !CreateCharacter(base, styled, parent)
+                    : !ReadHighCharacter(MapUnicode(look->base), base, styled, parent, lookahead, operator_text))
                 return false;
-            lettered = true;
-            break;
+            continue;
         }
-        if (lettered) continue;
         if (!ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead, operator_text)) return false;
     }
 }

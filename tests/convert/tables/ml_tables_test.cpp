@@ -654,3 +654,48 @@ TEST(MlTables, VersionsAndLocaleFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mathematical alphanumeric block at the ends of its runs and in its holes: each code is its letter and look,
+// and the codes between and after the runs are none.
+TEST(MlTables, MathematicalAlphanumericsAreTheirLettersInTheirLook) {
+    struct Case {
+        char32_t code;
+        char32_t base;
+        bool bold;
+        bool italic;
+        cml_alphabet alphabet;
+    };
+    const Case cases[] = {
+        {0x1D400, U'A', true, false, cml_alphabet::none},            // bold capital A
+        {0x1D433, U'z', true, false, cml_alphabet::none},            // bold small z
+        {0x1D455, U'h', false, true, cml_alphabet::none},            // the hole of italic h (it is U+210E)
+        {0x1D49C, U'A', false, false, cml_alphabet::script},         // script capital A
+        {0x1D53B, U'D', false, false, cml_alphabet::double_struck},  // double-struck D
+        {0x1D5BA, U'a', false, false, cml_alphabet::sans_serif},     // sans-serif small a
+        {0x1D6A3, U'z', false, false, cml_alphabet::monospace},      // the last monospace letter
+        {0x1D6A4, U'\u0131', false, true, cml_alphabet::none},       // italic dotless i
+        {0x1D6A8, U'\u0391', true, false, cml_alphabet::none},       // bold capital Alpha
+        {0x1D6B9, U'\u03F4', true, false, cml_alphabet::none},       // bold capital theta symbol
+        {0x1D6C1, U'\u2207', true, false, cml_alphabet::none},       // bold nabla
+        {0x1D6FC, U'\u03B1', false, true, cml_alphabet::none},       // italic small alpha
+        {0x1D7C9, U'\u03D6', true, true, cml_alphabet::sans_serif},  // the last Greek: sans-serif bold italic pi symbol
+        {0x1D7CE, U'0', true, false, cml_alphabet::none},            // bold zero
+        {0x1D7E1, U'9', false, false, cml_alphabet::double_struck},  // double-struck nine
+        {0x1D7FF, U'9', false, false, cml_alphabet::monospace},      // the block's last code
+    };
+    for (const Case& c : cases) {
+        const std::optional<cml_alphanumeric> look = cml_math_alphanumeric(c.code);
+        ASSERT_TRUE(look.has_value()) << std::hex << static_cast<unsigned>(c.code);
+        EXPECT_EQ(look->base, c.base) << std::hex << static_cast<unsigned>(c.code);
+        EXPECT_EQ(look->bold, c.bold) << std::hex << static_cast<unsigned>(c.code);
+        EXPECT_EQ(look->italic, c.italic) << std::hex << static_cast<unsigned>(c.code);
+        EXPECT_EQ(look->alphabet, c.alphabet) << std::hex << static_cast<unsigned>(c.code);
+    }
+    for (const char32_t none :
+         {char32_t{0x1D3FF}, char32_t{0x1D6A6}, char32_t{0x1D7CA}, char32_t{0x1D800}, char32_t{'A'}, char32_t{0x1F600}})
+        EXPECT_FALSE(cml_math_alphanumeric(none).has_value()) << std::hex << static_cast<unsigned>(none);
+}
+
+}  // namespace
