@@ -41,7 +41,10 @@ TEST_F(Screenshot, MainWindowWithAnEquationLooksLikeTheReference) {
     editor.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QV_EDITOR_PATH, "--screenshot=" + shot,
                               QString::fromStdString(example("quadratic.qvf"))});
     ASSERT_TRUE(editor.waitForFinished(60000));
-    ASSERT_EQ(editor.exitCode(), 0) << editor.readAllStandardOutput().toStdString();
+    const std::string said = editor.readAllStandardOutput().toStdString();
+    ASSERT_EQ(editor.exitCode(), 0) << said;
+    // The picture is taken when the equation has painted, and the start's time to that paint is said.
+    EXPECT_NE(said.find("first equation painted after "), std::string::npos) << said;
 
     QImage taken(shot);
     ASSERT_FALSE(taken.isNull());

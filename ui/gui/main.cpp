@@ -1,6 +1,7 @@
 // quorvelix-editor: the equation editor's window. Besides the editor's own switches it takes
-// "--screenshot=FILE": once the main window has painted, a picture of it is saved to FILE and the
-// editor closes (for looking at the window where there is no screen to look at).
+// "--screenshot=FILE": once the first equation has painted, a picture of the main window is saved to FILE,
+// the time from the start to that paint is printed, and the editor closes (for looking at the window where
+// there is no screen to look at, and for timing a start as a person meets it).
 //
 // The end-to-end tests of the host link start the editor as the plug-in does and steer it through
 // the environment: QV_TEST_HOST_EDIT (text typed into every session's equation, which then goes back
@@ -8,12 +9,15 @@
 // to that file) and QV_HOST_HANDOVER_NAME (the hand-over point, so that a test's editor is apart from
 // the user's).
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +30,27 @@
 namespace {
 
 constexpr std::string_view k_screenshot_option = "--screenshot=";
-// How long the window is given to lay out and paint before the picture is taken.
-constexpr int k_screenshot_delay_ms = 700;
+
+// Calls `then` once, after the first paint of an equation view has been handled: the equation a person
+// waits for is on the screen.
+class first_equation_paint final : public QObject {
+public:
+    explicit first_equation_paint(std::function<void()> then) : m_then(std::move(then)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The view paints into its viewport.
+        if (!m_seen && event->type() == QEvent::Paint && watched->parent() != nullptr &&
+            watched->parent()->inherits("qv::ui::CQuorvelixView")) {
+            m_seen = true;
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
 
 const char* k_equation_filter = "Quorvelix equations (*.qvf);;All files (*)";
 
@@ -47,6 +70,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Quorvelix Pro");
     QApplication::setDesktopFileName("quorvelix-editor");
@@ -105,8 +130,10 @@ int main(int argc, char** argv) {
         case qv::ui::start_result::run:
             break;
     }
+    std::unique_ptr<first_equation_paint> watch;
     if (!screenshot.empty()) {
-        QTimer::singleShot(k_screenshot_delay_ms, &app, [&app, screenshot] {
+        watch = std::make_unique<first_equation_paint>([&app, &started, screenshot] {
+            const qint64 painted_ms = started.elapsed();
             qv::ui::CMainFrame* frame = app.MainFrame();
             if (frame == nullptr) {
                 QApplication::exit(1);
@@ -114,11 +141,13 @@ int main(int argc, char** argv) {
             }
             const QPixmap picture = frame->screen()->grabWindow(frame->winId());
             const bool saved = picture.save(QString::fromStdString(screenshot), "PNG");
-            std::printf("%s: %s (%d x %d)\n", saved ? "screenshot" : "screenshot failed", screenshot.c_str(),
-                        picture.width(), picture.height());
+            std::printf("first equation painted after %lld ms\n%s: %s (%d x %d)\n", static_cast<long long>(painted_ms),
+                        saved ? "screenshot" : "screenshot failed", screenshot.c_str(), picture.width(),
+                        picture.height());
             frame->close();
             if (!saved) QApplication::exit(1);
         });
+        qt.installEventFilter(watch.get());
     }
     const int status = QApplication::exec();
     app.ExitInstance();
