@@ -38,6 +38,7 @@
 #include "layout/glyphs/glyph_painter.h"
 #include "layout/paint/equation_render.h"
 #include "screen_picture.h"
+#include "support/rsvg_drawing.h"
 
 namespace {
 
@@ -231,46 +232,16 @@ protected:
         return true;
     }
 
-    // A program run with the system's fonts only and an empty home (as the SVG consumer tests do).
-    program_result run_rsvg(const prepared& p, const fs::path& png) const {
-        const std::string home = (dir_ / "home").string();
-        const double dpi = 72.0 * k_supersample;
-        const auto points = [](double v) { return std::to_string(v) + "pt"; };
-        return run_program({"/usr/bin/env",
-                            "-u",
-                            "FONTCONFIG_PATH",
-                            "FONTCONFIG_FILE=/etc/fonts/fonts.conf",
-                            "HOME=" + home,
-                            "XDG_DATA_HOME=" + home + "/data",
-                            "XDG_CONFIG_HOME=" + home + "/config",
-                            "XDG_CACHE_HOME=" + home + "/cache",
-                            rsvg_,
-                            "-d",
-                            std::to_string(dpi),
-                            "-p",
-                            std::to_string(dpi),
-                            "--left=" + points(p.svg_left),
-                            "--top=" + points(p.svg_top),
-                            "--page-width",
-                            points(p.width),
-                            "--page-height",
-                            points(p.height),
-                            "-b",
-                            "white",
-                            "-f",
-                            "png",
-                            "-o",
-                            png.string(),
-                            p.svg.string()});
-    }
-
     void draw(const std::string& gs, prepared& p) {
         std::string log;
         p.gs = ghostscript_picture(gs, p.eps_prologue, p.eps.string(), p.width, p.height, 1, k_supersample, log);
         p.log = log;
         if (rsvg_.empty()) return;
         const fs::path png = p.svg.string() + ".png";
-        const program_result r = run_rsvg(p, png);
+        const rsvg_page page{static_cast<double>(p.width), static_cast<double>(p.height), p.svg_left, p.svg_top,
+                             k_supersample};
+        const program_result r =
+            draw_svg_with_rsvg(rsvg_, p.svg.string(), png.string(), page, (dir_ / "home").string());
         p.log += r.out;
         if (r.status != 0) return;
         auto full = read_png_picture(png.string());

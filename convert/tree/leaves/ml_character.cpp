@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -226,101 +227,86 @@ std::string LatexHighByte(unsigned char byte, const latex_export_options_t& opti
     return "{" + text + "}";
 }
 
-// The characters as LaTeX math: those TeX reads as commands or markup are written as what they show. A caret,
-// a tilde and a backslash have no escaped form in math; the text forms need LaTeX's own fonts, which MediaWiki
-// does not offer, so it gets math symbols that look alike.
+// The characters TeX reads as commands or markup, and those the text fonts of plain LaTeX draw as other signs, with
+// what each is written as in math and in text; an empty form keeps the character as it stands. A caret, a tilde
+// and a backslash have no escaped form in math; the text forms need LaTeX's own fonts, which MediaWiki does not
+// offer, so it gets math symbols that look alike. In text "<", ">" and "|" would come out as an inverted
+// exclamation mark, an inverted question mark and a dash, so they are written as math there.
+struct LatexSpecial {
+    char character;
+    std::string_view math;        // in math in full LaTeX (plain and AMS)
+    std::string_view math_short;  // in math in MediaWiki and the other short dialects; empty: as in full LaTeX
+    std::string_view text;        // in text (every dialect)
+};
+
+constexpr LatexSpecial kLatexSpecials[] = {
+    {'#', "\\#", "", "\\#"},
+    {'$', "\\$", "", "\\$"},
+    {'%', "\\%", "", "\\%"},
+    {'&', "\\&", "", "\\&"},
+    {'_', "\\_", "", "\\_"},
+    {'{', "\\{", "", "\\{"},
+    {'}', "\\}", "", "\\}"},
+    {'\\', "\\backslash{}", "", "\\textbackslash{}"},
+    {'^', "\\mbox{\\textasciicircum}", "\\hat{}", "\\textasciicircum{}"},
+    {'~', "\\mbox{\\textasciitilde}", "\\sim{}", "\\textasciitilde{}"},
+    {'<', "", "", "$<$"},
+    {'>', "", "", "$>$"},
+    {'|', "", "", "$|$"},
+};
+
+const LatexSpecial* FindLatexSpecial(char c) {
+    const auto found = std::find_if(std::begin(kLatexSpecials), std::end(kLatexSpecials),
+                                    [c](const LatexSpecial& row) { return row.character == c; });
+    return found != std::end(kLatexSpecials) ? found : nullptr;
+}
+
+// The characters as LaTeX math: those TeX reads as commands or markup are written as what they show.
 std::string LatexMathText(const std::string& text, const latex_export_options_t& options) {
     const bool latex = cml_is_latex_dialect(options);
     std::string out;
     for (char c : text) {
-        switch (c) {
-            case '$':
-            case '%':
-            case '_':
-            case '{':
-            case '}':
-            case '&':
-            case '#':
-                out += '\\';
-                out += c;
-                break;
-            case '\\':
-                out += "\\backslash{}";
-                break;
-            case '^':
-                out += latex ? "\\mbox{\\textasciicircum}" : "\\hat{}";
-                break;
-            case '~':
-                out += latex ? "\\mbox{\\textasciitilde}" : "\\sim{}";
-                break;
-            case ' ':
-                // A blank of the text is a space in math too: TeX drops a plain blank there ("a b" came out "ab").
-                out += "\\ ";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= kFirstHighByte) {
-                    out += LatexHighByte(static_cast<unsigned char>(c), options);
-                    break;
-                }
-                // A control character has no glyph and stops pdflatex ("Text line contains an invalid character"):
-                // left out, with its warning.
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    char code[8];
-                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    cml_add_warning(kCharacterNotConverted, std::string("control character ") + code);
-                    break;
-                }
-                out += c;
-                break;
+        if (const LatexSpecial* special = FindLatexSpecial(c); special != nullptr) {
+            const std::string_view form = latex || special->math_short.empty() ? special->math : special->math_short;
+            if (!form.empty()) {
+                out += form;
+                continue;
+            }
+        }
+        if (c == ' ') {
+            // A blank of the text is a space in math too: TeX drops a plain blank there ("a b" came out "ab").
+            out += "\\ ";
+        } else if (static_cast<unsigned char>(c) >= kFirstHighByte) {
+            out += LatexHighByte(static_cast<unsigned char>(c), options);
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            // A control character has no glyph and stops pdflatex ("Text line contains an invalid character"):
+            // left out, with its warning.
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            cml_add_warning(kCharacterNotConverted, std::string("control character ") + code);
+        } else {
+            out += c;
         }
     }
     return out;
 }
 
 // Words as LaTeX text: the characters TeX reads as commands or markup are written as what they show, and those
-// the text fonts of plain LaTeX draw as other signs ("<" as an inverted exclamation mark) as math. A blank stays a
-// blank, also at either end; a second blank in a row is a control space, which TeX does not fold into the first.
-// A hyphen before a hyphen is kept apart, as the fonts would join the two into a dash.
+// the text fonts of plain LaTeX draw as other signs as math. A blank stays a blank, also at either end; a second
+// blank in a row is a control space, which TeX does not fold into the first. A hyphen before a hyphen is kept
+// apart, as the fonts would join the two into a dash.
 std::string LatexWordsText(const std::string& text) {
     std::string out;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
-        switch (c) {
-            case '$':
-            case '%':
-            case '_':
-            case '{':
-            case '}':
-            case '&':
-            case '#':
-                out += '\\';
-                out += c;
-                break;
-            case '\\':
-                out += "\\textbackslash{}";
-                break;
-            case '^':
-                out += "\\textasciicircum{}";
-                break;
-            case '~':
-                out += "\\textasciitilde{}";
-                break;
-            case '<':
-            case '>':
-            case '|':
-                out += '$';
-                out += c;
-                out += '$';
-                break;
-            case ' ':
-                out += at > 0 && text[at - 1] == ' ' ? "\\ " : " ";
-                break;
-            case '-':
-                out += at + 1 < text.size() && text[at + 1] == '-' ? "-{}" : "-";
-                break;
-            default:
-                out += c;
-                break;
+        if (const LatexSpecial* special = FindLatexSpecial(c); special != nullptr && !special->text.empty()) {
+            out += special->text;
+        } else if (c == ' ') {
+            out += at > 0 && text[at - 1] == ' ' ? "\\ " : " ";
+        } else if (c == '-') {
+            out += at + 1 < text.size() && text[at + 1] == '-' ? "-{}" : "-";
+        } else {
+            out += c;
         }
     }
     return out;

@@ -265,6 +265,35 @@ TEST_F(LeafTest, CharacterLatexIsBracedNextToSymbolsSpacesAndFences) {
     }
 }
 
+// Each character TeX reads as markup, in math and in words, in LaTeX and in MediaWiki: in math only the caret and
+// the tilde differ between the dialects (MediaWiki has no text fonts), "<", ">" and "|" are math already, and in
+// words they go into math while the caret, the tilde and the backslash take their text commands.
+TEST_F(LeafTest, CharactersTeXReadsAsMarkupAreWrittenForTheModeAndDialect) {
+    const char* const kMarkup = "#$%&_{}\\^~<>|";
+    struct Case {
+        const char* name;
+        std::uint16_t flavour;
+        bool words;
+        const char* latex;
+    };
+    const Case cases[] = {
+        {"math in LaTeX", 0, false,
+         "\\#\\$\\%\\&\\_\\{\\}\\backslash{}\\mbox{\\textasciicircum}\\mbox{\\textasciitilde}<>|"},
+        {"math in MediaWiki", 2, false, "\\#\\$\\%\\&\\_\\{\\}\\backslash{}\\hat{}\\sim{}<>|"},
+        {"words in LaTeX", 0, true,
+         "\\mbox{\\#\\$\\%\\&\\_\\{\\}\\textbackslash{}\\textasciicircum{}\\textasciitilde{}$<$$>$$|$}"},
+        {"words in MediaWiki", 2, true,
+         "\\text{\\#\\$\\%\\&\\_\\{\\}\\textbackslash{}\\textasciicircum{}\\textasciitilde{}$<$$>$$|$}"},
+    };
+    for (const Case& c : cases) {
+        CMlCharacter character(kMarkup, 0, 0);
+        character.text_run = c.words;
+        latex_export_options_t options;
+        options.flavour = c.flavour;
+        EXPECT_EQ(character.GenerateLatex(options), c.latex) << c.name;
+    }
+}
+
 TEST_F(LeafTest, CharacterContentMarkup) {
     struct Case {
         Make make;

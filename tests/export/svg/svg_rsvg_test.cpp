@@ -24,6 +24,7 @@
 #include "../screen_picture.h"
 #include "export/svg/svg_writer.h"
 #include "platform/fonts/fonts.h"
+#include "support/rsvg_drawing.h"
 #include "svg_test_support.h"
 
 namespace {
@@ -38,8 +39,6 @@ std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-std::string points(double v) { return std::to_string(v) + "pt"; }
 
 class SvgConsumers : public svg_test {
 protected:
@@ -64,35 +63,18 @@ protected:
         svg_test::TearDown();
     }
     bool consumers_missing() const { return rsvg_.empty() || xmllint_.empty() || fc_list_.empty(); }
-
-    // A program run with the system's fontconfig set-up and an empty home, so that neither the
-    // build's fonts.conf nor a user's font folder brings the product's fonts in.
-    program_result run_without_product_fonts(std::vector<std::string> argv) const {
-        const std::string home = (dir_ / "home").string();
-        std::vector<std::string> command = {"/usr/bin/env",
-                                            "-u",
-                                            "FONTCONFIG_PATH",
-                                            "FONTCONFIG_FILE=/etc/fonts/fonts.conf",
-                                            "HOME=" + home,
-                                            "XDG_DATA_HOME=" + home + "/data",
-                                            "XDG_CONFIG_HOME=" + home + "/config",
-                                            "XDG_CACHE_HOME=" + home + "/cache"};
-        command.insert(command.end(), argv.begin(), argv.end());
-        return run_program(std::move(command));
-    }
+    // The consumers' home: empty, so that no user's font folder brings the product's fonts in.
+    std::string home() const { return (dir_ / "home").string(); }
 
     // Renders the SVG file with its top-left corner `left`, `top` points right of and below the
     // frame's, over the frame at 400 % (each pixel the average of the supersample's).
     std::optional<bitmap> rsvg_picture(const fs::path& svg, double left, double top, const screen_frame& f,
                                        std::string& log) {
         constexpr int s = k_screen_supersample;
-        const double dpi = 72.0 * k_screen_pixels_per_point * s;
         const fs::path png = svg.string() + ".png";
-        const program_result r = run_without_product_fonts(
-            {rsvg_, "-d", std::to_string(dpi), "-p", std::to_string(dpi), "--left=" + points(left),
-             "--top=" + points(top), "--page-width", points(f.width / double(k_screen_pixels_per_point)),
-             "--page-height", points(f.height / double(k_screen_pixels_per_point)), "-b", "white", "-f", "png", "-o",
-             png.string(), svg.string()});
+        const rsvg_page page{f.width / double(k_screen_pixels_per_point), f.height / double(k_screen_pixels_per_point),
+                             left, top, double(k_screen_pixels_per_point * s)};
+        const program_result r = draw_svg_with_rsvg(rsvg_, svg.string(), png.string(), page, home());
         log = r.out;
         if (r.status != 0) return std::nullopt;
         auto full = read_png_picture(png.string());
@@ -167,7 +149,7 @@ fs::path examples_dir() { return fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "exa
 
 TEST_F(SvgConsumers, TheRendererSeesNoneOfTheProductsFonts) {
     QV_REQUIRE_SVG_CONSUMERS();
-    const program_result r = run_without_product_fonts({fc_list_, "--format", "%{family}\t%{file}\n"});
+    const program_result r = run_with_system_fonts_only({fc_list_, "--format", "%{family}\t%{file}\n"}, home());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Liberation Serif"), std::string::npos) << "the system's fonts are missing:\n" << r.out;
     const std::string product_dir = fs::weakly_canonical(qv::platform::font_dir()).string();
