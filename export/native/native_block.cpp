@@ -19,7 +19,7 @@ struct substitution {
 };
 constexpr substitution k_substitutions[] = {{'<', '('}, {'>', ')'}, {'@', '*'}, {'\\', '|'}};
 
-char written_form(char c) {
+constexpr char written_form(char c) {
     for (const substitution& s : k_substitutions) {
         if (c == s.packed) return s.written;
     }
@@ -45,15 +45,42 @@ constexpr unsigned k_pair_bits = 2 * k_bits_per_character;
 struct character_pairs {
     char pair[1u << k_pair_bits][2];
 };
+constexpr char bare_form(unsigned value) { return static_cast<char>(k_alphabet_start + value); }
+constexpr char wrapped_form(unsigned value) { return written_form(bare_form(value)); }
+template <char (*Form)(unsigned)>
 constexpr character_pairs make_character_pairs() {
     character_pairs t{};
     for (unsigned v = 0; v < (1u << k_pair_bits); ++v) {
-        t.pair[v][0] = static_cast<char>(k_alphabet_start + (v >> k_bits_per_character));
-        t.pair[v][1] = static_cast<char>(k_alphabet_start + (v & k_value_mask));
+        t.pair[v][0] = Form(v >> k_bits_per_character);
+        t.pair[v][1] = Form(v & k_value_mask);
     }
     return t;
 }
-constexpr character_pairs k_character_pairs = make_character_pairs();
+constexpr character_pairs k_character_pairs = make_character_pairs<bare_form>();
+// The same with the wrapped form's substitutions made: the wrapped block is written in one pass.
+constexpr character_pairs k_wrapped_pairs = make_character_pairs<wrapped_form>();
+
+// The characters of `count` bytes, from `pairs`, at `o` (pack_6bit_length(count) of them).
+void pack_6bit_into(const void* data, std::size_t count, const character_pairs& pairs, char* o) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    constexpr unsigned k_pair_mask = (1u << k_pair_bits) - 1;
+    for (; i + 3 <= count; i += 3) {
+        const unsigned bits = unsigned{in[i]} << 16 | unsigned{in[i + 1]} << 8 | in[i + 2];
+        std::memcpy(o, pairs.pair[bits >> k_pair_bits], 2);
+        std::memcpy(o + 2, pairs.pair[bits & k_pair_mask], 2);
+        o += 4;
+    }
+    // A last group of one or two bytes: its bits, most significant first, with zero bits where
+    // bytes are missing, give one character more than it has bytes. A pair's second character is
+    // the one of its low six bits.
+    if (const std::size_t group = count - i; group != 0) {
+        unsigned bits = unsigned{in[i]} << 16;
+        if (group > 1) bits |= unsigned{in[i + 1]} << 8;
+        for (std::size_t v = 0; v <= group; ++v)
+            *o++ = pairs.pair[(bits >> (k_bits_per_character * (3 - static_cast<int>(v)))) & k_value_mask][1];
+    }
+}
 
 struct packed_buffer_deleter {
     void operator()(packed_buffer* b) const { free_packed_buffer(b); }
@@ -68,37 +95,19 @@ std::size_t pack_6bit_length(std::size_t count) {
 }
 
 std::string pack_6bit(const void* data, std::size_t count) {
-    const auto* in = static_cast<const unsigned char*>(data);
     std::string out(pack_6bit_length(count), '\0');
-    char* o = out.data();
-    auto character = [](unsigned bits, int shift) {
-        return static_cast<char>(k_alphabet_start + ((bits >> shift) & k_value_mask));
-    };
-    std::size_t i = 0;
-    constexpr unsigned k_pair_mask = (1u << k_pair_bits) - 1;
-    for (; i + 3 <= count; i += 3) {
-        const unsigned bits = unsigned{in[i]} << 16 | unsigned{in[i + 1]} << 8 | in[i + 2];
-        std::memcpy(o, k_character_pairs.pair[bits >> k_pair_bits], 2);
-        std::memcpy(o + 2, k_character_pairs.pair[bits & k_pair_mask], 2);
-        o += 4;
-    }
-    // A last group of one or two bytes: its bits, most significant first, with zero bits where
-    // bytes are missing, give one character more than it has bytes.
-    if (const std::size_t group = count - i; group != 0) {
-        unsigned bits = unsigned{in[i]} << 16;
-        if (group > 1) bits |= unsigned{in[i + 1]} << 8;
-        for (std::size_t v = 0; v <= group; ++v)
-            *o++ = character(bits, k_bits_per_character * (3 - static_cast<int>(v)));
-    }
+    pack_6bit_into(data, count, k_character_pairs, out.data());
     return out;
 }
 
 std::string encode_native_block(const void* data, std::size_t count) {
-    std::string packed = pack_6bit(data, count);
-    for (char& c : packed) c = written_form(c);
-    std::string out;
-    out.reserve(k_native_wrap_prefix.size() + packed.size() + k_native_wrap_suffix.size());
-    out.append(k_native_wrap_prefix).append(packed).append(k_native_wrap_suffix);
+    std::string out(k_native_wrap_prefix.size() + pack_6bit_length(count) + k_native_wrap_suffix.size(), '\0');
+    char* o = out.data();
+    std::memcpy(o, k_native_wrap_prefix.data(), k_native_wrap_prefix.size());
+    o += k_native_wrap_prefix.size();
+    pack_6bit_into(data, count, k_wrapped_pairs, o);
+    o += pack_6bit_length(count);
+    std::memcpy(o, k_native_wrap_suffix.data(), k_native_wrap_suffix.size());
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/pack/packed_block.h"
 #include "support/picture_fixtures.h"
@@ -52,6 +53,27 @@ TEST(PackSixBit, EveryByteRoundTripsInBothFormsAndTheWrappedFormAvoidsTheMarkupC
         EXPECT_EQ(wrapped.find_first_of("<>@\\"), std::string::npos);
         EXPECT_EQ(decode_native_block(bare), data);
         EXPECT_EQ(decode_native_block(wrapped), data);
+    }
+}
+
+// The wrapped form is the bare one with the four substitutions, in the groups of three bytes and in
+// a last group of one or two alike, whatever the byte values.
+TEST(PackSixBit, TheWrappedFormIsTheBareOneWithItsSubstitutions) {
+    const auto substituted = [](std::string text) {
+        for (char& c : text) {
+            const std::size_t k = std::string_view("<>@\\").find(c);
+            if (k != std::string_view::npos) c = "()*|"[k];
+        }
+        return text;
+    };
+    for (int b = 0; b < 256; ++b) {
+        std::string data;
+        for (int i = 0; i < 5; ++i) data.push_back(static_cast<char>((b + 97 * i) & 0xFF));
+        for (std::size_t length = 1; length <= data.size(); ++length) {
+            const std::string bare = pack_6bit(data.data(), length);
+            EXPECT_EQ(encode_native_block(data.data(), length), "QVF." + substituted(bare) + ".qvf")
+                << b << " " << length;
+        }
     }
 }
 
