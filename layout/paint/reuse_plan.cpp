@@ -537,13 +537,42 @@ void reuse_plan::take_apart(std::size_t which, const obstacle& in_the_way) {
     return true;
 }
 
+void reuse_plan::redrawn_nodes::add(const ceq* node, pixel_shift shift) {
+    // Kept under half full, so that a probe ends soon.
+    if ((used_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t i = home_of(node, mask_);
+    for (; slots_[i].node != nullptr; i = (i + 1) & mask_)
+        if (slots_[i].node == node) return;
+    slots_[i] = {node, shift};
+    used_.push_back(i);
+}
+
+void reuse_plan::redrawn_nodes::clear() {
+    for (const std::size_t i : used_) slots_[i] = slot{};
+    used_.clear();
+}
+
+void reuse_plan::redrawn_nodes::grow() {
+    constexpr std::size_t k_first_slots = 64;
+    std::vector<slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? k_first_slots : 2 * old.size(), slot{});
+    mask_ = slots_.size() - 1;
+    for (std::size_t& at : used_) {
+        const slot s = old[at];
+        std::size_t i = home_of(s.node, mask_);
+        while (slots_[i].node != nullptr) i = (i + 1) & mask_;
+        slots_[i] = s;
+        at = i;
+    }
+}
+
 void reuse_plan::note_redrawn(const ceq* node, pixel_shift shift) {
     // Pixels of its own the picture is not known to hold are drawn, not kept.
-    if (!unknown_own_ink_.contains(node)) redrawn_.emplace(node, shift);
+    if (!unknown_own_ink_.contains(node)) redrawn_.add(node, shift);
 }
 
 void reuse_plan::note_redrawn_in_walk(ceq* node, pixel_shift shift) {
-    redrawn_.emplace(node, shift);
+    redrawn_.add(node, shift);
     note_drawn_afresh_under(node, shift);
 }
 

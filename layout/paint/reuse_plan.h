@@ -20,8 +20,8 @@
 // Rectangles are absolute (the walk's boxes, the picture's logical pixels).
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -79,13 +79,9 @@ public:
     // Where a run copied from its first node lands in this picture.
     qv::platform::pixel_rect place_of(const copy_run& run) const;
 
-    // Unchanged nodes drawn again this paint, with how far they moved (null: not one of them). The
-    // walk adds the ones it could not copy after all.
-    const pixel_shift* redrawn(const ceq* node) const {
-        if (redrawn_.empty()) return nullptr;
-        const auto found = redrawn_.find(node);
-        return found != redrawn_.end() ? &found->second : nullptr;
-    }
+    // Unchanged nodes drawn again this paint, with how far they moved (null: not one of them; the
+    // answer is good until another node is noted). The walk adds the ones it could not copy after all.
+    const pixel_shift* redrawn(const ceq* node) const { return redrawn_.find(node); }
     bool any_redrawn() const { return !redrawn_.empty(); }
     // The nodes inside it that are always drawn afresh (a stretchy sign) are drawn again with it,
     // moved as it moved: the copies of its other children bring their old pixels along.
@@ -252,7 +248,44 @@ private:
         std::size_t pieces_end;
     };
     std::vector<kept_later> kept_later_;
-    std::unordered_map<const ceq*, pixel_shift> redrawn_;
+    // The nodes drawn again and how far they moved, in an open-addressed table kept from paint to
+    // paint: a paint draws few of them again, and a hash table emptied and filled again allocated
+    // and freed an entry for each (some hundredths of a small edit's paint). Clearing it visits only
+    // the slots used.
+    class redrawn_nodes {
+    public:
+        const pixel_shift* find(const ceq* node) const {
+            if (used_.empty()) return nullptr;
+            for (std::size_t i = home_of(node, mask_);; i = (i + 1) & mask_) {
+                const slot& s = slots_[i];
+                if (s.node == node) return &s.shift;
+                if (s.node == nullptr) return nullptr;
+            }
+        }
+        // Notes the node moved by `shift` unless it is noted already (the first shift stays).
+        void add(const ceq* node, pixel_shift shift);
+        bool empty() const { return used_.empty(); }
+        void clear();
+
+    private:
+        struct slot {
+            const ceq* node = nullptr;
+            pixel_shift shift;
+        };
+        static std::size_t home_of(const ceq* node, std::size_t mask) {
+            // An address's low bits are alike in every node (its alignment): the slot comes from the
+            // upper half of the product, which all of them stir.
+            const std::uint64_t mixed =
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<std::size_t>(mixed >> 32) & mask;
+        }
+        void grow();
+        std::vector<slot> slots_;
+        std::size_t mask_ = 0;
+        // The slots used, in the order the nodes were noted.
+        std::vector<std::size_t> used_;
+    };
+    redrawn_nodes redrawn_;
     // The first claimed_count_ are the pieces claimed; the list only grows, so that adding one to it
     // is a store (the walks add one for most nodes).
     std::vector<qv::platform::pixel_rect> claimed_pieces_;

@@ -137,6 +137,38 @@ TEST_F(PainterTest, IncrementalPaintAfterAnEditEqualsAFullPaintAndRedrawsOnlyWha
     EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
 }
 
+// Unchanged blocks side by side, every other one moved a pixel right, so that each block's pixels
+// meet those of a neighbour going another way: none can be kept or copied, and every one is drawn
+// again, more of them than the painter notes for a small edit. The picture is a fresh paint's.
+TEST_F(PainterTest, ManyUnchangedBlocksDrawnAgainInOnePaintLeaveAFreshPaintsPicture) {
+    constexpr int k_blocks = 40;
+    constexpr int k_block_width = 3;
+    const auto spans = [&](int odd_shift) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < k_blocks; ++i) out.emplace_back(5 + k_block_width * i + (i % 2) * odd_shift, k_block_width);
+        return out;
+    };
+    scene edited(spans(0));
+    ASSERT_EQ(edited.painter.paint(), 100);
+    // As a layout pass leaves it: the blocks moved, their row marked changed.
+    for (int i = 1; i < k_blocks; i += 2) edited.blocks[static_cast<std::size_t>(i)]->box.offset(1, 0);
+    edited.eqn.root->mark_changed();
+    block.draws = 0;
+    ASSERT_EQ(edited.painter.paint(), 100);
+    EXPECT_EQ(block.draws, k_blocks);
+
+    scene fresh(spans(1));
+    ASSERT_EQ(fresh.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    // And back: each block where it was at first.
+    for (int i = 1; i < k_blocks; i += 2) edited.blocks[static_cast<std::size_t>(i)]->box.offset(-1, 0);
+    edited.eqn.root->mark_changed();
+    ASSERT_EQ(edited.painter.paint(), 100);
+    scene first(spans(0));
+    ASSERT_EQ(first.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), first.picture()), 0);
+}
+
 // A paint leaves the previous picture behind only where it changed the work picture, and whitens only
 // what is not white yet: after every paint the previous picture, caught up where it is behind, must
 // be the work picture, and that a fresh paint of the same tree, whatever was drawn on the work
