@@ -112,7 +112,9 @@ constexpr AlphabetRun kLatinRuns[] = {
     {0x1D63C, true, true, cml_alphabet::sans_serif},
     {0x1D670, false, false, cml_alphabet::monospace},
 };
-constexpr char32_t kLatinLetters = 52;
+constexpr char32_t kLettersOfACase = 26;
+constexpr char32_t kLatinLetters = 2 * kLettersOfACase;
+constexpr char32_t kDigits = 10;
 constexpr char32_t kDotlessI = 0x1D6A4;
 constexpr char32_t kDotlessJ = 0x1D6A5;
 
@@ -146,7 +148,7 @@ std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code) {
     for (const AlphabetRun& run : kLatinRuns) {
         if (code < run.first || code >= run.first + kLatinLetters) continue;
         const char32_t at = code - run.first;
-        return Styled(run, at < 26 ? U'A' + at : U'a' + (at - 26));
+        return Styled(run, at < kLettersOfACase ? U'A' + at : U'a' + (at - kLettersOfACase));
     }
     if (code == kDotlessI || code == kDotlessJ)
         return cml_alphanumeric{code == kDotlessI ? U'\u0131' : U'\u0237', false, true, cml_alphabet::none};
@@ -154,6 +156,6 @@ std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code) {
     for (const AlphabetRun& run : kGreekRuns)
         if (code >= run.first && code < run.first + kGreekLetters) return Styled(run, kGreekOrder[code - run.first]);
     for (const AlphabetRun& run : kDigitRuns)
-        if (code >= run.first && code < run.first + 10) return Styled(run, U'0' + (code - run.first));
+        if (code >= run.first && code < run.first + kDigits) return Styled(run, U'0' + (code - run.first));
     return std::nullopt;
 }

@@ -32,16 +32,16 @@ namespace {
 constexpr std::string_view k_screenshot_option = "--screenshot=";
 
 // Calls `then` once, after the first paint of an equation view has been handled: the equation a person
-// waits for is on the screen.
+// waits for is on the screen. It watches every event of the program until then, and none after.
 class first_equation_paint final : public QObject {
 public:
     explicit first_equation_paint(std::function<void()> then) : m_then(std::move(then)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The view paints into its viewport.
-        if (!m_seen && event->type() == QEvent::Paint && watched->parent() != nullptr &&
+        if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
             watched->parent()->inherits("qv::ui::CQuorvelixView")) {
-            m_seen = true;
+            QCoreApplication::instance()->removeEventFilter(this);
             QTimer::singleShot(0, this, m_then);
         }
         return false;
@@ -49,7 +49,6 @@ public:
 
 private:
     std::function<void()> m_then;
-    bool m_seen = false;
 };
 
 const char* k_equation_filter = "Quorvelix equations (*.qvf);;All files (*)";

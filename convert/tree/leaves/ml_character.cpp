@@ -202,6 +202,13 @@ bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
 namespace {
 
 constexpr unsigned char kFirstHighByte = 0x80;
+// The equation's style of function names.
+constexpr int kFunctionStyle = 1;
+
+// The box that holds text in math: amsmath's \text (which follows the size of scripts), else LaTeX's \mbox.
+const char* LatexTextBox(const latex_export_options_t& options) {
+    return (options.packages & CML_PKG_AMS) != 0 || !cml_is_latex_dialect(options) ? "\\text{" : "\\mbox{";
+}
 // From here on the bytes of the code page are the Unicode characters of the same value.
 constexpr unsigned char kFirstLatinByte = 0xA0;
 
@@ -221,9 +228,7 @@ std::string LatexHighByte(unsigned char byte, const latex_export_options_t& opti
     }
     // An accent of text ("\\'e") is refused in math as the text commands are.
     const bool text_accent = text.size() > 1 && text[0] == '\\' && !cml_is_ascii_letter(text[1]);
-    if (text_accent || cml_is_latex_textmode(text))
-        return ((options.packages & CML_PKG_AMS) != 0 || !cml_is_latex_dialect(options) ? "\\text{" : "\\mbox{") +
-               text + "}";
+    if (text_accent || cml_is_latex_textmode(text)) return LatexTextBox(options) + text + "}";
     return "{" + text + "}";
 }
 
@@ -320,8 +325,7 @@ std::string LatexWords(const std::string& text, int face, const latex_export_opt
     if (italic) words = "\\textit{" + words + "}";
     if (bold) words = "\\textbf{" + words + "}";
     if (bold || italic) return words;
-    const bool ams = (options.packages & CML_PKG_AMS) != 0 || !cml_is_latex_dialect(options);
-    return (ams ? "\\text{" : "\\mbox{") + words + "}";
+    return LatexTextBox(options) + words + "}";
 }
 
 // Function names the editor knows that LaTeX has no command for: "\\cov" and "\\cosec" are undefined, and
@@ -335,7 +339,6 @@ bool NeedsNoBraces(const std::string& text) { return text.size() == 1 && !cml_is
 }  // namespace
 
 bool CMlCharacter::IsUprightFunction() const {
-    constexpr int kFunctionStyle = 1;
     if (!attribute.present) return false;
     // The QVF parser marks a known function name read without a format with no face.
     if (attribute.face == 0) return true;
@@ -343,7 +346,6 @@ bool CMlCharacter::IsUprightFunction() const {
 }
 
 std::string CMlCharacter::GenerateOperatorName(const latex_export_options_t& options) const {
-    constexpr int kFunctionStyle = 1;
     if (!IsUprightFunction() || text.size() < 2) return {};
     if (!std::all_of(text.begin(), text.end(), cml_is_ascii_letter)) return {};
     bool lacking = false;
