@@ -110,6 +110,9 @@ TEST_F(QuorvelixConvertBatch, AnUnreadableSourceAndAReadOnlyFolderFailWithoutLos
     fs::permissions(dir_ / "run.log", fs::perms::all);
     const auto unreadable = run(
         {"convert-batch", "in/secret.qvf", "in/matrix.qvf", "--to", "svg", "-o", "out", "--log", "run.log"}, as_other);
+    // A build in a folder only its owner may enter (a clone in mktemp's folder) cannot be run as another user.
+    if (unreadable.status == qv::test::k_exec_failed)
+        GTEST_SKIP() << "the program cannot be run as another user from where it lies";
     EXPECT_EQ(unreadable.status, 1) << unreadable.err;
     EXPECT_NE(read_file(dir_ / "run.log").find("      To: out/secret.svg\n  Error:File read error\n"),
               std::string::npos)
