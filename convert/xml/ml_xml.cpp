@@ -209,16 +209,21 @@ public:
     }
 
     // Readies the parser for one more document under the given limits.
-    void Prepare(const CMlXMLParseLimits& limits) {
+    void Prepare(const CMlXMLParseLimits& limits, XMLFileLoc lines_put_before) {
         limits_ = limits;
+        lines_put_before_ = lines_put_before;
         depth_ = 0;
         nodes_ = 0;
         fatal_ = undeclared_entity_ = expansion_limit_ = false;
+        failure_.clear();
         security_.setEntityExpansionLimit(static_cast<XMLSize_t>(limits.max_entity_expansions));
         this->setSecurityManager(&security_);
     }
 
     bool Failed() const { return fatal_ || undeclared_entity_; }
+    // What failed the parse, as the library put it, and where: the first finding that failed it, since
+    // what follows a broken tag is mostly its echo.
+    const std::string& Failure() const { return failure_; }
     bool ExpansionLimitHit() const { return expansion_limit_; }
 
     // Whatever external DTD the document names is answered with the bundled set (its system id finds the cached
@@ -248,10 +253,15 @@ public:
                const XMLFileLoc line, const XMLFileLoc column) override {
         const bool validity = XMLString::equals(domain, XMLUni::fgValidityDomain);
         const bool wellformedness = XMLString::equals(domain, XMLUni::fgXMLErrDomain);
+        const bool failed_before = Failed();
         if (type == XMLErrorReporter::ErrType_Fatal) fatal_ = true;
         if (wellformedness && code == XMLErrs::EntityExpansionLimitExceeded) expansion_limit_ = fatal_ = true;
         if ((validity && code == XMLValid::VC_EntityNotFound) || (wellformedness && code == XMLErrs::EntityNotFound))
             undeclared_entity_ = true;
+        if (!failed_before && Failed())
+            failure_ = cml_xml_to_utf8(text) + " at line " +
+                       std::to_string(line > lines_put_before_ ? line - lines_put_before_ : 1) + ", column " +
+                       std::to_string(column);
         Parser::error(code, domain, type, text, system_id, public_id, line, column);
     }
 
@@ -281,6 +291,8 @@ private:
     int depth_ = 0;
     std::size_t nodes_ = 0;
     bool fatal_ = false;
+    std::string failure_;
+    XMLFileLoc lines_put_before_ = 0;
     bool undeclared_entity_ = false;
     bool expansion_limit_ = false;
 };
@@ -380,7 +392,8 @@ private:
 // One parse of outside text by a parser of that kind: `begin(parser)` readies it, `take(parser)` takes what a
 // clean parse made. False, with the parse error reported, when the text is refused or does not parse.
 template <class Parser, class Begin, class Take>
-bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, Begin&& begin, Take&& take) {
+bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, std::size_t lines_put_before,
+                      Begin&& begin, Take&& take) {
     if (xml.size() > kCmlMaxXmlTextBytes) {
         cml_report_error(kParseErrorCode, kCtxTooLarge);
         return false;
@@ -390,7 +403,7 @@ bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, B
         const bool validate = !CMlEntityGrammar::Get().DeclaresAllReferencesIn(xml);
         CMlParserLease<Parser> lease(validate);
         Parser& parser = lease.Get();
-        parser.Prepare(limits);
+        parser.Prepare(limits, lines_put_before);
         begin(parser);
         parser.parse(source);
         if (parser.ExpansionLimitHit()) {
@@ -398,7 +411,9 @@ bool ParseOutsideText(const std::string& xml, const CMlXMLParseLimits& limits, B
             return false;
         }
         if (parser.Failed()) {
-            cml_report_error(kParseErrorCode, kCtxXmlException);
+            const std::string& failure = parser.Failure();
+            cml_report_error(kParseErrorCode,
+                             failure.empty() ? std::string(kCtxXmlException) : kCtxXmlException + (": " + failure));
             return false;
         }
         take(parser);
@@ -920,7 +935,7 @@ CMlXMLNode CMlXMLNodeList::Item(std::size_t index) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Tree
 
-bool CMlXMLTree::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits) {
+bool CMlXMLTree::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits, std::size_t lines_put_before) {
     nodes_.clear();
     attributes_.clear();
     text_.clear();
@@ -931,7 +946,8 @@ bool CMlXMLTree::CreateByXML(const std::string& xml, const CMlXMLParseLimits& li
         return false;
     }
     const bool parsed = ParseOutsideText<CMlSafeTreeParser>(
-        xml, limits, [&](CMlSafeTreeParser& parser) { parser.Fill(*this, xml.size()); }, [](CMlSafeTreeParser&) {});
+        xml, limits, lines_put_before, [&](CMlSafeTreeParser& parser) { parser.Fill(*this, xml.size()); },
+        [](CMlSafeTreeParser&) {});
     if (parsed && RootIndex() != kNone) return true;
     nodes_.clear();
     attributes_.clear();
@@ -998,7 +1014,8 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 bool CMlXMLDocument::CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits) {
     ReleaseDocument();
     const bool parsed = ParseOutsideText<CMlSafeDOMParser>(
-        xml, limits, [](CMlSafeDOMParser&) {}, [&](CMlSafeDOMParser& parser) { document_ = parser.adoptDocument(); });
+        xml, limits, 0, [](CMlSafeDOMParser&) {},
+        [&](CMlSafeDOMParser& parser) { document_ = parser.adoptDocument(); });
     if (!parsed) return false;
     if (!document_ || !document_->getDocumentElement()) {
         ReleaseDocument();

@@ -195,7 +195,9 @@ public:
     CMlXMLTree(const CMlXMLTree&) = delete;
     CMlXMLTree& operator=(const CMlXMLTree&) = delete;
 
-    bool CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits = {});
+    // `lines_put_before`: lines the caller put in front of the outside text (a DOCTYPE); a parse error
+    // names its place in the text as it came.
+    bool CreateByXML(const std::string& xml, const CMlXMLParseLimits& limits = {}, std::size_t lines_put_before = 0);
     // A null handle (with a parse error) when nothing has been parsed.
     CMlXMLElement GetRootElement() const;
 

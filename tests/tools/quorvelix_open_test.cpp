@@ -228,6 +228,7 @@ TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("Error while Importing MathML!!"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("expected end of tag 'mi' at line 1, column 14"), std::string::npos) << failed.err;
     // A MathML file that holds LaTeX math instead opens as LaTeX, and says so.
     const outcome latex_inside = run({"open", file("e.mml", "$\\frac{a}{b}$").string()});
     EXPECT_EQ(latex_inside.status, 0) << latex_inside.err;

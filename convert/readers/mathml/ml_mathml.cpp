@@ -222,14 +222,16 @@ std::string CMlMathML::PrefixOf(const std::string& math_name) {
 // ---------------------------------------------------------------------------------------------------------------
 // The text before parsing
 
-bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
+bool CMlMathML::CleanUp(std::string& text, const char* entry, std::size_t& lines_put_before) const {
+    lines_put_before = 0;
     const cml_import_settings_t& settings = frame_.GetSettings();
     std::string location(settings.dtd_path, strnlen(settings.dtd_path, sizeof settings.dtd_path));
     if (location.find(kDtdName) == std::string::npos) {
         if (!location.empty() && location.back() != '\\') location += '\\';
         location += kDtdFile;
     }
-    const std::string doctype = "<!DOCTYPE math SYSTEM \"" + location + "\">\n";
+    // In place of the text's own it takes no line of its own, so that the parser's places stay those of the text.
+    const std::string doctype = "<!DOCTYPE math SYSTEM \"" + location + "\">";
 
     if (settings.ignore_dtd_path != 0) {
         const std::size_t start = text.find(kDoctype);
@@ -247,7 +249,10 @@ bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
             if (end != std::string::npos) text.replace(sheet, end - sheet + 1, kStylesheetComment);
         }
     }
-    if (text.find(kDoctype) == std::string::npos) text.insert(0, doctype);
+    if (text.find(kDoctype) == std::string::npos) {
+        text.insert(0, doctype + '\n');
+        lines_put_before = 1;
+    }
 
     // An XML declaration may only open the text; after the DOCTYPE it becomes a comment.
     const std::size_t from = text.find(kDoctype);
@@ -263,8 +268,9 @@ bool CMlMathML::CleanUp(std::string& text, const char* entry) const {
 
 bool CMlMathML::Parse(const std::string& text, const char* entry, CMlXMLTree& document) const {
     std::string cleaned = text;
-    if (!CleanUp(cleaned, entry)) return false;
-    return document.CreateByXML(cleaned);
+    std::size_t lines_put_before = 0;
+    if (!CleanUp(cleaned, entry, lines_put_before)) return false;
+    return document.CreateByXML(cleaned, {}, lines_put_before);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -51,8 +51,8 @@ public:
 
     // The text as the XML parser is given it: the DOCTYPE that names the entity set, XML declarations after it
     // (and, when the settings ask, a stylesheet instruction) turned into comments. False (code 5) when a
-    // DOCTYPE that is to be replaced does not end.
-    bool CleanUp(std::string& text, const char* entry) const;
+    // DOCTYPE that is to be replaced does not end. `lines_put_before`: the lines added in front of the text.
+    bool CleanUp(std::string& text, const char* entry, std::size_t& lines_put_before) const;
 
     // Style attributes of an element applied to an attribute.
     void ReadMathVariant(const CMlXMLElement& element, CMlAttribute& attribute);

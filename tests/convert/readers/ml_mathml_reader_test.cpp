@@ -128,6 +128,8 @@ TEST_F(MathMLReaderTest, EveryGoldenCaseReadsAsItsFileSays) {
 // ---------------------------------------------------------------------------------------------------------------
 // The text before parsing
 
+// The DOCTYPE put in front of a text takes a line of its own, which the parser's error places leave out; one put
+// in place of the text's own takes none.
 TEST_F(MathMLReaderTest, CleanUpPutsTheEntitySetFirstAndTurnsLaterDeclarationsIntoComments) {
     struct Case {
         const char* name;
@@ -135,30 +137,60 @@ TEST_F(MathMLReaderTest, CleanUpPutsTheEntitySetFirstAndTurnsLaterDeclarationsIn
         const char* dtd_path;
         std::string in;
         std::string out;
+        std::size_t lines_put_before;
     };
-    const std::string line = "<!DOCTYPE math SYSTEM \"mathml.dtd\">\n";
+    const std::string doctype = "<!DOCTYPE math SYSTEM \"mathml.dtd\">";
+    const std::string line = doctype + "\n";
     const std::vector<Case> cases = {
-        {"declaration without DOCTYPE", 1, "", "<?xml version=\"1.0\"?><math/>", line + "<!-- xml removed  --><math/>"},
-        {"declaration before own DOCTYPE", 1, "", "<?xml version=\"1.0\"?><!DOCTYPE math PUBLIC \"a\" \"b\"><math/>",
-         "<?xml version=\"1.0\"?>" + line + "<math/>"},
+        {"declaration without DOCTYPE", 1, "", "<?xml version=\"1.0\"?><math/>", line + "<!-- xml removed  --><math/>",
+         1},
+        {"declaration before own DOCTYPE", 1, "", "<?xml version=\"1.0\"?><!DOCTYPE math PUBLIC \"a\" \"b\">\n<math/>",
+         "<?xml version=\"1.0\"?>" + doctype + "\n<math/>", 0},
         {"own DOCTYPE kept", 0, "", "<!DOCTYPE math SYSTEM \"x.dtd\"><math/>",
-         "<!DOCTYPE math SYSTEM \"x.dtd\"><math/>"},
+         "<!DOCTYPE math SYSTEM \"x.dtd\"><math/>", 0},
         {"stylesheet removed", 1, "", "<?xml-stylesheet href=\"a\"?><math/>",
-         line + "<!-- xml-stylesheet removed  --><math/>"},
+         line + "<!-- xml-stylesheet removed  --><math/>", 1},
         {"stylesheet after DOCTYPE kept by setting", 0, "", "<!DOCTYPE math><?xml-stylesheet href=\"a\"?><math/>",
-         "<!DOCTYPE math><!-- xml removed  --><math/>"},
-        {"folder gets separator", 1, "C:\\dtd", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>"},
-        {"folder with separator", 1, "C:\\dtd\\", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>"},
-        {"full name used", 1, "C:\\x\\MATHML.DTD", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\x\\MATHML.DTD\">\n<math/>"},
+         "<!DOCTYPE math><!-- xml removed  --><math/>", 0},
+        {"folder gets separator", 1, "C:\\dtd", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>",
+         1},
+        {"folder with separator", 1, "C:\\dtd\\", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\dtd\\mathml.dtd\">\n<math/>",
+         1},
+        {"full name used", 1, "C:\\x\\MATHML.DTD", "<math/>", "<!DOCTYPE math SYSTEM \"C:\\x\\MATHML.DTD\">\n<math/>",
+         1},
         {"lower-case name is a folder", 1, "C:\\mathml.dtd", "<math/>",
-         "<!DOCTYPE math SYSTEM \"C:\\mathml.dtd\\mathml.dtd\">\n<math/>"},
-        {"unclosed instruction left", 1, "", "<math/><?xml", line + "<math/><?xml"},
+         "<!DOCTYPE math SYSTEM \"C:\\mathml.dtd\\mathml.dtd\">\n<math/>", 1},
+        {"unclosed instruction left", 1, "", "<math/><?xml", line + "<math/><?xml", 1},
     };
     for (const Case& c : cases) {
         CMlMathML reader(ReaderSettings(1, c.ignore_dtd_path, c.dtd_path));
         std::string text = c.in;
-        EXPECT_TRUE(reader.CleanUp(text, "ReadMathML")) << c.name;
+        std::size_t lines_put_before = 99;
+        EXPECT_TRUE(reader.CleanUp(text, "ReadMathML", lines_put_before)) << c.name;
         EXPECT_EQ(text, c.out) << c.name;
+        EXPECT_EQ(lines_put_before, c.lines_put_before) << c.name;
+    }
+}
+
+// Text the parser refuses is refused with the parser's finding and its place in the text as it came: the
+// DOCTYPE the reader puts in front does not count as a line.
+TEST_F(MathMLReaderTest, TextThatIsNotXmlIsRefusedWithThePlaceOfTheFault) {
+    const struct {
+        const char* text;
+        const char* finding;
+        const char* place;
+    } cases[] = {
+        {"<math><mi>x</mo></math>", "expected end of tag 'mi'", "at line 1, column 14"},
+        {"<math>\n<mrow><mi>x</mi>\n<mo>+</mo><mn>1", "input ended before all started tags were ended",
+         "at line 3, column 16"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE math PUBLIC \"a\" \"b\">\n<math>\n<mi>x</mo></math>",
+         "expected end of tag 'mi'", "at line 4, column 8"},
+    };
+    for (const auto& c : cases) {
+        const std::string refused = Read(c.text);
+        EXPECT_EQ(refused.rfind("refused: 2 CMlXMLDocument::CreateByXML XML Exception: ", 0), 0u) << refused;
+        EXPECT_NE(refused.find(c.finding), std::string::npos) << refused;
+        EXPECT_NE(refused.find(c.place), std::string::npos) << refused;
     }
 }
 

@@ -321,7 +321,7 @@ TYPED_TEST(XmlParseTest, MalformedTextFailsWithAParseError) {
         TypeParam document;
         EXPECT_FALSE(document.CreateByXML(text)) << text;
         EXPECT_EQ(XmlTest::Code(), 2) << text;
-        EXPECT_TRUE(XmlTest::Message() == "CMlXMLDocument::CreateByXML XML Exception" ||
+        EXPECT_TRUE(XmlTest::Message().starts_with("CMlXMLDocument::CreateByXML XML Exception") ||
                     XmlTest::Message() ==
                         "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.")
             << text << " -> " << XmlTest::Message();
@@ -362,7 +362,8 @@ TYPED_TEST(XmlParseTest, EachParseStartsAfresh) {
         const bool parsed = document.CreateByXML(step.text, limits);
         EXPECT_EQ(parsed, step.error == nullptr) << "step " << index << ": " << XmlTest::Message();
         if (step.error) {
-            EXPECT_EQ(XmlTest::Message(), step.error) << "step " << index;
+            // A parse error goes on to say what the parser found and where.
+            EXPECT_TRUE(XmlTest::Message().starts_with(step.error)) << "step " << index << ": " << XmlTest::Message();
         } else {
             EXPECT_EQ(XmlTest::FirstLeafText(document), "x\xCE\xB1") << "step " << index;
         }
