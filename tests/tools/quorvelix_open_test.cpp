@@ -126,6 +126,14 @@ TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
     const outcome stopped = run({"open", file("stopped.tex", "$x +\n \\left( y$").string()});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_NE(stopped.err.find("(line 2, column 8)"), std::string::npos) << stopped.err;
+    // Places count characters, as an editor does: a letter outside ASCII (four bytes for U+1D400, two for e
+    // acute) is one column.
+    const outcome wide_unclosed = run({"open", file("wide.tex", "$\xF0\x9D\x90\x80 + \\frac{a}{b$").string()});
+    EXPECT_NE(wide_unclosed.err.find("the \"{\" at line 1, column 14 is never closed"), std::string::npos)
+        << wide_unclosed.err;
+    const outcome wide_stopped = run({"open", file("wide2.tex", "$\xC3\xA9 +\n \xC3\xA9\\left( y$").string()});
+    EXPECT_NE(wide_stopped.err.find("at character 12 of the formula (line 2, column 9)"), std::string::npos)
+        << wide_stopped.err;
 
     const fs::path unknown = file("unknown.tex", "$a \\lorr b + \\foo{x}$");
     for (const std::vector<std::string>& command :

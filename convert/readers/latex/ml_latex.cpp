@@ -3,6 +3,7 @@
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -56,11 +57,18 @@ bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     return at - 1 > begin && text[at - 2] == kBackslash;
 }
 
-// Line and column (from 1, in bytes) of an offset of a text, as a person finds the place in an editor.
+// The characters of UTF-8 text: the places a person counts, where a letter outside ASCII takes several bytes.
+std::size_t CharactersIn(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return !utf8_is_continuation(byte); }));
+}
+
+// Line and column (from 1, in characters) of a byte offset of a text, as a person finds the place in an editor.
 std::string LineAndColumn(std::string_view text, std::size_t at) {
     const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
-    const std::size_t column = at - (line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1) + 1;
+    const std::size_t from = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
+    const std::size_t column = 1 + CharactersIn(text.substr(from, at - from));
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -342,10 +350,12 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
                                                          static_cast<std::size_t>(failure_position_));
                 if (in_text < text.size()) place = " (" + LineAndColumn(text, in_text) + ")";
             }
-            if (failure_position_ >= 0)
-                cml_report_error(error.GetCode(), error.GetMessage() + " at character " +
-                                                      std::to_string(failure_position_ + 1) + " of the formula" +
-                                                      place);
+            if (failure_position_ >= 0) {
+                const std::size_t before =
+                    CharactersIn(std::string_view(math).substr(0, static_cast<std::size_t>(failure_position_)));
+                cml_report_error(error.GetCode(), error.GetMessage() + " at character " + std::to_string(before + 1) +
+                                                      " of the formula" + place);
+            }
         }
         return false;
     }
