@@ -293,12 +293,12 @@ bool reuse_plan::gather_stretch_inside(ceq* first, const myrect& box, const myre
             pieces = claimed_pieces_.data();
         }
         // Its pixels on the last picture, as pixel_reach_of() has them, and its piece of ink: a
-        // character drawn before is its ink alone, which is its piece.
+        // character or a space drawn before is its ink alone, which is its piece.
         const edge_lanes corner = corner_twice(plus(then, to_last_picture));
         const myrect& ink = record->ink;
         const std::size_t pieces_begin = piece_count;
         edge_lanes pixels;
-        if (has_ink(ink) && n->kind == ceq_kind_char) {
+        if (reach_is_ink_alone(n, ink)) {
             const edge_lanes own = edges_of(ink);
             sizes.add(own);
             pixels = plus(own, corner);

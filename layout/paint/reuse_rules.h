@@ -58,6 +58,12 @@ inline bool one_piece_leaf(const ceq* node) {
 // Whether a node's recorded ink (painted_node::ink) covers any pixel.
 inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.top; }
 
+// Whether a node's pixels are its recorded ink alone (see pixel_reach_of): a character or a space
+// that was drawn.
+inline bool reach_is_ink_alone(const ceq* node, const myrect& ink) {
+    return (node->kind == ceq_kind_char || node->kind == ceq_kind_space) && has_ink(ink);
+}
+
 // The pixels a node's drawing may touch with its box at `box`: its ink, or an empty box's own
 // rectangle, and the pixel row and column on their far edges (a stroke ending on the extent's
 // bottom or right edge, as a radical sign's tail and bar do, paints the pixels there), and whatever
@@ -65,14 +71,15 @@ inline bool has_ink(const myrect& r) { return r.right > r.left && r.bottom > r.t
 // Keeping, copying and the test for ink drawn earlier all use this one rectangle, so a copy brings
 // every pixel the keep would have left in place. `ink` is what the node's drawing touched, relative
 // to its box.
-// A character that was drawn is its ink alone: its glyph touches no other pixel, and the rest of its
-// extent (the far column above all) often holds the edge of a neighbour's ink, which would tie the
-// character to that neighbour's fate (drawn again beside every letter that changes or moves off).
+// A character or a space that was drawn is its ink alone: its glyph (or a space's mark) touches no
+// other pixel, and the rest of its extent (the far column above all) often holds the edge of a
+// neighbour's ink, which would tie it to that neighbour's fate (drawn again beside every letter
+// that changes or moves off).
 // The walks ask it of every node they pass: it is worked out in pixels, as they use it.
 [[gnu::always_inline]] inline qv::platform::pixel_rect pixel_reach_of(const ceq* node, const myrect& ink,
                                                                       const myrect& box) {
     qv::platform::pixel_rect r;
-    if (node->kind == ceq_kind_char && has_ink(ink))
+    if (reach_is_ink_alone(node, ink))
         return {box.left + ink.left, box.top + ink.top, box.left + ink.right, box.top + ink.bottom};
     if (node->kind == ceq_kind_box && node->first_child == nullptr) {
         r = {box.left, box.top, box.right + 1, box.bottom + 1};

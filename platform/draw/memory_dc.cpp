@@ -564,6 +564,46 @@ struct memory_dc::glyph_cache {
         return stored;
     }
 
+    // Cuts the mask down to the pixels its glyph covers: what text_out reports as drawn is then the
+    // glyph's own ink, not its margin, and the screen painter does not take a neighbour whose box meets
+    // that margin for one the glyph overlaps. False when no pixel is covered.
+    static bool trim_to_ink(glyph_raster& g) {
+        const unsigned char* data = cairo_image_surface_get_data(g.mask);
+        const int stride = cairo_image_surface_get_stride(g.mask);
+        int x0 = g.width, y0 = g.height, x1 = 0, y1 = 0;
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < g.width; ++x) {
+                if (row[x] == 0) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = y + 1;
+            }
+        }
+        if (x1 <= x0 || y1 <= y0) return false;
+        if (x0 == 0 && y0 == 0 && x1 == g.width && y1 == g.height) return true;
+        cairo_surface_t* tight = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+        if (cairo_surface_status(tight) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(tight);
+            return false;
+        }
+        cairo_surface_flush(tight);
+        unsigned char* to = cairo_image_surface_get_data(tight);
+        const int to_stride = cairo_image_surface_get_stride(tight);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y - y0) * to_stride,
+                        data + static_cast<std::ptrdiff_t>(y) * stride + x0, static_cast<std::size_t>(x1 - x0));
+        cairo_surface_mark_dirty(tight);
+        cairo_surface_destroy(g.mask);
+        g.mask = tight;
+        g.left += x0;
+        g.top += y0;
+        g.width = x1 - x0;
+        g.height = y1 - y0;
+        return true;
+    }
+
     static glyph_raster rasterize_glyph(font_service& fonts, const logical_font& font, std::uint16_t code,
                                         bool smooth) {
         auto outline = fonts.outline_glyph(font, code);
@@ -590,6 +630,10 @@ struct memory_dc::glyph_cache {
         cairo_fill(cr);
         cairo_destroy(cr);
         cairo_surface_flush(g.mask);
+        if (!trim_to_ink(g)) {
+            release(g);
+            return {};
+        }
         g.image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height,
                                            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(g.mask)),
                                            cairo_image_surface_get_stride(g.mask));

@@ -159,6 +159,13 @@ TEST_F(IncrementalPaint, LettersCopiedAlongAreKeptAtTheNextEdit) {
     }
 }
 
+// A space beside a letter typed keeps its pixels: neither the blank margin around the glyph of the
+// letter moved along nor the space's own blank edge ties it to that letter.
+TEST_F(IncrementalPaint, ASpaceBesideALetterTypedKeepsItsPixels) {
+    start("\\B{\\C(ab)\\SP(5)\\C(cd)}");
+    expect_kept_through(qv::test::nth_child(editor->root, 2), "goto /:3\ntype w");
+}
+
 // The picture widened, nothing may be copied from the last one: a letter on its edge, kept there
 // only as a copy to where it is, is drawn again (the marker over it goes), and the picture is a
 // full repaint's.

@@ -88,6 +88,28 @@ TEST(TextPainting, InkLiesInTheMeasuredGlyphBox) {
     }
 }
 
+// What text_out reports as drawn is the glyph's own ink, to the pixel: the screen painter keeps a
+// letter's neighbours by it, and a margin of blank pixels around each glyph tied every neighbour
+// that came near to the letter's fate.
+TEST(TextPainting, TheDrawnBoundsAreTheGlyphsInk) {
+    const glyph_case cases[] = {
+        {"Times New Roman", 'g', font_weight_normal, false},
+        {"QVRelation", '=', font_weight_normal, false},
+        {"REVizeruvOdi", 'f', font_weight_normal, false},
+        {"REVizeruvOdi", 'A', font_weight_normal, true},
+        {"Arial", 'l', font_weight_bold, false},
+    };
+    for (const auto& gc : cases) {
+        for (int size : {-9, -25}) {
+            page p;
+            p.dc.select_font(request(gc.face, size, gc.weight, gc.italic));
+            p.dc.take_drawn_bounds();
+            p.dc.text_out(40, 140, std::u16string(1, char16_t(gc.code)));
+            EXPECT_EQ(p.dc.take_drawn_bounds(), p.ink()) << gc.face << " " << char(gc.code) << " " << size;
+        }
+    }
+}
+
 TEST(GlyphOutlines, ControlBoxRoundedOutIsTheMeasuredBox) {
     // The outline handed to painting is the measured one, simulated styles and stretched widths included.
     struct outline_case {
