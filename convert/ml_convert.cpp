@@ -111,6 +111,8 @@ void cml_make_wolfram_query(const std::string& mathematica, std::string& query) 
 
 bool cml_is_latex_text_counted(const std::string& text,
                                const std::function<bool(const std::string&, std::int16_t&)>& count_segments) {
+    // A NUL byte: a binary file, which a backslash among its bytes does not make LaTeX.
+    if (text.find('\0') != std::string::npos) return false;
     if (text.find("amath") != std::string::npos) return false;
     if (text.find('$') == std::string::npos) {
         const std::size_t backquote = text.find('`');

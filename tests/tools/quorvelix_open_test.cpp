@@ -109,6 +109,21 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
     EXPECT_NE(unmatched.err.find("\\left without its \\right at character 7"), std::string::npos) << unmatched.err;
 
     EXPECT_EQ(run({"open", png.string(), "-x", out.string()}).status, 2);
+
+    // A picture under a name of text is no LaTeX, whatever math its bytes seem to hold: refused, not opened as
+    // an equation of them. A .tex names the first NUL byte; a .mml keeps the MathML reader's message.
+    const std::string picture = plain + "$x$";
+    const outcome as_tex = run({"open", file("picture.tex", picture).string()});
+    EXPECT_EQ(as_tex.status, 1);
+    EXPECT_EQ(as_tex.out, "");
+    EXPECT_NE(as_tex.err.find("a NUL byte at line "), std::string::npos) << as_tex.err;
+    for (const char* name : {"picture.txt", "picture.mml"}) {
+        const outcome opened = run({"open", file(name, picture).string()});
+        EXPECT_EQ(opened.status, 1) << name;
+        EXPECT_EQ(opened.out, "") << name;
+    }
+    EXPECT_NE(run({"open", (dir_ / "picture.mml").string()}).err.find("Error while Importing MathML!!"),
+              std::string::npos);
 }
 
 // LaTeX the reader cannot take says where: the line and column of the brace never closed, or of the place reading

@@ -72,6 +72,16 @@ std::string LineAndColumn(std::string_view text, std::size_t at) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// LaTeX source is text: one holding a NUL byte is a picture or another binary file under a LaTeX name, and
+// reading it would make an equation of its bytes. It is refused with the place of the first NUL.
+bool RefusesBinary(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return false;
+    cml_report_error(kIllegalLatex,
+                     "CMlLatex::ReadLatex: a NUL byte at " + LineAndColumn(text, nul) + ": the file holds no text");
+    return true;
+}
+
 // Why no math segment closes: the last "{" left open in the text, or the empty text when every brace is closed.
 std::string UnclosedBracePlace(std::string_view text) {
     std::vector<std::size_t> open;
@@ -298,6 +308,7 @@ bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int
 bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& plain_text) {
     plain_tex = false;
     if (!frame_.SetUp("ReadLatex")) return false;
+    if (RefusesBinary(text)) return false;
     const int index = frame_.GetSettings().math_index;
     std::string math;
     // A formula without delimiters reads as in-line math.
@@ -391,6 +402,10 @@ bool CMlLatex::ReadHeaderComments(const std::string& text, std::string& translat
 bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, bool retry) {
     // Segment after segment in one pass: the same segments, and the same report at the end, as searching each
     // segment number afresh.
+    if (RefusesBinary(text)) {
+        count = 0;
+        return false;
+    }
     int n = 0;
     SegmentSearch search(text);
     std::size_t begin = 0;
