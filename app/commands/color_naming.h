@@ -15,7 +15,7 @@ namespace qv::app {
 
 // The modes in the order of the dialog's list; a record's colour space is the mode + 1.
 enum color_mode : int { color_mode_rgb = 0, color_mode_cmyk = 1, color_mode_gray = 2, color_mode_web = 3 };
-inline constexpr const char* k_color_mode_names[] = {"RBG", "CMYK", "Gray", "Web (RGB)"};
+inline constexpr const char* k_color_mode_names[] = {"RGB", "CMYK", "Gray", "Web (RGB)"};
 inline constexpr const char* k_custom_web_color = "Custom color";
 
 struct web_color {

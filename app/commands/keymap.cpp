@@ -27,6 +27,8 @@ constexpr key_binding k_keymap[] = {
     bind('Z', mod_ctrl, cmd::undo),
     bind(key_backspace, mod_alt, cmd::undo),
     bind('Z', k_ctrl_shift, cmd::redo),
+    // Ctrl+Y redoes, as in every other editor; Show Controls keeps its menu item without a chord.
+    bind('Y', mod_ctrl, cmd::redo),
     bind('X', mod_ctrl, cmd::cut),
     bind('X', k_ctrl_shift, cmd::cut),
     bind('C', mod_ctrl, cmd::copy),
@@ -115,7 +117,6 @@ constexpr key_binding k_keymap[] = {
     bind('4', k_ctrl_shift, cmd::zoom_plus_1),
     bind(key_page_up, mod_shift, cmd::zoom_step_in),
     bind(key_page_down, mod_shift, cmd::zoom_step_out),
-    bind('Y', mod_ctrl, cmd::show_controls),
     bind('Y', k_ctrl_shift, cmd::show_nesting_level),
     bind('Y', k_ctrl_alt, cmd::show_master_baseline),
     bind('Y', k_ctrl_alt_shift, cmd::show_bounds),

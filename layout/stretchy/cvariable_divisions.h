@@ -16,7 +16,7 @@ public:
     using cvariable_element::stretch;
 
     // The bar thickness of a division sign at the point size of its template's size level: "Bar
-    // thinkness", raised by the "Bold line thickness adjustment" percentage for a bold node, rounded,
+    // thickness", raised by the "Bold line thickness adjustment" percentage for a bold node, rounded,
     // at least 1 unit.
     static int bar_thickness(ceqn* eqn, const ceq* node);
     // The figure the screen fills for an angle division in `box` with strokes `t` thick: the slant

@@ -549,10 +549,17 @@ TEST_F(Dialogs, TheSizeDialogsSetTheUnitAndTheSelectionsSize) {
         d.Units()->setCurrentIndex(3);  // inch
         EXPECT_EQ(d.Value()->text(), "1");
         d.Units()->setCurrentIndex(0);
-        QTest::keyClicks(d.Value(), "0");  // 720 pt is out of range
+        const std::size_t messages = m_ui.messages().size();
+        QTest::keyClicks(d.Value(), "0");  // 720 pt is out of range: told on OK, not while typed
+        EXPECT_EQ(d.Value()->text(), "720");
+        EXPECT_EQ(m_ui.messages().size(), messages);
+        d.accept();
+        ASSERT_EQ(m_ui.messages().size(), messages + 1);
+        EXPECT_TRUE(d.isVisible()) << "the dialog stays for another value";
         EXPECT_EQ(d.Value()->text(), "12");
         d.Value()->setText("20");
         d.accept();
+        EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
     EXPECT_NE(content(), before);
@@ -583,8 +590,9 @@ TEST_F(Dialogs, TheOtherSizeDialogWritesTheSizeInEveryUnitAndBack) {
     });
 }
 
-// What a typed or pasted text becomes: the number it begins with in the selected unit, or, out of
-// 0 to 127 points, the message and 12 points.
+// What a typed or pasted text becomes on OK: the number it begins with in the selected unit, or, out
+// of 0 to 127 points, the message and 12 points written in the unit, the dialog staying open; its
+// OK then applies the 12 points.
 TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMessage) {
     open("\\B{\\C(ab)}");
     step("select /:0 /:2");
@@ -592,29 +600,30 @@ TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMess
         int entry;  // of the unit list
         std::string text;
         bool message;
-        float points;  // what OK applies
-        const char* shown;
+        float points;       // what OK applies
+        const char* shown;  // the field after the first OK
     };
     const entry_case cases[] = {
-        {0, "-600 %", true, 12, "12"},
-        {0, "1a2", false, 1, "1a2"},
-        {0, "3p6", false, 3.5f, "3p6"},
-        {4, "3p6", false, 42, "3p6"},
-        {4, "10p8", true, 12, "1p0"},
-        {0, "1e308", false, 1, "1e308"},
-        {0, "1" + std::string(308, '0'), true, 12, "12"},
-        {2, "-0.5", true, 12, "4.2333269"},
-        {3, "1.5", false, 108, "1.5"},
+        {0, "-600 %", true, 12, "12"},      {0, "0", true, 12, "12"},
+        {0, "1a2", false, 1, "1a2"},        {0, "3p6", false, 3.5f, "3p6"},
+        {4, "3p6", false, 42, "3p6"},       {4, "10p8", true, 12, "1p0"},
+        {0, "1e308", false, 1, "1e308"},    {0, "1" + std::string(308, '0'), true, 12, "12"},
+        {2, "-0.5", true, 12, "4.2333269"}, {3, "1.5", false, 108, "1.5"},
     };
     for (const entry_case& c : cases) {
         const std::size_t messages = m_ui.messages().size();
         run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
             d.Units()->setCurrentIndex(c.entry);
-            // Pasted: one edit of the whole text.
+            // Pasted: one edit of the whole text, kept as it is (the field's nine characters) until OK.
             d.Value()->setText(QString::fromStdString(c.text));
             Q_EMIT d.Value()->textEdited(d.Value()->text());
-            EXPECT_EQ(d.Value()->text().toStdString(), c.shown) << c.text;
+            EXPECT_EQ(d.Value()->text().toStdString(), c.text.substr(0, 9));
+            EXPECT_EQ(m_ui.messages().size(), messages) << c.text;
             d.accept();
+            EXPECT_EQ(d.Value()->text().toStdString(), c.shown) << c.text;
+            EXPECT_EQ(d.isVisible(), c.message) << c.text;
+            if (d.isVisible()) d.accept();
+            EXPECT_FALSE(d.isVisible()) << c.text;
             EXPECT_FLOAT_EQ(d.Points(), c.points) << c.text;
         });
         EXPECT_EQ(m_ui.messages().size() - messages, c.message ? 1u : 0u) << c.text;
@@ -622,6 +631,26 @@ TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMess
             EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
         }
     }
+}
+
+// The dialog opens with its value selected and the keyboard in it: what is typed replaces the size
+// (it made "1224" of a typed 24), and no message interrupts the typing.
+TEST_F(Dialogs, TheOtherSizeDialogSelectsItsValueSoTypingReplacesIt) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    const std::size_t messages = m_ui.messages().size();
+    run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+        EXPECT_EQ(d.Value()->text(), "12");
+        EXPECT_TRUE(d.Value()->hasSelectedText());
+        EXPECT_EQ(d.Value()->selectedText(), d.Value()->text());
+        QTRY_VERIFY(d.Value()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "24");
+        EXPECT_EQ(d.Value()->text(), "24");
+        d.accept();
+    });
+    EXPECT_EQ(m_ui.messages().size(), messages);
+    doc_->update_typing_attributes();
+    EXPECT_FLOAT_EQ(doc_->typing_point_size, 24.0f);
 }
 
 // Leaving the field applies nothing: a size typed in millimetres is converted with its unit and

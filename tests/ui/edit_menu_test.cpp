@@ -273,4 +273,35 @@ TEST_F(EditMenu, APaletteCellGivesTheKeyboardBackToTheView) {
     EXPECT_NE(content().find("z"), std::string::npos);
 }
 
+// Ctrl+Y redoes in the equation, as in every other editor, and Ctrl+Shift+Z still does; Show
+// Controls keeps its View menu item, without a chord, and still switches the controls.
+TEST_F(EditMenu, CtrlYRedoesAndShowControlsKeepsItsItemWithoutAChord) {
+    open("\\B{\\C(ab)}");
+    step("goto /:2");
+    QTRY_VERIFY(view_->hasFocus());
+    QTest::keyClicks(view_, "c");
+    ASSERT_EQ(content(), "{\\B{\\C(abc)}}");
+    const auto show_controls = doc_->draw_invisible_marks;
+    QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(content(), "{\\B{\\C(ab)}}");
+    QTest::keyClick(view_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(content(), "{\\B{\\C(abc)}}");
+    EXPECT_EQ(doc_->draw_invisible_marks, show_controls) << "Ctrl+Y no longer switches the controls";
+    QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(content(), "{\\B{\\C(abc)}}");
+
+    app_->MainFrame()->UpdateCommandStates();
+    QAction* controls = app_->MainFrame()->CommandAction(cmd::show_controls);
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->shortcut().isEmpty());
+    EXPECT_EQ(controls->text(), "Show &Controls");
+    ASSERT_TRUE(choose(cmd::show_controls));
+    EXPECT_NE(doc_->draw_invisible_marks, show_controls);
+    QAction* redo = app_->MainFrame()->CommandAction(cmd::redo);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))
+        << "the menu names the chord it always did";
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ constexpr const char* k_new_folder_caption = "Folder Name";
 constexpr const char* k_new_folder_prompt = "Enter a folder name";
 constexpr const char* k_rename_folder_caption = "New Folder Name";
 constexpr const char* k_rename_folder_prompt = "Enter a new folder name";
-constexpr const char* k_manage_caption = "Manage Clip forders";
+constexpr const char* k_manage_caption = "Manage Clip folders";
 
 CMacroItemDialogBar* g_bar = nullptr;
 

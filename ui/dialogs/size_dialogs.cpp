@@ -109,13 +109,16 @@ COtherSizeDlg::COtherSizeDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
 int COtherSizeDlg::Unit() const { return m_units->currentIndex() + k_first_size_unit; }
 
 void COtherSizeDlg::ValueEdited() {
+    // The text is the user's, in the unit selected now; its range is checked on OK, so that a
+    // value may pass through others while it is typed ("1" on the way to "127").
     m_text_unit = Unit();
-    m_points = qv::app::unit_to_points(Unit(), qv::app::parse_length_text(m_value->text().toStdString()));
-    if (m_points > k_other_size_most || m_points < 0) {
-        qv::platform::message_box(k_other_size_range_message, "Quorvelix");
-        m_points = k_other_size_fallback;
-        Show(fitted_length_text(Unit(), m_points), m_points);
-    }
+}
+
+void COtherSizeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // What is typed replaces the size shown.
+    m_value->setFocus(Qt::OtherFocusReason);
+    m_value->selectAll();
 }
 
 void COtherSizeDlg::Show(const QString& text, float points) {
@@ -140,7 +143,18 @@ void COtherSizeDlg::UnitChanged() {
 }
 
 void COtherSizeDlg::accept() {
-    m_points = TextPoints(Unit());
+    const float points = TextPoints(Unit());
+    if (!(points > 0 && points <= k_other_size_most)) {
+        // Out of range: told, 12 points shown in the unit, and the dialog stays for another value.
+        qv::platform::message_box(k_other_size_range_message, "Quorvelix");
+        m_points = k_other_size_fallback;
+        m_text_unit = Unit();
+        Show(fitted_length_text(Unit(), m_points), m_points);
+        m_value->setFocus(Qt::OtherFocusReason);
+        m_value->selectAll();
+        return;
+    }
+    m_points = points;
     QDialog::accept();
 }
 

@@ -43,7 +43,11 @@ public:
     QComboBox* Units() const { return m_units; }
     // The size in points.
     float Points() const { return m_points; }
+    // A size out of 0 to 127 points is told and replaced by 12 points, and the dialog stays open.
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     int Unit() const;

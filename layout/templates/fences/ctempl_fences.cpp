@@ -39,7 +39,7 @@ constexpr slot k_mid_slots[] = {slot::box(0), slot::box(0), slot::stretchy()};
 
 bool is_bold(const ceqn* eqn, const ceq* node) { return (eqn->face_for_node(node) & myfont_bold) != 0; }
 
-// The stroke thickness of drawn delimiters and bars: "Line thinkness", thicker by the bold
+// The stroke thickness of drawn delimiters and bars: "Line thickness", thicker by the bold
 // adjustment (a plain percentage) when the symbol is bold, never below one unit.
 // `exact`, when given, receives the thickness before it was made whole.
 int stroke_thickness(const ceqn* eqn, const ceq* fence, const ceq* symbol, float* exact = nullptr) {

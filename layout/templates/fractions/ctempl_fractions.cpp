@@ -36,7 +36,7 @@ constexpr bool is_vertical(ctempl_code code) {
     return code == ctempl_code_vertical_fraction || code == ctempl_code_script_vertical_fraction;
 }
 
-// The stroke thickness of the bar or slash: "Bar thinkness", or "Sub-bar thinkness" at the
+// The stroke thickness of the bar or slash: "Bar thickness", or "Sub-bar thickness" at the
 // fraction level of `ruled` (the fraction, or for the diagonal fraction what holds it); bold strokes
 // are thicker by the bold adjustment (a plain percentage). Never below one unit. `exact`, when
 // given, receives the thickness before it was made whole.

@@ -232,8 +232,8 @@ TEST(CeqnDefaults, SpacingLengthsLabelsAndPages) {
         const char* label;
     } cases[] = {
         {0, cunit::unit_percent, 0, "Overhang adjustment"},
-        {3, cunit::unit_percent, 5.8f, "Line thinkness"},
-        {7, cunit::unit_point, 0.35f, "Bar thinkness"},
+        {3, cunit::unit_percent, 5.8f, "Line thickness"},
+        {7, cunit::unit_point, 0.35f, "Bar thickness"},
         {46, cunit::unit_percent, -10, "Top Overhang"},
         {38, cunit::unit_percent, 50, ""},
         {54, cunit::unit_point, 1.5f, ""},

@@ -1,7 +1,7 @@
 // Vertical bars as fences: heights and baselines in the fence modes with the bars' own overhang,
 // their widths (strokes and 1 pt gaps, bold thickness), the fixed mode, and the strokes painted.
 // Lengths as in fence_stretch_test: SL = 384, u = 96, C = 134.4, T2 = 64; the factory stroke
-// "Line thinkness" is 5.8 % of 12 pt = 22.272 units.
+// "Line thickness" is 5.8 % of 12 pt = 22.272 units.
 #include "layout/stretchy/fence_fixture.h"
 
 #include <algorithm>

@@ -53,7 +53,7 @@ private:
 
 TEST_F(DivisionSign, BarThicknessFollowsTheSettingBoldAndIsAtLeastOne) {
     struct row {
-        float points;    // "Bar thinkness"
+        float points;    // "Bar thickness"
         float bold_pct;  // "Bold line thickness adjustment"
         bool bold;
         int thickness;

@@ -89,7 +89,7 @@ TEST_F(BoxDivisionLayout, BoldStrokesAreThickerByTheBoldAdjustment) {
         int thin;  // the thickness of the plain stroke at 12 pt
     };
     // Negation: "Through line thickness" 0.38 pt = 12.16 units; bold x 1.2 = 14.6. Angle division:
-    // "Bar thinkness" 0.35 pt = 11.2; bold 13.44.
+    // "Bar thickness" 0.35 pt = 11.2; bold 13.44.
     const row rows[] = {
         {"\\T(56){\\B{\\C(x)}\\V(21)}", 12}, {"\\T(56){\\B{\\C(x)}\\V(25)}", 12}, {"\\T(60){\\B{\\C(x)}\\V(55)}", 11}};
     const int bold[] = {15, 15, 13};
