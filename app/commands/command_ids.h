@@ -11,7 +11,7 @@ inline constexpr int copy_as_png = 33112, copy_as_mathml = 32923, copy_as_ams_la
                      copy_as_speech_text = 32999, copy_as_google_docs = 32979, copy_as_zoho = 32980,
                      copy_as_wolfram = 32300;
 inline constexpr int convert_tex = 32922, make_clip = 32819, preferences = 32875, style_set = 32900, close = 32901,
-                     save_copy_as = 32881, print = 57607, save = 57603, save_as = 57604;
+                     save_copy_as = 32881, print = 57607, print_setup = 57606, save = 57603, save_as = 57604;
 
 // View and display.
 inline constexpr int refresh = 32775;

@@ -27,8 +27,10 @@ public:
     // The clipboard's offer, for the enabling of Paste and Paste as Text.
     virtual bool clipboard_has_text() = 0;
     virtual bool clipboard_has_equation() = 0;
-    // The window's print command, and closing the document's window (which asks to save).
+    // The window's print command, the page setup its prints use, and closing the document's
+    // window (which asks to save).
     virtual void print() = 0;
+    virtual void print_setup() = 0;
     virtual void close_window() = 0;
 };
 

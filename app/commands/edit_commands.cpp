@@ -120,6 +120,7 @@ void on_convert_tex(command_context& c) {
 }
 
 void on_print(command_context& c) { c.services.print(); }
+void on_print_setup(command_context& c) { c.services.print_setup(); }
 void on_close(command_context& c) { c.services.close_window(); }
 
 constexpr command_entry k_edit_commands[] = {
@@ -151,6 +152,7 @@ constexpr command_entry k_edit_commands[] = {
     {cmd::save_as, "Save &As...", on_save_as, nullptr},
     {cmd::save_copy_as, "Save a Cop&y...", on_save_copy_as, nullptr},
     {cmd::print, "&Print...", on_print, nullptr},
+    {cmd::print_setup, "P&rint Setup...", on_print_setup, nullptr},
 };
 
 }  // namespace

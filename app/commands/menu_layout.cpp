@@ -11,7 +11,8 @@ constexpr menu_item sep{menu_item::separator, 0, nullptr};
 constexpr menu_item sub(const char* title) { return {menu_item::submenu, 0, title}; }
 constexpr menu_item end_sub{menu_item::end_submenu, 0, nullptr};
 
-constexpr menu_item k_file[] = {c(cmd::save), c(cmd::save_as),     c(cmd::save_copy_as), sep, c(cmd::print),
+constexpr menu_item k_file[] = {c(cmd::save), c(cmd::save_as),     c(cmd::save_copy_as),
+                                sep,          c(cmd::print),       c(cmd::print_setup),
                                 sep,          c(cmd::preferences), c(cmd::style_set)};
 
 #define QV_COPY_AS                                                                                                    \

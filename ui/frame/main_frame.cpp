@@ -21,6 +21,7 @@
 #include "app/commands/menu_layout.h"
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
+#include "app/shell/help_pages.h"
 #include "core/model/ceqn_scale.h"
 #include "ui/bars/clips_bar.h"
 #include "ui/bars/color_list_bar.h"
@@ -143,6 +144,16 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     BuildFrameMenus(window);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName("HelpMenu");
+    // Our own pages, shipped with the program and opened in the desktop's browser.
+    for (const qv::app::help_page& page : qv::app::help_pages()) {
+        const int id = page.id;
+        help->addAction(tr(page.label), this,
+                        [this, id] {
+                            if (m_hooks.help_page) m_hooks.help_page(id);
+                        })
+            ->setObjectName(QString("help_page_%1").arg(id));
+    }
+    help->addSeparator();
     help->addAction(tr("Check for Update..."), this,
                     [this] {
                         if (m_hooks.check_update) m_hooks.check_update();

@@ -63,6 +63,8 @@ struct main_frame_hooks {
     std::function<void()> import_export_options;
     std::function<void()> about;
     std::function<void()> check_update;
+    // One of the Help menu's pages (by its command id) in the desktop's browser.
+    std::function<void(int)> help_page;
     // Asked before the frame closes: every document may close (each asked in turn).
     std::function<bool()> close_all_documents;
     // The single window's changed equation goes back to the program that asked for it.

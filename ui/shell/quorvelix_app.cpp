@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
+#include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
+#include "app/shell/help_pages.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/tips.h"
 #include "app/values/program_helpers.h"
@@ -339,6 +342,7 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     hooks.file_open = [this] { OnFileOpen(); };
     hooks.about = [this] { OnAppAbout(); };
     hooks.check_update = [this] { OnHelpCheckUpdate(); };
+    hooks.help_page = [this](int id) { OnHelpPage(id); };
     hooks.import_export_options = [this] { OnImportExportOptions(); };
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
     hooks.host_update = [this] {
@@ -422,6 +426,27 @@ void CQuorvelixApp::OnFileOpen() {
 void CQuorvelixApp::OnAppAbout() {
     CAboutDlg about(m_frame);
     about.exec();
+}
+
+void CQuorvelixApp::OnHelpPage(int id) {
+    std::string folder;
+    std::string error;
+    std::filesystem::path page;
+    if (qv::platform::get_user_data_folder(folder)) {
+        page = qv::app::write_help_pages(std::filesystem::path(folder) / qv::app::k_help_folder_name, id, error);
+    } else {
+        error = "there is no user-data folder";
+    }
+    if (page.empty()) {
+        tell("The help page could not be written: " + error);
+        return;
+    }
+    // Whether a browser took it is not told: the desktop reports a missing one itself.
+    if (m_options.open_page) {
+        m_options.open_page(page.string());
+    } else {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+    }
 }
 
 void CQuorvelixApp::OnImportExportOptions() {

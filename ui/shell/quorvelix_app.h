@@ -64,6 +64,8 @@ struct app_options {
     bool tips_at_startup = true;
     // The autosave's clock and periods (tests fake the clock or shorten the periods).
     qv::app::autosave_timing autosave;
+    // Opens a local page (the Help menu's) in the desktop's browser; tests record the request.
+    std::function<bool(const std::string& page)> open_page;
     // Test hook of the end-to-end tests: typed into every host session's equation, which then goes
     // back at once. Unset, the user edits.
     std::optional<std::string> host_scripted_edit;
@@ -125,6 +127,9 @@ public:
     // automatic check, which tells nothing when the program is up to date.
     void OnCheckUpdate(bool silent);
     void OnHelpCheckUpdate() { OnCheckUpdate(false); }
+    // The Help menu's page `id` (app/shell/help_pages.h), written into the user-data folder and
+    // opened in the desktop's browser.
+    void OnHelpPage(int id);
     bool UpdateCheckRunning() const { return m_update_thread.joinable(); }
     // File, Import/Export Options: the sheet over the program's options.
     void OnImportExportOptions();

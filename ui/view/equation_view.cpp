@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -78,13 +80,26 @@ bool view_command_services::clipboard_has_equation() {
     return board.has(qv::app::k_mime_qvf) || board.has(qv::app::k_mime_png);
 }
 
+QPageLayout& application_page_layout() {
+    static QPageLayout layout;
+    return layout;
+}
+
 void view_command_services::print() {
     QPrinter printer(QPrinter::HighResolution);
+    if (application_page_layout().isValid()) printer.setPageLayout(application_page_layout());
     QPrintDialog dialog(&printer, &m_view);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!m_view.PrintTo(printer))
         qv::platform::message_box("The equation could not be printed.", "Quorvelix", qv::platform::message_buttons::ok,
                                   qv::platform::message_icon::error);
+}
+
+void view_command_services::print_setup() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (application_page_layout().isValid()) printer.setPageLayout(application_page_layout());
+    QPageSetupDialog dialog(&printer, &m_view);
+    if (dialog.exec() == QDialog::Accepted) application_page_layout() = printer.pageLayout();
 }
 
 void view_command_services::close_window() {

@@ -18,6 +18,7 @@
 #include "platform/draw/memory_dc.h"
 
 class QMimeData;
+class QPageLayout;
 class QPrinter;
 
 namespace qv::ui {
@@ -29,8 +30,13 @@ inline constexpr const char* k_mime_palette_item = "application/x-quorvelix-item
 
 class CQuorvelixView;
 
+// The page every equation window prints on: File > Print Setup chooses it (size, orientation,
+// margins) once for the whole program, and Print starts from it. Invalid until one was chosen (the
+// printer's own default then).
+QPageLayout& application_page_layout();
+
 // The window's side of the commands: the desktop's browser, the speech voice, the clipboard's
-// offer, printing and closing the document's window.
+// offer, printing with the page set up for every window, and closing the document's window.
 class view_command_services final : public qv::app::command_services {
 public:
     explicit view_command_services(CQuorvelixView& view) : m_view(view) {}
@@ -40,6 +46,7 @@ public:
     bool clipboard_has_text() override;
     bool clipboard_has_equation() override;
     void print() override;
+    void print_setup() override;
     void close_window() override;
 
 private:

@@ -59,6 +59,7 @@ struct recording_services final : qv::app::command_services {
     bool clipboard_has_text() override { return text_on_clipboard; }
     bool clipboard_has_equation() override { return equation_on_clipboard; }
     void print() override { ++prints; }
+    void print_setup() override { ++print_setups; }
     void close_window() override { ++closes; }
 
     std::vector<int> zooms;
@@ -68,6 +69,7 @@ struct recording_services final : qv::app::command_services {
     bool text_on_clipboard = false;
     bool equation_on_clipboard = false;
     int prints = 0;
+    int print_setups = 0;
     int closes = 0;
 };
 

@@ -29,6 +29,7 @@ struct quiet_services final : qv::app::command_services {
     bool clipboard_has_text() override { return false; }
     bool clipboard_has_equation() override { return false; }
     void print() override {}
+    void print_setup() override {}
     void close_window() override {}
 };
 
