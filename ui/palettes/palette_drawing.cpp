@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QPalette>
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/draw/bitmap.h"
+#include "platform/draw/masked_blit.h"
 
 namespace qv::ui {
 
@@ -33,6 +37,46 @@ void outlines(QPainter& p, const QRect& r, const QPen& pen) {
 
 }  // namespace
 
+QImage keyed_picture(const QImage& picture, const QRect& part, const QSize& to, QColor transparent) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const qv::platform::rgb_color key{static_cast<std::uint8_t>(transparent.red()),
+                                      static_cast<std::uint8_t>(transparent.green()),
+                                      static_cast<std::uint8_t>(transparent.blue())};
+    qv::platform::bitmap source(part.width(), part.height());
+    qv::platform::mono_mask mask(part.width(), part.height());
+    if (!source.is_valid() || !mask.is_valid()) return {};
+    for (int y = 0; y < part.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(part.top() + y)) + part.left();
+        std::uint32_t* out = source.row(y);
+        for (int x = 0; x < part.width(); ++x) {
+            out[x] = in[x] & 0xFFFFFFu;
+            mask.set_bit(x, y, out[x] == key.pixel());
+        }
+    }
+    source.mark_dirty();
+    // The colours: the picture over black with its key colour left out...
+    qv::platform::bitmap colours(to.width(), to.height());
+    // ...and where the key colour was: black (nothing) over white, the mask keeping the white.
+    qv::platform::bitmap holes(to.width(), to.height());
+    const qv::platform::bitmap nothing(part.width(), part.height());
+    if (!colours.is_valid() || !holes.is_valid() || !nothing.is_valid()) return {};
+    holes.fill(qv::platform::rgb_white);
+    const qv::platform::pixel_rect into{0, 0, to.width(), to.height()};
+    if (qv::platform::draw_transparent_bitmap(colours, source, key, into, part.width(), part.height()) != 1 ||
+        qv::platform::stretch_masked(holes, mask, into, nothing, {0, 0, part.width(), part.height()}) != 1)
+        return {};
+    colours.flush();
+    holes.flush();
+    QImage keyed(to, QImage::Format_ARGB32);
+    for (int y = 0; y < to.height(); ++y) {
+        const std::uint32_t* colour = colours.row(y);
+        const std::uint32_t* hole = holes.row(y);
+        auto* out = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < to.width(); ++x) out[x] = (hole[x] & 0xFFFFFFu) != 0 ? 0u : 0xFF000000u | colour[x];
+    }
+    return keyed;
+}
+
 void CTransparentBitmap::Draw(QPainter& p, int src_x, int src_y, int width, int height, int dst_x, int dst_y,
                               QColor transparent) const {
     if (m_picture.isNull()) return;
@@ -42,21 +86,11 @@ void CTransparentBitmap::Draw(QPainter& p, int src_x, int src_y, int width, int 
                  static_cast<int>(height * made));
     source = source.intersected(m_picture.rect());
     if (source.isEmpty()) return;
-    QImage part = m_picture.copy(source).convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparent.rgb() & 0x00ffffffu;
-    for (int y = 0; y < part.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
-        for (int x = 0; x < part.width(); ++x) {
-            if ((row[x] & 0x00ffffffu) == key) row[x] = 0;
-        }
-    }
     const double s = static_cast<double>(m_scale) / m_made_at;
-    const QSize to(static_cast<int>(part.width() * s), static_cast<int>(part.height() * s));
-    if (to == part.size()) {
-        p.drawImage(QPoint(dst_x, dst_y), part);
-    } else if (!to.isEmpty()) {
-        p.drawImage(QRect(QPoint(dst_x, dst_y), to), part);
-    }
+    const QSize to(static_cast<int>(source.width() * s), static_cast<int>(source.height() * s));
+    if (to.isEmpty()) return;
+    const QImage keyed = keyed_picture(m_picture, source, to, transparent);
+    if (!keyed.isNull()) p.drawImage(QPoint(dst_x, dst_y), keyed);
 }
 
 void CTransparentBitmap::Draw(QPainter& p, int dst_x, int dst_y, QColor transparent) const {

@@ -12,6 +12,12 @@ namespace qv::ui {
 // The transparent colour of every palette picture.
 inline const QColor k_transparent_color{255, 0, 255};
 
+// The `part` of a picture stretched to `to` (the nearest pixel, no blending) with the transparent
+// colour left out, drawn by the platform's masked blits (platform/draw/masked_blit.h): the result
+// is opaque where the picture has another colour and clear where it has that one. Null when a
+// size cannot be made.
+QImage keyed_picture(const QImage& picture, const QRect& part, const QSize& to, QColor transparent);
+
 // A picture with a scale. Palette pictures are made at the scale they are shown at, so drawing
 // copies them pixel for pixel; a picture made at scale 100 is stretched.
 class CTransparentBitmap {
@@ -27,7 +33,8 @@ public:
     int Scale() const { return m_scale; }
     const QImage& Picture() const { return m_picture; }
     // Part of the picture: source and size in the picture's pixels at scale 100, cut to the picture;
-    // drawn at the destination to size x scale / 100, the transparent colour letting the target show.
+    // drawn at the destination to size x scale / 100, the transparent colour letting the target show
+    // (keyed_picture).
     void Draw(QPainter& p, int src_x, int src_y, int width, int height, int dst_x, int dst_y,
               QColor transparent = k_transparent_color) const;
     // The whole picture.
