@@ -30,18 +30,23 @@ const convert_target_row k_convert_target_rows[16] = {
     {"AsciiMath", 15},
 };
 
-const convert_file_type k_convert_file_types[] = {
-    {"All equation files",
-     "*.qvf *.qvc *.eps *.pdf *.wmf *.bmp *.jpg *.jpeg *.gif *.png *.svg *.mml *.xml *.mathml "
-     "*.html *.htm *.tex *.lat *.latex *.txt *.amath"},
-    {"Quorvelix file (*.qvf)", "*.qvf *.qvc"},
-    {"Pictures (*.eps, *.pdf, *.wmf, *.bmp, *.jpg, *.gif, *.png, *.svg)",
-     "*.eps *.pdf *.wmf *.bmp *.jpg *.jpeg *.gif *.png *.svg"},
-    {"MathML (*.mml, *.xml, *.html)", "*.mml *.xml *.mathml *.html *.htm"},
-    {"TeX and AsciiMath (*.tex, *.txt, *.amath)", "*.tex *.lat *.latex *.txt *.amath"},
-    {"Word documents (*.doc, *.docx)", "*.doc *.docx"},
-};
-const std::size_t k_convert_file_type_count = std::size(k_convert_file_types);
+std::vector<save_filter> convert_file_types(const impexp_options_t& options) {
+    std::vector<save_filter> types;
+    types.push_back(
+        {"All Readable (*.qvf;*.wmf;*.eps;*.pdf;*.bmp;*.jpg;*.gif;*.png;*.svg;*.mml;*.xml;*.mathml;*.html;"
+         "*.htm;*.tex;*.txt;*.doc)",
+         "*.qvf;*.qvc;*.wmf;*.eps;*.pdf;*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.svg;*.mml;*.xml;*.mathml;*.html;"
+         "*.htm;*.tex;*.lat;*.latex;*.txt;*.doc;*.docx;*.amath;*.mathtxt"});
+    // The open dialog's native, picture and MathML types, which are the save dialog's first ten.
+    std::vector<save_filter> opened = save_filters(options, true);
+    opened.resize(std::min<std::size_t>(opened.size(), save_mathml));
+    types.insert(types.end(), opened.begin(), opened.end());
+    types.push_back({"All TeX files (*.tex;*.lat;*.latex;*.txt)", "*.tex;*.lat;*.latex;*.txt"});
+    types.push_back({"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"});
+    types.push_back({"Speech Text file (*.mathtxt)", "*.txt;*.mathtxt"});
+    types.push_back({"Microsoft Word file (*.doc, *.docx)", "*.doc;*.docx"});
+    return types;
+}
 
 convert_dialog_model::convert_dialog_model()
     : m_targets(std::begin(k_convert_target_rows), std::end(k_convert_target_rows)) {
@@ -96,17 +101,30 @@ std::string convert_dialog_model::run(const std::vector<std::string>& chosen, co
     document_batch_formats formats;
     int tried = 0;
     int converted = 0;
+    std::size_t done = 0;
+    bool stopped = false;
     {
         CBatchConverter converter(settings, formats);
         // One file after the other: the window stays live between files and the run stops there.
-        converter.ConvertAll(chosen, m_word, 1, progress);
+        converter.ConvertAll(chosen, m_word, 1, [&](std::size_t count, std::size_t total, const std::string& path) {
+            done = count;
+            stopped = progress && !progress(count, total, path);
+            return !stopped;
+        });
         if (naming_mode == 1) next_number = converter.counter();
         tried = converter.files_tried();
         converted = converter.files_converted();
     }
-    char text[96];
+    char text[160];
     std::snprintf(text, sizeof text, "%d%s%d%s", converted, " of ", tried, " files converted");
-    return text;
+    std::string message = text;
+    if (stopped && done < chosen.size()) {
+        // A cancelled run says so: the count alone would read as if every chosen file was tried.
+        std::snprintf(text, sizeof text, "\nCancelled: %zu of the %zu files chosen were not converted.",
+                      chosen.size() - done, chosen.size());
+        message += text;
+    }
+    return message;
 }
 
 void convert_dialog_model::store_options() const {

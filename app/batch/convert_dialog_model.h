@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/doc_save.h"
 #include "core/base/name_template.h"
 #include "export/batch/batch_converter.h"
 
@@ -27,13 +28,12 @@ inline constexpr const char* k_convert_factory_setting = "Factory Setting";
 inline constexpr const char* k_convert_button = "Convert";
 inline constexpr const char* k_convert_read_label = "Read";
 inline constexpr const char* k_convert_macros_note = k_name_macro_hint;
-// The file types the dialog reads; the last is the Word documents'.
-struct convert_file_type {
-    const char* text;
-    const char* patterns;
-};
-extern const convert_file_type k_convert_file_types[];
-extern const std::size_t k_convert_file_type_count;
+inline constexpr const char* k_convert_title = "Convert files and folders";
+// The fifteen file types the dialog reads, each a label and its patterns ("*.tex;*.lat"): every
+// readable file, the open dialog's first ten (the MathML entry following the options), the TeX,
+// AsciiMath and speech texts, and last the Word documents'.
+inline constexpr std::size_t k_convert_file_type_count = 15;
+std::vector<save_filter> convert_file_types(const impexp_options_t& options);
 
 class convert_dialog_model {
 public:
@@ -42,7 +42,7 @@ public:
 
     // The rows of the target list as they stand.
     const std::vector<convert_target_row>& targets() const { return m_targets; }
-    // The file type chosen (an index of k_convert_file_types): the Word type removes "Same Format",
+    // The file type chosen (an index of convert_file_types): the Word type removes "Same Format",
     // any other puts it back as row 0; either way row 0 is selected.
     void set_file_type(std::size_t type);
     bool word_mode() const { return m_word; }
@@ -56,7 +56,8 @@ public:
     static bool can_convert(const std::vector<std::string>& chosen);
 
     // Runs the conversion of the chosen files into `shown_folder` (or the options' default folder),
-    // telling `progress` after each file (false stops before the next). The message for the end.
+    // telling `progress` after each file (false stops before the next). The message for the end:
+    // the count, and after a stop how many of the chosen files were left.
     std::string run(const std::vector<std::string>& chosen, const std::string& shown_folder,
                     const batch_progress& progress);
     // What the dialog's OK stores back: the naming mode, the template, the next number and the log

@@ -3,21 +3,28 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
-#include <vector>
+
+#include "export/options/impexp_options.h"
+#include "platform/ui_services/ui_services.h"
+#include "ui/dialogs/impexp_sheet_dialog.h"
 
 namespace qv::ui {
 
@@ -25,31 +32,57 @@ namespace {
 
 QString text_of(const std::string& text) { return QString::fromStdString(text); }
 
-QString filter_of(const qv::app::convert_file_type& type) {
-    return QString::fromUtf8(type.text) + " (" + QString::fromUtf8(type.patterns) + ")";
+// A list entry's full path, and whether it is a folder.
+constexpr int k_path_role = Qt::UserRole;
+constexpr int k_folder_role = Qt::UserRole + 1;
+
+// The size the dialog opens at: the list shows some twenty names beside the settings.
+constexpr int k_dialog_width = 980;
+constexpr int k_dialog_height = 620;
+constexpr int k_list_least_width = 360;
+constexpr int k_list_least_height = 300;
+
+// The folder the list showed when the dialog last closed: the next Convert starts there.
+QString& last_folder() {
+    static QString folder;
+    return folder;
 }
 
 }  // namespace
 
-CConvertFileDialog::CConvertFileDialog(QWidget* parent) : QDialog(parent) {
+CConvertFileDialog::CConvertFileDialog(QWidget* parent, qv::platform::profile_store* store)
+    : QDialog(parent), m_store(store), m_type_list(qv::app::convert_file_types(impexp_options().GetOptions())) {
     setObjectName("ConvertFileDialog");
-    setWindowTitle(tr("Convert"));
-    auto* layout = new QHBoxLayout(this);
+    setWindowTitle(tr(qv::app::k_convert_title));
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns, 1);
 
-    // The file list: any number of existing files of one folder, chosen in the list only.
-    m_files = new QFileDialog(this, Qt::Widget);
-    m_files->setOption(QFileDialog::DontUseNativeDialog, true);
-    m_files->setOption(QFileDialog::ReadOnly, true);
-    m_files->setFileMode(QFileDialog::ExistingFiles);
-    m_files->setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters;
-    for (std::size_t i = 0; i < qv::app::k_convert_file_type_count; ++i)
-        filters << filter_of(qv::app::k_convert_file_types[i]);
-    m_files->setNameFilters(filters);
-    m_files->setLabelText(QFileDialog::FileType, tr(qv::app::k_convert_read_label));
-    m_files->setLabelText(QFileDialog::Accept, tr(qv::app::k_convert_button));
-    m_files->setLabelText(QFileDialog::FileName, QString());
-    layout->addWidget(m_files, 1);
+    // The file list: the folder, its sub-folders and its files of the chosen type.
+    auto* files = new QVBoxLayout;
+    auto* look_in = new QHBoxLayout;
+    look_in->addWidget(new QLabel(tr("Look in:")));
+    m_folder_edit = new QLineEdit;
+    m_folder_edit->setObjectName("Folder");
+    look_in->addWidget(m_folder_edit, 1);
+    auto* up = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent), QString());
+    up->setObjectName("Up");
+    up->setToolTip(tr("Up One Level"));
+    look_in->addWidget(up);
+    files->addLayout(look_in);
+    m_files = new QListWidget;
+    m_files->setObjectName("Files");
+    m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_files->setMinimumSize(k_list_least_width, k_list_least_height);
+    files->addWidget(m_files, 1);
+    auto* read = new QHBoxLayout;
+    read->addWidget(new QLabel(tr(qv::app::k_convert_read_label)));
+    m_types = new QComboBox;
+    m_types->setObjectName("FileTypes");
+    for (const qv::app::save_filter& type : m_type_list) m_types->addItem(text_of(type.description));
+    read->addWidget(m_types, 1);
+    files->addLayout(read);
+    columns->addLayout(files, 1);
 
     auto* settings = new QGroupBox;
     auto* grid = new QGridLayout(settings);
@@ -85,15 +118,25 @@ CConvertFileDialog::CConvertFileDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(m_log_path, row++, 0, 1, 2);
     m_word_images = new QCheckBox(tr("Extract all images from Word file to {DOCNAME}.image folder"));
     grid->addWidget(m_word_images, row++, 0, 1, 2);
-    auto* select_all = new QPushButton(tr("Select All"));
-    grid->addWidget(select_all, row++, 0);
+    grid->setRowStretch(row, 1);
+    columns->addWidget(settings);
+
+    auto* buttons = new QHBoxLayout;
+    m_select_all = new QPushButton(tr("Select All"));
+    m_select_all->setObjectName("SelectAll");
+    buttons->addWidget(m_select_all);
+    m_path = new QPushButton(tr("Path..."));
+    m_path->setObjectName("Path");
+    m_path->setVisible(m_store != nullptr);
+    buttons->addWidget(m_path);
+    buttons->addStretch(1);
     m_convert = new QPushButton(tr(qv::app::k_convert_button));
     m_convert->setObjectName("Convert");
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(m_convert, QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    grid->addWidget(buttons, row++, 0, 1, 2);
-    layout->addWidget(settings);
+    m_convert->setDefault(true);
+    buttons->addWidget(m_convert);
+    auto* cancel = new QPushButton(tr("Cancel"));
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
 
     // The values shown.
     (m_model.naming_mode == 1 ? m_new_name : m_same_name)->setChecked(true);
@@ -110,24 +153,108 @@ CConvertFileDialog::CConvertFileDialog(QWidget* parent) : QDialog(parent) {
 
     connect(m_same_name, &QRadioButton::toggled, this, [this] { ApplyRules(); });
     connect(m_apply_style, &QCheckBox::toggled, this, [this] { ApplyRules(); });
-    connect(m_files, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-        const int type = m_files->nameFilters().indexOf(filter);
-        m_model.set_file_type(type < 0 ? 0 : static_cast<std::size_t>(type));
-        FillTargets();
-        ApplyRules();
+    connect(m_types, &QComboBox::activated, this, [this](int type) { SetFileType(type); });
+    connect(m_files, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    connect(m_files, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Activated(item); });
+    connect(m_folder_edit, &QLineEdit::returnPressed, this, [this] {
+        if (!SetFolder(m_folder_edit->text())) {
+            qv::platform::ui().beep(qv::platform::message_icon::warning);
+            m_folder_edit->setText(QDir::toNativeSeparators(m_folder));
+        }
     });
-    connect(m_files, &QFileDialog::currentChanged, this, [this] { SelectionChanged(); });
-    connect(m_files, &QFileDialog::filesSelected, this, [this] { Convert(); });
+    connect(up, &QPushButton::clicked, this, [this] {
+        QDir folder(m_folder);
+        if (folder.cdUp()) SetFolder(folder.absolutePath());
+    });
+    connect(m_select_all, &QPushButton::clicked, this, [this] { SelectAll(); });
+    connect(m_path, &QPushButton::clicked, this, [this] { OnPath(); });
     connect(m_convert, &QPushButton::clicked, this, [this] { Convert(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_files, &QFileDialog::rejected, this, &QDialog::reject);
-    connect(select_all, &QPushButton::clicked, this, [this] {
-        // Every file of the folder shown; folders are left as they are.
-        const QDir folder = m_files->directory();
-        for (const QString& name : folder.entryList(QDir::Files)) m_files->selectFile(name);
-        SelectionChanged();
-    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QString start = last_folder().isEmpty() ? QDir::homePath() : last_folder();
+    if (!SetFolder(start)) SetFolder(QDir::homePath());
+    resize(k_dialog_width, k_dialog_height);
+}
+
+bool CConvertFileDialog::SetFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable()) return false;
+    m_folder = info.absoluteFilePath();
+    last_folder() = m_folder;
+    m_folder_edit->setText(QDir::toNativeSeparators(m_folder));
+    FillList();
+    return true;
+}
+
+void CConvertFileDialog::SetFileType(int type) {
+    if (type < 0 || type >= static_cast<int>(m_type_list.size())) return;
+    if (m_types->currentIndex() != type) m_types->setCurrentIndex(type);
+    m_model.set_file_type(static_cast<std::size_t>(type));
+    FillTargets();
+    ApplyRules();
+    FillList();
+}
+
+void CConvertFileDialog::FillList() {
+    m_files->clear();
+    const QDir folder(m_folder);
+    // Folders first (".." too, to go up), then the files the chosen type names.
+    const QFileInfoList folders =
+        folder.entryInfoList(QDir::Dirs | QDir::NoDot | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& sub : folders) {
+        if (sub.fileName() == ".." && folder.isRoot()) continue;
+        auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirIcon), sub.fileName(), m_files);
+        item->setData(k_path_role, sub.absoluteFilePath());
+        item->setData(k_folder_role, true);
+    }
+    const int type = std::max(0, m_types->currentIndex());
+    const QStringList patterns =
+        text_of(m_type_list[static_cast<std::size_t>(type)].patterns).split(';', Qt::SkipEmptyParts);
+    const QFileInfoList names = folder.entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : names) {
+        auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), file.fileName(), m_files);
+        item->setData(k_path_role, file.absoluteFilePath());
+        item->setData(k_folder_role, false);
+    }
     SelectionChanged();
+}
+
+bool CConvertFileDialog::SelectFile(const QString& name) {
+    for (int i = 0; i < m_files->count(); ++i) {
+        QListWidgetItem* item = m_files->item(i);
+        if (item->text() == name && !item->data(k_folder_role).toBool()) {
+            item->setSelected(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CConvertFileDialog::SelectAll() {
+    for (int i = 0; i < m_files->count(); ++i) {
+        QListWidgetItem* item = m_files->item(i);
+        if (!item->data(k_folder_role).toBool()) item->setSelected(true);
+    }
+}
+
+std::vector<std::string> CConvertFileDialog::ChosenPaths() const {
+    std::vector<std::string> chosen;
+    for (int i = 0; i < m_files->count(); ++i) {
+        const QListWidgetItem* item = m_files->item(i);
+        if (item->isSelected() && !item->data(k_folder_role).toBool())
+            chosen.push_back(item->data(k_path_role).toString().toStdString());
+    }
+    return chosen;
+}
+
+void CConvertFileDialog::Activated(QListWidgetItem* item) {
+    if (item == nullptr) return;
+    if (item->data(k_folder_role).toBool()) {
+        SetFolder(item->data(k_path_role).toString());
+        return;
+    }
+    // A double click on a file converts what is selected, as a file dialog's OK would.
+    if (m_convert->isEnabled()) Convert();
 }
 
 void CConvertFileDialog::FillTargets() {
@@ -160,24 +287,44 @@ void CConvertFileDialog::ApplyRules() {
 }
 
 void CConvertFileDialog::SelectionChanged() {
-    std::vector<std::string> chosen;
-    for (const QString& path : m_files->selectedFiles()) chosen.push_back(path.toStdString());
-    m_convert->setEnabled(qv::app::convert_dialog_model::can_convert(chosen));
+    m_convert->setEnabled(qv::app::convert_dialog_model::can_convert(ChosenPaths()));
+}
+
+void CConvertFileDialog::OnPath() {
+    if (m_store == nullptr) return;
+    // The import/export options, on their Paths page: the default folder of the targets is there.
+    CImportExportSheet sheet(::impexp_options(), *m_store, this);
+    sheet.setWindowTitle(tr("Import/Export Options"));
+    sheet.Tabs()->setCurrentIndex(static_cast<int>(qv::app::impexp_page::paths));
+    sheet.exec();
 }
 
 void CConvertFileDialog::Convert() {
     ReadControls();
-    std::vector<std::string> chosen;
-    for (const QString& path : m_files->selectedFiles()) chosen.push_back(path.toStdString());
+    const std::vector<std::string> chosen = ChosenPaths();
     if (!qv::app::convert_dialog_model::can_convert(chosen)) return;
-    QProgressDialog progress(tr("Converting..."), tr("Cancel"), 0, static_cast<int>(chosen.size()), this);
+    const int total = static_cast<int>(chosen.size());
+    QProgressDialog progress(tr("Converting..."), tr("Cancel"), 0, total, this);
+    progress.setObjectName("ConvertProgress");
+    progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_message = m_model.run(chosen, m_files->directory().absolutePath().toStdString(),
-                            [&progress](std::size_t done, std::size_t, const std::string& path) {
-                                progress.setValue(static_cast<int>(done));
-                                progress.setLabelText(QString::fromStdString(path));
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    auto tell = [&progress, &chosen, total](std::size_t done) {
+        QString text = tr("%1 of %2 files converted").arg(done).arg(total);
+        if (done < chosen.size()) text += "\n" + tr("Next: %1").arg(QFileInfo(text_of(chosen[done])).fileName());
+        progress.setLabelText(text);
+        progress.setValue(static_cast<int>(done));
+    };
+    tell(0);
+    progress.show();
+    QApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_message = m_model.run(chosen, m_folder.toStdString(),
+                            [&progress, &tell](std::size_t done, std::size_t, const std::string&) {
+                                tell(done);
+                                // The window stays live between files; a Cancel stops the run here.
                                 QApplication::processEvents();
                                 return !progress.wasCanceled();
                             });
@@ -188,8 +335,8 @@ void CConvertFileDialog::Convert() {
     accept();
 }
 
-void run_convert_dialog(QWidget* parent) {
-    CConvertFileDialog dialog(parent);
+void run_convert_dialog(QWidget* parent, qv::platform::profile_store* store) {
+    CConvertFileDialog dialog(parent, store);
     if (dialog.exec() == QDialog::Accepted) dialog.Model().store_options();
 }
 

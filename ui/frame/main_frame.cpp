@@ -125,7 +125,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     });
     close_all->setObjectName("CloseAll");
     // Many files into another format at once, with a log.
-    file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this); })->setObjectName("FileConvert");
+    file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this, &m_store); })
+        ->setObjectName("FileConvert");
     QAction* file_end = file->addSeparator();
     QAction* options =
         file->addAction(tr("Import/Export Options..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this, [this] {

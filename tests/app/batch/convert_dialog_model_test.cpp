@@ -110,12 +110,44 @@ TEST_F(ConvertDialogModel, ARunCountsItsFilesAndStoresTheNextNumber) {
     EXPECT_EQ(impexp_options().ConvertFileSaveAsType, 1);
     EXPECT_EQ(impexp_options().ConvertFileMacroFormat, "eq{#2}");
 
-    // Cancelled after the second file: no third is tried.
+    // Cancelled after the second file: no third is tried, and the message says how many were left.
     convert_dialog_model again;
     again.target_row = 1;
     const std::string stopped = again.run(chosen, (dir_ / "out").string(),
                                           [](std::size_t done, std::size_t, const std::string&) { return done < 2; });
-    EXPECT_EQ(stopped, "2 of 2 files converted");
+    EXPECT_EQ(stopped, "2 of 2 files converted\nCancelled: 3 of the 5 files chosen were not converted.");
+    // A stop asked after the last file leaves nothing out.
+    fs::create_directories(dir_ / "last");
+    convert_dialog_model last;
+    last.target_row = 3;  // EPS
+    EXPECT_EQ(last.run({chosen[0]}, (dir_ / "last").string(),
+                       [](std::size_t, std::size_t, const std::string&) { return false; }),
+              "1 of 1 files converted");
+}
+
+// The fifteen file types: every readable kind first (Word documents, AsciiMath and spoken text
+// among them), the open dialog's ten, the texts, and the Word type last, whose choice is Word mode.
+TEST_F(ConvertDialogModel, TheFifteenFileTypesNameEveryKindTheBatchReads) {
+    impexp_options_t options = impexp_options().GetOptions();
+    options.MathMLExpHTMLHeader = 1;
+    options.MathMLImpUseMathBlockForMSWord = 0;
+    const std::vector<save_filter> types = convert_file_types(options);
+    ASSERT_EQ(types.size(), k_convert_file_type_count);
+    for (const char* pattern : {"*.qvf", "*.qvc", "*.wmf",   "*.eps", "*.pdf", "*.bmp",    "*.jpg",   "*.jpeg",
+                                "*.gif", "*.png", "*.svg",   "*.mml", "*.xml", "*.mathml", "*.html",  "*.htm",
+                                "*.tex", "*.lat", "*.latex", "*.txt", "*.doc", "*.docx",   "*.amath", "*.mathtxt"}) {
+        EXPECT_NE((";" + types[0].patterns + ";").find(std::string(";") + pattern + ";"), std::string::npos) << pattern;
+    }
+    EXPECT_EQ(types[1].description, "Quorvelix file (*.qvf)");
+    EXPECT_EQ(types[1].patterns, "*.qvf;*.qvc");
+    EXPECT_EQ(types[10].description, "MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)");
+    EXPECT_EQ(types[13].patterns, "*.txt;*.mathtxt");
+    EXPECT_EQ(types[14].patterns, "*.doc;*.docx");
+    convert_dialog_model model;
+    model.set_file_type(13);
+    EXPECT_FALSE(model.word_mode());
+    model.set_file_type(14);
+    EXPECT_TRUE(model.word_mode());
 }
 
 TEST_F(ConvertDialogModel, TheDefaultFolderIsMadeWhenTheOptionsAskForIt) {
