@@ -710,6 +710,10 @@ TEST_F(SingleWindow, HoldsOneEquationFillingItAndClosesWithoutAsking) {
         if (a->menu() == nullptr) continue;
         for (QAction* item : a->menu()->actions()) EXPECT_NE(item->text(), "&Cascade");
     }
+    // Converting files is the editor's own business, not the one equation's.
+    QAction* convert = frame->findChild<QAction*>("FileConvert");
+    ASSERT_NE(convert, nullptr);
+    EXPECT_FALSE(convert->isEnabled());
 
     QTest::keyClicks(child->View(), "x");
     child->View()->RunCommand(cmd::select_all);

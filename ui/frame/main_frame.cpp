@@ -124,9 +124,11 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         if (m_hooks.close_all_documents) m_hooks.close_all_documents();
     });
     close_all->setObjectName("CloseAll");
-    // Many files into another format at once, with a log.
-    file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this, &m_store); })
-        ->setObjectName("FileConvert");
+    // Many files into another format at once, with a log; not in the frame that edits one equation
+    // for another program.
+    QAction* file_convert = file->addAction(tr("Con&vert..."), this, [this] { run_convert_dialog(this, &m_store); });
+    file_convert->setObjectName("FileConvert");
+    file_convert->setEnabled(m_kind == frame_kind::multiple_documents);
     QAction* file_end = file->addSeparator();
     QAction* options =
         file->addAction(tr("Import/Export Options..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this, [this] {
