@@ -2,6 +2,7 @@
 
 #include "convert/tables/ml_table_version.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -158,4 +159,32 @@ std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code) {
     for (const AlphabetRun& run : kDigitRuns)
         if (code >= run.first && code < run.first + kDigits) return Styled(run, U'0' + (code - run.first));
     return std::nullopt;
+}
+
+char32_t cml_styled_alphanumeric(char32_t base, bool bold, bool italic) {
+    if (!bold && !italic) return 0;
+    const auto styled = [&](const AlphabetRun& run) {
+        return run.alphabet == cml_alphabet::none && run.bold == bold && run.italic == italic;
+    };
+    const bool upper = base >= U'A' && base <= U'Z';
+    if (upper || (base >= U'a' && base <= U'z')) {
+        constexpr char32_t kItalicSmallH = 0x1D455;
+        constexpr char32_t kPlanckConstant = 0x210E;
+        for (const AlphabetRun& run : kLatinRuns) {
+            if (!styled(run)) continue;
+            const char32_t code = run.first + (upper ? base - U'A' : kLettersOfACase + (base - U'a'));
+            return code == kItalicSmallH ? kPlanckConstant : code;
+        }
+        return 0;
+    }
+    if (base >= U'0' && base <= U'9') {
+        for (const AlphabetRun& run : kDigitRuns)
+            if (styled(run)) return run.first + (base - U'0');
+        return 0;
+    }
+    const auto* at = std::find(std::begin(kGreekOrder), std::end(kGreekOrder), base);
+    if (at == std::end(kGreekOrder)) return 0;
+    for (const AlphabetRun& run : kGreekRuns)
+        if (styled(run)) return run.first + static_cast<char32_t>(at - std::begin(kGreekOrder));
+    return 0;
 }

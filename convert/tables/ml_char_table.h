@@ -35,3 +35,7 @@ struct cml_alphanumeric {
     cml_alphabet alphabet = cml_alphabet::none;
 };
 std::optional<cml_alphanumeric> cml_math_alphanumeric(char32_t code);
+// The other way: the character of the block that gives a Latin or Greek letter or a digit a bold or italic look
+// (or both) in the serif alphabet, the one letter the block leaves to the Letterlike Symbols (italic h: the Planck
+// constant) included; 0 when the block has no such character (an upright look, another character).
+char32_t cml_styled_alphanumeric(char32_t base, bool bold, bool italic);

@@ -147,6 +147,11 @@ std::string cml_symbol_entity(int32_t id, int mode) {
     return row ? cml_entity_text(row->unicode, row->entity_use, row->entity, mode) : kNone;
 }
 
+int32_t cml_symbol_unicode(int32_t id) {
+    const CMlSymbolRow* row = first_symbol_row(id);
+    return row ? row->unicode : 0;
+}
+
 // "?" and 0 stand for "none" in the table: asking for them finds nothing rather than some row without a value.
 int32_t cml_symbol_id_by_entity(const std::string& entity) {
     if (entity == kNone) return -1;

@@ -36,6 +36,8 @@ struct CMlSymbolMatch {
 };
 
 std::string cml_symbol_entity(int32_t id, int mode);
+// The character a symbol stands for; 0 for an id the table lacks or a symbol without a character.
+int32_t cml_symbol_unicode(int32_t id);
 int32_t cml_symbol_id_by_entity(const std::string& entity);
 int32_t cml_symbol_id_by_unicode(int32_t unicode);
 int32_t cml_symbol_id_by_latex(const std::string& command);

@@ -46,4 +46,5 @@ public:
     std::string font_name;
     int font_number = kUnset;  // number in the settings' font list
     int style = kUnset;        // QVF style number; 32 and above are letter styles
+    int size_level = kUnset;   // QVF size level given to the node itself (1 subscript, 2 sub-subscript ...)
 };

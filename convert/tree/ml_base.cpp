@@ -155,6 +155,12 @@ CMlAttribute CMlBase::GetInheritedAttribute() const {
     return node->attribute;
 }
 
+int CMlBase::GetEffectiveFace() const {
+    const CMlBase* node = this;
+    while (!node->attribute.present && node->parent) node = node->parent;
+    return node->attribute.face;
+}
+
 void CMlBase::CompareWithInherited(bool& color_differs, bool& size_differs, bool& style_differs,
                                    bool with_style_number) const {
     color_differs = size_differs = style_differs = false;
@@ -320,6 +326,16 @@ std::string CMlBase::GetQvfTemplateAttributes(const cml_import_settings_t& setti
 
 std::string CMlBase::ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options,
                                           bool with_face) const {
+    // A character typed at a script's size where nothing else makes it one (a small digit in a row) keeps that size.
+    if (attribute.size_level == 1 || attribute.size_level == 2) {
+        const char* style = attribute.size_level == 1 ? "{\\scriptstyle " : "{\\scriptscriptstyle ";
+        return std::string(style) + ApplyLatexAttributesAtLevel(text, options, with_face) + "}";
+    }
+    return ApplyLatexAttributesAtLevel(text, options, with_face);
+}
+
+std::string CMlBase::ApplyLatexAttributesAtLevel(const std::string& text, const latex_export_options_t& options,
+                                                 bool with_face) const {
     if (!attribute.present) return text;
     bool color_differs = false;
     bool size_differs = false;

@@ -96,6 +96,8 @@ public:
 
     // Shared by the node kinds.
     CMlAttribute GetInheritedAttribute() const;
+    // The face the node is drawn in: its own when it has formatting of its own, else the nearest ancestor's.
+    int GetEffectiveFace() const;
     void CompareWithInherited(bool& color_differs, bool& size_differs, bool& style_differs,
                               bool with_style_number) const;
     bool HasSiblingOfKind(int kind) const;
@@ -118,6 +120,9 @@ public:
     // are added.
     std::string ApplyLatexAttributes(const std::string& text, const latex_export_options_t& options,
                                      bool with_face = true) const;
+    // The same without the script level a node's own size level asks for.
+    std::string ApplyLatexAttributesAtLevel(const std::string& text, const latex_export_options_t& options,
+                                            bool with_face) const;
     static std::string WrapLatexArgument(const std::string& text, int form);
     static std::string GetPackageHint(std::uint32_t package_mask);
     static std::string GetLatexComment(const std::string& subject, const std::string& message,

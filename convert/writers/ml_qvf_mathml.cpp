@@ -55,6 +55,8 @@ bool CMlQvf::OutputMathML(std::string& out) {
         document.GetRootElement().AppendChild(math_element);
         if (options_.namespace_form == kDefaultNamespace) math_element.SetAttribute("xmlns", kCmlMathMLNamespace);
         if (IsPrefixed()) math_element.SetAttribute("xmlns:m", kCmlMathMLNamespace);
+        // The program's equations are displays: set in line, a fraction shrinks and a sum takes its limits beside it.
+        math_element.SetAttribute("display", "block");
         CMlMathMLElement semantics = document.CreateElement("semantics");
         math_element.AppendChild(semantics);
         if (!root->GenerateMathML(document, semantics, false, false, options_)) return false;

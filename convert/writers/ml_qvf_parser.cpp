@@ -66,6 +66,7 @@ constexpr int kClassDigit = 6;
 // Attribute-list positions.
 constexpr std::size_t kPosNudgeX = 0;
 constexpr std::size_t kPosNudgeY = 1;
+constexpr std::size_t kPosSizeLevel = 2;
 constexpr std::size_t kPosStyle = 3;
 constexpr std::size_t kPosFont = 5;
 constexpr std::size_t kPosSize = 6;
@@ -1568,6 +1569,7 @@ bool CMlQvfParser::ReadSlot(int code, std::string_view option, std::string_view 
 
 bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute) const {
     attribute.style = CMlAttribute::kUnset;
+    attribute.size_level = CMlAttribute::kUnset;
     attribute.present = false;
     if (text.empty()) return true;
     attribute = (*style_slots_)[kDefaultSlot];
@@ -1589,6 +1591,8 @@ bool CMlQvfParser::ReadAttribute(std::string_view text, CMlAttribute& attribute)
     // The MathML writer has no nudges: MathML offers nothing that moves a character by a length.
     if (!mathml_ && given(kPosNudgeX)) attribute.nudge_x = ParameterInt(p[kPosNudgeX]);
     if (!mathml_ && given(kPosNudgeY)) attribute.nudge_y = ParameterInt(p[kPosNudgeY]);
+    // The size level alone is no formatting of the node's own: the rest stays inherited.
+    if (kPosSizeLevel < count && !p[kPosSizeLevel].empty()) attribute.size_level = ParameterInt(p[kPosSizeLevel]);
     if (given(kPosStyle)) attribute.style = ParameterInt(p[kPosStyle]);
     if (given(kPosSize)) attribute.size = ParameterReal(p[kPosSize]);
     if (given(kPosFace)) attribute.face = ParameterInt(p[kPosFace]);

@@ -18,9 +18,27 @@
 #include "core/base/utf8.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
+
+// Whether a token's text is a run of several italic letters of the mathematical alphanumeric block (the italic h
+// standing as U+210E among them), as the writers put a product of italic letters for MathML Core.
+bool IsItalicRun(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        char32_t code = 0;
+        const std::size_t length = utf8_decode(text, i, code);
+        if (length == 0) return false;
+        i += length;
+        if (code == 0x210E) continue;
+        const auto look = cml_math_alphanumeric(code);
+        if (!look || look->bold || !look->italic || look->alphabet != cml_alphabet::none || look->base > 0x7F)
+            return false;
+    }
+    return count > 1;
+}
 
 constexpr unsigned int kLastAscii = 126;
 constexpr unsigned int kLastBmp = 0xFFFF;
@@ -110,32 +128,62 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& node, const CMlAttribute& attribu
         return CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent);
     }
     std::size_t position = 0;
+    // In a run of italic letters an italic h is the Planck constant's character, where Unicode keeps it.
+    const bool italic_run = IsItalicRun(node.GetNodeValue());
+    // Letters of the block in one look make one run, as the same letters written plainly in one token do ("ac"
+    // in italic letters is the product ac, one character node).
+    std::string run;
+    cml_alphanumeric run_look;
+    CMlAttribute run_attribute;
+    const auto flush = [&] {
+        if (run.empty()) return true;
+        const bool made = CreateCharacter(run, run_attribute, parent);
+        run.clear();
+        return made;
+    };
     for (;;) {
         bool high = false;
         unsigned int code = 0;
         std::string text;
-        if (node.GetNextValueChar(high, code, text, position)) return true;
+        if (node.GetNextValueChar(high, code, text, position)) return flush();
         if (!CountItems(1)) return false;
         if (code <= kLastAscii) {
-            if (!CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent)) return false;
+            if (!flush() || !CreateCharacter(text, WithLetterStyle(attribute, text, mathvariant), parent)) return false;
             continue;
         }
         // A letter of the mathematical alphanumeric block is its letter in the look the block gives it, as the
         // "mathvariant" of that name would: the editor's letter styles have capitals only.
-        if (const auto look = cml_math_alphanumeric(code)) {
+        constexpr unsigned int kItalicH = 0x210E;
+        const std::optional<cml_alphanumeric> look = italic_run && code == kItalicH
+                                                         ? cml_alphanumeric{U'h', false, true, cml_alphabet::none}
+                                                         : cml_math_alphanumeric(code);
+        if (look) {
             std::string base;
             utf8_append(base, look->base);
             const bool lettered = look->base >= 'A' && look->base <= 'Z' &&
                                   (look->alphabet == cml_alphabet::double_struck ||
                                    look->alphabet == cml_alphabet::script || look->alphabet == cml_alphabet::fraktur);
             const CMlAttribute styled = CMlReaderFrame::AlphanumericAttribute(*look, attribute, lettered);
+            if (look->base <= kLastAscii && !lettered) {
+                const bool same_look = look->bold == run_look.bold && look->italic == run_look.italic &&
+                                       look->alphabet == run_look.alphabet;
+                if (!run.empty() && !same_look && !flush()) return false;
+                if (run.empty()) {
+                    run_look = *look;
+                    run_attribute = styled;
+                }
+                run += base;
+                continue;
+            }
+            if (!flush()) return false;
             if (look->base <= kLastAscii
                     ? !CreateCharacter(base, styled, parent)
                     : !ReadHighCharacter(MapUnicode(look->base), base, styled, parent, lookahead, operator_text))
                 return false;
             continue;
         }
-        if (!ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead, operator_text)) return false;
+        if (!flush() || !ReadHighCharacter(MapUnicode(code), text, attribute, parent, lookahead, operator_text))
+            return false;
     }
 }
 

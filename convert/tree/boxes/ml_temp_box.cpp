@@ -1,5 +1,6 @@
 #include "convert/tree/boxes/ml_temp_box.h"
 
+#include "convert/tree/boxes/ml_enclosure.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -47,9 +48,8 @@ CMlTempBox::CMlTempBox(int frame_code) : frame_code(frame_code), box(AddChild(st
 
 bool CMlTempBox::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
-    CMlMathMLElement enclose = document.CreateElement("menclose");
-    enclose.SetAttribute("notation", Notation(frame_code));
-    OpenStyledMathML(content, document, parent).AppendChild(enclose);
+    CMlMathMLElement enclose =
+        cml_append_enclosure(document, OpenStyledMathML(content, document, parent), Notation(frame_code));
     return box->GenerateMathML(document, enclose, false, true, settings);
 }
 

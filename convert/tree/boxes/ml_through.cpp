@@ -1,5 +1,6 @@
 #include "convert/tree/boxes/ml_through.h"
 
+#include "convert/tree/boxes/ml_enclosure.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -74,9 +75,8 @@ bool CMlThrough::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
                                 const mathml_export_options_t& settings) {
     const Strike* strike = FindStrike(strike_code);
     if (!strike) return true;
-    CMlMathMLElement enclose = document.CreateElement("menclose");
-    enclose.SetAttribute("notation", strike->notation);
-    OpenStyledMathML(content, document, parent).AppendChild(enclose);
+    CMlMathMLElement enclose =
+        cml_append_enclosure(document, OpenStyledMathML(content, document, parent), strike->notation);
     return box->GenerateMathML(document, enclose, false, true, settings);
 }
 

@@ -1,5 +1,6 @@
 #include "convert/tree/fractions/ml_fraction.h"
 
+#include "convert/tree/boxes/ml_enclosure.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -50,8 +51,7 @@ CMlMathMLElement AppendText(CMlMathMLDocument& document, CMlMathMLElement parent
 
 // An menclose with notation "bottom" around a row that opens with the sign.
 CMlMathMLElement AppendBottomEnclosure(CMlMathMLDocument& document, CMlMathMLElement parent, const char* sign) {
-    CMlMathMLElement enclose = Append(document, parent, "menclose");
-    enclose.SetAttribute("notation", "bottom");
+    CMlMathMLElement enclose = cml_append_enclosure(document, parent, "bottom");
     CMlMathMLElement row = Append(document, enclose, "mrow");
     AppendText(document, row, "mi", sign);
     return row;
@@ -150,9 +150,7 @@ bool CMlFraction::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement p
         return write(first_box, fraction) && write(second_box, fraction);
     }
     if (kind == ctempl_code_division) {
-        CMlMathMLElement enclose = Append(document, styled, "menclose");
-        enclose.SetAttribute("notation", "longdiv");
-        return write(first_box, enclose);
+        return write(first_box, cml_append_enclosure(document, styled, "longdiv"));
     }
     if (kind == ctempl_code_rdivision || kind == ctempl_code_angle_division)
         return write(first_box, AppendBottomEnclosure(document, styled, kind == ctempl_code_rdivision ? ")" : "/"));
@@ -164,9 +162,7 @@ bool CMlFraction::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement p
     CMlMathMLElement upper = AppendRightCell(document, table);
     if (kind == ctempl_code_division_quotient) {
         if (!write(first_box, upper)) return false;
-        CMlMathMLElement enclose = Append(document, AppendRightCell(document, table), "menclose");
-        enclose.SetAttribute("notation", "longdiv");
-        return write(second_box, enclose);
+        return write(second_box, cml_append_enclosure(document, AppendRightCell(document, table), "longdiv"));
     }
     if (!write(first_box, AppendBottomEnclosure(document, upper, ")"), false)) return false;
     return write(second_box, AppendRightCell(document, table));

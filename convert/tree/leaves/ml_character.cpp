@@ -2,6 +2,7 @@
 
 #include "convert/tables/ml_char_table.h"
 #include "convert/tables/ml_word_table.h"
+#include "convert/tree/leaves/ml_letter_look.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
@@ -89,6 +90,18 @@ CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBas
     return padded;
 }
 
+CMlMathMLElement cml_open_script_level(const CMlBase& node, bool content, CMlMathMLDocument& document,
+                                       CMlMathMLElement parent) {
+    constexpr int kSubscriptLevel = 1;
+    constexpr int kSubSubscriptLevel = 2;
+    const int level = node.attribute.size_level;
+    if (content || (level != kSubscriptLevel && level != kSubSubscriptLevel)) return parent;
+    CMlMathMLElement style = document.CreateElement("mstyle");
+    style.SetAttribute("scriptlevel", std::to_string(level));
+    parent.AppendChild(style);
+    return style;
+}
+
 std::string cml_qvf_double_byte(std::uint16_t code) {
     std::string out;
     AppendEscaped(out, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
@@ -141,7 +154,8 @@ std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
 
 bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                   const mathml_export_options_t& settings) {
-    CMlMathMLElement target = cml_open_padded_mathml(variant, content, *this, document, parent);
+    CMlMathMLElement target = cml_open_padded_mathml(variant, content, *this, document,
+                                                     cml_open_script_level(*this, content, document, parent));
     bool color_differs = false;
     bool size_differs = false;
     bool face_differs = false;
@@ -188,15 +202,43 @@ bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
     else
         outer = number ? "mn" : (IsOperatorChar(first) ? "mo" : "mi");
     CompareWithInherited(color_differs, size_differs, face_differs, false);
+    // Letters keep the look the screen gives them where MathML Core draws them, as well as where mathvariant is
+    // read.
+    const CMlLetterLook look =
+        !content && outer == "mi" ? cml_core_letter_look(text, GetEffectiveFace()) : CMlLetterLook{text};
     CMlMathMLElement token = OpenToken(document, target, content, outer, number ? "mn" : "mi",
                                        color_differs || size_differs || face_differs);
-    SetFormatting(*this, token, face_differs, size_differs, color_differs);
-    // The MathML writer turns the escaped ampersands back into references once the document is written.
-    if (text.find('&') == std::string::npos)
-        token.AppendChild(document.CreateTextNode(text));
+    SetFormatting(*this, token, face_differs && !look.in_characters, size_differs, color_differs);
+    if (look.normal) token.SetAttribute("mathvariant", "normal");
+    // The MathML writer turns the escaped ampersands back into references once the document is written. The
+    // block's letters are references, as every character outside ASCII the writer puts.
+    if (look.in_characters)
+        token.AppendChild(document.CreateTextNode(cml_character_references(look.text)));
+    else if (look.text.find('&') == std::string::npos)
+        token.AppendChild(document.CreateTextNode(look.text));
     else
-        token.AppendChild(document.CreateTextNode(ReplaceAll(text, "&", "&amp;")));
+        token.AppendChild(document.CreateTextNode(ReplaceAll(look.text, "&", "&amp;")));
+    if (!content && FollowedByArgument()) {
+        // The gap the screen leaves after a function's name: MathML Core sets an identifier after an identifier
+        // with no gap at all ("sinx").
+        CMlMathMLElement gap = document.CreateElement("mspace");
+        gap.SetAttribute("width", "0.1667em");
+        target.AppendChild(gap);
+    }
     return true;
+}
+
+bool CMlCharacter::FollowedByArgument() const {
+    if (parent == nullptr || !IsUprightFunction() || text.size() < 2 ||
+        !std::all_of(text.begin(), text.end(), cml_is_ascii_letter))
+        return false;
+    // Only a function's name looks for its neighbour, so a long row is not scanned for each of its characters.
+    for (std::size_t i = 0; i + 1 < parent->GetChildCount(); ++i) {
+        if (parent->GetChild(i) != this) continue;
+        const int next = parent->GetChild(i + 1)->kind;
+        return next != CML_KIND_FENCE && next != CML_KIND_SPACE;
+    }
+    return false;
 }
 
 namespace {

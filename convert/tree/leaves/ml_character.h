@@ -24,6 +24,8 @@ public:
     std::string GenerateOperatorName(const latex_export_options_t& options) const;
     // A run the QVF parser marked as a function name, or one upright in the function style.
     bool IsUprightFunction() const;
+    // An upright function's name with an argument after it in its row that no fence or space sets apart.
+    bool FollowedByArgument() const;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) override;
@@ -49,3 +51,8 @@ std::string cml_qvf_double_byte(std::uint16_t code);
 // the parent itself for any other variant.
 CMlMathMLElement cml_open_padded_mathml(int variant, bool& content, const CMlBase& node, CMlMathMLDocument& document,
                                         CMlMathMLElement parent);
+
+// The "mstyle" that keeps a character typed at a script's size where nothing else makes it one (a small digit in a
+// row) at that script level; the parent itself for a character at the size of its place.
+CMlMathMLElement cml_open_script_level(const CMlBase& node, bool content, CMlMathMLDocument& document,
+                                       CMlMathMLElement parent);

@@ -3,10 +3,14 @@
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tables/ml_word_table.h"
 #include "convert/tree/leaves/ml_character.h"
+#include "convert/tree/leaves/ml_letter_look.h"
 #include "convert/tree/ml_context.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/ml_text.h"
 #include "convert/tree/top/ml_preference.h"
+#include "core/base/utf8.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -29,7 +33,7 @@ bool IsAccentCommand(const std::string& text) {
 
 }  // namespace
 
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice,
+void cml_write_character_token(CMlBase& node, int variant, char32_t code, std::string entity, const char* notice,
                                const std::string& described, CMlMathMLDocument& document, CMlMathMLElement parent,
                                bool content, const mathml_export_options_t& settings) {
     if (entity == "?") {
@@ -37,9 +41,13 @@ void cml_write_character_token(CMlBase& node, int variant, std::string entity, c
             parent.AppendChild(document.CreateComment(std::string(notice) + " : " + described));
         cml_add_warning(notice, described);
         entity = kQuestionMark;
+        code = 0;
     }
-    CMlMathMLElement target = cml_open_padded_mathml(variant, content, node, document, parent);
-    CMlMathMLElement token = document.CreateElement(content ? "ci" : "mo");
+    // A letter is an identifier, spaced and italicised as one; an operator's spacing would set it apart.
+    const bool letter = !content && cml_is_letter_character(code);
+    CMlMathMLElement target = cml_open_padded_mathml(variant, content, node, document,
+                                                     cml_open_script_level(node, content, document, parent));
+    CMlMathMLElement token = document.CreateElement(content ? "ci" : (letter ? "mi" : "mo"));
     target.AppendChild(token);
     bool color_differs = false;
     bool size_differs = false;
@@ -50,11 +58,23 @@ void cml_write_character_token(CMlBase& node, int variant, std::string entity, c
         token.AppendChild(presentation);
         token = presentation;
     }
+    CMlLetterLook look;
+    if (letter) {
+        std::string character;
+        utf8_append(character, code);
+        look = cml_core_letter_look(character, node.GetEffectiveFace());
+    }
     const std::string_view math_variant = node.GetMathVariant();
-    if (face_differs && node.attribute.face != 0 && !math_variant.empty())
+    if (face_differs && node.attribute.face != 0 && !math_variant.empty() && !look.in_characters)
         token.SetAttribute("mathvariant", math_variant);
+    if (look.normal) token.SetAttribute("mathvariant", "normal");
     if (size_differs) token.SetAttribute("mathsize", node.GetMathSize());
     if (color_differs && node.attribute.color != 0) token.SetAttribute("mathcolor", node.GetMathColor());
+    // The styled letter is written as a reference, as every character outside ASCII is.
+    if (look.in_characters) {
+        const std::string reference = cml_character_references(look.text);
+        entity = reference.substr(1, reference.size() - 2);
+    }
     CMlBase::AppendEntity(entity, document, token);
 }
 
@@ -74,7 +94,8 @@ CMlSymbol::CMlSymbol(int symbol_id, int variant) : CMlBase(CML_KIND_SYMBOL), sym
 
 bool CMlSymbol::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                const mathml_export_options_t& settings) {
-    cml_write_character_token(*this, variant, cml_symbol_entity(symbol_id, settings.entity_form), kNotSupported,
+    cml_write_character_token(*this, variant, static_cast<char32_t>(cml_symbol_unicode(symbol_id)),
+                              cml_symbol_entity(symbol_id, settings.entity_form), kNotSupported,
                               cml_symbol_description(symbol_id), document, parent, content, settings);
     return true;
 }

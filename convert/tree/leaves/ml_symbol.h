@@ -26,10 +26,11 @@ public:
 
 // What the symbol and Unicode leaves share.
 
-// The MathML token of a one-character leaf: "mo" ("ci" in content mode) holding the entity, with the formatting
-// that differs from the inherited one. An entity "?" is reported with the notice (as a comment too when the
-// settings ask for comments) and written as a question mark.
-void cml_write_character_token(CMlBase& node, int variant, std::string entity, const char* notice,
+// The MathML token of a one-character leaf standing for the character code (0 when unknown): "mo" ("ci" in
+// content mode) holding the entity, "mi" for a letter, with the formatting that differs from the inherited one. An
+// entity "?" is reported with the notice (as a comment too when the settings ask for comments) and written as a
+// question mark.
+void cml_write_character_token(CMlBase& node, int variant, char32_t code, std::string entity, const char* notice,
                                const std::string& described, CMlMathMLDocument& document, CMlMathMLElement parent,
                                bool content, const mathml_export_options_t& settings);
 

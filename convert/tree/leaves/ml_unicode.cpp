@@ -19,8 +19,8 @@ CMlUnicode::CMlUnicode(std::uint16_t code, int variant) : code(code), variant(va
 
 bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
-    cml_write_character_token(*this, variant, cml_char_entity(code, settings.entity_form), kNotSupported,
-                              cml_unicode_description(code), document, parent, content, settings);
+    cml_write_character_token(*this, variant, static_cast<char32_t>(code), cml_char_entity(code, settings.entity_form),
+                              kNotSupported, cml_unicode_description(code), document, parent, content, settings);
     return true;
 }
 

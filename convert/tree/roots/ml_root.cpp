@@ -1,5 +1,7 @@
 #include "convert/tree/roots/ml_root.h"
 
+#include "convert/tree/ml_error.h"
+
 #include <memory>
 
 namespace {
@@ -12,6 +14,12 @@ constexpr int kBrackets = 2;
 constexpr int kBlankBefore = 1;
 constexpr int kBlankAfter = 2;
 constexpr int kBlankAround = 3;
+
+// A root opening to the left has no form in LaTeX, and MathML's only one, a root set right to left, is drawn as an
+// ordinary root by renderers that do not mirror the radical sign: the reader of the output is told.
+void WarnMirrored(const char* written) {
+    cml_add_warning("The Equation was not converted", std::string("mirrored root: ") + written);
+}
 
 }  // namespace
 
@@ -36,6 +44,7 @@ bool CMlRoot::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement paren
     if (!IsSquareRoot() && !HasIndex()) return true;
     CMlMathMLElement target = OpenStyledMathML(content, document, parent_element);
     if (IsMirrored()) {
+        WarnMirrored("written right to left, which renderers that do not mirror the sign draw as an ordinary root");
         CMlMathMLElement row = document.CreateElement("mrow");
         row.SetAttribute("dir", "rtl");
         target.AppendChild(row);
@@ -56,6 +65,7 @@ std::string CMlRoot::GenerateQvf(const cml_import_settings_t& settings) {
 }
 
 std::string CMlRoot::GenerateLatex(const latex_export_options_t& options) {
+    if (IsMirrored() && (IsSquareRoot() || HasIndex())) WarnMirrored("written as an ordinary root");
     std::string text;
     if (IsSquareRoot())
         text = "\\sqrt" + WrapLatexArgument(radicand->GenerateLatex(options), kBraces);

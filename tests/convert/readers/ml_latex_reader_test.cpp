@@ -144,6 +144,8 @@ constexpr Inherent kInherent[] = {
     {"t02_right_double_bracket.test", "as the double brackets"},
     {"function_name_before_letter.test", "a function name reads as upright characters"},
     {"example_spaces.test", "a blank between two letters is a space the writer puts in and no element"},
+    {"example_radicals.test",
+     "a digit at a script's size (\\scriptstyle) reads as that size in points, set in a text box"},
     {"t05_mid_triple_bar.test", "braces around a run of characters group nothing in LaTeX"},
     {"example_integrals.test",
      "a directed contour and the triple signs are drawn with TeX primitives, and a sign "

@@ -1,5 +1,8 @@
 #include "convert/support/ml_mathml_meaning.h"
 
+#include "convert/tables/ml_char_table.h"
+#include "core/base/utf8.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -76,6 +79,25 @@ std::string ml_mathml_meaning(const std::string& mathml) {
             {"\n", ""},
             {"\t", ""},
         };
+        // A letter of the mathematical alphanumeric block is its letter: the look is not the meaning.
+        std::string folded;
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t code = 0;
+            const std::size_t length = utf8_decode(text, i, code);
+            if (length == 0) {
+                folded += text[i++];
+                continue;
+            }
+            const auto look = cml_math_alphanumeric(code);
+            if (look)
+                AppendUtf8(folded, look->base);
+            else if (code == 0x210E)  // the italic h, which the block leaves to the Letterlike Symbols
+                folded += 'h';
+            else
+                folded.append(text, i, length);
+            i += length;
+        }
+        text = std::move(folded);
         for (const auto& [from, to] : kSame) {
             for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
                 text.replace(at, from.size(), to);

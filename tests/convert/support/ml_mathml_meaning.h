@@ -8,5 +8,6 @@
 // (fractions, roots, scripts, tables, fences' characters) and the characters of the token elements, one by one.
 // Rows, styles, padding and spaces carry none; under/over scripts count as sub/superscripts, since which of the
 // two a large operator takes is a question of display style; invisible operators and blanks are dropped; the
-// minus sign and the hyphen are one character, as are the dot operator and the asterisk the reader keeps.
+// minus sign and the hyphen are one character, as are the dot operator and the asterisk the reader keeps, and a
+// letter of the mathematical alphanumeric block and its letter.
 std::string ml_mathml_meaning(const std::string& mathml);

@@ -3,6 +3,7 @@
 #include "convert/support/ml_notations.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/tree/boxes/ml_box.h"
+#include "convert/tree/boxes/ml_enclosure.h"
 #include "convert/tree/boxes/ml_phantom.h"
 #include "convert/tree/boxes/ml_slot.h"
 #include "convert/tree/boxes/ml_temp_box.h"
@@ -147,21 +148,27 @@ TEST_F(BoxTest, Frames) {
         {"box frame",
          [] { return Holding(std::make_unique<CMlTempBox>(6), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,6)}", "\\fbox{${x}$}",
-          "<menclose notation=\"box\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
+          "<menclose notation=\"box\" style=\"border:0.067em solid;padding:0.2em\"><mi "
+          "mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
         {"left top frame",
          [] { return Holding(std::make_unique<CMlTempBox>(1), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,1)}", "\\left|\\!{\\overline {\\,{{x}}\\,}}\\right.",
-          "<menclose notation=\"left top\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
+          "<menclose notation=\"left top\" style=\"border-top:0.067em solid;padding-top:0.2em;border-left:0.067em "
+          "solid;padding-left:0.2em\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
         {"actuarial",
          [] { return Holding(std::make_unique<CMlTempBox>(2), {"n"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](n)}\\V(38,2)}", "\\left.{\\overline{\\,{{n}}\\,}}\\!\\right|",
-          "<menclose notation=\"actuarial\"><mi mathvariant=\"italic\">n</mi></menclose>", " n ", " n ", "n"},
+          "<menclose notation=\"actuarial\" style=\"border-top:0.067em solid;padding-top:0.2em;border-right:0.067em "
+          "solid;padding-right:0.2em\"><mi mathvariant=\"italic\">n</mi></menclose>",
+          " n ", " n ", "n"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
@@ -171,7 +178,9 @@ TEST_F(BoxTest, Frames) {
          },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)\\C[,,,,,,,4,0,](y)}\\V(38,3)}",
           "\\left|\\!{\\underline{\\,{{xy}}\\,}}\\right.",
-          "<menclose notation=\"left bottom\"><mrow><mi mathvariant=\"italic\">x</mi>"
+          "<menclose notation=\"left bottom\" style=\"border-bottom:0.067em "
+          "solid;padding-bottom:0.2em;border-left:0.067em solid;padding-left:0.2em\"><mrow><mi "
+          "mathvariant=\"italic\">x</mi>"
           "<mi mathvariant=\"italic\">y</mi></mrow></menclose>",
           " x  y ", " x  y ", "x y"},
          "The Equation was not converted : Frame box\n"
@@ -180,7 +189,10 @@ TEST_F(BoxTest, Frames) {
         {"right bottom",
          [] { return Holding(std::make_unique<CMlTempBox>(4), {"x"}); },
          {"\\T(57){\\B{\\C[,,,,,,,4,0,](x)}\\V(38,4)}", "\\left.{\\underline{\\,{{x}}\\,}}\\!\\right|",
-          "<menclose notation=\"right bottom\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
+          "<menclose notation=\"right bottom\" style=\"border-right:0.067em "
+          "solid;padding-right:0.2em;border-bottom:0.067em solid;padding-bottom:0.2em\"><mi "
+          "mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"
          "The Equation was not converted : Frame box\n"},
@@ -196,7 +208,9 @@ TEST_F(BoxTest, Frames) {
                                   {9, "circle"}, {10, "roundedbox"}, {11, "box"},   {-1, "box"}};
     for (const Notation& n : notations) {
         auto frame = Holding(std::make_unique<CMlTempBox>(n.frame), {"x"});
-        EXPECT_EQ(ml_mathml_of(*frame), std::string("<menclose notation=\"") + n.notation +
+        // The lines each notation draws are the enclosure's own test's.
+        EXPECT_EQ(ml_mathml_of(*frame), std::string("<menclose notation=\"") + n.notation + "\" style=\"" +
+                                            cml_enclosure_css(n.notation) +
                                             "\"><mi mathvariant=\"italic\">x</mi></menclose>");
         EXPECT_EQ(frame->GenerateLatex({}), "\\fbox{${x}$}");
     }
@@ -227,7 +241,7 @@ TEST_F(BoxTest, FramesOutsideLatexAreWarnings) {
     EXPECT_EQ(red.GenerateQvf(mac), "\\T[,,,,,,,,128,](57){\\B{}\\V[,,,,,,,1,128,1](38,6)}");
     red.box->AddChild(Italic("x"));
     EXPECT_EQ(ml_mathml_of(red),
-              "<mstyle mathcolor=\"#ff0000\"><menclose notation=\"box\">"
+              "<mstyle mathcolor=\"#ff0000\"><menclose notation=\"box\" style=\"border:0.067em solid;padding:0.2em\">"
               "<mi mathvariant=\"italic\">x</mi></menclose></mstyle>");
 }
 
@@ -236,21 +250,29 @@ TEST_F(BoxTest, Strikes) {
         {"slash",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 0), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "\\rlap{/}{x}",
-          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ",
-          "crossout x,"},
+          "<menclose notation=\"updiagonalstrike\" style=\"background-image:linear-gradient(to top left,transparent "
+          "calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),transparent calc(50% + "
+          "0.033em))\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
         {"horizontal line",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(23)}", "\\rlap{--}{x}",
-          "<menclose notation=\"horizontalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
+          "<menclose notation=\"horizontalstrike\" style=\"background-image:linear-gradient(to bottom,transparent "
+          "calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),transparent calc(50% + "
+          "0.033em))\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"
          "The Equation was not converted : horizontal through equation\n"},
         {"backslash",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 17), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(36)}", "{x}",
-          "<menclose notation=\"downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ", "x"},
+          "<menclose notation=\"downdiagonalstrike\" style=\"background-image:linear-gradient(to top right,transparent "
+          "calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),transparent calc(50% + "
+          "0.033em))\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "x"},
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
          "The Equation was not converted : backslash through equation\n"
@@ -258,7 +280,11 @@ TEST_F(BoxTest, Strikes) {
         {"cross",
          [] { return Holding(std::make_unique<CMlThrough>(-1, 18), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(37)}", "{x}",
-          "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          "<menclose notation=\"updiagonalstrike downdiagonalstrike\" style=\"background-image:linear-gradient(to top "
+          "left,transparent calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),transparent "
+          "calc(50% + 0.033em)),linear-gradient(to top right,transparent calc(50% - 0.033em),currentColor calc(50% - "
+          "0.033em) calc(50% + 0.033em),transparent calc(50% + 0.033em))\"><mi "
+          "mathvariant=\"italic\">x</mi></menclose>",
           " x ", " x ", "x"},
          "The Equation was not converted : cross through equation\n"
          "The Equation was not converted : cross through equation\n"
@@ -267,8 +293,10 @@ TEST_F(BoxTest, Strikes) {
         {"slash given without a variation",
          [] { return Holding(std::make_unique<CMlThrough>(21, -1), {"x"}); },
          {"\\T(56){\\B{\\C[,,,,,,,4,0,](x)}\\V(21)}", "{x}",
-          "<menclose notation=\"updiagonalstrike\"><mi mathvariant=\"italic\">x</mi></menclose>", " x ", " x ",
-          "crossout x,"},
+          "<menclose notation=\"updiagonalstrike\" style=\"background-image:linear-gradient(to top left,transparent "
+          "calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),transparent calc(50% + "
+          "0.033em))\"><mi mathvariant=\"italic\">x</mi></menclose>",
+          " x ", " x ", "crossout x,"},
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"
          "The Equation was not converted : slash through equation\n"},
@@ -291,7 +319,8 @@ TEST_F(BoxTest, Strikes) {
     for (const Variation& v : variations) {
         CMlThrough through(-1, v.variation);
         EXPECT_EQ(through.strike_code, v.strike) << v.variation;
-        EXPECT_EQ(ml_mathml_of(through), std::string("<menclose notation=\"") + v.notation + "\"><mspace/></menclose>");
+        EXPECT_EQ(ml_mathml_of(through), std::string("<menclose notation=\"") + v.notation + "\" style=\"" +
+                                             cml_enclosure_css(v.notation) + "\"><mspace/></menclose>");
     }
 }
 
@@ -402,3 +431,30 @@ TEST_F(BoxTest, SingleSymbolBoxes) {
 }
 
 }  // namespace
+
+// MathML Core draws an menclose as a plain row: the CSS beside its notation draws the lines. Each side a notation
+// names is a border, a frame has corners of its kind, and each strike is a band across the middle of a gradient
+// towards the corner that makes the band run the strike's way.
+TEST(EnclosureCss, EveryNotationDrawsItsLines) {
+    const std::string band =
+        "transparent calc(50% - 0.033em),currentColor calc(50% - 0.033em) calc(50% + 0.033em),"
+        "transparent calc(50% + 0.033em))";
+    const struct {
+        const char* notations;
+        std::string css;
+    } cases[] = {
+        {"box", "border:0.067em solid;padding:0.2em"},
+        {"roundedbox", "border:0.067em solid;padding:0.2em;border-radius:0.3em"},
+        {"circle", "border:0.067em solid;padding:0.2em;border-radius:50%"},
+        {"left top", "border-top:0.067em solid;padding-top:0.2em;border-left:0.067em solid;padding-left:0.2em"},
+        {"actuarial", "border-top:0.067em solid;padding-top:0.2em;border-right:0.067em solid;padding-right:0.2em"},
+        {"bottom", "border-bottom:0.067em solid;padding-bottom:0.2em"},
+        {"longdiv", "border-top:0.067em solid;padding-top:0.2em;border-left:0.067em solid;padding-left:0.2em"},
+        {"horizontalstrike", "background-image:linear-gradient(to bottom," + band},
+        {"verticalstrike", "background-image:linear-gradient(to right," + band},
+        {"updiagonalstrike downdiagonalstrike",
+         "background-image:linear-gradient(to top left," + band + ",linear-gradient(to top right," + band},
+        {"madeupnotation", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cml_enclosure_css(c.notations), c.css) << c.notations;
+}

@@ -100,14 +100,19 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
          Fraction(13, "n"),
          {"\\T(13){" + Qb("n") + "\\V(32)}",
           "\\begin{array}{r}\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}\\end{array}",
-          "<menclose notation=\"longdiv\">" + Mi("n") + "</menclose>", " n ", " n ", "vertical division n,"},
+          "<menclose notation=\"longdiv\" style=\"border-top:0.067em solid;padding-top:0.2em;border-left:0.067em "
+          "solid;padding-left:0.2em\">" +
+              Mi("n") + "</menclose>",
+          " n ", " n ", "vertical division n,"},
          Warnings(2)},
         {"long division with quotient",
          Fraction(14, "q", "n"),
          {"\\T(14){" + Qb("n") + Qb("q") + "\\V(32)}",
           "\\begin{array}{r}{q}\\\\{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\,{n}}}\\end{array}",
-          table + right + Mi("q") + end_cell + right + "<menclose notation=\"longdiv\">" + Mi("n") + "</menclose>" +
-              end_cell + "</mtable>",
+          table + right + Mi("q") + end_cell + right +
+              "<menclose notation=\"longdiv\" style=\"border-top:0.067em solid;padding-top:0.2em;border-left:0.067em "
+              "solid;padding-left:0.2em\">" +
+              Mi("n") + "</menclose>" + end_cell + "</mtable>",
           " q   n ", " q   n ", "vertical division n with result q,"},
          Warnings(2)},
         {"buildrel",
@@ -119,21 +124,27 @@ TEST_F(FractionTest, EveryKindInSixNotations) {
          Fraction(54, "n"),
          {"\\T(54){" + Qb("n") + "\\V(35)}",
           "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{n}}}\\\\\\end{array}",
-          "<menclose notation=\"bottom\"><mrow><mi>)</mi>" + Mi("n") + "</mrow></menclose>", " n ", " n ", ""},
+          "<menclose notation=\"bottom\" style=\"border-bottom:0.067em solid;padding-bottom:0.2em\"><mrow><mi>)</mi>" +
+              Mi("n") + "</mrow></menclose>",
+          " n ", " n ", ""},
          Warnings(3)},
         {"right-hand long division with quotient",
          Fraction(55, "q", "n"),
          {"\\T(55){" + Qb("n") + Qb("q") + "\\V(35)}",
           "\\begin{array}{r}{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\,{q}}}\\\\{n}\\end{array}",
-          table + right + "<menclose notation=\"bottom\"><mrow><mi>)</mi>" + Mi("q") + "</mrow></menclose>" + end_cell +
-              right + Mi("n") + end_cell + "</mtable>",
+          table + right +
+              "<menclose notation=\"bottom\" style=\"border-bottom:0.067em "
+              "solid;padding-bottom:0.2em\"><mrow><mi>)</mi>" +
+              Mi("q") + "</mrow></menclose>" + end_cell + right + Mi("n") + end_cell + "</mtable>",
           " q   n ", " q   n ", ""},
          Warnings(3)},
         // No LaTeX: the warning tells the caller that the construct is missing.
         {"angle division",
          Fraction(60, "n"),
          {"\\T(60){" + Qb("n") + "\\V(55)}", "",
-          "<menclose notation=\"bottom\"><mrow><mi>/</mi>" + Mi("n") + "</mrow></menclose>", " n ", " n ", ""},
+          "<menclose notation=\"bottom\" style=\"border-bottom:0.067em solid;padding-bottom:0.2em\"><mrow><mi>/</mi>" +
+              Mi("n") + "</mrow></menclose>",
+          " n ", " n ", ""},
          Warnings(4),
          12},
         {"double-line bar",

@@ -1,4 +1,5 @@
-// Root nodes: square roots and roots with an index, usual and mirrored, in six notations.
+// Root nodes: square roots and roots with an index, usual and mirrored, in six notations. LaTeX has no mirrored
+// root and MathML only one set right to left, which most renderers draw as an ordinary root: both say so.
 #include "convert/support/ml_node_table.h"
 #include "convert/support/ml_notations.h"
 #include "convert/tree/boxes/ml_box.h"
@@ -68,12 +69,18 @@ TEST_F(RootTest, EveryRootKind) {
          Root(CMlRoot::kMirroredSquareRoot, {"x"}),
          {"\\T(61, 0){\\B{\\C[,,,,,,,4,0,](x)}\\V(62)}", "\\sqrt{x}",
           "<mrow dir=\"rtl\"><msqrt><mi mathvariant=\"italic\">x</mi></msqrt></mrow>", "sqrt( x )", "Sqrt[x]",
-          "squareroot x,"}},
+          "squareroot x,"},
+         "The Equation was not converted : mirrored root: written as an ordinary root\n"
+         "The Equation was not converted : mirrored root: written right to left, which renderers that do not mirror "
+         "the sign draw as an ordinary root\n"},
         {"mirrored root with index",
          Root(CMlRoot::kMirroredIndexRoot, {"x"}, "5"),
          {"\\T(62, 0){\\B{\\C[,,,,,,,4,0,](x)}\\B{\\C(5)}\\V(62)}", "\\sqrt[5]{x}",
           "<mrow dir=\"rtl\"><mroot><mi mathvariant=\"italic\">x</mi><mn>5</mn></mroot></mrow>", "root5( x )",
-          "( x )^(1/5)", "root index 5 root x,"}},
+          "( x )^(1/5)", "root index 5 root x,"},
+         "The Equation was not converted : mirrored root: written as an ordinary root\n"
+         "The Equation was not converted : mirrored root: written right to left, which renderers that do not mirror "
+         "the sign draw as an ordinary root\n"},
     };
     Check(cases);
 }

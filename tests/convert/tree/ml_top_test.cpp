@@ -74,9 +74,13 @@ TEST_F(TopTest, MathMLStyleOfTheEquation) {
     };
     const Case cases[] = {
         // No size: the equation takes the size of the text around it.
-        {1, 0, "", "<mstyle><mi>x</mi><mi>y</mi></mstyle>"},
+        // The letters carry the equation's look themselves as well, as MathML Core reads no mathvariant but
+        // "normal": upright letters say so, bold ones are the bold letters.
+        {1, 0, "", "<mstyle><mi mathvariant=\"normal\">x</mi><mi mathvariant=\"normal\">y</mi></mstyle>"},
         {4, 0xFF0000, "", "<mstyle mathcolor=\"#ff0000\" mathvariant=\"italic\"><mi>x</mi><mi>y</mi></mstyle>"},
-        {6, 0x000080, "%", "<mstyle mathcolor=\"#000080\" mathvariant=\"bold-italic\"><mi>x</mi><mi>y</mi></mstyle>"},
+        {6, 0x000080, "%",
+         "<mstyle mathcolor=\"#000080\" mathvariant=\"bold-italic\"><mi>&amp;#x1d499;</mi>"
+         "<mi>&amp;#x1d49a;</mi></mstyle>"},
         {0, 0, "pt", "<mstyle><mi>x</mi><mi>y</mi></mstyle>"},
     };
     for (const Case& c : cases) {

@@ -84,6 +84,7 @@ bool WriteBothWays(const std::string& qvf, const mathml_export_options_t& option
     document.GetRootElement().AppendChild(math);
     if (options.namespace_form == 2) math.SetAttribute("xmlns", kCmlMathMLNamespace);
     if (options.namespace_form == 1) math.SetAttribute("xmlns:m", kCmlMathMLNamespace);
+    math.SetAttribute("display", "block");
     CMlMathMLElement semantics = document.CreateElement("semantics");
     math.AppendChild(semantics);
     if (!writer.GetParser().GetRoot()->GenerateMathML(document, semantics, false, false, options)) return false;

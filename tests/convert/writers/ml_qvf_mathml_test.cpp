@@ -220,12 +220,13 @@ TEST_F(QvfMathMLTest, NamespaceForms) {
         std::string mathml;
     };
     const Case cases[] = {
-        {2, "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" + kXBody + "</semantics></math>"},
+        {2, "<math display=\"block\" xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" + kXBody +
+                "</semantics></math>"},
         {1,
-         "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle>"
+         "<m:math display=\"block\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mstyle>"
          "<m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics></m:math>"},
-        {0, "<math><semantics>" + kXBody + "</semantics></math>"},
-        {3, "<math><semantics>" + kXBody + "</semantics></math>"},
+        {0, "<math display=\"block\"><semantics>" + kXBody + "</semantics></math>"},
+        {3, "<math display=\"block\"><semantics>" + kXBody + "</semantics></math>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
@@ -301,7 +302,7 @@ TEST_F(QvfMathMLTest, IndentedOutputIsTheMathElementAlone) {
     mathml_export_options_t options = Form(2);
     options.indent = 1;
     const std::string mathml = Write("\\B{\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}}", options, "", "QVF.0.qvf");
-    EXPECT_EQ(mathml.rfind("<math xmlns=", 0), 0u) << mathml;
+    EXPECT_EQ(mathml.rfind("<math display=\"block\" xmlns=", 0), 0u) << mathml;
     EXPECT_EQ(mathml.substr(mathml.size() - 7), "</math>") << mathml;
     EXPECT_NE(mathml.find("\n"), std::string::npos);
     // Indented from the math element's own margin.
@@ -312,8 +313,8 @@ TEST_F(QvfMathMLTest, IndentedOutputIsTheMathElementAlone) {
 
 TEST_F(QvfMathMLTest, CommentAndPage) {
     EXPECT_EQ(Write(kX, Form(2), "made here"),
-              "<!-- made here -->\n<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" + kXBody +
-                  "</semantics></math>");
+              "<!-- made here -->\n<math display=\"block\" xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>" +
+                  kXBody + "</semantics></math>");
     mathml_export_options_t page = Form(1);
     page.html_page = 1;
     const std::string prefixed = Write(kX, page, "made here");
@@ -324,7 +325,8 @@ TEST_F(QvfMathMLTest, CommentAndPage) {
               "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
               "<script type=\"text/javascript\" "
               "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
-              "</head>\n\n<body>\n\n<!-- made here -->\n<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
+              "</head>\n\n<body>\n\n<!-- made here -->\n<m:math display=\"block\" "
+              "xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
               "<m:semantics><m:mstyle><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"
               "</m:math>\n\n"
               "</body>\n</html>\n");
@@ -344,3 +346,34 @@ TEST_F(QvfMathMLTest, FailuresLeaveTheOutputAlone) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// What browsers whose MathML is MathML Core draw: a display, letters as identifiers in the look the screen gives
+// them (Core reads no mathvariant but "normal"), enclosures with the lines they draw, the gap after a function's
+// name and a script's size where a character was typed small.
+
+TEST_F(QvfMathMLTest, WhatMathMLCoreBrowsersDraw) {
+    const struct {
+        const char* what;
+        std::string content;
+        std::string expected;  // a piece of the written markup
+        std::string absent;    // a piece that must not be written ("" for none)
+    } cases[] = {
+        {"a display", "\\B{\\C(x)}", "<math display=\"block\"", ""},
+        {"a Greek letter is an identifier", "\\B{\\S(460)}", "<mi mathvariant=\"italic\">&#x3b8;</mi>", "<mo"},
+        {"a bold letter is the block's bold letter", "\\B{\\C[,,,,,,,2,0,](E)}", "<mi>&#x1d404;</mi>",
+         "mathvariant=\"bold\""},
+        {"an italic product is one run of italic letters", "\\B{\\C(ac)}", "<mi>&#x1d44e;&#x1d450;</mi>", ""},
+        {"an upright letter alone says so", "\\B{\\C[,,,,,,,1,0,](d)}", "<mi mathvariant=\"normal\">d</mi>", ""},
+        {"a frame draws its border", "\\B{\\T(57){\\B{\\C(x)}\\V(38,0)}}",
+         "<menclose notation=\"box\" style=\"border:0.067em solid;padding:0.2em\">", ""},
+        {"a function's name keeps its gap", "\\B{\\C(sin)\\S(460)}", "<mi>sin</mi><mspace width=\"0.1667em\"/>", ""},
+        {"no gap before a parenthesis", "\\B{\\C(sin)\\T(0){\\B{\\C(x)}\\V(3)\\V(4)}}", "<mi>sin</mi><mrow>", "mspace"},
+        {"a digit typed small", "\\B{\\C(b)\\C[,,1,,,,,,,](2)}", "<mstyle scriptlevel=\"1\"><mn>2</mn></mstyle>", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string mathml = Write(c.content, Form(0));
+        EXPECT_NE(mathml.find(c.expected), std::string::npos) << c.what << "\n" << mathml;
+        if (!c.absent.empty()) EXPECT_EQ(mathml.find(c.absent), std::string::npos) << c.what << "\n" << mathml;
+    }
+}
