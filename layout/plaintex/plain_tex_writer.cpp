@@ -1111,7 +1111,8 @@ private:
                     pile(cell, false, true);
                 }
             }
-            out_ += "\\cr\r";
+            // The blank ends the control word where a reader drops the line end: "\cr c" is never "\crc".
+            out_ += "\\cr \r";
         }
         out_ += "}";
     }
