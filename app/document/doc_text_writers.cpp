@@ -142,7 +142,7 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
                 return false;
             }
             CMlWarning::GetInstance().Clear();
-            for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add(lost, "");
+            for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add("Plain TeX", lost);
             show_warnings();
             if (notation == text_notation::google_docs && target == text_target::clipboard &&
                 ceqn_program().google_eq_too_long != 0 && text.size() >= k_google_docs_length_limit) {
