@@ -29,8 +29,16 @@ bool qvf_text_is_compact(const std::string& qvf) {
 
 namespace {
 
+// What the command line asks of a conversion beyond the notation.
+struct convert_request {
+    // A document the notation's own program typesets as it stands (Plain TeX: the macros, the equation, \bye).
+    bool standalone = false;
+    // The dialect's macro file, read before the job starts (standalone Plain TeX).
+    std::string macros;
+};
+
 // A whole LaTeX document that loads what the converter's output may ask for.
-bool to_latex(const std::string& qvf, std::string& latex) {
+bool to_latex(const std::string& qvf, const convert_request&, std::string& latex) {
     latex_export_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     options.flavour = 0;
@@ -41,7 +49,7 @@ bool to_latex(const std::string& qvf, std::string& latex) {
 }
 
 // The text notations end with a line break, as a text file does.
-bool to_asciimath(const std::string& qvf, std::string& text) {
+bool to_asciimath(const std::string& qvf, const convert_request&, std::string& text) {
     asciimath_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     if (!cml_qvf_to_asciimath(qvf, text, options)) return false;
@@ -49,7 +57,7 @@ bool to_asciimath(const std::string& qvf, std::string& text) {
     return true;
 }
 
-bool to_mathematica(const std::string& qvf, std::string& text) {
+bool to_mathematica(const std::string& qvf, const convert_request&, std::string& text) {
     asciimath_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     if (!cml_qvf_to_mathematica(qvf, text, options)) return false;
@@ -60,7 +68,7 @@ bool to_mathematica(const std::string& qvf, std::string& text) {
 // As the editor exports MathML to a file under its default options, without the page: the default
 // namespace, indented, with the equation's native data as an annotation, so that the MathML opens again as
 // the same equation.
-bool to_mathml(const std::string& qvf, std::string& text) {
+bool to_mathml(const std::string& qvf, const convert_request&, std::string& text) {
     mathml_export_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     options.namespace_form = 2;
@@ -72,7 +80,7 @@ bool to_mathml(const std::string& qvf, std::string& text) {
     return true;
 }
 
-bool to_speech(const std::string& qvf, std::string& text) {
+bool to_speech(const std::string& qvf, const convert_request&, std::string& text) {
     speech_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
     if (!cml_qvf_to_mathspeech(qvf, text, options)) return false;
@@ -80,15 +88,20 @@ bool to_speech(const std::string& qvf, std::string& text) {
     return true;
 }
 
-// The program's Plain TeX dialect, "$$ ... $$", ending with a line break.
-bool to_plain_tex(const std::string& qvf, std::string& text) {
-    if (!qv::app::qvf_to_plain_tex(qvf, false, text)) return false;
-    text += '\n';
+// The program's Plain TeX dialect, "$$ ... $$", ending with a line break; standalone, a document plain `tex`
+// typesets: the dialect's macro file, the equation and \bye. What the writer could not carry is said as the
+// converters say it.
+bool to_plain_tex(const std::string& qvf, const convert_request& request, std::string& text) {
+    plain_tex_writing notes;
+    std::string equation;
+    if (!qv::app::qvf_to_plain_tex(qvf, false, equation, &notes)) return false;
+    for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add(lost, "");
+    text = request.standalone ? plain_tex_document(request.macros, equation, notes) : equation + '\n';
     return true;
 }
 
 // QVF text as it stands, for an equation read from another notation.
-bool to_qvf(const std::string& qvf, std::string& text) {
+bool to_qvf(const std::string& qvf, const convert_request&, std::string& text) {
     text = qvf;
     return true;
 }
@@ -97,7 +110,9 @@ bool to_qvf(const std::string& qvf, std::string& text) {
 struct notation {
     const char* name;
     tool_format file;
-    bool (*convert)(const std::string& qvf, std::string& out);
+    bool (*convert)(const std::string& qvf, const convert_request& request, std::string& out);
+    // Another extension its files are written under, which does not pick the notation from -o's name.
+    tool_format also = {nullptr, nullptr};
 };
 
 constexpr notation k_notations[] = {
@@ -107,8 +122,8 @@ constexpr notation k_notations[] = {
     {"mathematica", {"m", "Mathematica input"}, to_mathematica},
     {"speech", {"txt", "spoken text"}, to_speech},
     {"qvf", {"qvf", "QVF equation"}, to_qvf},
-    // Its files end in ".tex" as LaTeX's do; "-o OUT.tex" keeps meaning LaTeX, "--to plaintex" names it.
-    {"plaintex", {"txt", "Plain TeX"}, to_plain_tex},
+    // Its files end in ".tex" as LaTeX's do: "-o OUT.tex" alone keeps meaning LaTeX, "--to plaintex" names it.
+    {"plaintex", {"txt", "Plain TeX"}, to_plain_tex, {"tex", "Plain TeX"}},
 };
 
 const notation* find_notation(const std::string& name) {
@@ -368,7 +383,20 @@ int run_convert(const tool_args& args) {
             return k_status_usage;
         }
     }
-    if (!check_output_extension("convert", out, {&to->file, 1}, true)) return k_status_usage;
+    std::vector<tool_format> files{to->file};
+    if (to->also.extension != nullptr) files.push_back(to->also);
+    if (!check_output_extension("convert", out, files, true)) return k_status_usage;
+    convert_request request;
+    request.standalone = args.has("--standalone");
+    if (request.standalone && to->convert != to_plain_tex) {
+        tool_error("convert: --standalone is for --to plaintex (the LaTeX output is a whole document already)");
+        return k_status_usage;
+    }
+    std::string why;
+    if (request.standalone && !qv::app::read_plain_tex_macros(request.macros, why)) {
+        tool_error("convert: cannot write a standalone Plain TeX document: %s", why.c_str());
+        return k_status_failed;
+    }
 
     const std::string* from = args.value("--from");
     if (from != nullptr && text_reader_of(from, "") == nullptr) {
@@ -394,7 +422,7 @@ int run_convert(const tool_args& args) {
     // The reader's records are counted from its own copy; a writer that starts none of its own (QVF text out)
     // would count them twice.
     CMlWarning::GetInstance().Clear();
-    if (!to->convert(qvf, text)) {
+    if (!to->convert(qvf, request, text)) {
         const CMlError& error = CMlError::GetInstance();
         const std::string detail = without_function(error.GetMessage());
         tool_error("%s cannot be converted to %s: %s%s%s", input_label(name).c_str(), to->file.name,

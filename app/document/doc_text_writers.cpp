@@ -133,18 +133,24 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             out = qvf;
             return true;
         case text_notation::plain_tex:
-        case text_notation::google_docs:
+        case text_notation::google_docs: {
             // The Plain TeX writer has no converter error of its own: only a QVF text that does not read fails it.
-            if (!qvf_to_plain_tex(qvf, notation == text_notation::google_docs, text)) {
+            // What it could not carry is told as the converters' remarks are.
+            plain_tex_writing notes;
+            if (!qvf_to_plain_tex(qvf, notation == text_notation::google_docs, text, &notes)) {
                 message_box_printf(k_export_error_format, "the equation cannot be read from its QVF text");
                 return false;
             }
+            CMlWarning::GetInstance().Clear();
+            for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add("Plain TeX", lost);
+            show_warnings();
             if (notation == text_notation::google_docs && target == text_target::clipboard &&
                 ceqn_program().google_eq_too_long != 0 && text.size() >= k_google_docs_length_limit) {
                 qv::platform::message_box(k_google_docs_too_long, std::string());
             }
             out = std::move(text);
             return true;
+        }
         case text_notation::latex:
         case text_notation::ams_latex:
         case text_notation::mediawiki:

@@ -1,18 +1,51 @@
 #include "app/document/plain_tex_text.h"
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "layout/paint/equation_render.h"
 
 namespace qv::app {
 
-bool qvf_to_plain_tex(const std::string& qvf, bool root_index, std::string& out) {
+bool qvf_to_plain_tex(const std::string& qvf, bool root_index, std::string& out, plain_tex_writing* notes) {
     ceqn equation;
     std::uint32_t failure = 0;
     if (!read_equation_text(qvf.data(), qvf.size(), equation, failure) || equation.root == nullptr) return false;
     std::string text;
-    write_plain_tex(text, equation.root, root_index);
+    write_plain_tex(text, equation.root, root_index, notes);
     out = std::move(text);
+    return true;
+}
+
+std::filesystem::path plain_tex_macro_file() {
+    static constexpr const char* k_name = "quorvelix.tex";
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = self.parent_path() / k_name;
+        if (std::filesystem::is_regular_file(beside, ec)) return beside;
+    }
+    const std::filesystem::path built(QV_PLAIN_TEX_MACROS_DEFAULT);
+    if (!built.empty() && std::filesystem::is_regular_file(built, ec)) return built;
+    return {};
+}
+
+bool read_plain_tex_macros(std::string& macros, std::string& why) {
+    const std::filesystem::path file = plain_tex_macro_file();
+    if (file.empty()) {
+        why = "the macro file quorvelix.tex is not beside the program";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        why = "the macro file " + file.string() + " cannot be read";
+        return false;
+    }
+    macros = std::move(text);
     return true;
 }
 

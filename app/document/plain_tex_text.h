@@ -4,6 +4,7 @@
 // written out as QVF text.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,16 @@ namespace qv::app {
 // The equation `qvf` in the dialect, "$$ ... $$"; false when the QVF text does not read. With
 // root_index a root with an index is written "\sqrt[n]{x}", the form the Google Docs equation
 // editor reads.
-bool qvf_to_plain_tex(const std::string& qvf, bool root_index, std::string& out);
+// With notes, what the writer could not carry is added there.
+bool qvf_to_plain_tex(const std::string& qvf, bool root_index, std::string& out, plain_tex_writing* notes = nullptr);
+
+// The dialect's macro file the program ships, "quorvelix.tex", where it is found: beside the program (an
+// installed program), else in the resources of the source tree the program was built from. Empty when neither
+// holds it.
+std::filesystem::path plain_tex_macro_file();
+
+// The macro file's text; false (with why in `why`) when it is missing or cannot be read.
+bool read_plain_tex_macros(std::string& macros, std::string& why);
 
 struct plain_tex_import {
     // The equation's QVF text; empty when the text did not read.

@@ -44,6 +44,20 @@ ceq* plain_tex_fix_tree(int level, ceq* node);
 // The pass for one node of any kind (a pile runs it on each row).
 void plain_tex_fix_node(int level, ceq* node);
 
+// What a write could not carry, for the caller to tell the user.
+struct plain_tex_writing {
+    // Each construct the dialect has no form for, in the order met ("a clockwise contour integral, written as
+    // \oint"); the same text once for each place.
+    std::vector<std::string> lost;
+    // Control words written for letters in function style that spell no function name ("\foo"): the dialect
+    // reads them back as those letters, plain TeX knows none of them.
+    std::vector<std::string> letter_words;
+};
+
 // Writes an equation's root (a box or a pile) in the dialect, "$$ ... $$", appending to out.
 // With root_index, a root with an index is written "\sqrt[n]{x}", else "\root{n}\of{x}".
-void write_plain_tex(std::string& out, const ceq* root, bool root_index = false);
+void write_plain_tex(std::string& out, const ceq* root, bool root_index = false, plain_tex_writing* notes = nullptr);
+
+// A document plain `tex` typesets as it stands: the dialect's macros (the text of the macro file the program
+// ships, "quorvelix.tex"), a definition for each of the notes' letter words, the written equation and "\bye".
+std::string plain_tex_document(std::string_view macros, std::string_view equation, const plain_tex_writing& notes);

@@ -68,7 +68,7 @@ static void yyerror(plain_tex_reader& reader, const char* message) { reader.synt
 %token TK_WIDEHAT 465 TK_WIDETRIANGLE 466 TK_LBBRACKET 467 TK_RBBRACKET 468 TK_RDIVISION 469
 %token TK_STRUCT 470 TK_SKEW 471 TK_VFILL 472 TK_TEXTSTYLE 474 TK_DISPLAYLINES 475
 %token TK_DISPLAYSTYLE 476 TK_EQALIGNNO 477 TK_LEQALIGNNO 478
-%token TK_CHAR 479 TK_WIDE_CHAR 480 TK_SYMBOL 481 TK_WIDE_TEXT 482 TK_TEXT 483
+%token TK_CHAR 479 TK_WIDE_CHAR 480 TK_SYMBOL 481 TK_WIDE_TEXT 482 TK_TEXT 483 TK_WIDETILDE 484
 
 %destructor { plain_tex_reader::free_chain($$.node); } <>
 
@@ -315,7 +315,8 @@ atom_word
     | TK_MATHREL { $$.number = 4; } | TK_MATHOPEN { $$.number = 5; } | TK_MATHCLOSE { $$.number = 6; }
     | TK_MATHPUNCT { $$.number = 7; }
     ;
-wide_accent_token : TK_WIDEHAT { $$.number = TK_WIDEHAT; } | TK_WIDETRIANGLE { $$.number = TK_WIDETRIANGLE; } ;
+wide_accent_token : TK_WIDEHAT { $$.number = TK_WIDEHAT; } | TK_WIDETILDE { $$.number = TK_WIDETILDE; }
+                  | TK_WIDETRIANGLE { $$.number = TK_WIDETRIANGLE; } ;
 
 fence_open
     : TK_LEFT { $$.number = TK_LEFT; } | TK_BLEFT { $$.number = TK_BLEFT; } | TK_CLEFT { $$.number = TK_CLEFT; }

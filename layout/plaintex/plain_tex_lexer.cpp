@@ -210,6 +210,7 @@ constexpr plain_tex_keyword k_keywords[] = {
     {"\\vfill", TK_VFILL},
     {"\\vphantom", TK_VPHANTOM},
     {"\\widehat", TK_WIDEHAT},
+    {"\\widetilde", TK_WIDETILDE},
     {"\\widetriangle", TK_WIDETRIANGLE},
     {"\\xiiint", TK_XIIINT},
     {"\\xiint", TK_XIINT},

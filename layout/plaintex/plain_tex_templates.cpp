@@ -327,7 +327,9 @@ ceq* plain_tex_reader::horizontal_brace(bool over, ceq* a, ceq* b) {
 }
 
 ceq* plain_tex_reader::wide_accent(std::int32_t token, ceq* a) {
-    ceq* symbol = celem_widesymbol::new_node(token == TK_WIDEHAT ? ceqn_symbol_widehat : ceqn_symbol_widetriangle);
+    ceq* symbol = celem_widesymbol::new_node(token == TK_WIDEHAT     ? ceqn_symbol_widehat
+                                             : token == TK_WIDETILDE ? ceqn_symbol_widetilde
+                                                                     : ceqn_symbol_widetriangle);
     ceq* t = template_with(ctempl_code_wide, {boxed(a), symbol});
     if (t != nullptr) apply_environment(t);
     return t;

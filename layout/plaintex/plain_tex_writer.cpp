@@ -1,6 +1,7 @@
 // The Plain TeX writer: an equation's nodes as the dialect the reader reads. Explicit sizes,
 // classes and font styles become prefixes and brace groups; every template has its form.
 
+#include <algorithm>
 #include <string>
 
 #include "core/model/ceq_tree.h"
@@ -61,9 +62,29 @@ const char* style_keyword(int bits) {
     return "\\rm ";
 }
 
+// A template's or stretchy symbol's name as people read it: "under_over_script" -> "under over script".
+std::string spoken(const char* name) {
+    std::string text = name != nullptr ? name : "";
+    for (char& c : text) {
+        if (c == '_') c = ' ';
+    }
+    return text;
+}
+
+std::string template_name(int code) {
+    const ctempl_traits* traits = ctempl_traits_of(code);
+    return traits != nullptr ? spoken(traits->name) : "code " + std::to_string(code);
+}
+
+std::string stretchy_name(int code) {
+    const cvariable_traits* traits = cvariable_traits_of(code);
+    return traits != nullptr ? spoken(traits->name) : "code " + std::to_string(code);
+}
+
 class writer {
 public:
-    writer(std::string& out, bool root_index) : out_(out), root_index_(root_index) {}
+    writer(std::string& out, bool root_index, plain_tex_writing* notes)
+        : out_(out), root_index_(root_index), notes_(notes) {}
 
     void equation(const ceq* root) {
         out_ += "$$";
@@ -76,6 +97,10 @@ public:
     }
 
 private:
+    void lost(std::string what) {
+        if (notes_ != nullptr) notes_->lost.push_back(std::move(what));
+    }
+
     bool ends_with_letter() const {
         if (out_.empty()) return false;
         const char c = out_.back();
@@ -191,7 +216,7 @@ private:
     const ceq* function_run(const ceq* first) {
         std::string letters;
         const ceq* n = first;
-        bool fixed = first->has_flag(CEQ_HAS_STYLE);
+        const bool fixed = first->has_flag(CEQ_HAS_STYLE);
         for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 &&
                n->has_flag(CEQ_HAS_STYLE) == fixed && !ceq_has_accents(n);
              n = n->next)
@@ -205,19 +230,17 @@ private:
             int index = 0;
             int length = 0;
             mystring rest(letters.substr(at).c_str());
-            if (!fixed && ceqn_match_function_name(rest, 0, index, length) && length > 0 &&
-                static_cast<std::size_t>(length) == letters.size() - at) {
-                out_ += "\\";
-                out_ += letters.substr(at, static_cast<std::size_t>(length));
-                at += static_cast<std::size_t>(length);
-            } else if (!fixed && ceqn_match_function_name(rest, 0, index, length) && length > 0) {
+            // A function's name is its own word whatever style the letters were given: "sincos" is \sin\cos.
+            if (ceqn_match_function_name(rest, 0, index, length) && length > 0) {
                 out_ += "\\";
                 out_ += letters.substr(at, static_cast<std::size_t>(length));
                 at += static_cast<std::size_t>(length);
             } else {
-                // Letters no name spells: an undefined control word reads back as these letters.
+                // Letters no name spells: an undefined control word reads back as these letters. Plain TeX
+                // knows no such word; a document written for it defines each one.
                 out_ += "\\";
                 out_ += letters.substr(at);
+                if (notes_ != nullptr) notes_->letter_words.push_back(letters.substr(at));
                 at = letters.size();
             }
         }
@@ -264,8 +287,44 @@ private:
             case ceq_kind_hfill:
                 out_ += "\\hfill ";
                 break;
-            default:
+            // A box or a pile inside a line (the reader makes them for groups) is a group of its own.
+            case ceq_kind_box:
+                line(n, false, true);
                 break;
+            case ceq_kind_multibox:
+                pile(n, false, true);
+                break;
+            case ceq_kind_largeop:
+            case ceq_kind_widesymbol:
+                bare_symbol(n);
+                break;
+            case ceq_kind_stretchy:
+                if (n->subkind == cvariable_code_integral || n->subkind == cvariable_code_ointegral ||
+                    n->subkind == cvariable_code_oint_arrow_r || n->subkind == cvariable_code_oint_arrow_l) {
+                    integral_sign(n);
+                } else {
+                    lost("a " + stretchy_name(n->subkind) + " standing outside a template not converted");
+                }
+                break;
+            default:
+                lost("an element of kind " + std::to_string(n->kind) + " not converted");
+                break;
+        }
+    }
+
+    // A large operator or a wide symbol outside a template: its symbol, once for each sign it shows.
+    void bare_symbol(const ceq* n) {
+        const auto* record = dynamic_cast<const cinfo_largeop*>(n->info);
+        const int symbol = record != nullptr ? record->symbol : n->code;
+        const ceqn_symbol* entry = ceqn_symbol_at(symbol);
+        if (entry == nullptr || entry->name == nullptr || entry->name[0] != '\\') {
+            lost("a symbol without a TeX name not converted");
+            return;
+        }
+        const int signs = n->kind == ceq_kind_largeop && record != nullptr ? std::max(record->value, 1) : 1;
+        for (int i = 0; i < signs; ++i) {
+            out_ += entry->name;
+            out_ += " ";
         }
     }
 
@@ -317,13 +376,30 @@ private:
         }
     }
 
+    // An integral sign (kind 10): \int side by side as often as it has signs; in a contour \oint, \oiint or
+    // \oiiint, the words the reader reads back as that contour.
     void integral(const ceq* n) {
-        if (n->subkind != 0) return;
         const auto* record = dynamic_cast<const cinfo_largeop*>(n->info);
         const int signs = record != nullptr ? record->value : 1;
-        out_ += "\\int";
-        for (int i = 1; i < signs; ++i) out_ += "\\!\\!\\!\\int";
-        out_ += " ";
+        if (n->subkind == 0) {
+            out_ += "\\int";
+            for (int i = 1; i < signs; ++i) out_ += "\\!\\!\\!\\int";
+            out_ += " ";
+            return;
+        }
+        contour(signs, n->subkind != 1, false);
+    }
+
+    // A contour around one to three signs; an arrow on the contour has no word of its own.
+    void contour(int signs, bool with_arrow, bool stretching) {
+        static const char* const fixed[] = {"\\oint ", "\\oiint ", "\\oiiint "};
+        static const char* const stretched[] = {"\\xoint ", "\\xoiint ", "\\xoiiint "};
+        const int shown = std::clamp(signs, 1, 3);
+        out_ += (stretching ? stretched : fixed)[shown - 1];
+        if (with_arrow) lost("the arrow on a contour integral not converted (written as a plain contour)");
+        if (signs != shown)
+            lost(std::to_string(signs) + " integral signs in one contour not converted (written as " +
+                 std::to_string(shown) + ")");
     }
 
     static const char* accent_keyword(int position, int code) {
@@ -498,6 +574,7 @@ private:
                 break;
             default:
                 out_ += ".";
+                if (d != nullptr) lost("a " + stretchy_name(d->subkind) + " fence not converted (written as none)");
                 break;
         }
     }
@@ -507,9 +584,19 @@ private:
         if (s->kind == ceq_kind_stretchy && s->subkind == cvariable_code_integral) {
             const int n = s->code;
             static const char* const names[] = {"\\xint ", "\\xiint ", "\\xiiint "};
-            if (n >= 1 && n <= 3) out_ += names[n - 1];
+            const int shown = std::clamp(n, 1, 3);
+            out_ += names[shown - 1];
+            if (n != shown)
+                lost(std::to_string(n) + " integral signs side by side not converted (written as " +
+                     std::to_string(shown) + ")");
+        } else if (s->kind == ceq_kind_stretchy &&
+                   (s->subkind == cvariable_code_ointegral || s->subkind == cvariable_code_oint_arrow_r ||
+                    s->subkind == cvariable_code_oint_arrow_l)) {
+            contour(s->code, s->subkind != cvariable_code_ointegral, true);
         } else if (s->kind == ceq_kind_integral) {
             integral(s);
+        } else {
+            lost("an integral sign of another kind not converted");
         }
     }
 
@@ -519,20 +606,58 @@ private:
         out_ += ceqn_symbol_at(record->symbol)->name;
     }
 
+    // The arrow of an arrow with text, up to its scripts: a long arrow with "\limits" (the macro file makes a
+    // long arrow so followed a relation with its text over and under it). A harpoon has no long form: its
+    // text goes over and under the harpoon's symbol, as does a pair of arrows' text.
     void arrow(const ceq* s) {
-        switch (s != nullptr ? s->subkind : -1) {
+        const int code = s != nullptr ? s->subkind : -1;
+        switch (code) {
             case cvariable_code_leftarrow:
-                out_ += "\\longleftarrow";
-                break;
+                out_ += "\\longleftarrow\\limits";
+                return;
             case cvariable_code_rightarrow:
-                out_ += "\\longrightarrow";
-                break;
+                out_ += "\\longrightarrow\\limits";
+                return;
             case cvariable_code_leftrightarrow:
-                out_ += "\\longleftrightarrow";
+                out_ += "\\longleftrightarrow\\limits";
+                return;
+            default:
+                break;
+        }
+        const char* symbol = nullptr;
+        switch (code) {
+            case cvariable_code_sright_lleft_arrows:
+            case cvariable_code_lright_sleft_arrows:
+            case cvariable_code_lright_lleft_arrows:
+                symbol = "\\rightleftarrows";
+                break;
+            case cvariable_code_sright_lleft_harpoons:
+            case cvariable_code_lright_sleft_harpoons:
+            case cvariable_code_lright_lleft_harpoons:
+                symbol = "\\rightleftharpoons";
+                break;
+            case cvariable_code_left_harpoon_up:
+                symbol = "\\leftharpoonup";
+                break;
+            case cvariable_code_left_harpoon_down:
+                symbol = "\\leftharpoondown";
+                break;
+            case cvariable_code_right_harpoon_up:
+                symbol = "\\rightharpoonup";
+                break;
+            case cvariable_code_right_harpoon_down:
+                symbol = "\\rightharpoondown";
                 break;
             default:
                 break;
         }
+        out_ += "\\operatornamewithlimits{";
+        if (symbol != nullptr) out_ += symbol;
+        out_ += "}";
+        lost(symbol != nullptr ? "an arrow with text (" + stretchy_name(code) +
+                                     ") not converted as a stretching arrow (written as "
+                                     "its symbol)"
+                               : "the arrow of an arrow with text (" + stretchy_name(code) + ") not converted");
     }
 
     int align_value(const ceq* t) {
@@ -687,21 +812,26 @@ private:
                 out_ += "{}^";
                 A(c1);
                 break;
+            // Limits on any base: plain TeX takes \limits only after an operator, and "\mathop{a}\limits" reads
+            // back as an operator template; this word reads back as these limits on that base.
             case ctempl_code_under_over_script:
+                out_ += "\\operatornamewithlimits";
                 A(c1);
-                out_ += "\\limits_";
+                out_ += "_";
                 A(c2);
                 out_ += "^";
                 A(c3);
                 break;
             case ctempl_code_under_script:
+                out_ += "\\operatornamewithlimits";
                 A(c1);
-                out_ += "\\limits_";
+                out_ += "_";
                 A(c2);
                 break;
             case ctempl_code_over_script:
+                out_ += "\\operatornamewithlimits";
                 A(c1);
-                out_ += "\\limits^";
+                out_ += "^";
                 A(c2);
                 break;
             case ctempl_code_op_sub_super:
@@ -810,19 +940,19 @@ private:
                 break;
             case ctempl_code_arrow_under_over_box:
                 arrow(c3);
-                out_ += "\\limits_";
+                out_ += "_";
                 A(c1);
                 out_ += "^";
                 A(c2);
                 break;
             case ctempl_code_arrow_under_box:
                 arrow(c2);
-                out_ += "\\limits_";
+                out_ += "_";
                 A(c1);
                 break;
             case ctempl_code_arrow_over_box:
                 arrow(c2);
-                out_ += "\\limits^";
+                out_ += "^";
                 A(c1);
                 break;
             case ctempl_code_underarrow:
@@ -839,6 +969,8 @@ private:
                         out_ += over ? "\\overleftrightarrow" : "\\underleftrightarrow";
                         break;
                     default:
+                        lost("the " + stretchy_name(c2 != nullptr ? c2->subkind : -1) + (over ? " over" : " under") +
+                             " a group not converted (the group is kept)");
                         break;
                 }
                 A(c1);
@@ -862,6 +994,8 @@ private:
                         out_ += "\\undereq";
                         break;
                     default:
+                        lost("the " + stretchy_name(c2 != nullptr ? c2->subkind : -1) +
+                             " under a group not converted (the group is kept)");
                         break;
                 }
                 A(c1);
@@ -883,7 +1017,16 @@ private:
                     case cvariable_code_horizontal_double_line:
                         out_ += "\\overeq";
                         break;
+                    // A stretching tilde or hat over a group is plain TeX's wide accent.
+                    case cvariable_code_overtilde:
+                        out_ += "\\widetilde";
+                        break;
+                    case cvariable_code_overhat:
+                        out_ += "\\widehat";
+                        break;
                     default:
+                        lost("the " + stretchy_name(c2 != nullptr ? c2->subkind : -1) +
+                             " over a group not converted (the group is kept)");
                         break;
                 }
                 A(c1);
@@ -912,8 +1055,15 @@ private:
             case ctempl_code_wide: {
                 const auto* record = c2 != nullptr ? dynamic_cast<const cinfo_largeop*>(c2->info) : nullptr;
                 const int symbol = record != nullptr ? record->symbol : (c2 != nullptr ? c2->subkind : 0);
-                if (symbol == ceqn_symbol_widehat) out_ += "\\widehat";
-                if (symbol == ceqn_symbol_widetriangle) out_ += "\\widetriangle";
+                if (symbol == ceqn_symbol_widehat) {
+                    out_ += "\\widehat";
+                } else if (symbol == ceqn_symbol_widetilde) {
+                    out_ += "\\widetilde";
+                } else if (symbol == ceqn_symbol_widetriangle) {
+                    out_ += "\\widetriangle";
+                } else {
+                    lost("a wide symbol over a group not converted (the group is kept)");
+                }
                 A(c1);
                 break;
             }
@@ -929,9 +1079,10 @@ private:
                 A(c2);
                 break;
             default:
-                // No form in the dialect (negation, boxes, slots, the right-to-left radicals).
+                // No form in the dialect (negation, boxes, slots, the right-to-left radicals): the content only.
                 out_ += "\\unsupported_template";
                 if (c1 != nullptr) A(c1);
+                lost("the " + template_name(t->subkind) + " template not converted (its first slot is kept)");
                 break;
         }
     }
@@ -948,8 +1099,8 @@ private:
         out_ += "{\r";
         const ceq* first_column = t->first_child;
         const int rows = first_column != nullptr ? ceq_sibling_count(first_column->first_child) : 0;
+        // Rows as plain TeX's own \matrix takes them, "a&b\cr": a row in braces hides its "&" from the alignment.
         for (int r = 0; r < rows; ++r) {
-            out_ += "{";
             int column = 0;
             for (const ceq* col = first_column; col != nullptr; col = col->next, ++column) {
                 if (column > 0) out_ += "&";
@@ -960,18 +1111,41 @@ private:
                     pile(cell, false, true);
                 }
             }
-            out_ += "}\\cr\r";
+            // The blank ends the control word where a reader drops the line end: "\cr c" is never "\crc".
+            out_ += "\\cr \r";
         }
         out_ += "}";
     }
 
     std::string& out_;
     bool root_index_;
+    plain_tex_writing* notes_;
 };
 
 }  // namespace
 
-void write_plain_tex(std::string& out, const ceq* root, bool root_index) {
-    writer w(out, root_index);
+void write_plain_tex(std::string& out, const ceq* root, bool root_index, plain_tex_writing* notes) {
+    writer w(out, root_index, notes);
     w.equation(root);
+}
+
+std::string plain_tex_document(std::string_view macros, std::string_view equation, const plain_tex_writing& notes) {
+    std::string document(macros);
+    if (!document.empty() && document.back() != '\n') document += '\n';
+    // Letters in function style that no function name spells stand upright, as the editor shows them.
+    std::vector<std::string> defined;
+    for (const std::string& word : notes.letter_words) {
+        if (std::find(defined.begin(), defined.end(), word) != defined.end()) continue;
+        defined.push_back(word);
+        // Only where plain TeX has no word of that name: "\\bye" keeps ending the document.
+        document += "\\expandafter\\ifx\\csname " + word + "\\endcsname\\relax\\def\\" + word + "{\\mathop{\\rm " +
+                    word + "}\\nolimits}\\fi\n";
+    }
+    document += "\\nopagenumbers\n";
+    // The dialect ends a pile's rows with carriage returns; TeX ends an input line at one and drops the rest of
+    // that line, so the document's lines end as a text file's do.
+    for (const char c : equation) document += c == '\r' ? '\n' : c;
+    if (!document.empty() && document.back() != '\n') document += '\n';
+    document += "\\bye\n";
+    return document;
 }

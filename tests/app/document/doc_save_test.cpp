@@ -195,6 +195,23 @@ TEST_F(SaveByType, SaveACopyByEveryFilter) {
     }
 }
 
+// A Plain TeX copy of an equation holding what the dialect has no form for (the mirrored root) is written, and
+// the user is told what it lacks, as the other converters tell their remarks; one without any is saved silently.
+TEST_F(SaveByType, APlainTexCopySaysWhatItCouldNotWrite) {
+    const std::size_t before = ui_.messages().size();
+    ASSERT_TRUE(doc_->SaveCopyAs(path("quadratic"), save_plain_tex));
+    EXPECT_EQ(ui_.messages().size(), before);
+    const std::string radicals = qv::test::read_bytes(qv::test::example_path("radicals.qvf"));
+    mybufferinputstream in(radicals.data(), static_cast<std::uint32_t>(radicals.size()));
+    ASSERT_EQ(doc_->LoadNativeStream(in), 1);
+    ASSERT_TRUE(doc_->SaveCopyAs(path("radicals"), save_plain_tex));
+    EXPECT_EQ(kind_of(qv::test::read_bytes(path("radicals.tex"))), "plaintex");
+    ASSERT_EQ(ui_.messages().size(), before + 1);
+    EXPECT_NE(ui_.messages().back().request.text.find("Plain TeX : the rsqrt template not converted"),
+              std::string::npos)
+        << ui_.messages().back().request.text;
+}
+
 // Save As by extension with the native filter, and by filter over a name's extension.
 // The raster pictures are drawn at the export zoom, and the view keeps its own.
 TEST_F(SaveByType, RasterPicturesAreDrawnAtTheExportRateAndTheViewKeepsItsZoom) {

@@ -1,7 +1,8 @@
-// What the Plain TeX writer writes, handed to `tex` (plain TeX itself, from TeX Live): every written equation of
-// the writer's golden files typesets without error, with our macro file tests/data/plaintex/tex/quorvelix.tex
-// defining the dialect's own words, and a set of them draws (dvips, then Ghostscript) the same page as the same
-// mathematics written by hand in plain TeX.
+// What the Plain TeX writer writes, handed to `tex` (plain TeX itself, from TeX Live): every equation of the
+// writer's golden files (every template code and every example), written as the standalone document the program
+// writes (the macro file it ships, resources/plaintex/quorvelix.tex, the equation, \bye), typesets without error and
+// reads back through the Plain TeX reader; and a set of them draws (dvips, then Ghostscript) the same page as the
+// same mathematics written by hand in plain TeX.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "convert/writers/ml_qvf_samples.h"
+#include "core/model/ceqn.h"
+#include "layout/paint/equation_render.h"
+#include "layout/plaintex/plain_tex.h"
+#include "layout/qvf_test_support.h"
 #include "support/external_program.h"
 #include "support/golden_file.h"
 
@@ -69,18 +75,23 @@ struct typeset_result {
     std::string dvi;
 };
 
-// tex on the math, after our macro file unless it is plain TeX written by hand; stops at the first error.
-typeset_result typeset(const std::string& tex, const std::string& math, bool by_hand = false) {
+const std::string& shipped_macros() {
+    static const std::string macros = read_file(fs::path(QV_RESOURCE_DIR) / "plaintex" / "quorvelix.tex");
+    return macros;
+}
+
+// tex on the math: the standalone document the program writes for it, unless it is plain TeX written by hand;
+// stops at the first error.
+typeset_result typeset(const std::string& tex, const std::string& math, bool by_hand = false,
+                       const plain_tex_writing& notes = {}) {
     typeset_result result;
     scratch_folder folder;
     if (folder.path().empty()) {
         result.error = "no temporary folder";
         return result;
     }
-    fs::copy_file(data_folder() / "tex" / "quorvelix.tex", folder.path() / "quorvelix.tex");
     std::ofstream(folder.path() / "equation.tex", std::ios::binary)
-        << (by_hand ? "" : "\\input quorvelix\n") << "\\nopagenumbers\n"
-        << math << "\n\\bye\n";
+        << (by_hand ? "\\nopagenumbers\n" + math + "\n\\bye\n" : plain_tex_document(shipped_macros(), math, notes));
     const qv::test::program_result run = qv::test::run_program(
         {tex, "-interaction=nonstopmode", "-halt-on-error", "equation.tex"}, {"/dev/null", folder.path().string()});
     const std::string log = read_file(folder.path() / "equation.log");
@@ -168,9 +179,20 @@ bool same_page(const grey_picture& a, const grey_picture& b) {
 struct written_case {
     std::string name;
     std::string text;
+    plain_tex_writing notes;
 };
 
-// The Plain TeX of every writer case that writes one (the writer golden test holds these texts to the writer).
+// The equation of a writer case: "<<< content" under the writers' sample settings, or "<<< example", a file of
+// examples/.
+std::string case_equation(const qv::test::golden_file& file) {
+    if (file.find(true, "content") != nullptr) return ml_sample_qvf(file.input("content"));
+    std::string name = file.input("example");
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return read_file(fs::path(QV_TEST_DATA_DIR).parent_path().parent_path() / "examples" / name);
+}
+
+// Every writer case the editor reads, written again with what the writer noted (the writer golden test holds
+// these texts to the case files).
 std::vector<written_case> written_cases() {
     std::vector<written_case> cases;
     std::vector<fs::path> files;
@@ -179,77 +201,62 @@ std::vector<written_case> written_cases() {
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
         const qv::test::golden_file file = qv::test::golden_file::parse(read_file(path));
-        const qv::test::golden_section* section = file.find(false, "plaintex");
-        if (section == nullptr) continue;
-        std::string text = section->text;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        cases.push_back({path.stem().string(), text});
+        const std::string qvf = case_equation(file);
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure)) continue;
+        written_case c{path.stem().string(), {}, {}};
+        write_plain_tex(c.text, eqn.root, false, &c.notes);
+        cases.push_back(std::move(c));
     }
     return cases;
 }
 
-// Forms plain TeX cannot typeset: the dialect writes \limits after a group, a relation or nothing (the scripts
-// above and below any base, a long arrow's text, an integral without its sign), where plain TeX takes limits only
-// after an operator.
-const std::set<std::string> kLimitsAfterANonOperator = {"example_integrals",
-                                                        "example_templates",
-                                                        "t21_script",
-                                                        "t22_script",
-                                                        "t23_script",
-                                                        "t33_integral_stretchy_contour",
-                                                        "t34_integral_clockwise",
-                                                        "t40_long_arrow_harpoons",
-                                                        "t40_long_arrow_left",
-                                                        "t40_long_arrow_left_right",
-                                                        "t40_long_arrow_right",
-                                                        "t40_long_arrow_right_over_left",
-                                                        "t41_long_arrow_under",
-                                                        "t42_long_arrow_over"};
+class PlainTexTypesetting : public qvf_test::QvfFixture {};
 
-TEST(PlainTexTypesetting, TexTypesetsEveryWrittenEquation) {
+TEST_F(PlainTexTypesetting, TexTypesetsEveryWrittenEquationAsAStandaloneDocument) {
     QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    ASSERT_FALSE(shipped_macros().empty()) << "no macro file under " << QV_RESOURCE_DIR;
     const std::vector<written_case> cases = written_cases();
     ASSERT_GE(cases.size(), 100u);
     // All in one document first (a run of tex costs more than most equations); only when that fails is each
     // typeset alone, to name the ones that fail.
-    std::string document;
-    std::size_t together = 0;
+    std::string together;
+    plain_tex_writing all_notes;
     for (const written_case& c : cases) {
-        if (kLimitsAfterANonOperator.count(c.name) != 0) continue;
-        document += "% " + c.name + "\n" + c.text + "\n";
-        ++together;
+        together += "% " + c.name + "\n" + c.text + "\n";
+        all_notes.letter_words.insert(all_notes.letter_words.end(), c.notes.letter_words.begin(),
+                                      c.notes.letter_words.end());
     }
-    const bool all_typeset = typeset(tex, document).typeset;
+    const bool all_typeset = typeset(tex, together, false, all_notes).typeset;
     int typeset_count = 0;
     for (const written_case& c : cases) {
-        const bool listed = kLimitsAfterANonOperator.count(c.name) != 0;
-        if (all_typeset && !listed) {
+        // What is written reads back: the reader takes the standalone document from its equation on.
+        const plain_tex_read_result back = read_plain_tex(plain_tex_document(shipped_macros(), c.text, c.notes));
+        EXPECT_NE(back.root, nullptr) << c.name << " does not read back: " << back.error.place.line << ":"
+                                      << back.error.place.column << ": " << back.error.message << "\n"
+                                      << c.text;
+        EXPECT_TRUE(back.absorbed.empty()) << c.name << " reads back with a syntax error\n" << c.text;
+        if (back.root != nullptr) ceq_free_tree(back.root);
+        if (all_typeset) {
             ++typeset_count;
             continue;
         }
-        const typeset_result result = typeset(tex, c.text);
-        if (listed) {
-            EXPECT_FALSE(result.typeset) << c.name << " typesets now: take it off the list\n" << c.text;
-            EXPECT_EQ(result.error.rfind("! Limit controls must follow a math operator.", 0), 0u) << c.name << "\n"
-                                                                                                  << c.text << "\n"
-                                                                                                  << result.error;
-            continue;
-        }
+        const typeset_result result = typeset(tex, c.text, false, c.notes);
         EXPECT_TRUE(result.typeset) << c.name << "\n" << c.text << "\n" << result.error;
         typeset_count += result.typeset ? 1 : 0;
     }
-    std::printf("tex typeset %d of %zu written equations (%zu in one document)\n", typeset_count, cases.size(),
-                together);
+    std::printf("tex typeset %d of %zu written equations as standalone documents\n", typeset_count, cases.size());
     // The check itself refuses what it should: a word neither plain TeX nor our macros define.
     EXPECT_FALSE(typeset(tex, "$$\\nosuchword x$$").typeset);
 }
 
-TEST(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
+TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
     QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
     QV_REQUIRE_TEX_PROGRAM(dvips, "dvips", "texlive-binaries");
     QV_REQUIRE_TEX_PROGRAM(gs, "gs", "ghostscript");
-    std::map<std::string, std::string> written;
-    for (const written_case& c : written_cases()) written[c.name] = c.text;
+    std::map<std::string, written_case> written;
+    for (written_case& c : written_cases()) written[c.name] = std::move(c);
     struct hand_case {
         const char* name;  // the writer case
         const char* by_hand;
@@ -272,9 +279,9 @@ TEST(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
     for (const hand_case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(written.count(c.name), 1u) << "no written case " << c.name;
-        const std::string& ours = written[c.name];
-        const typeset_result ours_typeset = typeset(tex, ours);
-        ASSERT_TRUE(ours_typeset.typeset) << ours << "\n" << ours_typeset.error;
+        const written_case& ours = written[c.name];
+        const typeset_result ours_typeset = typeset(tex, ours.text, false, ours.notes);
+        ASSERT_TRUE(ours_typeset.typeset) << ours.text << "\n" << ours_typeset.error;
         const typeset_result theirs_typeset = typeset(tex, c.by_hand, true);
         ASSERT_TRUE(theirs_typeset.typeset) << c.by_hand << "\n" << theirs_typeset.error;
         std::string log;
@@ -284,7 +291,7 @@ TEST(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
         ASSERT_GT(theirs_drawn.width, 0) << log;
         const auto [differing, inked] = differing_ink(ours_drawn, theirs_drawn);
         EXPECT_TRUE(same_page(ours_drawn, theirs_drawn))
-            << "written: " << ours << "\nby hand: " << c.by_hand << "\n"
+            << "written: " << ours.text << "\nby hand: " << c.by_hand << "\n"
             << differing << " of " << inked << " inked pixels differ (" << ours_drawn.width << "x" << ours_drawn.height
             << " and " << theirs_drawn.width << "x" << theirs_drawn.height << ")";
     }
@@ -296,8 +303,7 @@ TEST(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
         return picture;
     };
     EXPECT_FALSE(same_page(page("$$x^{2}+y$$", false), page("$$x_{2}+y$$", true)));
-    EXPECT_FALSE(
-        same_page(page("$$\\matrix{{a&b}\\cr{c&d}\\cr}$$", false), page("$$\\matrix{a&c\\cr b&d\\cr}$$", true)));
+    EXPECT_FALSE(same_page(page("$$\\matrix{a&b\\cr c&d\\cr}$$", false), page("$$\\matrix{a&c\\cr b&d\\cr}$$", true)));
 }
 
 }  // namespace
