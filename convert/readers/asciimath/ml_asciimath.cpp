@@ -104,9 +104,19 @@ CMlAsciiMath::~CMlAsciiMath() = default;
 bool CMlAsciiMath::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
 
 bool CMlAsciiMath::ReadAsciiMath(const std::string& text) {
+    // What is no text is refused before anything else, saying which character and where.
+    if (text.empty()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::ReadAsciiMath: the text is empty");
+        return false;
+    }
+    if (const std::string why = cml_why_no_text(text); !why.empty()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::ReadAsciiMath: " + why + ": the text is no AsciiMath");
+        return false;
+    }
     if (!frame_.SetUp("ReadAsciiMath")) return false;
     depth_ = 0;
     too_deep_ = false;
+    elements_read_ = 0;
     CMlTopEquation* root = frame_.GetRoot();
     root->attribute = frame_.GetStyleSlot(kSlotVariable);
     root->attribute.present = true;

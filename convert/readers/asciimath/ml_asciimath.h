@@ -104,6 +104,7 @@ private:
     bool Deeper(const char* context);
 
     CMlReaderFrame frame_;
-    int depth_ = 0;  // texts being read, one inside the other
-    bool too_deep_ = false;
+    int depth_ = 0;          // texts being read, one inside the other
+    bool too_deep_ = false;  // reading stopped at a limit (nesting or size): every text read fails on the way out
+    std::size_t elements_read_ = 0;  // elements cut so far, at every level
 };

@@ -29,3 +29,17 @@ for (const s of all) {
   if (/^[A-Za-z]+$/.test(s.output) && s.output.length > 1) continue;  // function names: the reader's own words
   console.log([s.input, s.tag, [...s.output].map(code).join(' '), kinds[s.ttype]].join('\t'));
 }
+// Words of ASCIIMathML's later symbol list that MathJax's copy lacks, as ASCIIMathML's unit tests read them.
+const later = [
+  ['dagger', 'mo', '\u2020'], ['ddag', 'mo', '\u2021'], ['hbar', 'mi', '\u210F'], ['langle', 'mo', '\u2329'],
+  ['rangle', 'mo', '\u232A'], ['<<', 'mo', '\u2329'], ['>>', 'mo', '\u232A'], [':)', 'mo', '\u232A'],
+  ['mlt', 'mo', '\u226A'], ['mgt', 'mo', '\u226B'], ['o-', 'mo', '\u2296'], ['ominus', 'mo', '\u2296'],
+  ['rightleftharpoons', 'mo', '\u21CC'], ['!-=', 'mo', '\u2262'], ['notequiv', 'mo', '\u2262'],
+  ['!sub', 'mo', '\u2284'], ['!sup', 'mo', '\u2285'], ['!sube', 'mo', '\u2288'], ['!supe', 'mo', '\u2289'],
+  ['notsubset', 'mo', '\u2284'],
+];
+for (const [input, tag, output] of later) {
+  if (seen.has(input)) continue;
+  seen.add(input);
+  console.log([input, tag, [...output].map(code).join(' '), 'constant'].join('\t'));
+}

@@ -10,3 +10,7 @@
 // two a large operator takes is a question of display style; invisible operators and blanks are dropped; the
 // minus sign and the hyphen are one character, as are the dot operator and the asterisk the reader keeps.
 std::string ml_mathml_meaning(const std::string& mathml);
+
+// The characters of the token elements alone, in order, under the same rules: what a reader read, whatever
+// structure it built around it.
+std::string ml_mathml_leaf_characters(const std::string& mathml);
