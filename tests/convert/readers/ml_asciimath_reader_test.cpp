@@ -290,6 +290,8 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"x approx y", false, false, 0, "[12 x][12 \xE2\x89\x88][12 y]"},
         {"emptyset notin ominus", false, false, 0, "[12 \xE2\x88\x85][12 \xE2\x88\x89][12 \xE2\x8A\x96]"},
         {"bigcap", false, false, 0, "[11 bigcap]"},
+        // abs, norm, floor and ceil put their argument between fences.
+        {"abs x+1", false, false, 0, "[18 abs a: x][11 +][12 1]"},
         {"to", false, false, 0, "[11 rarr]"},
         {"CC", false, false, 0, "[12 C s:33]"},
         {"sqrt", false, false, 0, "[4 sqrt a:]"},
@@ -517,7 +519,7 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
         read, pairs.size(), same_leaves, same);
     EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
     // The goal is 95 % of the pairs; this is the count reached, which a change must not lower.
-    constexpr int kLeavesReached = 258;
+    constexpr int kLeavesReached = 262;
     EXPECT_GE(same_leaves, kLeavesReached);
     Reset();
 }
